@@ -119,7 +119,8 @@ Currency Currency::operator*(int64_t factor) const
 
 QString CurrToStr(Currency value, const TFormatSettings& fs)
 {
-    return detail::FormatDecimal(detail::ExactDecimal(value.Raw()), TFloatFormat::ffGeneral, 19, 0, fs);
+    return detail::FormatDecimal(detail::ExactCurrencyDecimal(value.Raw()), TFloatFormat::ffGeneral,
+                                 19, 0, fs);
 }
 
 QString CurrToStr(Currency value)
@@ -129,7 +130,7 @@ QString CurrToStr(Currency value)
 
 QString CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& fs)
 {
-    return detail::FormatDecimal(detail::ExactDecimal(value.Raw()), format, 19, digits, fs);
+    return detail::FormatDecimal(detail::ExactCurrencyDecimal(value.Raw()), format, 19, digits, fs);
 }
 
 QString CurrToStrF(Currency value, TFloatFormat format, int digits)
@@ -185,7 +186,8 @@ bool TryStrToCurr(QStringView text, Currency& value, const TFormatSettings& fs)
     const uint64_t limit = parts.negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
     if (whole > limit)
         return false;
-    value = Currency::FromRaw(parts.negative ? static_cast<int64_t>(0 - whole) : static_cast<int64_t>(whole));
+    value = Currency::FromRaw(parts.negative ? static_cast<int64_t>(0 - whole)
+                                             : static_cast<int64_t>(whole));
     return true;
 }
 

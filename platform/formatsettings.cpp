@@ -4,19 +4,43 @@ namespace platform {
 
 namespace {
 
+// Month and day names as a Polish Windows reports them (nominative month names,
+// as the runtime reads them); days start with Sunday.
+constexpr const char16_t* kPolishShortMonths[] = {
+    u"sty", u"lut", u"mar", u"kwi", u"maj", u"cze", u"lip", u"sie", u"wrz", u"paź", u"lis", u"gru"};
+constexpr const char16_t* kPolishLongMonths[] = {
+    u"styczeń", u"luty", u"marzec", u"kwiecień", u"maj", u"czerwiec",
+    u"lipiec", u"sierpień", u"wrzesień", u"październik", u"listopad", u"grudzień"};
+constexpr const char16_t* kPolishShortDays[] = {
+    u"niedz.", u"pon.", u"wt.", u"śr.", u"czw.", u"pt.", u"sob."};
+constexpr const char16_t* kPolishLongDays[] = {
+    u"niedziela", u"poniedziałek", u"wtorek", u"środa", u"czwartek", u"piątek", u"sobota"};
+
+constexpr const char16_t* kEnglishShortMonths[] = {
+    u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+constexpr const char16_t* kEnglishLongMonths[] = {
+    u"January", u"February", u"March", u"April", u"May", u"June",
+    u"July", u"August", u"September", u"October", u"November", u"December"};
+constexpr const char16_t* kEnglishShortDays[] = {
+    u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
+constexpr const char16_t* kEnglishLongDays[] = {
+    u"Sunday", u"Monday", u"Tuesday", u"Wednesday",
+    u"Thursday", u"Friday", u"Saturday"};
+
+template <size_t N>
+void SetNames(std::array<QString, N>& target, const char16_t* const (&names)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        target[i] = QString::fromUtf16(names[i]);
+}
+
 TFormatSettings MakePolish()
 {
     TFormatSettings fs;  // the member defaults are the Polish separators and formats
-    fs.TimeAMString = QString();
-    fs.TimePMString = QString();
-    fs.ShortMonthNames = {QStringLiteral("sty"), QStringLiteral("lut"), QStringLiteral("mar"), QStringLiteral("kwi"), QStringLiteral("maj"), QStringLiteral("cze"),
-                          QStringLiteral("lip"), QStringLiteral("sie"), QStringLiteral("wrz"), QStringLiteral("paź"), QStringLiteral("lis"), QStringLiteral("gru")};
-    fs.LongMonthNames = {QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"), QStringLiteral("kwiecień"),
-                         QStringLiteral("maj"), QStringLiteral("czerwiec"), QStringLiteral("lipiec"), QStringLiteral("sierpień"),
-                         QStringLiteral("wrzesień"), QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień")};
-    fs.ShortDayNames = {QStringLiteral("niedz."), QStringLiteral("pon."), QStringLiteral("wt."), QStringLiteral("śr."), QStringLiteral("czw."), QStringLiteral("pt."), QStringLiteral("sob.")};
-    fs.LongDayNames = {QStringLiteral("niedziela"), QStringLiteral("poniedziałek"), QStringLiteral("wtorek"), QStringLiteral("środa"),
-                       QStringLiteral("czwartek"), QStringLiteral("piątek"), QStringLiteral("sobota")};
+    SetNames(fs.ShortMonthNames, kPolishShortMonths);
+    SetNames(fs.LongMonthNames, kPolishLongMonths);
+    SetNames(fs.ShortDayNames, kPolishShortDays);
+    SetNames(fs.LongDayNames, kPolishLongDays);
     return fs;
 }
 
@@ -38,14 +62,10 @@ TFormatSettings MakeInvariant()
     fs.NegCurrFormat = 0;   // "(¤1)"
     fs.CurrencyDecimals = 2;
     fs.TwoDigitYearCenturyWindow = 50;
-    fs.ShortMonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
-                          QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
-    fs.LongMonthNames = {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"), QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"),
-                         QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"),
-                         QStringLiteral("December")};
-    fs.ShortDayNames = {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
-    fs.LongDayNames = {QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                       QStringLiteral("Friday"), QStringLiteral("Saturday")};
+    SetNames(fs.ShortMonthNames, kEnglishShortMonths);
+    SetNames(fs.LongMonthNames, kEnglishLongMonths);
+    SetNames(fs.ShortDayNames, kEnglishShortDays);
+    SetNames(fs.LongDayNames, kEnglishLongDays);
     return fs;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <locale.h>
@@ -39,25 +40,51 @@ constexpr std::array<u128, kPow5Count> MakePow5()
 }
 constexpr std::array<u128, kPow5Count> kPow5 = MakePow5();
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes exactly nine digits of chunk (< 10^9) backwards, ending just before p.
+char* WriteNineDigits(uint32_t chunk, char* p)
+{
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t pair = chunk % 100;
+        chunk /= 100;
+        *--p = kDigitPairs[2 * pair + 1];
+        *--p = kDigitPairs[2 * pair];
+    }
+    *--p = static_cast<char>('0' + chunk);
+    return p;
+}
+
 // Writes the decimal digits of v (> 0) backwards, ending just before `end`.
+// Chunks of nine digits; the division of a 128-bit value goes by 32-bit words in
+// 64-bit steps (a 128-bit division would be a library call).
 char* WriteDigitsBackwards(u128 v, char* end)
 {
-    constexpr uint64_t ten19 = 10000000000000000000ULL;
     char* p = end;
     while (v > std::numeric_limits<uint64_t>::max()) {
-        const u128 q = v / ten19;
-        uint64_t r = static_cast<uint64_t>(v - q * ten19);
-        for (int i = 0; i < 19; ++i) {
-            *--p = static_cast<char>('0' + r % 10);
-            r /= 10;
+        u128 quotient = 0;
+        uint64_t rem = 0;
+        for (int shift = 96; shift >= 0; shift -= 32) {
+            const uint64_t cur = (rem << 32) | static_cast<uint32_t>(v >> shift);
+            quotient |= static_cast<u128>(cur / 1000000000u) << shift;
+            rem = cur % 1000000000u;
         }
-        v = q;
+        p = WriteNineDigits(static_cast<uint32_t>(rem), p);
+        v = quotient;
     }
     uint64_t w = static_cast<uint64_t>(v);
+    while (w >= 1000000000u) {
+        p = WriteNineDigits(static_cast<uint32_t>(w % 1000000000u), p);
+        w /= 1000000000u;
+    }
+    uint32_t top = static_cast<uint32_t>(w);
     do {
-        *--p = static_cast<char>('0' + w % 10);
-        w /= 10;
-    } while (w != 0);
+        *--p = static_cast<char>('0' + top % 10);
+        top /= 10;
+    } while (top != 0);
     return p;
 }
 
@@ -74,53 +101,26 @@ void TakeLeadingDigits(const char* first, int available, int total, int pointShi
     rec.count = n;
 }
 
-// m * 2^e for values beyond 128 bits: a plain multi-limb integer (up to 2^16384
-// for the largest numbers, 5^16445 for the smallest subnormal one).
+// m * 2^e for integers beyond 128 bits (up to 2^16384): all decimal digits through
+// a plain multi-limb integer. Rare; only numbers above 3.4E38 come here.
 void ExactFromBigInteger(uint64_t m, int e, DecimalRec& rec)
 {
-    static constexpr int MaxLimbs = 1210;
+    static constexpr int MaxLimbs = 520;
     std::array<uint32_t, MaxLimbs> limbs;
-    int n = 0;
-    int pointShift = 0;
-
-    if (e >= 0) {
-        const int whole = e / 32;
-        const int bits = e % 32;
-        for (int i = 0; i < whole; ++i)
-            limbs[i] = 0;
-        const u128 t = static_cast<u128>(m) << bits;
-        limbs[whole] = static_cast<uint32_t>(t);
-        limbs[whole + 1] = static_cast<uint32_t>(t >> 32);
-        limbs[whole + 2] = static_cast<uint32_t>(t >> 64);
-        n = whole + 3;
-    } else {
-        limbs[0] = static_cast<uint32_t>(m);
-        limbs[1] = static_cast<uint32_t>(m >> 32);
-        n = 2;
-        auto multiply = [&](uint32_t factor) {
-            uint64_t carry = 0;
-            for (int i = 0; i < n; ++i) {
-                const uint64_t t = static_cast<uint64_t>(limbs[i]) * factor + carry;
-                limbs[i] = static_cast<uint32_t>(t);
-                carry = t >> 32;
-            }
-            if (carry != 0)
-                limbs[n++] = static_cast<uint32_t>(carry);
-        };
-        int k = -e;
-        pointShift = k;
-        while (k >= 13) {
-            multiply(1220703125u);  // 5^13
-            k -= 13;
-        }
-        if (k > 0)
-            multiply(static_cast<uint32_t>(kPow5[k]));
-    }
+    const int whole = e / 32;
+    const int bits = e % 32;
+    for (int i = 0; i < whole; ++i)
+        limbs[i] = 0;
+    const u128 t = static_cast<u128>(m) << bits;
+    limbs[whole] = static_cast<uint32_t>(t);
+    limbs[whole + 1] = static_cast<uint32_t>(t >> 32);
+    limbs[whole + 2] = static_cast<uint32_t>(t >> 64);
+    int n = whole + 3;
     while (n > 0 && limbs[n - 1] == 0)
         --n;
 
     // Base 10^9 chunks, least significant first.
-    static constexpr int MaxChunks = 1300;
+    static constexpr int MaxChunks = 560;
     std::array<uint32_t, MaxChunks> chunks;
     int chunkCount = 0;
     while (n > 0) {
@@ -150,7 +150,54 @@ void ExactFromBigInteger(uint64_t m, int e, DecimalRec& rec)
         }
         len += 9;
     }
-    TakeLeadingDigits(buf, len, total, pointShift, rec);
+    TakeLeadingDigits(buf, len, total, 0, rec);
+}
+
+// floor(m * 5^s * 2^shift), known to be below 2^100.
+u128 ScaledFloor(uint64_t m, int s, int shift)
+{
+    u128 product = 0;
+    if (s <= 27)  // 5^27 < 2^64: one multiplication
+        product = static_cast<u128>(m) * static_cast<uint64_t>(kPow5[s]);
+    if (s <= 27
+        || (s < kPow5Count && !__builtin_mul_overflow(static_cast<u128>(m), kPow5[s], &product))) {
+        if (shift >= 0)
+            return product << shift;
+        return -shift >= 128 ? 0 : product >> -shift;
+    }
+    // m * 5^s in limbs (5^4975 for the smallest subnormal number), then the 128
+    // bits from bit -shift on.
+    static constexpr int MaxLimbs = 400;
+    std::array<uint32_t, MaxLimbs> limbs;
+    limbs[0] = static_cast<uint32_t>(m);
+    limbs[1] = static_cast<uint32_t>(m >> 32);
+    int n = 2;
+    auto multiply = [&](uint32_t factor) {
+        uint64_t carry = 0;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t t = static_cast<uint64_t>(limbs[i]) * factor + carry;
+            limbs[i] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry != 0)
+            limbs[n++] = static_cast<uint32_t>(carry);
+    };
+    for (; s >= 13; s -= 13)
+        multiply(1220703125u);  // 5^13
+    if (s > 0)
+        multiply(static_cast<uint32_t>(kPow5[s]));
+
+    const int r = -shift;  // a product above 2^128 is only ever shifted right
+    const int word = r / 32;
+    const int bit = r % 32;
+    auto limb = [&](int i) -> u128 { return i < n ? limbs[i] : 0; };
+    u128 low = 0;
+    for (int i = 0; i < 4; ++i)
+        low |= limb(word + i) << (32 * i);
+    u128 result = low >> bit;
+    if (bit != 0)
+        result |= limb(word + 4) << (128 - bit);
+    return result;
 }
 
 } // namespace
@@ -170,11 +217,17 @@ DecimalRec ExactDecimal(Extended value)
     if (value == 0)
         return rec;
 
-    // |value| = m * 2^e exactly, m odd.
-    int binaryExponent = 0;
-    const Extended fraction = std::frexp(std::fabs(value), &binaryExponent);
-    uint64_t m = static_cast<uint64_t>(std::ldexp(fraction, 64));
-    int e = binaryExponent - 64;
+    // |value| = m * 2^e exactly, m odd; read from the x87 layout (64-bit
+    // mantissa with explicit integer bit, 15-bit biased exponent).
+    uint64_t m = 0;
+    uint16_t signExponent = 0;
+    std::memcpy(&m, &value, sizeof m);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof m,
+                sizeof signExponent);
+    const int biased = signExponent & 0x7FFF;
+    int e = (biased == 0 ? 1 : biased) - 16383 - 63;
+    // value = f * 2^binaryExponent with f in [0.5, 1)
+    const int binaryExponent = e + std::bit_width(m);
     const int zeros = std::countr_zero(m);
     m >>= zeros;
     e += zeros;
@@ -182,28 +235,29 @@ DecimalRec ExactDecimal(Extended value)
     char buf[48];
     char* const end = buf + sizeof buf;
     if (e >= 0) {
-        if (std::bit_width(m) + e <= 128) {
-            const char* first = WriteDigitsBackwards(static_cast<u128>(m) << e, end);
-            const int total = static_cast<int>(end - first);
-            TakeLeadingDigits(first, total, total, 0, rec);
+        // A whole number: all its digits.
+        if (std::bit_width(m) + e > 128) {
+            ExactFromBigInteger(m, e, rec);
             return rec;
         }
-    } else {
-        // m / 2^k = m * 5^k / 10^k
-        const int k = -e;
-        u128 scaled = 0;
-        if (k < kPow5Count && !__builtin_mul_overflow(static_cast<u128>(m), kPow5[k], &scaled)) {
-            const char* first = WriteDigitsBackwards(scaled, end);
-            const int total = static_cast<int>(end - first);
-            TakeLeadingDigits(first, total, total, k, rec);
-            return rec;
-        }
+        const char* first = WriteDigitsBackwards(static_cast<u128>(m) << e, end);
+        const int total = static_cast<int>(end - first);
+        TakeLeadingDigits(first, total, total, 0, rec);
+        return rec;
     }
-    ExactFromBigInteger(m, e, rec);
+
+    // A fraction (below 2^64): the leading digits are floor(value * 10^s) for an s
+    // that leaves 21 to 25 whole digits, i.e. floor(m * 5^s * 2^(e + s)). Digits
+    // past those never matter: no format rounds beyond the 19th.
+    const int estimate = ((binaryExponent - 1) * 78913) >> 18;  // ~floor(log10 value)
+    const int s = 22 - estimate;
+    const char* first = WriteDigitsBackwards(ScaledFloor(m, s, e + s), end);
+    const int total = static_cast<int>(end - first);
+    TakeLeadingDigits(first, total, total, s, rec);
     return rec;
 }
 
-DecimalRec ExactDecimal(int64_t currencyRaw)
+DecimalRec ExactCurrencyDecimal(int64_t currencyRaw)
 {
     DecimalRec rec;
     rec.negative = currencyRaw < 0;
@@ -533,8 +587,10 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
         return -1;
     const int64_t product = static_cast<int64_t>(a) * b;
     const bool negative = (product < 0) != (c < 0);
-    const uint64_t p = product < 0 ? 0 - static_cast<uint64_t>(product) : static_cast<uint64_t>(product);
-    const uint64_t d = c < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(c)) : static_cast<uint64_t>(c);
+    const uint64_t p = product < 0 ? 0 - static_cast<uint64_t>(product)
+                                   : static_cast<uint64_t>(product);
+    const uint64_t d = c < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(c))
+                             : static_cast<uint64_t>(c);
     const uint64_t q = (p + d / 2) / d;  // halves away from zero
     if (q > (negative ? 2147483648ULL : 2147483647ULL))
         return -1;
@@ -694,7 +750,10 @@ QString IntToHex(int32_t value, int digits) { return Hex(static_cast<uint32_t>(v
 QString IntToHex(int64_t value, int digits) { return Hex(static_cast<uint64_t>(value), digits); }
 QString IntToHex(uint32_t value, int digits) { return Hex(value, digits); }
 QString IntToHex(uint64_t value, int digits) { return Hex(value, digits); }
-QString IntToHex(long long value, int digits) { return Hex(static_cast<unsigned long long>(value), digits); }
+QString IntToHex(long long value, int digits)
+{
+    return Hex(static_cast<unsigned long long>(value), digits);
+}
 QString IntToHex(unsigned long long value, int digits) { return Hex(value, digits); }
 
 // ---------------------------------------------------------------------------
@@ -755,7 +814,8 @@ qsizetype SkipQuoted(QStringView s, qsizetype i)
 
 bool IsExponentAt(QStringView s, qsizetype i)
 {
-    return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-');
+    return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size()
+        && (s[i + 1] == u'+' || s[i + 1] == u'-');
 }
 
 PatternSection ScanSection(QStringView text)
@@ -865,8 +925,8 @@ QString ApplySection(const PatternSection& p, const DecimalRec& r, bool writeMin
             ++i;
         } else if (IsQuote(c)) {
             const qsizetype end = SkipQuoted(s, i);
-            const qsizetype closing = (end > i + 1 && end <= s.size() && s[end - 1] == c) ? end - 1 : end;
-            out.Put(s.sliced(i + 1, closing - i - 1));
+            const bool closed = end > i + 1 && s[end - 1] == c;  // an open quote runs to the end
+            out.Put(s.sliced(i + 1, (closed ? end - 1 : end) - i - 1));
             i = end;
         } else if (IsExponentAt(s, i)) {
             out.Put(c);
@@ -956,12 +1016,55 @@ locale_t CLocale()
 
 // The number as plain C text ("-123.45e-6") for the C library's correctly
 // rounded conversions.
+// Short texts exactly: with both the digits and the power of ten exact in T, one
+// multiplication or division rounds correctly (mantissas of 64 and 53 bits;
+// 10^27 and 10^22 are the largest exact powers).
+template <typename T>
+bool TryConvertShortNumber(const detail::NumberText& parts, T& value)
+{
+    constexpr bool isDouble = std::is_same_v<T, double>;
+    constexpr uint64_t maxDigits = isDouble ? (uint64_t(1) << 53) : UINT64_MAX;
+    constexpr int maxPower = isDouble ? 22 : 27;
+
+    uint64_t digits = 0;
+    int significant = 0;
+    for (const QStringView run : {parts.integerDigits, parts.fractionDigits}) {
+        for (const QChar c : run) {
+            const unsigned d = c.unicode() - u'0';
+            if (significant == 0 && d == 0)
+                continue;
+            if (++significant > 19)
+                return false;
+            digits = digits * 10 + d;
+        }
+    }
+    if (digits > maxDigits)
+        return false;
+    if (digits == 0) {
+        value = parts.negative ? -T(0) : T(0);
+        return true;
+    }
+    const int power = parts.exponent - static_cast<int>(parts.fractionDigits.size());
+    if (power > maxPower || power < -maxPower)
+        return false;
+    T pow10 = 1;
+    for (int i = 0; i < (power < 0 ? -power : power); ++i)
+        pow10 *= 10;  // exact up to maxPower
+    T result = static_cast<T>(digits);
+    result = power < 0 ? result / pow10 : result * pow10;
+    value = parts.negative ? -result : result;
+    return true;
+}
+
 template <typename T>
 bool ConvertNumberText(QStringView text, QChar decimalSeparator, T& value)
 {
     detail::NumberText parts;
     if (!detail::ScanNumberText(text, decimalSeparator, parts))
         return false;
+    if (TryConvertShortNumber(parts, value))
+        return true;
+
     QVarLengthArray<char, 96> c;
     if (parts.negative)
         c.append('-');

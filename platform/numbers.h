@@ -34,10 +34,11 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 // ---------------------------------------------------------------------------
 // Integer text
 //
-// Syntax of the runtime: leading blanks (characters up to U+0020), an optional
-// "+" or "-", then decimal digits, or "$", "0x", "0X", "x" or "X" followed by
-// hexadecimal digits. Nothing may follow the digits; a value out of range fails.
-// Hexadecimal texts may use the full unsigned width ("$FFFFFFFF" is -1 as int32).
+// Syntax of the runtime: leading blanks (U+0020 only), an optional "+" or "-",
+// then decimal digits, or "$", "0x", "0X", "x" or "X" followed by hexadecimal
+// digits. Nothing may follow the digits, not even a blank; a value out of range
+// fails. Hexadecimal texts may use the full unsigned width ("$FFFFFFFF" is -1 as
+// int32).
 
 bool TryStrToInt(QStringView text, int32_t& value);
 bool TryStrToInt64(QStringView text, int64_t& value);
@@ -66,8 +67,9 @@ QString IntToHex(unsigned long long value, int digits);  // quint64
 // Digits come from the exact binary value, at most 18 significant digits,
 // correctly rounded with exact halves going away from zero (the runtime's
 // rounding of the last written digit). NaN is "NAN", infinities "INF" and "-INF".
-// A negative zero keeps its sign ("-0") as the runtime writes it; a nonzero
-// negative value that rounds to zero digits is written without a sign.
+// The sign follows the sign bit, as in the runtime: a negative zero is "-0" and
+// -0.001 with two decimals is "-0,00". NUL separators in the settings are not
+// written.
 
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
@@ -75,30 +77,37 @@ enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency }
 QString FloatToStr(Extended value, const TFormatSettings& fs);
 QString FloatToStr(Extended value);
 
-// The runtime's FloatToStrF. precision is clamped to 2..18; digits (0..18) is the
-// exponent's minimum digit count for ffExponent and the decimal count for
-// ffFixed, ffNumber and ffCurrency. A value with more integer digits than
-// precision is written in the general format. ffNumber groups the integer part
-// with fs.ThousandSeparator; ffCurrency places fs.CurrencyString by
-// fs.CurrencyFormat / fs.NegCurrFormat.
+// The runtime's FloatToStrF. precision is clamped to 2..18, digits to 0..18.
+// digits is the exponent's minimum digit count for ffGeneral and ffExponent (none
+// above 4) and the decimal count for ffFixed, ffNumber and ffCurrency. A value
+// with more integer digits than precision is written in the general format.
+// ffNumber groups the integer part with fs.ThousandSeparator; ffCurrency also
+// places fs.CurrencyString by fs.CurrencyFormat / fs.NegCurrFormat.
 QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
                     const TFormatSettings& fs);
 QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits);
 
 // The runtime's FormatFloat. Pattern characters: "0" (digit), "#" (optional
-// digit), "." (decimal separator of fs), "," (grouping by thousands with
-// fs.ThousandSeparator), "E+", "E-", "e+", "e-" (exponent), text in '...' or
-// "..." copied literally, and up to three sections "positive;negative;zero".
-// An empty pattern writes the general format with 15 digits.
+// digit; between the first and the last "0" it writes "0" too), "." (decimal
+// separator of fs, written only before a written decimal), "," anywhere (grouping
+// by thousands with fs.ThousandSeparator), "E+", "E-", "e+", "e-" with up to four
+// "0" (exponent), text in '...' or "..." copied literally, anything else copied.
+// Sections "positive;negative;zero": the negative section writes no "-" of its
+// own; a missing or empty section falls back to the first; a value that rounds
+// to zero takes the zero section when there is one. An empty first section, NaN,
+// infinities and values needing more than 18 integer digits (without an
+// exponent in the pattern) are written as FloatToStr does.
 QString FormatFloat(QStringView pattern, Extended value, const TFormatSettings& fs);
 QString FormatFloat(QStringView pattern, Extended value);
 
-// The runtime's float text reading: blanks before and after, an optional sign,
-// digits with fs.DecimalSeparator, an optional exponent "E"/"e" with optional
-// sign. No thousand separators. An empty or blank text, a text without any
-// digit and a value beyond the target's range give false (value untouched).
-// The Extended form reads correctly rounded; the double form reads the text
-// directly to the nearest double (no intermediate rounding to Extended).
+// The runtime's float text reading: blanks (U+0020) before and after, an
+// optional sign, digits with at most one fs.DecimalSeparator (",5" and "5," are
+// read), an optional exponent "E"/"e" with optional sign and at least one digit.
+// No thousand separators, no "INF"/"NAN". An empty or blank text, a text without
+// any mantissa digit and a value beyond the target's range give false (value
+// untouched); values below the range read as 0. The Extended form is correctly
+// rounded; the double form reads the text directly to the nearest double (no
+// intermediate rounding to Extended, which would round some texts twice).
 bool TryStrToFloat(QStringView text, Extended& value, const TFormatSettings& fs);
 bool TryStrToFloat(QStringView text, Extended& value);
 bool TryStrToFloat(QStringView text, double& value, const TFormatSettings& fs);

@@ -28,7 +28,7 @@ struct DecimalRec
 // The exact value of an extended number (leading digits, no trailing zeros).
 DecimalRec ExactDecimal(Extended value);
 // The exact value of a currency amount given as ten-thousandths.
-DecimalRec ExactDecimal(int64_t currencyRaw);
+DecimalRec ExactCurrencyDecimal(int64_t currencyRaw);
 
 // Rounds to at most `precision` significant digits and at most `decimals` digits
 // after the point, halves away from zero; trailing zeros removed. A result of zero

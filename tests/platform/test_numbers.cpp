@@ -499,6 +499,14 @@ TEST(NumbersStrToFloat, DoubleFormChecksTheDoubleRange)
     EXPECT_EQ(d, 0.1);
     Extended e = 0;
     EXPECT_TRUE(TryStrToFloat(u"1e309", e, Pl()));  // fits extended
+    // 2^53 + 1 is a tie for double (to even) but exact in extended.
+    EXPECT_TRUE(TryStrToFloat(u"9007199254740993", d, Pl()));
+    EXPECT_EQ(d, 9007199254740992.0);
+    EXPECT_TRUE(TryStrToFloat(u"9007199254740993", e, Pl()));
+    EXPECT_EQ(e, 9007199254740993.0L);
+    EXPECT_TRUE(TryStrToFloat(u"-0,000e999999", d, Pl()));
+    EXPECT_EQ(d, 0.0);
+    EXPECT_TRUE(std::signbit(d));
 }
 
 TEST(NumbersStrToFloat, DoubleFormRoundsOnceNotThroughExtended)
