@@ -9,6 +9,7 @@
 #include "core/registry.h"
 #include "core/simplexml.h"
 #include "core/versionlist.h"
+#include "core/xmlstructure.h"
 #include "platform/formatsettings.h"
 
 #include <cfenv>
@@ -35,6 +36,7 @@ void ShutDownCore()
     FreeRaportList();
 
     DoneSimpleXMLParser();
+    DoneGlobalXMLStructure();
     FreeMathFunctions();
     FreeListVersions();
     ResetCmdHandlers();

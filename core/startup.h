@@ -16,7 +16,7 @@ void StartUpCore();
 // ShutDownCore, in this order:
 //  1. the objects handed to FreeOnFinalization are freed, last added first;
 //  2. the registry's pending report box is shown and its list freed;
-//  3. the shared XML parser, the formula functions, the version-history list and the
+//  3. the shared XML parser, the global XML schema, the formula functions, the version-history list and the
 //     link-command handlers are freed, the log switched off and the log-in dialog
 //     factory emptied;
 //  4. the cached folders, the temporary-folder setting, the identifier counter and
