@@ -1,4 +1,5 @@
 #include "core/applog.h"
+#include "platform/fileio.h"
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -77,23 +78,6 @@ QString DefaultLogFileName()
     return AppDataFolder() + name;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 [[noreturn]] void RaiseFormatError(const QString& format)
 {
     throw platform::EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
@@ -164,7 +148,7 @@ void TLogFile::Add(const QString& text)
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseInOutError(errno);
-    const bool written = WriteAll(fd, bytes);
+    const bool written = platform::WriteAll(fd, bytes);
     const int writeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written)

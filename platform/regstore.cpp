@@ -1,4 +1,5 @@
 #include "platform/regstore.h"
+#include "platform/fileio.h"
 #include "platform/regstore_p.h"
 
 #include <QDir>
@@ -499,23 +500,6 @@ private:
     int fd_ = -1;
     long error_ = ERROR_SUCCESS;
 };
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 // Creates folder and its missing parents.
 long MakeFolders(const QString& folder, mode_t mode)
