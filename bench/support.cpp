@@ -24,6 +24,12 @@ std::vector<Ratio>& Ratios()
 class Collector : public benchmark::ConsoleReporter
 {
 public:
+    // Plain text: the RATIO lines are read by scripts, so no colour codes.
+    Collector()
+        : ConsoleReporter(OO_None)
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
