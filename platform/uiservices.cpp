@@ -30,15 +30,27 @@ int DefaultMessageBoxAnswer(uint32_t flags)
     return index < buttons.size() ? buttons[index] : buttons[0];
 }
 
+int DismissMessageBoxAnswer(uint32_t flags)
+{
+    const QList<int> buttons = MessageBoxButtons(flags);
+    if (buttons.contains(IDCANCEL))
+        return IDCANCEL;
+    if (buttons.contains(IDNO))
+        return IDNO;
+    if (buttons.contains(IDABORT))
+        return IDABORT;
+    return buttons[0];
+}
+
 namespace {
 
-// Stands in while no user interface is installed: a user who only presses Enter.
+// Stands in while no user interface is installed: a user who closes every box.
 class HeadlessUIServices final : public IUIServices
 {
 public:
     int MessageBox(const QString& Text, const QString& Caption, uint32_t Flags) override
     {
-        const int answer = DefaultMessageBoxAnswer(Flags);
+        const int answer = DismissMessageBoxAnswer(Flags);
         qCInfo(lcUI).noquote() << "box without a user interface:" << Caption << "|" << Text
                                << "| answer" << answer;
         return answer;

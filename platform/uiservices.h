@@ -15,8 +15,8 @@ namespace platform {
 // manager, mail with an attachment, window placement and progress. Lower layers call
 // only UIServices(); the application installs its Qt implementation at start-up and
 // tests install a recording fake. Until something is installed, a headless stand-in
-// answers every question as a user pressing Enter would (the default button, or
-// cancel), opens nothing, and logs each box to the "fz.ui" logging category
+// answers every box as a user closing it would (cancel where the box has it, so that
+// no retry question loops for ever), cancels every dialog, opens nothing, and logs each box to the "fz.ui" logging category
 // (caption and text only: nothing typed by the user, no password).
 
 // --- Windows message-box flags and answers (the values the design passes) ----------
@@ -65,6 +65,9 @@ inline constexpr int IDNO = 7;
 QList<int> MessageBoxButtons(uint32_t flags);
 // The answer of the default button named by the flags.
 int DefaultMessageBoxAnswer(uint32_t flags);
+// The answer of a box that is closed without choosing: IDCANCEL where the box has a
+// Cancel button, else IDNO for Yes/No, IDABORT for Abort/Retry/Ignore, IDOK for OK.
+int DismissMessageBoxAnswer(uint32_t flags);
 
 // A window of the application (a QWidget or QWindow), opaque to the lower layers.
 using TWindowHandle = QObject*;

@@ -87,9 +87,9 @@ TEST_F(MessagesTest, WaitCursorNestsAndExtraEndsDoNothing)
     EXPECT_EQ(ui.CountOf(u"RestoreCursor"_qs), 2);
 }
 
-TEST(MessagesHeadless, BoxWithoutUserInterfaceAnswersTheDefaultButton)
+TEST(MessagesHeadless, BoxWithoutUserInterfaceIsClosed)
 {
     ASSERT_EQ(SetUIServices(nullptr), nullptr);
     EXPECT_EQ(ShowMessageBox(u"Usunąć?"_qs, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
-    EXPECT_EQ(ShowMessageBox(u"Kontynuować?"_qs, MB_OKCANCEL | MB_ICONWARNING), IDOK);
+    EXPECT_EQ(ShowMessageBox(u"Kontynuować?"_qs, MB_OKCANCEL | MB_ICONWARNING), IDCANCEL);
 }

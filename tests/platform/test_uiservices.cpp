@@ -91,11 +91,31 @@ TEST(UIServicesFlags, DefaultAnswerFollowsTheDefaultButtonOfTheButtonSet)
     EXPECT_EQ(MessageBoxButtons(MB_YESNOCANCEL), (QList<int>{IDYES, IDNO, IDCANCEL}));
 }
 
-TEST(UIServicesHeadless, AnswersLikeAUserPressingEnterAndOpensNothing)
+TEST(UIServicesFlags, ClosingABoxAnswersItsCancellingButton)
+{
+    struct Case
+    {
+        uint32_t flags;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO},
+        {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_RETRYCANCEL, IDCANCEL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DismissMessageBoxAnswer(c.flags), c.answer) << "flags 0x" << std::hex << c.flags;
+}
+
+TEST(UIServicesHeadless, ClosesEveryBoxAndOpensNothing)
 {
     ASSERT_EQ(SetUIServices(nullptr), nullptr) << "a test left services installed";
     IUIServices& ui = UIServices();
-    EXPECT_EQ(ui.MessageBox(u"Zapisać?"_qs, u"Uwaga !"_qs, MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(ui.MessageBox(u"Zapisać?"_qs, u"Uwaga !"_qs, MB_YESNOCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(ui.MessageBox(u"Ponowić zapis?"_qs, u"Błąd !"_qs, MB_RETRYCANCEL), IDCANCEL);
 
     QString value = u"proposal"_qs;
     EXPECT_FALSE(ui.InputQuery(u"c"_qs, u"p"_qs, value));
