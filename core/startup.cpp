@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include "core/applog.h"
+#include "core/fastinifile.h"
 #include "core/fileutils.h"
 #include "core/formulaparse.h"
 #include "core/linkcommands.h"
@@ -26,6 +27,7 @@ void StartUpCore()
 {
     std::fesetround(FE_TONEAREST);
     platform::SystemFormatSettings().TwoDigitYearCenturyWindow = kTwoDigitYearWindow;
+    ResetDefaultIniFormatSettings();
     InitSimpleXMLParser();
 }
 

@@ -10,7 +10,8 @@ namespace core {
 //     (threads started later inherit it);
 //  2. the system format settings' two-digit-year window becomes 95: a two-digit year
 //     falls into the 100 years that begin 95 years before the current year;
-//  3. the shared simple-XML parser factory is installed unless one is set.
+//  3. the INI default format record is filled (decimal ".", dates "dd-MM-yyyy");
+//  4. the shared simple-XML parser factory is installed unless one is set.
 void StartUpCore();
 
 // ShutDownCore, in this order:
