@@ -1,0 +1,272 @@
+#include "modules/moduleunit.h"
+
+#include "modules/moduleresources.h"
+#include "modules/tecla3dll.h"
+#include "platform/exception.h"
+#include "platform/text.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+namespace modules {
+
+int32_t CharsetToCodePage(int32_t Charset)
+{
+    if (Charset >= 1000)
+        return Charset;
+    if (Charset >= 256)
+        return 1252;
+    switch (Charset) {
+    case 0:
+        return 1252;
+    case 2:
+        return 0;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    default:
+        return 1250;  // 1 (default), 238 (East European) and every other value
+    }
+}
+
+platform::TDateTime PackedDateToDate(uint32_t Packed, bool& Valid)
+{
+    const int day = int(Packed & 0xFF);
+    const int month = int((Packed >> 8) & 0xFF);
+    const int year = int(Packed >> 16);
+    platform::TDateTime date = 0;
+    Valid = month >= 1 && month <= 12 && day >= 1 && day <= 31 && platform::TryEncodeDate(year, month, day, date);
+    return Valid ? date : 0;
+}
+
+QString TextToXML(const QString& Text)
+{
+    QString result;
+    result.reserve(Text.size());
+    for (const QChar c : Text) {
+        switch (c.unicode()) {
+        case u'&':
+            result += u"&#38;";
+            break;
+        case u'"':
+            result += u"&#34;";
+            break;
+        case u'<':
+            result += u"&#60;";
+            break;
+        case u'>':
+            result += u"&#62;";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString QuoteToXML(const QByteArray& Text)
+{
+    // Escaping only the quote let a "&" or "<" of a module text make the whole form
+    // definition unreadable; the four characters that XML attribute and element text
+    // cannot hold are escaped, everything else is left as it was.
+    const QString text = platform::DecodeCp1250(Text);
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            result += u"&amp;";
+            break;
+        case u'<':
+            result += u"&lt;";
+            break;
+        case u'>':
+            result += u"&gt;";
+            break;
+        case u'"':
+            result += u"&quot;";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString AnsiModuleText(const char* P)
+{
+    return P ? platform::DecodeCp1250(QByteArrayView(P)) : QString();
+}
+
+QString WideModuleText(const char16_t* P)
+{
+    return P ? QString::fromUtf16(P) : QString();
+}
+
+QString ModuleText(intptr_t P, bool ModeW)
+{
+    return ModeW ? WideModuleText(reinterpret_cast<const char16_t*>(P))
+                 : AnsiModuleText(reinterpret_cast<const char*>(P));
+}
+
+QString ModuleHandleText(intptr_t Handle, bool ModeW)
+{
+    if (Handle == 0)
+        return QString();
+    void* block = reinterpret_cast<void*>(Handle);
+    QString text;
+    try {
+        text = ModuleText(Handle, ModeW);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    std::free(block);
+    return text;
+}
+
+QString NrPolaPodpolaTx(uint16_t nrPola, uint16_t nrPodpola)
+{
+    QString key = QString::number(nrPola);
+    if (nrPodpola != 0)
+        key += u'_' + QString::number(nrPodpola);
+    return key;
+}
+
+QString FormatText(const QString& Format, std::initializer_list<TFormatArg> Args)
+{
+    const auto invalid = [&] {
+        return platform::EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(Format));
+    };
+    QString result;
+    auto arg = Args.begin();
+    for (qsizetype i = 0; i < Format.size(); ++i) {
+        const QChar c = Format[i];
+        if (c != u'%') {
+            result += c;
+            continue;
+        }
+        if (++i >= Format.size())
+            throw invalid();
+        const char16_t directive = Format[i].toLower().unicode();
+        if (directive == u'%') {
+            result += u'%';
+            continue;
+        }
+        if ((directive != u's' && directive != u'd') || arg == Args.end())
+            throw invalid();
+        if (directive == u'd' && arg->IsText())
+            throw invalid();
+        result += arg->IsText() ? arg->Text() : QString::number(arg->Value());
+        ++arg;
+    }
+    return result;
+}
+
+core::TPoint MakePoint(int32_t X, int32_t Y)
+{
+    return core::TPoint{X, Y};
+}
+
+bool FindLoadedModule(const QString& Symbol, core::TModuleHandle& Handle, std::optional<int32_t> Version)
+{
+    platform::TStringList* reg = LoadedModuleRegister();
+    if (!reg)
+        return false;
+    int index = -1;
+    if (!reg->Find(Symbol, index))
+        return false;
+    for (; index < reg->Count() && reg->CompareStrings(reg->Strings(index), Symbol) == 0; ++index) {
+        auto* adapter = static_cast<TTecla3DLL*>(reg->Objects(index));
+        if (!adapter || !adapter->LibHandle())
+            continue;
+        if (Version && adapter->GetFormulVersion() != *Version)
+            continue;
+        Handle = reinterpret_cast<core::TModuleHandle>(adapter->LibHandle());
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The resource as the loader delivers it; false when there is no such loaded module
+// or resource.
+bool ReadModuleResource(const QString& Symbol, const QString& ResName, QByteArray& Bytes,
+                        std::optional<int32_t> Version)
+{
+    core::TModuleHandle handle = 0;
+    if (!FindLoadedModule(Symbol, handle, Version))
+        return false;
+    QBuffer buffer(&Bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return core::LoadResourceToStream(ResName, buffer, handle);
+}
+
+} // namespace
+
+int32_t GetModuleResourceText(const QString& Symbol, const QString& ResName, QString& Text,
+                              std::optional<int32_t> Version)
+{
+    Text.clear();
+    try {
+        QByteArray bytes;
+        if (!ReadModuleResource(Symbol, ResName, bytes, Version))
+            return 0;
+        Text = platform::DecodeCp1250(bytes);
+        return 1;
+    } catch (...) {
+        Text.clear();
+        return 0;
+    }
+}
+
+int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QByteArray& Bytes,
+                               std::optional<int32_t> Version)
+{
+    Bytes.clear();
+    try {
+        QByteArray bytes;
+        if (!ReadModuleResource(Symbol, ResName, bytes, Version))
+            return 0;
+        Bytes = bytes;
+        return 1;
+    } catch (...) {
+        Bytes.clear();
+        return 0;
+    }
+}
+
+void StartUpModules()
+{
+    core::SetModuleResources(&ModuleResourceProvider());
+}
+
+void ShutDownModules()
+{
+    if (core::ModuleResources() == &ModuleResourceProvider())
+        core::SetModuleResources(nullptr);
+    FreeModuleRegisters();
+}
+
+} // namespace modules

@@ -1,0 +1,336 @@
+#pragma once
+
+#include "core/interfacedobject.h"
+#include "core/types.h"
+#include "interfaces/formmodule.h"
+#include "platform/datetime.h"
+#include "platform/exception.h"
+#include "platform/interface.h"
+#include "platform/library.h"
+#include "platform/stringlist.h"
+
+#include <QChar>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace modules {
+
+// The dialect of the form-definition XML written from a module.
+enum TMode : uint8_t { f3m_VKD2, f3m_VKD4, f3m_VKD5, f3m_VKD2Res, f3m_VKD5Res };
+
+// One recorded drawing call of a module's page: its kind, its header block (which
+// points at the module's records) and the record object's state at the time.
+struct TRProjectArr
+{
+    interfaces::TProjectArrTypeId IdType = interfaces::pat_Kreski;
+    void* InfoHdr = nullptr;
+    const char16_t* FontName = nullptr;
+    int32_t CharSet = 0;
+    int32_t nrKoloru = 0;
+    int32_t nrKoloruBrush = 0;
+    uint16_t StylBrush = 0;
+};
+
+// The adapter of one compiled form module as the rest of the program sees it: its
+// identity and formats, its texts and tables, the calculation hooks and the form
+// definition. Program-internal (the module never sees it), so it may raise the
+// design's exceptions. Operations taking APolaFormul first bind that call-back object.
+class ITecla3DLL : public platform::IInterface
+{
+    FZ_INTERFACE(ITecla3DLL, platform::IInterface)
+public:
+    virtual int32_t ModuleVersion() = 0;
+    virtual bool CzyPustePolaPrzekreslone() = 0;
+    // The field function of field nrPola: the module's export named by the module,
+    // else the program's own export of that name; null when none.
+    virtual interfaces::TFunkcjaPola DajFunkcjePola(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola) = 0;
+    virtual void DajZnakDziesietnyITysieczny(QChar& ZnakDec, QChar& ZnakTys, bool& JestZnakTys,
+                                             bool& ZakanczanieKwotBezDec) = 0;
+    // The data-field definition of that number collected from the pages, or null.
+    virtual platform::TObject* DataFieldByNrPola(int32_t nrPola) = 0;
+    virtual bool GetActive() = 0;
+    virtual QString GetDataStream(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual QString GetDataStreamDefault() = 0;
+    virtual core::TPoint GetDefaultPrintMargins(int32_t PageNum, bool TwoPagesOption) = 0;
+    virtual QString GetFormatDaty() = 0;
+    virtual QString GetFormulCaption() = 0;
+    virtual QString GetFormulFamilyCaption() = 0;
+    virtual QString GetFormulFamilySymbol() = 0;
+    // Owned by the adapter.
+    virtual platform::TStringList* GetFormulGroups() = 0;
+    virtual QString GetFormulShortCaption() = 0;
+    // Owned by the adapter.
+    virtual platform::TStringList* GetFormulSubgroups() = 0;
+    virtual QString GetFormulSymbol() = 0;
+    virtual int32_t GetFormulVersion() = 0;
+    virtual platform::TDateTime GetFormulDataWaznosciOd() = 0;
+    virtual platform::TDateTime GetFormulDataWaznosciDo() = 0;
+    virtual int32_t GetFormulStopienKontroli() = 0;
+    virtual QString GetLibFileName() = 0;
+    virtual TMode GetMode() = 0;
+    virtual TRProjectArr GetProjectArrItems(int32_t PageIndex, int32_t Index) = 0;
+    virtual QChar GetSeparatorDaty() = 0;
+    virtual QChar GetSeparatorDec() = 0;
+    virtual QChar GetSeparatorTh() = 0;
+    virtual QString GetTabPomocy() = 0;
+    virtual QString GetTabWyboru(interfaces::IPolaFormulEx* APolaFormul, uint16_t ANrPola) = 0;
+    virtual bool GetUseSeparatorTh() = 0;
+    virtual QString GetXML() = 0;
+    virtual bool GetZakanczanieKwotBezDec() = 0;
+    virtual QString GetDigXName(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual int32_t ProjectArrCount(int32_t Index) = 0;
+    virtual QString ProponowanyOpis(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual void SetActive(bool Value) = 0;
+    virtual void SetFormatDaty(const QString& Value) = 0;
+    virtual void SetLibFileName(const QString& Value) = 0;
+    virtual void SetMode(TMode Value) = 0;
+    virtual void SetSeparatorDaty(QChar Value) = 0;
+    virtual void SetSeparatorDec(QChar Value) = 0;
+    virtual void SetSeparatorTh(QChar Value) = 0;
+    virtual void SetUseSeparatorTh(bool Value) = 0;
+    virtual void SetZakanczanieKwotBezDec(bool Value) = 0;
+    // Runs the field function of nrPola; the module may ask its questions meanwhile.
+    virtual void UruchomFunkcjePola(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola,
+                                    intptr_t AParentWindowHandle) = 0;
+    virtual bool KontrolaUjemnychWartosci() = 0;
+    virtual QString GetWMFFilesRequired() = 0;
+    virtual void StartObliczenia(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual void StopObliczenia(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual bool ModeW() = 0;
+    virtual void UpdateBeforeClose(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual void UpdateBeforeSave(interfaces::IPolaFormulEx* APolaFormul) = 0;
+};
+
+// Raised when a module library refuses to initialise (Windows error 1114).
+class TRuntimeError226 : public platform::Exception
+{
+public:
+    using platform::Exception::Exception;
+};
+
+// One compiled form module inside the program: loads and unloads the library, binds
+// its exports, reads its default parameters, answers its questions, and carries every
+// query, calculation call and form-definition request to it. Main thread only.
+//
+// Life: inactive → Active := true (loaded, exports bound, registered under its form
+// symbol, defaults read) → Active := false (unloaded; caches kept) → destroyed. A
+// failed activation leaves no library loaded and no registration behind.
+class TTecla3DLL : public platform::Implements<core::TTarn2LibInterfacedObject, ITecla3DLL>
+{
+public:
+    TTecla3DLL();
+    ~TTecla3DLL() override;
+
+    // --- Life cycle ---------------------------------------------------------------
+    void SetActive(bool Value) override;
+    bool GetActive() override;
+    // A new name drops the sub-field table and the page cache and reloads an active module.
+    void SetLibFileName(const QString& Value) override;
+    QString GetLibFileName() override;
+    // A new dialect drops the page cache; finished definitions stay.
+    void SetMode(TMode Value) override;
+    TMode GetMode() override;
+    void SetOnDestroy(platform::TNotifyEvent Value);
+    // Binds the document's call-back object (null unbinds).
+    void SetPolaFormul_(interfaces::IPolaFormulEx* Value);
+    interfaces::IPolaFormulEx* GetPolaFormul_();
+
+    // Loads the library and reads its defaults; nothing when one is loaded. Raises
+    // "Brak nazwy modułu.", "LoadLibrary(<file>) error: <code>." (TRuntimeError226 with
+    // the count of adapter objects for code 1114), "Brak GetPageProc w: <file>.",
+    // "Brak ZerujDruk w: <file>.", "Brak DajParamF w: <file>." or the failure of
+    // LoadDefParams; after any failure no library is held and nothing is registered.
+    void LoadModule();
+    void UnloadModule();
+    // Reads the colour table, default colours, fonts, date format, separators and
+    // orientation table once. Raises "Brak definicji tablicy kolorów." for an empty
+    // colour table and the inactive-module exception when not active.
+    void LoadDefParams();
+
+    // The temporary copy of the module file (process temporary folder, the module's
+    // file name, "." and the process id), built once.
+    QString GetLibFileNameTemp();
+    // Makes sure a current copy exists: an existing copy is kept only when its size,
+    // modification time and content hash equal the module file's; otherwise a new
+    // copy is written exclusively beside it and moved into place. False when the
+    // module file is missing or the copy cannot be made.
+    bool CreateTempQ3MDLL();
+    // Deletes the copy; a failure is ignored.
+    void DeleteTempQ3MDLL();
+
+    // Ignores an empty text.
+    void AddError(const QString& Text);
+    platform::TStringList* GetErrors() { return Errors.get(); }
+    int32_t NextID();
+    // The Windows error code of the last failed load, cleared by reading it.
+    uint32_t GetLastError();
+    // The file of that name next to the module when it exists there (letter case
+    // ignored), else Name unchanged.
+    QString FileNextToModule(const QString& Name);
+    // Raises "Moduł "<file>" jest nieaktywny.".
+    [[noreturn]] void RaiseInactive();
+
+    // --- Selectors used by every query ---------------------------------------------
+    // The query procedure: the bound call-back object's, else the module's export.
+    interfaces::tDajParamF DajParamFW();
+    interfaces::tDajParamF DajParamFA();
+    // The fields interface handed to the module: the bound object's IPolaFormul or
+    // IPolaFormulA when it is the program's own call-back object, else null. Lent.
+    interfaces::IPolaFormul* PolaFormulW();
+    interfaces::IPolaFormulA* PolaFormulA();
+    // The module's own query procedure (what a call-back object takes by default).
+    interfaces::tDajParamF GetProcDajParam() { return DajParamF_; }
+    interfaces::TGetPageProc GetPageProcExport() { return GetPageProc; }
+    interfaces::TZerujDruk GetZerujDrukExport() { return ZerujDruk; }
+    platform::HMODULE LibHandle() const { return lib; }
+    // Lines "page=1" of the pages printed turned.
+    const platform::TStringList& TabOrientation() const { return FTabOrientation; }
+
+    // --- Queries -------------------------------------------------------------------
+    int32_t ModuleVersion() override;
+    bool CzyPustePolaPrzekreslone() override;
+    interfaces::TFunkcjaPola DajFunkcjePola(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola) override;
+    void DajZnakDziesietnyITysieczny(QChar& ZnakDec, QChar& ZnakTys, bool& JestZnakTys,
+                                     bool& ZakanczanieKwotBezDec) override;
+    platform::TObject* DataFieldByNrPola(int32_t nrPola) override;
+    QString GetDataStream(interfaces::IPolaFormulEx* APolaFormul) override;
+    QString GetDataStreamDefault() override;
+    core::TPoint GetDefaultPrintMargins(int32_t PageNum, bool TwoPagesOption) override;
+    QString GetFormatDaty() override;
+    QString GetFormulCaption() override;
+    QString GetFormulFamilyCaption() override;
+    QString GetFormulFamilySymbol() override;
+    platform::TStringList* GetFormulGroups() override;
+    QString GetFormulShortCaption() override;
+    platform::TStringList* GetFormulSubgroups() override;
+    QString GetFormulSymbol() override;
+    int32_t GetFormulVersion() override;
+    platform::TDateTime GetFormulDataWaznosciOd() override;
+    platform::TDateTime GetFormulDataWaznosciDo() override;
+    int32_t GetFormulStopienKontroli() override;
+    TRProjectArr GetProjectArrItems(int32_t PageIndex, int32_t Index) override;
+    QChar GetSeparatorDaty() override;
+    QChar GetSeparatorDec() override;
+    QChar GetSeparatorTh() override;
+    QString GetTabPomocy() override;
+    QString GetTabWyboru(interfaces::IPolaFormulEx* APolaFormul, uint16_t ANrPola) override;
+    bool GetUseSeparatorTh() override;
+    QString GetXML() override;
+    bool GetZakanczanieKwotBezDec() override;
+    QString GetDigXName(interfaces::IPolaFormulEx* APolaFormul) override;
+    int32_t ProjectArrCount(int32_t Index) override;
+    QString ProponowanyOpis(interfaces::IPolaFormulEx* APolaFormul) override;
+    void SetFormatDaty(const QString& Value) override;
+    void SetSeparatorDaty(QChar Value) override;
+    void SetSeparatorDec(QChar Value) override;
+    void SetSeparatorTh(QChar Value) override;
+    void SetUseSeparatorTh(bool Value) override;
+    void SetZakanczanieKwotBezDec(bool Value) override;
+    void UruchomFunkcjePola(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola,
+                            intptr_t AParentWindowHandle) override;
+    bool KontrolaUjemnychWartosci() override;
+    QString GetWMFFilesRequired() override;
+    void StartObliczenia(interfaces::IPolaFormulEx* APolaFormul) override;
+    void StopObliczenia(interfaces::IPolaFormulEx* APolaFormul) override;
+    bool ModeW() override;
+    void UpdateBeforeClose(interfaces::IPolaFormulEx* APolaFormul) override;
+    void UpdateBeforeSave(interfaces::IPolaFormulEx* APolaFormul) override;
+
+    // --- The adapter's state, shared with the rest of the module layer ---------------
+    int32_t Color_KreskiDef = 0;   // default colour number of lines, 1-based into ColorArr
+    int32_t Color_ObszaryDef = 0;  // of areas (equal to Color_KreskiDef)
+    int32_t Color_TekstyDef = 0;   // of texts
+    bool DefParamsLoaded = false;
+    QString NazwaFontowDef;   // the module's first default font face name
+    QString NazwaFontow2Def;  // its second one
+    std::vector<int32_t> ColorArr;         // the module's colour table
+    std::array<int32_t, 4> ColorDefArr{};  // the four default colour numbers
+    bool DajParamFOnly = false;            // load for queries only
+    uint16_t hPola = 0;                    // low word of some query parameters; stays 0
+
+    platform::TStringList FListaOpisowPol;          // field descriptions "N" or "N_M" = text
+    platform::TStringList FListaSekcjiFormularza;   // data-section names of the pages
+    platform::TStringList FListaSymboliPol;         // field symbols of the pages
+    platform::TStringList FListaTekstowychNumerPol; // printed field numbers "N" or "N_M" = text
+    platform::TStringList listaDataField;           // data-field definitions (owned), creation order
+    platform::TStringList listaDataField_sort;      // sorted, duplicates accepted: symbol or number → definition
+    platform::TStringList TypyPolList;              // sorted, duplicates ignored: field-type entries
+    std::unique_ptr<platform::TStringList> ListaPodpol;  // sub-field table, null until read
+    // The pages' recorded call-backs and the converted page texts, shared per module
+    // version; held here once the page conversion makes them.
+    platform::IntfPtr<platform::IInterface> FProjectArrList;
+    platform::IntfPtr<platform::IInterface> FXMLStron;
+    std::array<QString, 2> FXML;  // finished form definitions by SaveRes
+    QString FWMFFilesRequired;    // picture files the pages need, one per line
+    bool trwaOdswierzGlobalne = false;
+    bool FTrwaBlokadaRozkazow = false;
+
+private:
+    // Query procedure of the module's mode, or RaiseInactive when there is none.
+    interfaces::tDajParamF QueryProc();
+    // The fields interface of the module's mode.
+    interfaces::TPolaFormulArg FieldsArg();
+    intptr_t Query(uint8_t code, bool withFields, intptr_t param = 0);
+    QString QueryText(uint8_t code, bool withFields, intptr_t param = 0);
+    QString QueryHandleText(uint8_t code, bool withFields, intptr_t param = 0);
+    void Bind(interfaces::IPolaFormulEx* APolaFormul);
+    // Steps of the load after the library is held.
+    void BindExports();
+    void TellModuleFileName();
+
+    static intptr_t ProcPytanieDoProgW(interfaces::TClassProcPytanieDoProg classProc, int32_t id,
+                                       const char16_t* pytanie) noexcept;
+    static intptr_t ProcPytanieDoProgA(interfaces::TClassProcPytanieDoProg classProc, int32_t id,
+                                       const char16_t* pytanie) noexcept;
+    static void ClassProcPytanieDoProgW(void* self, int32_t id, const char16_t* pytanie, intptr_t* odp) noexcept;
+    static void ClassProcPytanieDoProgA(void* self, int32_t id, const char16_t* pytanie, intptr_t* odp) noexcept;
+    intptr_t Answer(const QString& question);
+
+    interfaces::tDajParamF DajParamF_ = nullptr;
+    interfaces::TGetPageProc GetPageProc = nullptr;
+    interfaces::TZerujDruk ZerujDruk = nullptr;
+    interfaces::TSetPolaFormul FSetPolaFormul = nullptr;
+    bool FActive = false;
+    QString FFormatDaty;
+    int32_t FID = 0;
+    QString FLibFileName;
+    QString FLibFileNameTemp;
+    TMode FMode = f3m_VKD2;
+    std::unique_ptr<platform::TStringList> FSekcje;
+    std::unique_ptr<platform::TStringList> FSubsekcje;
+    QChar FSeparatorDaty = u'-';
+    QChar FSeparatorDec;
+    QChar FSeparatorTh;
+    bool FUseSeparatorTh = false;
+    bool FZakanczanieKwotBezDec = false;
+    platform::TStringList FTabOrientation;
+    uint32_t FLastError = 0;
+    platform::TNotifyEvent FOnDestroy;
+    platform::IntfPtr<interfaces::IPolaFormulEx> FPolaformul;
+    std::unique_ptr<platform::TStringList> Errors;
+    intptr_t FParentWindowHandle = 0;
+    bool FModeW = false;
+    platform::HMODULE lib = nullptr;
+    bool FStartObliczenia = false;
+};
+
+// --- Process-wide registers (main thread only) --------------------------------------
+
+// Every adapter object alive, in creation order (entered by the constructor, left by
+// the destructor).
+const std::vector<TTecla3DLL*>& ModuleObjectList();
+// Loaded adapters by form symbol (upper case): sorted, duplicates accepted, the
+// adapter as each line's object. Null until the first successful load.
+platform::TStringList* LoadedModuleRegister();
+// The adapter whose loaded library has that handle, or null.
+TTecla3DLL* FindAdapterByLibrary(platform::HMODULE Handle);
+// Load modules from temporary copies; off at start.
+bool TempModuleCopies();
+void SetTempModuleCopies(bool Value);
+// Frees the registers (adapters still alive stay alive) and switches copies off.
+void FreeModuleRegisters();
+
+} // namespace modules

@@ -1,0 +1,316 @@
+// The scripted test module: a form module whose answers to DajParamF come from a
+// text table, so that the program's module adapter can be tried end to end in both
+// text modes.
+//
+// The table is the file next to the module named like it with ".tab" appended, when
+// there is one, else the embedded resource SCRIPT. It is UTF-8, one entry per line;
+// "#" starts a comment line:
+//
+//     <code>[/<param>] = <answer>     the answer to DajParamF(code, param); without
+//                                     /param it answers every parameter that has no
+//                                     line of its own. A param may be decimal or 0x hex.
+//     init = refuse                   FzModuleInitialize refuses (error 1114).
+//
+// An answer is an integer (decimal, negative, or 0x hex), T:<text> (a text pointer
+// that stays the module's) or H:<text> (a memory handle the program frees). In texts
+// \n, \r, \t and \\ stand for line feed, carriage return, tab and backslash. Code 4
+// answering 1 puts the module in wide mode (UTF-16 texts), anything else in ANSI mode
+// (Windows-1250 texts).
+//
+// Every call is written to a log that the tests read through ScriptedCallLog: one line
+// per call, "<code>/<param>" with " F" when a fields interface came along; codes 9, 10
+// and 219 show the text they carried instead of the parameter. The field function
+// PoleFunkcja asks the program "DPF", "GPF", "GFWH" and "XYZ" and logs each answer as
+// "Q <question>=<answer>".
+//
+// Compile definitions: FZ_SCRIPTED_ANSI answers code 4 with 0 whatever the table says;
+// FZ_SCRIPTED_NO_GETPAGEPROC, FZ_SCRIPTED_NO_ZERUJDRUK, FZ_SCRIPTED_NO_DAJPARAMF and
+// FZ_SCRIPTED_NO_SETPOLAFORMUL leave that export out, for the error paths.
+
+#include "samples/modulekit/modulekit.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+using interfaces::TPolaFormulArg;
+
+struct TAnswer
+{
+    enum Kind { Integer, Text, Handle } kind = Integer;
+    intptr_t value = 0;
+    std::u16string wide;
+    std::string ansi;
+};
+
+struct TScript
+{
+    bool refuseInit = false;
+    bool wide = false;
+    std::map<std::pair<int, intptr_t>, TAnswer> exact;
+    std::map<int, TAnswer> any;
+};
+
+std::string g_log;
+
+void Log(const std::string& line)
+{
+    g_log += line;
+    g_log += '\n';
+}
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+std::string Unescaped(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        switch (s[++i]) {
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+intptr_t Number(const std::string& s)
+{
+    return intptr_t(std::strtoll(s.c_str(), nullptr, 0));
+}
+
+TAnswer ParseAnswer(const std::string& text)
+{
+    TAnswer answer;
+    if (text.rfind("T:", 0) == 0 || text.rfind("H:", 0) == 0) {
+        answer.kind = text[0] == 'T' ? TAnswer::Text : TAnswer::Handle;
+        answer.wide = modulekit::Utf8ToUtf16(Unescaped(text.substr(2)));
+        answer.ansi = modulekit::Utf16ToCp1250(answer.wide);
+    } else {
+        answer.value = Number(text);
+    }
+    return answer;
+}
+
+std::string ScriptText()
+{
+    std::ifstream file(modulekit::ModuleFileName() + ".tab", std::ios::binary);
+    if (file) {
+        std::ostringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+    const uint8_t* data = nullptr;
+    int64_t size = 0;
+    if (modulekit::FindResourceData(u"SCRIPT", data, size))
+        return std::string(reinterpret_cast<const char*>(data), size_t(size));
+    return {};
+}
+
+TScript LoadScript()
+{
+    TScript script;
+    std::istringstream lines(ScriptText());
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = Trimmed(line);
+        const size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos)
+            continue;
+        const std::string key = Trimmed(line.substr(0, eq));
+        const std::string value = Trimmed(line.substr(eq + 1));
+        if (key == "init") {
+            script.refuseInit = value == "refuse";
+            continue;
+        }
+        const size_t slash = key.find('/');
+        const int code = int(Number(key.substr(0, slash)));
+        if (slash == std::string::npos)
+            script.any[code] = ParseAnswer(value);
+        else
+            script.exact[{code, Number(key.substr(slash + 1))}] = ParseAnswer(value);
+    }
+#ifdef FZ_SCRIPTED_ANSI
+    script.any[interfaces::dpf::TextMode] = TAnswer{};
+#endif
+    const auto mode = script.any.find(interfaces::dpf::TextMode);
+    script.wide = mode != script.any.end() && mode->second.value == 1;
+    return script;
+}
+
+TScript& Script()
+{
+    static TScript script = LoadScript();
+    return script;
+}
+
+const TAnswer* Find(int code, intptr_t param)
+{
+    const TScript& script = Script();
+    if (const auto exact = script.exact.find({code, param}); exact != script.exact.end())
+        return &exact->second;
+    if (const auto any = script.any.find(code); any != script.any.end())
+        return &any->second;
+    return nullptr;
+}
+
+// A text the program handed over, in the module's mode, as UTF-8 for the log.
+std::string ReceivedText(intptr_t p)
+{
+    if (!p)
+        return {};
+    if (Script().wide)
+        return modulekit::Utf16ToUtf8(reinterpret_cast<const char16_t*>(p));
+    return modulekit::Utf16ToUtf8(modulekit::Cp1250ToUtf16(reinterpret_cast<const char*>(p)));
+}
+
+[[maybe_unused]] intptr_t Respond(TPolaFormulArg fields, uint8_t code, intptr_t param)
+{
+    switch (code) {
+    case interfaces::dpf::SetFontName1:
+    case interfaces::dpf::SetFontName2:
+        Log(std::to_string(code) + "/" + ReceivedText(param));
+        break;
+    case interfaces::dpf::ModuleFileName:
+        // Always UTF-16, whatever the mode.
+        Log("219/" + modulekit::Utf16ToUtf8(reinterpret_cast<const char16_t*>(param)));
+        break;
+    default:
+        Log(std::to_string(code) + "/" + std::to_string(param) + (fields ? " F" : ""));
+    }
+    const TAnswer* answer = Find(code, param);
+    if (!answer)
+        return 0;
+    const bool wide = Script().wide;
+    switch (answer->kind) {
+    case TAnswer::Text:
+        return wide ? reinterpret_cast<intptr_t>(answer->wide.c_str()) : reinterpret_cast<intptr_t>(answer->ansi.c_str());
+    case TAnswer::Handle:
+        return wide ? modulekit::NewHandleW(answer->wide) : modulekit::NewHandleA(answer->ansi);
+    case TAnswer::Integer:
+        break;
+    }
+    return answer->value;
+}
+
+const interfaces::TVersionField kVersion[] = {
+    {u"\\FileVersion", u"1.0.0.7"},
+    {u"FileVersion", u"1.0.0.7"},
+    {u"FileDescription", u"Moduł testowy sterowany tabelą"},
+    {u"ProductName", u"Formularze – moduł testowy"},
+    {u"CompanyName", u"Pracownia testowa"},
+};
+
+} // namespace
+
+FZ_VERSION_EXPORT(kVersion)
+
+FZ_MODULE_EXPORT bool FzModuleInitialize() noexcept
+{
+    try {
+        Log("init");
+        return !Script().refuseInit;
+    } catch (...) {
+        return false;
+    }
+}
+
+#ifndef FZ_SCRIPTED_NO_DAJPARAMF
+FZ_MODULE_EXPORT intptr_t DajParamF(TPolaFormulArg PolaFormul, uint8_t nrParam, intptr_t paramWej) noexcept
+{
+    try {
+        return Respond(PolaFormul, nrParam, paramWej);
+    } catch (...) {
+        return 0;
+    }
+}
+#endif
+
+#ifndef FZ_SCRIPTED_NO_GETPAGEPROC
+FZ_MODULE_EXPORT interfaces::TPageProc GetPageProc(uint16_t PageNum) noexcept
+{
+    try {
+        Log("GetPageProc/" + std::to_string(PageNum));
+    } catch (...) {
+    }
+    return nullptr;
+}
+#endif
+
+#ifndef FZ_SCRIPTED_NO_ZERUJDRUK
+FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface*) noexcept
+{
+    try {
+        Log("ZerujDruk");
+    } catch (...) {
+    }
+}
+#endif
+
+#ifndef FZ_SCRIPTED_NO_SETPOLAFORMUL
+FZ_MODULE_EXPORT void SetPolaFormul(TPolaFormulArg APolaFormul, bool AInit) noexcept
+{
+    try {
+        Log("SetPolaFormul/" + std::to_string(reinterpret_cast<intptr_t>(APolaFormul)) + "/" + (AInit ? "1" : "0"));
+    } catch (...) {
+    }
+}
+#endif
+
+// A field function: asks the program its questions in the module's text mode.
+FZ_MODULE_EXPORT void PoleFunkcja(interfaces::TProcPytanieDoProg procPytanieDoProg,
+                                  interfaces::TClassProcPytanieDoProg classProcPytanieDoProg, int32_t,
+                                  uint16_t nrPola, const char16_t*) noexcept
+{
+    try {
+        Log("PoleFunkcja/" + std::to_string(nrPola));
+        for (const char* question : {"DPF", "GPF", "GFWH", "XYZ"}) {
+            const std::u16string wide = modulekit::Utf8ToUtf16(question);
+            const auto text = Script().wide ? wide.c_str() : reinterpret_cast<const char16_t*>(question);
+            const intptr_t answer = procPytanieDoProg(classProcPytanieDoProg, 0, text);
+            Log(std::string("Q ") + question + "=" + std::to_string(answer));
+        }
+    } catch (...) {
+    }
+}
+
+// The log of calls so far as UTF-8: its length in bytes; copied with a terminating zero
+// when capacity exceeds the length.
+FZ_MODULE_EXPORT int32_t ScriptedCallLog(char* buffer, int32_t capacity) noexcept
+{
+    const int32_t length = int32_t(g_log.size());
+    if (buffer && capacity > length) {
+        g_log.copy(buffer, g_log.size());
+        buffer[length] = 0;
+    }
+    return length;
+}
+
+FZ_MODULE_EXPORT void ScriptedClearLog() noexcept
+{
+    g_log.clear();
+}

@@ -1,0 +1,145 @@
+#include "interfaces/formmodule.h"
+#include "platform/guid.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace interfaces;
+
+namespace {
+
+// The virtual-table slot of an interface operation (the Itanium C++ ABI stores a
+// pointer to a virtual member as its table offset plus one). Slots 0 to 2 are
+// QueryInterface, _AddRef and _Release, so the operation at position p of an
+// interface's own list (counting from 1 after those three) sits in slot p + 2.
+template <class M>
+std::ptrdiff_t Slot(M member)
+{
+    static_assert(sizeof(M) == 2 * sizeof(void*));
+    std::ptrdiff_t raw = 0;
+    std::memcpy(&raw, &member, sizeof raw);
+    EXPECT_EQ(raw % std::ptrdiff_t(sizeof(void*)), 1) << "not a virtual operation";
+    return (raw - 1) / std::ptrdiff_t(sizeof(void*));
+}
+
+constexpr std::ptrdiff_t Position(int p)
+{
+    return p + 2;
+}
+
+} // namespace
+
+TEST(FormModuleInterface, ReferenceCountingComesFirst)
+{
+    EXPECT_EQ(Slot(&IInterface::QueryInterface), 0);
+    EXPECT_EQ(Slot(&IInterface::_AddRef), 1);
+    EXPECT_EQ(Slot(&IInterface::_Release), 2);
+}
+
+TEST(FormModuleInterface, CallBackOperationsSitAtTheirPositions)
+{
+    EXPECT_EQ(Slot(&IPolaFormul::Version), Position(1));
+    EXPECT_EQ(Slot(&IPolaFormul::GetData), Position(19));
+    EXPECT_EQ(Slot(&IPolaFormul::GetRObject), Position(48));
+    EXPECT_EQ(Slot(&IPolaFormul::ReadLn), Position(62));
+    EXPECT_EQ(Slot(&IPolaFormul::GetWynikKwota), Position(87));
+    EXPECT_EQ(Slot(&IPolaFormul::SprPESEL), Position(95));
+    EXPECT_EQ(Slot(&IPolaFormul::KwotaSlownie), Position(119));
+
+    EXPECT_EQ(Slot(&IPolaFormulA::Version), Position(1));
+    EXPECT_EQ(Slot(&IPolaFormulA::GetRObjectA), Position(48));
+    EXPECT_EQ(Slot(&IPolaFormulA::ReadLnA), Position(62));
+    EXPECT_EQ(Slot(&IPolaFormulA::SprPESELA), Position(95));
+    EXPECT_EQ(Slot(&IPolaFormulA::SprWyboryA), Position(108));
+    EXPECT_EQ(Slot(&IPolaFormulA::KwotaSlownieA), Position(119));
+
+    EXPECT_EQ(Slot(&IPolaFormulEx::ZalacznikiCount), Position(120));
+    EXPECT_EQ(Slot(&IPolaFormulEx::KanalKomunikacji), Position(131));
+    EXPECT_EQ(Slot(&IPolaFormulEx::GetProcDajParamF), Position(144));
+    EXPECT_EQ(Slot(&IPolaFormulEx::OpenWWW), Position(156));
+    EXPECT_EQ(Slot(&IPolaFormulNewCalc::NewCalcCall), Position(157));
+    EXPECT_EQ(Slot(&IPolaFormulInt::ObliczajPolaJakoSender), Position(157));
+    EXPECT_EQ(Slot(&IPolaFormulInt::ClearObjectsInt), Position(158));
+}
+
+TEST(FormModuleInterface, RecordObjectHas69GettersThen68Setters)
+{
+    EXPECT_EQ(Slot(&IRObject::Get_bezBlokady), Position(1));
+    EXPECT_EQ(Slot(&IRObject::Get_czcionka), Position(9));
+    EXPECT_EQ(Slot(&IRObject::Get_zaokr), Position(68));
+    EXPECT_EQ(Slot(&IRObject::Get_znakDec), Position(69));
+    EXPECT_EQ(Slot(&IRObject::Set_bezBlokady), Position(70));
+    EXPECT_EQ(Slot(&IRObject::Set_czyLiczenie), Position(78));  // no setter of czcionka
+    EXPECT_EQ(Slot(&IRObject::Set_znakDec), Position(137));
+
+    EXPECT_EQ(Slot(&IRObjectA::Get_czcionkaA), Position(9));
+    EXPECT_EQ(Slot(&IRObjectA::Get_znakDecA), Position(69));
+    EXPECT_EQ(Slot(&IRObjectA::Set_bezBlokady), Position(70));
+    EXPECT_EQ(Slot(&IRObjectA::Set_znakDecA), Position(137));
+}
+
+TEST(FormModuleInterface, SettingsObjectHas57GettersThen57Setters)
+{
+    EXPECT_EQ(Slot(&IRObjectPolaFormul::Get_alias), Position(1));
+    EXPECT_EQ(Slot(&IRObjectPolaFormul::Get_znakTysiecy), Position(57));
+    EXPECT_EQ(Slot(&IRObjectPolaFormul::Set_alias), Position(58));
+    EXPECT_EQ(Slot(&IRObjectPolaFormul::Set_znakTysiecy), Position(114));
+    EXPECT_EQ(Slot(&IRObjectPolaFormulA::Get_aliasA), Position(1));
+    EXPECT_EQ(Slot(&IRObjectPolaFormulA::Get_znakTysiecyA), Position(57));
+    EXPECT_EQ(Slot(&IRObjectPolaFormulA::Set_znakTysiecyA), Position(114));
+}
+
+TEST(FormModuleInterface, DrawingCallBacksAndFieldsSitAtTheirPositions)
+{
+    EXPECT_EQ(Slot(&IDruk_Formularz::GetrObject), Position(1));
+    EXPECT_EQ(Slot(&IDruk_Formularz::RysujKreski), Position(7));
+    EXPECT_EQ(Slot(&IDruk_Formularz::RysujTekstyWPolach), Position(22));
+    EXPECT_EQ(Slot(&IDruk_Formularz::SetrObject), Position(26));
+    EXPECT_EQ(Slot(&IDruk_FormularzA::GetrObjectA), Position(1));
+    EXPECT_EQ(Slot(&IDruk_FormularzA::RysujRysunkiA), Position(18));
+    EXPECT_EQ(Slot(&IDruk_FormularzA::SetrObjectA), Position(26));
+
+    EXPECT_EQ(Slot(&IFormulField::Caption), Position(1));
+    EXPECT_EQ(Slot(&IFormulField::SetModified), Position(35));
+}
+
+TEST(FormModuleInterface, IdentifiersAreTheDesignsOwn)
+{
+    const struct
+    {
+        TGUID iid;
+        const char* text;
+    } cases[] = {
+        {IPolaFormul::IID, "{6B967093-C223-451F-9C7B-CA51F29E0F97}"},
+        {IPolaFormulA::IID, "{6FDA1BD9-3AD1-420B-8DED-3A0DEC6808C0}"},
+        {IPolaFormulEx::IID, "{667B0D73-938E-4AC6-88BB-9669EE01F5E0}"},
+        {IPolaFormulNewCalc::IID, "{86EE6E3F-678B-45AC-B7D0-75B388C45733}"},
+        {IPolaFormulInt::IID, "{4F2A51BE-9F99-4A98-BBAD-3333D113D436}"},
+        {IDruk_Formularz::IID, "{DF51FAAB-7ECC-4FF7-9EFA-B212BD9732C9}"},
+        {IDruk_FormularzA::IID, "{72A29584-9B7A-4C42-9306-BDE0AD2085D5}"},
+        {IRObjectA::IID, "{C004F63B-86F9-4103-BFEE-350B440E03BE}"},
+        {IRObjectPolaFormul::IID, "{CF2885A2-8A30-498A-B22F-1727D274A153}"},
+        {IRObjectPolaFormulA::IID, "{A2E7968E-4DA2-4B21-BC5A-5FDA805C9BD0}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::GUIDToString(c.iid), QString::fromLatin1(c.text));
+    // Interfaces the design gives no identifier cannot be asked for.
+    EXPECT_FALSE(platform::HasIID<IRObject>);
+    EXPECT_FALSE(platform::HasIID<IFormulField>);
+}
+
+TEST(FormModuleInterface, ExtendedInRecordsKeepsTenBytes)
+{
+    tRTypowPol record{};
+    std::memset(&record, 0xEE, sizeof record);
+    WriteExtended10(record.zaokr, 0.01L);
+    EXPECT_EQ(ReadExtended10(record.zaokr), 0.01L);
+    EXPECT_EQ(record.dokl, 0xEE) << "the value spilled over its ten bytes";
+}
+
+TEST(FormModuleInterface, PacksDatesAsModulesDo)
+{
+    EXPECT_EQ(PackDate(2024, 12, 31), uint32_t(2024 * 65536 + 12 * 256 + 31));
+}
