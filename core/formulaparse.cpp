@@ -260,8 +260,8 @@ struct ValueSet
     }
 };
 
-// TSkladnikWzoru: a term, its source text as a range of the formula.
-struct Term
+// A term of a formula level, its source text (Tekst) as a range of the formula.
+struct TSkladnikWzoru
 {
     TTypSkladnikaWzoru typ = sw_nil;
     char16_t op = 0;       // the operator of an sw_ZnakMatematyczny
@@ -271,7 +271,7 @@ struct Term
     ValueSet values;
 };
 
-bool IsNumberTerm(const Term& t)
+bool IsNumberTerm(const TSkladnikWzoru& t)
 {
     return t.typ == sw_LiczbaCalkowita || t.typ == sw_LiczbaZmiennoprzecinkowa;
 }
@@ -411,7 +411,7 @@ struct TTarn2LIBFormulaParse::Impl
     char16_t paramSep = u';';
     char16_t quote = u'"';
     int32_t lastPos = 0;  // where the evaluation was, for failures nobody foresaw
-    std::vector<Term> terms;
+    std::vector<TSkladnikWzoru> terms;
     TValues callParams;  // parameters handed to a callback, reused
 
     void Begin()
@@ -437,7 +437,7 @@ struct TTarn2LIBFormulaParse::Impl
         throw Failure{};
     }
 
-    QStringView Text(const Term& t) const { return QStringView(s + t.start, t.end - t.start); }
+    QStringView Text(const TSkladnikWzoru& t) const { return QStringView(s + t.start, t.end - t.start); }
 
     // ---- Reading ----------------------------------------------------------
 
@@ -457,7 +457,7 @@ struct TTarn2LIBFormulaParse::Impl
         auto complete = [&](int32_t txPos) {
             if (pending == Pending::None)
                 return;
-            Term t;
+            TSkladnikWzoru t;
             t.start = pendingStart;
             t.end = pos;
             t.txPos = txPos;
@@ -524,7 +524,7 @@ struct TTarn2LIBFormulaParse::Impl
             case u'=':
             case u'>': {
                 complete(pos + 1);
-                Term t;
+                TSkladnikWzoru t;
                 t.typ = sw_ZnakMatematyczny;
                 t.op = c;
                 t.start = pos;
@@ -584,7 +584,7 @@ struct TTarn2LIBFormulaParse::Impl
                 break;
             ++pos;
         }
-        Term t;
+        TSkladnikWzoru t;
         t.typ = sw_Nawias;
         t.start = open;
         t.end = pos + 1;
@@ -615,7 +615,7 @@ struct TTarn2LIBFormulaParse::Impl
             }
             break;
         }
-        Term t;
+        TSkladnikWzoru t;
         t.typ = sw_Tekst;
         t.start = open;
         t.end = pos + 1;
@@ -636,7 +636,7 @@ struct TTarn2LIBFormulaParse::Impl
             return false;
         bool negate = false;
         for (size_t k = i - 1; k-- > base;) {
-            Term& t = terms[k];
+            TSkladnikWzoru& t = terms[k];
             if (t.typ != sw_ZnakMatematyczny)
                 break;
             if (t.op == u'+') {
@@ -646,7 +646,7 @@ struct TTarn2LIBFormulaParse::Impl
                 negate = !negate;
             } else {
                 if (IsMulOp(t.op)) {
-                    Term& front = terms[i - 1];
+                    TSkladnikWzoru& front = terms[i - 1];
                     if (front.op == u'+' || front.op == u'-') {
                         if (front.op == u'-')
                             negate = !negate;
@@ -662,7 +662,7 @@ struct TTarn2LIBFormulaParse::Impl
     void DropRemoved(size_t base)
     {
         auto first = terms.begin() + std::ptrdiff_t(base);
-        terms.erase(std::remove_if(first, terms.end(), [](const Term& t) { return t.typ == sw_nil; }), terms.end());
+        terms.erase(std::remove_if(first, terms.end(), [](const TSkladnikWzoru& t) { return t.typ == sw_nil; }), terms.end());
     }
 
     // The level terms[base..] into its values; the terms are gone afterwards.
@@ -685,7 +685,7 @@ struct TTarn2LIBFormulaParse::Impl
             if (!IsNumberTerm(terms[i]))
                 continue;
             const bool negate = FoldSigns(base, i);
-            Term& t = terms[i];
+            TSkladnikWzoru& t = terms[i];
             lastPos = t.txPos;
             if (t.typ == sw_LiczbaCalkowita) {
                 int64_t v = 0;
@@ -785,7 +785,7 @@ struct TTarn2LIBFormulaParse::Impl
             const bool negate = FoldSigns(base, i);
             const bool hasBracket = i + 1 < terms.size() && terms[i + 1].typ == sw_Nawias;
             ResolveName(i, hasBracket);
-            Term& t = terms[i];
+            TSkladnikWzoru& t = terms[i];
             if (negate)
                 t.values.ForEach([&](Variant& v) { v = Negate(v, t); });
         }
@@ -858,7 +858,7 @@ struct TTarn2LIBFormulaParse::Impl
     }
 
     // The value with its sign turned; integers and decimals only.
-    Variant Negate(const Variant& v, const Term& t)
+    Variant Negate(const Variant& v, const TSkladnikWzoru& t)
     {
         switch (KindOf(v)) {
         case VK::Int: {
@@ -896,7 +896,7 @@ struct TTarn2LIBFormulaParse::Impl
         return Variant(r);
     }
 
-    QStringView Span(const Term& a, const Term& b) const { return QStringView(s + a.start, b.end - a.start); }
+    QStringView Span(const TSkladnikWzoru& a, const TSkladnikWzoru& b) const { return QStringView(s + a.start, b.end - a.start); }
 
     // Step 3: a bracket term followed by a number, a name or a bracket term, and a
     // number followed by a name or a bracket term, multiply.
@@ -904,8 +904,8 @@ struct TTarn2LIBFormulaParse::Impl
     {
         size_t i = base;
         while (i + 1 < terms.size()) {
-            Term& a = terms[i];
-            Term& b = terms[i + 1];
+            TSkladnikWzoru& a = terms[i];
+            TSkladnikWzoru& b = terms[i + 1];
             const bool bracketFirst = a.typ == sw_Nawias
                 && (IsNumberTerm(b) || b.typ == sw_Funkcja || b.typ == sw_Nawias);
             const bool numberFirst = IsNumberTerm(a) && (b.typ == sw_Funkcja || b.typ == sw_Nawias);
@@ -934,7 +934,7 @@ struct TTarn2LIBFormulaParse::Impl
     {
         size_t i = base;
         while (i < terms.size()) {
-            const Term& o = terms[i];
+            const TSkladnikWzoru& o = terms[i];
             if (o.typ != sw_ZnakMatematyczny || !IsMulOp(o.op)) {
                 ++i;
                 continue;
@@ -942,8 +942,8 @@ struct TTarn2LIBFormulaParse::Impl
             lastPos = o.txPos;
             if (i == base || i + 1 >= terms.size())
                 Fail(fpe_WrongPlaceMark, o.txPos, msgWrongPlaceMark.arg(QChar(o.op)));
-            Term& l = terms[i - 1];
-            const Term& r = terms[i + 1];
+            TSkladnikWzoru& l = terms[i - 1];
+            const TSkladnikWzoru& r = terms[i + 1];
             VK kl = VK::Empty;
             VK kr = VK::Empty;
             if (l.values.count != 1 || !ProductOperand(l.values.one, kl))
@@ -980,7 +980,7 @@ struct TTarn2LIBFormulaParse::Impl
         bool minus = false;
         const size_t count = terms.size() - base;
         for (size_t i = base; i < terms.size(); ++i) {
-            Term& t = terms[i];
+            TSkladnikWzoru& t = terms[i];
             lastPos = t.txPos;
             if (t.typ == sw_ZnakMatematyczny) {
                 if (t.op == u'-')
@@ -1053,7 +1053,7 @@ struct TTarn2LIBFormulaParse::Impl
     {
         size_t i = base;
         while (i < terms.size()) {
-            const Term& o = terms[i];
+            const TSkladnikWzoru& o = terms[i];
             if (o.typ != sw_ZnakMatematyczny || !IsComparison(o.op)) {
                 ++i;
                 continue;
@@ -1061,8 +1061,8 @@ struct TTarn2LIBFormulaParse::Impl
             lastPos = o.txPos;
             if (i == base || i + 1 >= terms.size())
                 Fail(fpe_WrongPlaceMark, o.txPos, msgWrongPlaceMark.arg(QChar(o.op)));
-            Term& l = terms[i - 1];
-            const Term& r = terms[i + 1];
+            TSkladnikWzoru& l = terms[i - 1];
+            const TSkladnikWzoru& r = terms[i + 1];
             if (l.values.count == 0 || r.values.count == 0)
                 Fail(fpe_WrongTypes, o.txPos, msgWrongTypes);
             const Variant& a = l.values.First();

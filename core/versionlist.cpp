@@ -1,5 +1,6 @@
 #include "core/versionlist.h"
 
+#include "core/applog.h"
 #include "core/versioninfo.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
@@ -75,6 +76,17 @@ TRecordVersion ReadEntry(const QString& line)
     return entry;
 }
 
+// A skipped line goes to the log; a log that cannot be written must not fail the
+// list, and the note stays in Errors.
+void LogSkippedLine(const QString& note) noexcept
+{
+    try {
+        WriteToLogFile(note);
+    } catch (...) {
+        // reported through Errors only
+    }
+}
+
 std::optional<int64_t> VersionNumber(const QString& text)
 {
     int64_t v = 0;
@@ -143,6 +155,7 @@ void TListVersions::Filtruj()
             FVerList.push_back(ReadEntry(line));
         } catch (const platform::Exception& e) {
             FErrors.append(QStringLiteral("Pominięto wiersz %1 historii wersji: %2").arg(i + 1).arg(e.Message()));
+            LogSkippedLine(FErrors.back());
         }
     }
 

@@ -96,8 +96,9 @@ TEST_F(FormulaParse, ReadsNumbersWithTheInternalSeparators)
         {u"123456789012345678" DS "9", {D(123456789012345678.9L)}},
         // "." is no separator here: 1 and then the name ".5".
         {u"1.5", {}, fpe_unknownSymbol, 2, u"Wystąpił nieznany symbol \".5\"."},
-        // A tab is no blank: it starts a name.
+        // A tab or a line break is no blank: it starts a name.
         {u"1\t2", {}, fpe_unknownSymbol, 2},
+        {u"1\r\n2", {}, fpe_unknownSymbol, 2, u"Wystąpił nieznany symbol \"\r\n2\"."},
         {u"12a", {}, fpe_unknownSymbol, 3},
         // A decimal number that takes a letter becomes a name.
         {u"1" DS "5a", {}, fpe_unknownSymbol, 1},

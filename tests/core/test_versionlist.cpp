@@ -1,7 +1,11 @@
 #include "core/versionlist.h"
 
+#include "core/applog.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -104,6 +108,21 @@ TEST_F(ListVersions, LeavesOutLinesWithBadDatesAndKeepsTheRest)
         ASSERT_EQ(list.Errors().size(), 1) << date.toStdString();
         EXPECT_TRUE(list.Errors().front().contains(QStringLiteral("wiersz 2"))) << list.Errors().front().toStdString();
     }
+}
+
+TEST_F(ListVersions, WritesTheSkippedLineToTheLog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    OpenLogFile(path);
+    Fill({Line(QStringLiteral("1.0"), Dos(2012, 1, 1)), Line(QStringLiteral("3.0"), QStringLiteral("abc"))});
+    ResetAppLog();
+    EXPECT_EQ(Versions(list), QStringList{QStringLiteral("1.0")});
+    ASSERT_EQ(list.Errors().size(), 1);
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(platform::DecodeCp1250(log.readAll()).contains(list.Errors().front()));
 }
 
 TEST_F(ListVersions, SortsNewestFirst)
