@@ -55,6 +55,13 @@ std::vector<TObject*>*& FinalizationList()
     return list;
 }
 
+// A folder text taken from the registry or the environment counts only when it is an
+// absolute path: a relative one would be taken in the current folder.
+QString AbsoluteFolder(const QString& folder)
+{
+    return QDir::isAbsolutePath(folder) ? folder : QString();
+}
+
 bool IsFolder(const QString& path)
 {
     struct stat st;
@@ -306,12 +313,16 @@ QString GetPersonalDir()
 {
     FolderCache& cache = Cache();
     if (!cache.personalDir) {
-        QString dir = ReadShellFolder(QStringLiteral("Personal"), HKEY_CURRENT_USER, QString());
+        QString dir =
+            AbsoluteFolder(ReadShellFolder(QStringLiteral("Personal"), HKEY_CURRENT_USER, QString()));
         if (dir.isEmpty()) {
-            const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            const QString documents =
+                AbsoluteFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
             dir = IsFolder(documents) ? AddPathDelimiter(documents)
-                                      : ExpandEnvFolder(QStringLiteral("HOME"), GetAppDir());
+                                      : AbsoluteFolder(ExpandEnvFolder(QStringLiteral("HOME"), QString()));
         }
+        if (dir.isEmpty())
+            dir = GetAppDir();
         cache.personalDir = dir;
     }
     return *cache.personalDir;
@@ -321,7 +332,8 @@ QString GetAppDataDir()
 {
     FolderCache& cache = Cache();
     if (!cache.appDataDir) {
-        QString dir = ReadShellFolder(QStringLiteral("AppData"), HKEY_CURRENT_USER, QString());
+        QString dir =
+            AbsoluteFolder(ReadShellFolder(QStringLiteral("AppData"), HKEY_CURRENT_USER, QString()));
         if (dir.isEmpty()) {
             const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
             const QString home = qEnvironmentVariable("HOME");
@@ -341,7 +353,8 @@ QString GetCommonDocumentsDir()
 {
     FolderCache& cache = Cache();
     if (!cache.commonDocumentsDir) {
-        QString dir = ReadShellFolder(QStringLiteral("Common Documents"), HKEY_LOCAL_MACHINE, QString());
+        QString dir =
+            AbsoluteFolder(ReadShellFolder(QStringLiteral("Common Documents"), HKEY_LOCAL_MACHINE, QString()));
         if (dir.isEmpty()) {
             QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
             if (dataDirs.isEmpty())
@@ -454,8 +467,8 @@ void FindFilesInDirs(const QString& Masks, const QString& Dirs, TStringList* Lis
     const QStringList masks = StrictCommaList(Masks);
     FileSearch search(*List, Recursive, Callback);
     for (const QString& dir : StrictCommaList(Dirs)) {
-        // An empty item would be the current folder, which is never searched.
-        if (!dir.isEmpty())
+        // An empty or relative item would be searched in the current folder: never.
+        if (QDir::isAbsolutePath(dir))
             search.Search(AddPathDelimiter(dir), masks);
     }
 }

@@ -43,15 +43,18 @@ QString ReadShellFolder(const QString& Ident, platform::HKEY RootKey, const QStr
 // or empty. The result passes through AddPathDelimiter.
 QString ExpandEnvFolder(const QString& Name, const QString& Default);
 
+// The three folders below take only absolute paths from the registry and the
+// environment; a relative one is passed over as if it were not set.
+
 // The user's documents folder: "Personal" of the current user's shell folders,
 // else the XDG documents folder, else $HOME, else GetAppDir.
 QString GetPersonalDir();
 // The user's application-data folder: "AppData" of the current user's shell folders,
-// else $XDG_DATA_HOME (when absolute), else ~/.local/share, else GetAppDir.
+// else $XDG_DATA_HOME, else ~/.local/share, else GetAppDir.
 QString GetAppDataDir();
 // The documents folder shared by all users: "Common Documents" of the machine's
-// shell folders, else the first absolute folder of $XDG_DATA_DIRS (default
-// /usr/local/share), else GetAppDir.
+// shell folders, else the first folder of $XDG_DATA_DIRS (default /usr/local/share),
+// else GetAppDir.
 QString GetCommonDocumentsDir();
 
 // --- Paths ------------------------------------------------------------------------
@@ -93,12 +96,12 @@ using TFindFilesCallback = std::function<bool(const QString& Path)>;
 // only names without a dot. For each folder and each mask in turn: the matching
 // entries of the folder in case-insensitive name order, then (Recursive) the same
 // mask in each subfolder not beginning with ".", depth first; a link that leads back
-// to a folder on the way down is not followed again. An empty item of Dirs is
-// skipped (it would be the current folder). Callback, when set, is called with folder + name
-// for every matching entry (also those not added), and while listing subfolders with
-// folder + name for each folder and with the folder itself for each other entry; a
-// true answer stops the whole search with EAbort. Nothing happens when List is null
-// or Masks is empty.
+// to a folder on the way down is not followed again. An empty or relative item of
+// Dirs is skipped (it would be searched in the current folder). Callback, when set,
+// is called with folder + name for every matching entry (also those not added), and
+// while listing subfolders with folder + name for each folder and with the folder
+// itself for each other entry; a true answer stops the whole search with EAbort.
+// Nothing happens when List is null or Masks is empty.
 void FindFilesInDirs(const QString& Masks, const QString& Dirs, platform::TStringList* List,
                      bool Recursive = false, const TFindFilesCallback& Callback = {});
 // True when Name matches Mask as FindFilesInDirs matches them.

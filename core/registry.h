@@ -147,6 +147,15 @@ public:
     void SetUseLocalMachine(bool Value) { FUseLocalMachine = Value; }
     const TMainKey& CurrentKey() const { return FCurrentKey; }
 
+    // The hive rule's mode for the key Path (from the root, with or without the
+    // leading "\") and the value Ident, read from the machine hive and cached for the
+    // run. 0 (no setting) and 1 (UseHKLM 0): current user only; 2 (1): current user,
+    // then the machine hive; 3 (2): the machine hive; 5 (12): the machine hive, then
+    // the "/default" key; 4: as 2, then the "/default" key (a sibling rule of 12 whose
+    // "/default" key has mode 2). Operations apply it only on the current user's root
+    // with UseLocalMachine set.
+    int GetHiveMode(const QString& Path, const QString& Ident);
+
 protected:
     // What an operation on a section changes and puts back afterwards.
     struct TKeyState
@@ -174,7 +183,6 @@ private:
     // The current key's handle, or its path when it has none.
     platform::RegKey CurrentHandle() const;
     int ModeFor(const QString& Path, const QString& Ident);
-    int GetHiveMode(const QString& Path, const QString& Ident);
     TRegistry& MachineCompanion();
     long ReadCurrent(const QString& Ident, const KeyOp& Op);
     long ReadByRule(const QString& Path, const std::optional<platform::RegKey>& Handle,

@@ -142,10 +142,14 @@ QStringList AllowedLibraryFolders()
 {
     QStringList result{ProgramFolder()};
     std::lock_guard lock(FoldersMutex());
-    for (const auto& entry : RegisteredFolders())
-        for (const QString& folder : entry.second)
-            if (!folder.isEmpty())
-                result.append(QString(folder).replace(u'\\', u'/'));
+    for (const auto& entry : RegisteredFolders()) {
+        for (const QString& folder : entry.second) {
+            // A relative folder would be resolved in the current folder: never allowed.
+            const QString path = QString(folder).replace(u'\\', u'/');
+            if (path.startsWith(u'/'))
+                result.append(path);
+        }
+    }
     return result;
 }
 

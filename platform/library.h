@@ -21,7 +21,8 @@ using HMODULE = void*;
 
 
 // Replaces the allowed folders registered under `purpose` ("forms", "plugins", ...);
-// an empty list removes them. Each folder allows its whole subtree.
+// an empty list removes them. Each folder allows its whole subtree; a folder that is
+// not an absolute path allows nothing.
 void SetAllowedLibraryFolders(const QString& purpose, const QStringList& folders);
 // The program folder followed by every registered folder.
 QStringList AllowedLibraryFolders();

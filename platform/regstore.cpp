@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -679,11 +680,32 @@ private:
     QString parseError_;
 };
 
+// A folder counts only when it is absolute: a relative one would put the hive into
+// whatever the current folder is.
+QString AbsoluteFolder(const QString& folder)
+{
+    return QDir::isAbsolutePath(folder) ? folder : QString();
+}
+
+// $HOME when it is absolute, else the home folder of the user's account; empty when
+// neither is known.
+QString HomeFolder()
+{
+    if (const QString home = AbsoluteFolder(qEnvironmentVariable("HOME")); !home.isEmpty())
+        return home;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        return AbsoluteFolder(QFile::decodeName(found->pw_dir));
+    return QString();
+}
+
 QString DefaultUserFolder()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
+    QString base = AbsoluteFolder(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    if (base.isEmpty())
+        base = HomeFolder() + QStringLiteral("/.config");
     return base + u'/' + QString::fromUtf16(kRegistryFolderName);
 }
 
@@ -709,7 +731,9 @@ public:
 
     void SetFolders(QString userFolder, QString machineFolder)
     {
-        const QString moved = qEnvironmentVariable(kRegistryDirVariable);
+        const QString moved = AbsoluteFolder(qEnvironmentVariable(kRegistryDirVariable));
+        userFolder = AbsoluteFolder(userFolder);
+        machineFolder = AbsoluteFolder(machineFolder);
         if (userFolder.isEmpty())
             userFolder = moved.isEmpty() ? DefaultUserFolder() : moved;
         if (machineFolder.isEmpty())

@@ -20,7 +20,9 @@ namespace platform {
 //   current user   $XDG_CONFIG_HOME/formularze/user.reg   (default ~/.config/...)
 //   local machine  /etc/formularze/machine.reg
 // The environment variable FZ_REGISTRY_DIR moves both into one folder (user.reg and
-// machine.reg), and SetRegistryFolders() moves them for tests.
+// machine.reg), and SetRegistryFolders() moves them for tests. A folder that is not an
+// absolute path (in these, $XDG_CONFIG_HOME or $HOME) is ignored, so that a hive is
+// never looked for in the current folder.
 //
 // Every change is written at once: the hive file is locked (fcntl on "<file>.lock"),
 // re-read when another process changed it, rewritten into a temporary file of the
@@ -142,8 +144,8 @@ private:
 };
 
 // Moves the hive files: user.reg into userFolder and machine.reg into machineFolder.
-// Empty texts restore the default places (FZ_REGISTRY_DIR read again). Forgets what
-// was loaded. For tests and start-up only.
+// Empty or relative texts restore the default places (FZ_REGISTRY_DIR read again).
+// Forgets what was loaded. For tests and start-up only.
 void SetRegistryFolders(const QString& userFolder, const QString& machineFolder);
 
 // Value data in the form the registry holds them.

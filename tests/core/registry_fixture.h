@@ -1,11 +1,11 @@
 #pragma once
 
 // A private pair of hive files for each test, the hive-rule cache emptied, and the
-// message boxes recorded by a fake of the UI services instead of shown.
+// message boxes recorded by the UI services fake instead of shown.
 
 #include "core/registry.h"
 #include "platform/regstore.h"
-#include "platform/uiservices.h"
+#include "tests/support/recording_ui.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,52 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <vector>
 
 namespace testsupport {
-
-struct RecordedBox
-{
-    QString text;
-    QString caption;
-    uint32_t flags = 0;
-};
-
-// Records the message boxes and answers OK; everything else is refused.
-class RecordingUIServices final : public platform::IUIServices
-{
-public:
-    std::vector<RecordedBox> boxes;
-
-    int MessageBox(const QString& Text, const QString& Caption, uint32_t Flags) override
-    {
-        boxes.push_back({Text, Caption, Flags});
-        return platform::IDOK;
-    }
-    QString ApplicationTitle() override { return QStringLiteral("Test"); }
-    void ShowWaitCursor() override {}
-    void RestoreCursor() override {}
-    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-    bool SelectFolder(const QString&, QString&) override { return false; }
-    bool OpenFileDialog(const QString&, const QString&, const QString&, bool, QStringList&) override
-    {
-        return false;
-    }
-    bool SaveFileDialog(const QString&, const QString&, const QString&, QString&) override { return false; }
-    bool LoginPassword(const QString&, QString&, QString&) override { return false; }
-    bool OpenUrl(const QString&) override { return false; }
-    bool OpenDocument(const QString&) override { return false; }
-    bool ShowItemsInFolder(const QString&, const QStringList&) override { return false; }
-    bool SendMail(const QString&, const QString&, const QString&, const QString&) override { return false; }
-    platform::TWindowHandle MainWindow() override { return nullptr; }
-    platform::TWindowHandle ForegroundWindow() override { return nullptr; }
-    void BringToFront(platform::TWindowHandle) override {}
-    platform::TWindowHandle WindowOwner(platform::TWindowHandle) override { return nullptr; }
-    void SetWindowOwner(platform::TWindowHandle, platform::TWindowHandle) override {}
-    void CenterOnActiveWindow(platform::TWindowHandle) override {}
-    QPoint CursorPosition() override { return {}; }
-    void Progress(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const QString&, bool&) override {}
-};
 
 class RegistryFixture : public ::testing::Test
 {
@@ -70,12 +26,10 @@ protected:
         platform::SetRegistryFolders(dir_.path(), dir_.path());
         core::ResetHiveRuleCache();
         core::FreeRaportList();
-        previousUI_ = platform::SetUIServices(&ui_);
     }
     void TearDown() override
     {
-        core::FreeRaportList();
-        platform::SetUIServices(previousUI_);
+        core::FreeRaportList();  // a waiting box goes to the fake, still installed
         core::ResetHiveRuleCache();
         platform::SetRegistryFolders(QString(), QString());
     }
@@ -119,9 +73,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    RecordingUIServices ui_;
-    std::vector<RecordedBox>& boxes_ = ui_.boxes;
-    platform::IUIServices* previousUI_ = nullptr;
+    RecordingUI ui_;  // installed for the fixture's lifetime
 };
 
 } // namespace testsupport

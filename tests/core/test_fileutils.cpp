@@ -294,6 +294,19 @@ TEST_F(FileUtilsShellFolders, AppDataAndCommonDocumentsComeFromXdg)
     EXPECT_EQ(GetCommonDocumentsDir(), u"/srv/publiczne/"_qs);
 }
 
+TEST_F(FileUtilsShellFolders, RelativeFoldersArePassedOver)
+{
+    // Each of these would be taken in the current folder.
+    WriteUser(ShellFoldersKey("HKEY_CURRENT_USER") + u"\"Personal\"=\"Moje\"\n\"AppData\"=\"Dane\"\n"_qs);
+    WriteMachine(ShellFoldersKey("HKEY_LOCAL_MACHINE") + u"\"Common Documents\"=\"Wspólne\"\n"_qs);
+    qputenv("HOME", "relative-home");
+    qputenv("XDG_DATA_HOME", "relative-data");
+    qputenv("XDG_DATA_DIRS", "share");
+    EXPECT_EQ(GetPersonalDir(), GetAppDir());
+    EXPECT_EQ(GetAppDataDir(), GetAppDir());
+    EXPECT_EQ(GetCommonDocumentsDir(), GetAppDir());
+}
+
 TEST_F(FileUtilsShellFolders, ExpandEnvFolderReadsTheUpperCasedVariable)
 {
     EXPECT_EQ(ExpandEnvFolder(u"home"_qs, u"/d"_qs), home_.path() + u'/');
@@ -404,11 +417,12 @@ TEST_F(FindFilesTest, NothingHappensWithoutListOrMasks)
     FindFilesInDirs(u"*.*"_qs, root_, nullptr, true, count);
     EXPECT_TRUE(Find(QString(), root_, true, count).isEmpty());
     EXPECT_EQ(calls, 0);
-    // An empty folder item is not the current folder.
+    // An empty or relative folder item is not searched in the current folder.
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root_));
     EXPECT_TRUE(Find(u"*.txt"_qs, QString(), false).isEmpty());
     EXPECT_TRUE(Find(u"*.txt"_qs, u","_qs, false).isEmpty());
+    EXPECT_TRUE(Find(u"*.txt"_qs, u".,sub"_qs, true).isEmpty());
     QDir::setCurrent(previous);
 }
 

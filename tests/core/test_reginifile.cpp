@@ -226,11 +226,11 @@ TEST_F(RegIniFileTest, ViewFollowsTheHiveRule)
 
     view.WriteInteger(QStringLiteral("Okno"), QStringLiteral("Szer"), 640);  // same: nothing
     RunEventLoop();
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(ui_.Boxes.isEmpty());
     view.WriteInteger(QStringLiteral("Okno"), QStringLiteral("Szer"), 1024);
     RunEventLoop();
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_TRUE(boxes_[0].text.contains(QStringLiteral("wartości \"Szer\"")));
+    ASSERT_EQ(ui_.Boxes.size(), 1);
+    EXPECT_TRUE(ui_.Boxes[0].Text.contains(QStringLiteral("wartości \"Szer\"")));
     EXPECT_EQ(ReadFile(UserFile()), userBefore);
 }
 

@@ -57,7 +57,9 @@ struct RuleCase
     const char* machine;  // sections of the machine hive
     const char* path;
     const char* name;
-    const char* expected;
+    int mode;              // of the key and the value name
+    const char* expected;  // what the read gives: "cu" the user's hive, "lm" the
+                           // machine's, "def" a "/default" key's
 };
 
 // The user's hive holds "cu" everywhere; the machine hive "lm", its "/default" keys "def".
@@ -74,110 +76,120 @@ const RuleCase kRuleCases[] = {
     {"no rule: the user's value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X"="lm"
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "cu"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 0, "cu"},
     {"no rule: no fallback", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", ""},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 0, ""},
     {"0: user only", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="0"
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", ""},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 1, ""},
     {"1: the user's value first", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="1"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "cu"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 2, "cu"},
     {"1: the machine's value as fallback", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="1"
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", "lm"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 2, "lm"},
     {"2: the machine's value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="2"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "lm"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"2: never the user's value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="2"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", ""},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 3, ""},
     {"2 on the parent", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="2"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "lm"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"1 two levels up", R"([HKEY_LOCAL_MACHINE\Software]
 "UseHKLM"="1"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", "lm"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 2, "lm"},
     {"value rule: its value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X/UseHKLM"="2"
 "X"="lm"
 "Y"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "lm"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"value rule: not the others", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X/UseHKLM"="2"
 "X"="lm"
 "Y"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", "cu"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 0, "cu"},
     {"value rule before the key's", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="2"
 "Y/UseHKLM"="0"
 "Y"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", "cu"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 1, "cu"},
     {"not a number: the parent decides", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="2"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="abc"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "lm"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"another number: user only", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="2"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="7"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "cu"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 0, "cu"},
     {"sibling key rule for a missing key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="2"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "(no key)"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "(no key)"},
     {"sibling 12, default key with 2: the default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "UseHKLM"="2"
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "def"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "def"},
     {"sibling 12, default key with 1: the user's value first", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "UseHKLM"="1"
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "cu"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 4, "cu"},
     {"sibling 12, default key with 1: then the default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "UseHKLM"="1"
 "Z"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Z", "def"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Z", 4, "def"},
     {"12 on the parent: the missing key's default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "def"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "def"},
     {"12 on the parent: neither key nor default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="12"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "(no key)"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "(no key)"},
     {"12 on an existing key: its value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="12"
 "X"="lm"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", "lm"},
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "lm"},
+    {"12 on an existing key: no default key for a missing value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
+"UseHKLM"="12"
+
+[HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
+"Z"="def"
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Z", 5, ""},
+    {"value rule of 12", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
+"X/UseHKLM"="12"
+"X"="lm"
+)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "lm"},
 };
 
 TEST_F(RegistryTest, HiveRuleDecidesWhereReadsComeFrom)
@@ -187,8 +199,11 @@ TEST_F(RegistryTest, HiveRuleDecidesWhereReadsComeFrom)
         ResetHiveRuleCache();
         WriteUser(QString::fromUtf8(kUserHive));
         WriteMachine(QString::fromUtf8(c.machine));
-        EXPECT_EQ(ReadThroughRule(QString::fromUtf8(c.path), QString::fromUtf8(c.name)),
-                  QString::fromUtf8(c.expected));
+        const QString path = QString::fromUtf8(c.path);
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(TRegistry().GetHiveMode(path, name), c.mode);
+        EXPECT_EQ(ReadThroughRule(path, name), QString::fromUtf8(c.expected));
+        EXPECT_EQ(TRegistry().GetHiveMode(path, name), c.mode);  // now from the cache
     }
 }
 
@@ -346,7 +361,7 @@ TEST_F(MachineWriteTest, SameDataIsNotWrittenAgain)
     reg.WriteInteger(QStringLiteral("Zero"), 0);             // all zero and not there
     reg.WriteBool(QStringLiteral("Off"), false);
     RunEventLoop();
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(ui_.Boxes.isEmpty());
     EXPECT_EQ(ReadFile(MachineFile()), before);
     EXPECT_FALSE(QFile::exists(UserFile()));
 }
@@ -360,16 +375,16 @@ TEST_F(MachineWriteTest, RefusedWritesAreReportedInOneBox)
     EXPECT_EQ(reg.LastError(), platform::ERROR_ACCESS_DENIED);
     reg.WriteString(QStringLiteral("X"), QStringLiteral("other"));  // the same report again
     RunEventLoop();
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, WriteRefused(QStringLiteral("X")));
-    EXPECT_EQ(boxes_[0].caption, QStringLiteral("UWAGA! Ważna Informacja."));
-    EXPECT_EQ(boxes_[0].flags, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL
+    ASSERT_EQ(ui_.Boxes.size(), 1);
+    EXPECT_EQ(ui_.Boxes[0].Text, WriteRefused(QStringLiteral("X")));
+    EXPECT_EQ(ui_.Boxes[0].Caption, QStringLiteral("UWAGA! Ważna Informacja."));
+    EXPECT_EQ(ui_.Boxes[0].Flags, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL
                                   | platform::MB_TOPMOST);
 
     reg.WriteString(QStringLiteral("Y"), QStringLiteral("v"));
     RunEventLoop();
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[1].text, WriteRefused(QStringLiteral("X")) + QStringLiteral("\n\n")
+    ASSERT_EQ(ui_.Boxes.size(), 2);
+    EXPECT_EQ(ui_.Boxes[1].Text, WriteRefused(QStringLiteral("X")) + QStringLiteral("\n\n")
                                   + WriteRefused(QStringLiteral("Y")));
     EXPECT_FALSE(QFile::exists(UserFile()));
 }
@@ -382,7 +397,7 @@ TEST_F(MachineWriteTest, WritableMachineHiveTakesTheWrite)
     reg.WriteInteger(QStringLiteral("New"), 7);
     EXPECT_EQ(reg.LastError(), 0);
     RunEventLoop();
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(ui_.Boxes.isEmpty());
     const QString path = StorePathOf(kParams);
     EXPECT_EQ(platform::RegDataToString(RawValue(platform::HKEY_LOCAL_MACHINE, path, QStringLiteral("X"))),
               QStringLiteral("other"));
@@ -418,7 +433,7 @@ TEST_F(MachineWriteTest, DeletionsGoToTheMachineHive)
     EXPECT_FALSE(reg.KeyExists(kParams));
     EXPECT_FALSE(reg.DeleteKey(kParams));
     RunEventLoop();
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(ui_.Boxes.isEmpty());
 }
 
 TEST_F(MachineWriteTest, RefusedDeletionsAreReported)
@@ -429,8 +444,8 @@ TEST_F(MachineWriteTest, RefusedDeletionsAreReported)
     EXPECT_FALSE(reg.DeleteValue(QStringLiteral("X")));
     EXPECT_FALSE(reg.DeleteKey(kParams));
     RunEventLoop();
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text,
+    ASSERT_EQ(ui_.Boxes.size(), 1);
+    EXPECT_EQ(ui_.Boxes[0].Text,
               QStringLiteral("Wystąpił błąd nr \"5\" usuwania wartości \"X\" w gałęzi "
                              "\"Software\\ZUVKO\\FENDOZUV32Params\" rejestru \"HKEY_LOCAL_MACHINE\". "
                              "Prawdopodobnie użytkownik nie ma uprawnień do modyfikacji danych w tej "
@@ -457,20 +472,20 @@ TEST_F(RegistryTest, ReportListDropsRepeatsAndLockedReports)
     ReportRegistryError(QStringLiteral("Drugi"));
     ASSERT_NE(RaportList(), nullptr);
     EXPECT_EQ(RaportList()->Count(), 2);
-    EXPECT_TRUE(boxes_.empty());  // only the event loop shows it
+    EXPECT_TRUE(ui_.Boxes.isEmpty());  // only the event loop shows it
     RunEventLoop();
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, QStringLiteral("Pierwszy\n\nDrugi"));
+    ASSERT_EQ(ui_.Boxes.size(), 1);
+    EXPECT_EQ(ui_.Boxes[0].Text, QStringLiteral("Pierwszy\n\nDrugi"));
     RunEventLoop();
-    EXPECT_EQ(boxes_.size(), 1u);  // the timer stopped
+    EXPECT_EQ(ui_.Boxes.size(), 1);  // the timer stopped
 }
 
 TEST_F(RegistryTest, ReportWaitingAtShutDownIsShown)
 {
     ReportRegistryError(QStringLiteral("Ostatni"));
     FreeRaportList();
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, QStringLiteral("Ostatni"));
+    ASSERT_EQ(ui_.Boxes.size(), 1);
+    EXPECT_EQ(ui_.Boxes[0].Text, QStringLiteral("Ostatni"));
     EXPECT_EQ(RaportList(), nullptr);
 }
 
@@ -726,7 +741,7 @@ TEST_F(RegistryTest, RefusedUserWriteOnlySetsLastError)
     EXPECT_NO_THROW(reg.WriteString(QStringLiteral("v"), QStringLiteral("x")));
     EXPECT_EQ(reg.LastError(), platform::ERROR_ACCESS_DENIED);
     RunEventLoop();
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(ui_.Boxes.isEmpty());
 }
 
 TEST_F(RegistryTest, NewRootReopensThePath)

@@ -108,6 +108,17 @@ TEST_F(LibraryLoader, RefusesLibraryOutsideAllowedFolders)
     EXPECT_EQ(LoadLibrary(dir.path() + QStringLiteral("/..") + kVersionLib), nullptr);
 }
 
+TEST_F(LibraryLoader, RelativeFolderAllowsNothingEvenInTheCurrentFolder)
+{
+    ASSERT_FALSE(kTestLibDir.startsWith(ProgramFolder() + u'/'));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(kTestLibDir));
+    SetAllowedLibraryFolders(QStringLiteral("plugins"), {QStringLiteral("."), QStringLiteral("..")});
+    EXPECT_EQ(LoadLibrary(kVersionLib), nullptr);
+    EXPECT_EQ(GetLastLibraryError(), ERROR_ACCESS_DENIED);
+    QDir::setCurrent(previous);
+}
+
 TEST_F(LibraryLoader, ReportsWindowsCodesForFilesItCannotLoad)
 {
     SetAllowedLibraryFolders(QStringLiteral("plugins"), {dir.path()});
@@ -144,10 +155,12 @@ TEST_F(LibraryLoader, ReportsInitialisationFailureWhenTheLoaderRefusesALibrary)
 TEST_F(LibraryLoader, KeepsRegisteredFoldersPerPurpose)
 {
     EXPECT_EQ(AllowedLibraryFolders(), QStringList{ProgramFolder()});
-    SetAllowedLibraryFolders(QStringLiteral("forms"), {QStringLiteral("/a"), QStringLiteral("C:\\b")});
+    SetAllowedLibraryFolders(QStringLiteral("forms"),
+                             {QStringLiteral("/a"), QStringLiteral("C:\\b"), QStringLiteral("\\d\\e")});
     SetAllowedLibraryFolders(QStringLiteral("plugins"), {QStringLiteral("/c")});
+    // "C:/b" is not an absolute path here, so it allows nothing.
     EXPECT_EQ(AllowedLibraryFolders(),
-              (QStringList{ProgramFolder(), QStringLiteral("/a"), QStringLiteral("C:/b"), QStringLiteral("/c")}));
+              (QStringList{ProgramFolder(), QStringLiteral("/a"), QStringLiteral("/d/e"), QStringLiteral("/c")}));
     SetAllowedLibraryFolders(QStringLiteral("forms"), {});
     EXPECT_EQ(AllowedLibraryFolders(), (QStringList{ProgramFolder(), QStringLiteral("/c")}));
     ResetAllowedLibraryFolders();

@@ -333,8 +333,21 @@ TEST_F(RegStoreTest, EnvironmentMovesBothHives)
               QStringLiteral("/etc/formularze/machine.reg"));
     EXPECT_TRUE(RegStore::Instance().HiveFileName(HKEY_CLASSES_ROOT).isEmpty());
 
+    // Relative folders would follow the current folder: each is passed over.
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv(kRegistryDirVariable, "reg");
+    qputenv("XDG_CONFIG_HOME", "config");
+    qputenv("HOME", "home");
+    SetRegistryFolders(QStringLiteral("user"), QStringLiteral("machine"));
+    const QString user = RegStore::Instance().HiveFileName(HKEY_CURRENT_USER);
+    EXPECT_TRUE(QDir::isAbsolutePath(user)) << user.toStdString();
+    EXPECT_TRUE(user.endsWith(QStringLiteral("/.config/formularze/user.reg"))) << user.toStdString();
+    EXPECT_EQ(RegStore::Instance().HiveFileName(HKEY_LOCAL_MACHINE),
+              QStringLiteral("/etc/formularze/machine.reg"));
+
     oldDir.isNull() ? qunsetenv(kRegistryDirVariable) : qputenv(kRegistryDirVariable, oldDir);
     oldXdg.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldXdg);
+    oldHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", oldHome);
 }
 
 TEST(RegFileTest, ParseReportsTheFirstBadLine)
