@@ -1,8 +1,9 @@
 #include "core/applog.h"
-#include "platform/fileio.h"
 
+#include "core/fileutils.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/fileio.h"
 #include "platform/formatsettings.h"
 #include "platform/library.h"
 #include "platform/numbers.h"
@@ -55,27 +56,13 @@ platform::IntfPtr<ILogFile>& GlobalLogFile()
     throw EInOutError(code, message);
 }
 
-// The user's data home with the program's folder, ending with "/"; empty when the
-// environment names none.
-QString AppDataFolder()
-{
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty())
-            return QString();
-        base = home + QStringLiteral("/.local/share");
-    }
-    return base + QStringLiteral("/formularze/");
-}
-
 QString DefaultLogFileName()
 {
     // The runtime's ChangeFileExt: the extension starts at the name's last ".".
     const QString program = QFileInfo(platform::ProgramFileName()).fileName();
     const int dot = program.lastIndexOf(u'.');
     const QString name = (dot < 0 ? program : program.left(dot)) + QStringLiteral(".LogFile.txt");
-    return AppDataFolder() + name;
+    return GetAppDataDir() + name;
 }
 
 [[noreturn]] void RaiseFormatError(const QString& format)

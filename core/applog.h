@@ -54,9 +54,8 @@ private:
 };
 
 // Makes a log for FileName, or for an empty name "<program file name without
-// extension>.LogFile.txt" in the program's folder of the user's data home
-// ($XDG_DATA_HOME, else ~/.local/share, then "formularze"; the bare file name in the
-// current folder when neither is known). The new log becomes the process-wide log.
+// extension>.LogFile.txt" in the user's application-data folder (GetAppDataDir). The
+// new log becomes the process-wide log.
 platform::IntfPtr<ILogFile> OpenLogFile(const QString& FileName);
 
 // Switches the log on when a command-line parameter carries "APPLOG=" or "LOGAPP="

@@ -1,9 +1,12 @@
 #include "core/applog.h"
 
+#include "core/fileutils.h"
+#include "core/registry.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
 #include "platform/library.h"
+#include "platform/regstore.h"
 #include "platform/text.h"
 
 #include <QDir>
@@ -53,12 +56,24 @@ private:
 class AppLogTest : public ::testing::Test
 {
 protected:
+    // The default file's folder comes from the registry and the environment: both
+    // private to the test.
     void SetUp() override
     {
         ResetAppLog();
         ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(registryDir_.isValid());
+        platform::SetRegistryFolders(registryDir_.path(), registryDir_.path());
+        ResetHiveRuleCache();
+        ResetFileUtils();
     }
-    void TearDown() override { ResetAppLog(); }
+    void TearDown() override
+    {
+        ResetAppLog();
+        ResetFileUtils();
+        ResetHiveRuleCache();
+        platform::SetRegistryFolders(QString(), QString());
+    }
 
     QString Path(const QString& name) const { return dir_.path() + u'/' + name; }
     // The default file's name: the program's file name with ".LogFile.txt".
@@ -75,6 +90,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    QTemporaryDir registryDir_;
     platform::ScopedClock clock_{platform::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0)};
 };
 
@@ -146,7 +162,7 @@ TEST_F(AppLogTest, CommandLineSwitchesTheLogOn)
     ScopedEnv data("XDG_DATA_HOME", dir_.path().toUtf8());
     const QString given = Path(QStringLiteral("given.txt"));
     const QString other = Path(QStringLiteral("other.txt"));
-    const QString defaultPath = Path(QStringLiteral("formularze/") + DefaultName());
+    const QString defaultPath = Path(DefaultName());
     const struct
     {
         QStringList args;
@@ -168,7 +184,7 @@ TEST_F(AppLogTest, CommandLineSwitchesTheLogOn)
     }
 }
 
-TEST_F(AppLogTest, DefaultFileLiesInTheDataHome)
+TEST_F(AppLogTest, DefaultFileLiesInTheApplicationDataFolder)
 {
     {
         ScopedEnv data("XDG_DATA_HOME", QByteArray());
@@ -176,9 +192,21 @@ TEST_F(AppLogTest, DefaultFileLiesInTheDataHome)
         InitAppLog({QStringLiteral("prog"), QStringLiteral("/APPLOG=")});
         WriteToLogFile(QStringLiteral("start"));
     }
-    const QString expected = Path(QStringLiteral(".local/share/formularze/") + DefaultName());
+    const QString expected = Path(QStringLiteral(".local/share/") + DefaultName());
     EXPECT_EQ(LogPath(), expected);
     EXPECT_EQ(ReadFile(expected), "[05.03.2024 14:07:09]\r\nstart\r\n");
+
+    // The user's own application-data folder, as the shell folders name it, wins.
+    ResetAppLog();
+    ResetFileUtils();
+    QFile hive(registryDir_.path() + QStringLiteral("/user.reg"));
+    ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
+    hive.write("Windows Registry Editor Version 5.00\n\n"
+               "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n"
+               "\"AppData\"=\"" + Path(QStringLiteral("Dane aplikacji")).toUtf8() + "\"\n");
+    hive.close();
+    InitAppLog({QStringLiteral("prog"), QStringLiteral("-LOGAPP=")});
+    EXPECT_EQ(LogPath(), Path(QStringLiteral("Dane aplikacji/") + DefaultName()));
 }
 
 TEST_F(AppLogTest, WritingWhileOffDoesNothing)
