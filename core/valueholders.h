@@ -193,9 +193,10 @@ public:
     virtual void Assign(ITarn2LIBPointDynArray* Source) = 0;
 };
 
-// Each holder parses its value from an element's text in AddValue (see the .cpp for
-// the syntax of each); a failed parse only returns false.
+// Each holder parses its value from an element's text in AddValue; a failed parse
+// only returns false.
 
+// The text unchanged.
 class TTarn2LIBString : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBString>
 {
 public:
@@ -207,6 +208,7 @@ protected:
     QString FValue;
 };
 
+// The text in Windows-1250; a character outside the code page becomes "?".
 class TTarn2LIBAnsiString
     : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBAnsiString>
 {
@@ -219,6 +221,8 @@ protected:
     QByteArray FValue;
 };
 
+// "#" and hexadecimal (low 32 bits, stored even when a bad digit fails the parse),
+// else TryStrToIntOrHex (sign, "$", "0x").
 class TTarn2LIBInteger : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBInteger>
 {
 public:
@@ -230,6 +234,8 @@ protected:
     int32_t FValue = 0;
 };
 
+// A float with "." and no grouping. A first character that is no digit, sign or
+// "." is a marker and skipped: "x2.5" and "2.5" both give 2.5.
 class TTarn2LIBDouble : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBDouble>
 {
 public:
@@ -241,6 +247,8 @@ protected:
     double FValue = 0;
 };
 
+// "yyyy-MM-dd" with an optional "hh:mm" time; the first character is skipped as
+// for TTarn2LIBDouble.
 class TTarn2LIBTDateTime
     : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBTDateTime>
 {
@@ -253,6 +261,8 @@ protected:
     platform::TDateTime FValue = 0;
 };
 
+// True for "TRUE", "T" or "1" (letters a to z in either case), false otherwise;
+// AddValue always succeeds.
 class TTarn2LIBBoolean : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBBoolean>
 {
 public:
@@ -264,6 +274,7 @@ protected:
     bool FValue = false;
 };
 
+// Comma text "X,Y" (Y reset to 0 first); a third item makes the result false.
 class TTarn2LIBPoint : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBPoint>
 {
 public:
@@ -275,6 +286,8 @@ protected:
     TPoint FValue;
 };
 
+// Comma text of integers ("#" hexadecimal or the 64-bit syntax, low 32 bits); a
+// failing item ends the parse and the items after it stay 0.
 class TTarn2LIBIntegerDynArray
     : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBIntegerDynArray>
 {
@@ -290,6 +303,7 @@ protected:
     std::vector<int32_t> FItems;
 };
 
+// Comma text, one item per entry.
 class TTarn2LIBStringDynArray
     : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBStringDynArray>
 {
@@ -303,6 +317,7 @@ protected:
     QStringList FItems;
 };
 
+// Comma text of coordinates taken in pairs (X, Y); an odd last one gets Y = 0.
 class TTarn2LIBPointDynArray
     : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBPointDynArray>
 {
