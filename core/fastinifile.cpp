@@ -203,6 +203,20 @@ void WriteAllAt(int fd, std::vector<iovec>& parts, off_t offset)
     }
 }
 
+// The file still holds an empty line at Offset - 4 followed by a section header (or
+// its end): the bytes before Offset are whole sections. A file rewritten by someone
+// else with the size and time we know (a time repeats within one tick of the clock)
+// would otherwise be cut inside a section when its start is kept.
+bool SectionStartsAt(int fd, off_t offset)
+{
+    char tail[5];
+    ssize_t n;
+    do
+        n = ::pread(fd, tail, sizeof tail, offset - 4);
+    while (n < 0 && errno == EINTR);
+    return n >= 4 && std::memcmp(tail, "\r\n\r\n", 4) == 0 && (n == 4 || tail[4] == '[');
+}
+
 void WriteBytesAt(int fd, const QByteArray& bytes)
 {
     std::vector<iovec> parts;
@@ -819,8 +833,12 @@ bool TFastMemIniFile::Lock()
 
 void TFastMemIniFile::Unlock()
 {
-    --FLockCount;
+    // An Unlock after a Lock that failed (callers of the database unlock whatever the
+    // lock gave) must not leave the count below 0, or later locks would look released.
     if (FLockCount <= 0)
+        return;
+    --FLockCount;
+    if (FLockCount == 0)
         ReleaseFile();
 }
 
@@ -1313,6 +1331,8 @@ void TFastMemIniFile::WriteToStream()
             offset += off_t(section->FImageLength);
             ++first;
         }
+        if (first > 0 && !SectionStartsAt(fd, offset))
+            first = 0;
         if (first == 0) {
             offset = 0;
             if (!bom.isEmpty())

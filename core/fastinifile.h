@@ -212,7 +212,8 @@ public:
     void UpdateSections();
     // The counted exclusive lock; false (ErrNum() -10) when the folder of a new file
     // cannot be created; the open error propagates after 5 s of waiting. A lock on a
-    // missing file creates it empty; the last Unlock deletes a file left empty.
+    // missing file creates it empty; the last Unlock deletes a file left empty. An
+    // Unlock without a held lock does nothing.
     bool Lock();
     void Unlock();
     bool Locked() const { return FLockCount > 0; }

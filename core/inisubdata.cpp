@@ -28,6 +28,23 @@ void LogNoThrow(const QString& Text) noexcept
     }
 }
 
+// A record over one section of a nested document, handed out through IIniSubData.
+// It keeps the document alive: a caller holding only the interface may drop it
+// first ("sub->GetRecord(...)" on a temporary), and the record must not be left
+// over a freed inner document.
+class TNestedRecord final : public TIniRecord
+{
+public:
+    TNestedRecord(TCustomIniSubData* IniSubData, const QString& Section)
+        : TIniRecord(&IniSubData->Ini(), Section)
+        , FIniSubData(IniSubData)
+    {
+    }
+
+private:
+    IntfPtr<IIniSubData> FIniSubData;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -391,7 +408,7 @@ bool TCustomIniSubData::ValueExists(const QString& Section, const QString& Ident
 
 IntfPtr<IIniRecord> TCustomIniSubData::GetRecord(const QString& Section)
 {
-    return FIni->GetRecord(Section);
+    return NewIntf<IIniRecord, TNestedRecord>(this, Section);
 }
 
 // ---------------------------------------------------------------------------

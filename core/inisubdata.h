@@ -100,7 +100,7 @@ public:
     // into the outer value.
     virtual void UpdateFile() = 0;
     virtual bool ValueExists(const QString& Section, const QString& Ident) = 0;
-    // A record over one section of the inner document.
+    // A record over one section of the inner document; it keeps this document alive.
     virtual platform::IntfPtr<IIniRecord> GetRecord(const QString& Section) = 0;
 };
 

@@ -17,50 +17,132 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 // --- Allocation counting -------------------------------------------------------------
-// Every allocation of the process (Qt's included) passes through malloc, calloc or
-// realloc; while counting is on, these count the calls. glibc's own functions do the
-// work, so free stays glibc's.
-// (Not under AddressSanitizer, which brings its own malloc.)
-#ifndef __SANITIZE_ADDRESS__
+// The no-change test below must see every allocation, Qt's included, so this binary
+// defines malloc, calloc and realloc (the allocation paths of Qt and of operator new).
+// They stay harmless for the rest of the binary:
+//  - only the thread that switched counting on is counted, so other threads (Qt's,
+//    other tests' workers) never disturb a count;
+//  - each hands the call on to the allocator the process would have used without it
+//    (glibc's, a preloaded one, a leak checker's), found once with dlsym(RTLD_NEXT);
+//    free and the aligned allocators are not replaced, so every block goes back to the
+//    allocator that made it.
+// Under a sanitizer that is known at compile time nothing is replaced and the test is
+// skipped; a test first checks that counting works and is skipped when it does not.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_HWADDRESS__)
+#define FZ_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) \
+    || __has_feature(hwaddress_sanitizer)
+#define FZ_SANITIZED 1
+#endif
+#endif
+#ifndef FZ_SANITIZED
 #define FZ_COUNT_ALLOCATIONS 1
+#endif
+
+#ifdef FZ_COUNT_ALLOCATIONS
+#include <dlfcn.h>
+
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* p, size_t size);
 
-#endif
-
 namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<long> gAllocations{0};
-} // namespace
 
-#ifdef FZ_COUNT_ALLOCATIONS
+// Constant-initialised and local to this executable: reading them allocates nothing.
+thread_local bool tCountAllocations = false;
+thread_local long tAllocations = 0;
+thread_local bool tResolving = false;
+
+using MallocFn = void* (*)(size_t);
+using CallocFn = void* (*)(size_t, size_t);
+using ReallocFn = void* (*)(void*, size_t);
+std::atomic<MallocFn> gNextMalloc{nullptr};
+std::atomic<CallocFn> gNextCalloc{nullptr};
+std::atomic<ReallocFn> gNextRealloc{nullptr};
+
+// The definition of Name that this executable's definition hides. While dlsym runs
+// (it may ask for memory itself) glibc's allocator stands in.
+template <typename Fn>
+Fn NextAllocator(std::atomic<Fn>& slot, const char* Name, Fn fallback)
+{
+    Fn fn = slot.load(std::memory_order_acquire);
+    if (fn)
+        return fn;
+    if (tResolving)
+        return fallback;
+    tResolving = true;
+    fn = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, Name));
+    tResolving = false;
+    if (!fn)
+        fn = fallback;
+    slot.store(fn, std::memory_order_release);
+    return fn;
+}
+
+inline void CountAllocation()
+{
+    if (tCountAllocations)
+        ++tAllocations;
+}
+
+} // namespace
 
 extern "C" void* malloc(size_t size)
 {
-    if (gCountAllocations.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
+    CountAllocation();
+    return NextAllocator(gNextMalloc, "malloc", &__libc_malloc)(size);
 }
 
 extern "C" void* calloc(size_t count, size_t size)
 {
-    if (gCountAllocations.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
+    CountAllocation();
+    return NextAllocator(gNextCalloc, "calloc", &__libc_calloc)(count, size);
 }
 
 extern "C" void* realloc(void* p, size_t size)
 {
-    if (gCountAllocations.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
+    CountAllocation();
+    return NextAllocator(gNextRealloc, "realloc", &__libc_realloc)(p, size);
 }
+
+namespace {
+
+// Counts the allocations of this thread from construction to Stop().
+class AllocationCount
+{
+public:
+    AllocationCount()
+    {
+        tAllocations = 0;
+        tCountAllocations = true;
+    }
+    ~AllocationCount() { tCountAllocations = false; }
+    long Stop()
+    {
+        tCountAllocations = false;
+        return tAllocations;
+    }
+};
+
+// The counting allocator is the one in use (not bypassed by a static link or
+// another interposer).
+bool AllocationsAreCounted()
+{
+    AllocationCount count;
+    QByteArray probe(64, 'x');
+    const void* volatile data = probe.constData();
+    (void)data;
+    return count.Stop() > 0;
+}
+
+} // namespace
 #endif
 
 namespace {
@@ -303,6 +385,30 @@ TEST_F(FastMemIniFileTest, SavesAfterAnyChangesHoldExactlyTheWritersText)
     }
 }
 
+// Another program may rewrite the file within one tick of the clock and leave the
+// size and the time this object knows; the save cannot tell, but must still write
+// whole sections (here the unchanged first section would end inside the other's).
+TEST_F(FastMemIniFileTest, AFileRewrittenUnderTheSameStampIsNeverCutInsideASection)
+{
+    const QByteArray mine = kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nk=22\r\n\r\n[C]\r\nk=3\r\n\r\n";
+    const QByteArray theirs = kBom + "[A]\r\nk=\r\n\r\n[B]\r\nk=223\r\n\r\n[C]\r\nk=3\r\n\r\n";
+    ASSERT_EQ(mine.size(), theirs.size());
+    WriteFile("st.ini", mine);
+    TFastMemIniFile ini(Path("st.ini"), false, TTextEncoding::UTF8);
+    const QByteArray path = QFile::encodeName(Path("st.ini"));
+    struct stat st{};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    WriteFile("st.ini", theirs);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+
+    ini.WriteString("B", "k", "mine");
+    ini.Flush();
+    TStringList lines;
+    ini.GetStrings(lines);
+    EXPECT_EQ(ReadFile("st.ini"), kBom + lines.Text().toUtf8());
+}
+
 TEST_F(FastMemIniFileTest, TextBeforeTheFirstSectionIsDroppedBySaving)
 {
     WriteFile("j.ini", "x\r\n[A]\r\nk=1\r\n\r\n[B]\r\nk=1\r\n\r\n");
@@ -461,6 +567,35 @@ TEST_F(FastMemIniFileTest, ChangesStayPrivateUntilSavedAndTheSaveKeepsOtherSecti
     EXPECT_EQ(ReadFile("m.ini"), kBom + "[A]\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n");
 }
 
+TEST_F(FastMemIniFileTest, OneFileNamedDifferentlyIsParsedOnceAndShared)
+{
+    WriteFile("c.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("sub"));
+    ASSERT_TRUE(QFile::link(Path("c.ini"), Path("link.ini")));
+    TFastMemIniFile a(Path("c.ini"));
+    TFastMemIniFile b(Path("sub/../c.ini"));
+    TFastMemIniFile c(Path("link.ini"));
+    a.WriteString("A", "k", "2");
+    a.Flush();
+    EXPECT_EQ(b.ReadString("A", "k"), QStringLiteral("2"));
+    EXPECT_EQ(c.ReadString("A", "k"), QStringLiteral("2"));
+}
+
+TEST_F(FastMemIniFileTest, RenamedObjectWritesTheNewFile)
+{
+    WriteFile("old.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    {
+        TFastMemIniFile ini(Path("old.ini"), false, TTextEncoding::UTF8);
+        ini.Rename(Path("new.ini"));
+        EXPECT_EQ(ini.CurrentFileName(), Path("new.ini"));
+        ini.SetModified(true);  // every section goes to the new file
+        ini.WriteString("B", "j", "2");
+        ini.Flush();
+    }
+    EXPECT_EQ(ReadFile("new.ini"), kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n\r\n");
+    EXPECT_EQ(ReadFile("old.ini"), kBom + "[A]\r\nk=1\r\n\r\n");
+}
+
 TEST_F(FastMemIniFileTest, DeletedKeysAndErasedSections)
 {
     WriteFile("x.ini", kBom + "[A]\r\nk=1\r\nj=2\r\n\r\n[Empty]\r\n\r\n[B]\r\nk=1\r\n\r\n");
@@ -524,18 +659,20 @@ TEST_F(FastMemIniFileTest, ASectionNameWithEqualsSignIsFoundAgain)
 TEST_F(FastMemIniFileTest, WritingTheSameValueChangesAndAllocatesNothing)
 {
 #ifndef FZ_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
-#endif
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
+#else
+    if (!AllocationsAreCounted())
+        GTEST_SKIP() << "the counting allocator is not in use";
     WriteFile("u.ini", kBom + "[Sekcja]\r\nKlucz=wartość\r\n multi\r\n\r\n");
     TFastMemIniFile ini(Path("u.ini"));
     const QString section = QStringLiteral("SEKCJA");
     const QString key = QStringLiteral("klucz");
     const QString value = QStringLiteral("wartość\r\nmulti");
-    gAllocations = 0;
-    gCountAllocations = true;
-    ini.WriteString(section, key, value);
-    gCountAllocations = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    {
+        AllocationCount count;
+        ini.WriteString(section, key, value);
+        EXPECT_EQ(count.Stop(), 0);
+    }
     EXPECT_FALSE(ini.GetModified());
 
     ini.WriteString("Sekcja", "Klucz", "Wartość\r\nmulti");  // case counts in values
@@ -544,6 +681,7 @@ TEST_F(FastMemIniFileTest, WritingTheSameValueChangesAndAllocatesNothing)
     EXPECT_TRUE(ini.GetModified());
     ini.ModifiedClear();
     EXPECT_FALSE(ini.GetModified());
+#endif
 }
 
 TEST_F(FastMemIniFileTest, RefusesKeysTheFileCouldNotGiveBack)
@@ -649,6 +787,16 @@ TEST_F(FastMemIniFileTest, AFolderThatCannotBeMadeRefusesTheLockAndTheSave)
                                    .arg(Path("plain/x.ini")));
     }
     EXPECT_TRUE(ini.GetModified());
+
+    // The caller's Unlock after the failed Lock leaves later locks counted right.
+    ini.Unlock();
+    EXPECT_FALSE(ini.Locked());
+    QFile::remove(Path("plain"));
+    ASSERT_TRUE(ini.Lock());
+    EXPECT_TRUE(ini.Locked());
+    ini.Unlock();
+    EXPECT_FALSE(ini.Locked());
+    ini.ModifiedClear();
 }
 
 TEST_F(FastMemIniFileTest, TheDestructorLogsAFailedSaveInsteadOfThrowing)

@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,33 @@ bool CanLockExclusively(const QString& FileName)
 {
     return ForeignLock(FileName).Locked();
 }
+
+// While it lives, a write that would take a file past Limit bytes fails (EFBIG), as
+// on a full disk; the signal such a write raises is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t Limit)
+    {
+        active_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
+        handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = old_;
+        limit.rlim_cur = Limit;
+        active_ = active_ && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (active_)
+            ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, handler_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    struct rlimit old_{};
+    sighandler_t handler_ = SIG_DFL;
+    bool active_ = false;
+};
 
 int ModeOf(const QString& Path)
 {
@@ -531,6 +560,46 @@ TEST_F(IniDataBaseTest, CancelledSaveGoesToPrivateCopiesAppliedAtNextOpen)
     EXPECT_FALSE(QFile::exists(next->RecoveryCopyFileName(B)));
     next->SetTemporaryMode(false);
     EXPECT_FALSE(next->GetTemporaryMode());
+    Close(next);
+    EXPECT_EQ(ui_.Boxes.size(), 2);
+}
+
+TEST_F(IniDataBaseTest, AWriteThatFailsSendsTheChangesToACopy)
+{
+    // A table longer than the file-size limit below: its lock is taken, but writing
+    // it fails.
+    QByteArray table = kBom + "[Sekcja]\r\nK=stara\r\n\r\n";
+    for (int i = 0; i < 100; ++i)
+        table += "[Inna" + QByteArray::number(i) + "]\r\nW=" + QByteArray(300, 'x') + "\r\n\r\n";
+    WriteFileBytes(DataDir() + T, table);
+    auto db = NewDb(DataDir());
+    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("nowa wartość"));
+    ui_.BoxAnswers = {platform::IDCANCEL};
+    bool saved = true;
+    {
+        FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.Active());
+        saved = db->UpdateFiles(false);
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(ui_.Boxes.size(), 2);
+    EXPECT_EQ(ui_.Boxes[0].Text, QStringLiteral("Wystąpił błąd zapisu: Stream write error\n\nCzy powtórzyć próbę zapisu?"));
+    EXPECT_TRUE(ui_.Boxes[1].Text.startsWith(QStringLiteral("Pliki: tabela.dta zostały zapisane")));
+    EXPECT_TRUE(db->GetTemporaryMode());
+    // The space is claimed before the old text is touched: the table is as it was.
+    EXPECT_EQ(FileBytes(DataDir() + T), table);
+    EXPECT_TRUE(CanLockExclusively(DataDir() + T));
+    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("nowa wartość"));
+    EXPECT_FALSE(File(*db, T)->GetModified());
+    Close(db);
+    EXPECT_EQ(FileBytes(DataDir() + T), table);
+
+    auto next = NewDb(DataDir());
+    EXPECT_EQ(next->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("nowa wartość"));
+    EXPECT_EQ(next->ReadString(T, QStringLiteral("Inna99"), QStringLiteral("W"), QString()), QString(300, u'x'));
+    EXPECT_TRUE(next->UpdateFiles(false));
+    EXPECT_FALSE(QFile::exists(next->RecoveryCopyFileName(T)));
+    EXPECT_TRUE(FileBytes(DataDir() + T).startsWith(kBom + QStringLiteral("[Sekcja]\r\nK=nowa wartość\r\n\r\n[Inna0]").toUtf8()));
     Close(next);
     EXPECT_EQ(ui_.Boxes.size(), 2);
 }

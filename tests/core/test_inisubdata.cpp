@@ -143,6 +143,19 @@ TEST_F(IniSubDataTest, DocumentsNestTwoLevelsDeep)
     EXPECT_EQ(inner->ReadString(QStringLiteral("Poziom2"), QStringLiteral("k"), QString()), QStringLiteral("głęboko"));
 }
 
+TEST_F(IniSubDataTest, RecordOfANestedDocumentKeepsTheDocumentAlive)
+{
+    auto ini = Open();
+    // The nested document is held only by the record once the temporary is gone.
+    IntfPtr<IIniRecord> record = ini->GetSubdata(S, K)->GetRecord(QStringLiteral("W"));
+    record->WriteString(QStringLiteral("a"), QStringLiteral("1"));
+    EXPECT_EQ(record->ReadString(QStringLiteral("a"), QString()), QStringLiteral("1"));
+    EXPECT_FALSE(ini->ValueExists(S, K));
+    record.Reset();
+    EXPECT_EQ(ini->ReadString(S, K), QStringLiteral("[W]\r\na=1\r\n\r\n"));
+    ini->ModifiedClear();
+}
+
 TEST_F(IniSubDataTest, ParentGoingAwayDetachesLiveSubData)
 {
     IntfPtr<IIniSubData> sub;
