@@ -235,7 +235,9 @@ inline constexpr const char* kExportSetPolaFormul = "SetPolaFormul";
 // and before anything else:
 //     extern "C" bool FzModuleInitialize() noexcept;
 // false refuses: the program unloads the module at once and reports the Windows error
-// 1114 (a library whose initialisation failed).
+// 1114 (a library whose initialisation failed). It is called once while the library
+// stays loaded: loading a module that the program already holds loaded (for another
+// form entry) does not call it again.
 inline constexpr const char* kExportInitialize = "FzModuleInitialize";
 using TFzModuleInitialize = bool (*)() noexcept;
 
@@ -370,10 +372,11 @@ constexpr uint32_t PackDate(uint32_t year, uint32_t month, uint32_t day) noexcep
 //
 // Packed (no alignment gaps), little-endian; coordinates are signed 16-bit values in
 // the module's units (tenths of a millimetre). Text pointers point into the module's
-// memory: UTF-16 for records passed through IDruk_Formularz, Windows-1250 through
-// IDruk_FormularzA (where a record has no A twin, its text pointers are const void*
-// and the interface decides). Pointers are 8 bytes here, so records that hold one
-// are larger than in the original 32-bit modules.
+// memory: UTF-16 for a module in wide mode (which draws through IDruk_Formularz),
+// Windows-1250 for one in ANSI mode (IDruk_FormularzA); where a record has no A twin,
+// its text pointers are const void* and the module's text mode decides. Pointers are
+// 8 bytes here, so records that hold one are larger than in the original 32-bit
+// modules.
 #pragma pack(push, 1)
 
 struct tRekKreski

@@ -75,8 +75,9 @@ QString FormatText(const QString& Format, std::initializer_list<TFormatArg> Args
 core::TPoint MakePoint(int32_t X, int32_t Y);
 
 // The library of a loaded module of that form symbol (letter case ignored): the first
-// one registered, or, when Version is given, the first whose form version equals it.
-// False when no loaded module carries the symbol.
+// one in the register (of equal symbols, the one registered last), or, when Version is
+// given, the first whose form version equals it. False when no loaded module carries
+// the symbol.
 bool FindLoadedModule(const QString& Symbol, core::TModuleHandle& Handle,
                       std::optional<int32_t> Version = std::nullopt);
 

@@ -31,6 +31,8 @@ namespace {
 
 std::unique_ptr<std::vector<TTecla3DLL*>> g_moduleObjects;
 std::unique_ptr<platform::TStringList> g_loadedModules;
+std::unique_ptr<platform::TStringList> g_pageCaches;
+std::unique_ptr<platform::TStringList> g_projectArrLists;
 bool g_tempModuleCopies = false;
 
 void AssertMainThread()
@@ -57,6 +59,16 @@ platform::TStringList& LoadedModules()
     return *g_loadedModules;
 }
 
+platform::TStringList* SortedRegister(std::unique_ptr<platform::TStringList>& reg, bool create)
+{
+    AssertMainThread();
+    if (!reg && create) {
+        reg = std::make_unique<platform::TStringList>();
+        reg->SetSorted(true);
+    }
+    return reg.get();
+}
+
 // --- Current folder ---------------------------------------------------------------------
 
 // Makes the program's folder current for one scope and restores the previous one, also
@@ -81,6 +93,9 @@ private:
 
 // Loads the library by its absolute name and runs its initialisation export; a refusal
 // unloads it again and reports 1114, as a Windows library whose initialisation fails.
+// Like a Windows library, a module is initialised once while it stays loaded: a library
+// that another adapter already holds is not initialised again (that would reset the
+// state the other adapter's documents work with).
 platform::HMODULE LoadModuleLibrary(const QString& fileName, uint32_t& error)
 {
     platform::HMODULE handle = platform::LoadLibrary(fileName);
@@ -89,7 +104,7 @@ platform::HMODULE LoadModuleLibrary(const QString& fileName, uint32_t& error)
         return nullptr;
     }
     auto initialize = reinterpret_cast<TFzModuleInitialize>(platform::GetProcAddress(handle, kExportInitialize));
-    if (initialize && !initialize()) {
+    if (initialize && !FindAdapterByLibrary(handle) && !initialize()) {
         platform::FreeLibrary(handle);
         error = platform::ERROR_DLL_INIT_FAILED;
         return nullptr;
@@ -215,6 +230,16 @@ platform::TStringList* LoadedModuleRegister()
     return g_loadedModules.get();
 }
 
+platform::TStringList* PageCacheRegister(bool Create)
+{
+    return SortedRegister(g_pageCaches, Create);
+}
+
+platform::TStringList* ProjectArrListRegister(bool Create)
+{
+    return SortedRegister(g_projectArrLists, Create);
+}
+
 TTecla3DLL* FindAdapterByLibrary(platform::HMODULE Handle)
 {
     if (!Handle || !g_moduleObjects)
@@ -239,6 +264,8 @@ void SetTempModuleCopies(bool Value)
 void FreeModuleRegisters()
 {
     AssertMainThread();
+    g_pageCaches.reset();
+    g_projectArrLists.reset();
     g_loadedModules.reset();
     g_moduleObjects.reset();
     g_tempModuleCopies = false;
@@ -529,6 +556,9 @@ bool TTecla3DLL::CreateTempQ3MDLL()
     if (source.isEmpty() || ::stat(NativeName(source).constData(), &sourceState) != 0 || !S_ISREG(sourceState.st_mode))
         return false;
     const QString copy = GetLibFileNameTemp();
+    // Without a temporary folder the name would be taken in the current folder.
+    if (!QDir::isAbsolutePath(copy))
+        return false;
     if (CopyMatchesSource(source, sourceState, copy))
         return true;
     return WriteCopy(source, sourceState, copy);

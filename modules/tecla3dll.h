@@ -325,12 +325,19 @@ const std::vector<TTecla3DLL*>& ModuleObjectList();
 // Loaded adapters by form symbol (upper case): sorted, duplicates accepted, the
 // adapter as each line's object. Null until the first successful load.
 platform::TStringList* LoadedModuleRegister();
+// Shared converted page texts by "<mode number>_<form symbol>_<form version>" and shared
+// recorded page lists by "<form symbol>_<form version>": sorted, each line's object the
+// live cache or list, which takes its own line out when it is destroyed; the registers
+// hold no reference. Null until first asked for with Create.
+platform::TStringList* PageCacheRegister(bool Create = false);
+platform::TStringList* ProjectArrListRegister(bool Create = false);
 // The adapter whose loaded library has that handle, or null.
 TTecla3DLL* FindAdapterByLibrary(platform::HMODULE Handle);
 // Load modules from temporary copies; off at start.
 bool TempModuleCopies();
 void SetTempModuleCopies(bool Value);
-// Frees the registers (adapters still alive stay alive) and switches copies off.
+// Frees the registers (adapters, caches and lists still alive stay alive) and switches
+// copies off.
 void FreeModuleRegisters();
 
 } // namespace modules

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
+#include <type_traits>
 
 namespace modulekit {
 
@@ -244,3 +245,6 @@ FZ_MODULE_EXPORT int32_t FzModuleResourceString(uint32_t id, char16_t* buffer, i
         return -1;
     }
 }
+
+static_assert(std::is_same_v<decltype(&FzModuleResourceData), interfaces::TFzModuleResourceData>);
+static_assert(std::is_same_v<decltype(&FzModuleResourceString), interfaces::TFzModuleResourceString>);

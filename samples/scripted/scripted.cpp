@@ -34,6 +34,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -297,6 +298,23 @@ FZ_MODULE_EXPORT void PoleFunkcja(interfaces::TProcPytanieDoProg procPytanieDoPr
     } catch (...) {
     }
 }
+
+// The exports must have exactly the contract's types: the program calls them through
+// those.
+static_assert(std::is_same_v<decltype(&FzModuleInitialize), interfaces::TFzModuleInitialize>);
+#ifndef FZ_SCRIPTED_NO_DAJPARAMF
+static_assert(std::is_same_v<decltype(&DajParamF), interfaces::tDajParamF>);
+#endif
+#ifndef FZ_SCRIPTED_NO_GETPAGEPROC
+static_assert(std::is_same_v<decltype(&GetPageProc), interfaces::TGetPageProc>);
+#endif
+#ifndef FZ_SCRIPTED_NO_ZERUJDRUK
+static_assert(std::is_same_v<decltype(&ZerujDruk), interfaces::TZerujDruk>);
+#endif
+#ifndef FZ_SCRIPTED_NO_SETPOLAFORMUL
+static_assert(std::is_same_v<decltype(&SetPolaFormul), interfaces::TSetPolaFormul>);
+#endif
+static_assert(std::is_same_v<decltype(&PoleFunkcja), interfaces::TFunkcjaPola>);
 
 // The log of calls so far as UTF-8: its length in bytes; copied with a terminating zero
 // when capacity exceeds the length.

@@ -453,6 +453,11 @@ TEST_F(ModuleFixture, AdaptersEnterAndLeaveTheRegisters)
     ASSERT_EQ(reg->Count(), 2);
     EXPECT_EQ(reg->Strings(0), u"PIT-X"_qs);
     EXPECT_EQ(reg->Strings(1), u"PIT-X"_qs);
+    // Of equal symbols the one registered last comes first, and the lookup finds it.
+    EXPECT_EQ(reg->Objects(0), static_cast<platform::TObject*>(second.Get()));
+    core::TModuleHandle handle = 0;
+    ASSERT_TRUE(FindLoadedModule(u"PIT-X"_qs, handle));
+    EXPECT_EQ(handle, reinterpret_cast<core::TModuleHandle>(second->LibHandle()));
 
     // Unloading one removes its own entry only.
     second->SetActive(false);
@@ -463,6 +468,41 @@ TEST_F(ModuleFixture, AdaptersEnterAndLeaveTheRegisters)
 
     second.Reset();
     EXPECT_EQ(ModuleObjectList(), (std::vector<TTecla3DLL*>{first.Get()}));
+}
+
+TEST_F(ModuleFixture, PageRegistersAreMadeOnFirstUseAndFreedAtTheEnd)
+{
+    EXPECT_EQ(PageCacheRegister(), nullptr);
+    EXPECT_EQ(ProjectArrListRegister(), nullptr);
+    platform::TStringList* pages = PageCacheRegister(true);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->Sorted());
+    EXPECT_EQ(PageCacheRegister(true), pages);
+    EXPECT_EQ(PageCacheRegister(), pages);
+    platform::TStringList* lists = ProjectArrListRegister(true);
+    ASSERT_NE(lists, nullptr);
+    EXPECT_NE(lists, pages);
+    EXPECT_TRUE(lists->Sorted());
+
+    FreeModuleRegisters();
+    EXPECT_EQ(PageCacheRegister(), nullptr);
+    EXPECT_EQ(ProjectArrListRegister(), nullptr);
+}
+
+TEST_F(ModuleFixture, InitialisesALibraryOnceWhileItStaysLoaded)
+{
+    auto first = NewAdapter(SampleModule(u"SCRIPTW.Q3M"_qs));
+    auto second = NewAdapter(SampleModule(u"SCRIPTW.Q3M"_qs));
+    first->SetActive(true);
+    second->SetActive(true);
+    ASSERT_EQ(first->LibHandle(), second->LibHandle()) << "one library for both";
+    EXPECT_EQ(CallLog(*first).count(u"init"_qs), 1) << "the second load initialised it again";
+
+    // Once every holder has let it go, the next load starts it afresh.
+    first->SetActive(false);
+    second->SetActive(false);
+    first->SetActive(true);
+    EXPECT_EQ(CallLog(*first).value(0), u"init"_qs);
 }
 
 TEST_F(ModuleFixture, FindsLoadedModulesBySymbolAndVersion)
