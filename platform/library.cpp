@@ -140,7 +140,10 @@ void SetAllowedLibraryFolders(const QString& purpose, const QStringList& folders
 
 QStringList AllowedLibraryFolders()
 {
-    QStringList result{ProgramFolder()};
+    QStringList result;
+    // An unknown program folder allows nothing rather than everything.
+    if (const QString program = ProgramFolder(); !program.isEmpty())
+        result.append(program);
     std::lock_guard lock(FoldersMutex());
     for (const auto& entry : RegisteredFolders()) {
         for (const QString& folder : entry.second) {
@@ -172,7 +175,9 @@ QString ProgramFolder()
 {
     QString file = ProgramFileName();
     const qsizetype slash = file.lastIndexOf(u'/');
-    if (slash <= 0)
+    if (slash < 0)
+        return QString();
+    if (slash == 0)
         return QStringLiteral("/");
     file.truncate(slash);
     return file;
@@ -232,6 +237,17 @@ void* GetProcAddress(HMODULE module, const char* name)
     }
     ::dlerror();
     void* symbol = ::dlsym(module, name);
+    // dlsym also searches the library's dependencies; an export is the library's own
+    // only when the address lies in the library itself, as the design's lookup gives.
+    if (symbol) {
+        link_map* own = nullptr;
+        link_map* holder = nullptr;
+        Dl_info info;
+        if (::dlinfo(module, RTLD_DI_LINKMAP, &own) != 0
+            || ::dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0
+            || holder != own)
+            symbol = nullptr;
+    }
     lastError = symbol ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND;
     return symbol;
 }

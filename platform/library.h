@@ -29,7 +29,7 @@ QStringList AllowedLibraryFolders();
 // Forgets every registered folder (the program folder stays allowed).
 void ResetAllowedLibraryFolders();
 
-// The folder of the running executable, without a trailing "/".
+// The folder of the running executable, without a trailing "/"; empty when unknown.
 QString ProgramFolder();
 // The running executable's absolute file name.
 QString ProgramFileName();

@@ -65,6 +65,9 @@ TEST_F(LibraryLoader, LoadsLibraryInAllowedFolderAndFindsItsExports)
     EXPECT_EQ(answer(), 42);
     EXPECT_EQ(GetProcAddress(lib, "fz_no_such_export"), nullptr);
     EXPECT_EQ(GetLastLibraryError(), ERROR_PROC_NOT_FOUND);
+    // A symbol of a library it depends on is not the library's own export.
+    EXPECT_EQ(GetProcAddress(lib, "malloc"), nullptr);
+    EXPECT_EQ(GetLastLibraryError(), ERROR_PROC_NOT_FOUND);
 
     EXPECT_EQ(GetModuleFileName(lib), QFileInfo(kVersionLib).canonicalFilePath());
     EXPECT_TRUE(FreeLibrary(lib));
