@@ -10,6 +10,8 @@
 #include <QChar>
 #include <QString>
 #include <QStringView>
+
+#include "platform/text.h"
 #include <algorithm>
 
 namespace core::ini_detail {
@@ -93,47 +95,7 @@ private:
 };
 
 // The UTF-16 units of a text, optionally case-folded as platform::AnsiCompareText does.
-class Utf16Units
-{
-public:
-    Utf16Units(QStringView s, bool fold) : s_(s), fold_(fold) {}
-
-    int Next()
-    {
-        if (pending_ != 0) {
-            const int p = pending_;
-            pending_ = 0;
-            return p;
-        }
-        if (i_ >= s_.size())
-            return -1;
-        const char16_t c = s_[i_++].unicode();
-        if (!fold_)
-            return c;
-        if (c < 0x80)
-            return (c >= u'A' && c <= u'Z') ? c + 0x20 : c;
-        char32_t cp = c;
-        if (QChar::isHighSurrogate(c)) {
-            if (i_ < s_.size() && QChar::isLowSurrogate(s_[i_].unicode()))
-                cp = QChar::surrogateToUcs4(c, s_[i_++].unicode());
-            else
-                return c;
-        } else if (QChar::isSurrogate(c)) {
-            return c;
-        }
-        cp = QChar::toCaseFolded(cp);
-        if (cp < 0x10000)
-            return int(cp);
-        pending_ = QChar::lowSurrogate(cp);
-        return QChar::highSurrogate(cp);
-    }
-
-private:
-    QStringView s_;
-    qsizetype i_ = 0;
-    int pending_ = 0;
-    bool fold_;
-};
+using Utf16Units = platform::FoldedUnits;
 
 template <typename A, typename B>
 inline int CompareUnits(A& a, B& b)

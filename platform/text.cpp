@@ -46,48 +46,6 @@ constexpr EncodeTable MakeEncodeTable()
 
 constexpr EncodeTable kEncode = MakeEncodeTable();
 
-// The UTF-16 units of a text with every code point replaced by its simple case
-// folding, read one at a time so that comparing allocates nothing.
-class FoldedUnits
-{
-public:
-    explicit FoldedUnits(QStringView s) : s_(s) {}
-
-    // The next folded code unit, or -1 at the end.
-    int Next()
-    {
-        if (pending_ != 0) {
-            const char16_t p = pending_;
-            pending_ = 0;
-            return p;
-        }
-        if (i_ >= s_.size())
-            return -1;
-        const char16_t c = s_[i_++].unicode();
-        if (c < 0x80)
-            return (c >= u'A' && c <= u'Z') ? c + 0x20 : c;
-        char32_t cp = c;
-        if (QChar::isHighSurrogate(c)) {
-            if (i_ < s_.size() && QChar::isLowSurrogate(s_[i_].unicode()))
-                cp = QChar::surrogateToUcs4(c, s_[i_++].unicode());
-            else
-                return c;
-        } else if (QChar::isSurrogate(c)) {
-            return c;
-        }
-        cp = QChar::toCaseFolded(cp);
-        if (cp < 0x10000)
-            return int(cp);
-        pending_ = QChar::lowSurrogate(cp);
-        return QChar::highSurrogate(cp);
-    }
-
-private:
-    QStringView s_;
-    qsizetype i_ = 0;
-    char16_t pending_ = 0;  // the low half of a folded supplementary character
-};
-
 int Sign(int v)
 {
     return (v > 0) - (v < 0);

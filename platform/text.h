@@ -143,4 +143,54 @@ constexpr bool IsHexDigit(QChar c)
 // A character that Trim removes and that non-strict delimited text treats as a blank.
 constexpr bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 
+// The UTF-16 units of a text, read one at a time, each code point replaced by its
+// simple case folding unless fold is false: the order of AnsiCompareText without
+// allocating, for comparisons on hot paths.
+class FoldedUnits
+{
+public:
+    explicit FoldedUnits(QStringView s, bool fold = true)
+        : s_(s)
+        , fold_(fold)
+    {
+    }
+
+    // The next unit, or -1 at the end.
+    int Next()
+    {
+        if (pending_ != 0) {
+            const char16_t p = pending_;
+            pending_ = 0;
+            return p;
+        }
+        if (i_ >= s_.size())
+            return -1;
+        const char16_t c = s_[i_++].unicode();
+        if (!fold_)
+            return c;
+        if (c < 0x80)
+            return (c >= u'A' && c <= u'Z') ? c + 0x20 : c;
+        char32_t cp = c;
+        if (QChar::isHighSurrogate(c)) {
+            if (i_ < s_.size() && QChar::isLowSurrogate(s_[i_].unicode()))
+                cp = QChar::surrogateToUcs4(c, s_[i_++].unicode());
+            else
+                return c;
+        } else if (QChar::isSurrogate(c)) {
+            return c;
+        }
+        cp = QChar::toCaseFolded(cp);
+        if (cp < 0x10000)
+            return int(cp);
+        pending_ = QChar::lowSurrogate(cp);
+        return QChar::highSurrogate(cp);
+    }
+
+private:
+    QStringView s_;
+    qsizetype i_ = 0;
+    char16_t pending_ = 0;  // the low half of a folded supplementary character
+    bool fold_;
+};
+
 } // namespace platform
