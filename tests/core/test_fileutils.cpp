@@ -1,3 +1,4 @@
+#include "tests/support/env_guard.h"
 #include "core/fileutils.h"
 
 #include "platform/clock.h"
@@ -22,28 +23,9 @@
 using namespace core;
 using namespace platform;
 
+using testsupport::EnvGuard;
+
 namespace {
-
-class EnvGuard
-{
-public:
-    explicit EnvGuard(const char* name)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name))
-    {
-    }
-    ~EnvGuard()
-    {
-        if (had_)
-            qputenv(name_, value_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray value_;
-};
 
 void Touch(const QString& file)
 {

@@ -1,3 +1,4 @@
+#include "tests/support/env_guard.h"
 #include "platform/uiservices.h"
 
 #include "tests/support/recording_ui.h"
@@ -11,6 +12,8 @@
 
 using namespace platform;
 using testsupport::RecordingUI;
+
+using testsupport::EnvGuard;
 
 namespace {
 
@@ -38,27 +41,6 @@ private:
     }
     static inline LogCapture* current_ = nullptr;
     QtMessageHandler previous_ = nullptr;
-};
-
-class EnvGuard
-{
-public:
-    explicit EnvGuard(const char* name)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name))
-    {
-    }
-    ~EnvGuard()
-    {
-        if (had_)
-            qputenv(name_, value_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray value_;
 };
 
 } // namespace
