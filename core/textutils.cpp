@@ -9,17 +9,6 @@ namespace core {
 
 namespace {
 
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 QByteArray BytesToHex(QByteArrayView bytes)
 {
     return bytes.toByteArray().toHex().toUpper();
@@ -175,7 +164,7 @@ int64_t HexToInt64Def(QStringView Text, int64_t Default)
     // Unsigned accumulation: overflow wraps as the design lets it.
     uint64_t value = 0;
     for (QChar c : Text) {
-        const int digit = HexDigitValue(c.unicode());
+        const int digit = platform::HexDigitValue(c.unicode());
         value = digit < 0 ? uint64_t(Default) : value * 16 + uint64_t(digit);
     }
     return int64_t(value);
@@ -185,8 +174,8 @@ qsizetype HexToBin(QByteArrayView Text, char* Buffer, qsizetype BufSize)
 {
     qsizetype count = 0;
     while (count < BufSize && 2 * count + 1 < Text.size()) {
-        const int high = HexDigitValue(static_cast<unsigned char>(Text[2 * count]));
-        const int low = HexDigitValue(static_cast<unsigned char>(Text[2 * count + 1]));
+        const int high = platform::HexDigitValue(static_cast<unsigned char>(Text[2 * count]));
+        const int low = platform::HexDigitValue(static_cast<unsigned char>(Text[2 * count + 1]));
         if (high < 0 || low < 0)
             break;
         Buffer[count++] = char(high * 16 + low);

@@ -1,4 +1,5 @@
 #include "platform/numbers.h"
+#include "platform/text.h"
 
 #include "platform/exception.h"
 #include "platform/numbers_p.h"
@@ -602,17 +603,6 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 
 namespace {
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 template <typename S>
 bool TryParseInteger(QStringView text, S& value)
 {
@@ -643,7 +633,7 @@ bool TryParseInteger(QStringView text, S& value)
     U acc = 0;
     if (hex) {
         for (; i < n; ++i) {
-            const int d = HexDigit(text[i].unicode());
+            const int d = HexDigitValue(text[i].unicode());
             if (d < 0 || acc > (std::numeric_limits<U>::max() >> 4))
                 return false;
             acc = static_cast<U>((acc << 4) | static_cast<U>(d));

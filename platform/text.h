@@ -140,6 +140,17 @@ constexpr bool IsHexDigit(QChar c)
     return IsAsciiDigit(c) || (c.unicode() >= u'a' && c.unicode() <= u'f')
         || (c.unicode() >= u'A' && c.unicode() <= u'F');
 }
+// The value of a hexadecimal digit (either case), -1 for any other character.
+constexpr int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
 // A character that Trim removes and that non-strict delimited text treats as a blank.
 constexpr bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 
