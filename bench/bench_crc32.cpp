@@ -1,6 +1,6 @@
 // CRC-32 of 1 MB through a stream against zlib's crc32 over the same bytes.
 #include "bench/support.h"
-#include "core/crc32.h"
+#include "core/text/crc32.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // evaluated once, as the engine does with the formulas typed into fields.
 
 #include "bench/support.h"
-#include "core/formulaparse.h"
+#include "core/formula/formulaparse.h"
 
 #include <muParser.h>
 

@@ -8,7 +8,7 @@
 // Also prints the memory the loaded object holds per byte of the file.
 
 #include "bench/support.h"
-#include "core/fastinifile.h"
+#include "core/ini/fastinifile.h"
 
 #include <QByteArray>
 #include <QDir>

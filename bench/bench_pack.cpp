@@ -1,7 +1,7 @@
 // Packing and unpacking 200 KB of Polish text against zlib's compress2/uncompress on
 // the same UTF-16LE bytes.
 #include "bench/support.h"
-#include "core/packedstring.h"
+#include "core/text/packedstring.h"
 
 #include <QString>
 #include <zlib.h>

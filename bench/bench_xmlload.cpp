@@ -2,9 +2,9 @@
 // parser and the structure loader, against libxml2 parsing and freeing the same bytes.
 
 #include "bench/support.h"
-#include "core/simplexml.h"
-#include "core/xmlstructure.h"
-#include "platform/stringlist.h"
+#include "core/xml/simplexml.h"
+#include "core/xml/xmlstructure.h"
+#include "platform/runtime/stringlist.h"
 
 #include <libxml/parser.h>
 

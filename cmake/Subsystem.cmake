@@ -1,17 +1,21 @@
-# One static library per subsystem folder; sources are picked up from the folder itself
-# so that adding a file never needs an edit here.
+# One static library per subsystem folder; sources are picked up from the folder and
+# all its sub-folders, so adding a file or a sub-folder never needs an edit here.
+#   fz_subsystem(<name> [DIR <sub-folder>] DEPS <targets>...)
 function(fz_subsystem name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_DIR)
+    set(dir ${dir}/${A_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# One test binary per subsystem, built from tests/<name>/*.cpp.
+# One test binary per subsystem, built from tests/<name>/ and its sub-folders.
 function(fz_test name)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
   endif()

@@ -1,8 +1,8 @@
 #include "modules/moduleresources.h"
 
-#include "interfaces/formmodule.h"
+#include "interfaces/abi/formmodule.h"
 #include "modules/tecla3dll.h"
-#include "platform/library.h"
+#include "platform/os/library.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/resourceloader.h"
+#include "core/files/resourceloader.h"
 
 #include <QString>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "modules/moduleresources.h"
 #include "modules/tecla3dll.h"
-#include "platform/exception.h"
-#include "platform/text.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/text.h"
 
 #include <QBuffer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/resourceloader.h"
-#include "core/types.h"
-#include "platform/datetime.h"
+#include "core/files/resourceloader.h"
+#include "core/base/types.h"
+#include "platform/runtime/datetime.h"
 
 #include <QByteArray>
 #include <QString>

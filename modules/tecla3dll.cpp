@@ -1,9 +1,9 @@
 #include "modules/tecla3dll.h"
 
-#include "core/fileutils.h"
+#include "core/files/fileutils.h"
 #include "modules/moduleunit.h"
-#include "platform/text.h"
-#include "platform/winerror.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/winerror.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

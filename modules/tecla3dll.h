@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/interfacedobject.h"
-#include "core/types.h"
-#include "interfaces/formmodule.h"
-#include "platform/datetime.h"
-#include "platform/exception.h"
-#include "platform/interface.h"
-#include "platform/library.h"
-#include "platform/stringlist.h"
+#include "core/base/interfacedobject.h"
+#include "core/base/types.h"
+#include "interfaces/abi/formmodule.h"
+#include "platform/runtime/datetime.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/interface.h"
+#include "platform/os/library.h"
+#include "platform/runtime/stringlist.h"
 
 #include <QChar>
 #include <QString>

@@ -27,7 +27,7 @@
 // FZ_SCRIPTED_NO_GETPAGEPROC, FZ_SCRIPTED_NO_ZERUJDRUK, FZ_SCRIPTED_NO_DAJPARAMF and
 // FZ_SCRIPTED_NO_SETPOLAFORMUL leave that export out, for the error paths.
 
-#include "samples/modulekit/modulekit.h"
+#include "sdk/modulekit/modulekit.h"
 
 #include <cstdlib>
 #include <fstream>

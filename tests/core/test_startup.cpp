@@ -1,11 +1,11 @@
 #include "core/startup.h"
 
-#include "core/fileutils.h"
-#include "core/loginform.h"
-#include "core/messages.h"
-#include "core/registry.h"
-#include "platform/formatsettings.h"
-#include "platform/object.h"
+#include "core/files/fileutils.h"
+#include "core/ui/loginform.h"
+#include "core/ui/messages.h"
+#include "core/registry/registry.h"
+#include "platform/runtime/formatsettings.h"
+#include "platform/runtime/object.h"
 #include "tests/support/recording_ui.h"
 
 #include <gtest/gtest.h>

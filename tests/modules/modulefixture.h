@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/fileutils.h"
-#include "core/interfacedobject.h"
+#include "core/files/fileutils.h"
+#include "core/base/interfacedobject.h"
 #include "modules/moduleunit.h"
 #include "modules/tecla3dll.h"
 #include "nullpolaformul.h"
-#include "platform/library.h"
+#include "platform/os/library.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 // IPolaFormulInt and IPolaFormulA. The module procedure pointers are plain storage.
 // Tests derive from it to record or answer what they look at.
 
-#include "core/interfacedobject.h"
-#include "interfaces/formmodule.h"
+#include "core/base/interfacedobject.h"
+#include "interfaces/abi/formmodule.h"
 
 namespace testsupport {
 

@@ -1,5 +1,6 @@
-#include "interfaces/formmodule.h"
-#include "platform/guid.h"
+#include "interfaces/abi/formmodule.h"
+#include "platform/runtime/guid.h"
+#include "platform/runtime/interface.h"
 
 #include <QString>
 #include <cstddef>

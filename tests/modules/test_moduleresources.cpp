@@ -1,9 +1,9 @@
 #include "modules/moduleresources.h"
 
-#include "core/resourceloader.h"
-#include "core/versioninfo.h"
+#include "core/files/resourceloader.h"
+#include "core/versions/versioninfo.h"
 #include "modulefixture.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 
 using namespace modules;
 using namespace testsupport;

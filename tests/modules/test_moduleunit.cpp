@@ -1,8 +1,8 @@
 #include "modules/moduleunit.h"
 
-#include "platform/datetime.h"
-#include "platform/exception.h"
-#include "platform/text.h"
+#include "platform/runtime/datetime.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/text.h"
 
 #include <cstdlib>
 #include <cstring>

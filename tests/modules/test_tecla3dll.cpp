@@ -1,8 +1,8 @@
 #include "modules/tecla3dll.h"
 
 #include "modulefixture.h"
-#include "platform/datetime.h"
-#include "platform/winerror.h"
+#include "platform/runtime/datetime.h"
+#include "platform/runtime/winerror.h"
 
 #include <QFileInfo>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/uiservices.h"
+#include "platform/os/uiservices.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 // A small shared library of ours, as a form module would be: it answers its version
 // fields through the version export.
-#include "interfaces/versionexport.h"
+#include "interfaces/abi/versionexport.h"
 
 static const interfaces::TVersionField kVersion[] = {
     {u"\\FileVersion", u"2.5.1.300"},

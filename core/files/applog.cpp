@@ -1,0 +1,193 @@
+#include "core/files/applog.h"
+
+#include "core/files/fileutils.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/datetime.h"
+#include "platform/os/fileio.h"
+#include "platform/runtime/formatsettings.h"
+#include "platform/os/library.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+void AssertMainThread()
+{
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+platform::IntfPtr<ILogFile>& GlobalLogFile()
+{
+    static platform::IntfPtr<ILogFile> log;
+    return log;
+}
+
+// The runtime's texts of its input/output errors.
+[[noreturn]] void RaiseInOutError(int errnoValue)
+{
+    const uint32_t code = platform::WindowsErrorFromErrno(errnoValue);
+    QString message;
+    switch (code) {
+    case platform::ERROR_FILE_NOT_FOUND:
+        message = QStringLiteral("File not found");
+        break;
+    case platform::ERROR_PATH_NOT_FOUND:
+        message = QStringLiteral("Invalid filename");
+        break;
+    case platform::ERROR_ACCESS_DENIED:
+        message = QStringLiteral("File access denied");
+        break;
+    default:
+        message = QStringLiteral("I/O error %1").arg(code);
+        break;
+    }
+    throw EInOutError(code, message);
+}
+
+QString DefaultLogFileName()
+{
+    // The runtime's ChangeFileExt: the extension starts at the name's last ".".
+    const QString program = QFileInfo(platform::ProgramFileName()).fileName();
+    const int dot = program.lastIndexOf(u'.');
+    const QString name = (dot < 0 ? program : program.left(dot)) + QStringLiteral(".LogFile.txt");
+    return GetAppDataDir() + name;
+}
+
+[[noreturn]] void RaiseFormatError(const QString& format)
+{
+    throw platform::EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+}
+
+QString FormatText(const QString& format, std::initializer_list<platform::Variant> args)
+{
+    QString result;
+    result.reserve(format.size());
+    auto next = args.begin();
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c != u'%') {
+            result += c;
+            continue;
+        }
+        if (++i >= format.size())
+            RaiseFormatError(format);
+        const char16_t directive = format[i].toLower().unicode();
+        if (directive == u'%') {
+            result += u'%';
+            continue;
+        }
+        if (next == args.end())
+            RaiseFormatError(format);
+        const platform::Variant& arg = *next++;
+        switch (directive) {
+        case u's':
+            result += platform::VarToStr(arg);
+            break;
+        case u'd':
+            if (!platform::VarIsOrdinal(arg) || platform::VarType(arg) == platform::varBoolean)
+                RaiseFormatError(format);
+            result += platform::IntToStr(arg.AsInt64());
+            break;
+        default:
+            RaiseFormatError(format);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+EInOutError::EInOutError(uint32_t ErrorCode, const QString& Message)
+    : Exception(Message)
+    , FErrorCode(ErrorCode)
+{
+}
+
+TLogFile::TLogFile(const QString& FileName)
+    : FFileName(QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()))
+{
+}
+
+void TLogFile::Add(const QString& text)
+{
+    const QString stamp = platform::FormatDateTime(QStringLiteral("ddddd tt"), platform::Now(),
+                                                   platform::SystemFormatSettings());
+    const QString entry = u'[' + stamp + QStringLiteral("]\r\n") + text + QStringLiteral("\r\n");
+    const QByteArray bytes = platform::EncodeCp1250(entry);
+
+    const QByteArray path = QFile::encodeName(FFileName);
+    if (!QFileInfo::exists(FFileName)) {
+        // A folder that cannot be made shows as the failure to create the file.
+        QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        RaiseInOutError(errno);
+    const bool written = platform::WriteAll(fd, bytes);
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written)
+        RaiseInOutError(writeErrno);
+    if (!closed)
+        RaiseInOutError(errno);
+}
+
+platform::IntfPtr<ILogFile> OpenLogFile(const QString& FileName)
+{
+    AssertMainThread();
+    const QString name = FileName.isEmpty() ? DefaultLogFileName() : FileName;
+    platform::IntfPtr<ILogFile> log = NewIntf<ILogFile, TLogFile>(name);
+    GlobalLogFile() = log;
+    return log;
+}
+
+void InitAppLog(const QStringList& arguments)
+{
+    AssertMainThread();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& param = arguments[i];
+        const QString key = platform::UpperCase(platform::DelphiCopy(param, 2, 7));
+        if (key == u"APPLOG=" || key == u"LOGAPP=") {
+            OpenLogFile(platform::DelphiCopy(param, 9, int(param.size())));
+            return;
+        }
+    }
+}
+
+platform::IntfPtr<ILogFile> CurrentLogFile()
+{
+    AssertMainThread();
+    return GlobalLogFile();
+}
+
+void ResetAppLog()
+{
+    AssertMainThread();
+    GlobalLogFile().Reset();
+}
+
+void WriteToLogFile(const QString& text)
+{
+    AssertMainThread();
+    if (const platform::IntfPtr<ILogFile> log = GlobalLogFile())
+        log->Add(text);
+}
+
+void WriteToLogFileFmt(const QString& Format, std::initializer_list<platform::Variant> Args)
+{
+    WriteToLogFile(FormatText(Format, Args));
+}
+
+} // namespace core

@@ -1,0 +1,523 @@
+#include "core/files/fileutils.h"
+
+#include "core/registry/reginifile.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/formatsettings.h"
+#include "platform/os/library.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/stringlist.h"
+#include "platform/runtime/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <link.h>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace core {
+
+using namespace platform;
+
+namespace {
+
+struct FolderCache
+{
+    std::optional<QString> appDir;
+    std::optional<QString> personalDir;
+    std::optional<QString> appDataDir;
+    std::optional<QString> commonDocumentsDir;
+    QString tempFolder;
+    QString assignedTempFolder;
+};
+
+FolderCache& Cache()
+{
+    static FolderCache cache;
+    return cache;
+}
+
+uint64_t g_idCounter = 1;
+
+std::vector<TObject*>*& FinalizationList()
+{
+    static std::vector<TObject*>* list = nullptr;
+    return list;
+}
+
+// A folder text taken from the registry or the environment counts only when it is an
+// absolute path: a relative one would be taken in the current folder.
+QString AbsoluteFolder(const QString& folder)
+{
+    return QDir::isAbsolutePath(folder) ? folder : QString();
+}
+
+bool IsFolder(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// --- The private temporary folder ---------------------------------------------------
+
+// Opens path without following a link and checks that it is a folder of ours;
+// narrows its mode to 0700. False when any of that fails.
+bool IsOurPrivateFolder(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 0077) != 0)
+        ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// "<base>/formularze-<uid>" when it can be made or is safely ours, otherwise a fresh
+// "<base>/formularze-<uid>-XXXXXX"; empty when base allows neither.
+QString PrivateFolderIn(const QString& base)
+{
+    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !IsFolder(base))
+        return QString();
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(base)) + "/formularze-"
+                            + QByteArray::number(qulonglong(::geteuid()));
+    if ((::mkdir(name.constData(), 0700) == 0 || errno == EEXIST) && IsOurPrivateFolder(name))
+        return QFile::decodeName(name) + u'/';
+    QByteArray pattern = name + "-XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        return QFile::decodeName(pattern) + u'/';
+    return QString();
+}
+
+QString MakePrivateTempFolder()
+{
+    QString folder = PrivateFolderIn(qEnvironmentVariable("TMPDIR"));
+    if (folder.isEmpty())
+        folder = PrivateFolderIn(QStringLiteral("/tmp"));
+    if (folder.isEmpty()) {
+        // No usable temporary file system: a folder in the user's cache.
+        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        if (!QDir::isAbsolutePath(cache))
+            cache = QDir::homePath() + QStringLiteral("/.cache");
+        QDir().mkpath(cache);
+        folder = PrivateFolderIn(cache);
+    }
+    return folder;
+}
+
+// --- File search ---------------------------------------------------------------------
+
+// Items between commas; blanks stay part of the items.
+QStringList StrictCommaList(const QString& text)
+{
+    return text.split(u',');
+}
+
+bool WildMatch(QStringView name, QStringView mask)
+{
+    // Iterative matching with one backtrack point for the last "*".
+    qsizetype n = 0, m = 0, starMask = -1, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == u'*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size()
+                   && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+            ++m;
+            ++n;
+        } else if (starMask >= 0) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == u'*')
+        ++m;
+    return m == mask.size();
+}
+
+struct FolderId
+{
+    dev_t dev;
+    ino_t ino;
+    bool operator<(const FolderId& o) const { return std::pair(dev, ino) < std::pair(o.dev, o.ino); }
+};
+
+struct Entry
+{
+    QString name;
+    bool isFile = false;    // a regular file, links followed
+    bool isFolder = false;  // a folder, links followed
+};
+
+std::vector<Entry> ListFolder(const QString& dir)
+{
+    std::vector<Entry> entries;
+    QDir d(dir);
+    const QStringList names =
+        d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    entries.reserve(names.size());
+    for (const QString& name : names) {
+        struct stat st;
+        Entry e{name};
+        if (::stat(QFile::encodeName(dir + name).constData(), &st) == 0) {
+            e.isFile = S_ISREG(st.st_mode);
+            e.isFolder = S_ISDIR(st.st_mode);
+        }
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int c = AnsiCompareText(a.name, b.name);
+        return c != 0 ? c < 0 : CompareStr(a.name, b.name) < 0;
+    });
+    return entries;
+}
+
+class FileSearch
+{
+public:
+    FileSearch(TStringList& list, bool recursive, const TFindFilesCallback& callback)
+        : list_(list), recursive_(recursive), callback_(callback)
+    {
+    }
+
+    void Search(const QString& dir, const QStringList& masks)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return;
+        // A link back to a folder on the way down would never end.
+        const FolderId id{st.st_dev, st.st_ino};
+        if (!path_.insert(id).second)
+            return;
+        const std::vector<Entry> entries = ListFolder(dir);
+        for (const QString& mask : masks) {
+            for (const Entry& e : entries) {
+                if (!MatchesFileMask(e.name, mask))
+                    continue;
+                if (e.isFile && !e.name.startsWith(u'.'))
+                    list_.Add(dir + e.name);
+                Notify(dir + e.name);
+            }
+            if (!recursive_)
+                continue;
+            QStringList subfolders;
+            for (const Entry& e : entries) {
+                if (e.isFolder) {
+                    if (!e.name.startsWith(u'.'))
+                        subfolders << e.name;
+                    Notify(dir + e.name);
+                } else {
+                    Notify(dir);
+                }
+            }
+            for (const QString& sub : subfolders)
+                Search(dir + sub + u'/', QStringList{mask});
+        }
+        path_.erase(id);
+    }
+
+private:
+    void Notify(const QString& path)
+    {
+        if (callback_ && callback_(path))
+            throw EAbort();
+    }
+
+    TStringList& list_;
+    bool recursive_;
+    const TFindFilesCallback& callback_;
+    std::set<FolderId> path_;
+};
+
+// The load address of the program, which stands for its module handle.
+int CollectMainProgram(dl_phdr_info* info, size_t, void* data)
+{
+    *static_cast<uint64_t*>(data) = uint64_t(info->dlpi_addr);
+    return 1;  // the first object is the program itself
+}
+
+uint64_t ProgramModuleHandle()
+{
+    static const uint64_t handle = [] {
+        uint64_t address = 0;
+        dl_iterate_phdr(CollectMainProgram, &address);
+        return address;
+    }();
+    return handle;
+}
+
+} // namespace
+
+// --- Folders ---------------------------------------------------------------------------
+
+QString GetAppDir()
+{
+    FolderCache& cache = Cache();
+    if (!cache.appDir)
+        cache.appDir = AddPathDelimiter(ProgramFolder());
+    return *cache.appDir;
+}
+
+QString GetTempFolder()
+{
+    FolderCache& cache = Cache();
+    if (!cache.assignedTempFolder.isEmpty() && IsFolder(cache.assignedTempFolder))
+        return cache.assignedTempFolder;
+    if (cache.tempFolder.isEmpty() || !IsFolder(cache.tempFolder))
+        cache.tempFolder = MakePrivateTempFolder();
+    return cache.tempFolder;
+}
+
+void SetTempFolder(const QString& Folder)
+{
+    // A relative folder would depend on the current folder: it counts as none.
+    Cache().assignedTempFolder = QDir::isAbsolutePath(Folder) ? AddPathDelimiter(Folder) : QString();
+}
+
+QString ReadShellFolder(const QString& Ident, HKEY RootKey, const QString& Default)
+{
+    QString result = Default;
+    try {
+        TRegIniFile reg(QString(), KEY_READ);
+        reg.SetRootKey(RootKey);
+        if (reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer")))
+            result = reg.ReadString(QStringLiteral("Shell Folders"), Ident, QString());
+    } catch (const std::exception&) {
+        // A damaged or unreadable value counts as no value: the caller's fallback applies.
+        result = Default;
+    }
+    return AddPathDelimiter(result);
+}
+
+QString ExpandEnvFolder(const QString& Name, const QString& Default)
+{
+    const QString value = qEnvironmentVariable(UpperCase(Name).toLocal8Bit().constData());
+    return AddPathDelimiter(value.isEmpty() ? Default : value);
+}
+
+QString GetPersonalDir()
+{
+    FolderCache& cache = Cache();
+    if (!cache.personalDir) {
+        QString dir =
+            AbsoluteFolder(ReadShellFolder(QStringLiteral("Personal"), HKEY_CURRENT_USER, QString()));
+        if (dir.isEmpty()) {
+            const QString documents =
+                AbsoluteFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+            dir = IsFolder(documents) ? AddPathDelimiter(documents)
+                                      : AbsoluteFolder(ExpandEnvFolder(QStringLiteral("HOME"), QString()));
+        }
+        if (dir.isEmpty())
+            dir = GetAppDir();
+        cache.personalDir = dir;
+    }
+    return *cache.personalDir;
+}
+
+QString GetAppDataDir()
+{
+    FolderCache& cache = Cache();
+    if (!cache.appDataDir) {
+        QString dir =
+            AbsoluteFolder(ReadShellFolder(QStringLiteral("AppData"), HKEY_CURRENT_USER, QString()));
+        if (dir.isEmpty()) {
+            const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+            const QString home = qEnvironmentVariable("HOME");
+            if (QDir::isAbsolutePath(dataHome))
+                dir = AddPathDelimiter(dataHome);
+            else if (QDir::isAbsolutePath(home))
+                dir = AddPathDelimiter(home) + QStringLiteral(".local/share/");
+            else
+                dir = GetAppDir();
+        }
+        cache.appDataDir = dir;
+    }
+    return *cache.appDataDir;
+}
+
+QString GetCommonDocumentsDir()
+{
+    FolderCache& cache = Cache();
+    if (!cache.commonDocumentsDir) {
+        QString dir =
+            AbsoluteFolder(ReadShellFolder(QStringLiteral("Common Documents"), HKEY_LOCAL_MACHINE, QString()));
+        if (dir.isEmpty()) {
+            QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+            if (dataDirs.isEmpty())
+                dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+            for (const QString& d : dataDirs.split(u':', Qt::SkipEmptyParts)) {
+                if (QDir::isAbsolutePath(d)) {
+                    dir = AddPathDelimiter(d);
+                    break;
+                }
+            }
+            if (dir.isEmpty())
+                dir = GetAppDir();
+        }
+        cache.commonDocumentsDir = dir;
+    }
+    return *cache.commonDocumentsDir;
+}
+
+// --- Paths ---------------------------------------------------------------------------
+
+QString AddPathDelimiter(const QString& S)
+{
+    if (S.isEmpty() || S.endsWith(u'/'))
+        return S;
+    return S + u'/';
+}
+
+QString ExpandLongPathName(const QString& Path)
+{
+    if (!QDir::isAbsolutePath(Path))
+        return Path;
+    const QStringList parts = Path.split(u'/');
+    QString result;  // the path rebuilt so far; parts[0] is the empty text before the root
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const QString folder = result + u'/';
+        QString spelled = part;
+        struct stat st;
+        if (!part.isEmpty() && part != u"." && part != u".."
+            && ::lstat(QFile::encodeName(folder + part).constData(), &st) != 0) {
+            const QStringList names = QDir(folder).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString& name : names) {
+                if (AnsiSameText(name, part)) {
+                    spelled = name;
+                    break;
+                }
+            }
+        }
+        result = folder + spelled;
+    }
+    return result;
+}
+
+namespace {
+
+bool InvalidInPath(QChar c)
+{
+    return c.unicode() < 32 || c == u'"' || c == u'<' || c == u'>' || c == u'|';
+}
+
+bool InvalidInFileName(QChar c)
+{
+    static const QString kInvalid = QStringLiteral("\"*/:<>?\\|");
+    return c.unicode() < 32 || kInvalid.contains(c);
+}
+
+} // namespace
+
+QString RemoveInvalidPathChars(const QString& FileName)
+{
+    const qsizetype split = FileName.lastIndexOf(u'/') + 1;
+    QString result;
+    result.reserve(FileName.size());
+    for (qsizetype i = 0; i < FileName.size(); ++i) {
+        const QChar c = FileName[i];
+        if (!(i < split ? InvalidInPath(c) : InvalidInFileName(c)))
+            result += c;
+    }
+    return result;
+}
+
+QString ReplaceInvalidFileNameChars(const QString& S)
+{
+    QString result = S;
+    for (QChar& c : result)
+        if (InvalidInFileName(c))
+            c = u'_';
+    return result;
+}
+
+// --- File search ---------------------------------------------------------------------
+
+bool MatchesFileMask(const QString& Name, const QString& Mask)
+{
+    if (Mask.isEmpty())
+        return false;
+    if (Mask.endsWith(QStringLiteral(".*")) && WildMatch(Name, QStringView(Mask).chopped(2)))
+        return true;
+    if (Mask.endsWith(u'.') && !Mask.endsWith(QStringLiteral(".*")))
+        return !Name.contains(u'.') && WildMatch(Name, QStringView(Mask).chopped(1));
+    return WildMatch(Name, Mask);
+}
+
+void FindFilesInDirs(const QString& Masks, const QString& Dirs, TStringList* List, bool Recursive,
+                     const TFindFilesCallback& Callback)
+{
+    if (!List || Masks.isEmpty())
+        return;
+    const QStringList masks = StrictCommaList(Masks);
+    FileSearch search(*List, Recursive, Callback);
+    for (const QString& dir : StrictCommaList(Dirs)) {
+        // An empty or relative item would be searched in the current folder: never.
+        if (QDir::isAbsolutePath(dir))
+            search.Search(AddPathDelimiter(dir), masks);
+    }
+}
+
+// --- Lifetime ---------------------------------------------------------------------------
+
+void FreeOnFinalization(TObject* Obj)
+{
+    std::vector<TObject*>*& list = FinalizationList();
+    if (!list)
+        list = new std::vector<TObject*>;
+    list->push_back(Obj);
+}
+
+void FreeFinalizationList()
+{
+    std::vector<TObject*>*& list = FinalizationList();
+    if (!list)
+        return;
+    while (!list->empty()) {
+        TObject* obj = list->back();
+        list->pop_back();
+        delete obj;
+    }
+    delete std::exchange(list, nullptr);
+}
+
+// --- Identifiers -----------------------------------------------------------------------
+
+QString NewUniqueID(bool Readable)
+{
+    const uint64_t handle = ProgramModuleHandle();
+    TFormatSettings fs = TFormatSettings::Invariant();
+    fs.ThousandSeparator = QChar();
+    const QString dateTime = FloatToStrF(Now(), TFloatFormat::ffFixed, 18, 10, fs);
+    const uint64_t counter = g_idCounter++;
+    if (Readable)
+        return UIntToStr(handle) + u'-' + dateTime + u'-' + UIntToStr(counter);
+
+    const qsizetype point = dateTime.indexOf(u'.');
+    const uint64_t days = uint64_t(StrToInt64Def(dateTime.left(point), 0));
+    const uint64_t fraction = uint64_t(StrToInt64Def(dateTime.mid(point + 1), 0));
+    return IntToHex(handle, 16) + IntToHex(days, 8) + IntToHex(fraction, 9) + IntToHex(counter, 8);
+}
+
+void ResetFileUtils()
+{
+    Cache() = FolderCache{};
+    g_idCounter = 1;
+}
+
+} // namespace core

@@ -1,0 +1,1547 @@
+#include "core/ini/fastinifile.h"
+
+#include "core/files/applog.h"
+#include "core/ini/fastinifile_p.h"
+#include "core/lists/faststringlist.h"
+#include "core/files/fileutils.h"
+#include "core/ui/messages.h"
+#include "core/lists/stringlistintf.h"
+#include "platform/runtime/datetime.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/stringlist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <thread>
+#include <unistd.h>
+
+namespace core {
+
+using namespace ini_detail;
+using platform::TStringList;
+using platform::TTextEncoding;
+
+namespace ini_detail {
+
+// One file's parsed sections, shared by every object of the process that opened it.
+struct TPoolEntry
+{
+    TPoolEntry()
+    {
+        for (TStringList* names : {&unsavedSections, &unsavedErasures}) {
+            names->SetSorted(true);
+            names->SetDuplicates(platform::TDuplicates::dupIgnore);
+        }
+    }
+
+    TFastStringList sections{false};  // its use count counts the objects
+    TFileStamp stamp;                 // the file content the sections were read from
+    bool loaded = false;              // false until a load (or a save) succeeded
+    std::optional<TTextEncoding> encoding;  // the encoding of the last load
+    // The bytes the file holds before its first section (a byte-order mark), when the
+    // sections' file offsets are known.
+    std::optional<QByteArray> filePrefix;
+    // Changes merged into the shared sections that no save has written yet (a save
+    // that went to a recovery copy, Refresh); a reload keeps them on top of the file.
+    TStringList unsavedSections;
+    TStringList unsavedErasures;
+    bool unsavedClear = false;
+};
+
+} // namespace ini_detail
+
+namespace {
+
+constexpr auto kOpenTimeout = std::chrono::seconds(5);
+constexpr auto kOpenRetryStep = std::chrono::milliseconds(100);
+
+using TPool = std::map<QString, std::unique_ptr<TPoolEntry>>;
+
+TPool& Pool()
+{
+    static TPool pool;
+    return pool;
+}
+
+void AssertMainThread()
+{
+    Q_ASSERT(!QCoreApplication::instance()
+             || QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+// The design writes paths with "\"; the file system wants "/".
+QString NativePath(const QString& FileName)
+{
+    QString path = FileName;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+// The pool key: the same file gives the same key however it was named.
+QString CanonicalPath(const QString& FileName)
+{
+    const QFileInfo info(NativePath(FileName));
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (!dir.isEmpty())
+        return dir + u'/' + info.fileName();
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+// The text of a failed open, as the runtime words it.
+QString OpenErrorText(int error, bool lockConflict)
+{
+    if (lockConflict)
+        return QStringLiteral("The process cannot access the file because it is being used by another process");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool LockFd(int fd, bool exclusive)
+{
+    struct flock fl{};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// The lock was taken on the file the path still names (not on one deleted or
+// replaced meanwhile by another process).
+bool SameFile(int fd, const QByteArray& path, bool followLinks = true)
+{
+    struct stat a{}, b{};
+    const int found = followLinks ? ::stat(path.constData(), &b) : ::lstat(path.constData(), &b);
+    return ::fstat(fd, &a) == 0 && found == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+TFileStamp StampOf(const struct stat& st)
+{
+    TFileStamp stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.mtimeSec = st.st_mtim.tv_sec;
+    stamp.mtimeNsec = st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+TFileStamp StampOfFd(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return TFileStamp();
+    return StampOf(st);
+}
+
+bool FileExists(const QByteArray& path)
+{
+    struct stat st{};
+    return ::stat(path.constData(), &st) == 0;
+}
+
+// Reads the whole file from position 0.
+QByteArray ReadAll(int fd)
+{
+    struct stat st{};
+    qsizetype capacity = (::fstat(fd, &st) == 0 && st.st_size > 0) ? qsizetype(st.st_size) : 0;
+    QByteArray bytes(capacity + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2 + 4096);
+        const ssize_t n = ::pread(fd, bytes.data() + size, size_t(bytes.size() - size), off_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw platform::EStreamError(QStringLiteral("Stream read error"));
+        }
+        if (n == 0)
+            break;
+        size += n;
+    }
+    bytes.truncate(size);
+    return bytes;
+}
+
+// Writes every buffer at offset 0 on, in as few calls as the system allows.
+void WriteAllAt(int fd, std::vector<iovec>& parts, off_t offset)
+{
+    size_t first = 0;
+    while (first < parts.size()) {
+        const int count = int(std::min<size_t>(parts.size() - first, IOV_MAX));
+        const ssize_t n = ::pwritev(fd, parts.data() + first, count, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw platform::EWriteError(QStringLiteral("Stream write error"));
+        }
+        offset += n;
+        size_t left = size_t(n);
+        while (first < parts.size() && left >= parts[first].iov_len) {
+            left -= parts[first].iov_len;
+            ++first;
+        }
+        if (left > 0) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
+}
+
+// The file still holds an empty line at Offset - 4 followed by a section header (or
+// its end): the bytes before Offset are whole sections. A file rewritten by someone
+// else with the size and time we know (a time repeats within one tick of the clock)
+// would otherwise be cut inside a section when its start is kept.
+bool SectionStartsAt(int fd, off_t offset)
+{
+    char tail[5];
+    ssize_t n;
+    do
+        n = ::pread(fd, tail, sizeof tail, offset - 4);
+    while (n < 0 && errno == EINTR);
+    return n >= 4 && std::memcmp(tail, "\r\n\r\n", 4) == 0 && (n == 4 || tail[4] == '[');
+}
+
+void WriteBytesAt(int fd, const QByteArray& bytes)
+{
+    std::vector<iovec> parts;
+    if (!bytes.isEmpty())
+        parts.push_back(iovec{const_cast<char*>(bytes.constData()), size_t(bytes.size())});
+    WriteAllAt(fd, parts, 0);
+}
+
+// The bytes of a file as valid UTF-8 (into storage when they had to be converted).
+// Without an encoding, a byte-order mark decides and Windows-1250 is the fallback;
+// encoding then holds the one used.
+QByteArrayView FileBytesToUtf8(QByteArrayView bytes, std::optional<TTextEncoding>& encoding,
+                               QByteArray& storage)
+{
+    int bom = 0;
+    TTextEncoding used;
+    if (encoding) {
+        used = *encoding;
+        const QByteArray preamble = platform::TextEncodingPreamble(used);
+        if (!preamble.isEmpty() && bytes.startsWith(preamble))
+            bom = int(preamble.size());
+    } else {
+        used = platform::DetectTextEncoding(bytes, &bom, TTextEncoding::Ansi);
+        encoding = used;
+    }
+    const QByteArrayView body = bytes.sliced(bom);
+    if (used == TTextEncoding::UTF8) {
+        if (body.isValidUtf8())
+            return body;
+        storage = QString::fromUtf8(body).toUtf8();
+        return storage;
+    }
+    storage = platform::DecodeText(body, used).toUtf8();
+    return storage;
+}
+
+bool IsBlankOnly(const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) > 0x20)
+            return false;
+    return true;
+}
+
+QByteArrayView TrimBytes(QByteArrayView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+        --e;
+    return s.sliced(b, e - b);
+}
+
+} // namespace
+
+// Parses INI text (valid UTF-8) into Target, a list of sections whose objects are
+// their key lists: the line grammar of the file format. When Image is given, Text
+// lies inside it (the bytes of the file), and every section whose bytes are exactly
+// what the writer would write for it keeps them as its written text.
+void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
+                                std::vector<TFastStringList*>& Touched, const QByteArray* Image)
+{
+    const char* p = Text.data();
+    const char* const end = p + Text.size();
+    const char* nextLF = nullptr;  // the first LF at or after p (end when none)
+    TFastStringList* current = nullptr;
+    const char* sectionStart = nullptr;
+    bool canonical = false;  // the section's bytes are the writer's
+    int empties = 0;         // empty lines since the section's last line
+    auto finishSection = [&](const char* sectionEnd) {
+        if (current && Image && canonical && empties == 1) {
+            current->FImage = *Image;
+            current->FImageOffset = sectionStart - Image->constData();
+            current->FImageLength = sectionEnd - sectionStart;
+            current->FFileOffset = current->FImageOffset;
+        }
+    };
+    while (p < end) {
+        if (!nextLF || nextLF < p) {
+            const void* lf = std::memchr(p, '\n', size_t(end - p));
+            nextLF = lf ? static_cast<const char*>(lf) : end;
+        }
+        const void* cr = std::memchr(p, '\r', size_t(nextLF - p));
+        const char* e = cr ? static_cast<const char*>(cr) : nextLF;
+        const char* next = e;
+        if (e < end)
+            next = (*e == '\r' && e + 1 < end && e[1] == '\n') ? e + 2 : e + 1;
+        const bool crlf = next - e == 2;
+        const qsizetype len = e - p;
+        const char* line = p;
+        p = next;
+        if (len == 0) {
+            canonical = canonical && crlf && empties == 0;
+            ++empties;
+            continue;
+        }
+        const char first = line[0];
+        if (first == '[' && line[len - 1] == ']') {
+            finishSection(line);
+            const QByteArrayView name = TrimBytes(QByteArrayView(line + 1, len - 2));
+            current = new TFastStringList();
+            Target.AppendUnindexed(name.toByteArray(), current);
+            Touched.push_back(current);
+            sectionStart = line;
+            canonical = crlf && name.size() == len - 2;
+            empties = 0;
+            continue;
+        }
+        if (!current)
+            continue;
+        canonical = canonical && crlf && empties == 0;
+        if (first == ';') {
+            canonical = false;
+            continue;
+        }
+        if (first == ' ' && current->Count() > 0) {
+            // A continuation; a line of one blank is an empty part.
+            current->AppendContinuationUnindexed(QByteArrayView(line, len));
+            continue;
+        }
+        if (IsBlankOnly(line, len)) {
+            canonical = false;
+            continue;
+        }
+        current->AppendUnindexed(QByteArray(line, len), nullptr);
+    }
+    finishSection(end);
+}
+
+namespace {
+
+QString LockedMessage(const QString& FileName)
+{
+    return QStringLiteral("Nie można zapisać pliku \"%1\" ponieważ jest zablokowany!").arg(FileName);
+}
+
+QString CreateDirMessage(const QString& Dir)
+{
+    return QStringLiteral("Odmowa utworzenia katalogu:\r\n\r\n \"%1\" !").arg(Dir);
+}
+
+QString TimeoutMessage(const QString& FileName)
+{
+    return QStringLiteral("Zbyt długi czas oczekiwania na dostęp dopliku:\r\n\r\n \"%1\" !").arg(FileName);
+}
+
+QString CreateFileMessage(const QString& FileName)
+{
+    return QStringLiteral("Błąd utworzenia pliku: \r\n\r\n \"%1\" !").arg(FileName);
+}
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// A key the file format cannot give back: a line break, "=" (the key would end
+// there), or a first character that makes the line a header, a comment or a
+// continuation.
+void CheckKey(QStringView Section, QStringView Ident)
+{
+    bool bad = Ident.contains(u'=') || std::any_of(Ident.begin(), Ident.end(), IsLineBreak);
+    if (!Ident.isEmpty()) {
+        const QChar first = Ident.front();
+        bad = bad || first == u'[' || first == u';' || first == u' ';
+    }
+    if (bad)
+        throw EIniFileError(QStringLiteral("Nieprawidłowa nazwa klucza \"%1\" w sekcji \"%2\".")
+                                .arg(Ident.toString(), Section.toString()));
+}
+
+void CheckSection(QStringView Section)
+{
+    if (std::any_of(Section.begin(), Section.end(), IsLineBreak))
+        throw EIniFileError(QStringLiteral("Nieprawidłowa nazwa sekcji \"%1\".").arg(Section.toString()));
+}
+
+QStringView NameOfLine(QStringView line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? line : line.first(eq);
+}
+
+void LogFailure(const QString& text)
+{
+    try {
+        WriteToLogFile(text);
+    } catch (...) {
+        // The log itself failed: nothing more can be reported from a destructor.
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Default formats
+
+namespace {
+
+platform::TFormatSettings MakeDefaultIniFormatSettings()
+{
+    platform::TFormatSettings fs;
+    fs.ThousandSeparator = QChar(0);
+    fs.DecimalSeparator = u'.';
+    fs.CurrencyDecimals = 3;
+    fs.DateSeparator = u'-';
+    fs.TimeSeparator = u':';
+    fs.ShortDateFormat = QStringLiteral("dd-MM-yyyy");
+    fs.ShortTimeFormat = QStringLiteral("hh:mm:ss");
+    fs.LongTimeFormat = QStringLiteral("hh:mm:ss");
+    fs.LongDateFormat.clear();
+    fs.TimeAMString.clear();
+    fs.TimePMString.clear();
+    fs.CurrencyString.clear();
+    fs.CurrencyFormat = 0;
+    fs.NegCurrFormat = 0;
+    fs.TwoDigitYearCenturyWindow = 0;
+    for (auto* names : {&fs.ShortMonthNames, &fs.LongMonthNames})
+        for (QString& n : *names)
+            n.clear();
+    for (auto* names : {&fs.ShortDayNames, &fs.LongDayNames})
+        for (QString& n : *names)
+            n.clear();
+    return fs;
+}
+
+} // namespace
+
+platform::TFormatSettings& DefaultIniFormatSettings()
+{
+    static platform::TFormatSettings settings = MakeDefaultIniFormatSettings();
+    return settings;
+}
+
+void ResetDefaultIniFormatSettings()
+{
+    DefaultIniFormatSettings() = MakeDefaultIniFormatSettings();
+}
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
+
+TFastMemIniFile::TFastMemIniFile()
+    : platform::TCustomIniFile(GetTempFolder() + QStringLiteral("ini")
+                               + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp"))
+{
+    Init(FileName(), false, std::nullopt);
+    FMemoryMode = true;
+}
+
+TFastMemIniFile::TFastMemIniFile(const QString& FileName, bool NoWriteBOM,
+                                 std::optional<TTextEncoding> AEncoding)
+    : platform::TCustomIniFile(FileName)
+{
+    Init(FileName, NoWriteBOM, AEncoding);
+}
+
+std::unique_ptr<TFastMemIniFile> TFastMemIniFile::CreateFromString(const QString& AString)
+{
+    auto ini = std::make_unique<TFastMemIniFile>(QString(), true, TTextEncoding::UTF8);
+    ini->SetText(AString);
+    return ini;
+}
+
+void TFastMemIniFile::Init(const QString& FileName, bool NoWriteBOM,
+                           std::optional<TTextEncoding> AEncoding)
+{
+    AssertMainThread();
+    FFormatSettings = DefaultIniFormatSettings();
+    FSectionsNew = std::make_unique<TFastStringList>(false);
+    FSectionsToDelete = std::make_unique<TStringList>();
+    FSectionsToDelete->SetSorted(true);
+    FSectionsToDelete->SetDuplicates(platform::TDuplicates::dupIgnore);
+    FInternalEncoding = AEncoding;
+    FNoWriteBOM = NoWriteBOM;
+    if (NoWriteBOM && !AEncoding)
+        FInternalEncoding = TTextEncoding::UTF8;
+    if (FileName.isEmpty()) {
+        FMemoryMode = true;
+        FSections = new TFastStringList(false);
+        return;
+    }
+    FPoolKey = CanonicalPath(FileName);
+    std::unique_ptr<TPoolEntry>& entry = Pool()[FPoolKey];
+    if (!entry)
+        entry = std::make_unique<TPoolEntry>();
+    FEntry = entry.get();
+    FSections = &FEntry->sections;
+    FSections->Use(true);
+    if (FSections->UseCount() == 1 || SharedCopyStale()) {
+        try {
+            LoadFromFile();
+        } catch (const platform::EStreamError&) {
+            // Unreadable now: start empty; the first save loads again and reports it.
+            FEntry->loaded = false;
+        }
+    }
+    if (!FInternalEncoding)
+        FInternalEncoding = FEntry->encoding;
+    FFileStamp = ReadFileStamp();
+}
+
+TFastMemIniFile::~TFastMemIniFile()
+{
+    const std::vector<TIniSubDataLink*> subData = FSubDataList;
+    for (TIniSubDataLink* link : subData) {
+        try {
+            link->WriteBackToParent();
+        } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("Błąd zapisu danych zagnieżdżonych pliku \"%1\": %2")
+                           .arg(FileName(), QString::fromUtf8(e.what())));
+        } catch (...) {
+            LogFailure(QStringLiteral("Błąd zapisu danych zagnieżdżonych pliku \"%1\"").arg(FileName()));
+        }
+        link->DetachFromParent();
+    }
+    FSubDataList.clear();
+    try {
+        UpdateFile();
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(FileName(), QString::fromUtf8(e.what())));
+    } catch (...) {
+        LogFailure(QStringLiteral("Błąd zapisu pliku \"%1\"").arg(FileName()));
+    }
+    CloseStream();
+    if (FEntry) {
+        FSections->Use(false);
+        if (!FSections->Used()) {
+            FreeSections(*FSections);
+            Pool().erase(FPoolKey);
+        }
+    } else {
+        FreeSections(*FSections);
+        delete FSections;
+    }
+    FreeSections(*FSectionsNew);
+}
+
+void TFastMemIniFile::Flush()
+{
+    WriteSubDataBack();
+    UpdateFile();
+}
+
+void TFastMemIniFile::FreeSections(TFastStringList& Sections)
+{
+    for (int i = 0; i < Sections.Count(); ++i)
+        delete Sections.GetObjects(i);
+    Sections.Clear();
+}
+
+QString TFastMemIniFile::CurrentFileName() const
+{
+    return FNewFileName.isEmpty() ? FileName() : FNewFileName;
+}
+
+QByteArray TFastMemIniFile::EncodedPath() const
+{
+    return QFile::encodeName(NativePath(CurrentFileName()));
+}
+
+// ---------------------------------------------------------------------------
+// File stamp, loading, the stream and its locks
+
+TFileStamp TFastMemIniFile::ReadFileStamp() const
+{
+    struct stat st{};
+    if (::stat(EncodedPath().constData(), &st) != 0)
+        return TFileStamp();
+    return StampOf(st);
+}
+
+bool TFastMemIniFile::SameContent(const TFileStamp& a, const TFileStamp& b)
+{
+    // A missing file and an empty one hold the same (no) sections.
+    const bool aEmpty = !a.exists || a.size == 0;
+    const bool bEmpty = !b.exists || b.size == 0;
+    if (aEmpty || bEmpty)
+        return aEmpty && bEmpty;
+    return a == b;
+}
+
+bool TFastMemIniFile::SharedCopyStale() const
+{
+    return FEntry && (!FEntry->loaded || !SameContent(ReadFileStamp(), FEntry->stamp));
+}
+
+void TFastMemIniFile::LoadFromFile()
+{
+    if (!FEntry)
+        return;
+    if (!OpenForRead()) {
+        // Locked by someone else for too long: the sections stay as they are, and the
+        // next save loads the file again under its own lock before merging.
+        FEntry->loaded = false;
+        return;
+    }
+    struct TRelease
+    {
+        TFastMemIniFile* self;
+        ~TRelease() { self->ReleaseFile(); }
+    } release{this};
+
+    QByteArray bytes;
+    TFileStamp stamp;
+    if (FFileStream.fd >= 0) {
+        bytes = ReadAll(FFileStream.fd);
+        stamp = StampOfFd(FFileStream.fd);
+    }
+
+    // Keep what this process merged but has not saved yet.
+    std::vector<std::pair<QString, std::unique_ptr<TFastStringList>>> unsaved;
+    for (int i = 0; i < FEntry->unsavedSections.Count(); ++i) {
+        const QString& name = FEntry->unsavedSections.Strings(i);
+        if (TFastStringList* section = LoadedSection(name)) {
+            auto copy = std::make_unique<TFastStringList>();
+            copy->Assign(*section);
+            unsaved.emplace_back(name, std::move(copy));
+        }
+    }
+
+    FreeSections(*FSections);
+    FEntry->filePrefix.reset();
+    if (!bytes.isEmpty()) {
+        std::optional<TTextEncoding> encoding = FInternalEncoding;
+        QByteArray storage;
+        const QByteArrayView text = FileBytesToUtf8(bytes, encoding, storage);
+        if (!FInternalEncoding)
+            FInternalEncoding = encoding;
+        FEntry->encoding = encoding;
+        FIsLoadValues = true;
+        std::vector<TFastStringList*> touched;
+        // Valid UTF-8 is parsed where it was read, and sections keep those bytes.
+        const bool inPlace = storage.isNull();
+        ParseUtf8(text, *FSections, touched, inPlace ? &bytes : nullptr);
+        if (FSections->Count() > 0) {
+            const auto* first = static_cast<const TFastStringList*>(FSections->GetObjects(0));
+            if (first->FFileOffset >= 0 && first->FFileOffset <= 3)
+                FEntry->filePrefix = bytes.first(first->FFileOffset);
+        }
+        for (TFastStringList* section : touched)
+            section->Reindex();
+        FSections->Reindex();
+        FIsLoadValues = false;
+    }
+
+    if (FEntry->unsavedClear)
+        FreeSections(*FSections);
+    for (int i = 0; i < FEntry->unsavedErasures.Count(); ++i)
+        RemoveLoadedSection(FEntry->unsavedErasures.Strings(i));
+    for (auto& [name, lines] : unsaved) {
+        TFastStringList* section = LoadedSection(name);
+        if (!section) {
+            section = new TFastStringList();
+            FSections->AddObject(name, section);
+        }
+        section->Assign(*lines);
+    }
+
+    FEntry->stamp = stamp;
+    FEntry->loaded = true;
+}
+
+bool TFastMemIniFile::OpenForRead()
+{
+    if (FUseCountFileStream < 0)
+        FUseCountFileStream = 0;
+    const QByteArray path = EncodedPath();
+    if (FFileStream.fd >= 0 || !FileExists(path)) {
+        ++FUseCountFileStream;
+        return true;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        bool writable = true;
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            writable = false;
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        }
+        if (fd >= 0) {
+            if (LockFd(fd, false)) {
+                if (SameFile(fd, path)) {
+                    FFileStream = TStream{fd, writable, false};
+                    ++FUseCountFileStream;
+                    return true;
+                }
+                ::close(fd);
+                continue;  // replaced or deleted meanwhile: look again at once
+            }
+            ::close(fd);
+        } else if (errno == ENOENT) {
+            ++FUseCountFileStream;  // deleted meanwhile: reads as missing
+            return true;
+        }
+        if (std::chrono::steady_clock::now() - start >= kOpenTimeout)
+            return false;
+        std::this_thread::sleep_for(kOpenRetryStep);
+    }
+}
+
+bool TFastMemIniFile::OpenForWrite()
+{
+    if (FUseCountFileStream < 0)
+        FUseCountFileStream = 0;
+    if (FFileStream.fd >= 0 && !FFileStream.writable)
+        CloseStream();
+    const QByteArray path = EncodedPath();
+    const auto start = std::chrono::steady_clock::now();
+    bool waitCursor = false;
+    for (;;) {
+        int error = 0;
+        bool lockConflict = false;
+        bool creating = false;
+        if (FFileStream.fd >= 0) {
+            // Our own stream, opened for reading: make its lock exclusive.
+            if (FFileStream.exclusive || LockFd(FFileStream.fd, true)) {
+                FFileStream.exclusive = true;
+                break;
+            }
+            error = errno;
+            lockConflict = true;
+        } else {
+            creating = !FileExists(path);
+            if (creating) {
+                const QString dir = QFileInfo(NativePath(CurrentFileName())).absolutePath();
+                if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
+                    if (waitCursor)
+                        EndWaitCursor();
+                    FErrNum = ErrCreateDir;
+                    FErrTx = CreateDirMessage(QDir::toNativeSeparators(dir));
+                    return false;
+                }
+            }
+            const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | (creating ? O_CREAT : 0), 0666);
+            if (fd >= 0) {
+                if (LockFd(fd, true)) {
+                    if (SameFile(fd, path)) {
+                        FFileStream = TStream{fd, true, true};
+                        if (creating)
+                            FFileStamp = ReadFileStamp();
+                        break;
+                    }
+                    ::close(fd);
+                    continue;
+                }
+                error = errno;
+                lockConflict = true;
+                ::close(fd);
+            } else {
+                error = errno;
+            }
+        }
+        if (!waitCursor) {
+            BeginWaitCursor();
+            waitCursor = true;
+        }
+        if (std::chrono::steady_clock::now() - start >= kOpenTimeout) {
+            FErrNum = ErrTimeout;
+            FErrTx = TimeoutMessage(CurrentFileName());
+            EndWaitCursor();
+            const QString reason = OpenErrorText(error, lockConflict);
+            if (creating)
+                throw platform::EFCreateError(
+                    QStringLiteral("Cannot create file \"%1\". %2").arg(CurrentFileName(), reason));
+            throw platform::EFOpenError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(CurrentFileName(), reason));
+        }
+        std::this_thread::sleep_for(kOpenRetryStep);
+    }
+    if (waitCursor)
+        EndWaitCursor();
+    ++FUseCountFileStream;
+    return true;
+}
+
+bool TFastMemIniFile::ReleaseFile()
+{
+    --FUseCountFileStream;
+    if (FFileStream.fd >= 0 && FUseCountFileStream <= 0) {
+        CloseStream();
+        return true;
+    }
+    return false;
+}
+
+void TFastMemIniFile::CloseStream()
+{
+    if (FFileStream.fd < 0)
+        return;
+    // A file that holds nothing (made only to hold a lock) is removed, while the lock
+    // still keeps others out.
+    struct stat st{};
+    if (::fstat(FFileStream.fd, &st) == 0 && st.st_size == 0) {
+        const QByteArray path = EncodedPath();
+        if (SameFile(FFileStream.fd, path, false))  // never a link's name
+            ::unlink(path.constData());
+    }
+    ::close(FFileStream.fd);
+    FFileStream = TStream();
+    FUseCountFileStream = 0;
+}
+
+bool TFastMemIniFile::Lock()
+{
+    bool result = true;
+    if (FLockCount <= 0)
+        result = OpenForWrite();
+    if (result)
+        ++FLockCount;
+    return result;
+}
+
+void TFastMemIniFile::Unlock()
+{
+    // An Unlock after a Lock that failed (callers of the database unlock whatever the
+    // lock gave) must not leave the count below 0, or later locks would look released.
+    if (FLockCount <= 0)
+        return;
+    --FLockCount;
+    if (FLockCount == 0)
+        ReleaseFile();
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+TFastStringList* TFastMemIniFile::LoadedSection(QStringView Section) const
+{
+    const int i = FSections->IndexOf(Section);
+    return i < 0 ? nullptr : static_cast<TFastStringList*>(FSections->GetObjects(i));
+}
+
+TFastStringList* TFastMemIniFile::PendingSection(QStringView Section) const
+{
+    const int i = FSectionsNew->IndexOf(Section);
+    return i < 0 ? nullptr : static_cast<TFastStringList*>(FSectionsNew->GetObjects(i));
+}
+
+bool TFastMemIniFile::IsErased(QStringView Section) const
+{
+    return FSectionsToDelete->Count() > 0 && FSectionsToDelete->IndexOf(Section) >= 0;
+}
+
+const TFastStringList* TFastMemIniFile::VisibleSection(QStringView Section) const
+{
+    if (TFastStringList* pending = PendingSection(Section))
+        return pending;
+    if (IsErased(Section))
+        return nullptr;
+    return LoadedSection(Section);
+}
+
+void TFastMemIniFile::RemoveLoadedSection(QStringView Section)
+{
+    for (int i = FSections->IndexOf(Section); i >= 0; i = FSections->IndexOf(Section)) {
+        delete FSections->GetObjects(i);
+        FSections->Delete(i);
+    }
+}
+
+void TFastMemIniFile::RemovePendingSection(QStringView Section)
+{
+    for (int i = FSectionsNew->IndexOf(Section); i >= 0; i = FSectionsNew->IndexOf(Section)) {
+        delete FSectionsNew->GetObjects(i);
+        FSectionsNew->Delete(i);
+    }
+}
+
+TFastStringList& TFastMemIniFile::MakePending(const QString& Section)
+{
+    if (TFastStringList* pending = PendingSection(Section))
+        return *pending;
+    auto copy = std::make_unique<TFastStringList>();
+    if (const TFastStringList* loaded = LoadedSection(Section))
+        copy->Assign(*loaded);
+    TFastStringList* result = copy.release();
+    FSectionsNew->AddObject(Section, result);
+    return *result;
+}
+
+void TFastMemIniFile::ApplyErasureFirst(const QString& Section)
+{
+    if (IsErased(Section))
+        UpdateSections();
+}
+
+void TFastMemIniFile::PutLine(TFastStringList& Target, QStringView Ident, QByteArray Line)
+{
+    const int i = Target.IndexOfName(Ident);
+    if (i >= 0) {
+        Target.Touched();
+        Target.UnindexLine(i);
+        Target.FList[i] = Target.MakeLine(std::move(Line), nullptr);
+        Target.IndexLine(i);
+    } else {
+        Target.AddLine(Target.MakeLine(std::move(Line), nullptr));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+QString TFastMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default)
+{
+    const TFastStringList* section = VisibleSection(Section);
+    if (!section)
+        return Default;
+    const int i = section->IndexOfName(Ident);
+    if (i < 0)
+        return Default;
+    return section->GetValue(i);
+}
+
+QString TFastMemIniFile::ReadString(const QString& Section, const QString& Ident)
+{
+    return ReadString(Section, Ident, QString());
+}
+
+void TFastMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
+{
+    CheckSection(Section);
+    CheckKey(Section, Ident);
+    WriteStringUnchecked(Section, Ident, Value);
+}
+
+void TFastMemIniFile::WriteStringUnchecked(const QString& Section, const QString& Ident,
+                                           const QString& Value)
+{
+    ApplyErasureFirst(Section);
+    if (const TFastStringList* section = VisibleSection(Section)) {
+        const int i = section->IndexOfName(Ident);
+        if (i >= 0 && section->ValueEquals(i, Value))
+            return;
+    }
+    TFastStringList& pending = MakePending(Section);
+    QByteArray line;
+    AppendEncoded(line, Ident);
+    line.append('=');
+    AppendEncoded(line, Value);
+    PutLine(pending, Ident, std::move(line));
+}
+
+platform::TDateTime TFastMemIniFile::ReadDate(const QString& Section, const QString& Name,
+                                              platform::TDateTime Default)
+{
+    const QString text = ReadString(Section, Name, QString());
+    platform::TDateTime value;
+    if (!text.isEmpty() && platform::TryStrToDate(text, value, FFormatSettings))
+        return value;
+    return Default;
+}
+
+platform::TDateTime TFastMemIniFile::ReadDateTime(const QString& Section, const QString& Name,
+                                                  platform::TDateTime Default)
+{
+    const QString text = ReadString(Section, Name, QString());
+    platform::TDateTime value;
+    if (!text.isEmpty() && platform::TryStrToDateTime(text, value, FFormatSettings))
+        return value;
+    return Default;
+}
+
+double TFastMemIniFile::ReadFloat(const QString& Section, const QString& Name, double Default)
+{
+    const QString text = ReadString(Section, Name, QString());
+    double value;
+    if (!text.isEmpty() && platform::TryStrToFloat(text, value, FFormatSettings))
+        return value;
+    return Default;
+}
+
+platform::TDateTime TFastMemIniFile::ReadTime(const QString& Section, const QString& Name,
+                                              platform::TDateTime Default)
+{
+    const QString text = ReadString(Section, Name, QString());
+    platform::TDateTime value;
+    if (!text.isEmpty() && platform::TryStrToTime(text, value, FFormatSettings))
+        return value;
+    return Default;
+}
+
+void TFastMemIniFile::WriteDate(const QString& Section, const QString& Name, platform::TDateTime Value)
+{
+    WriteString(Section, Name, platform::DateToStr(Value, FFormatSettings));
+}
+
+void TFastMemIniFile::WriteDateTime(const QString& Section, const QString& Name, platform::TDateTime Value)
+{
+    WriteString(Section, Name, platform::DateTimeToStr(Value, FFormatSettings));
+}
+
+void TFastMemIniFile::WriteFloat(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, platform::FloatToStr(Value, FFormatSettings));
+}
+
+void TFastMemIniFile::WriteTime(const QString& Section, const QString& Name, platform::TDateTime Value)
+{
+    WriteString(Section, Name, platform::TimeToStr(Value, FFormatSettings));
+}
+
+platform::Currency TFastMemIniFile::ReadCurr(const QString& Section, const QString& Name,
+                                             platform::Currency Default)
+{
+    const QString text = ReadString(Section, Name, QString());
+    platform::Extended value;
+    platform::Currency result;
+    if (!text.isEmpty() && platform::TryStrToFloat(text, value, FFormatSettings)
+        && platform::Currency::TryFromExtended(value, result))
+        return result;
+    return Default;
+}
+
+void TFastMemIniFile::WriteCurr(const QString& Section, const QString& Name, platform::Currency Value)
+{
+    platform::TFormatSettings fs = FFormatSettings;
+    fs.ThousandSeparator = QChar(0);
+    WriteString(Section, Name, platform::CurrToStr(Value, fs));
+}
+
+// ---------------------------------------------------------------------------
+// Section operations
+
+void TFastMemIniFile::ReadSection(const QString& Section, TStringList& Strings)
+{
+    Strings.BeginUpdate();
+    Strings.Clear();
+    if (const TFastStringList* section = VisibleSection(Section))
+        for (int i = 0; i < section->Count(); ++i)
+            Strings.Add(section->GetName(i));
+    Strings.EndUpdate();
+}
+
+void TFastMemIniFile::ReadSections(TStringList& Strings)
+{
+    Strings.BeginUpdate();
+    Strings.Clear();
+    for (int i = 0; i < FSections->Count(); ++i) {
+        const QString name = FSections->GetStrings(i);
+        if (!IsErased(name))
+            Strings.Add(name);
+    }
+    for (int i = 0; i < FSectionsNew->Count(); ++i) {
+        const QString name = FSectionsNew->GetStrings(i);
+        if (!LoadedSection(name))
+            Strings.Add(name);
+    }
+    Strings.EndUpdate();
+}
+
+void TFastMemIniFile::ReadSectionValues(const QString& Section, TStringList& Strings)
+{
+    Strings.BeginUpdate();
+    Strings.Clear();
+    if (const TFastStringList* section = VisibleSection(Section))
+        for (int i = 0; i < section->Count(); ++i)
+            Strings.Add(section->GetStrings(i));
+    Strings.EndUpdate();
+}
+
+platform::IntfPtr<IStringList> TFastMemIniFile::ReadSection(const QString& Section)
+{
+    TStringList_* list = New<TStringList_>();
+    platform::IntfPtr<IStringList> result(list);
+    ReadSection(Section, list->StringList());
+    return result;
+}
+
+platform::IntfPtr<IStringList> TFastMemIniFile::ReadSectionValues(const QString& Section)
+{
+    TStringList_* list = New<TStringList_>();
+    platform::IntfPtr<IStringList> result(list);
+    ReadSectionValues(Section, list->StringList());
+    return result;
+}
+
+void TFastMemIniFile::EraseSection(const QString& Section)
+{
+    if (!SectionExists(Section))
+        return;
+    RemovePendingSection(Section);
+    FSectionsToDelete->Add(Section);
+}
+
+void TFastMemIniFile::DeleteKey(const QString& Section, const QString& Ident)
+{
+    if (!ValueExists(Section, Ident))
+        return;
+    TFastStringList& pending = MakePending(Section);
+    const int i = pending.IndexOfName(Ident);
+    if (i >= 0)
+        pending.Delete(i);
+}
+
+void TFastMemIniFile::WriteSectionValues(const QString& Section, const TStringList& Strings)
+{
+    CheckSection(Section);
+    for (int i = 0; i < Strings.Count(); ++i)
+        CheckKey(Section, NameOfLine(Strings.Strings(i)));
+    WriteSectionValuesUnchecked(Section, Strings);
+}
+
+void TFastMemIniFile::WriteSectionValuesUnchecked(const QString& Section, const TStringList& Strings)
+{
+    ApplyErasureFirst(Section);
+    TFastStringList& pending = MakePending(Section);
+    pending.Clear();
+    for (int i = 0; i < Strings.Count(); ++i) {
+        const QString& line = Strings.Strings(i);
+        PutLine(pending, NameOfLine(line), EncodeLine(line));
+    }
+}
+
+void TFastMemIniFile::RenameSection(const QString& OldName, const QString& NewName)
+{
+    if (platform::AnsiSameText(OldName, NewName))
+        return;  // copying onto itself and erasing would lose the section
+    TStringList lines;
+    ReadSectionValues(OldName, lines);
+    if (!NewName.isEmpty()) {
+        CheckSection(NewName);
+        WriteSectionValuesUnchecked(NewName, lines);
+    }
+    EraseSection(OldName);
+}
+
+void TFastMemIniFile::AddSubData(TIniSubDataLink* SubData)
+{
+    if (SubData && std::find(FSubDataList.begin(), FSubDataList.end(), SubData) == FSubDataList.end())
+        FSubDataList.push_back(SubData);
+}
+
+void TFastMemIniFile::RemoveSubData(TIniSubDataLink* SubData)
+{
+    FSubDataList.erase(std::remove(FSubDataList.begin(), FSubDataList.end(), SubData), FSubDataList.end());
+}
+
+void TFastMemIniFile::WriteSubDataBack()
+{
+    const std::vector<TIniSubDataLink*> subData = FSubDataList;
+    for (TIniSubDataLink* link : subData)
+        link->WriteBackToParent();
+}
+
+// ---------------------------------------------------------------------------
+// Modification state
+
+bool TFastMemIniFile::GetModified() const
+{
+    return FSectionsNew->Count() > 0 || FSectionsToDelete->Count() > 0;
+}
+
+void TFastMemIniFile::SetModified(bool Value)
+{
+    if (!Value)
+        return;
+    TStringList names;
+    ReadSections(names);
+    TStringList lines;
+    for (int i = 0; i < names.Count(); ++i) {
+        ReadSectionValues(names.Strings(i), lines);
+        WriteSectionValuesUnchecked(names.Strings(i), lines);
+    }
+}
+
+void TFastMemIniFile::ModifiedClear()
+{
+    ClearNew();
+}
+
+void TFastMemIniFile::Clear()
+{
+    FreeSections(*FSections);
+    if (FEntry) {
+        FEntry->unsavedClear = true;
+        FEntry->unsavedSections.Clear();
+        FEntry->unsavedErasures.Clear();
+    }
+}
+
+void TFastMemIniFile::ClearNew()
+{
+    FreeSections(*FSectionsNew);
+    FSectionsToDelete->Clear();
+}
+
+bool TFastMemIniFile::Refresh()
+{
+    if (SameContent(ReadFileStamp(), FFileStamp))
+        return false;
+    UpdateSections();
+    return true;
+}
+
+void TFastMemIniFile::Rename(const QString& ANewFileName)
+{
+    FNewFileName = ANewFileName;
+}
+
+// ---------------------------------------------------------------------------
+// Merging and saving
+
+void TFastMemIniFile::UpdateSections()
+{
+    if (SharedCopyStale())
+        LoadFromFile();
+    for (int i = 0; i < FSectionsToDelete->Count(); ++i) {
+        const QString& name = FSectionsToDelete->Strings(i);
+        RemoveLoadedSection(name);
+        RemovePendingSection(name);
+        if (FEntry) {
+            FEntry->unsavedErasures.Add(name);
+            const int u = FEntry->unsavedSections.IndexOf(name);
+            if (u >= 0)
+                FEntry->unsavedSections.Delete(u);
+        }
+    }
+    FSectionsToDelete->Clear();
+    TStringList done;
+    done.SetSorted(true);
+    done.SetDuplicates(platform::TDuplicates::dupIgnore);
+    for (int i = 0; i < FSectionsNew->Count(); ++i) {
+        const QString name = FSectionsNew->GetStrings(i);
+        if (done.IndexOf(name) >= 0)
+            continue;
+        done.Add(name);
+        const TFastStringList* pending = PendingSection(name);  // the later of equal names
+        TFastStringList* loaded = LoadedSection(name);
+        if (!loaded) {
+            loaded = new TFastStringList();
+            FSections->AddObject(name, loaded);
+        }
+        loaded->Assign(*pending);
+        if (FEntry) {
+            FEntry->unsavedSections.Add(name);
+            const int u = FEntry->unsavedErasures.IndexOf(name);
+            if (u >= 0)
+                FEntry->unsavedErasures.Delete(u);
+        }
+    }
+}
+
+void TFastMemIniFile::UpdateFile()
+{
+    WriteSubDataBack();
+    if (!GetModified() || FMemoryMode || !FEntry)
+        return;
+    if (!OpenForWrite())
+        throw EIniFileError(LockedMessage(CurrentFileName()));
+    struct TRelease
+    {
+        TFastMemIniFile* self;
+        ~TRelease() { self->ReleaseFile(); }
+    } release{this};
+    UpdateSections();
+    WriteToStream();
+    ClearNew();
+    FFileStamp = StampOfFd(FFileStream.fd);
+    if (FEntry) {
+        FEntry->stamp = FFileStamp;
+        FEntry->loaded = true;
+        FEntry->unsavedSections.Clear();
+        FEntry->unsavedErasures.Clear();
+        FEntry->unsavedClear = false;
+    }
+}
+
+QByteArray TFastMemIniFile::SectionText(QByteArrayView Name, const TFastStringList* Lines)
+{
+    qsizetype size = Name.size() + 6;
+    for (int j = 0; Lines && j < Lines->Count(); ++j)
+        size += Lines->RawLine(j).size() + 2;
+    QByteArray out;
+    out.reserve(size);
+    out.append('[').append(Name).append("]\r\n", 3);
+    for (int j = 0; Lines && j < Lines->Count(); ++j)
+        out.append(Lines->RawLine(j)).append("\r\n", 2);
+    out.append("\r\n", 2);
+    return out;
+}
+
+QByteArray TFastMemIniFile::OutputUtf8(const TFastStringList& Sections) const
+{
+    QByteArray out;
+    for (int i = 0; i < Sections.Count(); ++i)
+        out += SectionText(Sections.RawLine(i), static_cast<const TFastStringList*>(Sections.GetObjects(i)));
+    return out;
+}
+
+void TFastMemIniFile::WriteToStream()
+{
+    const int fd = FFileStream.fd;
+    const TTextEncoding encoding = FInternalEncoding.value_or(TTextEncoding::Ansi);
+    const QByteArray bom = FNoWriteBOM ? QByteArray() : platform::TextEncodingPreamble(encoding);
+
+    std::vector<iovec> parts;
+    QByteArray converted;
+    off_t offset = 0;  // where the writing starts
+    if (encoding == TTextEncoding::UTF8) {
+        // Sections before the first change that still lie where the file holds them
+        // are left alone; the rest is written from each section's written text (the
+        // bytes read for a section that did not change, or its new text).
+        const int n = FSections->Count();
+        int first = 0;
+        offset = off_t(bom.size());
+        while (FEntry->filePrefix && *FEntry->filePrefix == bom && first < n) {
+            auto* section = static_cast<TFastStringList*>(FSections->FList[first].object);
+            if (!section || section->FImageOffset < 0 || section->FFileOffset != offset)
+                break;
+            offset += off_t(section->FImageLength);
+            ++first;
+        }
+        if (first > 0 && !SectionStartsAt(fd, offset))
+            first = 0;
+        if (first == 0) {
+            offset = 0;
+            if (!bom.isEmpty())
+                parts.push_back(iovec{const_cast<char*>(bom.constData()), size_t(bom.size())});
+        }
+        for (int i = first; i < n; ++i) {
+            auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
+            if (!section) {
+                section = new TFastStringList();
+                FSections->SetObjects(i, section);
+            }
+            if (section->FImageOffset < 0) {
+                section->FImage = SectionText(FSections->RawLine(i), section);
+                section->FImageOffset = 0;
+                section->FImageLength = section->FImage.size();
+            }
+            const char* data = section->FImage.constData() + section->FImageOffset;
+            const size_t size = size_t(section->FImageLength);
+            if (!parts.empty() && static_cast<const char*>(parts.back().iov_base) + parts.back().iov_len == data)
+                parts.back().iov_len += size;  // the next bytes of the same image
+            else
+                parts.push_back(iovec{const_cast<char*>(data), size});
+        }
+    } else {
+        converted = bom + platform::EncodeText(QString::fromUtf8(OutputUtf8(*FSections)), encoding);
+        if (!converted.isEmpty())
+            parts.push_back(iovec{converted.data(), size_t(converted.size())});
+    }
+    off_t total = offset;
+    for (const iovec& part : parts)
+        total += off_t(part.iov_len);
+
+    // Claim the space first, so that a full disk fails before the old text is touched.
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && total > st.st_size && ::fallocate(fd, 0, 0, total) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS)
+        throw platform::EWriteError(QStringLiteral("Stream write error"));
+    WriteAllAt(fd, parts, offset);
+    if (::ftruncate(fd, total) != 0)
+        throw platform::EWriteError(QStringLiteral("Stream write error"));
+
+    if (encoding == TTextEncoding::UTF8)
+        FEntry->filePrefix = bom;
+    else
+        FEntry->filePrefix.reset();
+    if (encoding == TTextEncoding::UTF8) {
+        off_t position = off_t(bom.size());
+        for (const auto& line : FSections->FList) {
+            auto* section = static_cast<TFastStringList*>(line.object);
+            section->FFileOffset = position;
+            position += off_t(section->FImageLength);
+        }
+    } else {
+        for (int i = 0; i < FSections->Count(); ++i)
+            if (auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i)))
+                section->FFileOffset = -1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lines in and out
+
+void TFastMemIniFile::GetOutputLines(const TFastStringList& Sections, TStringList& List) const
+{
+    List.BeginUpdate();
+    List.Clear();
+    for (int i = 0; i < Sections.Count(); ++i) {
+        const auto* section = static_cast<const TFastStringList*>(Sections.GetObjects(i));
+        List.Add(u'[' + DecodeLine(Sections.RawLine(i)) + u']');
+        for (int j = 0; section && j < section->Count(); ++j)
+            List.Add(QString::fromUtf8(section->RawLine(j)));
+        List.Add(QString());
+    }
+    List.EndUpdate();
+}
+
+void TFastMemIniFile::GetStrings(TStringList& List) const
+{
+    GetOutputLines(*FSections, List);
+}
+
+void TFastMemIniFile::GetStringsNew(TStringList& List) const
+{
+    GetOutputLines(*FSectionsNew, List);
+}
+
+void TFastMemIniFile::ParseIntoPending(QByteArrayView Utf8)
+{
+    std::vector<TFastStringList*> touched;
+    ParseUtf8(Utf8, *FSectionsNew, touched);
+    for (TFastStringList* section : touched)
+        section->Reindex();
+    FSectionsNew->Reindex();
+}
+
+void TFastMemIniFile::SetStrings(const TStringList& List)
+{
+    Clear();
+    const QByteArray utf8 = List.Text().toUtf8();
+    ParseIntoPending(utf8);
+}
+
+void TFastMemIniFile::SetText(const QString& AText)
+{
+    Clear();
+    const QByteArray utf8 = AText.toUtf8();
+    ParseIntoPending(utf8);
+}
+
+QString TFastMemIniFile::Text() const
+{
+    auto* self = const_cast<TFastMemIniFile*>(this);
+    TStringList names;
+    self->ReadSections(names);
+    QString text;
+    TStringList lines;
+    for (int i = 0; i < names.Count(); ++i) {
+        text += u'[' + names.Strings(i) + QStringLiteral("]\r\n");
+        self->ReadSectionValues(names.Strings(i), lines);
+        for (int j = 0; j < lines.Count(); ++j)
+            text += lines.Strings(j) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void TFastMemIniFile::SetStringsNew(const TStringList& List, bool AClear)
+{
+    if (AClear)
+        Clear();
+    // The same grammar as a file read, so values come back exactly as the file
+    // reader gives them.
+    const QByteArray utf8 = List.Text().toUtf8();
+    TFastStringList parsed(false);
+    std::vector<TFastStringList*> touched;
+    ParseUtf8(utf8, parsed, touched);
+    struct TFree
+    {
+        TFastStringList& list;
+        ~TFree() { TFastMemIniFile::FreeSections(list); }
+    } free{parsed};
+    for (int i = 0; i < parsed.Count(); ++i) {
+        const QString section = parsed.GetStrings(i);
+        const auto* lines = static_cast<const TFastStringList*>(parsed.GetObjects(i));
+        for (int j = 0; j < lines->Count(); ++j)
+            WriteStringUnchecked(section, lines->GetName(j), lines->GetValue(j));
+    }
+}
+
+bool TFastMemIniFile::UpdateFileNew(const QString& AFileName)
+{
+    if (FMemoryMode)
+        return true;
+    const QString path = NativePath(AFileName);
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
+        FErrNum = ErrCreateDir;
+        FErrTx = CreateDirMessage(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    const TTextEncoding encoding = FInternalEncoding.value_or(TTextEncoding::Ansi);
+    const QByteArray bom = FNoWriteBOM ? QByteArray() : platform::TextEncodingPreamble(encoding);
+    const QByteArray bytes = bom + (encoding == TTextEncoding::UTF8
+                                        ? OutputUtf8(*FSectionsNew)
+                                        : platform::EncodeText(QString::fromUtf8(OutputUtf8(*FSectionsNew)),
+                                                               encoding));
+    // A new file of our own, never one that a link points to, put in place at once.
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray temp = target + ".new-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    bool written = false;
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        try {
+            WriteBytesAt(fd, bytes);
+            written = ::fsync(fd) == 0;
+        } catch (const platform::EWriteError&) {
+            written = false;
+        }
+        written = (::close(fd) == 0) && written;
+        written = written && ::rename(temp.constData(), target.constData()) == 0;
+        if (!written)
+            ::unlink(temp.constData());
+    }
+    if (!written) {
+        FErrNum = ErrCreateFile;
+        FErrTx = CreateFileMessage(AFileName);
+        return false;
+    }
+    FFileStamp = ReadFileStamp();
+    return true;
+}
+
+void TFastMemIniFile::LoadValuesNew(const QString& AFileName)
+{
+    QFile file(NativePath(AFileName));
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    std::optional<TTextEncoding> encoding = FInternalEncoding;
+    QByteArray storage;
+    const QByteArrayView utf8 = FileBytesToUtf8(bytes, encoding, storage);
+    if (!FInternalEncoding)
+        FInternalEncoding = encoding;
+    TStringList lines;
+    lines.SetText(QString::fromUtf8(utf8));
+    SetStringsNew(lines, false);
+}
+
+} // namespace core

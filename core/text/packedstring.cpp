@@ -1,0 +1,155 @@
+#include "core/text/packedstring.h"
+
+#include "core/text/textutils.h"
+#include "platform/runtime/text.h"
+
+#include <QSysInfo>
+#include <QtEndian>
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+constexpr bool kLittleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+
+// zlib counts in uInt; larger inputs are fed in slices of this size.
+constexpr qsizetype kMaxZlibChunk = qsizetype(1) << 30;
+
+// The text's UTF-16LE bytes: on a little-endian machine the text's own storage.
+QByteArray Utf16LeBytes(const QString& text)
+{
+    const qsizetype size = text.size() * 2;
+    if constexpr (kLittleEndian) {
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), size);
+    } else {
+        QByteArray bytes(size, Qt::Uninitialized);
+        qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data());
+        return bytes;
+    }
+}
+
+QByteArray Deflate(const QByteArray& input)
+{
+    z_stream zs{};
+    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK)
+        throw platform::Exception(QString::fromLatin1(zError(Z_MEM_ERROR)));
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(input.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    qsizetype inLeft = input.size();
+    qsizetype outLeft = out.size();
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        const qsizetype inChunk = std::min(inLeft, kMaxZlibChunk);
+        const qsizetype outChunk = std::min(outLeft, kMaxZlibChunk);
+        zs.avail_in = uInt(inChunk);
+        zs.avail_out = uInt(outChunk);
+        rc = deflate(&zs, inChunk == inLeft ? Z_FINISH : Z_NO_FLUSH);
+        inLeft -= inChunk - qsizetype(zs.avail_in);
+        outLeft -= outChunk - qsizetype(zs.avail_out);
+    }
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw platform::Exception(QString::fromLatin1(zError(rc)));
+    out.truncate(out.size() - outLeft);
+    return out;
+}
+
+// 4. Inflates straight into the text's storage, growing it as needed. The storage
+// may grow one character past MaxUnpackedStringBytes, so that a stream of exactly
+// that size is told apart from a longer one.
+QString InflateToText(const QByteArray& packed)
+{
+    constexpr qsizetype limit = MaxUnpackedStringBytes + 2;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw EZDecompressionError(QString::fromLatin1(zError(Z_MEM_ERROR)));
+    // Text compresses several times over; start from a generous guess.
+    qsizetype capacity = std::clamp<qsizetype>(packed.size() * 8, 4096, limit);
+    QString text(capacity / 2, Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    qsizetype inLeft = packed.size();
+    qsizetype produced = 0;
+    const char* error = nullptr;
+    for (;;) {
+        if (produced == capacity) {
+            if (capacity == limit)
+                break;
+            capacity = std::min(capacity * 2, limit);
+            text.resize(capacity / 2);
+        }
+        if (zs.avail_in == 0 && inLeft > 0) {
+            zs.avail_in = uInt(std::min(inLeft, kMaxZlibChunk));
+            inLeft -= qsizetype(zs.avail_in);
+        }
+        const qsizetype room = std::min(capacity - produced, kMaxZlibChunk);
+        zs.next_out = reinterpret_cast<Bytef*>(text.data()) + produced;
+        zs.avail_out = uInt(room);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        produced += room - qsizetype(zs.avail_out);
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK) {
+            // A damaged stream, or one that ends before its end mark ("buffer error").
+            error = zError(rc);
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    if (error)
+        throw EZDecompressionError(QString::fromLatin1(error));
+    if (produced > MaxUnpackedStringBytes)
+        throw EZDecompressionError(QStringLiteral("Rozpakowany tekst jest zbyt duży."));
+    text.truncate(produced / 2);
+    if constexpr (!kLittleEndian)
+        qFromLittleEndian<quint16>(text.utf16(), text.size(), text.data());
+    return text;
+}
+
+} // namespace
+
+QByteArray PackString(const QString& Text, bool Hex)
+{
+    // 1.
+    if (Text.isEmpty())
+        return QByteArray();
+    // 2.
+    const QByteArray packed = Deflate(Utf16LeBytes(Text));
+    // 3.-4.
+    return Hex ? packed.toHex().toUpper() : packed.toBase64();
+}
+
+QString UnpackString(const QByteArray& Packed, bool Hex)
+{
+    // 1.
+    if (Packed.isEmpty())
+        return QString();
+    QByteArray bytes;
+    if (Hex) {
+        // 2.
+        bytes.resize(Packed.size() / 2);
+        if (HexToBin(Packed, bytes.data(), bytes.size()) < bytes.size())
+            throw platform::Exception(QStringLiteral("HexToBin Error"));
+    } else {
+        // 3.
+        bytes = QByteArray::fromBase64(Packed);
+    }
+    // 4.-5.
+    return InflateToText(bytes);
+}
+
+bool TryUnpackString(const QString& Text, QString& Result, bool Hex)
+{
+    try {
+        Result = UnpackString(platform::EncodeCp1250(Text), Hex);
+        return true;
+    } catch (const platform::Exception&) {
+        Result.clear();
+        return false;
+    }
+}
+
+} // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/base/interfacedobject.h"
+#include "interfaces/abi/progress.h"
+#include "platform/runtime/interface.h"
+#include "platform/os/uiservices.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+
+namespace core {
+
+using interfaces::ITarn2LIBProgress;
+
+// The receiver served by the UI services (platform::IUIServices::Progress).
+class TUIServicesProgress : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBProgress>
+{
+public:
+    void OnProgress(int32_t AMinA, int32_t AMaxA, int32_t AValueA, int32_t AMinB, int32_t AMaxB,
+                    int32_t AValueB, bool& Break, const char16_t* Errors) noexcept override
+    {
+        try {
+            const QString errors = Errors ? QString::fromUtf16(Errors) : QString();
+            platform::UIServices().Progress(AMinA, AMaxA, AValueA, AMinB, AMaxB, AValueB, errors, Break);
+        } catch (const std::exception& e) {
+            // Nothing may leave a receiver; a failed display does not stop the work.
+            qWarning("progress display failed: %s", e.what());
+        } catch (...) {
+            qWarning("progress display failed");
+        }
+    }
+};
+
+} // namespace core

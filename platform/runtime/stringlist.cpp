@@ -1,0 +1,715 @@
+#include "platform/runtime/stringlist.h"
+
+#include "platform/runtime/exception.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+const QString kDuplicateString = QStringLiteral("String list does not allow duplicates");
+const QString kSortedListError = QStringLiteral("Operation not allowed on sorted list");
+
+// Runs f between BeginUpdate and EndUpdate, closing the update also when f throws.
+template <typename F>
+void Updating(TStringList& list, F f)
+{
+    list.BeginUpdate();
+    try {
+        f();
+    } catch (...) {
+        list.EndUpdate();
+        throw;
+    }
+    list.EndUpdate();
+}
+
+} // namespace
+
+TStringList::TStringList() = default;
+
+TStringList::TStringList(bool ownsObjects)
+    : ownsObjects_(ownsObjects)
+{
+}
+
+TStringList::~TStringList()
+{
+    // No notifications while the list goes away.
+    onChange_ = nullptr;
+    onChanging_ = nullptr;
+    if (ownsObjects_) {
+        for (const TStringItem& item : std::as_const(items_))
+            delete item.object;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Notification and checks
+
+void TStringList::Changing()
+{
+    if (updateCount_ == 0 && onChanging_)
+        onChanging_(this);
+}
+
+void TStringList::Changed()
+{
+    if (updateCount_ == 0 && onChange_)
+        onChange_(this);
+}
+
+void TStringList::BeginUpdate()
+{
+    if (updateCount_ == 0)
+        Changing();
+    ++updateCount_;
+}
+
+void TStringList::EndUpdate()
+{
+    if (updateCount_ == 0)
+        return;  // unbalanced: a negative count would silence the list for good
+    --updateCount_;
+    if (updateCount_ == 0)
+        Changed();
+}
+
+void TStringList::IndexError(int index)
+{
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+void TStringList::CheckIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        IndexError(index);
+}
+
+// ---------------------------------------------------------------------------
+// Items
+
+const QString& TStringList::Strings(int index) const
+{
+    CheckIndex(index);
+    return items_[index].string;
+}
+
+void TStringList::Put(int index, const QString& s)
+{
+    if (sorted_)
+        throw EListError(kSortedListError);
+    CheckIndex(index);
+    Changing();
+    items_[index].string = s;
+    Changed();
+}
+
+TObject* TStringList::Objects(int index) const
+{
+    CheckIndex(index);
+    return items_[index].object;
+}
+
+void TStringList::PutObject(int index, TObject* object)
+{
+    CheckIndex(index);
+    Changing();
+    items_[index].object = object;
+    Changed();
+}
+
+void TStringList::InsertItem(int index, QString s, TObject* object)
+{
+    Changing();
+    items_.insert(index, TStringItem{std::move(s), object});
+    Changed();
+}
+
+int TStringList::Add(const QString& s)
+{
+    return AddObject(s, nullptr);
+}
+
+int TStringList::AddObject(const QString& s, TObject* object)
+{
+    int index = Count();
+    if (sorted_ && Find(s, index)) {
+        switch (duplicates_) {
+        case TDuplicates::dupIgnore:
+            return index;
+        case TDuplicates::dupError:
+            throw EListError(kDuplicateString);
+        case TDuplicates::dupAccept:
+            break;
+        }
+    }
+    InsertItem(index, s, object);
+    return index;
+}
+
+void TStringList::Insert(int index, const QString& s)
+{
+    InsertObject(index, s, nullptr);
+}
+
+void TStringList::InsertObject(int index, const QString& s, TObject* object)
+{
+    if (sorted_)
+        throw EListError(kSortedListError);
+    if (index < 0 || index > Count())
+        IndexError(index);
+    InsertItem(index, s, object);
+}
+
+void TStringList::Delete(int index)
+{
+    CheckIndex(index);
+    Changing();
+    TObject* owned = ownsObjects_ ? items_[index].object : nullptr;
+    items_.remove(index);
+    delete owned;
+    Changed();
+}
+
+void TStringList::Clear()
+{
+    if (items_.empty())
+        return;
+    Changing();
+    QList<TStringItem> old;
+    old.swap(items_);
+    if (ownsObjects_) {
+        for (const TStringItem& item : std::as_const(old))
+            delete item.object;
+    }
+    Changed();
+}
+
+void TStringList::Exchange(int index1, int index2)
+{
+    CheckIndex(index1);
+    CheckIndex(index2);
+    Changing();
+    items_.swapItemsAt(index1, index2);
+    Changed();
+}
+
+void TStringList::Move(int curIndex, int newIndex)
+{
+    if (curIndex == newIndex)
+        return;
+    // Both checks come first: a move that cannot complete must not drop the item.
+    if (sorted_)
+        throw EListError(kSortedListError);
+    CheckIndex(curIndex);
+    CheckIndex(newIndex);
+    Updating(*this, [&] { items_.move(curIndex, newIndex); });
+}
+
+void TStringList::AddStrings(const TStringList& source)
+{
+    Updating(*this, [&] {
+        const int n = source.Count();  // fixed first: source may be this list
+        for (int i = 0; i < n; ++i) {
+            const QString s = source.items_[i].string;
+            AddObject(s, source.items_[i].object);
+        }
+    });
+}
+
+void TStringList::AddStrings(const QStringList& source)
+{
+    Updating(*this, [&] {
+        for (const QString& s : source)
+            Add(s);
+    });
+}
+
+void TStringList::Assign(const TStringList& source)
+{
+    if (&source == this)
+        return;
+    Updating(*this, [&] {
+        Clear();
+        sorted_ = source.sorted_;
+        caseSensitive_ = source.caseSensitive_;
+        duplicates_ = source.duplicates_;
+        delimiter_ = source.delimiter_;
+        quoteChar_ = source.quoteChar_;
+        nameValueSeparator_ = source.nameValueSeparator_;
+        strictDelimiter_ = source.strictDelimiter_;
+        encoding_ = source.encoding_;
+        writeBOM_ = source.writeBOM_;
+        items_ = source.items_;
+    });
+}
+
+bool TStringList::Equals(const TStringList& other) const
+{
+    if (Count() != other.Count())
+        return false;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        if (!SameStr(items_[i].string, other.items_[i].string))
+            return false;
+    }
+    return true;
+}
+
+QStringList TStringList::ToStringArray() const
+{
+    QStringList out;
+    out.reserve(Count());
+    for (const TStringItem& item : items_)
+        out.append(item.string);
+    return out;
+}
+
+std::vector<TObject*> TStringList::ToObjectArray() const
+{
+    std::vector<TObject*> out;
+    out.reserve(size_t(items_.size()));
+    for (const TStringItem& item : items_)
+        out.push_back(item.object);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Searching
+
+int TStringList::CompareStrings(QStringView a, QStringView b) const
+{
+    return caseSensitive_ ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
+}
+
+int TStringList::IndexOf(QStringView s) const
+{
+    if (sorted_) {
+        int index = 0;
+        return Find(s, index) ? index : -1;
+    }
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        if (CompareStrings(items_[i].string, s) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+bool TStringList::Find(QStringView s, int& index) const
+{
+    // Lower bound: the first string not below s.
+    bool found = false;
+    int l = 0;
+    int h = Count() - 1;
+    while (l <= h) {
+        const int i = int((unsigned(l) + unsigned(h)) >> 1);
+        const int c = CompareStrings(items_[i].string, s);
+        if (c < 0) {
+            l = i + 1;
+        } else {
+            h = i - 1;
+            if (c == 0)
+                found = true;
+        }
+    }
+    index = l;
+    return found;
+}
+
+int TStringList::IndexOfName(QStringView name) const
+{
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        const QString& s = items_[i].string;
+        const qsizetype p = s.indexOf(nameValueSeparator_);
+        if (p >= 0 && CompareStrings(QStringView(s).left(p), name) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int TStringList::IndexOfObject(const TObject* object) const
+{
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        if (items_[i].object == object)
+            return int(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+// The runtime's quicksort (middle element as pivot, the pivot's index followed
+// through exchanges), so that equal strings end up in the runtime's order. The
+// bounds checks only matter for a compare function that contradicts itself.
+template <typename Compare>
+void TStringList::QuickSort(int l, int r, Compare& compare)
+{
+    const int last = Count() - 1;
+    int i = 0;
+    do {
+        i = l;
+        int j = r;
+        int p = int((unsigned(l) + unsigned(r)) >> 1);
+        do {
+            while (i <= last && compare(i, p) < 0)
+                ++i;
+            while (j >= 0 && compare(j, p) > 0)
+                --j;
+            if (i <= j) {
+                if (i != j)
+                    items_.swapItemsAt(i, j);
+                if (p == i)
+                    p = j;
+                else if (p == j)
+                    p = i;
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (l < j)
+            QuickSort(l, j, compare);
+        l = i;
+    } while (i < r);
+}
+
+void TStringList::Sort()
+{
+    if (sorted_ || Count() < 2)
+        return;
+    Changing();
+    auto compare = [this](int a, int b) {
+        return CompareStrings(items_[a].string, items_[b].string);
+    };
+    QuickSort(0, Count() - 1, compare);
+    Changed();
+}
+
+void TStringList::CustomSort(const TStringListSortCompare& compare)
+{
+    if (sorted_ || Count() < 2 || !compare)
+        return;
+    Changing();
+    auto byIndex = [this, &compare](int a, int b) { return compare(*this, a, b); };
+    QuickSort(0, Count() - 1, byIndex);
+    Changed();
+}
+
+void TStringList::SetSorted(bool value)
+{
+    if (sorted_ == value)
+        return;
+    if (value)
+        Sort();
+    sorted_ = value;
+}
+
+void TStringList::SetCaseSensitive(bool value)
+{
+    if (caseSensitive_ == value)
+        return;
+    caseSensitive_ = value;
+    if (sorted_) {
+        sorted_ = false;
+        SetSorted(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Name=value lines
+
+QString TStringList::Names(int index) const
+{
+    const QString& s = Strings(index);
+    const qsizetype p = s.indexOf(nameValueSeparator_);
+    return p >= 0 ? s.left(p) : QString();
+}
+
+QString TStringList::Values(QStringView name) const
+{
+    const int i = IndexOfName(name);
+    if (i < 0)
+        return QString();
+    const QString& s = items_[i].string;
+    return s.mid(s.indexOf(nameValueSeparator_) + 1);
+}
+
+void TStringList::SetValue(const QString& name, const QString& value)
+{
+    int i = IndexOfName(name);
+    if (value.isEmpty()) {
+        if (i >= 0)
+            Delete(i);
+        return;
+    }
+    // Refused before anything is added, so a sorted list gains no stray empty line.
+    if (sorted_)
+        throw EListError(kSortedListError);
+    if (i < 0)
+        i = Add(QString());
+    Put(i, name + nameValueSeparator_ + value);
+}
+
+QString TStringList::ValueFromIndex(int index) const
+{
+    if (index < 0)
+        return QString();
+    const QString& s = Strings(index);
+    const qsizetype p = s.indexOf(nameValueSeparator_);
+    return p >= 0 ? s.mid(p + 1) : QString();
+}
+
+void TStringList::SetValueFromIndex(int index, const QString& value)
+{
+    if (value.isEmpty()) {
+        if (index >= 0)
+            Delete(index);
+        return;
+    }
+    if (sorted_)
+        throw EListError(kSortedListError);
+    if (index >= 0)
+        CheckIndex(index);
+    else
+        index = Add(QString());
+    Put(index, Names(index) + nameValueSeparator_ + value);
+}
+
+// ---------------------------------------------------------------------------
+// Whole-list text
+
+QString TStringList::Text() const
+{
+    qsizetype size = 0;
+    for (const TStringItem& item : items_)
+        size += item.string.size() + 2;
+    QString out;
+    out.reserve(size);
+    for (const TStringItem& item : items_) {
+        out += item.string;
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+void TStringList::SetText(QStringView text)
+{
+    Updating(*this, [&] {
+        Clear();
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const qsizetype start = i;
+            while (i < n && text[i] != u'\r' && text[i] != u'\n')
+                ++i;
+            Add(text.mid(start, i - start).toString());
+            if (i < n && text[i] == u'\r')
+                ++i;
+            if (i < n && text[i] == u'\n')
+                ++i;
+        }
+    });
+}
+
+QString TStringList::DelimitedTextWith(QChar delimiter, QChar quote, bool strict) const
+{
+    const bool quoting = !quote.isNull();
+    if (items_.size() == 1 && items_[0].string.isEmpty())
+        return quoting ? QString(2, quote) : QString();
+    QString out;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        const QString& s = items_[i].string;
+        bool needsQuotes = false;
+        if (quoting) {
+            for (QChar c : s) {
+                if (c == quote || c == delimiter || (!strict && IsBlankOrControl(c))) {
+                    needsQuotes = true;
+                    break;
+                }
+            }
+        }
+        if (i > 0)
+            out += delimiter;
+        if (needsQuotes)
+            out += AnsiQuotedStr(s, quote);
+        else
+            out += s;
+    }
+    return out;
+}
+
+void TStringList::SetDelimitedTextWith(QStringView text, QChar delimiter, QChar quote, bool strict)
+{
+    Updating(*this, [&] {
+        Clear();
+        const qsizetype n = text.size();
+        auto blankAt = [&](qsizetype i) { return !strict && i < n && IsBlankOrControl(text[i]); };
+        qsizetype p = 0;
+        while (blankAt(p))
+            ++p;
+        while (p < n) {
+            if (!quote.isNull() && text[p] == quote) {
+                QStringView rest = text.mid(p);
+                Add(AnsiExtractQuotedStr(rest, quote));
+                p = n - rest.size();
+            } else {
+                const qsizetype start = p;
+                while (p < n && (strict || !IsBlankOrControl(text[p])) && text[p] != delimiter)
+                    ++p;
+                Add(text.mid(start, p - start).toString());
+            }
+            while (blankAt(p))
+                ++p;
+            if (p < n && text[p] == delimiter) {
+                if (p + 1 == n)
+                    Add(QString());
+                do {
+                    ++p;
+                } while (blankAt(p));
+            }
+        }
+    });
+}
+
+QString TStringList::CommaText() const
+{
+    return DelimitedTextWith(u',', u'"', false);
+}
+
+void TStringList::SetCommaText(QStringView text)
+{
+    SetDelimitedTextWith(text, u',', u'"', false);
+}
+
+QString TStringList::DelimitedText() const
+{
+    return DelimitedTextWith(delimiter_, quoteChar_, strictDelimiter_);
+}
+
+void TStringList::SetDelimitedText(QStringView text)
+{
+    SetDelimitedTextWith(text, delimiter_, quoteChar_, strictDelimiter_);
+}
+
+// ---------------------------------------------------------------------------
+// Files, streams and bytes
+
+void TStringList::LoadDecoded(QByteArrayView bytes, TTextEncoding encoding)
+{
+    Updating(*this, [&] {
+        encoding_ = encoding;
+        SetText(DecodeText(bytes, encoding));
+    });
+}
+
+void TStringList::LoadFromBytes(QByteArrayView bytes)
+{
+    int bom = 0;
+    const TTextEncoding encoding = DetectTextEncoding(bytes, &bom, TTextEncoding::Ansi);
+    LoadDecoded(bytes.sliced(bom), encoding);
+}
+
+void TStringList::LoadFromBytes(QByteArrayView bytes, TTextEncoding encoding)
+{
+    const QByteArray bom = TextEncodingPreamble(encoding);
+    LoadDecoded(bytes.startsWith(bom) ? bytes.sliced(bom.size()) : bytes, encoding);
+}
+
+QByteArray TStringList::SaveToBytes() const
+{
+    return SaveToBytes(encoding_);
+}
+
+QByteArray TStringList::SaveToBytes(TTextEncoding encoding) const
+{
+    QByteArray out;
+    if (writeBOM_)
+        out = TextEncodingPreamble(encoding);
+    out += EncodeText(Text(), encoding);
+    return out;
+}
+
+namespace {
+
+QByteArray ReadAll(QIODevice& stream)
+{
+    if (!stream.isReadable())
+        throw EStreamError(QStringLiteral("Stream read error"));
+    return stream.readAll();
+}
+
+void WriteAll(QIODevice& stream, const QByteArray& bytes)
+{
+    if (!stream.isWritable() || stream.write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+QByteArray ReadFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EStreamError(QStringLiteral("Stream read error"));
+    return bytes;
+}
+
+void WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError)
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+} // namespace
+
+void TStringList::LoadFromStream(QIODevice& stream)
+{
+    LoadFromBytes(ReadAll(stream));
+}
+
+void TStringList::LoadFromStream(QIODevice& stream, TTextEncoding encoding)
+{
+    LoadFromBytes(ReadAll(stream), encoding);
+}
+
+void TStringList::SaveToStream(QIODevice& stream) const
+{
+    WriteAll(stream, SaveToBytes());
+}
+
+void TStringList::SaveToStream(QIODevice& stream, TTextEncoding encoding) const
+{
+    WriteAll(stream, SaveToBytes(encoding));
+}
+
+void TStringList::LoadFromFile(const QString& fileName)
+{
+    LoadFromBytes(ReadFile(fileName));
+}
+
+void TStringList::LoadFromFile(const QString& fileName, TTextEncoding encoding)
+{
+    LoadFromBytes(ReadFile(fileName), encoding);
+}
+
+void TStringList::SaveToFile(const QString& fileName) const
+{
+    WriteFile(fileName, SaveToBytes());
+}
+
+void TStringList::SaveToFile(const QString& fileName, TTextEncoding encoding) const
+{
+    WriteFile(fileName, SaveToBytes(encoding));
+}
+
+} // namespace platform

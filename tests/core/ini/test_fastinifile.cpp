@@ -1,0 +1,1034 @@
+#include "core/files/applog.h"
+#include "core/ini/fastinifile.h"
+#include "platform/runtime/currency.h"
+#include "platform/runtime/datetime.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/stringlist.h"
+#include "platform/runtime/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// --- Allocation counting -------------------------------------------------------------
+// The no-change test below must see every allocation, Qt's included, so this binary
+// defines malloc, calloc and realloc (the allocation paths of Qt and of operator new).
+// They stay harmless for the rest of the binary:
+//  - only the thread that switched counting on is counted, so other threads (Qt's,
+//    other tests' workers) never disturb a count;
+//  - each hands the call on to the allocator the process would have used without it
+//    (glibc's, a preloaded one, a leak checker's), found once with dlsym(RTLD_NEXT);
+//    free and the aligned allocators are not replaced, so every block goes back to the
+//    allocator that made it.
+// Under a sanitizer that is known at compile time nothing is replaced and the test is
+// skipped; a test first checks that counting works and is skipped when it does not.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_HWADDRESS__)
+#define FZ_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) \
+    || __has_feature(hwaddress_sanitizer)
+#define FZ_SANITIZED 1
+#endif
+#endif
+#ifndef FZ_SANITIZED
+#define FZ_COUNT_ALLOCATIONS 1
+#endif
+
+#ifdef FZ_COUNT_ALLOCATIONS
+#include <dlfcn.h>
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+
+namespace {
+
+// Constant-initialised and local to this executable: reading them allocates nothing.
+thread_local bool tCountAllocations = false;
+thread_local long tAllocations = 0;
+thread_local bool tResolving = false;
+
+using MallocFn = void* (*)(size_t);
+using CallocFn = void* (*)(size_t, size_t);
+using ReallocFn = void* (*)(void*, size_t);
+std::atomic<MallocFn> gNextMalloc{nullptr};
+std::atomic<CallocFn> gNextCalloc{nullptr};
+std::atomic<ReallocFn> gNextRealloc{nullptr};
+
+// The definition of Name that this executable's definition hides. While dlsym runs
+// (it may ask for memory itself) glibc's allocator stands in.
+template <typename Fn>
+Fn NextAllocator(std::atomic<Fn>& slot, const char* Name, Fn fallback)
+{
+    Fn fn = slot.load(std::memory_order_acquire);
+    if (fn)
+        return fn;
+    if (tResolving)
+        return fallback;
+    tResolving = true;
+    fn = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, Name));
+    tResolving = false;
+    if (!fn)
+        fn = fallback;
+    slot.store(fn, std::memory_order_release);
+    return fn;
+}
+
+inline void CountAllocation()
+{
+    if (tCountAllocations)
+        ++tAllocations;
+}
+
+} // namespace
+
+extern "C" void* malloc(size_t size)
+{
+    CountAllocation();
+    return NextAllocator(gNextMalloc, "malloc", &__libc_malloc)(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size)
+{
+    CountAllocation();
+    return NextAllocator(gNextCalloc, "calloc", &__libc_calloc)(count, size);
+}
+
+extern "C" void* realloc(void* p, size_t size)
+{
+    CountAllocation();
+    return NextAllocator(gNextRealloc, "realloc", &__libc_realloc)(p, size);
+}
+
+namespace {
+
+// Counts the allocations of this thread from construction to Stop().
+class AllocationCount
+{
+public:
+    AllocationCount()
+    {
+        tAllocations = 0;
+        tCountAllocations = true;
+    }
+    ~AllocationCount() { tCountAllocations = false; }
+    long Stop()
+    {
+        tCountAllocations = false;
+        return tAllocations;
+    }
+};
+
+// The counting allocator is the one in use (not bypassed by a static link or
+// another interposer).
+bool AllocationsAreCounted()
+{
+    AllocationCount count;
+    QByteArray probe(64, 'x');
+    const void* volatile data = probe.constData();
+    (void)data;
+    return count.Stop() > 0;
+}
+
+} // namespace
+#endif
+
+namespace {
+
+using core::TFastMemIniFile;
+using platform::TStringList;
+using platform::TTextEncoding;
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+class FastMemIniFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        core::ResetDefaultIniFormatSettings();
+    }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    void WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray ReadFile(const QString& name) const
+    {
+        QFile file(Path(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return file.readAll();
+    }
+
+    static QStringList Sections(TFastMemIniFile& ini)
+    {
+        TStringList names;
+        ini.ReadSections(names);
+        return names.ToStringArray();
+    }
+
+    QTemporaryDir dir_;
+};
+
+// --- Two processes ---------------------------------------------------------------------
+
+void Signal(int fd)
+{
+    const char byte = 1;
+    (void)!::write(fd, &byte, 1);
+}
+
+void WaitFor(int fd)
+{
+    char byte;
+    (void)!::read(fd, &byte, 1);
+}
+
+// A second process running body; body gets a descriptor to signal the parent on and
+// one to wait for the parent on, and returns whether it succeeded.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const std::function<bool(int toParent, int fromParent)>& body)
+    {
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0)
+            std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            bool ok = false;
+            try {
+                ok = body(up[1], down[0]);
+            } catch (...) {
+                ok = false;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        fromChild_ = up[0];
+        toChild_ = down[1];
+    }
+    ~ChildProcess()
+    {
+        if (pid_ > 0)
+            Join();
+        ::close(fromChild_);
+        ::close(toChild_);
+    }
+
+    void WaitForSignal() { WaitFor(fromChild_); }
+    void SignalChild() { Signal(toChild_); }
+    // True when the child succeeded.
+    bool Join()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fromChild_ = -1;
+    int toChild_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------
+// The line grammar
+
+struct GrammarCase
+{
+    const char* name;
+    QByteArray file;
+    QString text;  // the object's Text after loading
+};
+
+TEST_F(FastMemIniFileTest, ReadsTheLineGrammar)
+{
+    const GrammarCase cases[] = {
+        {"lines before the first header are ignored", "junk=1\r\n[A]\r\nk=v\r\n", "[A]\r\nk=v\r\n"},
+        {"continuations lose one blank", "[A]\r\nk=one\r\n two\r\n  three\r\nx=1\r\n",
+         "[A]\r\nk=one\r\ntwo\r\n three\r\nx=1\r\n"},
+        {"a line of one blank is an empty part", "[A]\r\nk=a\r\n \r\n b\r\n \r\n",
+         "[A]\r\nk=a\r\n\r\nb\r\n\r\n"},
+        {"lone CR and lone LF end lines", "[A]\nk=1\r x=2\ny=3", "[A]\r\nk=1\r\nx=2\r\ny=3\r\n"},
+        {"a header followed by a blank is a key line", "[A]\r\n[B] \r\nk=v\r\n", "[A]\r\n[B] \r\nk=v\r\n"},
+        {"comments and blank lines are ignored", "[A]\r\n;c=1\r\n\t\r\n\r\nk=v\r\n", "[A]\r\nk=v\r\n"},
+        {"a blank first line of a section is a key", "[A]\r\n k=v\r\n", "[A]\r\n k=v\r\n"},
+        {"blank lines at the start of a section are ignored", "[A]\r\n \r\n   \r\nk=v\r\n", "[A]\r\nk=v\r\n"},
+        {"header names are trimmed", "[  A b  ]\r\nk=v", "[A b]\r\nk=v\r\n"},
+        {"keys and values are kept verbatim", "[A]\r\n k = v \r\n", "[A]\r\n k = v \r\n"},
+        {"a line without = is kept", "[A]\r\nflag\r\n", "[A]\r\nflag\r\n"},
+        {"an empty section name", "[]\r\nk=v\r\n", "[]\r\nk=v\r\n"},
+        {"a lone [ is no header", "[\r\n[A]\r\n", "[A]\r\n"},
+    };
+    for (const GrammarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("g.ini", kBom + c.file);
+        TFastMemIniFile ini(Path("g.ini"));
+        EXPECT_EQ(ini.Text(), c.text);
+    }
+}
+
+TEST_F(FastMemIniFileTest, DuplicateSectionsAreReadFromTheLaterAndBothWrittenBack)
+{
+    WriteFile("d.ini", kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nz=0\r\n\r\n[a]\r\nk=2\r\n\r\n");
+    TFastMemIniFile ini(Path("d.ini"));
+    EXPECT_EQ(ini.ReadString("A", "k", "-"), QStringLiteral("2"));
+    EXPECT_EQ(Sections(ini), QStringList({"A", "B", "a"}));
+    ini.WriteString("B", "z", "1");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFile("d.ini"), kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nz=1\r\n\r\n[a]\r\nk=2\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, WritesSectionsWithContinuationsAndAnEmptyLineAfterEach)
+{
+    {
+        TFastMemIniFile ini(Path("w.ini"), false, TTextEncoding::UTF8);
+        ini.WriteString("S", "k", "a\r\n\r\nb");
+        ini.WriteString("S", "x", "1");
+        ini.WriteString("T", "y", "2");
+        ini.Flush();
+    }
+    EXPECT_EQ(ReadFile("w.ini"), kBom + "[S]\r\nk=a\r\n \r\n b\r\nx=1\r\n\r\n[T]\r\ny=2\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, ValuesSurviveASaveAndAReload)
+{
+    struct Case
+    {
+        QString value;
+        QString reread;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\r\n\r\nb", "a\r\n\r\nb"},
+        {"a\r\n", "a\r\n"},
+        {"\r\na", "\r\na"},
+        {" lead", " lead"},
+        {"a\r\n  two blanks", "a\r\n  two blanks"},
+        {"a\r\n \r\nb", "a\r\n \r\nb"},
+        {"[x]\r\n;y\r\n[z]", "[x]\r\n;y\r\n[z]"},
+        {"a\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"},
+        {"a\r\r\nb", "a\r\n\r\nb"},
+        {"zażółć gęślą jaźń", "zażółć gęślą jaźń"},
+    };
+    {
+        TFastMemIniFile ini(Path("v.ini"), false, TTextEncoding::UTF8);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            ini.WriteString("S", QString::number(i), cases[i].value);
+            EXPECT_EQ(ini.ReadString("S", QString::number(i)), cases[i].value);
+        }
+        ini.WriteString("S", "after", "end");
+        ini.Flush();
+    }
+    TFastMemIniFile ini(Path("v.ini"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ini.ReadString("S", QString::number(i), "missing"), cases[i].reread) << i;
+    EXPECT_EQ(ini.ReadString("S", "after"), QStringLiteral("end"));
+}
+
+// A save rewrites only what follows the first changed section; whatever the changes,
+// the file must hold exactly the writer's text of all sections.
+TEST_F(FastMemIniFileTest, SavesAfterAnyChangesHoldExactlyTheWritersText)
+{
+    WriteFile("z.ini", kBom + "[S0]\r\nk=0\r\n\r\n[S1]\r\n;note\r\nk=1\r\n\r\n[S2]\r\nk=2\r\n more\r\n\r\n"
+                              "[S3]\r\nk=3\r\n\r\n\r\n[S4]\r\nk=4\r\n\r\n");
+    TFastMemIniFile ini(Path("z.ini"), false, TTextEncoding::UTF8);
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const QString section = QStringLiteral("S%1").arg(next(8));
+        switch (next(5)) {
+        case 0:
+            ini.EraseSection(section);
+            break;
+        case 1:
+            ini.DeleteKey(section, "k");
+            break;
+        default:
+            ini.WriteString(section, QStringLiteral("k%1").arg(next(3)),
+                            QString(int(next(40)), QChar(u'a' + next(26))) + (next(4) == 0 ? "\r\n\r\nx" : ""));
+        }
+        ini.Flush();
+        TStringList lines;
+        ini.GetStrings(lines);
+        ASSERT_EQ(ReadFile("z.ini"), kBom + lines.Text().toUtf8());
+    }
+}
+
+// Another program may rewrite the file within one tick of the clock and leave the
+// size and the time this object knows; the save cannot tell, but must still write
+// whole sections (here the unchanged first section would end inside the other's).
+TEST_F(FastMemIniFileTest, AFileRewrittenUnderTheSameStampIsNeverCutInsideASection)
+{
+    const QByteArray mine = kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nk=22\r\n\r\n[C]\r\nk=3\r\n\r\n";
+    const QByteArray theirs = kBom + "[A]\r\nk=\r\n\r\n[B]\r\nk=223\r\n\r\n[C]\r\nk=3\r\n\r\n";
+    ASSERT_EQ(mine.size(), theirs.size());
+    WriteFile("st.ini", mine);
+    TFastMemIniFile ini(Path("st.ini"), false, TTextEncoding::UTF8);
+    const QByteArray path = QFile::encodeName(Path("st.ini"));
+    struct stat st{};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    WriteFile("st.ini", theirs);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+
+    ini.WriteString("B", "k", "mine");
+    ini.Flush();
+    TStringList lines;
+    ini.GetStrings(lines);
+    EXPECT_EQ(ReadFile("st.ini"), kBom + lines.Text().toUtf8());
+}
+
+TEST_F(FastMemIniFileTest, TextBeforeTheFirstSectionIsDroppedBySaving)
+{
+    WriteFile("j.ini", "x\r\n[A]\r\nk=1\r\n\r\n[B]\r\nk=1\r\n\r\n");
+    TFastMemIniFile ini(Path("j.ini"), false, TTextEncoding::UTF8);
+    ini.WriteString("B", "k", "2");
+    ini.Flush();
+    EXPECT_EQ(ReadFile("j.ini"), kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n\r\n");
+}
+
+// --- Encodings ---------------------------------------------------------------------------
+
+TEST_F(FastMemIniFileTest, ReadsAndWritesBackInTheEncodingFound)
+{
+    const QString text = QStringLiteral("[Sekcja]\r\nKlucz=zażółć\r\n\r\n");
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        TTextEncoding encoding;
+    } cases[] = {
+        {"UTF-8", kBom + text.toUtf8(), TTextEncoding::UTF8},
+        {"UTF-16LE", platform::TextEncodingPreamble(TTextEncoding::Unicode)
+                         + platform::EncodeText(text, TTextEncoding::Unicode),
+         TTextEncoding::Unicode},
+        {"UTF-16BE", platform::TextEncodingPreamble(TTextEncoding::BigEndianUnicode)
+                         + platform::EncodeText(text, TTextEncoding::BigEndianUnicode),
+         TTextEncoding::BigEndianUnicode},
+        {"Windows-1250", platform::EncodeCp1250(text), TTextEncoding::Ansi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("e.ini", c.bytes);
+        {
+            TFastMemIniFile ini(Path("e.ini"));
+            EXPECT_EQ(ini.ReadString("sekcja", "KLUCZ"), QStringLiteral("zażółć"));
+            ASSERT_TRUE(ini.Encoding().has_value());
+            EXPECT_EQ(*ini.Encoding(), c.encoding);
+            ini.WriteString("Sekcja", "Nowy", "ęą");
+            ini.Flush();
+        }
+        const QString expected = QStringLiteral("[Sekcja]\r\nKlucz=zażółć\r\nNowy=ęą\r\n\r\n");
+        EXPECT_EQ(ReadFile("e.ini"), platform::TextEncodingPreamble(c.encoding)
+                                         + platform::EncodeText(expected, c.encoding));
+    }
+}
+
+TEST_F(FastMemIniFileTest, InvalidUtf8IsReadAsReplacementCharacters)
+{
+    WriteFile("bad.ini", kBom + "[A]\r\nk=a\xFF" "b\r\n");
+    TFastMemIniFile ini(Path("bad.ini"));
+    EXPECT_EQ(ini.ReadString("A", "k"), QStringLiteral("a\uFFFDb"));
+}
+
+TEST_F(FastMemIniFileTest, NoWriteBOMWritesUtf8WithoutMark)
+{
+    {
+        TFastMemIniFile ini(Path("n.ini"), true);
+        ASSERT_TRUE(ini.Encoding().has_value());
+        EXPECT_EQ(*ini.Encoding(), TTextEncoding::UTF8);
+        ini.WriteString("A", "k", "ł");
+        ini.Flush();
+    }
+    EXPECT_EQ(ReadFile("n.ini"), QByteArray("[A]\r\nk=\xC5\x82\r\n\r\n"));
+}
+
+TEST_F(FastMemIniFileTest, AFileWithoutEncodingIsWrittenInWindows1250)
+{
+    {
+        TFastMemIniFile ini(Path("a.ini"));
+        ini.WriteString("A", "k", "ł");
+        ini.Flush();
+    }
+    EXPECT_EQ(ReadFile("a.ini"), QByteArray("[A]\r\nk=\xB3\r\n\r\n"));
+}
+
+TEST_F(FastMemIniFileTest, ASecondObjectWritesBackInTheEncodingTheFirstFound)
+{
+    WriteFile("s.ini", kBom + QStringLiteral("[A]\r\nk=ż\r\n\r\n").toUtf8());
+    auto first = std::make_unique<TFastMemIniFile>(Path("s.ini"));
+    TFastMemIniFile second(Path("s.ini"));
+    first.reset();
+    second.WriteString("A", "x", "ś");
+    second.Flush();
+    EXPECT_EQ(ReadFile("s.ini"), kBom + QStringLiteral("[A]\r\nk=ż\r\nx=ś\r\n\r\n").toUtf8());
+}
+
+// --- Typed values ------------------------------------------------------------------------
+
+TEST_F(FastMemIniFileTest, TypedValuesUseTheDefaultIniFormats)
+{
+    TFastMemIniFile ini(Path("t.ini"));
+    const platform::TDateTime date = platform::EncodeDate(2024, 3, 5);
+    const platform::TDateTime time = platform::EncodeTime(13, 4, 5, 0);
+    ini.WriteFloat("T", "f", 1234.5);
+    ini.WriteDate("T", "d", date);
+    ini.WriteTime("T", "t", time);
+    ini.WriteDateTime("T", "dt", date + time);
+    ini.WriteDateTime("T", "midnight", date);
+    ini.WriteInteger("T", "i", -7);
+    ini.WriteBool("T", "b", true);
+    EXPECT_EQ(ini.ReadString("T", "f"), QStringLiteral("1234.5"));
+    EXPECT_EQ(ini.ReadString("T", "d"), QStringLiteral("05-03-2024"));
+    EXPECT_EQ(ini.ReadString("T", "t"), QStringLiteral("13:04:05"));
+    EXPECT_EQ(ini.ReadString("T", "dt"), QStringLiteral("05-03-2024 13:04:05"));
+    EXPECT_EQ(ini.ReadString("T", "midnight"), QStringLiteral("05-03-2024"));
+    EXPECT_EQ(ini.ReadFloat("T", "f", 0), 1234.5);
+    EXPECT_EQ(ini.ReadDate("T", "d", 0), date);
+    EXPECT_NEAR(ini.ReadTime("T", "t", 0), time, 1e-9);
+    EXPECT_NEAR(ini.ReadDateTime("T", "dt", 0), date + time, 1e-9);
+    EXPECT_EQ(ini.ReadInteger("T", "i", 0), -7);
+    EXPECT_TRUE(ini.ReadBool("T", "b", false));
+
+    ini.WriteString("T", "hex", "0x1F");
+    ini.WriteString("T", "bad", "1,5");
+    EXPECT_EQ(ini.ReadInteger("T", "hex", 0), 31);
+    EXPECT_EQ(ini.ReadFloat("T", "bad", -1), -1);
+    EXPECT_EQ(ini.ReadDate("T", "bad", 42), 42);
+    EXPECT_EQ(ini.ReadInteger("T", "missing", 9), 9);
+
+    platform::TFormatSettings polish = platform::TFormatSettings::Polish();
+    ini.SetFormatSettings(polish);
+    ini.WriteFloat("T", "pl", 2.25);
+    EXPECT_EQ(ini.ReadString("T", "pl"), QStringLiteral("2,25"));
+}
+
+TEST_F(FastMemIniFileTest, CurrencyWrittenIsReadBack)
+{
+    TFastMemIniFile ini(Path("c.ini"));
+    const platform::Currency values[] = {
+        platform::Currency::FromRaw(12345678), platform::Currency::FromRaw(-1),
+        platform::Currency::FromRaw(0), platform::Currency::FromRaw(9000000000000000001LL)};
+    for (const platform::Currency value : values) {
+        ini.WriteCurr("C", "v", value);
+        EXPECT_EQ(ini.ReadCurr("C", "v", platform::Currency::FromRaw(7)), value) << value.Raw();
+    }
+    ini.WriteString("C", "v", "1.23456");
+    EXPECT_EQ(ini.ReadCurr("C", "v", platform::Currency()), platform::Currency::FromRaw(12346));
+    ini.WriteString("C", "v", "abc");
+    EXPECT_EQ(ini.ReadCurr("C", "v", platform::Currency::FromRaw(5)), platform::Currency::FromRaw(5));
+}
+
+// --- Pending changes, merge and sharing ----------------------------------------------------
+
+TEST_F(FastMemIniFileTest, ChangesStayPrivateUntilSavedAndTheSaveKeepsOtherSections)
+{
+    WriteFile("m.ini", kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nk=1\r\n\r\n");
+    TFastMemIniFile a(Path("m.ini"));
+    TFastMemIniFile b(Path("m.ini"));
+    a.WriteString("A", "k", "2");
+    EXPECT_EQ(b.ReadString("A", "k"), QStringLiteral("1"));
+    a.Flush();
+    EXPECT_FALSE(a.GetModified());
+    EXPECT_EQ(b.ReadString("A", "k"), QStringLiteral("2"));
+    b.WriteString("B", "k", "3");
+    b.Flush();
+    EXPECT_EQ(ReadFile("m.ini"), kBom + "[A]\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, OneFileNamedDifferentlyIsParsedOnceAndShared)
+{
+    WriteFile("c.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("sub"));
+    ASSERT_TRUE(QFile::link(Path("c.ini"), Path("link.ini")));
+    TFastMemIniFile a(Path("c.ini"));
+    TFastMemIniFile b(Path("sub/../c.ini"));
+    TFastMemIniFile c(Path("link.ini"));
+    a.WriteString("A", "k", "2");
+    a.Flush();
+    EXPECT_EQ(b.ReadString("A", "k"), QStringLiteral("2"));
+    EXPECT_EQ(c.ReadString("A", "k"), QStringLiteral("2"));
+}
+
+TEST_F(FastMemIniFileTest, RenamedObjectWritesTheNewFile)
+{
+    WriteFile("old.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    {
+        TFastMemIniFile ini(Path("old.ini"), false, TTextEncoding::UTF8);
+        ini.Rename(Path("new.ini"));
+        EXPECT_EQ(ini.CurrentFileName(), Path("new.ini"));
+        ini.SetModified(true);  // every section goes to the new file
+        ini.WriteString("B", "j", "2");
+        ini.Flush();
+    }
+    EXPECT_EQ(ReadFile("new.ini"), kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n\r\n");
+    EXPECT_EQ(ReadFile("old.ini"), kBom + "[A]\r\nk=1\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, DeletedKeysAndErasedSections)
+{
+    WriteFile("x.ini", kBom + "[A]\r\nk=1\r\nj=2\r\n\r\n[Empty]\r\n\r\n[B]\r\nk=1\r\n\r\n");
+    TFastMemIniFile ini(Path("x.ini"));
+    ini.DeleteKey("A", "k");
+    EXPECT_EQ(ini.ReadString("A", "k", "def"), QStringLiteral("def"));
+    ini.DeleteKey("A", "nothing");
+
+    ini.EraseSection("Empty");  // a header without keys does not count
+    EXPECT_EQ(Sections(ini), QStringList({"A", "Empty", "B"}));
+    ini.EraseSection("B");
+    EXPECT_FALSE(ini.SectionExists("B"));
+    EXPECT_EQ(ini.ReadString("B", "k", "def"), QStringLiteral("def"));
+    EXPECT_EQ(Sections(ini), QStringList({"A", "Empty"}));
+    ini.Flush();
+    EXPECT_EQ(ini.ReadString("A", "k", "def"), QStringLiteral("def"));
+    EXPECT_EQ(ReadFile("x.ini"), kBom + "[A]\r\nj=2\r\n\r\n[Empty]\r\n\r\n");
+
+    ini.EraseSection("A");
+    ini.WriteString("A", "new", "1");  // the erasure is applied first
+    EXPECT_EQ(ini.ReadString("A", "j", "gone"), QStringLiteral("gone"));
+    EXPECT_EQ(ini.ReadString("A", "new"), QStringLiteral("1"));
+}
+
+TEST_F(FastMemIniFileTest, SectionValuesRenameAndListing)
+{
+    WriteFile("r.ini", kBom + "[A]\r\nk=1\r\nj=2\r\n\r\n");
+    TFastMemIniFile ini(Path("r.ini"));
+    TStringList lines;
+    lines.SetText(u"x=1\r\ny=2\r\nX=3\r\nflag\r\n");
+    ini.WriteSectionValues("New", lines);
+    ini.ReadSectionValues("New", lines);
+    EXPECT_EQ(lines.Text(), QStringLiteral("X=3\r\ny=2\r\nflag\r\n"));
+    ini.ReadSection("New", lines);
+    EXPECT_EQ(lines.Text(), QStringLiteral("X\r\ny\r\nflag\r\n"));
+    EXPECT_EQ(Sections(ini), QStringList({"A", "New"}));
+
+    ini.RenameSection("A", "a");
+    EXPECT_EQ(ini.ReadString("A", "j"), QStringLiteral("2"));
+    ini.RenameSection("A", "Moved");
+    EXPECT_EQ(Sections(ini), QStringList({"New", "Moved"}));
+    EXPECT_EQ(ini.ReadString("Moved", "j"), QStringLiteral("2"));
+    ini.Flush();
+    EXPECT_EQ(ReadFile("r.ini"), kBom + "[New]\r\nX=3\r\ny=2\r\nflag\r\n\r\n[Moved]\r\nk=1\r\nj=2\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, ASectionNameWithEqualsSignIsFoundAgain)
+{
+    {
+        TFastMemIniFile ini(Path("q.ini"));
+        ini.WriteString("a=b", "k", "1");
+        ini.WriteString("a=b", "j", "2");
+        EXPECT_EQ(ini.ReadString("a=b", "k"), QStringLiteral("1"));
+        ini.Flush();
+    }
+    EXPECT_EQ(ReadFile("q.ini"), QByteArray("[a=b]\r\nk=1\r\nj=2\r\n\r\n"));
+    TFastMemIniFile ini(Path("q.ini"));
+    EXPECT_EQ(ini.ReadString("A=B", "j"), QStringLiteral("2"));
+}
+
+TEST_F(FastMemIniFileTest, WritingTheSameValueChangesAndAllocatesNothing)
+{
+#ifndef FZ_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
+#else
+    if (!AllocationsAreCounted())
+        GTEST_SKIP() << "the counting allocator is not in use";
+    WriteFile("u.ini", kBom + "[Sekcja]\r\nKlucz=wartość\r\n multi\r\n\r\n");
+    TFastMemIniFile ini(Path("u.ini"));
+    const QString section = QStringLiteral("SEKCJA");
+    const QString key = QStringLiteral("klucz");
+    const QString value = QStringLiteral("wartość\r\nmulti");
+    {
+        AllocationCount count;
+        ini.WriteString(section, key, value);
+        EXPECT_EQ(count.Stop(), 0);
+    }
+    EXPECT_FALSE(ini.GetModified());
+
+    ini.WriteString("Sekcja", "Klucz", "Wartość\r\nmulti");  // case counts in values
+    EXPECT_TRUE(ini.GetModified());
+    ini.WriteString("Sekcja", "Klucz", value);  // the pending copy keeps it
+    EXPECT_TRUE(ini.GetModified());
+    ini.ModifiedClear();
+    EXPECT_FALSE(ini.GetModified());
+#endif
+}
+
+TEST_F(FastMemIniFileTest, RefusesKeysTheFileCouldNotGiveBack)
+{
+    WriteFile("k.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    TFastMemIniFile ini(Path("k.ini"));
+    const QString bad[] = {"a\r\nb", "a\nb", "x\r", "[k", ";k", " k", "a=b"};
+    for (const QString& key : bad)
+        EXPECT_THROW(ini.WriteString("A", key, "v"), core::EIniFileError) << key.toStdString();
+    for (const char* key : {"a\r\nb", "x\r", "[k", ";k", " k"}) {
+        TStringList lines;
+        lines.Add(QString::fromUtf8(key) + "=v");
+        EXPECT_THROW(ini.WriteSectionValues("A", lines), core::EIniFileError) << key;
+    }
+    EXPECT_THROW(ini.WriteString("A\r\n[B]", "k", "v"), core::EIniFileError);
+    EXPECT_FALSE(ini.GetModified());
+    ini.WriteString("A", "k]", "[v");  // only the first character matters
+    ini.WriteString("A", "", "empty key");
+    EXPECT_EQ(ini.ReadString("A", ""), QStringLiteral("empty key"));
+}
+
+TEST_F(FastMemIniFileTest, SetModifiedRewritesTheWholeFile)
+{
+    WriteFile("sm.ini", kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n\r\n");
+    TFastMemIniFile ini(Path("sm.ini"));
+    ini.SetModified(false);
+    EXPECT_FALSE(ini.GetModified());
+    ini.SetModified(true);
+    EXPECT_TRUE(ini.GetModified());
+    TStringList lines;
+    ini.GetStringsNew(lines);
+    EXPECT_EQ(lines.Text(), QStringLiteral("[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n\r\n"));
+}
+
+TEST_F(FastMemIniFileTest, OutputLinesKeepLineBreaksFollowedByABlank)
+{
+    WriteFile("o.ini", kBom + "[A]\r\nk=a\r\n b\r\n\r\n");
+    TFastMemIniFile ini(Path("o.ini"));
+    ini.WriteString("N", "x", "1\r\n2");
+    TStringList lines;
+    ini.GetStrings(lines);
+    ASSERT_EQ(lines.Count(), 3);
+    EXPECT_EQ(lines.Strings(1), QStringLiteral("k=a\r\n b"));
+    ini.GetStringsNew(lines);
+    EXPECT_EQ(lines.Text(), QStringLiteral("[N]\r\nx=1\r\n 2\r\n\r\n"));
+    EXPECT_EQ(ini.Text(), QStringLiteral("[A]\r\nk=a\r\nb\r\n[N]\r\nx=1\r\n2\r\n"));
+}
+
+TEST_F(FastMemIniFileTest, MemoryObjectsNeverWriteAFile)
+{
+    TFastMemIniFile temp;
+    EXPECT_TRUE(temp.MemoryMode());
+    temp.WriteString("A", "k", "v");
+    temp.UpdateFile();
+    EXPECT_TRUE(temp.GetModified());
+    EXPECT_FALSE(QFileInfo::exists(temp.FileName()));
+
+    auto fromText = TFastMemIniFile::CreateFromString(QStringLiteral("[A]\r\nk=1\r\n continued\r\n[B]\r\nj=2"));
+    EXPECT_EQ(fromText->ReadString("A", "k"), QStringLiteral("1\r\ncontinued"));
+    EXPECT_EQ(Sections(*fromText), QStringList({"A", "B"}));
+    EXPECT_TRUE(fromText->GetModified());
+    fromText->UpdateFile();
+    EXPECT_TRUE(fromText->GetModified());
+
+    WriteFile("mm.ini", kBom + "[A]\r\nk=1\r\n");
+    TFastMemIniFile memory(Path("mm.ini"));
+    memory.SetMemoryMode(true);
+    memory.WriteString("A", "k", "2");
+    memory.Flush();
+    EXPECT_EQ(ReadFile("mm.ini"), kBom + "[A]\r\nk=1\r\n");
+}
+
+// --- Locks ----------------------------------------------------------------------------------
+
+TEST_F(FastMemIniFileTest, LockingAMissingFileCreatesItAndTheLastUnlockDeletesIt)
+{
+    TFastMemIniFile ini(Path("sub/dir/l.ini"));
+    EXPECT_TRUE(ini.Lock());
+    EXPECT_TRUE(ini.Lock());
+    EXPECT_TRUE(ini.Locked());
+    EXPECT_TRUE(QFileInfo::exists(Path("sub/dir/l.ini")));
+    ini.Unlock();
+    EXPECT_TRUE(QFileInfo::exists(Path("sub/dir/l.ini")));
+    ini.Unlock();
+    EXPECT_FALSE(ini.Locked());
+    EXPECT_FALSE(QFileInfo::exists(Path("sub/dir/l.ini")));
+    EXPECT_FALSE(ini.Refresh());
+}
+
+TEST_F(FastMemIniFileTest, AFolderThatCannotBeMadeRefusesTheLockAndTheSave)
+{
+    WriteFile("plain", "not a folder");
+    TFastMemIniFile ini(Path("plain/x.ini"));
+    EXPECT_FALSE(ini.Lock());
+    EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrCreateDir);
+    EXPECT_TRUE(ini.ErrTx().startsWith(QStringLiteral("Odmowa utworzenia katalogu:\r\n\r\n \"")));
+    ini.WriteString("A", "k", "v");
+    try {
+        ini.UpdateFile();
+        FAIL() << "no error";
+    } catch (const core::EIniFileError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Nie można zapisać pliku \"%1\" ponieważ jest zablokowany!")
+                                   .arg(Path("plain/x.ini")));
+    }
+    EXPECT_TRUE(ini.GetModified());
+
+    // The caller's Unlock after the failed Lock leaves later locks counted right.
+    ini.Unlock();
+    EXPECT_FALSE(ini.Locked());
+    QFile::remove(Path("plain"));
+    ASSERT_TRUE(ini.Lock());
+    EXPECT_TRUE(ini.Locked());
+    ini.Unlock();
+    EXPECT_FALSE(ini.Locked());
+    ini.ModifiedClear();
+}
+
+TEST_F(FastMemIniFileTest, TheDestructorLogsAFailedSaveInsteadOfThrowing)
+{
+    const QString log = Path("log.txt");
+    core::OpenLogFile(log);
+    WriteFile("plain", "not a folder");
+    EXPECT_NO_THROW({
+        TFastMemIniFile ini(Path("plain/x.ini"));
+        ini.WriteString("A", "k", "v");
+        EXPECT_THROW(ini.Flush(), core::EIniFileError);
+    });
+    core::ResetAppLog();
+    const QString logged = platform::DecodeCp1250(ReadFile("log.txt"));
+    EXPECT_TRUE(logged.contains(QStringLiteral("ponieważ jest zablokowany"))) << logged.toStdString();
+}
+
+// --- Sub-data hooks -----------------------------------------------------------------------
+
+class FakeSubData : public core::TIniSubDataLink
+{
+public:
+    explicit FakeSubData(TFastMemIniFile* parent) : parent_(parent) { parent_->AddSubData(this); }
+    void WriteBackToParent() override
+    {
+        ++writeBacks;
+        if (parent_)
+            parent_->WriteString("Sub", "text", text);
+    }
+    void DetachFromParent() override { parent_ = nullptr; }
+    bool Attached() const { return parent_ != nullptr; }
+
+    QString text = QStringLiteral("[Inner]\r\nk=v\r\n\r\n");
+    int writeBacks = 0;
+
+private:
+    TFastMemIniFile* parent_;
+};
+
+TEST_F(FastMemIniFileTest, SubDataIsWrittenBackBeforeEverySaveAndDetachedAtTheEnd)
+{
+    std::unique_ptr<FakeSubData> sub;
+    {
+        TFastMemIniFile ini(Path("sd.ini"), false, TTextEncoding::UTF8);
+        FakeSubData attached(&ini);
+        ini.UpdateFile();
+        EXPECT_EQ(attached.writeBacks, 1);
+        EXPECT_EQ(ReadFile("sd.ini"), kBom + "[Sub]\r\ntext=[Inner]\r\n k=v\r\n \r\n \r\n\r\n");
+        ini.RemoveSubData(&attached);
+
+        sub = std::make_unique<FakeSubData>(&ini);
+        sub->text = QStringLiteral("changed");
+    }
+    EXPECT_EQ(sub->writeBacks, 1);
+    EXPECT_FALSE(sub->Attached());
+    TFastMemIniFile ini(Path("sd.ini"));
+    EXPECT_EQ(ini.ReadString("Sub", "text"), QStringLiteral("changed"));
+}
+
+// --- Recovery copies ----------------------------------------------------------------------
+
+TEST_F(FastMemIniFileTest, RecoveryCopyHoldsThePendingSectionsExactly)
+{
+    WriteFile("db.dta", kBom + "[Kept]\r\nk=1\r\n\r\n[Changed]\r\nk=1\r\n\r\n");
+    const QString copy = Path("temp/db.dta.TEMP");
+    const QString value = QStringLiteral("  lead\r\n\r\n  inner  \r\n");
+    {
+        TFastMemIniFile ini(Path("db.dta"), false, TTextEncoding::UTF8);
+        ini.WriteString("Changed", "k", value);
+        ini.WriteString("New", "x", "ż");
+        ASSERT_TRUE(ini.UpdateFileNew(copy));
+        EXPECT_EQ(QFileInfo(copy).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+        ini.ModifiedClear();
+    }
+    TFastMemIniFile ini(Path("db.dta"), false, TTextEncoding::UTF8);
+    ini.LoadValuesNew(copy);
+    EXPECT_EQ(ini.ReadString("Changed", "k"), value);
+    EXPECT_EQ(ini.ReadString("New", "x"), QStringLiteral("ż"));
+    EXPECT_EQ(ini.ReadString("Kept", "k"), QStringLiteral("1"));
+    ini.Flush();
+    EXPECT_EQ(ReadFile("db.dta"),
+              kBom + "[Kept]\r\nk=1\r\n\r\n[Changed]\r\nk=  lead\r\n \r\n   inner  \r\n \r\n\r\n[New]\r\nx="
+                  + QStringLiteral("ż").toUtf8() + "\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, ARecoveryCopyThatCannotBeWrittenReportsMinusThree)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("target-is-a-folder"));
+    TFastMemIniFile ini(Path("r.dta"));
+    ini.WriteString("A", "k", "v");
+    EXPECT_FALSE(ini.UpdateFileNew(Path("target-is-a-folder")));
+    EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrCreateFile);
+    EXPECT_EQ(ini.ErrTx(), QStringLiteral("Błąd utworzenia pliku: \r\n\r\n \"%1\" !").arg(Path("target-is-a-folder")));
+    WriteFile("plain", "x");
+    EXPECT_FALSE(ini.UpdateFileNew(Path("plain/copy.TEMP")));
+    EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrCreateDir);
+    EXPECT_TRUE(ini.GetModified());
+    EXPECT_FALSE(QFileInfo::exists(Path("r.dta")));
+}
+
+TEST_F(FastMemIniFileTest, ChangesMergedButNotSavedSurviveAReload)
+{
+    // The database's recovery path merges changes into memory after a failed save;
+    // a later save must still write them, also when the file changed meanwhile.
+    WriteFile("un.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    TFastMemIniFile ini(Path("un.ini"), false, TTextEncoding::UTF8);
+    ini.WriteString("Merged", "k", "m");
+    ini.EraseSection("A");
+    ini.UpdateSections();
+    ini.ModifiedClear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WriteFile("un.ini", kBom + "[A]\r\nk=1\r\n\r\n[Other]\r\nk=o\r\n\r\n");
+    ini.WriteString("Later", "k", "l");
+    ini.Flush();
+    EXPECT_EQ(ReadFile("un.ini"),
+              kBom + "[Other]\r\nk=o\r\n\r\n[Merged]\r\nk=m\r\n\r\n[Later]\r\nk=l\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, RefreshReportsAChangeOnDiskUntilThisObjectSaves)
+{
+    WriteFile("rf.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    TFastMemIniFile ini(Path("rf.ini"));
+    EXPECT_FALSE(ini.Refresh());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WriteFile("rf.ini", kBom + "[A]\r\nk=2\r\n\r\n");
+    EXPECT_TRUE(ini.Refresh());
+    EXPECT_EQ(ini.ReadString("A", "k"), QStringLiteral("2"));
+    EXPECT_TRUE(ini.Refresh());
+    ini.WriteString("B", "j", "1");
+    ini.Flush();
+    EXPECT_FALSE(ini.Refresh());
+}
+
+// --- Two processes ----------------------------------------------------------------------
+
+TEST_F(FastMemIniFileTest, ASaveWaitsForAnotherProcessLockAndKeepsItsSections)
+{
+    WriteFile("p.ini", kBom + "[Own]\r\nk=1\r\n\r\n");
+    const QString path = Path("p.ini");
+    TFastMemIniFile ini(path);
+    ChildProcess child([&](int toParent, int) {
+        TFastMemIniFile other(path);
+        if (!other.Lock())
+            return false;
+        other.WriteString("Other", "k", "from child");
+        other.UpdateFile();
+        Signal(toParent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        other.Unlock();
+        return true;
+    });
+    child.WaitForSignal();
+    ini.WriteString("Own", "k", "2");
+    const auto start = std::chrono::steady_clock::now();
+    ini.Flush();  // waits for the child's lock, then merges with what it wrote
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_TRUE(child.Join());
+    EXPECT_EQ(ini.ReadString("Other", "k"), QStringLiteral("from child"));
+    EXPECT_EQ(ReadFile("p.ini"), kBom + "[Own]\r\nk=2\r\n\r\n[Other]\r\nk=from child\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, ALockHeldElsewhereForFiveSecondsFailsTheSaveAndKeepsTheChanges)
+{
+    WriteFile("to.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    const QString path = Path("to.ini");
+    TFastMemIniFile ini(path);
+    ini.WriteString("A", "k", "2");
+    ChildProcess child([&](int toParent, int fromParent) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0)
+            return false;
+        Signal(toParent);
+        WaitFor(fromParent);
+        return true;
+    });
+    child.WaitForSignal();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(ini.UpdateFile(), platform::EFOpenError);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrTimeout);
+    EXPECT_EQ(ini.ErrTx(),
+              QStringLiteral("Zbyt długi czas oczekiwania na dostęp dopliku:\r\n\r\n \"%1\" !").arg(path));
+    EXPECT_TRUE(ini.GetModified());
+    child.SignalChild();
+    EXPECT_TRUE(child.Join());
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFile("to.ini"), QByteArray("[A]\r\nk=2\r\n\r\n").prepend(kBom));
+}
+
+TEST_F(FastMemIniFileTest, SharedObjectsReloadWhatAnotherProcessWroteBeforeSaving)
+{
+    WriteFile("sh.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    const QString path = Path("sh.ini");
+    TFastMemIniFile first(path);
+    TFastMemIniFile second(path);
+    ChildProcess child([&](int, int) {
+        TFastMemIniFile other(path);
+        other.WriteString("Other", "k", "o");
+        other.Flush();
+        return true;
+    });
+    ASSERT_TRUE(child.Join());
+    second.WriteString("B", "k", "b");
+    second.Flush();
+    EXPECT_EQ(ReadFile("sh.ini"), kBom + "[A]\r\nk=1\r\n\r\n[Other]\r\nk=o\r\n\r\n[B]\r\nk=b\r\n\r\n");
+    EXPECT_EQ(first.ReadString("Other", "k"), QStringLiteral("o"));
+}
+
+TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)
+{
+    WriteFile("lf.ini", kBom + "[Keep]\r\nk=1\r\n\r\n");
+    const QString path = Path("lf.ini");
+    ChildProcess child([&](int toParent, int fromParent) {
+        TFastMemIniFile holder(path);
+        if (!holder.Lock())
+            return false;
+        Signal(toParent);
+        WaitFor(fromParent);
+        holder.Unlock();
+        return true;
+    });
+    child.WaitForSignal();
+    TFastMemIniFile ini(path);  // gives up after 5 s and starts empty
+    EXPECT_EQ(ini.ReadString("Keep", "k", "none"), QStringLiteral("none"));
+    child.SignalChild();
+    ASSERT_TRUE(child.Join());
+    ini.WriteString("Mine", "k", "2");
+    ini.Flush();
+    EXPECT_EQ(ReadFile("lf.ini"), kBom + "[Keep]\r\nk=1\r\n\r\n[Mine]\r\nk=2\r\n\r\n");
+}
+
+} // namespace
