@@ -22,6 +22,17 @@ struct TPoint
 // The points of a graphic element.
 using TPoints = std::vector<TPoint>;
 
+// A rectangle of the design's integer geometry (left, top, right, bottom).
+struct TRect
+{
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+
+    friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
 // How a data-field value is rounded: not at all, to the nearest, away from zero,
 // toward zero.
 enum TRoundStyle : uint8_t { rs_Ignore, rs_RoundTo, rs_RoundUp, rs_Trunc };
