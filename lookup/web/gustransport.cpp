@@ -1,0 +1,137 @@
+#include "lookup/web/gustransport.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <new>
+
+namespace lookup {
+
+namespace {
+
+void InitCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw EGUSTransportError(QStringLiteral("libcurl initialisation failed"));
+    });
+}
+
+struct EasyDeleter
+{
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+struct SListDeleter
+{
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+using SListPtr = std::unique_ptr<curl_slist, SListDeleter>;
+
+void Append(SListPtr& list, const QByteArray& line)
+{
+    curl_slist* next = curl_slist_append(list.get(), line.constData());
+    if (!next)
+        throw std::bad_alloc();
+    list.release();
+    list.reset(next);
+}
+
+// Called by libcurl; must not throw. Returning less than given aborts the transfer.
+size_t WriteReply(char* data, size_t size, size_t count, void* userData) noexcept
+{
+    const size_t n = size * count;
+    try {
+        static_cast<QByteArray*>(userData)->append(data, qsizetype(n));
+        return n;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool IsHeaderSafe(const QByteArray& text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+} // namespace
+
+TCurlGUSTransport::TCurlGUSTransport(TCurlTransportOptions Options)
+    : FOptions(std::move(Options))
+{
+}
+
+QByteArray TCurlGUSTransport::Post(const QString& Address, const QList<TGUSHeader>& Headers,
+                                   const QByteArray& Body)
+{
+    InitCurl();
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl)
+        throw EGUSTransportError(QStringLiteral("libcurl could not start a request"));
+
+    SListPtr headers;
+    for (const TGUSHeader& h : Headers) {
+        // A line break inside a header would let a value add lines of its own.
+        if (!IsHeaderSafe(h.Name) || !IsHeaderSafe(h.Value))
+            throw EGUSTransportError(QStringLiteral("Invalid header value"));
+        Append(headers, h.Name + ": " + h.Value);
+    }
+    // No "100-continue" round trip for large bodies.
+    Append(headers, "Expect:");
+
+    SListPtr resolve;
+    for (const QString& entry : FOptions.Resolve)
+        Append(resolve, entry.toUtf8());
+
+    const QByteArray url = Address.toUtf8();
+    const QByteArray caFile = FOptions.CAFile.toUtf8();
+    QByteArray reply;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    if (resolve)
+        curl_easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, FOptions.ConnectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, FOptions.TotalTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, Body.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Body.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteReply);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        const QString message = errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed()
+                                               : QString::fromUtf8(curl_easy_strerror(rc));
+        throw EGUSTransportError(message);
+    }
+    return reply;
+}
+
+TGUSTransportFactory& GUSTransportFactory()
+{
+    static TGUSTransportFactory factory;
+    return factory;
+}
+
+std::unique_ptr<IGUSTransport> CreateGUSTransport()
+{
+    if (const TGUSTransportFactory& factory = GUSTransportFactory())
+        return factory();
+    return std::make_unique<TCurlGUSTransport>();
+}
+
+} // namespace lookup

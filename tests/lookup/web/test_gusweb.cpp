@@ -1,0 +1,169 @@
+#include "lookup/web/guserror.h"
+#include "lookup/web/gusweb.h"
+#include "tests/lookup/support/loopback.h"
+
+#include <gtest/gtest.h>
+
+using namespace lookup;
+using namespace lookuptest;
+
+namespace {
+
+const QString kPath = QStringLiteral("/wsBIR/UslugaBIRzewnPubl.svc");
+
+// Runs f and returns the message of the EGUSError it raises (fails when none).
+template <class F>
+QString ErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const EGUSError& e) {
+        return e.Message();
+    }
+    ADD_FAILURE() << "no error raised";
+    return QString();
+}
+
+class WebClient : public LookupTest
+{
+};
+
+class WebClientOverHttps : public LoopbackTest
+{
+};
+
+} // namespace
+
+TEST_F(WebClient, SendsTheSessionHeaderOnlyWithASession)
+{
+    FakeService service;
+    service.Answer("<ok/>");
+    UseFake(service);
+    TGUS_WEB web;
+    EXPECT_EQ(web.CallApiFunction("<a/>", QString()), QStringLiteral("<ok/>"));
+    EXPECT_TRUE(web.SessionID.isEmpty());
+    web.CallApiFunction("<b/>", QStringLiteral("abc123"));
+    EXPECT_EQ(web.SessionID, QStringLiteral("abc123"));
+    // An empty identifier later neither sends the header nor clears the field.
+    web.CallApiFunction("<c/>", QString());
+    EXPECT_EQ(web.SessionID, QStringLiteral("abc123"));
+
+    const auto& r = service.Requests();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(r[0].Header("sid").isEmpty());
+    EXPECT_EQ(r[1].Header("sid"), QList<QByteArray>{"abc123"});
+    EXPECT_TRUE(r[2].Header("sid").isEmpty());
+    for (const PostedRequest& p : r) {
+        EXPECT_EQ(p.address, QStringLiteral("https://registry.test") + kPath);
+        EXPECT_EQ(p.Header("Content-Type"), QList<QByteArray>{"application/soap+xml"});
+    }
+    EXPECT_EQ(r[1].body, QByteArray("<b/>"));
+}
+
+TEST_F(WebClient, TransportFailureBecomesThePrefixedError)
+{
+    FakeService service;
+    service.Fail(QStringLiteral("Could not resolve host: registry.test"));
+    UseFake(service);
+    TGUS_WEB web;
+    EXPECT_EQ(ErrorOf([&] { web.CallApiFunction("<a/>", QString()); }),
+              QStringLiteral("Wystapił błąd: Could not resolve host: registry.test"));
+}
+
+TEST_F(WebClient, TimeLimitsAreBoundedByDefault)
+{
+    const TCurlTransportOptions options;
+    EXPECT_EQ(options.ConnectTimeoutMs, 15000);
+    EXPECT_EQ(options.TotalTimeoutMs, 60000);
+}
+
+TEST_F(WebClientOverHttps, PostsTheEnvelopeAsTheServiceExpects)
+{
+    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest&) {
+        return CannedReply{200, "application/soap+xml", "<r>Łódź, Źródłowa 5, Gdańsk</r>"};
+    });
+    UseServer(server);
+    const QByteArray envelope = QStringLiteral("<e>zażółć</e>").toUtf8();
+    TGUS_WEB login;
+    EXPECT_EQ(login.CallApiFunction(envelope, QString()), QStringLiteral("<r>Łódź, Źródłowa 5, Gdańsk</r>"));
+    TGUS_WEB search;
+    search.CallApiFunction(envelope, QStringLiteral("0123456789abcdefghij"));
+
+    const QList<RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    for (const RecordedRequest& r : requests) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.target, kPath.toUtf8());
+        EXPECT_EQ(r.serverName, "registry.test");
+        EXPECT_EQ(r.HeaderValues("Content-Type"), QList<QByteArray>{"application/soap+xml"});
+        EXPECT_TRUE(r.HeaderValues("SOAPAction").isEmpty());
+        EXPECT_EQ(r.body, envelope);
+    }
+    EXPECT_TRUE(requests[0].HeaderValues("sid").isEmpty());
+    EXPECT_EQ(requests[1].HeaderValues("sid"), QList<QByteArray>{"0123456789abcdefghij"});
+}
+
+TEST_F(WebClientOverHttps, AnyStatusReturnsItsBody)
+{
+    const QByteArray fault = "<s:Envelope><s:Body><s:Fault><s:Reason>Error</s:Reason></s:Fault></s:Body></s:Envelope>";
+    struct Case
+    {
+        int status;
+        QByteArray body;
+    } cases[] = {{500, fault}, {404, "Not here"}, {200, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        HttpsTestServer server(Pki().Issue("registry.test"),
+                               [&](const RecordedRequest&) { return CannedReply{c.status, "text/plain", c.body}; });
+        UseServer(server);
+        TGUS_WEB web;
+        EXPECT_EQ(web.CallApiFunction("<a/>", QString()), QString::fromUtf8(c.body));
+    }
+}
+
+TEST_F(WebClientOverHttps, FailuresRaiseThePrefixedError)
+{
+    const auto answer = [](const RecordedRequest&) { return CannedReply{200, "text/plain", "<secret/>"}; };
+    struct Case
+    {
+        const char* what;
+        TestCertificates::Identity identity;
+    } cases[] = {
+        {"certificate for another host", Pki().Issue("other.test")},
+        {"certificate of an unknown authority", Pki().Issue("registry.test", true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpsTestServer server(c.identity, answer);
+        UseServer(server);
+        TGUS_WEB web;
+        EXPECT_TRUE(ErrorOf([&] { web.CallApiFunction("<a/>", QString()); }).startsWith(QStringLiteral("Wystapił błąd: ")));
+        EXPECT_TRUE(server.Requests().isEmpty());
+    }
+
+    // A port nobody listens on any more.
+    int closedPort = 0;
+    {
+        HttpsTestServer server(Pki().Issue("registry.test"), answer);
+        closedPort = server.Port();
+        UseServer(server);
+    }
+    TGUS_WEB web;
+    const QString refused = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Wystapił błąd: "))) << refused.toStdString();
+    EXPECT_GT(closedPort, 0);
+}
+
+TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
+{
+    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest&) {
+        CannedReply r;
+        r.stall = true;
+        return r;
+    });
+    UseServer(server, 1000, 300);
+    TGUS_WEB web;
+    const QString message = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)) << message.toStdString();
+}
