@@ -1,0 +1,186 @@
+#pragma once
+
+// The calculation engine's document, its fields and values, as the form model sees
+// them. The engine implements these; the model holds only the interfaces.
+
+#include "platform/runtime/interface.h"
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+
+namespace interfaces {
+
+class IDataFormRW;
+class IFormularzeZUV_DataField;
+
+// The type of a field's value.
+enum TFormularzeZUV_ValueType : int32_t {
+    vt_Text,
+    vt_Int,
+    vt_Float,
+    vt_Currency,
+    vt_Date,
+    vt_Bool,
+    vt_Bits,
+};
+
+// Which definition text of a compiled module DefinitionByXML answers.
+enum TGraphDefinitionType : int32_t {
+    gdt_VKD5Res = 1,
+};
+
+class IFormularzeZUV_Value : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_Value, IInterface)
+public:
+    virtual TFormularzeZUV_ValueType ValueType() = 0;
+};
+
+// The value of a switch group: one Boolean field per switch.
+class IFormularzeZUV_BitsValue : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_BitsValue, IInterface)
+public:
+    static constexpr platform::TGUID IID = platform::TGUID::Parse("{6D768F61-901A-41FA-AAFE-DAD9FE504F81}");
+    virtual int32_t CountBits() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetBit(int32_t Index) = 0;
+};
+
+// One summand of an adder field: a caption and its formula.
+class IFormularzeZUV_DataFieldAdderItem : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataFieldAdderItem, IInterface)
+public:
+    virtual QString GetText() = 0;
+    virtual QString GetFormula() = 0;
+};
+
+class IFormularzeZUV_DataFieldAdder : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataFieldAdder, IInterface)
+public:
+    virtual int32_t Count() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdderItem> GetItems(int32_t Index) = 0;
+};
+
+// One field of an engine document.
+class IFormularzeZUV_DataField : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataField, IInterface)
+public:
+    virtual QString Symbol() = 0;
+    // The symbol shown to the user.
+    virtual QString UserSymbol() = 0;
+    virtual QString Caption() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_Value> GetFieldValue() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetSubFields(int32_t Index) = 0;
+    // The number of sub-fields (the model always asks with AsReal false).
+    virtual int32_t SubFieldCount(bool AsReal) = 0;
+    virtual QString GetNotes() = 0;
+    virtual void SetNotes(const QString& Value) = 0;
+    virtual bool IsAdder() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdder> GetAdder() = 0;
+};
+
+// The compiled module's drawing definitions of a document.
+class IFormularzeZUV_GraphDefinition : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_GraphDefinition, IInterface)
+public:
+    virtual void SetGraphDefinitionType(TGraphDefinitionType Type) = 0;
+    // The definition text of the selected type; empty when the module has none.
+    virtual QString DefinitionByXML() = 0;
+};
+
+// Answers the engine's requests for data streams it does not hold.
+class IOnGetDataStream : public IInterface
+{
+    FZ_INTERFACE(IOnGetDataStream, IInterface)
+public:
+    virtual QString GetDataStream(const QString& ASymbol, const QString& DataArea) = 0;
+    virtual QString GetDataStreamDefault(const QString& ASymbol, const QString& DataArea) = 0;
+};
+
+// A filled document of the engine: values, errors, separators and data streams.
+// Section lists are texts of CR LF separated names, empty meaning no filter.
+// Separator characters are QChar(0) when not set.
+class IFormularzeZUV_Doc : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_Doc, IInterface)
+public:
+    virtual void Calculate(IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
+                           bool FormatOnly, bool FullCalc) = 0;
+    // None when the field is missing and not created.
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> DataFieldBySymbol(const QString& ASymbol,
+                                                                          bool CreateNotExists,
+                                                                          int32_t AValueType) = 0;
+    virtual int32_t DataFieldCount() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetDataFields(int32_t Index) = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> DataFieldNext(IFormularzeZUV_DataField* ADataField) = 0;
+    virtual void DataFieldsClear() = 0;
+
+    virtual int32_t ErrorCount() = 0;
+    virtual int32_t ErrorRange() = 0;
+    virtual QString GetErrors(int32_t Index) = 0;
+    virtual void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
+                          const QString& ExtendedText, const QString& HelpURL) = 0;
+    virtual void DeleteError(const QString& Text) = 0;
+
+    virtual QString GetAsString(const QString& OnlySections, const QString& ExcludeSections) = 0;
+    virtual void SetAsString(const QString& OnlySections, const QString& ExcludeSections, const QString& Value) = 0;
+    virtual bool GetAsDataRW(IDataFormRW* Record, bool Flag, const QString& OnlySections,
+                             const QString& ExcludeSections) = 0;
+    virtual void SetAsDataRW(IDataFormRW* Record, const QString& OnlySections, const QString& ExcludeSections) = 0;
+    virtual QString GetDataArea() = 0;
+    virtual void SetDataArea(const QString& Value) = 0;
+    // The data streams as name=value lines.
+    virtual QString GetDataStreamsAsString() = 0;
+
+    virtual QString GetDateFormat() = 0;
+    virtual void SetDateFormat(const QString& Value) = 0;
+    virtual QChar GetDateSeparator() = 0;
+    virtual void SetDateSeparator(QChar Value) = 0;
+    virtual QChar GetDecimalSeparator() = 0;
+    virtual void SetDecimalSeparator(QChar Value) = 0;
+    virtual QChar GetThousandSeparator() = 0;
+    virtual void SetThousandSeparator(QChar Value) = 0;
+    virtual bool GetUseThousandsSeparator() = 0;
+    virtual void SetUseThousandsSeparator(bool Value) = 0;
+
+    virtual bool GetTerminatesAmountWithoutDecimal() = 0;
+    virtual void SetTerminatesAmountWithoutDecimal(bool Value) = 0;
+    virtual bool GetAlwaysNullVisibleInCurrencyResult() = 0;
+    virtual void SetAlwaysNullVisibleInCurrencyResult(bool Value) = 0;
+    virtual bool GetAlwaysNullVisibleInNumbersResult() = 0;
+    virtual void SetAlwaysNullVisibleInNumbersResult(bool Value) = 0;
+    virtual bool GetZakKwotBezDec() = 0;
+    virtual void SetZakKwotBezDec(bool Value) = 0;
+    virtual bool GetCrossedFieldsBlank() = 0;
+    virtual void SetCrossedFieldsBlank(bool Value) = 0;
+    virtual bool GetUpperCaseOutputText() = 0;
+    virtual void SetUpperCaseOutputText(bool Value) = 0;
+
+    virtual QString GetID() = 0;
+    virtual void SetID(const QString& Value) = 0;
+    virtual QString GetAlias() = 0;
+    virtual void SetAlias(const QString& Value) = 0;
+    virtual bool GetModifiedFlag() = 0;
+    virtual void SetModifiedFlag(bool Value) = 0;
+    virtual QString GetNotes() = 0;
+    virtual void SetNotes(const QString& Value) = 0;
+    // With ForEmptyData false: the caption the form module computes.
+    virtual QString DefaultCaption(bool ForEmptyData) = 0;
+    virtual int32_t ChildDocCount() = 0;
+    virtual QString GetHelpURL() = 0;
+    virtual bool HelpExists() = 0;
+    // The engine asks AValue for data streams it does not hold; none detaches.
+    virtual void SetOnGetDataStream(IOnGetDataStream* AValue) = 0;
+    virtual void UpdateBeforeClose() = 0;
+    virtual void UpdateBeforeSave() = 0;
+    virtual bool GetTrwaWpisywanieDanych() = 0;
+    virtual void SetTrwaWpisywanieDanych(bool Value) = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_GraphDefinition> Graph() = 0;
+};
+
+} // namespace interfaces

@@ -1,0 +1,43 @@
+#pragma once
+
+// How a field's value is shown: its separators and date format, the adder hint and
+// small text helpers of the field editors.
+
+#include "platform/runtime/interface.h"
+
+#include <QChar>
+#include <QString>
+
+namespace interfaces {
+class IEditingSettings;
+class IFormularzeZUV_DataField;
+}
+
+namespace model {
+
+class IVKD5DefinicjaFormularza;
+class IVKD5DaneDokumentu;
+
+// The user's editing settings that GetDataFieldFormat applies; none (the state at
+// start) answers as a profile that keeps the form's separators and date format and
+// uses the thousand separator.
+void SetEditingSettings(interfaces::IEditingSettings* ASettings);
+interfaces::IEditingSettings* EditingSettings();
+
+// The date format and the date, thousand and decimal characters of a field
+// (QChar(0) for none): from the field's definition, else the document, else the form
+// definition, else ",", ".", "-" and "dd-MM-yyyy"; with AUserSettings the user's
+// editing settings then apply (the process-wide format settings stand for the
+// system's). ADataField is required; ADef and ADoc may be null.
+void GetDataFieldFormat(IVKD5DefinicjaFormularza* ADef, IVKD5DaneDokumentu* ADoc,
+                        interfaces::IFormularzeZUV_DataField* ADataField, bool AUserSettings, QString& ADateFormat,
+                        QChar& ADateChar, QChar& AThousandChar, QChar& ADecimalChar);
+
+// True when the engine field is an adder.
+bool IsSumatorField(interfaces::IFormularzeZUV_DataField* ADataField);
+// "Sumator:" and one line "text : formula" per summand; empty for other fields.
+void GetSumatorDescription(interfaces::IFormularzeZUV_DataField* ADataField, QString& ADescription);
+// The text without a leading "-".
+void StripLeadingDash(const QString& AText, QString& AResult);
+
+} // namespace model

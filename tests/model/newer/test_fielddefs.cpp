@@ -1,0 +1,274 @@
+#include "builders.h"
+#include "fakes.h"
+
+#include "model/newer/fieldformat.h"
+#include "platform/runtime/formatsettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace model;
+using namespace builders;
+
+namespace {
+
+TEST(FieldDefinitions, LinkGraphicElementsOncePerElementAndBindsFieldRectangles)
+{
+    TFormFixture f;
+    auto* page = Make<TVKD5DefinicjaRysunkuStrony>(f.keep, 1);
+    Add(f.drawing, page);
+    auto* label = Make<TVKD5Label>(f.keep, 11);
+    auto* rectangle = Make<TVKD5FieldRectangle>(f.keep, 12);
+    Add(page, label);
+    Add(page, rectangle);
+    auto* field = f.Field<TVKD5StringField>(QStringLiteral("P1"), {11, 99, 12, 11});
+    f.RegisterAll();
+    f.fields->LinkAllGraphicElements();
+
+    ASSERT_EQ(field->ElementSkojarzonyCount(), 2);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(0)), label);
+    EXPECT_EQ(ObjectAs<TVKD5FieldRectangle>(field->GetElementSkojarzony(1)), rectangle);
+    EXPECT_FALSE(field->GetElementSkojarzony(2));
+    EXPECT_EQ(rectangle->DefinicjaPolaDanych(), field);
+
+    // A field outside a form definition, or without graphic IDs, links nothing.
+    std::vector<Holder> keep;
+    auto* loose = Make<TVKD5StringField>(keep);
+    Value(loose, QStringLiteral("GID"), Ints({11}));
+    loose->LinkGraphicElements();
+    EXPECT_EQ(loose->ElementSkojarzonyCount(), 0);
+    EXPECT_FALSE(f.Field<TVKD5StringField>(QStringLiteral("P2"))->HasTempGraphicsID());
+}
+
+TEST(FieldDefinitions, ReadsCommonAndTypedValues)
+{
+    std::vector<Holder> keep;
+    auto* text = Make<TVKD5StringField>(keep);
+    struct Case
+    {
+        TVKD5DefinicjaPolaDanych* field;
+        const char* name;
+        Holder value;
+        int32_t result;
+    };
+    auto* number = Make<TVKD5FloatField>(keep);
+    auto* date = Make<TVKD5DateField>(keep);
+    auto* flag = Make<TVKD5BooleanField>(keep);
+    auto* ordinal = Make<TVKD5OrdinalField>(keep);
+    const Case cases[] = {
+        {text, "S", Text("P_1"), 0},           {text, "SV", Text("1."), 0},       {text, "CP", Text("Nazwa"), 0},
+        {text, "TEXTVISIBLE", Text("x"), 0},   {text, "NE", Bool(true), 0},       {text, "ML", Int(40), 0},
+        {text, "MASK", Text("99-999"), 0},     {text, "V", Text("abc"), 0},       {text, "V", Int(1), -1},
+        {text, "s", Text("lower"), -1},        {number, "DC", Text("ab"), 0},     {number, "DEC", Int(2), 0},
+        {number, "RT", Int(3), 0},             {number, "X", Double(99.5), 0},    {number, "R", Double(0.01), 0},
+        {date, "DC", Text("/"), 0},            {date, "F", Text("yyyy/MM/dd"), 0}, {date, "DEC", Int(2), -1},
+        {flag, "G", Int(4), 0},                {flag, "BITSID", Int(7), 0},        {flag, "V", Bool(true), 0},
+        {ordinal, "TC", Text(" "), 0},         {ordinal, "R", Double(1), -1},     {ordinal, "N", Int(-5), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Value(c.field, QString::fromLatin1(c.name), c.value), c.result);
+    }
+    EXPECT_EQ(text->GetSymbol(), "P_1");
+    EXPECT_EQ(text->GetSymbolForUser(), "1.");
+    EXPECT_EQ(text->GetCaptionForUser(), "Nazwa");
+    EXPECT_EQ(text->GetDefaultText(), "x");
+    EXPECT_TRUE(text->GetNoEdit());
+    EXPECT_EQ(text->MaxLength(), 40);
+    EXPECT_EQ(text->Mask(), "99-999");
+    EXPECT_EQ(text->DefaultValue(), "abc");
+    EXPECT_EQ(number->Settings().DecimalChar, "ab");
+    EXPECT_EQ(number->Settings().Dec, 2);
+    EXPECT_EQ(number->Settings().RoundType, rt_Trunc);
+    EXPECT_EQ(number->Max(), 99.5);
+    EXPECT_EQ(date->DateFormat(), "yyyy/MM/dd");
+    EXPECT_EQ(flag->Group(), 4);
+    EXPECT_EQ(flag->BitsID(), 7);
+    EXPECT_TRUE(flag->DefaultValue());
+    EXPECT_EQ(ordinal->Min(), -5);
+}
+
+TEST(FieldDefinitions, CurrencyValuesAreRoundedToFourDecimalsHalfToEven)
+{
+    const std::pair<double, int64_t> cases[] = {
+        {1.23456, 12346}, {-1.23456, -12346}, {2.5, 25000}, {0.00004, 0}, {1e14, 1000000000000000000}};
+    for (const auto& [value, raw] : cases) {
+        SCOPED_TRACE(value);
+        std::vector<Holder> keep;
+        auto* field = Make<TVKD5CurrencyField>(keep);
+        EXPECT_EQ(Value(field, QStringLiteral("VALUE"), Double(value)), 0);
+        EXPECT_EQ(Value(field, QStringLiteral("MIN"), Double(value)), 0);
+        EXPECT_EQ(field->DefaultValue().Raw(), raw);
+        EXPECT_EQ(field->Min().Raw(), raw);
+    }
+    std::vector<Holder> keep;
+    auto* field = Make<TVKD5CurrencyField>(keep);
+    EXPECT_EQ(Value(field, QStringLiteral("ROUND"), Double(0.015)), 0);
+    EXPECT_EQ(field->Settings().Round, 0.015);
+    EXPECT_EQ(Value(field, QStringLiteral("MAX"), Double(1e300)), -1);  // out of the currency range
+}
+
+TEST(FieldDefinitions, AssignCopiesTheUsersViewAndTheGraphics)
+{
+    TFormFixture f;
+    auto* label = Make<TVKD5Label>(f.keep, 5);
+    Add(f.drawing, label);
+    auto* source = f.Field<TVKD5StringField>(QStringLiteral("A"), {5});
+    Value(source, QStringLiteral("CP"), Text("Opis"));
+    Value(source, QStringLiteral("LS"), Text("link"));
+    f.RegisterAll();
+    f.fields->LinkAllGraphicElements();
+
+    std::vector<Holder> keep;
+    auto* copy = Make<TVKD5StringField>(keep);
+    copy->Assign(source);
+    EXPECT_EQ(copy->GetSymbol(), "A");
+    EXPECT_EQ(copy->GetCaptionForUser(), "Opis");
+    EXPECT_EQ(copy->GetDataLinkSymbols(), "");
+    EXPECT_EQ(copy->ElementSkojarzonyCount(), 1);
+    ASSERT_TRUE(copy->HasTempGraphicsID());
+    EXPECT_NE(copy->GetTempGraphicsID(), source->GetTempGraphicsID());
+    EXPECT_EQ(copy->GetTempGraphicsID()->GetItem(0), 5);
+}
+
+// --- display formats -------------------------------------------------------------------
+
+class FieldFormat : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SetEditingSettings(nullptr);
+        platform::ResetSystemFormatSettings();
+    }
+
+    struct Result
+    {
+        QString dateFormat;
+        QChar dateChar, thousandChar, decimalChar;
+    };
+    static Result Format(IVKD5DefinicjaFormularza* def, IVKD5DaneDokumentu* doc, const QString& symbol,
+                         bool userSettings = false)
+    {
+        Result r;
+        IntfPtr<interfaces::IFormularzeZUV_DataField> field = fakes::Field(symbol, interfaces::vt_Float);
+        GetDataFieldFormat(def, doc, field.Get(), userSettings, r.dateFormat, r.dateChar, r.thousandChar,
+                           r.decimalChar);
+        return r;
+    }
+};
+
+TEST_F(FieldFormat, TakesEachValueFromTheFirstSourceThatHasIt)
+{
+    TFormFixture f;
+    Value(f.def, QStringLiteral("DC"), Text(";"));
+    Value(f.def, QStringLiteral("TC"), Text("'"));
+    Value(f.def, QStringLiteral("DTC"), Text("/"));
+    Value(f.def, QStringLiteral("DTF"), Text("yyyy/MM/dd"));
+    auto* number = f.Field<TVKD5FloatField>(QStringLiteral("NUM"));
+    Value(number, QStringLiteral("DC"), Text("ab"));
+    Value(number, QStringLiteral("TC"), Text("_"));
+    auto* date = f.Field<TVKD5DateField>(QStringLiteral("DAT"));
+    Value(date, QStringLiteral("DC"), Text("."));
+    Value(date, QStringLiteral("F"), Text("dd.MM.yy"));
+    f.Field<TVKD5StringField>(QStringLiteral("TXT"));
+
+    IntfPtr<fakes::TFakeDocumentFormat> doc(core::New<fakes::TFakeDocumentFormat>());
+    doc->decimalChar = u'|';
+    doc->thousandChar = u'~';
+    doc->dateChar = u'*';
+    doc->dateFormat = QStringLiteral("MM*dd*yyyy");
+
+    struct Case
+    {
+        const char* what;
+        IVKD5DefinicjaFormularza* def;
+        IVKD5DaneDokumentu* doc;
+        const char* symbol;
+        bool useThousand;
+        Result expected;
+    };
+    IVKD5DefinicjaFormularza* def = f.def->AsDefinition();
+    const Case cases[] = {
+        {"nothing", nullptr, nullptr, "NUM", false, {"dd-MM-yyyy", u'-', u'.', u','}},
+        {"form definition", def, nullptr, "TXT", false, {"yyyy/MM/dd", u'/', QChar(0), u';'}},
+        {"document", def, doc.Get(), "TXT", false, {"MM*dd*yyyy", u'*', QChar(0), u'|'}},
+        {"document using thousands", def, doc.Get(), "TXT", true, {"MM*dd*yyyy", u'*', u'~', u'|'}},
+        {"float field", def, doc.Get(), "NUM", false, {"MM*dd*yyyy", u'*', u'_', u'a'}},
+        {"date field", def, doc.Get(), "DAT", false, {"dd.MM.yy", u'.', QChar(0), u'|'}},
+        {"unknown field", def, nullptr, "NONE", false, {"yyyy/MM/dd", u'/', QChar(0), u';'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->useThousandChar = c.useThousand;
+        const Result r = Format(c.def, c.doc, QString::fromLatin1(c.symbol));
+        EXPECT_EQ(r.dateFormat, c.expected.dateFormat);
+        EXPECT_EQ(r.dateChar, c.expected.dateChar);
+        EXPECT_EQ(r.thousandChar, c.expected.thousandChar);
+        EXPECT_EQ(r.decimalChar, c.expected.decimalChar);
+    }
+}
+
+TEST_F(FieldFormat, UserSettingsTakeTheProcessWideFormatSettings)
+{
+    TFormFixture f;
+    Value(f.def, QStringLiteral("DC"), Text(";"));
+    platform::SystemFormatSettings().DecimalSeparator = u'#';
+    platform::SystemFormatSettings().ThousandSeparator = u'^';
+    platform::SystemFormatSettings().DateSeparator = u'!';
+    platform::SystemFormatSettings().ShortDateFormat = QStringLiteral("yy!MM!dd");
+
+    // Without installed settings: form values, and the thousand separator is kept.
+    Result r = Format(f.def->AsDefinition(), nullptr, QStringLiteral("X"), true);
+    EXPECT_EQ(r.decimalChar, u';');
+    EXPECT_EQ(r.dateFormat, "dd-MM-yyyy");
+
+    IntfPtr<fakes::TFakeEditingSettings> settings(core::New<fakes::TFakeEditingSettings>());
+    SetEditingSettings(settings.Get());
+    settings->systemSeparators = true;
+    settings->systemDateFormat = true;
+    r = Format(f.def->AsDefinition(), nullptr, QStringLiteral("X"), true);
+    EXPECT_EQ(r.decimalChar, u'#');
+    EXPECT_EQ(r.thousandChar, u'^');
+    EXPECT_EQ(r.dateChar, u'!');
+    EXPECT_EQ(r.dateFormat, "yy!MM!dd");
+
+    settings->thousandSeparator = false;
+    r = Format(f.def->AsDefinition(), nullptr, QStringLiteral("X"), true);
+    EXPECT_EQ(r.thousandChar, QChar(0));
+    // Without user settings the installed ones do not apply.
+    r = Format(f.def->AsDefinition(), nullptr, QStringLiteral("X"), false);
+    EXPECT_EQ(r.decimalChar, u';');
+    EXPECT_EQ(r.thousandChar, QChar(0));
+}
+
+TEST(Adders, DescriptionListsEverySummand)
+{
+    IntfPtr<interfaces::IFormularzeZUV_DataField> field = fakes::Field(QStringLiteral("S1"), interfaces::vt_Currency);
+    QString text = QStringLiteral("stale");
+    EXPECT_FALSE(IsSumatorField(field.Get()));
+    EXPECT_FALSE(IsSumatorField(nullptr));
+    GetSumatorDescription(field.Get(), text);
+    EXPECT_EQ(text, "");
+
+    auto* adder = core::New<fakes::TFakeAdder>();
+    fakes::AsFake(field)->adder = adder;
+    EXPECT_TRUE(IsSumatorField(field.Get()));
+    GetSumatorDescription(field.Get(), text);
+    EXPECT_EQ(text, "Sumator:\r\n");
+    adder->items.emplace_back(core::New<fakes::TFakeAdderItem>(QStringLiteral("Przychód"), QStringLiteral("P1+P2")));
+    adder->items.emplace_back(core::New<fakes::TFakeAdderItem>(QStringLiteral("Koszt"), QStringLiteral("P3")));
+    GetSumatorDescription(field.Get(), text);
+    EXPECT_EQ(text, "Sumator:\r\nPrzychód : P1+P2\r\nKoszt : P3");
+}
+
+TEST(Adders, StripLeadingDash)
+{
+    const std::pair<const char*, const char*> cases[] = {{"-", ""}, {"--5", "-5"}, {"5-", "5-"}, {"", ""}};
+    for (const auto& [text, expected] : cases) {
+        QString result = QStringLiteral("stale");
+        StripLeadingDash(QString::fromLatin1(text), result);
+        EXPECT_EQ(result, QString::fromLatin1(expected)) << text;
+    }
+}
+
+} // namespace
