@@ -2,7 +2,13 @@
 #include "lookup/web/gusweb.h"
 #include "tests/lookup/support/loopback.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace lookup;
 using namespace lookuptest;
@@ -166,4 +172,50 @@ TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
     const QString message = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)) << message.toStdString();
+}
+
+TEST_F(WebClientOverHttps, ASessionWithALineBreakAddsNoHeaderLines)
+{
+    HttpsTestServer server(Pki().Issue("registry.test"),
+                           [](const RecordedRequest&) { return CannedReply{200, "text/plain", "<ok/>"}; });
+    UseServer(server);
+    TGUS_WEB web;
+    const QString message =
+        ErrorOf([&] { web.CallApiFunction("<a/>", QStringLiteral("abc\r\nX-Injected: 1")); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(WebClientOverHttps, AServerThatNeverCompletesTheHandshakeHitsTheConnectLimit)
+{
+    // A socket that takes connections (the kernel completes them) but never speaks TLS.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const QString port = QString::number(ntohs(addr.sin_port));
+
+    SetGUSServiceHost(kTestHost + QLatin1Char(':') + port);
+    TCurlTransportOptions options;
+    options.CAFile = Pki().CAFile();
+    options.Resolve = {kTestHost + QLatin1Char(':') + port + QStringLiteral(":127.0.0.1")};
+    options.ConnectTimeoutMs = 200;
+    options.TotalTimeoutMs = 20000;
+    GUSTransportFactory() = [options] { return std::make_unique<TCurlGUSTransport>(options); };
+
+    QElapsedTimer timer;
+    timer.start();
+    TGUS_WEB web;
+    const QString message = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("timeout"), Qt::CaseInsensitive)
+                || message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive))
+        << message.toStdString();
+    ::close(fd);
 }
