@@ -51,6 +51,15 @@ size_t WriteReply(char* data, size_t size, size_t count, void* userData) noexcep
     }
 }
 
+// Sets an option; an option libcurl refuses ends the request rather than letting it go
+// out with weaker settings.
+template <class T>
+void Set(CURL* c, CURLoption option, T value)
+{
+    if (curl_easy_setopt(c, option, value) != CURLE_OK)
+        throw EGUSTransportError(QStringLiteral("libcurl refused option %1").arg(int(option)));
+}
+
 bool IsHeaderSafe(const QByteArray& text)
 {
     return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
@@ -91,26 +100,26 @@ QByteArray TCurlGUSTransport::Post(const QString& Address, const QList<TGUSHeade
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    Set(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    Set(c, CURLOPT_URL, url.constData());
+    Set(c, CURLOPT_PROTOCOLS_STR, "https");
+    Set(c, CURLOPT_NOSIGNAL, 1L);
+    Set(c, CURLOPT_PROXY, "");
+    Set(c, CURLOPT_FOLLOWLOCATION, 0L);
+    Set(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    Set(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        Set(c, CURLOPT_CAINFO, caFile.constData());
     if (resolve)
-        curl_easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, FOptions.ConnectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, FOptions.TotalTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, Body.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Body.size()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteReply);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+        Set(c, CURLOPT_RESOLVE, resolve.get());
+    Set(c, CURLOPT_CONNECTTIMEOUT_MS, FOptions.ConnectTimeoutMs);
+    Set(c, CURLOPT_TIMEOUT_MS, FOptions.TotalTimeoutMs);
+    Set(c, CURLOPT_POST, 1L);
+    Set(c, CURLOPT_POSTFIELDS, Body.constData());
+    Set(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Body.size()));
+    Set(c, CURLOPT_HTTPHEADER, headers.get());
+    Set(c, CURLOPT_WRITEFUNCTION, WriteReply);
+    Set(c, CURLOPT_WRITEDATA, &reply);
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
