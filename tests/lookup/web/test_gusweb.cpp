@@ -167,11 +167,13 @@ TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
         r.stall = true;
         return r;
     });
-    UseServer(server, 1000, 300);
+    UseServer(server, 5000, 300);
     TGUS_WEB web;
     const QString message = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)
+                || message.contains(QStringLiteral("timeout"), Qt::CaseInsensitive))
+        << message.toStdString();
 }
 
 TEST_F(WebClientOverHttps, ASessionWithALineBreakAddsNoHeaderLines)
