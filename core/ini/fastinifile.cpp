@@ -246,7 +246,7 @@ QByteArrayView FileBytesToUtf8(QByteArrayView bytes, std::optional<TTextEncoding
     if (used == TTextEncoding::UTF8) {
         if (body.isValidUtf8())
             return body;
-        storage = QString::fromUtf8(body).toUtf8();
+        storage = platform::Utf8ToText(body).toUtf8();
         return storage;
     }
     storage = platform::DecodeText(body, used).toUtf8();
@@ -278,7 +278,8 @@ QByteArrayView TrimBytes(QByteArrayView s)
 // lies inside it (the bytes of the file), and every section whose bytes are exactly
 // what the writer would write for it keeps them as its written text.
 void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
-                                std::vector<TFastStringList*>& Touched, const QByteArray* Image)
+                                std::vector<TFastStringList*>& Touched, const QByteArray* Image,
+                                bool KeepTrailingParts)
 {
     const char* p = Text.data();
     const char* const end = p + Text.size();
@@ -287,7 +288,19 @@ void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
     const char* sectionStart = nullptr;
     bool canonical = false;  // the section's bytes are the writer's
     int empties = 0;         // empty lines since the section's last line
+    // Blank-only lines that start with a blank, right after a value: parts of it only
+    // when a continuation of the same value follows (the writer's inner empty lines).
+    std::vector<QByteArrayView> heldParts;
+    auto dropHeldParts = [&] {
+        if (KeepTrailingParts)
+            for (QByteArrayView part : heldParts)
+                current->AppendContinuationUnindexed(part);
+        else if (!heldParts.empty())
+            canonical = false;
+        heldParts.clear();
+    };
     auto finishSection = [&](const char* sectionEnd) {
+        dropHeldParts();
         if (current && Image && canonical && empties == 1) {
             current->FImage = *Image;
             current->FImageOffset = sectionStart - Image->constData();
@@ -310,6 +323,7 @@ void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
         const char* line = p;
         p = next;
         if (len == 0) {
+            dropHeldParts();
             canonical = canonical && crlf && empties == 0;
             ++empties;
             continue;
@@ -329,16 +343,20 @@ void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
         if (!current)
             continue;
         canonical = canonical && crlf && empties == 0;
-        if (first == ';') {
-            canonical = false;
-            continue;
-        }
+        const bool blankOnly = IsBlankOnly(line, len);
         if (first == ' ' && current->Count() > 0) {
-            // A continuation; a line of one blank is an empty part.
+            if (blankOnly) {
+                heldParts.emplace_back(line, len);
+                continue;
+            }
+            for (QByteArrayView part : heldParts)
+                current->AppendContinuationUnindexed(part);
+            heldParts.clear();
             current->AppendContinuationUnindexed(QByteArrayView(line, len));
             continue;
         }
-        if (IsBlankOnly(line, len)) {
+        dropHeldParts();
+        if (first == ';' || blankOnly) {
             canonical = false;
             continue;
         }
@@ -375,23 +393,31 @@ bool IsLineBreak(QChar c)
 }
 
 // A key the file format cannot give back: a line break, "=" (the key would end
-// there), or a first character that makes the line a header, a comment or a
-// continuation.
-void CheckKey(QStringView Section, QStringView Ident)
+// there), a first character that makes the line a comment or a continuation, or a
+// first line of the written line (key, "=", value) that reads as a section header.
+void CheckKey(QStringView Section, QStringView Ident, QStringView Line)
 {
     bool bad = Ident.contains(u'=') || std::any_of(Ident.begin(), Ident.end(), IsLineBreak);
     if (!Ident.isEmpty()) {
         const QChar first = Ident.front();
-        bad = bad || first == u'[' || first == u';' || first == u' ';
+        bad = bad || first == u';' || first == u' ';
+    }
+    if (Line.startsWith(u'[')) {
+        const QStringView firstLine = Line.first(std::find_if(Line.begin(), Line.end(), IsLineBreak) - Line.begin());
+        bad = bad || firstLine.endsWith(u']');
     }
     if (bad)
         throw EIniFileError(QStringLiteral("Nieprawidłowa nazwa klucza \"%1\" w sekcji \"%2\".")
                                 .arg(Ident.toString(), Section.toString()));
 }
 
+// A section name the file format cannot give back: a line break, or a blank or
+// control character at either end (a header's name is read trimmed).
 void CheckSection(QStringView Section)
 {
-    if (std::any_of(Section.begin(), Section.end(), IsLineBreak))
+    const auto trimmed = [](QChar c) { return c.unicode() <= 0x20; };
+    if (std::any_of(Section.begin(), Section.end(), IsLineBreak)
+        || (!Section.isEmpty() && (trimmed(Section.front()) || trimmed(Section.back()))))
         throw EIniFileError(QStringLiteral("Nieprawidłowa nazwa sekcji \"%1\".").arg(Section.toString()));
 }
 
@@ -940,7 +966,7 @@ QString TFastMemIniFile::ReadString(const QString& Section, const QString& Ident
 void TFastMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
     CheckSection(Section);
-    CheckKey(Section, Ident);
+    CheckKey(Section, Ident, Ident.startsWith(u'[') ? QString(Ident + u'=' + Value) : QString());
     WriteStringUnchecked(Section, Ident, Value);
 }
 
@@ -1117,7 +1143,7 @@ void TFastMemIniFile::WriteSectionValues(const QString& Section, const TStringLi
 {
     CheckSection(Section);
     for (int i = 0; i < Strings.Count(); ++i)
-        CheckKey(Section, NameOfLine(Strings.Strings(i)));
+        CheckKey(Section, NameOfLine(Strings.Strings(i)), Strings.Strings(i));
     WriteSectionValuesUnchecked(Section, Strings);
 }
 
@@ -1357,7 +1383,7 @@ void TFastMemIniFile::WriteToStream()
                 parts.push_back(iovec{const_cast<char*>(data), size});
         }
     } else {
-        converted = bom + platform::EncodeText(QString::fromUtf8(OutputUtf8(*FSections)), encoding);
+        converted = bom + platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSections)), encoding);
         if (!converted.isEmpty())
             parts.push_back(iovec{converted.data(), size_t(converted.size())});
     }
@@ -1403,7 +1429,7 @@ void TFastMemIniFile::GetOutputLines(const TFastStringList& Sections, TStringLis
         const auto* section = static_cast<const TFastStringList*>(Sections.GetObjects(i));
         List.Add(u'[' + DecodeLine(Sections.RawLine(i)) + u']');
         for (int j = 0; section && j < section->Count(); ++j)
-            List.Add(QString::fromUtf8(section->RawLine(j)));
+            List.Add(platform::Utf8ToText(section->RawLine(j)));
         List.Add(QString());
     }
     List.EndUpdate();
@@ -1467,7 +1493,7 @@ void TFastMemIniFile::SetStringsNew(const TStringList& List, bool AClear)
     const QByteArray utf8 = List.Text().toUtf8();
     TFastStringList parsed(false);
     std::vector<TFastStringList*> touched;
-    ParseUtf8(utf8, parsed, touched);
+    ParseUtf8(utf8, parsed, touched, nullptr, true);
     struct TFree
     {
         TFastStringList& list;
@@ -1497,7 +1523,7 @@ bool TFastMemIniFile::UpdateFileNew(const QString& AFileName)
     const QByteArray bom = FNoWriteBOM ? QByteArray() : platform::TextEncodingPreamble(encoding);
     const QByteArray bytes = bom + (encoding == TTextEncoding::UTF8
                                         ? OutputUtf8(*FSectionsNew)
-                                        : platform::EncodeText(QString::fromUtf8(OutputUtf8(*FSectionsNew)),
+                                        : platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSectionsNew)),
                                                                encoding));
     // A new file of our own, never one that a link points to, put in place at once.
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
@@ -1540,7 +1566,7 @@ void TFastMemIniFile::LoadValuesNew(const QString& AFileName)
     if (!FInternalEncoding)
         FInternalEncoding = encoding;
     TStringList lines;
-    lines.SetText(QString::fromUtf8(utf8));
+    lines.SetText(platform::Utf8ToText(utf8));
     SetStringsNew(lines, false);
 }
 

@@ -302,8 +302,11 @@ private:
     void WriteToStream();
     QByteArray OutputUtf8(const TFastStringList& Sections) const;
     void GetOutputLines(const TFastStringList& Sections, platform::TStringList& List) const;
+    // KeepTrailingParts: blank-only lines that end a value are parts of it (a recovery
+    // copy, which only the engine writes, keeps values exactly).
     static void ParseUtf8(QByteArrayView Text, TFastStringList& Target,
-                          std::vector<TFastStringList*>& Touched, const QByteArray* Image = nullptr);
+                          std::vector<TFastStringList*>& Touched, const QByteArray* Image = nullptr,
+                          bool KeepTrailingParts = false);
     static QByteArray SectionText(QByteArrayView Name, const TFastStringList* Lines);
     void ParseIntoPending(QByteArrayView Utf8);
     static void FreeSections(TFastStringList& Sections);

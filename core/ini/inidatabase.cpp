@@ -840,7 +840,9 @@ Currency TINIDataBase::ReadCurr(const QString& Name, const QString& Section, con
     TTable& table = Table(Name);
     if (table.File)
         return table.File->ReadCurr(Section, Ident, Default);
-    return Currency::FromDouble(table.Ini->ReadFloat(Section, Ident, Default.ToDouble()));
+    Currency result;  // outside the currency range: the default, as the file engine does
+    return Currency::TryFromExtended(table.Ini->ReadFloat(Section, Ident, Default.ToDouble()), result) ? result
+                                                                                                    : Default;
 }
 
 void TINIDataBase::WriteCurr(const QString& Name, const QString& Section, const QString& Ident, Currency Value)

@@ -1,5 +1,7 @@
 #include "core/ini/inisubdata.h"
 
+#include <algorithm>
+
 #include "core/files/applog.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
@@ -14,9 +16,12 @@ using platform::TStringList;
 namespace {
 
 // Currency kept as a float: the float read, times 10000, rounded halves to even.
-Currency FloatToCurr(double Value)
+// The double read, as currency; a number outside the currency range gives the
+// default, as the file engine's own ReadCurr does.
+Currency FloatToCurr(double Value, Currency Default)
 {
-    return Currency::FromDouble(Value);
+    Currency result;
+    return Currency::TryFromExtended(Value, result) ? result : Default;
 }
 
 void LogNoThrow(const QString& Text) noexcept
@@ -140,7 +145,7 @@ double TIniRecord::ReadFloat(const QString& Ident, double Default)
 
 Currency TIniRecord::ReadCurr(const QString& Ident, Currency Default)
 {
-    return FloatToCurr(FIni->ReadFloat(FSection, Ident, Default.ToDouble()));
+    return FloatToCurr(FIni->ReadFloat(FSection, Ident, Default.ToDouble()), Default);
 }
 
 TDateTime TIniRecord::ReadTime(const QString& Ident, TDateTime Default)
@@ -323,7 +328,7 @@ double TCustomIniSubData::ReadFloat(const QString& Section, const QString& Name,
 
 Currency TCustomIniSubData::ReadCurr(const QString& Section, const QString& Name, Currency Default)
 {
-    return FloatToCurr(FIni->ReadFloat(Section, Name, Default.ToDouble()));
+    return FloatToCurr(FIni->ReadFloat(Section, Name, Default.ToDouble()), Default);
 }
 
 TDateTime TCustomIniSubData::ReadTime(const QString& Section, const QString& Name, TDateTime Default)
@@ -427,8 +432,33 @@ TIniSubData::~TIniSubData()
     ReleaseFromParent();
 }
 
+namespace {
+
+// The value as a save and a reload give it back: trailing parts that hold only
+// blanks (the empty line after the last nested section among them) are not read.
+QStringView WithoutTrailingBlankParts(QStringView text)
+{
+    for (;;) {
+        const qsizetype brk = std::max(text.lastIndexOf(u'\r'), text.lastIndexOf(u'\n'));
+        if (brk < 0)
+            return text;
+        const QStringView part = text.sliced(brk + 1);
+        if (std::any_of(part.begin(), part.end(), [](QChar c) { return c.unicode() > 0x20; }))
+            return text;
+        const bool crlf = text[brk] == u'\n' && brk > 0 && text[brk - 1] == u'\r';
+        text.truncate(crlf ? brk - 1 : brk);
+    }
+}
+
+} // namespace
+
 void TIniSubData::PutText(const QString& Text)
 {
+    // A text that differs from the held value only by what a reload drops is the
+    // same nested document: writing it would only mark the parent changed.
+    if (FIniParent->ValueExists(FSection, FIdent)
+        && FIniParent->ReadString(FSection, FIdent, QString()) == WithoutTrailingBlankParts(Text))
+        return;
     FIniParent->WriteString(FSection, FIdent, Text);
 }
 

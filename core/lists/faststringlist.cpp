@@ -3,6 +3,7 @@
 #include "core/ini/fastinifile_p.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/text.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace ini_detail {
 
 QString DecodeLine(QByteArrayView raw)
 {
-    QString text = QString::fromUtf8(raw);
+    QString text = platform::Utf8ToText(raw);
     if (!raw.contains('\r') && !raw.contains('\n'))
         return text;
     // Drop the blank that follows every line break.

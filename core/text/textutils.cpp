@@ -202,7 +202,7 @@ QByteArray AnsiStrToUTF8Hex(const QByteArray& S)
 
 QString UTF8HexToStr(const QByteArray& Hex)
 {
-    return QString::fromUtf8(HexPairsToBytes(Hex));
+    return platform::Utf8ToText(HexPairsToBytes(Hex));
 }
 
 QString UTF8HexToWideStr(const QByteArray& Hex)

@@ -1,5 +1,7 @@
 #include "platform/runtime/text.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstdint>
 
@@ -187,7 +189,7 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding encoding)
     case TTextEncoding::Ansi:
         return DecodeCp1250(bytes);
     case TTextEncoding::UTF8:
-        return QString::fromUtf8(bytes);
+        return Utf8ToText(bytes);
     case TTextEncoding::Unicode:
     case TTextEncoding::BigEndianUnicode: {
         const bool le = encoding == TTextEncoding::Unicode;
@@ -204,6 +206,16 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding encoding)
     }
     }
     return QString();
+}
+
+QString Utf8ToText(QByteArrayView bytes)
+{
+    // Qt's own decoder drops a mark only at the very start.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 QByteArray EncodeText(QStringView text, TTextEncoding encoding)

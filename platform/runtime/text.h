@@ -41,9 +41,14 @@ QByteArray TextEncodingPreamble(TTextEncoding encoding);
 // UTF-16BE) and the mark's length in bomLength; without a mark, fallback and 0.
 TTextEncoding DetectTextEncoding(QByteArrayView bytes, int* bomLength,
                                  TTextEncoding fallback = TTextEncoding::Ansi);
-// Text of bytes in the encoding (no byte-order mark expected: strip it first).
-// Malformed UTF-8 gives U+FFFD; an odd last byte of UTF-16 is dropped.
+// Text of bytes in the encoding (no byte-order mark expected: strip it first; a
+// U+FEFF at the start is kept as a character). Malformed UTF-8 gives U+FFFD; an odd
+// last byte of UTF-16 is dropped.
 QString DecodeText(QByteArrayView bytes, TTextEncoding encoding);
+// Text of UTF-8 bytes with every U+FEFF kept, also the first: only a file's leading
+// mark is a byte-order mark, and whoever reads the file strips it. QString::fromUtf8
+// would drop it silently. Malformed UTF-8 gives U+FFFD.
+QString Utf8ToText(QByteArrayView bytes);
 // Bytes of the text in the encoding, without a byte-order mark.
 QByteArray EncodeText(QStringView text, TTextEncoding encoding);
 

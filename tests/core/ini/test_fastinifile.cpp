@@ -271,8 +271,16 @@ TEST_F(FastMemIniFileTest, ReadsTheLineGrammar)
         {"lines before the first header are ignored", "junk=1\r\n[A]\r\nk=v\r\n", "[A]\r\nk=v\r\n"},
         {"continuations lose one blank", "[A]\r\nk=one\r\n two\r\n  three\r\nx=1\r\n",
          "[A]\r\nk=one\r\ntwo\r\n three\r\nx=1\r\n"},
-        {"a line of one blank is an empty part", "[A]\r\nk=a\r\n \r\n b\r\n \r\n",
-         "[A]\r\nk=a\r\n\r\nb\r\n\r\n"},
+        {"a line of one blank before a continuation is an empty part", "[A]\r\nk=a\r\n \r\n \r\n b\r\n",
+         "[A]\r\nk=a\r\n\r\n\r\nb\r\n"},
+        {"a blank-only line before a continuation is a part", "[A]\r\nk=a\r\n  \r\n b\r\n",
+         "[A]\r\nk=a\r\n \r\nb\r\n"},
+        {"blank-only lines between keys are ignored", "[A]\r\nk=5\r\n   \r\n \r\nx=1\r\n \r\n",
+         "[A]\r\nk=5\r\nx=1\r\n"},
+        {"an empty line ends the empty parts", "[A]\r\nk=a\r\n \r\n\r\n b\r\n", "[A]\r\nk=a\r\nb\r\n"},
+        {"U+FEFF is kept in names and values", "[\xEF\xBB\xBF" "A]\r\n\xEF\xBB\xBFk=\xEF\xBB\xBFv\r\n",
+         QStringLiteral("[\uFEFFA]\r\n\uFEFFk=\uFEFFv\r\n")},
+        {"U+FEFF before a header makes a key", "[A]\r\n\xEF\xBB\xBF[B]\r\n", QStringLiteral("[A]\r\n\uFEFF[B]\r\n")},
         {"lone CR and lone LF end lines", "[A]\nk=1\r x=2\ny=3", "[A]\r\nk=1\r\nx=2\r\ny=3\r\n"},
         {"a header followed by a blank is a key line", "[A]\r\n[B] \r\nk=v\r\n", "[A]\r\n[B] \r\nk=v\r\n"},
         {"comments and blank lines are ignored", "[A]\r\n;c=1\r\n\t\r\n\r\nk=v\r\n", "[A]\r\nk=v\r\n"},
@@ -326,8 +334,11 @@ TEST_F(FastMemIniFileTest, ValuesSurviveASaveAndAReload)
         {"plain", "plain"},
         {"a\r\nb", "a\r\nb"},
         {"a\r\n\r\nb", "a\r\n\r\nb"},
-        {"a\r\n", "a\r\n"},
+        {"a\r\n", "a"},  // a trailing empty part is an ignored blank line
+        {"a\r\n\r\n\r\nb", "a\r\n\r\n\r\nb"},
         {"\r\na", "\r\na"},
+        {"\uFEFFx", "\uFEFFx"},
+        {"a\r\n\uFEFF[B]\r\nc", "a\r\n\uFEFF[B]\r\nc"},
         {" lead", " lead"},
         {"a\r\n  two blanks", "a\r\n  two blanks"},
         {"a\r\n \r\nb", "a\r\n \r\nb"},
@@ -688,19 +699,72 @@ TEST_F(FastMemIniFileTest, RefusesKeysTheFileCouldNotGiveBack)
 {
     WriteFile("k.ini", kBom + "[A]\r\nk=1\r\n\r\n");
     TFastMemIniFile ini(Path("k.ini"));
-    const QString bad[] = {"a\r\nb", "a\nb", "x\r", "[k", ";k", " k", "a=b"};
-    for (const QString& key : bad)
-        EXPECT_THROW(ini.WriteString("A", key, "v"), core::EIniFileError) << key.toStdString();
-    for (const char* key : {"a\r\nb", "x\r", "[k", ";k", " k"}) {
+    // key and value; a line that starts with "[" is refused only when it reads as a header
+    const std::pair<QString, QString> bad[] = {
+        {"a\r\nb", "v"}, {"a\nb", "v"}, {"x\r", "v"}, {";k", "v"}, {" k", "v"}, {"a=b", "v"},
+        {"[k", "v]"},      {"[", "]"},     {"[k", "x]\r\ny"}, {"[k", "x]\ny"},
+    };
+    for (const auto& [key, value] : bad)
+        EXPECT_THROW(ini.WriteString("A", key, value), core::EIniFileError) << key.toStdString();
+    for (const char* line : {"a\r\nb=v", "x\r=v", ";k=v", " k=v", "[k]", "[k=v]"}) {
         TStringList lines;
-        lines.Add(QString::fromUtf8(key) + "=v");
-        EXPECT_THROW(ini.WriteSectionValues("A", lines), core::EIniFileError) << key;
+        lines.Add(QString::fromUtf8(line));
+        EXPECT_THROW(ini.WriteSectionValues("A", lines), core::EIniFileError) << line;
     }
-    EXPECT_THROW(ini.WriteString("A\r\n[B]", "k", "v"), core::EIniFileError);
+    // a header name is read trimmed of blanks and control characters
+    for (const char* section : {"A\r\n[B]", " A", "A ", "\tA", "A\x01", "\x1f"}) {
+        EXPECT_THROW(ini.WriteString(section, "k", "v"), core::EIniFileError) << section;
+        EXPECT_THROW(ini.WriteSectionValues(section, TStringList()), core::EIniFileError) << section;
+    }
     EXPECT_FALSE(ini.GetModified());
-    ini.WriteString("A", "k]", "[v");  // only the first character matters
-    ini.WriteString("A", "", "empty key");
-    EXPECT_EQ(ini.ReadString("A", ""), QStringLiteral("empty key"));
+
+    // What reads back as the same key is written, and survives a save.
+    const std::pair<QString, QString> good[] = {
+        {"k]", "[v"}, {"[open", "v"}, {"[open2", ""}, {"[k", "x\r\ny]"}, {"[k]", "v"}, {"", "empty key"},
+    };
+    for (const auto& [key, value] : good)
+        ini.WriteString("A", key, value);
+    ini.WriteString("A b", "k", "inner blank");
+    ini.UpdateFile();
+    TFastMemIniFile again(Path("k.ini"));
+    for (const auto& [key, value] : good)
+        EXPECT_EQ(again.ReadString("A", key, "missing"), value) << key.toStdString();
+    EXPECT_EQ(again.ReadString("A b", "k"), QStringLiteral("inner blank"));
+}
+
+TEST_F(FastMemIniFileTest, KeepsUPlusFEFFInNamesAndValues)
+{
+    const QString bom = QStringLiteral("\uFEFF");
+    {
+        TFastMemIniFile ini(Path("bom.ini"), false, TTextEncoding::UTF8);
+        ini.WriteString(bom + "S", bom + "k", bom + "x");
+        ini.WriteString("T", "k", bom);
+        ini.Flush();
+    }
+    EXPECT_EQ(ReadFile("bom.ini"), kBom + "[" + kBom + "S]\r\n" + kBom + "k=" + kBom + "x\r\n\r\n[T]\r\nk=" + kBom
+                                       + "\r\n\r\n");
+    for (std::optional<TTextEncoding> encoding : {std::optional<TTextEncoding>(), std::optional(TTextEncoding::UTF8)}) {
+        TFastMemIniFile ini(Path("bom.ini"), false, encoding);
+        EXPECT_EQ(Sections(ini), QStringList({bom + "S", "T"}));
+        TStringList keys;
+        ini.ReadSection(bom + "S", keys);
+        EXPECT_EQ(keys.ToStringArray(), QStringList({bom + "k"}));
+        EXPECT_EQ(ini.ReadString(bom + "S", bom + "k", "missing"), bom + "x");
+        EXPECT_EQ(ini.ReadString("S", "k", "missing"), QStringLiteral("missing"));
+        EXPECT_EQ(ini.ReadString("T", "k"), bom);
+        TStringList lines;
+        ini.GetStrings(lines);
+        EXPECT_EQ(lines.Strings(0), u'[' + bom + "S]");
+        EXPECT_EQ(lines.Strings(1), bom + "k=" + bom + "x");
+    }
+    // A file in another encoding is converted through text as well.
+    {
+        TFastMemIniFile ini(Path("bom16.ini"), false, TTextEncoding::Unicode);
+        ini.WriteString("S", bom + "k", bom + "x");
+        ini.Flush();
+    }
+    TFastMemIniFile ini(Path("bom16.ini"));
+    EXPECT_EQ(ini.ReadString("S", bom + "k", "missing"), bom + "x");
 }
 
 TEST_F(FastMemIniFileTest, SetModifiedRewritesTheWholeFile)

@@ -108,6 +108,28 @@ TEST_F(IniSubDataTest, UnchangedNestedTextLeavesTheParentUnmodified)
     EXPECT_FALSE(ini->GetModified());
 }
 
+TEST_F(IniSubDataTest, AKeyStartingWithUPlusFEFFStaysAKeyOfItsSection)
+{
+    // "\uFEFF[B]" is a key line of section A, not a header: its keys must stay in A.
+    WriteFileBytes("\xEF\xBB\xBF[Dane]\r\nZagniezdzone=[A]\r\n \xEF\xBB\xBF[B]\r\n x=1\r\n \r\n \r\n\r\n");
+    {
+        auto ini = Open();
+        IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+        EXPECT_EQ(sub->ReadString(QStringLiteral("A"), QStringLiteral("x"), QString()), QStringLiteral("1"));
+        sub->WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2"));
+        sub.Reset();
+        ini->Flush();
+    }
+    auto ini = Open();
+    IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+    TStringList sections;
+    sub->ReadSections(sections);
+    EXPECT_EQ(Lines(sections), QStringList({"A"}));
+    TStringList keys;
+    sub->ReadSection(QStringLiteral("A"), keys);
+    EXPECT_EQ(Lines(keys), QStringList({QStringLiteral("\uFEFF[B]"), "x", "y"}));
+}
+
 TEST_F(IniSubDataTest, MultiLineValuesGetOneMoreBlankPerLevel)
 {
     const QString value = QStringLiteral("pierwsza\r\ndruga");
@@ -236,6 +258,8 @@ TEST_F(IniSubDataTest, CurrencyIsKeptAsAFloatAndRoundedToFourDecimals)
         int64_t raw;
     } cases[] = {
         {"1.23456", 12346}, {"2.00004", 20000}, {"-3.5", -35000}, {"12", 120000}, {"abc", -5}, {"", -5},
+        // outside the currency range
+        {"3e44", -5}, {"999999999999999", -5}, {"-1e16", -5},
     };
     for (const auto& c : cases) {
         ini->WriteString(QStringLiteral("R"), QStringLiteral("K"), QString::fromLatin1(c.stored));

@@ -180,6 +180,8 @@ TEST(TextUtilsHexTest, ConvertsBuffersAndUtf8)
     EXPECT_EQ(UTF8HexToStr("41424"), u"AB"_qs);     // an odd last digit is ignored
     EXPECT_EQ(UTF8HexToStr("4142X343"), u"AB"_qs);  // up to the first bad pair
     EXPECT_EQ(UTF8HexToStr(QByteArray()), QString());
+    EXPECT_EQ(UTF8HexToStr("EFBBBF41"), u"\uFEFFA"_qs);  // a U+FEFF is text, not a mark
+    EXPECT_EQ(UTF8HexToStr(StrToUTF8Hex(u"\uFEFF"_qs)), u"\uFEFF"_qs);
 
     char buffer[4] = {};
     EXPECT_EQ(HexToBin("0A0b0C", buffer, 2), 2);

@@ -131,6 +131,27 @@ TEST(TextEncoding, EncodesAndDecodesEachEncoding)
     EXPECT_TRUE(TextEncodingPreamble(TTextEncoding::Ansi).isEmpty());
 }
 
+TEST(TextEncoding, UTF8DecodingKeepsEveryUPlusFEFF)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"\xEF\xBB\xBFk", QStringLiteral("\uFEFFk")},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", QStringLiteral("\uFEFF\uFEFF")},
+        {"\xEF\xBB\xBF", QStringLiteral("\uFEFF")},
+        {"k\xEF\xBB\xBF", QStringLiteral("k\uFEFF")},
+        {"\xEF\xBB\xBF\xFF", QStringLiteral("\uFEFF\uFFFD")},
+        {"", QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToText(c.bytes), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(DecodeText(c.bytes, TTextEncoding::UTF8), c.text) << c.bytes.toHex().constData();
+    }
+    EXPECT_EQ(EncodeText(QStringLiteral("\uFEFFk"), TTextEncoding::UTF8), QByteArray("\xEF\xBB\xBFk"));
+}
+
 // ---------------------------------------------------------------------------
 // 1-based positions
 
