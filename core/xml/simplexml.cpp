@@ -12,6 +12,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <mutex>
 
@@ -22,9 +23,10 @@ using platform::IntfPtr;
 namespace simplexml_detail {
 namespace {
 
+// Every U+FEFF is text here; libxml2 has already dealt with a document's own mark.
 QString FromXml(const xmlChar* s)
 {
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+    return s ? platform::Utf8ToText(reinterpret_cast<const char*>(s)) : QString();
 }
 
 const xmlChar* ToXml(const QByteArray& utf8)
@@ -99,12 +101,51 @@ QByteArray AttrValueUtf8(xmlAttrPtr a)
     return v;
 }
 
-xmlAttrPtr FindAttr(xmlNodePtr n, const QString& name)
+// An element's attributes as the document model lists them: its namespace
+// declarations ("xmlns", "xmlns:q") first, as they are written, then the others.
+// libxml2 keeps declarations apart (xmlNs); an xmlNs has its type field where an
+// xmlNode has it, so one pointer walks both kinds.
+xmlNodePtr FirstAttr(xmlNodePtr element)
 {
-    if (!n || n->type != XML_ELEMENT_NODE)
+    if (!element || element->type != XML_ELEMENT_NODE)
         return nullptr;
-    for (xmlAttrPtr a = n->properties; a; a = a->next)
-        if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == name)
+    if (element->nsDef)
+        return reinterpret_cast<xmlNodePtr>(element->nsDef);
+    return reinterpret_cast<xmlNodePtr>(element->properties);
+}
+
+bool IsNamespaceDecl(xmlNodePtr a)
+{
+    return a->type == XML_NAMESPACE_DECL;
+}
+
+xmlNodePtr NextAttr(xmlNodePtr element, xmlNodePtr a)
+{
+    if (!IsNamespaceDecl(a))
+        return reinterpret_cast<xmlNodePtr>(reinterpret_cast<xmlAttrPtr>(a)->next);
+    const xmlNsPtr ns = reinterpret_cast<xmlNsPtr>(a);
+    return ns->next ? reinterpret_cast<xmlNodePtr>(ns->next) : reinterpret_cast<xmlNodePtr>(element->properties);
+}
+
+QString AttrName(xmlNodePtr a)
+{
+    if (!IsNamespaceDecl(a))
+        return QualifiedName(a);
+    const xmlNsPtr ns = reinterpret_cast<xmlNsPtr>(a);
+    return ns->prefix ? QStringLiteral("xmlns:") + FromXml(ns->prefix) : QStringLiteral("xmlns");
+}
+
+QString AttrValue(xmlNodePtr a)
+{
+    if (IsNamespaceDecl(a))
+        return FromXml(reinterpret_cast<xmlNsPtr>(a)->href);
+    return platform::Utf8ToText(AttrValueUtf8(reinterpret_cast<xmlAttrPtr>(a)));
+}
+
+xmlNodePtr FindAttr(xmlNodePtr n, const QString& name)
+{
+    for (xmlNodePtr a = FirstAttr(n); a; a = NextAttr(n, a))
+        if (AttrName(a) == name)
             return a;
     return nullptr;
 }
@@ -141,16 +182,15 @@ void CheckName(const QString& name, const QByteArray& utf8)
 }
 
 // ---------------------------------------------------------------------------
-// The text to parse
+// A text compared with the loaded document
 
-// The UTF-8 bytes of a text, when wrapped between "<root>" and "</root>", made a
-// piece at a time: a text of megabytes is never held a second time, encoded.
+// The UTF-8 bytes of a text, made a piece at a time, so that comparing a text of
+// megabytes with the loaded document never holds it a second time, encoded.
 class Utf8Source
 {
 public:
-    Utf8Source(QStringView text, bool wrap)
+    explicit Utf8Source(QStringView text)
         : text_(text)
-        , wrap_(wrap)
     {
     }
 
@@ -172,65 +212,27 @@ public:
     bool AtEnd() { return begin_ == end_ && !Refill(); }
 
 private:
-    enum Stage { Prefix, Text, Suffix, End };
     // UTF-16 code units encoded at a time; a piece never exceeds kChunk + 1 units.
     static constexpr qsizetype kChunk = 16384;
 
-    void SetPending(QByteArrayView bytes)
-    {
-        Reserve();
-        memcpy(buffer_.get(), bytes.data(), size_t(bytes.size()));
-        begin_ = 0;
-        end_ = bytes.size();
-    }
-
-    void Reserve()
-    {
-        if (!buffer_)
-            buffer_ = std::make_unique_for_overwrite<char[]>(size_t(encoder_.requiredSpace(kChunk + 1)));
-    }
-
     bool Refill()
     {
-        switch (stage_) {
-        case Prefix:
-            stage_ = Text;
-            if (wrap_) {
-                SetPending("<root>");
-                return true;
-            }
-            [[fallthrough]];
-        case Text:
-            if (textPos_ < text_.size()) {
-                qsizetype n = std::min(kChunk, text_.size() - textPos_);
-                // A surrogate pair is never split between two pieces.
-                if (textPos_ + n < text_.size() && text_[textPos_ + n - 1].isHighSurrogate())
-                    ++n;
-                const QStringView piece = text_.sliced(textPos_, n);
-                textPos_ += n;
-                Reserve();
-                begin_ = 0;
-                end_ = encoder_.appendToBuffer(buffer_.get(), piece) - buffer_.get();
-                return true;
-            }
-            stage_ = Suffix;
-            [[fallthrough]];
-        case Suffix:
-            stage_ = End;
-            if (wrap_) {
-                SetPending("</root>");
-                return true;
-            }
-            [[fallthrough]];
-        case End:
-            break;
-        }
-        return false;
+        if (textPos_ >= text_.size())
+            return false;
+        qsizetype n = std::min(kChunk, text_.size() - textPos_);
+        // A surrogate pair is never split between two pieces.
+        if (textPos_ + n < text_.size() && text_[textPos_ + n - 1].isHighSurrogate())
+            ++n;
+        const QStringView piece = text_.sliced(textPos_, n);
+        textPos_ += n;
+        if (!buffer_)
+            buffer_ = std::make_unique_for_overwrite<char[]>(size_t(encoder_.requiredSpace(kChunk + 1)));
+        begin_ = 0;
+        end_ = encoder_.appendToBuffer(buffer_.get(), piece) - buffer_.get();
+        return true;
     }
 
     QStringView text_;
-    bool wrap_;
-    Stage stage_ = Prefix;
     qsizetype textPos_ = 0;
     QStringEncoder encoder_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     std::unique_ptr<char[]> buffer_;
@@ -405,7 +407,7 @@ QString NodeXML(xmlNodePtr n)
     QByteArray out;
     Writer w(out);
     PutNode(w, n);
-    return QString::fromUtf8(out);
+    return platform::Utf8ToText(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -449,26 +451,31 @@ struct ContextDeleter
     }
 };
 
-// Hands the parser the next piece of the text. Called by libxml2; must not throw.
-int ReadSource(void* context, char* buffer, int len) noexcept
+// A NUL character: libxml2 would take the text as ending there.
+void CheckNoNul(QStringView text)
 {
-    try {
-        return int(static_cast<Utf8Source*>(context)->Read(buffer, len));
-    } catch (...) {
-        return -1;
-    }
+    const qsizetype at = text.indexOf(QChar(0));
+    if (at < 0)
+        return;
+    const QStringView before = text.first(at);
+    const qsizetype lineStart = before.lastIndexOf(u'\n') + 1;
+    throw EXMLParseError(QStringLiteral("Char 0x0 out of allowed range (line %1, column %2)")
+                             .arg(before.count(u'\n') + 1)
+                             .arg(at - lineStart + 1));
 }
 
-// Parses the text: no network, no DTD loading, no entity substitution, no size
-// override; the encoding declared in the text is ignored (it is UTF-8 by now).
-// Raises EXMLParseError.
-xmlDocPtr ParseText(Utf8Source& source)
+// Parses the UTF-8 text, held whole in memory (libxml2's own reading in pieces
+// rejects a character split between two of them): no network, no DTD loading, no
+// entity substitution, no size override; the encoding declared in the text is
+// ignored (it is UTF-8 by now). Raises EXMLParseError.
+xmlDocPtr ParseText(const QByteArray& utf8)
 {
     static std::once_flag init;
     std::call_once(init, [] { xmlInitParser(); });
 
-    std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(
-        xmlCreateIOParserCtxt(nullptr, nullptr, ReadSource, nullptr, &source, XML_CHAR_ENCODING_NONE));
+    if (utf8.size() > INT_MAX)
+        throw EXMLParseError(QStringLiteral("Malformed XML text"));
+    std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(xmlCreateMemoryParserCtxt(utf8.constData(), int(utf8.size())));
     if (!ctxt)
         throw std::bad_alloc();
     xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_IGNORE_ENC);
@@ -498,10 +505,9 @@ IntfPtr<ITarn2LIBSimpleXMLNode> MakeNode(const DocumentPtr& doc, xmlNodePtr node
     return IntfPtr<ITarn2LIBSimpleXMLNode>(New<TTarn2LIBSimpleXMLNode>(doc, node));
 }
 
-IntfPtr<ITarn2LIBSimpleXMLAttribute> MakeAttribute(const DocumentPtr& doc, xmlAttrPtr attr)
+IntfPtr<ITarn2LIBSimpleXMLAttribute> MakeAttribute(const DocumentPtr& doc, xmlNodePtr attr)
 {
-    return IntfPtr<ITarn2LIBSimpleXMLAttribute>(
-        New<TTarn2LIBSimpleXMLAttribute>(doc, reinterpret_cast<xmlNodePtr>(attr)));
+    return IntfPtr<ITarn2LIBSimpleXMLAttribute>(New<TTarn2LIBSimpleXMLAttribute>(doc, attr));
 }
 
 } // namespace
@@ -626,7 +632,7 @@ bool TTarn2LIBSimpleXMLNode::NextAttribute()
 {
     if (!FNode || FNode->type != XML_ELEMENT_NODE)
         return false;
-    FAttribute = FAttributeBefore ? FNode->properties : (FAttribute ? FAttribute->next : nullptr);
+    FAttribute = FAttributeBefore ? FirstAttr(FNode) : (FAttribute ? NextAttr(FNode, FAttribute) : nullptr);
     FAttributeBefore = false;
     return FAttribute != nullptr;
 }
@@ -664,14 +670,14 @@ bool TTarn2LIBSimpleXMLNode::NextChildNode()
 
 IntfPtr<ITarn2LIBSimpleXMLAttribute> TTarn2LIBSimpleXMLNode::AttributeByName(const QString& AName)
 {
-    xmlAttrPtr a = FindAttr(FNode, AName);
+    xmlNodePtr a = FindAttr(FNode, AName);
     return a ? MakeAttribute(FDoc, a) : nullptr;
 }
 
 QString TTarn2LIBSimpleXMLNode::AttributeValue(const QString& AName)
 {
-    xmlAttrPtr a = FindAttr(FNode, AName);
-    return a ? QString::fromUtf8(AttrValueUtf8(a)) : QString();
+    xmlNodePtr a = FindAttr(FNode, AName);
+    return a ? AttrValue(a) : QString();
 }
 
 void TTarn2LIBSimpleXMLNode::ResetCursors()
@@ -688,12 +694,12 @@ void TTarn2LIBSimpleXMLNode::ResetCursors()
 
 QString TTarn2LIBSimpleXMLAttribute::GetName()
 {
-    return FNode ? QualifiedName(FNode) : QString();
+    return FNode ? AttrName(FNode) : QString();
 }
 
 QString TTarn2LIBSimpleXMLAttribute::GetValue()
 {
-    return FNode ? QString::fromUtf8(AttrValueUtf8(reinterpret_cast<xmlAttrPtr>(FNode))) : QString();
+    return FNode ? AttrValue(FNode) : QString();
 }
 
 } // namespace simplexml_detail
@@ -735,7 +741,7 @@ void TTarn2LIBSimpleXMLParser::SetXML(const QString& AXML)
     // 1. The text of the loaded document again: keep it. Compared while writing, so a
     // different text stops the comparison at its first difference.
     if (FDoc) {
-        Utf8Source expected(AXML, false);
+        Utf8Source expected(AXML);
         Writer compare(expected);
         PutNode(compare, reinterpret_cast<xmlNodePtr>(FDoc->doc));
         if (compare.Matched()) {
@@ -759,8 +765,16 @@ void TTarn2LIBSimpleXMLParser::SetXML(const QString& AXML)
     FNode = MakeNode(nullptr, nullptr);
 
     // 5.
-    Utf8Source source(AXML, !hasRoot && FRootAutoAppend);
-    auto doc = std::make_shared<Document>(ParseText(source));
+    CheckNoNul(AXML);
+    const bool wrap = !hasRoot && FRootAutoAppend;
+    QByteArray utf8;
+    utf8.reserve(AXML.size() + 16);
+    if (wrap)
+        utf8 += "<root>";
+    utf8 += AXML.toUtf8();
+    if (wrap)
+        utf8 += "</root>";
+    auto doc = std::make_shared<Document>(ParseText(utf8));
 
     // 6.
     FDoc = doc;

@@ -55,7 +55,7 @@ protected:
     DocumentPtr FDoc;
     xmlNodePtr FNode;
     bool FAttributeBefore = true;
-    xmlAttrPtr FAttribute = nullptr;
+    xmlNodePtr FAttribute = nullptr;  // an attribute or a namespace declaration
     bool FChildBefore = true;
     xmlNodePtr FChild = nullptr;
     platform::IntfPtr<ITarn2LIBSimpleXMLNode> FChildNode;

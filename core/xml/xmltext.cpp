@@ -145,4 +145,9 @@ QString FormatXMLText(const QString& Text, bool ExpandEmpty, bool JoinLines)
     return out;
 }
 
+QString FormatXMLText(const QString& Text, bool JoinLines)
+{
+    return FormatXMLText(Text, false, JoinLines);
+}
+
 } // namespace core

@@ -11,5 +11,8 @@ namespace core {
 // end tag; with JoinLines every CR LF becomes a blank and the text is trimmed first.
 // The layout reads tags by their brackets only: it neither checks nor parses the XML.
 QString FormatXMLText(const QString& Text, bool ExpandEmpty, bool JoinLines);
+// The two-argument form the calculation engine's writer calls: no empty-element
+// expansion.
+QString FormatXMLText(const QString& Text, bool JoinLines);
 
 } // namespace core

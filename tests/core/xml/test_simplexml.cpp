@@ -164,6 +164,20 @@ TEST(SimpleXMLParser, MalformedXmlRaisesWithTheLibraryMessageAndPrintsNothing)
     EXPECT_EQ(FirstElement(parser->GetNode().Get())->GetValue(), "ok");
 }
 
+TEST(SimpleXMLParser, ANulCharacterMakesTheTextMalformed)
+{
+    auto parser = MakeParser(true, false);
+    const QString nul(QChar(0));
+    const QString cases[] = {"<root><a/></root>" + nul + "<b/>", "<a>x" + nul + "y</a>", "<a/>\n" + nul,
+                             "<a t=\"" + nul + "\"/>", nul};
+    for (const QString& xml : cases) {
+        const QString message = ParseErrorOf(parser.Get(), xml);
+        EXPECT_NE(message, "<no error>") << xml.toStdString();
+        EXPECT_EQ(parser->GetXML(), "");
+    }
+    EXPECT_TRUE(ParseErrorOf(parser.Get(), "<a/>\n" + nul).contains("line 2, column 1"));
+}
+
 TEST(SimpleXMLParser, DeclaredEncodingIsIgnoredForTextInMemory)
 {
     const QString polish = QStringLiteral("Zażółć gęślą jaźń");
@@ -273,6 +287,48 @@ TEST(SimpleXMLParser, LongTextsSurviveIntactAcrossEveryPieceBoundary)
     }
 }
 
+TEST(SimpleXMLParser, MultiByteCharactersAtEveryOffsetOfTheReadingBoundaries)
+{
+    // libxml2 reads its input in pieces of about 4000 bytes; a character of two,
+    // three or four bytes must parse wherever it falls, in every kind of content.
+    const QString chars[] = {QStringLiteral("ż"), QStringLiteral("€"), QString::fromUcs4(U"\U0001F600")};
+    const struct
+    {
+        const char* open;
+        const char* close;
+    } contexts[] = {{"<a>", "</a>"}, {"<a t=\"", "\"/>"}, {"<!--", "-->"}, {"<a><![CDATA[", "]]></a>"}};
+    for (const QString& ch : chars)
+        for (const auto& context : contexts)
+            for (int pad = 3980; pad < 4010; ++pad) {
+                const QString body = QString(pad, u'x') + ch + QString(4, ch[0].isHighSurrogate() ? u'y' : ch[0]);
+                const QString xml = "<root>" + QString::fromLatin1(context.open) + body + QString::fromLatin1(context.close)
+                                    + "</root>";
+                auto parser = MakeParser(true, false);
+                ASSERT_EQ(ParseErrorOf(parser.Get(), xml), "<no error>") << context.open << " " << pad;
+                EXPECT_EQ(parser->GetXML(), xml + "\r\n");
+            }
+}
+
+TEST(SimpleXMLParser, UPlusFEFFIsKeptInTextsAndAttributes)
+{
+    const QString bom = QStringLiteral("\uFEFF");
+    const QString xml = "<root><a t=\"" + bom + "v\">" + bom + "x</a><b><![CDATA[" + bom + "c]]></b></root>";
+    auto parser = MakeParser(true, false, xml);
+    auto root = parser->GetNode();
+    auto a = FirstElement(root.Get());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetValue(), bom + "x");
+    EXPECT_EQ(a->AttributeValue("t"), bom + "v");
+    ASSERT_TRUE(a->NextAttribute());
+    EXPECT_EQ(a->GetAttribute()->GetValue(), bom + "v");
+    ASSERT_TRUE(root->NextChildNode());
+    EXPECT_EQ(root->GetChildNode()->GetValue(), bom + "c");
+    EXPECT_EQ(parser->GetXML(), xml + "\r\n");
+    // A mark before the text starts it and is no content.
+    parser->SetXML(bom + "<root><c>1</c></root>");
+    EXPECT_EQ(FirstElement(parser->GetNode().Get())->GetValue(), "1");
+}
+
 // ---------------------------------------------------------------------------
 // Text and values
 
@@ -373,6 +429,26 @@ TEST(SimpleXMLParser, AttributeCursorAndLookup)
     EXPECT_EQ(a->AttributeByName("two")->GetValue(), "\"2\"");
     EXPECT_FALSE(a->AttributeByName("TWO"));  // attribute names are exact
     EXPECT_EQ(a->AttributeValue("missing"), "");
+}
+
+TEST(SimpleXMLParser, NamespaceDeclarationsAreAttributes)
+{
+    auto parser = MakeParser(true, false, "<q:a xmlns:q=\"urn:q\" xmlns=\"urn:d\" q:x=\"1\" y=\"2\"><b xmlns=\"\"/></q:a>");
+    auto a = FirstElement(parser->GetNode().Get());
+    QStringList seen;
+    while (a->NextAttribute())
+        seen << a->GetAttribute()->GetName() + "=" + a->GetAttribute()->GetValue();
+    EXPECT_EQ(seen, (QStringList{"xmlns:q=urn:q", "xmlns=urn:d", "q:x=1", "y=2"}));
+    EXPECT_EQ(a->AttributeValue("xmlns"), "urn:d");
+    EXPECT_EQ(a->AttributeValue("xmlns:q"), "urn:q");
+    EXPECT_EQ(a->AttributeByName("xmlns:q")->GetName(), "xmlns:q");
+    EXPECT_EQ(a->AttributeValue("q:x"), "1");
+    EXPECT_FALSE(a->AttributeByName("q"));
+    auto b = FirstElement(a.Get());
+    ASSERT_TRUE(b->NextAttribute());
+    EXPECT_EQ(b->GetAttribute()->GetName(), "xmlns");
+    EXPECT_EQ(b->GetAttribute()->GetValue(), "");
+    EXPECT_FALSE(b->NextAttribute());
 }
 
 TEST(SimpleXMLParser, FindNodeIgnoresCaseAndSkipsTheParent)

@@ -37,4 +37,12 @@ TEST(FormatXMLTextTest, LaysOutOnePiecePerLine)
             << c.text.toStdString();
 }
 
+TEST(FormatXMLTextTest, TheTwoArgumentFormJoinsLinesWithoutExpanding)
+{
+    const QString text = u"  <a>line 1\r\nline 2<c/></a>\r\n"_qs;
+    EXPECT_EQ(FormatXMLText(text, true), FormatXMLText(text, false, true));
+    EXPECT_EQ(FormatXMLText(text, true), u"<a>line 1 line 2\r\n<c/>\r\n</a>\r\n"_qs);
+    EXPECT_EQ(FormatXMLText(text, false), FormatXMLText(text, false, false));
+}
+
 } // namespace
