@@ -1,6 +1,7 @@
 #include "core/versions/versioninfo.h"
 
 #include "core/base/interfacedobject.h"
+#include "core/versions/versionnote.h"
 #include "interfaces/abi/versionexport.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
@@ -51,13 +52,6 @@ constexpr CharSetEntry kCharSets[] = {
     {vcsTurkish, 1254}, {vcsHebrew, 1255}, {vcsArabic, 1256}, {vcsUnknown, -1},
 };
 
-// The string-table names read when the data is read; other names are asked for
-// when requested.
-const char16_t* const kStandardNames[] = {
-    u"Comments", u"CompanyName", u"FileDescription", u"FileVersion", u"InternalName",
-    u"LegalCopyright", u"LegalTrademarks", u"OriginalFilename", u"ProductVersion",
-    u"ProductName", u"SpecialBuild", u"PrivateBuild",
-};
 
 // The program's own version data, compiled in.
 const interfaces::TVersionField kProgramFields[] = {
@@ -84,35 +78,6 @@ QString LongVersionText(const TLongVersion& v)
     return QStringLiteral("%1.%2.%3.%4").arg(v.MS >> 16).arg(v.MS & 0xFFFF).arg(v.LS >> 16).arg(v.LS & 0xFFFF);
 }
 
-// One field through a library's version export; false when the library lacks it.
-bool AskLibrary(interfaces::TFzGetVersionValue ask, const QString& name, QString& value)
-{
-    const int32_t length = ask(reinterpret_cast<const char16_t*>(name.utf16()), nullptr, 0);
-    if (length < 0)
-        return false;
-    std::vector<char16_t> buffer(size_t(length) + 1, 0);
-    if (ask(reinterpret_cast<const char16_t*>(name.utf16()), buffer.data(), length + 1) != length)
-        return false;
-    value = QString::fromUtf16(buffer.data(), length);
-    return true;
-}
-
-// Runs work with the library's export; false when the library cannot be loaded or
-// has no version export.
-template <class Work>
-bool WithLibraryExport(const QString& fileName, Work&& work)
-{
-    platform::HMODULE module = platform::LoadLibrary(fileName);
-    if (!module)
-        return false;
-    auto ask = reinterpret_cast<interfaces::TFzGetVersionValue>(
-        platform::GetProcAddress(module, interfaces::kVersionExportName));
-    if (ask)
-        work(ask);
-    platform::FreeLibrary(module);
-    return ask != nullptr;
-}
-
 bool IsProgramFile(const QString& fileName)
 {
     const QString program = QFileInfo(platform::ProgramFileName()).canonicalFilePath();
@@ -130,7 +95,6 @@ public:
         FFixed = TVSFixedFileInfo();
         FHasTranslation = false;
         FFields.clear();
-        FFromLibrary = false;
         if (IsProgramFile(FFileName)) {
             for (const interfaces::TVersionField& f : kProgramFields)
                 FFields.emplace_back(QString::fromUtf16(f.name), QString::fromUtf16(f.value));
@@ -143,16 +107,8 @@ public:
             FFixed.dwFileType = 1;
             FValid = true;
         } else {
-            FValid = WithLibraryExport(FFileName, [this](interfaces::TFzGetVersionValue ask) {
-                QString value;
-                for (const char16_t* name : kStandardNames)
-                    if (AskLibrary(ask, QString::fromUtf16(name), value))
-                        FFields.emplace_back(QString::fromUtf16(name), value);
-                for (const char16_t* name : {u"\\FileVersion", u"\\ProductVersion", u"\\Translation"})
-                    if (AskLibrary(ask, QString::fromUtf16(name), value))
-                        FFields.emplace_back(QString::fromUtf16(name), value);
-            });
-            FFromLibrary = FValid;
+            // From the library's file: loading it would run its code.
+            FValid = ReadVersionNoteOfFile(FFileName, FFields);
             FFixed.dwFileType = 2;
         }
         if (!FValid) {
@@ -276,10 +232,7 @@ public:
         for (const auto& field : FFields)
             if (platform::SameText(field.first, verName))
                 return field.second;
-        QString value;
-        if (FFromLibrary && !IsStandardName(verName))
-            WithLibraryExport(FFileName, [&](interfaces::TFzGetVersionValue ask) { AskLibrary(ask, verName, value); });
-        return value;
+        return QString();
     }
 
 private:
@@ -291,13 +244,6 @@ private:
         return {};
     }
 
-    static bool IsStandardName(const QString& name)
-    {
-        for (const char16_t* standard : kStandardNames)
-            if (platform::SameText(QStringView(standard), name))
-                return true;
-        return false;
-    }
 
     QString FFileName;
     bool FValid = false;
@@ -306,7 +252,6 @@ private:
     bool FHasTranslation = false;
     // The fields read with the data (what Windows keeps in the version block).
     FieldList FFields;
-    bool FFromLibrary = false;
 };
 
 } // namespace

@@ -218,7 +218,7 @@ std::string ReceivedText(intptr_t p)
     return answer->value;
 }
 
-const interfaces::TVersionField kVersion[] = {
+constexpr interfaces::TVersionField kVersion[] = {
     {u"\\FileVersion", u"1.0.0.7"},
     {u"FileVersion", u"1.0.0.7"},
     {u"FileDescription", u"Moduł testowy sterowany tabelą"},

@@ -1,8 +1,16 @@
 // A small shared library of ours, as a form module would be: it answers its version
-// fields through the version export.
+// fields through the version export and carries them in its file. Its start-up code
+// leaves a mark in the environment, so tests see whether it ran.
 #include "interfaces/abi/versionexport.h"
 
-static const interfaces::TVersionField kVersion[] = {
+#include <cstdlib>
+
+__attribute__((constructor)) static void MarkStartUp()
+{
+    ::setenv("FZ_TESTVERSIONLIB_RAN", "1", 1);
+}
+
+static constexpr interfaces::TVersionField kVersion[] = {
     {u"\\FileVersion", u"2.5.1.300"},
     {u"\\ProductVersion", u"2.5.0.0"},
     {u"\\Translation", u"041504E2"},

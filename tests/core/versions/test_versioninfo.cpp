@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -181,17 +182,32 @@ TEST_F(LibraryVersionInfo, HasNoDataForFilesWithoutTheExport)
         EXPECT_GT(info->GetVerFileDate(), 0);
     }
 
+    // Setting the name reads the data anew; the file is only read, so it may lie
+    // outside the folders libraries are loaded from.
     platform::ResetAllowedLibraryFolders();
-    platform::IntfPtr<IVersionInfo> outside = GetVersionInfo(kVersionLib);
+    platform::IntfPtr<IVersionInfo> outside = GetVersionInfo(text.fileName());
     ASSERT_TRUE(outside);
     EXPECT_FALSE(outside->GetValid());
-
-    // Setting the name reads the data anew.
-    platform::SetAllowedLibraryFolders(QStringLiteral("tests"), {kTestLibDir});
     outside->SetFileName(kVersionLib);
     EXPECT_TRUE(outside->GetValid());
+    EXPECT_EQ(outside->GetFileVersion(), QStringLiteral("2.5.1.300"));
     outside->SetFileName(text.fileName());
     EXPECT_FALSE(outside->GetValid());
+}
+
+TEST_F(LibraryVersionInfo, ReadingTheVersionRunsNothingOfTheLibrary)
+{
+    ::unsetenv("FZ_TESTVERSIONLIB_RAN");
+    platform::IntfPtr<IVersionInfo> info = GetVersionInfo(kVersionLib);
+    ASSERT_TRUE(info->GetValid());
+    EXPECT_EQ(info->GetVerValue(QStringLiteral("DataWydania")), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(::getenv("FZ_TESTVERSIONLIB_RAN"), nullptr);
+    // The check itself: loading the library does run its start-up code.
+    platform::HMODULE lib = platform::LoadLibrary(kVersionLib);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_NE(::getenv("FZ_TESTVERSIONLIB_RAN"), nullptr);
+    platform::FreeLibrary(lib);
+    ::unsetenv("FZ_TESTVERSIONLIB_RAN");
 }
 
 TEST(VersionInfo, MapsLanguagesAndCodePages)
