@@ -103,6 +103,12 @@ platform::HMODULE LoadModuleLibrary(const QString& fileName, uint32_t& error)
         error = platform::GetLastLibraryError();
         return nullptr;
     }
+    // The program's allocator first: a module may free strings from its initialisation on.
+    static const interfaces::TFzHostFunctions host{sizeof(interfaces::TFzHostFunctions), &FzWideStrAlloc,
+                                                   &FzWideStrFree, &FzArrayAlloc, &FzArrayFree, &FzWideStrArrayFree};
+    if (auto setHost = reinterpret_cast<interfaces::TFzSetHostFunctions>(
+            platform::GetProcAddress(handle, interfaces::kExportSetHostFunctions)))
+        setHost(&host);
     auto initialize = reinterpret_cast<TFzModuleInitialize>(platform::GetProcAddress(handle, kExportInitialize));
     if (initialize && !FindAdapterByLibrary(handle) && !initialize()) {
         platform::FreeLibrary(handle);
@@ -409,6 +415,14 @@ void TTecla3DLL::LoadModule()
                                   + QString::number(error) + u'.');
     }
     lib = handle;
+    // The questions of the load go to this library's own export: a bound call-back
+    // object may still hold the procedure of a library loaded before.
+    FLoading = true;
+    struct TLoadingEnd
+    {
+        bool& loading;
+        ~TLoadingEnd() { loading = false; }
+    } loadingEnd{FLoading};
     // Whatever fails from here on (a missing export, the defaults) must not leave a
     // half-loaded module behind that a later activation would take for a loaded one.
     try {
@@ -470,6 +484,14 @@ void TTecla3DLL::UnloadModule()
     DajParamF_ = nullptr;
     GetPageProc = nullptr;
     ZerujDruk = nullptr;
+    if (lib && FPolaformul) {
+        // The call-back object's procedures point into this library: it takes them
+        // from the adapter again once a library is loaded.
+        FPolaformul->SetProcDajParamF(nullptr);
+        FPolaformul->SetProcObliczenia(nullptr);
+        FPolaformul->SetProcFormatowanie(nullptr);
+        FPolaformul->SetProcInfo(nullptr);
+    }
     if (lib) {
         platform::FreeLibrary(lib);
         if (TempModuleCopies())
@@ -607,7 +629,8 @@ void TTecla3DLL::RaiseInactive()
 tDajParamF TTecla3DLL::DajParamFW()
 {
     if (FPolaformul)
-        return reinterpret_cast<tDajParamF>(FPolaformul->GetProcDajParamF());
+        if (void* proc = FPolaformul->GetProcDajParamF())
+            return reinterpret_cast<tDajParamF>(proc);
     return DajParamF_;
 }
 
@@ -637,7 +660,7 @@ IPolaFormulA* TTecla3DLL::PolaFormulA()
 
 tDajParamF TTecla3DLL::QueryProc()
 {
-    tDajParamF proc = FModeW ? DajParamFW() : DajParamFA();
+    tDajParamF proc = FLoading ? DajParamF_ : FModeW ? DajParamFW() : DajParamFA();
     if (!proc)
         RaiseInactive();
     return proc;

@@ -98,7 +98,8 @@ public:
     [[noreturn]] void RaiseInactive();
 
     // --- Selectors used by every query ---------------------------------------------
-    // The query procedure: the bound call-back object's, else the module's export.
+    // The query procedure: the bound call-back object's (when it holds one), else the
+    // module's export. While a library loads, its questions go to its export only.
     interfaces::tDajParamF DajParamFW();
     interfaces::tDajParamF DajParamFA();
     // The fields interface handed to the module: the bound object's IPolaFormul or
@@ -218,6 +219,7 @@ private:
     interfaces::TZerujDruk ZerujDruk = nullptr;
     interfaces::TSetPolaFormul FSetPolaFormul = nullptr;
     bool FActive = false;
+    bool FLoading = false;  // inside LoadModule, once the library is held
     QString FFormatDaty;
     int32_t FID = 0;
     QString FLibFileName;

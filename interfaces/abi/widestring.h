@@ -19,8 +19,11 @@
 // a pointer to the elements, the element count in the int32_t just before them.
 //
 // The program defines these functions and exports them from its executable (linked
-// with exported symbols), so a library resolves them when it is loaded. Nothing
-// throws out of them.
+// with exported symbols). A library linked without undefined symbols (every form
+// module built with the module kit) cannot name them: the program hands it a table
+// of them instead (TFzHostFunctions), and inside such a library the functions below
+// are the kit's own, which call the program's through that table. Nothing throws out
+// of them.
 
 #include <cstdint>
 
@@ -31,20 +34,47 @@ using TWideStr = char16_t*;
 } // namespace interfaces
 
 #define FZ_EXPORT_C extern "C" __attribute__((visibility("default")))
+#ifdef FZ_MODULEKIT
+#define FZ_HOST_C extern "C" __attribute__((visibility("hidden")))
+#else
+#define FZ_HOST_C FZ_EXPORT_C
+#endif
 
 // A new string of length code units copied from text (length < 0: up to text's zero;
 // text null: zeros). Null for length 0, and when memory runs out.
-FZ_EXPORT_C interfaces::TWideStr FzWideStrAlloc(const char16_t* text, int32_t length) noexcept;
+FZ_HOST_C interfaces::TWideStr FzWideStrAlloc(const char16_t* text, int32_t length) noexcept;
 // Frees a string of FzWideStrAlloc; null is allowed.
-FZ_EXPORT_C void FzWideStrFree(interfaces::TWideStr s) noexcept;
+FZ_HOST_C void FzWideStrFree(interfaces::TWideStr s) noexcept;
 
 // A new array of count zeroed elements of elementSize bytes, aligned for any element
 // type; null for count 0 and when memory runs out.
-FZ_EXPORT_C void* FzArrayAlloc(int32_t count, int32_t elementSize) noexcept;
+FZ_HOST_C void* FzArrayAlloc(int32_t count, int32_t elementSize) noexcept;
 // Frees an array of FzArrayAlloc (not its elements); null is allowed.
-FZ_EXPORT_C void FzArrayFree(void* array) noexcept;
+FZ_HOST_C void FzArrayFree(void* array) noexcept;
 // Frees every string of a TWideStr array, then the array; null is allowed.
-FZ_EXPORT_C void FzWideStrArrayFree(interfaces::TWideStr* array) noexcept;
+FZ_HOST_C void FzWideStrArrayFree(interfaces::TWideStr* array) noexcept;
+
+namespace interfaces {
+
+// The program's allocator as a library receives it: the optional export
+//     extern "C" void FzSetHostFunctions(const interfaces::TFzHostFunctions* host) noexcept;
+// is called by the program right after loading the library, before its
+// initialisation export, with a table that stays valid while the program runs. size
+// is the table's size in bytes, so that entries can be added at the end.
+struct TFzHostFunctions
+{
+    uint32_t size;
+    TWideStr (*WideStrAlloc)(const char16_t* text, int32_t length) noexcept;
+    void (*WideStrFree)(TWideStr s) noexcept;
+    void* (*ArrayAlloc)(int32_t count, int32_t elementSize) noexcept;
+    void (*ArrayFree)(void* array) noexcept;
+    void (*WideStrArrayFree)(TWideStr* array) noexcept;
+};
+
+inline constexpr const char* kExportSetHostFunctions = "FzSetHostFunctions";
+using TFzSetHostFunctions = void (*)(const TFzHostFunctions* host) noexcept;
+
+} // namespace interfaces
 
 // The number of code units of a handed-over string (0 for null).
 inline int32_t FzWideStrLength(const char16_t* s) noexcept

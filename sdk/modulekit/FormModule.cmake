@@ -75,7 +75,8 @@ function(fz_form_module target)
 
   add_library(${target} MODULE ${A_SOURCES} ${generated} ${FZ_MODULEKIT_DIR}/modulekit.cpp)
   target_include_directories(${target} PRIVATE ${FZ_SDK_ROOT})
-  target_compile_definitions(${target} PRIVATE ${A_DEFINITIONS})
+  # FZ_MODULEKIT: the string allocator functions are the kit's own (see widestring.h).
+  target_compile_definitions(${target} PRIVATE FZ_MODULEKIT ${A_DEFINITIONS})
   # Unique symbols of the C++ library would make the dynamic loader keep the module
   # after the program frees it, with its old state; a freed module must really go.
   target_compile_options(${target} PRIVATE -fno-gnu-unique)

@@ -248,3 +248,66 @@ FZ_MODULE_EXPORT int32_t FzModuleResourceString(uint32_t id, char16_t* buffer, i
 
 static_assert(std::is_same_v<decltype(&FzModuleResourceData), interfaces::TFzModuleResourceData>);
 static_assert(std::is_same_v<decltype(&FzModuleResourceString), interfaces::TFzModuleResourceString>);
+
+// --- The program's allocator ---------------------------------------------------------
+//
+// Strings and arrays the program hands over are freed, and those handed to it are
+// allocated, by the program's allocator, which reaches the module as a table at load
+// time. Before that (or under a program that hands none over) nothing is allocated and
+// nothing is freed.
+
+namespace {
+
+const interfaces::TFzHostFunctions* g_host = nullptr;
+
+template <class Entry>
+Entry HostEntry(Entry interfaces::TFzHostFunctions::*entry) noexcept
+{
+    const interfaces::TFzHostFunctions* host = g_host;
+    if (!host)
+        return nullptr;
+    // An entry past the end of an older program's table is missing.
+    static const interfaces::TFzHostFunctions probe{};
+    const size_t end = size_t(reinterpret_cast<const char*>(&(probe.*entry)) - reinterpret_cast<const char*>(&probe))
+        + sizeof(Entry);
+    return host->size >= end ? host->*entry : nullptr;
+}
+
+} // namespace
+
+FZ_MODULE_EXPORT void FzSetHostFunctions(const interfaces::TFzHostFunctions* host) noexcept
+{
+    g_host = host;
+}
+
+static_assert(std::is_same_v<decltype(&FzSetHostFunctions), interfaces::TFzSetHostFunctions>);
+
+interfaces::TWideStr FzWideStrAlloc(const char16_t* text, int32_t length) noexcept
+{
+    const auto alloc = HostEntry(&interfaces::TFzHostFunctions::WideStrAlloc);
+    return alloc ? alloc(text, length) : nullptr;
+}
+
+void FzWideStrFree(interfaces::TWideStr s) noexcept
+{
+    if (const auto free = HostEntry(&interfaces::TFzHostFunctions::WideStrFree))
+        free(s);
+}
+
+void* FzArrayAlloc(int32_t count, int32_t elementSize) noexcept
+{
+    const auto alloc = HostEntry(&interfaces::TFzHostFunctions::ArrayAlloc);
+    return alloc ? alloc(count, elementSize) : nullptr;
+}
+
+void FzArrayFree(void* array) noexcept
+{
+    if (const auto free = HostEntry(&interfaces::TFzHostFunctions::ArrayFree))
+        free(array);
+}
+
+void FzWideStrArrayFree(interfaces::TWideStr* array) noexcept
+{
+    if (const auto free = HostEntry(&interfaces::TFzHostFunctions::WideStrArrayFree))
+        free(array);
+}

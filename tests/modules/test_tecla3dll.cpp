@@ -11,6 +11,7 @@ using namespace modules;
 using namespace testsupport;
 using interfaces::IPolaFormul;
 using interfaces::IPolaFormulA;
+namespace dpf = interfaces::dpf;
 
 namespace {
 
@@ -221,18 +222,39 @@ TEST_P(ScriptedModule, UnloadsAndLoadsAgain)
 class DefaultParameters : public ModuleFixture
 {
 protected:
-    // Activates a module whose every answer comes from g_testAnswers.
-    platform::IntfPtr<TTecla3DLL> Activated(const TTestAnswers& answers)
+    void SetUp() override
     {
-        g_testAnswers = answers;
-        auto adapter = NewAdapter(SampleModule(u"SCRIPTW.Q3M"_qs));
-        fake = NewScriptedPolaFormul();
-        adapter->SetPolaFormul_(fake.Get());
+        ModuleFixture::SetUp();
+        module = CopyOfSample(u"SCRIPTW.Q3M"_qs, u"DEFAULTS.Q3M"_qs);
+    }
+
+    // The table of answers of the module, after the answers every load needs (wide
+    // mode, a symbol and one colour): "<code>[/<param>] = <answer>" lines.
+    void SetAnswers(const QStringList& lines)
+    {
+        QFile table(module + u".tab"_qs);
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QStringList loadable{Line(dpf::TextMode, u"1"_qs), Line(dpf::FormulSymbol, u"T:TEST"_qs),
+                                   Line(dpf::ColorCountMinusOne, u"0"_qs)};
+        table.write((loadable + lines).join(u'\n').toUtf8());
+    }
+
+    static QString Line(int code, const QString& answer) { return QString::number(code) + u" = "_qs + answer; }
+    static QString Line(int code, intptr_t param, intptr_t answer)
+    {
+        return QString::number(code) + u'/' + QString::number(param) + u" = "_qs + QString::number(answer);
+    }
+
+    // Activates the module with those answers: the load asks the module itself.
+    platform::IntfPtr<TTecla3DLL> Activated(const QStringList& lines)
+    {
+        SetAnswers(lines);
+        auto adapter = NewAdapter(module);
         adapter->SetActive(true);
         return adapter;
     }
 
-    platform::IntfPtr<TFakePolaFormul> fake;
+    QString module;
 };
 
 TEST_F(DefaultParameters, DateFormatGetsDashesAndTheLastSeparator)
@@ -250,9 +272,7 @@ TEST_F(DefaultParameters, DateFormatGetsDashesAndTheLastSeparator)
         {u"", u"", u'-'},
     };
     for (const auto& c : cases) {
-        TTestAnswers answers = TTestAnswers::Loadable();
-        answers.handles[interfaces::dpf::DateFormat] = c.answer;
-        auto adapter = Activated(answers);
+        auto adapter = Activated({Line(dpf::DateFormat, u"H:"_qs + QString::fromUtf16(c.answer))});
         EXPECT_EQ(adapter->GetFormatDaty(), QString::fromUtf16(c.format)) << QString::fromUtf16(c.answer).toStdString();
         EXPECT_EQ(adapter->GetSeparatorDaty(), QChar(c.separator)) << QString::fromUtf16(c.answer).toStdString();
     }
@@ -275,9 +295,7 @@ TEST_F(DefaultParameters, SeparatorsComeFromThePackedAnswer)
         {0x0001A02C, u',', u'\u00A0', false, true},     // byte 3 of 0 minus 1 counts as true
     };
     for (const auto& c : cases) {
-        TTestAnswers answers = TTestAnswers::Loadable();
-        answers.numbers[interfaces::dpf::Separators] = c.answer;
-        auto adapter = Activated(answers);
+        auto adapter = Activated({Line(dpf::Separators, QString::number(c.answer))});
         EXPECT_EQ(adapter->GetSeparatorDec(), QChar(c.dec)) << std::hex << c.answer;
         EXPECT_EQ(adapter->GetSeparatorTh(), QChar(c.th)) << std::hex << c.answer;
         EXPECT_EQ(adapter->GetUseSeparatorTh(), c.useTh) << std::hex << c.answer;
@@ -298,11 +316,8 @@ TEST_F(DefaultParameters, DefaultColoursOutsideTheTableBecomeTheLastColour)
         {2, 2, 1, 2, 1}, {2, 0, 3, 3, 3}, {2, 9, -1, 3, 3}, {0, 1, 2, 1, 1},
     };
     for (const auto& c : cases) {
-        TTestAnswers answers = TTestAnswers::Loadable();
-        answers.numbers[interfaces::dpf::ColorCountMinusOne] = c.countMinusOne;
-        answers.exact[{interfaces::dpf::DefaultColors, 1}] = c.lines;
-        answers.exact[{interfaces::dpf::DefaultColors, 3}] = c.texts;
-        auto adapter = Activated(answers);
+        auto adapter = Activated({Line(dpf::ColorCountMinusOne, QString::number(c.countMinusOne)),
+                                  Line(dpf::DefaultColors, 1, c.lines), Line(dpf::DefaultColors, 3, c.texts)});
         EXPECT_EQ(adapter->ColorArr.size(), size_t(c.countMinusOne + 1));
         EXPECT_EQ(adapter->Color_KreskiDef, c.expectedLines);
         EXPECT_EQ(adapter->Color_ObszaryDef, c.expectedLines);
@@ -312,21 +327,15 @@ TEST_F(DefaultParameters, DefaultColoursOutsideTheTableBecomeTheLastColour)
 
 TEST_F(DefaultParameters, FontNamesAreTakenOnlyWhenTheModuleHasThem)
 {
-    TTestAnswers answers = TTestAnswers::Loadable();
-    answers.numbers[interfaces::dpf::DefaultFontName1] = reinterpret_cast<intptr_t>(u"Verdana CE");
-    auto adapter = Activated(answers);
+    auto adapter = Activated({Line(dpf::DefaultFontName1, u"T:Verdana CE"_qs)});
     EXPECT_EQ(adapter->NazwaFontowDef, u"Verdana CE"_qs);
     EXPECT_EQ(adapter->NazwaFontow2Def, QString());
 }
 
 TEST_F(DefaultParameters, AnEmptyColourTableFailsTheLoadAndLeavesNothingLoaded)
 {
-    TTestAnswers answers = TTestAnswers::Loadable();
-    answers.numbers[interfaces::dpf::ColorCountMinusOne] = -1;
-    g_testAnswers = answers;
-    auto adapter = NewAdapter(SampleModule(u"SCRIPTW.Q3M"_qs));
-    auto fake = NewScriptedPolaFormul();
-    adapter->SetPolaFormul_(fake.Get());
+    SetAnswers({Line(dpf::ColorCountMinusOne, u"-1"_qs)});
+    auto adapter = NewAdapter(module);
     EXPECT_EQ(MessageOf([&] { adapter->SetActive(true); }), u"Brak definicji tablicy kolorów."_qs);
     // Nothing half-loaded: no library, no registration, the defaults still unread.
     EXPECT_FALSE(adapter->GetActive());
@@ -335,12 +344,64 @@ TEST_F(DefaultParameters, AnEmptyColourTableFailsTheLoadAndLeavesNothingLoaded)
     EXPECT_FALSE(adapter->DefParamsLoaded);
 
     // The next activation loads the module again and reads its defaults.
-    g_testAnswers.numbers[interfaces::dpf::ColorCountMinusOne] = 1;
+    SetAnswers({Line(dpf::ColorCountMinusOne, u"1"_qs)});
     adapter->SetActive(true);
     EXPECT_TRUE(adapter->GetActive());
     EXPECT_NE(adapter->LibHandle(), nullptr);
     EXPECT_EQ(adapter->ColorArr.size(), 2u);
     EXPECT_EQ(LoadedModuleRegister()->Count(), 1);
+}
+
+// A module loaded again under a bound call-back object: the object's procedures of
+// the library loaded before (unloaded by now) are never called; it takes the new
+// library's.
+TEST_F(DefaultParameters, ReloadingUnderABoundCallBackObjectAsksTheNewLibrary)
+{
+    SetAnswers({Line(dpf::ModuleVersion, u"7"_qs)});
+    const QString second = CopyOfSample(u"SCRIPTW.Q3M"_qs, u"SECOND.Q3M"_qs);
+    auto adapter = NewAdapter(module);
+    adapter->SetActive(true);
+    auto fake = core::NewIntf<TFakePolaFormul>();
+    fake->ProcDajParamF = reinterpret_cast<void*>(adapter->GetProcDajParam());
+    fake->ProcObliczenia = reinterpret_cast<void*>(adapter->GetProcDajParam());
+    adapter->SetPolaFormul_(fake.Get());
+    EXPECT_EQ(adapter->ModuleVersion(), 7);
+
+    for (const bool copies : {false, true}) {
+        SCOPED_TRACE(copies ? "temporary copies" : "own files");
+        SetTempModuleCopies(copies);
+        adapter->SetLibFileName(adapter->GetLibFileName() == module ? second : module);
+        ASSERT_TRUE(adapter->GetActive());
+        EXPECT_EQ(fake->ProcDajParamF, nullptr);
+        EXPECT_EQ(fake->ProcObliczenia, nullptr);
+        EXPECT_EQ(CallLog(*adapter).value(0), u"init"_qs);
+        EXPECT_EQ(adapter->ModuleVersion(), 3);  // the embedded answers: no table next to the file loaded
+    }
+    SetTempModuleCopies(false);
+    adapter->SetPolaFormul_(nullptr);
+}
+
+// --- Strings traded with a module ---------------------------------------------------------
+
+// The fields' first error text, allocated by the program for each call.
+class TErrorTextPolaFormul : public TFakePolaFormul
+{
+public:
+    interfaces::TWideStr GetBlad0() noexcept override { return FzWideStrAlloc(u"Błąd pola", -1); }
+};
+
+TEST_F(ModuleFixture, AModuleFreesTheStringsItReceivesWithTheProgramsAllocator)
+{
+    auto adapter = NewAdapter(SampleModule(u"HOSTSTR.Q3M"_qs));
+    adapter->SetActive(true);
+    using TTradeStrings = interfaces::TWideStr (*)(IPolaFormul*) noexcept;
+    auto trade = reinterpret_cast<TTradeStrings>(platform::GetProcAddress(adapter->LibHandle(), "TradeStrings"));
+    ASSERT_NE(trade, nullptr);
+    auto fields = core::NewIntf<TErrorTextPolaFormul>();
+    for (int i = 0; i < 3; ++i) {
+        interfaces::WideStrHolder answer(trade(fields.Get()));
+        EXPECT_EQ(QString::fromUtf16(answer.Get(), answer.Length()), u"9:Błąd pola"_qs);
+    }
 }
 
 // --- Load failures ------------------------------------------------------------------------
