@@ -251,6 +251,43 @@ void BM_DirectPainter(benchmark::State& state)
     }
 }
 
+// The two targets apart, to see where a difference comes from.
+void BM_ReplayImage(benchmark::State& state)
+{
+    auto screen = Record(DensePage(), false);
+    QImage image = BlankPage();
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        PlayInto(*screen, image);
+    }
+}
+
+void BM_DirectImage(benchmark::State& state)
+{
+    const Direct direct(DensePage());
+    QImage image = BlankPage();
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        direct.Draw(DensePage(), image);
+    }
+}
+
+void BM_ReplayPdf(benchmark::State& state)
+{
+    auto pdf = Record(DensePage(), true);
+    QByteArray out;
+    for (auto _ : state)
+        WritePdf([&](QPaintDevice& d) { PlayInto(*pdf, d); }, out);
+}
+
+void BM_DirectPdf(benchmark::State& state)
+{
+    const Direct direct(DensePage());
+    QByteArray out;
+    for (auto _ : state)
+        WritePdf([&](QPaintDevice& d) { direct.Draw(DensePage(), d); }, out);
+}
+
 // A page of 10 pictures: the first replay parses and rasterises, later ones reuse.
 std::unique_ptr<TVKD2MetaGraphic> PicturePage(int generation)
 {
@@ -287,6 +324,10 @@ void BM_SvgSecondRender(benchmark::State& state)
 
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(false);
 BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(false);
+BENCHMARK(BM_ReplayImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SvgFirstRender)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(false);
 BENCHMARK(BM_SvgSecondRender)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(false);
 

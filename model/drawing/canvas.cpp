@@ -159,9 +159,18 @@ void TVKD2CustomCanvas::SetTextMeasure(ITextMeasure* measure)
     ClearFontsInfo();
 }
 
+void TVKD2CustomCanvas::ShapePen()
+{
+    if (FPenIsText) {
+        FPainter->setPen(FPen);
+        FPenIsText = false;
+    }
+}
+
 void TVKD2CustomCanvas::ApplyAll()
 {
     FPainter->setPen(FPen);
+    FPenIsText = false;
     FPainter->setBrush(FBrush);
     FPainter->setBackground(QColor(Qt::white));
     FPainter->setBackgroundMode(FBkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -329,6 +338,7 @@ void TVKD2CustomCanvas::UseLogPen(const TLogPen& pen)
         p.setJoinStyle(Qt::RoundJoin);
     }
     FPen = p;
+    FPenIsText = false;
     if (FPainter)
         FPainter->setPen(FPen);
 }
@@ -359,6 +369,7 @@ void TVKD2CustomCanvas::UseExtLogPen(const TExtLogPen& pen)
         }
     }
     FPen = p;
+    FPenIsText = false;
     if (FPainter)
         FPainter->setPen(FPen);
 }
@@ -393,10 +404,12 @@ void TVKD2CustomCanvas::DrawShape(const QPainterPath& path, bool fill)
     }
     if (!FPainter)
         return;
-    if (fill)
+    if (fill) {
+        ShapePen();
         FPainter->drawPath(path);
-    else
+    } else {
         FPainter->strokePath(path, FPen);
+    }
 }
 
 void TVKD2CustomCanvas::Ellipse(std::span<const TPoint> points)
@@ -409,6 +422,7 @@ void TVKD2CustomCanvas::Ellipse(std::span<const TPoint> points)
         path.addEllipse(box);
         DrawShape(path, true);
     } else if (FPainter) {
+        ShapePen();
         FPainter->drawEllipse(box);
     }
 }
@@ -428,6 +442,7 @@ void TVKD2CustomCanvas::Rectangle(const TRect& rect)
         path.addRect(box);
         DrawShape(path, true);
     } else if (FPainter) {
+        ShapePen();
         FPainter->drawRect(box);
     }
 }
@@ -452,6 +467,7 @@ void TVKD2CustomCanvas::Polygon(std::span<const TPoint> points)
         path.closeSubpath();
         DrawShape(path, true);
     } else if (FPainter) {
+        ShapePen();
         FPainter->drawPolygon(poly, Qt::OddEvenFill);
     }
 }
@@ -466,6 +482,7 @@ void TVKD2CustomCanvas::Polyline(std::span<const TPoint> points)
         path.addPolygon(poly);
         DrawShape(path, false);
     } else if (FPainter) {
+        ShapePen();
         FPainter->drawPolyline(poly);
     }
 }
@@ -645,12 +662,16 @@ void TVKD2CustomCanvas::DrawGlyphs(double x, double y, const QString& text, std:
     else if (FTextAlign & TA_BOTTOM)
         baseline = -tm.tmDescent;
 
-    // One glyph per code point: a surrogate pair advances by both its entries.
+    // One glyph per code point: a surrogate pair advances by both its entries. Plain
+    // text is placed in the current transform; squeezed or turned text gets its own.
+    const bool plain = font.Squeeze == 1.0 && font.Escapement == 0;
+    const double ox = plain ? x : 0;
+    const double oy = plain ? y : 0;
     QList<QPointF> positions;
     positions.reserve(glyphs.size());
     double pen = dx;
     for (qsizetype i = 0; i < text.size() && positions.size() < glyphs.size(); ++i) {
-        positions.append(QPointF(pen / font.Squeeze, baseline));
+        positions.append(QPointF(ox + pen / font.Squeeze, oy + baseline));
         pen += advances[size_t(i)];
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
@@ -658,14 +679,16 @@ void TVKD2CustomCanvas::DrawGlyphs(double x, double y, const QString& text, std:
         }
     }
 
-    QTransform local = QTransform::fromScale(font.Squeeze, 1);
-    if (font.Escapement != 0)
-        local.rotate(-font.Escapement / 10.0);
-    local *= QTransform::fromTranslate(x, y);
-    FPainter->setWorldTransform(local * LogicalToDevice() * FDeviceBase);
+    if (!plain) {
+        QTransform local = QTransform::fromScale(font.Squeeze, 1);
+        if (font.Escapement != 0)
+            local.rotate(-font.Escapement / 10.0);
+        local *= QTransform::fromTranslate(x, y);
+        FPainter->setWorldTransform(local * LogicalToDevice() * FDeviceBase);
+    }
 
     if (FBkMode == OPAQUE)
-        FPainter->fillRect(QRectF(dx / font.Squeeze, baseline - tm.tmAscent, total / font.Squeeze, tm.tmHeight),
+        FPainter->fillRect(QRectF(ox + dx / font.Squeeze, oy + baseline - tm.tmAscent, total / font.Squeeze, tm.tmHeight),
                            QColor(Qt::white));
     QGlyphRun run;
     run.setRawFont(font.Raw);
@@ -676,12 +699,16 @@ void TVKD2CustomCanvas::DrawGlyphs(double x, double y, const QString& text, std:
     const bool rop = FROP != R2_COPYPEN && IsRasterDevice();
     if (rop)
         FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    FPainter->setPen(ToQColor(FTextColor));
+    if (!FPenIsText || FPainterTextColor != FTextColor) {
+        FPainter->setPen(ToQColor(FTextColor));
+        FPenIsText = true;
+        FPainterTextColor = FTextColor;
+    }
     FPainter->drawGlyphRun(QPointF(0, 0), run);
-    FPainter->setPen(FPen);
     if (rop)
         UpdateRasterOp();
-    ApplyTransform();
+    if (!plain)
+        ApplyTransform();
 }
 
 int32_t TVKD2CustomCanvas::DrawText(const QString& text, TRect& rect, uint32_t format)
@@ -775,8 +802,11 @@ int32_t TVKD2CustomCanvas::DrawText(const QString& text, TRect& rect, uint32_t f
         y += lineHeight;
     }
     FTextAlign = align;
-    if (clip)
+    if (clip) {
         FPainter->restore();
+        FPainter->setPen(FPen);
+        FPenIsText = false;
+    }
     return total;
 }
 

@@ -164,6 +164,8 @@ private:
     void DrawShape(const QPainterPath& path, bool fill);
     void DrawGlyphs(double x, double y, const QString& text, std::span<const int32_t> advances);
     void UpdateRasterOp();
+    // Text leaves its colour as the painter's pen; shapes put the canvas pen back.
+    void ShapePen();
 
     QPainter* FPainter = nullptr;
     QTransform FDeviceBase;
@@ -184,6 +186,8 @@ private:
     int32_t FBkMode = OPAQUE;
     TColorRef FTextColor = 0;
     QPen FPen;
+    bool FPenIsText = false;
+    TColorRef FPainterTextColor = 0;
     QBrush FBrush;
     TLogFontW FLogFont;
     std::shared_ptr<const TCanvasFont> FFont;

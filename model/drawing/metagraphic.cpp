@@ -487,9 +487,11 @@ void TMetaTextOut::Paint(TVKD2MetaGraphic& g)
 {
     if (g.NullPaint())
         return;
-    const TSize size = g.Canvas()->TextExtent(FText, FTabPitch);
-    if (!g.InPaintRegion(TRect{FX, FY, FX + size.cx, FY + size.cy}, 0))
-        return;
+    if (g.HasPaintRegion()) {
+        const TSize size = g.Canvas()->TextExtent(FText, FTabPitch);
+        if (!g.InPaintRegion(TRect{FX, FY, FX + size.cx, FY + size.cy}, 0))
+            return;
+    }
     g.Canvas()->TextOut(FX, FY, FText, FTabPitch);
 }
 

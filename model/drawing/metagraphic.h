@@ -301,6 +301,7 @@ public:
     // widening by margin device units.
     bool InPaintRegion(const TRect& rect, int margin) const;
     bool InPaintRegion(std::span<const TPoint> points) const;
+    bool HasPaintRegion() const { return RGPaint != nullptr; }
 
 private:
     friend class TMetaUseLayer;

@@ -35,6 +35,19 @@ QString FamilyOf(const TLogFontW& font)
     return family;
 }
 
+quint32 GlyphOf(const QRawFont& raw, char16_t ch)
+{
+    const QChar c(ch);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(&c, 1));
+    return glyphs.isEmpty() ? 0 : glyphs.front();
+}
+
+double RawAdvance(const QRawFont& raw, char16_t ch)
+{
+    const QList<QPointF> adv = raw.advancesForGlyphIndexes(QList<quint32>{GlyphOf(raw, ch)}, QRawFont::UseDesignMetrics);
+    return adv.isEmpty() ? 0.0 : adv.front().x();
+}
+
 // A big-endian 16-bit value of a font table, 0 when the table is too short.
 int ReadTable16(const QByteArray& table, int offset, bool isSigned)
 {
@@ -115,6 +128,21 @@ std::shared_ptr<const TCanvasFont> BuildFont(const TLogFontW& lf)
     otm.otmsStrikeoutPosition = RoundInt(ReadTable16(os2, 28, true) * em / upm);
     otm.otmrcFontBox = {0, tm.tmAscent, tm.tmMaxCharWidth, -tm.tmDescent};
 
+    if (raw.isValid()) {
+        QString low(256, QChar(u' '));
+        for (int c = 0; c < 256; ++c)
+            low[c] = QChar(char16_t(c));
+        const QList<quint32> glyphs = raw.glyphIndexesForString(low);
+        if (glyphs.size() == 256) {
+            const QList<QPointF> adv = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+            for (int c = 0; c < 256 && c < adv.size(); ++c)
+                result->LowAdvances[size_t(c)] = RoundInt(adv[c].x() * result->Squeeze);
+        } else {
+            for (int c = 0; c < 256; ++c)
+                result->LowAdvances[size_t(c)] = RoundInt(RawAdvance(raw, char16_t(c)) * result->Squeeze);
+        }
+    }
+
     font.setPixelSize(std::max(1, RoundInt(em)));
     result->Font = font;
     result->Raw = raw;
@@ -186,24 +214,23 @@ void TQtTextMeasure::SelectFont(const TLogFontW& font)
     FFont = FontFromLogFont(font);
 }
 
-namespace {
-
-quint32 GlyphOf(const QRawFont& raw, char16_t ch)
+int32_t TCanvasFont::Advance(char16_t ch) const
 {
-    const QChar c(ch);
-    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(&c, 1));
-    return glyphs.isEmpty() ? 0 : glyphs.front();
+    if (ch < 256)
+        return LowAdvances[ch];
+    if (!Raw.isValid())
+        return 0;
+    std::lock_guard lock(FMutex);
+    if (auto it = FHighAdvances.find(ch); it != FHighAdvances.end())
+        return it->second;
+    const int32_t advance = RoundInt(RawAdvance(Raw, ch) * Squeeze);
+    FHighAdvances.emplace(ch, advance);
+    return advance;
 }
-
-} // namespace
 
 int32_t TQtTextMeasure::CharWidth(char16_t ch)
 {
-    if (!FFont->Raw.isValid())
-        return 0;
-    const quint32 glyph = GlyphOf(FFont->Raw, ch);
-    const QList<QPointF> adv = FFont->Raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
-    return adv.isEmpty() ? 0 : RoundInt(adv.front().x() * FFont->Squeeze);
+    return FFont->Advance(ch);
 }
 
 TABC TQtTextMeasure::CharABC(char16_t ch)

@@ -8,7 +8,10 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <array>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace model {
 
@@ -22,6 +25,14 @@ struct TCanvasFont
     int32_t Escapement = 0;
     TTextMetric Metrics;
     TOutlineTextMetric Outline;
+    std::array<int32_t, 256> LowAdvances{};  // squeezed advances of the codes below 256
+
+    // The squeezed advance of one character, rounded (remembered for codes from 256 up).
+    int32_t Advance(char16_t ch) const;
+
+private:
+    mutable std::mutex FMutex;
+    mutable std::unordered_map<char16_t, int32_t> FHighAdvances;
 };
 
 // The one conversion of a Windows font description into a drawing font. A positive

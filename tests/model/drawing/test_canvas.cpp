@@ -285,6 +285,55 @@ TEST(CanvasPaint, ShapesPensBrushesAndText)
     EXPECT_EQ(DarkPixels(image, QRect(115, 50, 12, 30)), 0);
 }
 
+int RightmostInk(const QImage& image, const QRect& area)
+{
+    int right = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                right = std::max(right, x);
+    return right;
+}
+
+TEST(CanvasPaint, TurnedAndSqueezedTextAndShapesAfterText)
+{
+    QImage image = WhiteImage(300, 200);
+    int32_t average = 0;
+    {
+        QPainter painter(&image);
+        TVKD2CustomCanvas canvas;
+        canvas.SetPainter(&painter);
+        canvas.SetBkMode(TRANSPARENT);
+        canvas.UseTextColor(0);
+
+        TLogFontW turned = Font(u"Arial", -30);
+        turned.lfEscapement = 900;  // reads upward
+        canvas.UseLogFont(turned);
+        canvas.TextOut(20, 150, QStringLiteral("HHH"));
+
+        canvas.UseLogFont(Font(u"Arial", -30));
+        canvas.TextOut(100, 10, QStringLiteral("HHHH"));
+        average = canvas.GetTextMetrics().tmAveCharWidth;
+        canvas.UseLogFont(Font(u"Arial", -30, average / 2));
+        canvas.TextOut(100, 60, QStringLiteral("HHHH"));
+
+        // A shape after text draws with the canvas pen, not the text colour.
+        canvas.UseTextColor(RGBColor(255, 0, 0));
+        canvas.UseLogPen(TLogPen{PS_SOLID, {3, 0}, RGBColor(0, 0, 255)});
+        canvas.TextOut(100, 120, QStringLiteral("x"));
+        const TPoint line[] = {{150, 180}, {250, 180}};
+        canvas.Polyline(line);
+    }
+    EXPECT_GT(DarkPixels(image, QRect(20, 70, 35, 80)), 50);  // to the right of the point, going up
+    EXPECT_EQ(DarkPixels(image, QRect(0, 70, 18, 80)), 0);
+    EXPECT_EQ(DarkPixels(image, QRect(20, 152, 40, 40)), 0);
+
+    const int normal = RightmostInk(image, QRect(100, 10, 200, 40)) - 100;
+    const int squeezed = RightmostInk(image, QRect(100, 60, 200, 40)) - 100;
+    EXPECT_NEAR(squeezed, normal * (average / 2) / double(average), 2);
+    EXPECT_EQ(image.pixelColor(200, 180), QColor(0, 0, 255));
+}
+
 TEST(CanvasPaint, RasterOperationsApplyOnRasterDevicesOnly)
 {
     QImage image = WhiteImage(40, 40);
