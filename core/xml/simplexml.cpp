@@ -1,5 +1,6 @@
 #include "core/xml/simplexml.h"
 #include "core/xml/simplexml_p.h"
+#include "core/xml/xmldom.h"
 
 #include "platform/runtime/text.h"
 
@@ -876,6 +877,37 @@ void DoneSimpleXMLParser()
     AssertMainThread();
     gFactory = nullptr;
     ReleaseKeptParser();
+}
+
+} // namespace core
+
+namespace core {
+
+_xmlDoc* ParseXMLDocument(QStringView text)
+{
+    simplexml_detail::Utf8Source source(text, false);
+    return simplexml_detail::ParseText(source);
+}
+
+QString XMLNodeText(_xmlNode* node)
+{
+    return node ? simplexml_detail::NodeXML(node) : QString();
+}
+
+QString XMLEscape(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
 }
 
 } // namespace core
