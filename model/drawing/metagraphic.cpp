@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <cstring>
+#include <exception>
 #include <typeindex>
 #include <typeinfo>
 
@@ -339,11 +340,26 @@ void TVKD2MetaGraphic::Play(const QRegion* paint)
     }
     while (FPosition < int(MetaRecords.size())) {
         TMetaRecord* r = MetaRecords[size_t(FPosition)];
-        if (!(r->FPainted && dynamic_cast<TMetaStrechSVG*>(r)))
-            r->Paint(*this);
+        if (!r->FFailed && !(r->FPainted && dynamic_cast<TMetaStrechSVG*>(r)))
+            PaintRecord(r);
         ++FPosition;
     }
     RGPaint = nullptr;
+}
+
+// Replay runs inside paint events: a record that raises is skipped, now and later,
+// and reported once.
+void TVKD2MetaGraphic::PaintRecord(TMetaRecord* r)
+{
+    try {
+        r->Paint(*this);
+    } catch (const std::exception& e) {
+        r->FFailed = true;
+        ReportDrawingError(QStringLiteral("Błąd rysowania strony: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        r->FFailed = true;
+        ReportDrawingError(QStringLiteral("Błąd rysowania strony."));
+    }
 }
 
 void TVKD2MetaGraphic::Clear()
@@ -544,6 +560,23 @@ void TMetaUseLayer::Paint(TVKD2MetaGraphic& g)
 
 namespace {
 
+// Brings back the stored transform however the drawing in between ends.
+class TTransformScope
+{
+public:
+    explicit TTransformScope(TVKD2CustomCanvas& canvas)
+        : FCanvas(canvas)
+    {
+        FCanvas.TransformStore();
+    }
+    ~TTransformScope() { FCanvas.TransformRestore(); }
+    TTransformScope(const TTransformScope&) = delete;
+    TTransformScope& operator=(const TTransformScope&) = delete;
+
+private:
+    TVKD2CustomCanvas& FCanvas;
+};
+
 // Sets the canvas so that point 0 of the (unrotated) box is the origin and the box
 // runs along the x axis at the given angle; answers the box's size.
 TPoint PlaceBox(TVKD2CustomCanvas& canvas, const TPoints& points, int32_t angle, TPoint& size)
@@ -580,13 +613,12 @@ void TMetaStrechDraw::Paint(TVKD2MetaGraphic& g)
     }
     TPoint size;
     const TPoint origin = PlaceBox(canvas, FPoints, angle, size);
-    canvas.TransformStore();
+    const TTransformScope scope(canvas);
     const TScaleXY scale = canvas.LastScaleTransform();
     const TPointF pix = TVKD2Scaler(float(scale.scaleX), float(scale.scaleY), &canvas).LogToPixF(origin);
     const TPointF dxy = canvas.LastDXYTransform();
     canvas.SetTransform(scale, canvas.LastRotateTransform() + angle, TPointF{dxy.X + pix.X, dxy.Y + pix.Y});
     canvas.StretchDraw(TRect{0, 0, size.X, size.Y}, FRysunek);
-    canvas.TransformRestore();
 }
 
 void TMetaStrechSVG::Paint(TVKD2MetaGraphic& g)
@@ -602,16 +634,19 @@ void TMetaStrechSVG::Paint(TVKD2MetaGraphic& g)
         if (!painter)
             return;
         FSVGImage->SetLayers(g.ActiveLayersText());
-        painter->save();
+        struct TSaved
+        {
+            QPainter* p;
+            ~TSaved() { p->restore(); }
+        } const saved{(painter->save(), painter)};
         painter->translate(FPoints[0].X, FPoints[0].Y);
         FSVGImage->GetSVGMetafile(painter, width, height, true, 0);
-        painter->restore();
         return;
     }
     const int32_t angle = std::max(0, PointsAngle(FPoints[0], FPoints[1]));
     TPoint size;
     const TPoint origin = PlaceBox(canvas, FPoints, angle, size);
-    canvas.TransformStore();
+    const TTransformScope scope(canvas);
     const TScaleXY scale = canvas.LastScaleTransform();
     const TVKD2Scaler scaler(float(scale.scaleX), float(scale.scaleY), &canvas);
     const TPointF pix = scaler.LogToPixF(origin);
@@ -630,7 +665,6 @@ void TMetaStrechSVG::Paint(TVKD2MetaGraphic& g)
             canvas.UseROP(rop);
         }
     }
-    canvas.TransformRestore();
 }
 
 } // namespace model

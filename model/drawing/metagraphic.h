@@ -33,6 +33,7 @@ public:
 
     int32_t FRefCount = 0;  // further places in the list holding this record
     bool FPainted = false;  // drawn already in the current replay
+    bool FFailed = false;   // raised once; skipped from then on
 };
 
 // Records that change a drawing attribute; they replay on hidden layers too.
@@ -306,6 +307,7 @@ public:
 private:
     friend class TMetaUseLayer;
     int Append(TMetaRecord* record);
+    void PaintRecord(TMetaRecord* record);
     TPoints Offset(std::span<const TPoint> points) const;
     void ResetRemembered();
     void RebuildAttributes();

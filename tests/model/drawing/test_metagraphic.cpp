@@ -372,6 +372,40 @@ TEST_F(DisplayList, SharedSvgRecordsDrawOncePerReplay)
     EXPECT_EQ(counting->RefCount(), 1);
 }
 
+// A picture whose rendering raises, as a damaged one might.
+class ThrowingImage final : public platform::Implements<core::TTarn2LibInterfacedObject, ISVGImage>
+{
+public:
+    int calls = 0;
+    void SetLayers(const QString&) override {}
+    QString GetLayers() override { return {}; }
+    int32_t GetID() override { return 99; }
+    QImage GetSVGBitmap(float, float, bool, TSVGComponentParams) override
+    {
+        ++calls;
+        throw std::runtime_error("damaged");
+    }
+    bool GetSVGMetafile(QPainter*, float, float, bool, TSVGComponentParams) override { return false; }
+    TMainBitmap* CreateBitmap(float, float, bool, TSVGComponentParams) override { return nullptr; }
+};
+
+TEST_F(DisplayList, ARecordThatRaisesIsSkippedAndReportedOnce)
+{
+    auto* throwing = core::New<ThrowingImage>();
+    platform::IntfPtr<ISVGImage> image(throwing);
+    TVKD2MetaGraphic g;
+    const TPoint at[] = {{10, 10}, {50, 10}, {50, 30}};
+    g.StretchSVG(at, image);
+    g.UseBrush(Solid(Red));
+    const TPoint box[] = {{60, 60}, {90, 90}};
+    g.Rectangle(box);
+    QImage drawn = Replay(g);
+    drawn = Replay(g);
+    EXPECT_EQ(drawn.pixelColor(62, 62), QColor(255, 0, 0));  // the rest of the page, in place
+    EXPECT_EQ(throwing->calls, 1);
+    EXPECT_EQ(reports.size(), 1);
+}
+
 TEST_F(DisplayList, SvgIsABitmapOnScreenAndVectorsInPdf)
 {
     auto* counting = core::New<CountingImage>();
