@@ -258,6 +258,10 @@ int32_t TVKD5OrdinalField::AddElement(StructureXML* AElement, const QString& AXM
         return 0;
     if (Named(AXMLName, u"TC", u"THOUSANDCHAR") && HolderText(AElement, FThousandChar))
         return 0;
+    // Definitions may carry a rounding step for whole numbers; it means nothing here.
+    int32_t ignored = 0;
+    if (Named(AXMLName, u"R", u"ROUND") && HolderInteger(AElement, ignored))
+        return 0;
     return TVKD5DefinicjaPolaDanych::AddElement(AElement, AXMLName);
 }
 

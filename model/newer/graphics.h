@@ -62,6 +62,8 @@ public:
     uint16_t GetStyle() override { return FStyle; }
     // A width of 10 without the solid style reads, and stays, 20.
     int32_t GetWidth() override;
+    // The width as read, before GetWidth's correction.
+    int32_t Width() const { return FWidth; }
     void SetColor(uint32_t Value) { FColor = Value; }
     void SetStyle(TVKD5PenStyles Value) { FStyle = Value; }
     void SetWidth(int32_t Value) { FWidth = Value; }

@@ -63,6 +63,7 @@ TEST(FieldDefinitions, ReadsCommonAndTypedValues)
         {date, "DC", Text("/"), 0},            {date, "F", Text("yyyy/MM/dd"), 0}, {date, "DEC", Int(2), -1},
         {flag, "G", Int(4), 0},                {flag, "BITSID", Int(7), 0},        {flag, "V", Bool(true), 0},
         {ordinal, "TC", Text(" "), 0},         {ordinal, "R", Double(1), -1},     {ordinal, "N", Int(-5), 0},
+        {ordinal, "ROUND", Int(5), 0},  // accepted and ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
