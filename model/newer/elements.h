@@ -13,6 +13,8 @@ using StructureXML = core::ITarn2LIBInterfacedObjectForStructureXML;
 using StructureXMLPtr = platform::IntfPtr<core::ITarn2LIBInterfacedObjectForStructureXML>;
 
 class TVKD5DefinicjaFormularza;
+class TVKD5ElementGraficzny;
+class TVKD5AtrybutGraficzny;
 
 // The object behind an interface of this model, as class T; null when it is none or
 // of another class.
@@ -78,6 +80,9 @@ public:
     IVKD5ElementFormularza* AsElement() { return this; }
     // The composite interface of composites of either kind; null for other elements.
     virtual IVKD5ElementZlozony* AsComposite() { return nullptr; }
+    // Cheap class checks for the loader, which asks them of every element read.
+    virtual TVKD5ElementGraficzny* AsGraphicElement() { return nullptr; }
+    virtual TVKD5AtrybutGraficzny* AsAttribute() { return nullptr; }
 
 protected:
     int32_t FID = 0;
@@ -85,6 +90,8 @@ protected:
 
 class TVKD5AtrybutGraficzny : public TVKD5ElementFormularza
 {
+public:
+    TVKD5AtrybutGraficzny* AsAttribute() override { return this; }
 };
 
 class TVKD5Layer : public ImplementsElement<TVKD5AtrybutGraficzny, IVKD5Layer>

@@ -243,13 +243,43 @@ int32_t TVKD5Brush::AddElement(StructureXML* AElement, const QString& AXMLName)
 
 // --- TVKD5ElementGraficzny ----------------------------------------------------------------
 
-TVKD5ElementGraficzny::TVKD5ElementGraficzny()
-    : FBrush(core::New<TVKD5Brush>()->AsBrush())
-    , FFont(core::New<TVKD5Font>()->AsFont())
-    , FLayer(static_cast<IVKD5Layer*>(core::New<TVKD5Layer>()))
-    , FPen(core::New<TVKD5Pen>()->AsPen())
-    , FXY(core::New<core::TTarn2LIBPointDynArray>())
+// An element's own empty attributes and point list are made when first asked for:
+// the loader gives almost every element shared ones before anybody asks.
+TVKD5ElementGraficzny::TVKD5ElementGraficzny() = default;
+
+IntfPtr<IVKD5Brush> TVKD5ElementGraficzny::GetBrush()
 {
+    if (!FBrush)
+        FBrush = core::New<TVKD5Brush>()->AsBrush();
+    return FBrush;
+}
+
+IntfPtr<IVKD5Font> TVKD5ElementGraficzny::GetFont()
+{
+    if (!FFont)
+        FFont = core::New<TVKD5Font>()->AsFont();
+    return FFont;
+}
+
+IntfPtr<IVKD5Layer> TVKD5ElementGraficzny::GetLayer()
+{
+    if (!FLayer)
+        FLayer = static_cast<IVKD5Layer*>(core::New<TVKD5Layer>());
+    return FLayer;
+}
+
+IntfPtr<IVKD5Pen> TVKD5ElementGraficzny::GetPen()
+{
+    if (!FPen)
+        FPen = core::New<TVKD5Pen>()->AsPen();
+    return FPen;
+}
+
+IntfPtr<core::ITarn2LIBPointDynArray> TVKD5ElementGraficzny::GetXY()
+{
+    if (!FXY)
+        FXY = core::New<core::TTarn2LIBPointDynArray>();
+    return FXY;
 }
 
 TVKD5ElementGraficzny::TVKD5ElementGraficzny(const TPoints& AXY, IVKD5Pen* APen, IVKD5Brush* ABrush)
@@ -291,10 +321,10 @@ void TVKD5ElementGraficzny::Assign(TVKD5ElementFormularza* Source)
     auto* source = dynamic_cast<TVKD5ElementGraficzny*>(Source);
     if (!source)
         return;
-    FBrush = source->FBrush;
-    FFont = source->FFont;
-    FLayer = source->FLayer;
-    FPen = source->FPen;
+    FBrush = source->GetBrush();
+    FFont = source->GetFont();
+    FLayer = source->GetLayer();
+    FPen = source->GetPen();
     CopyFilter(source->FHideFilter, FHideFilter);
     CopyFilter(source->FVisibleFilter, FVisibleFilter);
     FTextDefault = source->FTextDefault;

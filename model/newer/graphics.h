@@ -103,14 +103,14 @@ public:
     int32_t AddElement(StructureXML* AElement, const QString& AXMLName) override;
     void Assign(TVKD5ElementFormularza* Source) override;
 
-    platform::IntfPtr<IVKD5Brush> GetBrush() override { return FBrush; }
-    platform::IntfPtr<IVKD5Font> GetFont() override { return FFont; }
+    platform::IntfPtr<IVKD5Brush> GetBrush() override;
+    platform::IntfPtr<IVKD5Font> GetFont() override;
     platform::TStringList* GetHideFilter() override { return FHideFilter.get(); }
-    platform::IntfPtr<IVKD5Layer> GetLayer() override { return FLayer; }
-    platform::IntfPtr<IVKD5Pen> GetPen() override { return FPen; }
+    platform::IntfPtr<IVKD5Layer> GetLayer() override;
+    platform::IntfPtr<IVKD5Pen> GetPen() override;
     QString GetTextDefault() override;
     platform::TStringList* GetVisibleFilter() override { return FVisibleFilter.get(); }
-    platform::IntfPtr<core::ITarn2LIBPointDynArray> GetXY() override { return FXY; }
+    platform::IntfPtr<core::ITarn2LIBPointDynArray> GetXY() override;
     void SetBrush(IVKD5Brush* Value) override;
     void SetFont(IVKD5Font* Value) override;
     void SetLayer(IVKD5Layer* Value) override;
@@ -122,6 +122,7 @@ public:
     virtual core::TRect GetRect(bool Useangle);
     // Moves every own point (composites leave their children where they are).
     virtual void Offset(int32_t dx, int32_t dy);
+    TVKD5ElementGraficzny* AsGraphicElement() override { return this; }
     // A new, empty element of this object's class.
     virtual TVKD5ElementGraficzny* NewInstance() const;
 

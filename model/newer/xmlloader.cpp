@@ -250,27 +250,29 @@ int32_t TVKD5XMLLoader::AddChildElement(IElement* AParent, IElement* AChild, con
         if (auto* def = ObjectAs<TVKD5DefinicjaFormularza>(AParent))
             FDefinicjaFormularza = def->AsDefinition();
 
-    if (auto* layer = dynamic_cast<TVKD5Layer*>(element)) {
-        FCurrentLayer = Shared(layer, LayerKey(layer), LayerList, FLayerKeys);
-        return 0;
-    }
-    if (auto* pen = dynamic_cast<TVKD5Pen*>(element)) {
-        FCurrentPen = Shared(pen, PenKey(pen), PenList, FPenKeys);
-        return 0;
-    }
-    if (auto* brush = dynamic_cast<TVKD5Brush*>(element)) {
-        FCurrentBrush = Shared(brush, BrushKey(brush), BrushList, FBrushKeys);
-        return 0;
-    }
-    if (auto* font = dynamic_cast<TVKD5Font*>(element)) {
-        FCurrentFont = Shared(font, FontKey(font), FontList, FFontKeys);
-        return 0;
+    if (TVKD5AtrybutGraficzny* attribute = element ? element->AsAttribute() : nullptr) {
+        if (auto* layer = dynamic_cast<TVKD5Layer*>(attribute)) {
+            FCurrentLayer = Shared(layer, LayerKey(layer), LayerList, FLayerKeys);
+            return 0;
+        }
+        if (auto* pen = dynamic_cast<TVKD5Pen*>(attribute)) {
+            FCurrentPen = Shared(pen, PenKey(pen), PenList, FPenKeys);
+            return 0;
+        }
+        if (auto* brush = dynamic_cast<TVKD5Brush*>(attribute)) {
+            FCurrentBrush = Shared(brush, BrushKey(brush), BrushList, FBrushKeys);
+            return 0;
+        }
+        if (auto* font = dynamic_cast<TVKD5Font*>(attribute)) {
+            FCurrentFont = Shared(font, FontKey(font), FontList, FFontKeys);
+            return 0;
+        }
     }
 
     const int32_t result = TTarn2LibXMLLoader::AddChildElement(AParent, AChild, AXMLName);
     if (element && result >= 0)
         ElementList.emplace_back(element->AsElement());
-    if (auto* graphic = dynamic_cast<TVKD5ElementGraficzny*>(element)) {
+    if (TVKD5ElementGraficzny* graphic = element ? element->AsGraphicElement() : nullptr) {
         graphic->SetLayer(FCurrentLayer.Get());
         graphic->SetPen(FCurrentPen.Get());
         graphic->SetBrush(FCurrentBrush.Get());
