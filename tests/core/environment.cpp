@@ -1,17 +1,8 @@
-#include "core/startup.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/core_environment.h"
 
 namespace {
 
 // Every core test runs with the core started as the program starts it.
-class CoreEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { core::StartUpCore(); }
-    void TearDown() override { core::ShutDownCore(); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new testsupport::CoreEnvironment);
 
 } // namespace
