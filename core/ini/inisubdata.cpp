@@ -266,9 +266,9 @@ void TCustomIniSubData::ReleaseFromParent() noexcept
     FAttached = false;
 }
 
-IntfPtr<IIniRecord> TCustomIniSubData::GetRecord2(const QString& Section)
+IntfPtr<IIniRecord> TCustomIniSubData::GetRecord(QStringView Section)
 {
-    return NewIntf<IIniRecord, TIniRecord2>(this, Section);
+    return NewIntf<IIniRecord, TIniRecord2>(this, Section.toString());
 }
 
 bool TCustomIniSubData::SectionExists(const QString& Section)
@@ -411,7 +411,7 @@ bool TCustomIniSubData::ValueExists(const QString& Section, const QString& Ident
     return FIni->ValueExists(Section, Ident);
 }
 
-IntfPtr<IIniRecord> TCustomIniSubData::GetRecord(const QString& Section)
+IntfPtr<IIniRecord> TCustomIniSubData::GetInnerRecord(const QString& Section)
 {
     return NewIntf<IIniRecord, TNestedRecord>(this, Section);
 }

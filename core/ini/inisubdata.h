@@ -147,11 +147,22 @@ private:
     QString FSection;
 };
 
+// IIniSubData's GetRecord, reached through the interface only: the nested-document
+// class's own GetRecord gives another record.
+class TIniSubDataInterface : public platform::Implements<TTarn2LibInterfacedObject, IIniSubData>
+{
+public:
+    // A TIniRecord over the inner document.
+    platform::IntfPtr<IIniRecord> GetRecord(const QString& Section) final { return GetInnerRecord(Section); }
+
+protected:
+    virtual platform::IntfPtr<IIniRecord> GetInnerRecord(const QString& Section) = 0;
+};
+
 // The body shared by the nested-document classes: the inner, file-less document and
 // the text it gives back. A concrete class says where the text goes (PutText) and
 // leaves its parent's list (Unregister); its destructor calls ReleaseFromParent.
-class TCustomIniSubData : public platform::Implements<TTarn2LibInterfacedObject, IIniSubData>,
-                          public TIniSubDataLink
+class TCustomIniSubData : public TIniSubDataInterface, public TIniSubDataLink
 {
 public:
     ~TCustomIniSubData() override;
@@ -172,9 +183,13 @@ public:
     // From now on the inner document's changes go nowhere.
     void DetachFromParent() override { FAttached = false; }
 
-    // A record over one section of the inner document through which no further
-    // nesting is possible (its GetSubData raises "nie oprogramowane").
-    platform::IntfPtr<IIniRecord> GetRecord2(const QString& Section);
+    // Through the class (not the interface): a record over one section of the inner
+    // document through which no further nesting is possible (its GetSubData raises
+    // "nie oprogramowane"). Hides the interface's GetRecord on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+    platform::IntfPtr<IIniRecord> GetRecord(QStringView Section);
+#pragma GCC diagnostic pop
 
     // IIniSubData: the inner document's operations.
     bool SectionExists(const QString& Section) override;
@@ -212,10 +227,10 @@ public:
     void DeleteKey(const QString& Section, const QString& Ident) override;
     void UpdateFile() override;
     bool ValueExists(const QString& Section, const QString& Ident) override;
-    platform::IntfPtr<IIniRecord> GetRecord(const QString& Section) override;
 
 protected:
     TCustomIniSubData();
+    platform::IntfPtr<IIniRecord> GetInnerRecord(const QString& Section) override;
     // Writes Text into the value the document lives in.
     virtual void PutText(const QString& Text) = 0;
     // Leaves the parent's list of sub-data objects (called only while attached).

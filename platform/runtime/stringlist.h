@@ -87,6 +87,9 @@ public:
     // Same count and the same strings (compared exactly); objects are not compared.
     bool Equals(const TStringList& other) const;
     QStringList ToStringArray() const;
+    // The strings as a new string array in list order (the core library's name for
+    // ToStringArray).
+    QStringList ToStringDynArray() const { return ToStringArray(); }
     std::vector<TObject*> ToObjectArray() const;
 
     // --- Searching ----------------------------------------------------------

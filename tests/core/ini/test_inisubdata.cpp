@@ -283,7 +283,7 @@ TEST_F(IniSubDataTest, RecordOverANestedDocumentRefusesFurtherNesting)
     auto ini = Open();
     IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
     auto* body = static_cast<core::TCustomIniSubData*>(sub.Get());
-    IntfPtr<IIniRecord> record = body->GetRecord2(QStringLiteral("W"));
+    IntfPtr<IIniRecord> record = body->GetRecord(QStringLiteral("W"));
     record->WriteString(QStringLiteral("a"), QStringLiteral("1"));
     EXPECT_EQ(sub->ReadString(QStringLiteral("W"), QStringLiteral("a"), QString()), QStringLiteral("1"));
     try {
@@ -292,6 +292,9 @@ TEST_F(IniSubDataTest, RecordOverANestedDocumentRefusesFurtherNesting)
     } catch (const platform::Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("nie oprogramowane"));
     }
+    // Through the interface the record is an ordinary one, through which documents nest.
+    EXPECT_NE(dynamic_cast<core::TIniRecord2*>(record.Get()), nullptr);
+    EXPECT_EQ(dynamic_cast<core::TIniRecord2*>(sub->GetRecord(QStringLiteral("W")).Get()), nullptr);
     // The record keeps the nested document alive after the caller lets it go.
     sub.Reset();
     EXPECT_EQ(record->ReadString(QStringLiteral("a"), QString()), QStringLiteral("1"));

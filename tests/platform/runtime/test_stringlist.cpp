@@ -183,6 +183,7 @@ TEST(StringListItems, AddStringsAssignEquals)
     EXPECT_EQ(source.IndexOfObject(&obj), 0);
     EXPECT_EQ(source.IndexOfObject(nullptr), 1);
     EXPECT_EQ(source.ToObjectArray(), (std::vector<TObject*>{&obj, nullptr}));
+    EXPECT_EQ(target.ToStringDynArray(), QStringList({"a", "x", "y", "a", "x", "y"}));  // list order
 }
 
 // ---------------------------------------------------------------------------
