@@ -885,8 +885,8 @@ namespace core {
 
 _xmlDoc* ParseXMLDocument(QStringView text)
 {
-    simplexml_detail::Utf8Source source(text, false);
-    return simplexml_detail::ParseText(source);
+    simplexml_detail::CheckNoNul(text);
+    return simplexml_detail::ParseText(text.toUtf8());
 }
 
 QString XMLNodeText(_xmlNode* node)
