@@ -474,6 +474,9 @@ xmlDocPtr ParseText(const QByteArray& utf8)
     static std::once_flag init;
     std::call_once(init, [] { xmlInitParser(); });
 
+    // libxml2 makes no context for an empty text; its own words for one.
+    if (utf8.isEmpty())
+        throw EXMLParseError(QStringLiteral("Document is empty (line 1, column 1)"));
     if (utf8.size() > INT_MAX)
         throw EXMLParseError(QStringLiteral("Malformed XML text"));
     std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(xmlCreateMemoryParserCtxt(utf8.constData(), int(utf8.size())));

@@ -176,6 +176,8 @@ TEST(SimpleXMLParser, ANulCharacterMakesTheTextMalformed)
         EXPECT_EQ(parser->GetXML(), "");
     }
     EXPECT_TRUE(ParseErrorOf(parser.Get(), "<a/>\n" + nul).contains("line 2, column 1"));
+    // An empty text is no document either.
+    EXPECT_EQ(ParseErrorOf(MakeParser(false, true).Get(), QString()), "Document is empty (line 1, column 1)");
 }
 
 TEST(SimpleXMLParser, DeclaredEncodingIsIgnoredForTextInMemory)
