@@ -1,5 +1,6 @@
 #include "model/startup.h"
 
+#include "model/drawing/drawingsettings.h"
 #include "model/older/classesregister.h"
 
 namespace model {
@@ -11,6 +12,7 @@ void StartUpModel()
 
 void ShutDownModel()
 {
+    ResetDrawingSettings();
     ShutDownOlderModel();
 }
 

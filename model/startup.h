@@ -12,7 +12,9 @@ namespace model {
 void StartUpModel();
 
 // ShutDownModel, in the reverse order:
-//  1. the keyword registers are freed.
+//  1. the drawing settings (footer, module hooks, picture folders, error sink) return
+//     to their defaults;
+//  2. the keyword registers are freed.
 void ShutDownModel();
 
 // Tests: ShutDownModel, then StartUpModel.
