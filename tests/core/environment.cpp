@@ -6,3 +6,12 @@ namespace {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new testsupport::CoreEnvironment);
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator tests ask for impossible sizes and expect null, as from the C library;
+// AddressSanitizer's default would abort the process instead.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
