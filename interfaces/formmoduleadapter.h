@@ -11,6 +11,7 @@
 
 #include <QChar>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -23,18 +24,107 @@ namespace interfaces {
 // The dialect of the form-definition XML written from a module.
 enum TMode : uint8_t { f3m_VKD2, f3m_VKD4, f3m_VKD5, f3m_VKD2Res, f3m_VKD5Res };
 
-// One recorded drawing call of a module's page: its kind, its header block (which
-// points at the module's records) and the record object's state at the time.
+// One recorded drawing call of a module's page: its kind, its header block and the
+// record object's state at the time. The header block, the records it points at and
+// every text they point at are copies in the program's memory, owned by the page's
+// list (they stay valid after the module is unloaded, until the list is cleared).
+// Which fields a kind fills: FontName and CharSet every kind but lines, areas and
+// rectangles (FontName null there); nrKoloru every kind; nrKoloruBrush and StylBrush
+// areas and rectangles. Fields a kind does not fill are zero.
 struct TRProjectArr
 {
     interfaces::TProjectArrTypeId IdType = interfaces::pat_Kreski;
     void* InfoHdr = nullptr;
-    const char16_t* FontName = nullptr;
-    int32_t CharSet = 0;
+    const char16_t* FontName = nullptr;  // zero-terminated copy of the record object's font name
+    int32_t CharSet = 0;                 // the record object's strKodowa, 238 when that is 0
     int32_t nrKoloru = 0;
     int32_t nrKoloruBrush = 0;
     uint16_t StylBrush = 0;
 };
+static_assert(offsetof(TRProjectArr, InfoHdr) == 8 && offsetof(TRProjectArr, FontName) == 16
+              && offsetof(TRProjectArr, CharSet) == 24 && offsetof(TRProjectArr, nrKoloru) == 28
+              && offsetof(TRProjectArr, nrKoloruBrush) == 32 && offsetof(TRProjectArr, StylBrush) == 36
+              && sizeof(TRProjectArr) == 40);
+
+// Header blocks of the recorded kinds. tab points at the copy of the module's records
+// (null for an empty call), ile is their count; the rest are the call's arguments.
+
+// pat_Kreski (tRekKreski) and pat_Rectangle (tRekRectangle).
+struct TRInfoHdrKreski
+{
+    const void* tab;
+    int32_t ile;
+};
+// pat_Obszary (tRekObszarow).
+struct TRInfoHdrObszary
+{
+    const void* tab;
+    int32_t ile;
+    uint8_t wzor;
+};
+// pat_Ramki (tRekProstokatow).
+struct TRInfoHdrRamki
+{
+    const void* tab;
+    int32_t ile;
+    int32_t szer;
+    int32_t wys;
+    uint8_t nrf;
+    uint16_t str;
+};
+// pat_Teksty and pat_OpisyPol (tRekTekstow, or tRekTekstowA for an ANSI module).
+struct TRInfoHdrTeksty
+{
+    const void* tab;
+    int32_t ile;
+    uint16_t szer;
+    uint16_t wys;
+    uint16_t gr;
+    uint16_t kat;
+};
+// pat_Pola (tRekTekstowWPolach or tRekTekstowWPolachA). grKratki -1: not given.
+struct TRInfoHdrPola
+{
+    const void* tab;
+    int32_t ile;
+    int32_t szer;
+    int32_t wys;
+    uint8_t wyr;
+    uint8_t nrf;
+    uint8_t rowno;
+    int8_t grKratki;
+    uint16_t str;
+};
+// pat_TypyPol (tRTypowPol).
+struct TRInfoHdrTypyPol
+{
+    const void* tab;
+    int32_t ile;
+    uint8_t str;
+};
+// pat_Rysunki (tRekRysunkow). tlo 1 puts the pictures on the background layer.
+struct TRInfoHdrRysunki
+{
+    const void* tab;
+    int32_t ile;
+    uint8_t tlo;
+    int32_t dane;
+};
+
+static_assert(sizeof(TRInfoHdrKreski) == 16 && offsetof(TRInfoHdrKreski, ile) == 8);
+static_assert(sizeof(TRInfoHdrObszary) == 16 && offsetof(TRInfoHdrObszary, wzor) == 12);
+static_assert(sizeof(TRInfoHdrRamki) == 24 && offsetof(TRInfoHdrRamki, szer) == 12 && offsetof(TRInfoHdrRamki, wys) == 16
+              && offsetof(TRInfoHdrRamki, nrf) == 20 && offsetof(TRInfoHdrRamki, str) == 22);
+static_assert(sizeof(TRInfoHdrTeksty) == 24 && offsetof(TRInfoHdrTeksty, szer) == 12
+              && offsetof(TRInfoHdrTeksty, wys) == 14 && offsetof(TRInfoHdrTeksty, gr) == 16
+              && offsetof(TRInfoHdrTeksty, kat) == 18);
+static_assert(sizeof(TRInfoHdrPola) == 32 && offsetof(TRInfoHdrPola, szer) == 12 && offsetof(TRInfoHdrPola, wys) == 16
+              && offsetof(TRInfoHdrPola, wyr) == 20 && offsetof(TRInfoHdrPola, nrf) == 21
+              && offsetof(TRInfoHdrPola, rowno) == 22 && offsetof(TRInfoHdrPola, grKratki) == 23
+              && offsetof(TRInfoHdrPola, str) == 24);
+static_assert(sizeof(TRInfoHdrTypyPol) == 16 && offsetof(TRInfoHdrTypyPol, str) == 12);
+static_assert(sizeof(TRInfoHdrRysunki) == 24 && offsetof(TRInfoHdrRysunki, tlo) == 12
+              && offsetof(TRInfoHdrRysunki, dane) == 16);
 
 // The adapter of one compiled form module as the rest of the program sees it: its
 // identity and formats, its texts and tables, the calculation hooks and the form

@@ -1,5 +1,7 @@
 #include "modules/tecla3dll.h"
 
+#include "modules/drawing/szukaniewmf.h"
+
 #include "core/files/fileutils.h"
 #include "modules/moduleunit.h"
 #include "platform/runtime/text.h"
@@ -283,8 +285,6 @@ TTecla3DLL::TTecla3DLL()
 {
     listaDataField_sort.SetSorted(true);
     listaDataField_sort.SetDuplicates(platform::TDuplicates::dupAccept);
-    TypyPolList.SetSorted(true);
-    TypyPolList.SetDuplicates(platform::TDuplicates::dupIgnore);
     ModuleObjects().push_back(this);
 }
 
@@ -850,16 +850,47 @@ int32_t TTecla3DLL::GetFormulStopienKontroli()
     return AsInteger(Query(dpf::StopienKontroli, false));
 }
 
-// The page records exist once the page conversion has recorded the module's pages;
-// until then there are none.
-TRProjectArr TTecla3DLL::GetProjectArrItems(int32_t, int32_t)
+int32_t TTecla3DLL::PageCount(bool ADualPagesMode)
 {
-    return TRProjectArr{};
+    if (!GetActive())
+        RaiseInactive();
+    const tDajParamF proc = FModeW ? DajParamFW() : DajParamFA();
+    if (!proc)
+        return 0;
+    return AsInteger(proc(nullptr, dpf::PageCount, ADualPagesMode ? 1 : 0));
 }
 
-int32_t TTecla3DLL::ProjectArrCount(int32_t)
+platform::IntfPtr<IProjectArrList> TTecla3DLL::GetProjectArrList()
 {
-    return 0;
+    if (FProjectArrList)
+        return FProjectArrList;
+    const QString symbol = GetFormulSymbol();
+    const int32_t version = GetFormulVersion();
+    const QString key = symbol + u'_' + QString::number(version);
+    int index = -1;
+    if (platform::TStringList* reg = ProjectArrListRegister(); reg && reg->Find(key, index))
+        return platform::IntfPtr<IProjectArrList>(static_cast<TProjectArrList*>(reg->Objects(index)));
+    FProjectArrList = SharedProjectArrList(symbol, version);
+    return FProjectArrList;
+}
+
+// A copy of a recorded entry; its header block and records stay the page list's. An
+// entry that does not exist is an empty one.
+TRProjectArr TTecla3DLL::GetProjectArrItems(int32_t PageIndex, int32_t Index)
+{
+    if (PageIndex < 0)
+        return TRProjectArr{};
+    TProjectArr* page = GetProjectArrList()->GetProjectArr(PageIndex);
+    if (Index < 0 || Index >= page->Count())
+        return TRProjectArr{};
+    return *page->Items(Index);
+}
+
+int32_t TTecla3DLL::ProjectArrCount(int32_t Index)
+{
+    if (Index < 0)
+        return 0;
+    return GetProjectArrList()->GetProjectArr(Index)->Count();
 }
 
 QChar TTecla3DLL::GetSeparatorDaty()
@@ -975,6 +1006,8 @@ bool TTecla3DLL::KontrolaUjemnychWartosci()
 // Filled by the picture-name collector once the pages have been walked for pictures.
 QString TTecla3DLL::GetWMFFilesRequired()
 {
+    if (FWMFFilesRequired.isEmpty())
+        FWMFFilesRequired = CollectPictureNames(*this);
     return FWMFFilesRequired;
 }
 

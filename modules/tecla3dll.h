@@ -4,6 +4,8 @@
 #include "core/base/types.h"
 #include "interfaces/abi/formmodule.h"
 #include "interfaces/formmoduleadapter.h"
+#include "modules/records/projectarr.h"
+#include "modules/records/typypollist.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/interface.h"
@@ -115,6 +117,12 @@ public:
     const platform::TStringList& TabOrientation() const { return FTabOrientation; }
 
     // --- Queries -------------------------------------------------------------------
+    // Pages of the module (two-page spreads with ADualPagesMode); 0 without a query
+    // procedure. Raises the inactive-module error when not active.
+    int32_t PageCount(bool ADualPagesMode);
+    // The recorded pages of this module version: the adapter's own list, else the live
+    // one of the register (not kept), else a new one that the adapter keeps.
+    platform::IntfPtr<IProjectArrList> GetProjectArrList();
     int32_t ModuleVersion() override;
     bool CzyPustePolaPrzekreslone() override;
     interfaces::TFunkcjaPola DajFunkcjePola(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola) override;
@@ -182,11 +190,11 @@ public:
     platform::TStringList FListaTekstowychNumerPol; // printed field numbers "N" or "N_M" = text
     platform::TStringList listaDataField;           // data-field definitions (owned), creation order
     platform::TStringList listaDataField_sort;      // sorted, duplicates accepted: symbol or number → definition
-    platform::TStringList TypyPolList;              // sorted, duplicates ignored: field-type entries
+    TTypyPolList TypyPolList;                       // field types reported by the pages (copies)
     std::unique_ptr<platform::TStringList> ListaPodpol;  // sub-field table, null until read
     // The pages' recorded call-backs and the converted page texts, shared per module
     // version; held here once the page conversion makes them.
-    platform::IntfPtr<platform::IInterface> FProjectArrList;
+    platform::IntfPtr<IProjectArrList> FProjectArrList;
     platform::IntfPtr<platform::IInterface> FXMLStron;
     std::array<QString, 2> FXML;  // finished form definitions by SaveRes
     QString FWMFFilesRequired;    // picture files the pages need, one per line

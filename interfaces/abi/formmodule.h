@@ -19,7 +19,7 @@
 //   SmallInt, ShortInt             int16_t, int8_t
 //   Boolean                        bool (one byte, 0 or 1)
 //   WordBool                       int16_t (0 false, -1 true)
-//   Extended                       long double (80-bit x87; 10 bytes inside packed records)
+//   Extended                       long double (80-bit x87; 16 bytes, also inside packed records)
 //   TDateTime                      double, days since 30 December 1899
 //   Char / AnsiChar                char16_t / char (a Windows-1250 byte)
 //   pointer, handle, procedure     a pointer type, or intptr_t where an integer carries one
@@ -459,12 +459,13 @@ struct tRekTekstowWPolachA
     };
 };
 
-// The type of a field.
+// The type of a field. zaokr is the rounding step, an Extended held as a whole
+// long double (its 80 bits and 6 bytes of padding) so that modules write it directly.
 struct tRTypowPol
 {
     uint16_t nrPola;
     tTypPola typ;
-    uint8_t zaokr[10];  // Extended: ReadExtended10 / WriteExtended10
+    long double zaokr;
     uint8_t dokl;
     uint8_t obcGr;
     tSkladnikiDaty skladDaty;
@@ -480,12 +481,16 @@ struct tRekNumerowPol
 };
 
 // A text belonging to a field: tekst points at a tRekTekstow (IDruk_Formularz) or a
-// tRekTekstowA (IDruk_FormularzA) whose tx is the text.
+// tRekTekstowA (IDruk_FormularzA) whose tx is the text. strKodowa names the code page
+// of an 8-bit text: 0 for Windows-1250, otherwise a Windows character-set number (238,
+// 204, ...) or, from 1000 on, the code page itself. Wide texts ignore it. The program
+// reads nothing past a text's terminating zero.
 struct tRekTekstowDoPol
 {
     uint16_t nrPola;
     uint8_t podnumer;
     const void* tekst;
+    int32_t strKodowa;
 };
 
 // A field symbol ("-" means none) and the form section it belongs to; the section
@@ -530,8 +535,11 @@ static_assert(sizeof(tRekTekstowA) == 21 && offsetof(tRekTekstowA, tx) == 11);
 static_assert(sizeof(tRekProstokatow) == 11 && offsetof(tRekProstokatow, typ) == 10);
 static_assert(sizeof(tRekTekstowWPolach) == 19 && offsetof(tRekTekstowWPolach, tx) == 11);
 static_assert(sizeof(tRekTekstowWPolachA) == 19);
-static_assert(sizeof(tRTypowPol) == 16 && offsetof(tRTypowPol, dokl) == 13);
-static_assert(sizeof(tRekNumerowPol) == 11 && sizeof(tRekTekstowDoPol) == 11);
+static_assert(sizeof(tRTypowPol) == 22 && offsetof(tRTypowPol, zaokr) == 3 && offsetof(tRTypowPol, dokl) == 19
+              && offsetof(tRTypowPol, skladDaty) == 21);
+static_assert(sizeof(tRekNumerowPol) == 11 && offsetof(tRekNumerowPol, tx) == 3);
+static_assert(sizeof(tRekTekstowDoPol) == 15 && offsetof(tRekTekstowDoPol, tekst) == 3
+              && offsetof(tRekTekstowDoPol, strKodowa) == 11);
 static_assert(sizeof(tRekSymboliPol) == 22 && offsetof(tRekSymboliPol, sekcjaWartosc) == 19);
 static_assert(sizeof(tRekRysunkow) == 18 && offsetof(tRekRysunkow, nazwa) == 9);
 static_assert(sizeof(tRBufDlaNr) == 8);
@@ -855,10 +863,11 @@ public:
 // ===================================================================================
 //
 // The program passes one of these to a page's drawing procedure. Each Rysuj operation
-// and PrzegladajTypyPol records the call (the record arrays stay in the module's
-// memory and must stay valid while the module is loaded); the other Przegladaj
-// operations collect field numbers, symbols and texts. Open-array forms take the
-// array and its highest index; forms ending in 0 take the array and the record count.
+// and PrzegladajTypyPol records the call (the program copies the records and the
+// texts they point at during the call, so arrays need to live only that long); the
+// other Przegladaj operations collect field numbers, symbols and texts. Open-array
+// forms take the array and its highest index; forms ending in 0 take the array and
+// the record count.
 class IDruk_Formularz : public IInterface
 {
     FZ_INTERFACE(IDruk_Formularz, IInterface)

@@ -23,9 +23,15 @@
 // PoleFunkcja asks the program "DPF", "GPF", "GFWH" and "XYZ" and logs each answer as
 // "Q <question>=<answer>".
 //
+// Lines that start with "@" are drawing lines, replayed by the page procedures
+// (drawing.cpp); GetPageProc answers a procedure for every page they name, and each run
+// logs "Page/<page>/<pass>". ZerujDruk logs "ZerujDruk/object".
+//
 // Compile definitions: FZ_SCRIPTED_ANSI answers code 4 with 0 whatever the table says;
 // FZ_SCRIPTED_NO_GETPAGEPROC, FZ_SCRIPTED_NO_ZERUJDRUK, FZ_SCRIPTED_NO_DAJPARAMF and
 // FZ_SCRIPTED_NO_SETPOLAFORMUL leave that export out, for the error paths.
+
+#include "scripted.h"
 
 #include "sdk/modulekit/modulekit.h"
 
@@ -59,11 +65,7 @@ struct TScript
 
 std::string g_log;
 
-void Log(const std::string& line)
-{
-    g_log += line;
-    g_log += '\n';
-}
+using scripted::Log;
 
 std::string Trimmed(const std::string& s)
 {
@@ -139,6 +141,10 @@ TScript LoadScript()
     std::string line;
     while (std::getline(lines, line)) {
         line = Trimmed(line);
+        if (!line.empty() && line[0] == '@') {
+            scripted::AddDrawingLine(line);
+            continue;
+        }
         const size_t eq = line.find('=');
         if (line.empty() || line[0] == '#' || eq == std::string::npos)
             continue;
@@ -228,6 +234,17 @@ constexpr interfaces::TVersionField kVersion[] = {
 
 } // namespace
 
+void scripted::Log(const std::string& line)
+{
+    g_log += line;
+    g_log += '\n';
+}
+
+bool scripted::Wide()
+{
+    return Script().wide;
+}
+
 FZ_VERSION_EXPORT(kVersion)
 
 FZ_MODULE_EXPORT bool FzModuleInitialize() noexcept
@@ -256,6 +273,8 @@ FZ_MODULE_EXPORT interfaces::TPageProc GetPageProc(uint16_t PageNum) noexcept
 {
     try {
         Log("GetPageProc/" + std::to_string(PageNum));
+        Script();
+        return scripted::DrawingPageProc(PageNum);
     } catch (...) {
     }
     return nullptr;
@@ -263,10 +282,11 @@ FZ_MODULE_EXPORT interfaces::TPageProc GetPageProc(uint16_t PageNum) noexcept
 #endif
 
 #ifndef FZ_SCRIPTED_NO_ZERUJDRUK
-FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface*) noexcept
+FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface* RObject) noexcept
 {
     try {
-        Log("ZerujDruk");
+        Log(std::string("ZerujDruk/") + (RObject ? "object" : "nil"));
+        scripted::RememberZerujDruk(RObject);
     } catch (...) {
     }
 }

@@ -131,13 +131,14 @@ TEST(FormModuleInterface, IdentifiersAreTheDesignsOwn)
     EXPECT_FALSE(platform::HasIID<IFormulField>);
 }
 
-TEST(FormModuleInterface, ExtendedInRecordsKeepsTenBytes)
+TEST(FormModuleInterface, ExtendedInRecordsKeepsItsPlace)
 {
     tRTypowPol record{};
     std::memset(&record, 0xEE, sizeof record);
-    WriteExtended10(record.zaokr, 0.01L);
-    EXPECT_EQ(ReadExtended10(record.zaokr), 0.01L);
-    EXPECT_EQ(record.dokl, 0xEE) << "the value spilled over its ten bytes";
+    record.zaokr = 0.01L;
+    EXPECT_EQ(record.zaokr, 0.01L);
+    EXPECT_EQ(record.dokl, 0xEE) << "the value spilled over its place";
+    EXPECT_EQ(record.typ, 0xEE);
 }
 
 TEST(FormModuleInterface, PacksDatesAsModulesDo)
