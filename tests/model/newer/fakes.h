@@ -5,11 +5,14 @@
 // document-data object's format getters.
 
 #include "core/base/interfacedobject.h"
+#include "interfaces/dbmanager.h"
 #include "interfaces/editingsettings.h"
+#include "interfaces/formscatalogue.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/tempcanvas.h"
 #include "model/newer/documentdata.h"
 
+#include <QMap>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -150,6 +153,161 @@ public:
     QChar GetDecimalChar() override { return decimalChar; }
     QChar GetThousadChar() override { return thousandChar; }
     bool GetUseThousandChar() override { return useThousandChar; }
+};
+
+// The module's drawing definitions: counts how often the text is read.
+class TFakeGraph : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_GraphDefinition>
+{
+public:
+    QString text;
+    int reads = 0;
+    interfaces::TGraphDefinitionType type{};
+    void SetGraphDefinitionType(interfaces::TGraphDefinitionType Type) override { type = Type; }
+    QString DefinitionByXML() override
+    {
+        ++reads;
+        return type == interfaces::gdt_VKD5Res ? text : QString();
+    }
+};
+
+// An engine document holding plain values; records the data-stream hook.
+class TFakeDoc : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc>
+{
+public:
+    IntfPtr<TFakeGraph> graph{core::New<TFakeGraph>()};
+    IntfPtr<interfaces::IOnGetDataStream> onGetDataStream;
+    QString dataArea, dateFormat, id, alias, notes, helpURL, asString, caption;
+    QChar dateSeparator, decimalSeparator, thousandSeparator;
+    bool useThousands = false, terminates = false, modified = false, helpExists = false, entering = false;
+    bool nullCurrency = false, nullNumbers = false, zakKwot = false, crossed = false, upper = false;
+    int cleared = 0;
+
+    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override {}
+    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldBySymbol(const QString&, bool, int32_t) override { return nullptr; }
+    int32_t DataFieldCount() override { return 0; }
+    IntfPtr<interfaces::IFormularzeZUV_DataField> GetDataFields(int32_t) override { return nullptr; }
+    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldNext(interfaces::IFormularzeZUV_DataField*) override { return nullptr; }
+    void DataFieldsClear() override { ++cleared; }
+    int32_t ErrorCount() override { return 0; }
+    int32_t ErrorRange() override { return 0; }
+    QString GetErrors(int32_t) override { return {}; }
+    void AddError(const QString&, const QString&, const QString&, const QString&, const QString&) override {}
+    void DeleteError(const QString&) override {}
+    QString GetAsString(const QString&, const QString&) override { return asString; }
+    void SetAsString(const QString&, const QString&, const QString& Value) override { asString = Value; }
+    bool GetAsDataRW(interfaces::IDataFormRW*, bool, const QString&, const QString&) override { return true; }
+    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override {}
+    QString GetDataArea() override { return dataArea; }
+    void SetDataArea(const QString& Value) override { dataArea = Value; }
+    QString GetDataStreamsAsString() override { return {}; }
+    QString GetDateFormat() override { return dateFormat; }
+    void SetDateFormat(const QString& Value) override { dateFormat = Value; }
+    QChar GetDateSeparator() override { return dateSeparator; }
+    void SetDateSeparator(QChar Value) override { dateSeparator = Value; }
+    QChar GetDecimalSeparator() override { return decimalSeparator; }
+    void SetDecimalSeparator(QChar Value) override { decimalSeparator = Value; }
+    QChar GetThousandSeparator() override { return thousandSeparator; }
+    void SetThousandSeparator(QChar Value) override { thousandSeparator = Value; }
+    bool GetUseThousandsSeparator() override { return useThousands; }
+    void SetUseThousandsSeparator(bool Value) override { useThousands = Value; }
+    bool GetTerminatesAmountWithoutDecimal() override { return terminates; }
+    void SetTerminatesAmountWithoutDecimal(bool Value) override { terminates = Value; }
+    bool GetAlwaysNullVisibleInCurrencyResult() override { return nullCurrency; }
+    void SetAlwaysNullVisibleInCurrencyResult(bool Value) override { nullCurrency = Value; }
+    bool GetAlwaysNullVisibleInNumbersResult() override { return nullNumbers; }
+    void SetAlwaysNullVisibleInNumbersResult(bool Value) override { nullNumbers = Value; }
+    bool GetZakKwotBezDec() override { return zakKwot; }
+    void SetZakKwotBezDec(bool Value) override { zakKwot = Value; }
+    bool GetCrossedFieldsBlank() override { return crossed; }
+    void SetCrossedFieldsBlank(bool Value) override { crossed = Value; }
+    bool GetUpperCaseOutputText() override { return upper; }
+    void SetUpperCaseOutputText(bool Value) override { upper = Value; }
+    QString GetID() override { return id; }
+    void SetID(const QString& Value) override { id = Value; }
+    QString GetAlias() override { return alias; }
+    void SetAlias(const QString& Value) override { alias = Value; }
+    bool GetModifiedFlag() override { return modified; }
+    void SetModifiedFlag(bool Value) override { modified = Value; }
+    QString GetNotes() override { return notes; }
+    void SetNotes(const QString& Value) override { notes = Value; }
+    QString DefaultCaption(bool) override { return caption; }
+    int32_t ChildDocCount() override { return 0; }
+    QString GetHelpURL() override { return helpURL; }
+    bool HelpExists() override { return helpExists; }
+    void SetOnGetDataStream(interfaces::IOnGetDataStream* AValue) override { onGetDataStream = AValue; }
+    void UpdateBeforeClose() override {}
+    void UpdateBeforeSave() override {}
+    bool GetTrwaWpisywanieDanych() override { return entering; }
+    void SetTrwaWpisywanieDanych(bool Value) override { entering = Value; }
+    IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return graph; }
+};
+
+class TFakeDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
+{
+public:
+    TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) {}
+    QString GetDataStream() override { return value_; }
+    QString GetDataStreamSymbol() override { return symbol_; }
+
+private:
+    QString symbol_, value_;
+};
+
+// A catalogue entry with a symbol and default data streams.
+class TFakeFormParam : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormParam_ver1_0>
+{
+public:
+    QString symbol;
+    std::vector<IntfPtr<interfaces::IFormularzeZUV_DataStream>> streams;
+    bool current = true, offLine = true, testVersion = false;
+    platform::TDateTime endDate = 0;
+    std::vector<IntfPtr<interfaces::IFormSection_ver1_0>> sections;
+
+    QString Get_Symbol() override { return symbol; }
+    int32_t DataStreamDefaultCount() override { return int32_t(streams.size()); }
+    IntfPtr<interfaces::IFormularzeZUV_DataStream> Get_DataStream(int32_t Index) override { return streams.at(size_t(Index)); }
+    bool Get_Current() override { return current; }
+    platform::TDateTime Get_EndDate() override { return endDate; }
+    bool Get_OffLine() override { return offLine; }
+    int32_t Get_SectionsCount() override { return int32_t(sections.size()); }
+    IntfPtr<interfaces::IFormSection_ver1_0> Get_Sections(int32_t Index) override { return sections.at(size_t(Index)); }
+    bool Get_TestVersion() override { return testVersion; }
+};
+
+class TFakeManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IMainVovuVOZOvi_ver1_0>
+{
+public:
+    std::vector<IntfPtr<interfaces::IFormParam_ver1_0>> forms;
+    int32_t Get_FormsCount() override { return int32_t(forms.size()); }
+    IntfPtr<interfaces::IFormParam_ver1_0> Get_Forms(int32_t Index) override { return forms.at(size_t(Index)); }
+};
+
+// A stream store that records every text set, in order.
+class TFakeStreamFile : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStreamFile>
+{
+public:
+    std::vector<std::pair<QString, QString>> writes;
+    QMap<QString, QString> values;
+    QString GetAsString(const QString& Name) override { return values.value(Name); }
+    void SetAsString(const QString& Name, const QString& Value) override
+    {
+        writes.emplace_back(Name, Value);
+        values[Name] = Value;
+    }
+};
+
+class TFakeDBManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DBManager>
+{
+public:
+    IntfPtr<TFakeStreamFile> streams{core::New<TFakeStreamFile>()};
+    IntfPtr<TFakeStreamFile> defaults{core::New<TFakeStreamFile>()};
+    int defaultRequests = 0;
+    IntfPtr<interfaces::IFormularzeZUV_DataStreamFile> GetDataStreamFile(const QString&) override { return streams; }
+    IntfPtr<interfaces::IFormularzeZUV_DataStreamFile> GetDataStreamDefaultFile(const QString&) override
+    {
+        ++defaultRequests;
+        return defaults;
+    }
 };
 
 } // namespace fakes
