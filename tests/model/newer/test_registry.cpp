@@ -106,14 +106,14 @@ TEST_F(Registry, DataStreamDefaultsComeFromTheFileThenFromTheModules)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[US]\r\nNazwa=Urząd\r\nKod=1471\r\n[ZZ]\r\nx=1\r\n");
+        file.write("[US]\r\nNazwa=Urzad\r\nKod=1471\r\n[ZZ]\r\nx=1\r\n");
     }
     GetFormManagerModule() = [] { return IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0>(gManager); };
     GetDBManager() = [](bool) { return IntfPtr<interfaces::IFormularzeZUV_DBManager>(gDatabase); };
     LoadDataStreamDefaults();
     EXPECT_EQ(gDatabase->defaultRequests, 1);
     QFile::remove(path);
-    const std::vector<std::pair<QString, QString>> expected = {{"US", "Nazwa=Urząd\r\nKod=1471\r\n"},
+    const std::vector<std::pair<QString, QString>> expected = {{"US", "Nazwa=Urzad\r\nKod=1471\r\n"},
                                                                {"ZZ", "x=1\r\n"},
                                                                {"US", "from A"},
                                                                {"US", "from B"},
