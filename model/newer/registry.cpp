@@ -32,10 +32,24 @@ TGetDBManager& GetDBManager()
     return function;
 }
 
+TGetGlobalnaListaUkrytychBledow& GetGlobalnaListaUkrytychBledow()
+{
+    static TGetGlobalnaListaUkrytychBledow function = nullptr;
+    return function;
+}
+
+IntfPtr<interfaces::IFendoZUVSvrEvents>& FendoZUVSvrEventsSink()
+{
+    static IntfPtr<interfaces::IFendoZUVSvrEvents> sink;
+    return sink;
+}
+
 void ResetNewerModelServices()
 {
     GetFormManagerModule() = nullptr;
     GetDBManager() = nullptr;
+    GetGlobalnaListaUkrytychBledow() = nullptr;
+    FendoZUVSvrEventsSink() = nullptr;
 }
 
 IntfPtr<IVKD5DefinicjaFormularza> FindFormDefinition(const QString& ASymbol)

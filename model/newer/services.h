@@ -3,8 +3,10 @@
 // The application services the newer model reaches through two access functions that
 // the main window installs once per process; until then the services are absent.
 
+#include "interfaces/automationevents.h"
 #include "interfaces/dbmanager.h"
 #include "interfaces/formscatalogue.h"
+#include "interfaces/hiddenerrors.h"
 
 namespace model {
 
@@ -13,9 +15,15 @@ using TGetFormManagerModule = platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1
 // The application's database manager, made on first call; none when not configured.
 using TGetDBManager = platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> (*)(bool AFlag);
 
+// The application-wide hidden-error list; none without a user profile.
+using TGetGlobalnaListaUkrytychBledow = platform::IntfPtr<interfaces::IGlobalnaListaUkrytychBledow> (*)();
+
 TGetFormManagerModule& GetFormManagerModule();
 TGetDBManager& GetDBManager();
-// Empties both (process shutdown and tests).
+TGetGlobalnaListaUkrytychBledow& GetGlobalnaListaUkrytychBledow();
+// The automation host's events sink; none here unless a host sets it.
+platform::IntfPtr<interfaces::IFendoZUVSvrEvents>& FendoZUVSvrEventsSink();
+// Empties all of them (process shutdown and tests).
 void ResetNewerModelServices();
 
 } // namespace model

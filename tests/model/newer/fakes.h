@@ -10,7 +10,6 @@
 #include "interfaces/formscatalogue.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/tempcanvas.h"
-#include "model/newer/documentdata.h"
 
 #include <QMap>
 #include <QString>
@@ -139,20 +138,6 @@ public:
     bool UseSystemSeparators() override { return systemSeparators; }
     bool UseSystemDateFormat() override { return systemDateFormat; }
     bool UseThousandSeparator() override { return thousandSeparator; }
-};
-
-// The format getters of an open document.
-class TFakeDocumentFormat : public platform::Implements<core::TTarn2LibInterfacedObject, model::IVKD5DaneDokumentu>
-{
-public:
-    QChar dateChar, decimalChar, thousandChar;
-    QString dateFormat;
-    bool useThousandChar = false;
-    QChar GetDateChar() override { return dateChar; }
-    QString GetDateFormat() override { return dateFormat; }
-    QChar GetDecimalChar() override { return decimalChar; }
-    QChar GetThousadChar() override { return thousandChar; }
-    bool GetUseThousandChar() override { return useThousandChar; }
 };
 
 // The module's drawing definitions: counts how often the text is read.

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "fakes.h"
 
+#include "model/newer/documentdata.h"
 #include "model/newer/fieldformat.h"
 #include "platform/runtime/formatsettings.h"
 
@@ -173,11 +174,12 @@ TEST_F(FieldFormat, TakesEachValueFromTheFirstSourceThatHasIt)
     Value(date, QStringLiteral("F"), Text("dd.MM.yy"));
     f.Field<TVKD5StringField>(QStringLiteral("TXT"));
 
-    IntfPtr<fakes::TFakeDocumentFormat> doc(core::New<fakes::TFakeDocumentFormat>());
-    doc->decimalChar = u'|';
-    doc->thousandChar = u'~';
-    doc->dateChar = u'*';
-    doc->dateFormat = QStringLiteral("MM*dd*yyyy");
+    IntfPtr<fakes::TFakeDoc> engine(core::New<fakes::TFakeDoc>());
+    engine->decimalSeparator = u'|';
+    engine->thousandSeparator = u'~';
+    engine->dateSeparator = u'*';
+    engine->dateFormat = QStringLiteral("MM*dd*yyyy");
+    IntfPtr<IVKD5DaneDokumentu> doc(core::New<TVKD5DaneDokumentu>(engine.Get(), nullptr, QString()));
 
     struct Case
     {
@@ -200,7 +202,7 @@ TEST_F(FieldFormat, TakesEachValueFromTheFirstSourceThatHasIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc->useThousandChar = c.useThousand;
+        engine->useThousands = c.useThousand;
         const Result r = Format(c.def, c.doc, QString::fromLatin1(c.symbol));
         EXPECT_EQ(r.dateFormat, c.expected.dateFormat);
         EXPECT_EQ(r.dateChar, c.expected.dateChar);

@@ -1,0 +1,206 @@
+#include "builders.h"
+#include "fakes.h"
+
+#include "model/newer/documentdata.h"
+#include "model/newer/notes.h"
+#include "model/newer/services.h"
+#include "platform/runtime/exception.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace model;
+using namespace builders;
+
+namespace {
+
+// The application-wide hidden-error list of a user profile.
+class TFakeHiddenErrors
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IGlobalnaListaUkrytychBledow>
+{
+public:
+    QStringList ids;
+    void Add(const QString& ID) override
+    {
+        if (!ids.contains(ID))
+            ids << ID;
+    }
+    bool Remove(const QString& ID) override { return ids.removeAll(ID) > 0; }
+    bool IsID(const QString& ID) override { return ids.contains(ID); }
+    int32_t Count() override { return int32_t(ids.size()); }
+    QString GetAsText() override { return ids.isEmpty() ? QString() : ids.join("\r\n") + "\r\n"; }
+};
+
+IntfPtr<TFakeHiddenErrors> gHidden;
+IntfPtr<fakes::TFakeDBManager> gDatabase;
+
+class DocumentData : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine->id = QStringLiteral("DOC7");
+        engine->dataArea = QStringLiteral("*");
+        gHidden = core::New<TFakeHiddenErrors>();
+        gDatabase = core::New<fakes::TFakeDBManager>();
+        GetGlobalnaListaUkrytychBledow() = [] { return IntfPtr<interfaces::IGlobalnaListaUkrytychBledow>(gHidden); };
+        GetDBManager() = [](bool) { return IntfPtr<interfaces::IFormularzeZUV_DBManager>(gDatabase); };
+        data = core::New<TVKD5DaneDokumentu>(engine.Get(), nullptr, QStringLiteral("Firma"));
+    }
+    void TearDown() override
+    {
+        data = nullptr;
+        ResetNewerModelServices();
+        gHidden = nullptr;
+        gDatabase = nullptr;
+    }
+
+    IntfPtr<fakes::TFakeDoc> engine{core::New<fakes::TFakeDoc>()};
+    IntfPtr<IVKD5DaneDokumentu> data;
+};
+
+TEST(DocumentDataCreation, NeedsAnEngineDocumentAndSeedsUnsetSeparators)
+{
+    const size_t live = LiveDocumentData().size();
+    try {
+        TVKD5DaneDokumentu rejected(nullptr, nullptr, QString());
+        FAIL() << "created without an engine document";
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message(), "Brak IFormularzeZUV_Doc");
+    }
+    EXPECT_EQ(LiveDocumentData().size(), live);
+
+    TFormFixture f;
+    Value(f.def, QStringLiteral("DC"), Text("."));
+    Value(f.def, QStringLiteral("DTF"), Text("yyyy.MM.dd"));
+    IntfPtr<fakes::TFakeDoc> engine(core::New<fakes::TFakeDoc>());
+    engine->thousandSeparator = u'\'';
+    {
+        IntfPtr<IVKD5DaneDokumentu> data(core::New<TVKD5DaneDokumentu>(engine.Get(), f.def->AsDefinition(), "A1"));
+        EXPECT_EQ(LiveDocumentData().size(), live + 1);
+        EXPECT_EQ(engine->decimalSeparator, u'.');
+        EXPECT_EQ(engine->thousandSeparator, u'\'');  // set already: kept
+        EXPECT_EQ(engine->dateSeparator, u'-');
+        EXPECT_EQ(engine->dateFormat, "yyyy.MM.dd");
+        EXPECT_EQ(data->GetOrgDataArea(), "A1");
+        ASSERT_TRUE(engine->onGetDataStream);
+    }
+    // Destroyed: the engine no longer asks it for data streams.
+    EXPECT_FALSE(engine->onGetDataStream);
+    EXPECT_EQ(LiveDocumentData().size(), live);
+}
+
+TEST_F(DocumentData, HidesOwnErrorsOnceAndGlobalOnesApplicationWide)
+{
+    struct Case
+    {
+        const char* id;
+        bool hiddenHere;
+        bool hiddenGlobally;
+    };
+    const Case cases[] = {
+        {"DOC7#P1:E1", true, false},
+        {"DOC8#P1:E1", false, false},   // another document's error
+        {"DOC7P1", false, false},       // no number sign after the ID
+        {"x errGlobal!E5", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        engine->modified = false;
+        data->AddHideError(QString::fromLatin1(c.id));
+        EXPECT_EQ(data->IsHideError(QString::fromLatin1(c.id)), c.hiddenHere || c.hiddenGlobally);
+        EXPECT_EQ(gHidden->IsID(QString::fromLatin1(c.id)), c.hiddenGlobally);
+        EXPECT_EQ(engine->modified, c.hiddenHere);
+    }
+    engine->modified = false;
+    data->AddHideError(QStringLiteral("DOC7#P1:E1"));  // a second time changes nothing
+    EXPECT_FALSE(engine->modified);
+    EXPECT_EQ(data->GetHideErrorList(false), "x errGlobal!E5\r\nDOC7#P1:E1\r\n");
+    EXPECT_EQ(data->GetHideErrorList(true), "DOC7#P1:E1\r\n");
+
+    data->RemoveHideError(QStringLiteral("x errGlobal!E5"));
+    data->RemoveHideError(QStringLiteral("DOC7#P1:E1"));
+    EXPECT_EQ(data->GetHideErrorList(false), "");
+    EXPECT_TRUE(engine->modified);
+
+    data->SetHideErrorList(false, QStringLiteral("DOC7#a\r\nDOC9#b\r\nq errGlobal!c"));
+    EXPECT_EQ(data->GetHideErrorList(true), "DOC7#a\r\n");
+    EXPECT_TRUE(gHidden->IsID(QStringLiteral("q errGlobal!c")));
+}
+
+TEST_F(DocumentData, SetAsStringSkipsTheTextItJustGaveUntilAChange)
+{
+    engine->asString = QStringLiteral("P1=1\r\nP2=2\r\n");
+    const QString text = data->GetAsString({}, {});
+    EXPECT_EQ(text, "P1=1\r\nP2=2\r\n");
+    engine->asString = QStringLiteral("changed");
+    data->SetAsString({}, {}, text);
+    EXPECT_EQ(engine->asString, "changed");  // not sent
+    data->SetModifiedFlag(true);
+    data->SetAsString({}, {}, text);
+    EXPECT_EQ(engine->asString, text);
+}
+
+TEST_F(DocumentData, ParentAndChildIdsAndExtraData)
+{
+    data->SetParentDataDocsID(QStringLiteral("A1;B2"));
+    EXPECT_EQ(data->ParentDataDocIDCount(), 2);
+    EXPECT_EQ(data->GetParentDataDocID(1), "B2");
+    EXPECT_EQ(data->GetParentDataDocID(2), "");
+    EXPECT_EQ(data->GetParentDataDocsID(), "A1;B2");
+    data->SetParentDataDocsID(QString());
+    EXPECT_EQ(data->ParentDataDocIDCount(), 0);
+    EXPECT_TRUE(data->GetIsModified());
+
+    data->SetDataEx(QStringLiteral("a"), QStringLiteral("1"));
+    data->SetDataEx(QStringLiteral("b"), QStringLiteral("2"));
+    data->SetDataEx(QStringLiteral("c"), QStringLiteral("3"));
+    EXPECT_EQ(data->DataExCount(), 3);
+    EXPECT_EQ(data->GetDataEx(QStringLiteral("b")), "2");
+    EXPECT_EQ(data->GetDataExName(2), "c");
+    data->SetIsModified(false);
+    data->DataExClear();
+    EXPECT_EQ(data->DataExCount(), 0);
+    EXPECT_TRUE(data->GetIsModified());
+}
+
+TEST_F(DocumentData, UserCaptionJoinsLines)
+{
+    data->SetUserCaption(QStringLiteral("Zeznanie\r\nroczne\nkorekta"));
+    EXPECT_EQ(data->GetUserCaption(), "Zeznanie roczne korekta");
+    data->SetUserCaption(QString());
+    engine->caption = QStringLiteral("PIT-37\r\n2025");
+    EXPECT_EQ(data->GetUserCaption(), "PIT-37 2025");
+    EXPECT_TRUE(data->GetSaveQueryRequired());
+}
+
+TEST_F(DocumentData, NotesListHoldsTheFormNoteWhenAsked)
+{
+    EXPECT_EQ(data->CreateNotesList({}, false)->Count(), 0);
+    IntfPtr<IVKD5NotesList> list = data->CreateNotesList({QStringLiteral("FormData")}, false);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->Items(0)->GetID(), "FormData");
+    EXPECT_EQ(list->Items(0)->GetCaption(), "Notatka do formularza");
+    EXPECT_FALSE(list->Items(0)->GetModified());
+
+    EXPECT_FALSE(data->SaveNotesList(list.Get()));  // nothing modified
+    list->Items(0)->SetText(QStringLiteral("uwaga"));
+    list->Items(0)->SetModified(true);
+    EXPECT_TRUE(data->SaveNotesList(list.Get()));
+    EXPECT_EQ(engine->notes, "uwaga");
+    EXPECT_FALSE(data->SaveNotesList(nullptr));
+}
+
+TEST_F(DocumentData, DataStreamsComeFromTheDatabase)
+{
+    gDatabase->streams->values["US"] = QStringLiteral("1471");
+    gDatabase->defaults->values["US"] = QStringLiteral("0000");
+    ASSERT_TRUE(engine->onGetDataStream);
+    EXPECT_EQ(engine->onGetDataStream->GetDataStream(QStringLiteral("US"), QString()), "1471");
+    EXPECT_EQ(engine->onGetDataStream->GetDataStreamDefault(QStringLiteral("US"), QString()), "0000");
+    EXPECT_EQ(engine->onGetDataStream->GetDataStream(QStringLiteral("NONE"), QString()), "");
+    ResetNewerModelServices();
+    EXPECT_EQ(engine->onGetDataStream->GetDataStream(QStringLiteral("US"), QString()), "");
+}
+
+} // namespace
