@@ -1,6 +1,7 @@
 #include "model/startup.h"
 
 #include "model/drawing/drawingsettings.h"
+#include "model/newer/newerstate.h"
 #include "model/older/classesregister.h"
 
 namespace model {
@@ -12,6 +13,7 @@ void StartUpModel()
 
 void ShutDownModel()
 {
+    ShutDownNewerModel();
     ResetDrawingSettings();
     ShutDownOlderModel();
 }
