@@ -1,12 +1,20 @@
 #include "model/older/vocabulary.h"
 
+#include "model/older/attributes.h"
+#include "model/older/shapes.h"
+
 namespace model {
 
 // The classes of the vocabulary that exist, each listed once; start-up registers
 // them under their element names.
 std::vector<TVKD2BasicClass> VocabularyClasses()
 {
-    return {};
+    return {
+        TVKD2Layer::StaticClass(),    TVKD2Pen::StaticClass(),       TVKD2Brush::StaticClass(),
+        TVKD2Font::StaticClass(),     TVKD2PolyLine::StaticClass(),  TVKD2Polygon::StaticClass(),
+        TVKD2PolyPolygon::StaticClass(), TVKD2Ellipse::StaticClass(), TVKD2Rectangle::StaticClass(),
+        TVKD2RoundRect::StaticClass(), TVKD2PolyBezier::StaticClass(), TVKD2Bitmap::StaticClass(),
+    };
 }
 
 } // namespace model

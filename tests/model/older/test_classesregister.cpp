@@ -224,7 +224,7 @@ TEST(Vocabulary, KeepsTheStoredSpellingsAndPlaces)
     EXPECT_EQ(std::string(data->ClassByKeyName(QStringLiteral("S"))->ClassName), "TVKD2StringData");
     EXPECT_EQ(graph->ClassByKeyName(QStringLiteral("S")), nullptr);
     // Stand-ins make no objects until their classes exist.
-    EXPECT_EQ(graph->CreateByKeyName(QStringLiteral("PN")), nullptr);
+    EXPECT_EQ(graph->CreateByKeyName(QStringLiteral("FSC")), nullptr);
 }
 
 TEST(Vocabulary, RestartsAndRefusesUnknownClasses)
