@@ -162,8 +162,9 @@ int32_t TElementList::Add(StructureXML* AElement)
 {
     if (!AElement)
         return -1;
-    FItems.emplace_back(CanonicalStructure(AElement));
-    if (auto* obj = StructureObject(AElement))
+    auto* obj = StructureObject(AElement);
+    FItems.emplace_back(obj ? obj->AsStructureXML() : AElement);
+    if (obj)
         obj->SetParent(FOwner);
     return Count() - 1;
 }
