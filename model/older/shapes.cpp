@@ -4,6 +4,8 @@
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
+#include "model/drawing/svgimage.h"
+#include "core/files/resourceloader.h"
 
 namespace model {
 
@@ -31,6 +33,7 @@ VKD2_GRAPH_IMPL(TVKD2Rectangle)
 VKD2_GRAPH_IMPL(TVKD2Ellipse)
 VKD2_GRAPH_IMPL(TVKD2RoundRect)
 VKD2_GRAPH_IMPL(TVKD2Bitmap)
+VKD2_GRAPH_IMPL(TVKD2SVG)
 
 namespace {
 
@@ -572,6 +575,118 @@ void TVKD2Bitmap::Paint(TPaintParams* APaintParams)
     else
         corners = FXY;
     APaintParams->MetaGraphic->StrechDraw(corners, source->FBMP);
+}
+
+// ---------------------------------------------------------------------------
+// SVG
+
+TVKD2SVG::TVKD2SVG(IVKD2GraphDesign* ADesigner)
+    : TVKD2RectCustom(ADesigner)
+{
+}
+
+TVKD2SVG::~TVKD2SVG()
+{
+    if (FSVGImage)
+        FSVGImage->_Release();
+}
+
+bool TVKD2SVG::AddAttribute(TVKD2GraphicAttribute* AAttribute)
+{
+    return AcceptsAttribute(AAttribute, false, false) && TVKD2SimpleGraphElement::AddAttribute(AAttribute);
+}
+
+bool TVKD2SVG::AddParamValues(const QString& ASymbol, const TVariants& Values)
+{
+    const QString first = Values.empty() ? QString() : Values.front().AsString();
+    switch (KeyCode(ASymbol)) {
+    case 1:
+        SetXY(PointsOf(Values));
+        return true;
+    case 2:
+        FHEX = QString(first).remove(QLatin1Char(' ')).toLatin1();
+        return true;
+    case 3:
+        FResName = first;
+        return true;
+    case 4:
+        FResModuleSymbol = first;
+        return true;
+    default:
+        return TVKD2RectCustom::AddParamValues(ASymbol, Values);
+    }
+}
+
+bool TVKD2SVG::GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull)
+{
+    if (Index < 2 || Index > 4)
+        return TVKD2RectCustom::GetParamValues(Index, ASymbol, Values, IsNull);
+    IsNull = false;
+    ASymbol = KeyName(Index);
+    const QString text = Index == 2 ? QString::fromLatin1(FHEX) : Index == 3 ? FResName : FResModuleSymbol;
+    Values = {platform::Variant(text)};
+    return true;
+}
+
+TVKD2BasicGraph* TVKD2SVG::GetDuplicate(bool ACopy)
+{
+    TVKD2BasicGraph* result = TVKD2RectCustom::GetDuplicate(ACopy);
+    if (result != this && ACopy) {
+        auto* copy = static_cast<TVKD2SVG*>(result);
+        copy->FHEX = FHEX;
+        copy->FResName = FResName;
+        copy->FResModuleSymbol = FResModuleSymbol;
+        copy->FResInstance = FResInstance;
+    }
+    return result;
+}
+
+void TVKD2SVG::SetResInstance(uintptr_t ResInstance)
+{
+    TVKD2RectCustom::SetResInstance(ResInstance);
+    FResInstance = ResInstance;
+}
+
+ISVGImage* TVKD2SVG::SVGImage()
+{
+    if (FSVGImage)
+        return FSVGImage;
+    const TVKD2SVG* source = this;
+    if (ID() != 0)
+        if (auto* found = dynamic_cast<TVKD2SVG*>(ElementByID(ID())))
+            source = found;
+    platform::IntfPtr<ISVGImage> image;
+    core::TModuleHandle module = 0;
+    const auto own = core::TModuleHandle(FResInstance);
+    if (!source->FResName.isEmpty() && GetResModuleInstance(source->FResModuleSymbol, module))
+        image = GetSVGImageByResName(source->FResName, module);
+    else if (!source->FHEX.isEmpty())
+        image = GetSVGImageByHex(source->FHEX, source->FResName);
+    else if (own != 0 && core::ResourceExists(FResName, own))
+        image = GetSVGImageByResName(FResName, own);
+    else
+        image = GetSVGImageByHex(QByteArray(), FResName);
+    if (image) {
+        FSVGImage = image.Get();
+        FSVGImage->_AddRef();
+    }
+    return FSVGImage;
+}
+
+void TVKD2SVG::Paint(TPaintParams* APaintParams)
+{
+    if (!CanPaint(*this, APaintParams) || FXY.size() < 2 || (FHEX.isEmpty() && FResName.isEmpty()))
+        return;
+    ISVGImage* image = SVGImage();
+    if (!image)
+        return;
+    TVKD2RectCustom::Paint(APaintParams);
+    TPoints corners;
+    if (FXY.size() == 2)
+        RectToPoints(TRect{FXY[0].X, FXY[0].Y, FXY[1].X, FXY[1].Y}, false, corners);
+    else
+        corners = FXY;
+    APaintParams->MetaGraphic->StretchSVG(corners, platform::IntfPtr<ISVGImage>(image));
 }
 
 } // namespace model

@@ -174,4 +174,34 @@ private:
     bool FBMPRefused = false;
 };
 
+class ISVGImage;
+
+// An SVG picture: from a form module's resource, from its own hexadecimal text, or
+// from a resource of the module the design came from; resolved on first paint.
+class TVKD2SVG : public TVKD2RectCustom
+{
+    VKD2_GRAPH_CLASS(TVKD2SVG)
+public:
+    explicit TVKD2SVG(IVKD2GraphDesign* ADesigner = nullptr);
+    ~TVKD2SVG() override;
+    const QByteArray& HEX() const { return FHEX; }
+    QString ResName() const { return FResName; }
+    QString ResModuleSymbol() const { return FResModuleSymbol; }
+    // The picture, resolving it when not yet done; nil when none is found.
+    ISVGImage* SVGImage();
+    bool AddAttribute(TVKD2GraphicAttribute* AAttribute) override;
+    bool AddParamValues(const QString& ASymbol, const TVariants& Values) override;
+    bool GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull) override;
+    TVKD2BasicGraph* GetDuplicate(bool ACopy) override;
+    void SetResInstance(uintptr_t ResInstance) override;
+    void Paint(TPaintParams* APaintParams) override;
+
+private:
+    QByteArray FHEX;
+    QString FResName;
+    QString FResModuleSymbol;
+    ISVGImage* FSVGImage = nullptr;  // one reference held
+    uintptr_t FResInstance = 0;
+};
+
 } // namespace model

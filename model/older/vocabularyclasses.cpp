@@ -14,6 +14,7 @@ std::vector<TVKD2BasicClass> VocabularyClasses()
         TVKD2Font::StaticClass(),     TVKD2PolyLine::StaticClass(),  TVKD2Polygon::StaticClass(),
         TVKD2PolyPolygon::StaticClass(), TVKD2Ellipse::StaticClass(), TVKD2Rectangle::StaticClass(),
         TVKD2RoundRect::StaticClass(), TVKD2PolyBezier::StaticClass(), TVKD2Bitmap::StaticClass(),
+        TVKD2SVG::StaticClass(),
     };
 }
 
