@@ -1,0 +1,412 @@
+#include "core/net/downloadfiles.h"
+
+#include "core/net/httpsclient.h"
+#include "core/net/internetsettings.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/exception.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSaveFile>
+
+#include <chrono>
+#include <thread>
+
+namespace core {
+
+// One worker: fetches the files of its index range in order, with one client.
+class TTarn2LIBDownloadThread
+{
+public:
+    TTarn2LIBDownloadThread(TTarn2LIBDownloadFiles* Set, int32_t LIndex, int32_t HIndex, bool Modal)
+        : FSet(Set), FLIndex(LIndex), FHIndex(HIndex), FModal(Modal)
+    {
+    }
+
+    void Start()
+    {
+        FThread = std::thread([this] { Run(); });
+    }
+    void Join()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    // The whole body in the calling thread (a modal download).
+    void RunHere() { Body(); }
+
+    void Cancel()
+    {
+        FBreakAll.store(true);
+        if (FClient)
+            FClient->Cancel();
+    }
+
+    int64_t FReaded = 0;
+    int32_t FFileIndex = 0;
+    bool FModal = false;
+    std::atomic<bool> FBreakFile{false};
+    std::atomic<bool> FBreakAll{false};
+    std::atomic<bool> FEndDownload{false};
+    int32_t FErrorCode = 0;
+    QString FErrorMessage;
+    int64_t FWorkCountMax = 0;
+    int32_t FWorkActive = 0;
+    bool FBeginDownload = false;
+    std::atomic<bool> FFinished{false};
+    std::unique_ptr<TMainElHTTPSClient> FClient;
+
+private:
+    void Run()
+    {
+        Body();
+        FFinished.store(true);
+        // The set learns of the end on the main thread; the worker's reference keeps
+        // the set alive until then.
+        platform::IntfPtr<ITarn2LIBDownloadFiles> keep(FSet);
+        TTarn2LIBDownloadFiles* set = FSet;
+        TTarn2LIBDownloadThread* self = this;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [keep, set, self] { set->WorkerEnded(self); }, Qt::QueuedConnection);
+    }
+
+    void ReportNow()
+    {
+        RunOnMainThread([this] { FSet->Report(*this); });
+    }
+
+    bool Throttled() const
+    {
+        using namespace std::chrono;
+        return !FBeginDownload && steady_clock::now() - FStartTime < seconds(4);
+    }
+
+    void Body();
+    void SaveFile(const QByteArray& Bytes, const QString& Dest);
+
+    TTarn2LIBDownloadFiles* FSet;
+    int32_t FLIndex;
+    int32_t FHIndex;
+    std::thread FThread;
+    std::chrono::steady_clock::time_point FStartTime;
+    std::chrono::steady_clock::time_point FLastReport;
+};
+
+void TTarn2LIBDownloadThread::SaveFile(const QByteArray& Bytes, const QString& Dest)
+{
+    // Beside the destination first, then renamed over it: a failure leaves it as it was.
+    QSaveFile file(Dest);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
+        throw platform::Exception(QStringLiteral("Nie można zapisać pliku %1: %2").arg(Dest, file.errorString()));
+}
+
+void TTarn2LIBDownloadThread::Body()
+{
+    FStartTime = std::chrono::steady_clock::now();
+    TTarn2LIBInternetSettings settings;
+    settings.SetAsString(FSet->GetInternetSettings());
+    FClient = settings.CreateHTTPClient(false);
+    FClient->CAFile = FSet->CAFile;
+    FClient->OnDocumentBegin = [this] {
+        FWorkActive = FWorkActive >= 2 ? 1 : FWorkActive + 1;
+        if (FWorkActive > 1)
+            FBeginDownload = true;
+    };
+    FClient->OnProgress = [this](int64_t total, int64_t current, bool& cancel) {
+        while (FSet->FPaused.load() && !FBreakAll.load() && !FBreakFile.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (Throttled())
+            return;
+        // A file already received whole is not cancelled by its own end mark.
+        const bool ended = FEndDownload.load();
+        FWorkCountMax = total;
+        FReaded = current;
+        cancel = !ended && (FBreakFile.load() || FBreakAll.load());
+        const bool end = total > 0 && current == total;
+        if (end)
+            FEndDownload.store(true);
+        // A report on every step of a fast transfer would keep the main thread busy;
+        // one every 100 ms and the last one say the same.
+        const auto now = std::chrono::steady_clock::now();
+        if (end || cancel || now - FLastReport >= std::chrono::milliseconds(100)) {
+            FLastReport = now;
+            ReportNow();
+        }
+    };
+    FClient->OnGetEnd = [this] {
+        if (FWorkActive >= 2) {
+            FReaded = FWorkCountMax;
+            FEndDownload.store(true);
+            ReportNow();
+            FWorkActive = 0;
+        }
+    };
+
+    QBuffer stream;
+    for (int32_t index = FLIndex; index <= FHIndex; ++index) {
+        FEndDownload.store(false);
+        FBreakFile.store(false);
+        FBreakAll.store(false);
+        FFileIndex = index;
+        FErrorCode = 0;
+        FErrorMessage.clear();
+        FReaded = 0;
+        FWorkCountMax = 0;
+        stream.close();
+        stream.setData(QByteArray());
+        stream.open(QIODevice::WriteOnly);
+
+        QString url, dest;
+        int64_t expected = 0;
+        RunOnMainThread([&] {
+            const auto file = FSet->GetFiles(index);
+            url = file->GetURL();
+            dest = file->GetDestFileName();
+            const auto* own = dynamic_cast<TTarn2LIBDownloadFile*>(file.Get());
+            expected = own ? own->KnownSize() : file->GetSize();
+        });
+        try {
+            const int32_t status = FClient->Get(url, stream);
+            FEndDownload.store(true);
+            if (!FBreakAll.load()) {
+                const QByteArray& bytes = stream.data();
+                const int64_t size = bytes.size();
+                // An error page is no file, whatever its length.
+                if (status < 200 || status > 299)
+                    throw platform::Exception(QStringLiteral("Pliku %1 nie udało się pobrać").arg(url));
+                if (size == expected || (size > 0 && expected == 0))
+                    SaveFile(bytes, dest);
+                else if (size > 0)
+                    throw platform::Exception(
+                        QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano %2 B zamiast %3 B")
+                            .arg(url, QString::number(size), QString::number(expected)));
+                else
+                    throw platform::Exception(QStringLiteral("Pliku %1 nie udało się pobrać").arg(url));
+            }
+        } catch (const platform::Exception& e) {
+            FErrorCode = 1;
+            FErrorMessage = e.Message();
+            FBreakFile.store(true);
+            FEndDownload.store(true);
+        }
+        ReportNow();
+        if (FBreakAll.load())
+            break;
+    }
+    FClient.reset();
+}
+
+// --- Files --------------------------------------------------------------------------
+
+TTarn2LIBDownloadFile::TTarn2LIBDownloadFile(const QString& URL, int64_t Size, const QString& DestFileName)
+    : FDestFileName(DestFileName), FURL(URL), FSize(Size), FISettings(std::make_unique<TTarn2LIBInternetSettings>())
+{
+}
+
+TTarn2LIBDownloadFile::~TTarn2LIBDownloadFile() = default;
+
+void TTarn2LIBDownloadFile::SetInternetSettings(const QString& Packed)
+{
+    FISettings->SetAsString(Packed);
+}
+
+int64_t TTarn2LIBDownloadFile::GetSize()
+{
+    if (FSize > 0)
+        return FSize;
+    const auto client = FISettings->CreateHTTPClient(false);
+    client->CAFile = CAFile;
+    FSize = client->ProbeContentLength(FURL);
+    return FSize;
+}
+
+// --- The set ----------------------------------------------------------------------
+
+TTarn2LIBDownloadFiles::TTarn2LIBDownloadFiles() : FISettings(std::make_unique<TTarn2LIBInternetSettings>()) {}
+
+TTarn2LIBDownloadFiles::~TTarn2LIBDownloadFiles()
+{
+    // Workers hold a reference, so none runs any more; joining only collects threads
+    // whose end has not been handled yet.
+    for (auto& w : FDownloadThreadList)
+        w->Join();
+    if (OnDestroy) {
+        try {
+            OnDestroy();
+        } catch (...) {
+            qWarning("download set: the destroy notification failed");
+        }
+    }
+}
+
+int32_t TTarn2LIBDownloadFiles::AppendFile(const platform::IntfPtr<ITarn2LIBDownloadFile>& AFile)
+{
+    FDownloadFileList.push_back(AFile);
+    return int32_t(FDownloadFileList.size()) - 1;
+}
+
+void TTarn2LIBDownloadFiles::DoProgress(int32_t FileIndex, bool& BreakFile, bool& BreakAll)
+{
+    if (FOnProgress)
+        FOnProgress(this, FileIndex, BreakFile, BreakAll);
+}
+
+int32_t TTarn2LIBDownloadFiles::AddFile(const QString& URL, int64_t AFileSize, const QString& DestFileName)
+{
+    platform::IntfPtr<TTarn2LIBDownloadFile> file(new TTarn2LIBDownloadFile(URL, AFileSize, DestFileName));
+    file->SetInternetSettings(GetInternetSettings());
+    file->CAFile = CAFile;
+    return AppendFile(platform::IntfPtr<ITarn2LIBDownloadFile>(file.Get()));
+}
+
+platform::IntfPtr<ITarn2LIBDownloadFile> TTarn2LIBDownloadFiles::GetFiles(int32_t Index)
+{
+    if (Index < 0 || Index >= GetFileCount())
+        return {};
+    return FDownloadFileList[size_t(Index)];
+}
+
+bool TTarn2LIBDownloadFiles::GetFinished()
+{
+    for (const auto& w : FDownloadThreadList)
+        if (!w->FFinished.load())
+            return false;
+    return true;
+}
+
+QString TTarn2LIBDownloadFiles::GetInternetSettings()
+{
+    return FISettings->asString();
+}
+
+void TTarn2LIBDownloadFiles::SetInternetSettings(const QString& Value)
+{
+    FISettings->SetAsString(Value);
+}
+
+int64_t TTarn2LIBDownloadFiles::GetProgressAll()
+{
+    int64_t sum = 0;
+    for (const auto& f : FDownloadFileList)
+        sum += f->GetProgressPosition();
+    return sum;
+}
+
+int64_t TTarn2LIBDownloadFiles::GetSizeAll()
+{
+    int64_t sum = 0;
+    for (const auto& f : FDownloadFileList) {
+        const int64_t s = f->GetSize();
+        if (s > 0)
+            sum += s;
+    }
+    return sum;
+}
+
+void TTarn2LIBDownloadFiles::SuspendAll()
+{
+    FPaused.store(true);
+}
+
+void TTarn2LIBDownloadFiles::ResumeAll()
+{
+    FPaused.store(false);
+}
+
+void TTarn2LIBDownloadFiles::SetMaxThreadCount(int32_t Value)
+{
+    for (auto& w : FDownloadThreadList)
+        w->Cancel();
+    FMaxThreadCount = Value;
+}
+
+std::vector<std::pair<int32_t, int32_t>> TTarn2LIBDownloadFiles::WorkerRanges(int32_t Count, int32_t ThreadCount)
+{
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    if (Count <= 0 || ThreadCount <= 0)
+        return ranges;
+    const int32_t step = Count / ThreadCount;
+    for (int32_t i = 0; i < ThreadCount; ++i)
+        ranges.emplace_back(i * step, i == ThreadCount - 1 ? Count - 1 : (i + 1) * step - 1);
+    return ranges;
+}
+
+bool TTarn2LIBDownloadFiles::Download(bool Modal)
+{
+    try {
+        const int32_t count = GetFileCount();
+        if (Modal) {
+            TTarn2LIBDownloadThread worker(this, 0, count - 1, true);
+            worker.RunHere();
+            return true;
+        }
+        if (FMaxThreadCount <= 0)
+            FMaxThreadCount = 1;
+        if (count < FMaxThreadCount)
+            FMaxThreadCount = count;
+        for (const auto& [low, high] : WorkerRanges(count, FMaxThreadCount)) {
+            FDownloadThreadList.push_back(std::make_unique<TTarn2LIBDownloadThread>(this, low, high, false));
+            FDownloadThreadList.back()->Start();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("download set: starting failed: %s", e.what());
+        return false;
+    }
+}
+
+void TTarn2LIBDownloadFiles::Report(TTarn2LIBDownloadThread& Worker)
+{
+    const auto file = GetFiles(Worker.FFileIndex);
+    auto* own = dynamic_cast<TTarn2LIBDownloadFile*>(file.Get());
+    if (own) {
+        if (!own->FLastError)
+            own->FLastError = platform::IntfPtr<ITarn2LIBDownloadFilesError>(
+                new TTarn2LIBDownloadFilesError(Worker.FErrorCode, Worker.FErrorMessage));
+        else {
+            own->FLastError->SetErrorCode(Worker.FErrorCode);
+            own->FLastError->SetErrorMessage(Worker.FErrorMessage);
+        }
+        FLastError = own->FLastError;
+        if (Worker.FWorkCountMax > 0)
+            own->FSize = Worker.FWorkCountMax;
+        own->FProgressPosition = Worker.FReaded;
+        own->FEndDownload = Worker.FEndDownload.load();
+    }
+    if (Worker.FEndDownload.load())
+        Worker.FBreakFile.store(true);
+
+    bool breakFile = Worker.FBreakFile.load();
+    bool breakAll = Worker.FBreakAll.load();
+    if (breakAll) {
+        for (const auto& w : FDownloadThreadList)
+            if (!w->FEndDownload.load())
+                return;
+        DoProgress(Worker.FFileIndex, breakFile, breakAll);
+    } else {
+        DoProgress(Worker.FFileIndex, breakFile, breakAll);
+        if (breakAll && Worker.FClient)
+            Worker.FClient->Cancel();
+    }
+    Worker.FBreakFile.store(breakFile);
+    Worker.FBreakAll.store(breakAll);
+}
+
+void TTarn2LIBDownloadFiles::WorkerEnded(TTarn2LIBDownloadThread* Worker)
+{
+    for (auto it = FDownloadThreadList.begin(); it != FDownloadThreadList.end(); ++it) {
+        if (it->get() == Worker) {
+            (*it)->Join();
+            FDownloadThreadList.erase(it);
+            break;
+        }
+    }
+    if (FDownloadThreadList.empty()) {
+        bool breakFile = false;
+        bool breakAll = true;
+        DoProgress(-1, breakFile, breakAll);
+    }
+}
+
+} // namespace core

@@ -1,0 +1,129 @@
+#include "platform/os/secretstore.h"
+
+#include "platform/os/fileio.h"
+#include "platform/os/regstore.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::mutex& StoreMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QString StoreFileName()
+{
+    const QString hive = RegStore::Instance().HiveFileName(HKEY_CURRENT_USER);
+    if (hive.isEmpty())
+        return QString();
+    return QFileInfo(hive).absolutePath() + QStringLiteral("/secrets");
+}
+
+// One line per secret: the name and the secret, each as Base64 of its UTF-8 bytes, so
+// that no character of either can break the line structure.
+QMap<QString, QString> ReadAll(const QString& file)
+{
+    QMap<QString, QString> all;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return all;
+    struct stat st {};
+    QByteArray bytes;
+    // A store that someone else could read or that is not ours is not trusted.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            bytes.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    for (const QByteArray& line : bytes.split('\n')) {
+        const qsizetype at = line.indexOf(' ');
+        if (at <= 0)
+            continue;
+        all.insert(QString::fromUtf8(QByteArray::fromBase64(line.left(at))),
+                   QString::fromUtf8(QByteArray::fromBase64(line.mid(at + 1))));
+    }
+    return all;
+}
+
+bool WriteAllSecrets(const QString& file, const QMap<QString, QString>& all)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    QByteArray bytes;
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        bytes += it.key().toUtf8().toBase64() + ' ' + it.value().toUtf8().toBase64() + '\n';
+    const QByteArray temp = QFile::encodeName(file + QStringLiteral(".new"));
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temp.constData(), QFile::encodeName(file).constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool StoreSecret(const QString& Name, const QString& Secret)
+{
+    std::lock_guard guard(StoreMutex());
+    const QString file = StoreFileName();
+    if (file.isEmpty())
+        return false;
+    QMap<QString, QString> all = ReadAll(file);
+    all.insert(Name, Secret);
+    return WriteAllSecrets(file, all);
+}
+
+std::optional<QString> ReadSecret(const QString& Name)
+{
+    std::lock_guard guard(StoreMutex());
+    const QString file = StoreFileName();
+    if (file.isEmpty())
+        return std::nullopt;
+    const QMap<QString, QString> all = ReadAll(file);
+    const auto it = all.constFind(Name);
+    if (it == all.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool DeleteSecret(const QString& Name)
+{
+    std::lock_guard guard(StoreMutex());
+    const QString file = StoreFileName();
+    if (file.isEmpty())
+        return false;
+    QMap<QString, QString> all = ReadAll(file);
+    if (!all.remove(Name))
+        return true;
+    return WriteAllSecrets(file, all);
+}
+
+} // namespace platform

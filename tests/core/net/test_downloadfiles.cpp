@@ -1,0 +1,185 @@
+#include "core/net/downloadfiles.h"
+#include "core/net/internetsettings.h"
+#include "loopbackserver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace core;
+using testnet::LoopbackServer;
+using testnet::Reply;
+using testnet::Request;
+
+namespace {
+
+class DownloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        const QString certs = testnet::CertFolder();
+        server_ = std::make_unique<LoopbackServer>(LoopbackServer::Mode::Https, certs + u"/server.pem"_qs,
+                                                   certs + u"/server.key"_qs);
+        set_ = platform::IntfPtr<TTarn2LIBDownloadFiles>(new TTarn2LIBDownloadFiles);
+        set_->CAFile = certs + u"/ca.pem"_qs;
+        TTarn2LIBInternetSettings direct;
+        direct.SetIgnoreProxy(true);
+        set_->SetInternetSettings(direct.asString());
+        set_->SetOnProgress([this](platform::TObject*, int32_t index, bool& breakFile, bool& breakAll) {
+            reports_ << index;
+            if (onProgress_)
+                onProgress_(index, breakFile, breakAll);
+        });
+    }
+
+    QString Dest(int i) const { return dir_.path() + QStringLiteral("/file%1.bin").arg(i); }
+
+    // Runs the main thread's events until the set reports its end.
+    void WaitForEnd()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!reports_.contains(-1) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(reports_.contains(-1));
+        EXPECT_TRUE(set_->GetFinished());
+    }
+
+    static QByteArray Read(const QString& name)
+    {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<LoopbackServer> server_;
+    platform::IntfPtr<TTarn2LIBDownloadFiles> set_;
+    QList<int32_t> reports_;
+    std::function<void(int32_t, bool&, bool&)> onProgress_;
+};
+
+TEST(DownloadRangesTest, WorkersTakeContiguousRanges)
+{
+    using R = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(TTarn2LIBDownloadFiles::WorkerRanges(10, 3), (R{{0, 2}, {3, 5}, {6, 9}}));
+    EXPECT_EQ(TTarn2LIBDownloadFiles::WorkerRanges(2, 2), (R{{0, 0}, {1, 1}}));
+    EXPECT_EQ(TTarn2LIBDownloadFiles::WorkerRanges(5, 1), (R{{0, 4}}));
+    EXPECT_TRUE(TTarn2LIBDownloadFiles::WorkerRanges(0, 3).empty());
+}
+
+TEST_F(DownloadTest, FetchesEveryFileWithWorkers)
+{
+    server_->SetHandler([](const Request& r) { return Reply{200, "OK", QByteArray(5000, r.target.back())}; });
+    for (int i = 0; i < 5; ++i)
+        set_->AddFile(server_->Url(QStringLiteral("/%1").arg(i)), i == 0 ? 5000 : 0, Dest(i));
+    set_->SetMaxThreadCount(5);
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    EXPECT_EQ(reports_.count(-1), 1);
+    EXPECT_EQ(reports_.last(), -1);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Read(Dest(i)), QByteArray(5000, char('0' + i)));
+        const auto file = set_->GetFiles(i);
+        ASSERT_TRUE(file->GetLastError());
+        EXPECT_EQ(file->GetLastError()->GetErrorCode(), 0);
+        EXPECT_TRUE(file->GetDownloadIsEnd());
+    }
+    EXPECT_FALSE(set_->GetFiles(5));
+    EXPECT_EQ(set_->GetSizeAll(), 25000);
+}
+
+TEST_F(DownloadTest, TwoFilesNeedOnlyTwoWorkers)
+{
+    server_->SetHandler([](const Request&) { return Reply{200, "OK", "x"}; });
+    set_->AddFile(server_->Url(u"/a"_qs), 0, Dest(0));
+    set_->AddFile(server_->Url(u"/b"_qs), 0, Dest(1));
+    set_->SetMaxThreadCount(5);
+    ASSERT_TRUE(set_->Download(false));
+    EXPECT_EQ(set_->GetMaxThreadCount(), 2);
+    WaitForEnd();
+}
+
+TEST_F(DownloadTest, ErrorPagesAndShortFilesLeaveTheDestinationAlone)
+{
+    server_->SetHandler([](const Request& r) {
+        if (r.target == "/missing")
+            return Reply{404, "Not Found", "<html>no such file</html>"};
+        return Reply{200, "OK", QByteArray(50, 's')};
+    });
+    for (int i = 0; i < 2; ++i) {
+        QFile f(Dest(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("previous");
+    }
+    const QString missing = server_->Url(u"/missing"_qs);
+    const QString shortFile = server_->Url(u"/short"_qs);
+    set_->AddFile(missing, 0, Dest(0));
+    set_->AddFile(shortFile, 100, Dest(1));
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    EXPECT_EQ(Read(Dest(0)), QByteArray("previous"));
+    EXPECT_EQ(Read(Dest(1)), QByteArray("previous"));
+    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorCode(), 1);
+    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorMessage(), QStringLiteral("Pliku %1 nie udało się pobrać").arg(missing));
+    EXPECT_EQ(set_->GetFiles(1)->GetLastError()->GetErrorMessage(),
+              QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano 50 B zamiast 100 B").arg(shortFile));
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(DownloadTest, ACancelledFileFailsAndTheRestGoesOn)
+{
+    server_->SetHandler([](const Request& r) {
+        Reply reply{200, "OK", QByteArray(r.target == "/slow" ? 2 << 20 : 10, 'z')};
+        if (r.target == "/slow")
+            reply.chunkDelayMs = 30;
+        return reply;
+    });
+    set_->AddFile(server_->Url(u"/slow"_qs), 0, Dest(0));
+    set_->AddFile(server_->Url(u"/fast"_qs), 0, Dest(1));
+    onProgress_ = [this](int32_t index, bool& breakFile, bool&) {
+        if (index == 0 && set_->GetFiles(0)->GetProgressPosition() > 0)
+            breakFile = true;
+    };
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    EXPECT_FALSE(QFile::exists(Dest(0)));
+    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorCode(), 1);
+    EXPECT_EQ(Read(Dest(1)), QByteArray(10, 'z'));
+}
+
+TEST_F(DownloadTest, AModalDownloadReportsDirectlyWithoutTheEndSignal)
+{
+    server_->SetHandler([](const Request&) { return Reply{200, "OK", "modal"}; });
+    set_->AddFile(server_->Url(u"/m"_qs), 0, Dest(0));
+    ASSERT_TRUE(set_->Download(true));
+    EXPECT_EQ(Read(Dest(0)), QByteArray("modal"));
+    EXPECT_TRUE(reports_.contains(0));
+    EXPECT_FALSE(reports_.contains(-1));
+}
+
+TEST_F(DownloadTest, UnknownSizesAreAskedOfTheServer)
+{
+    server_->SetHandler([](const Request& r) {
+        if (r.target == "/gone")
+            return Reply{404, "Not Found", "no"};
+        Reply reply{200, "OK", QByteArray(r.method == "HEAD" ? 0 : 1234, 'h')};
+        reply.announcedLength = 1234;
+        return reply;
+    });
+    set_->AddFile(server_->Url(u"/sized"_qs), 0, Dest(0));
+    set_->AddFile(server_->Url(u"/gone"_qs), 0, Dest(1));
+    set_->AddFile(server_->Url(u"/given"_qs), 77, Dest(2));
+    EXPECT_EQ(set_->GetFiles(0)->GetSize(), 1234);
+    EXPECT_EQ(set_->GetFiles(1)->GetSize(), 0);  // an error status tells no size
+    const int before = server_->Requests();
+    EXPECT_EQ(set_->GetFiles(2)->GetSize(), 77);  // a known size is not asked
+    EXPECT_EQ(server_->Requests(), before);
+    EXPECT_EQ(set_->GetSizeAll(), 1234 + 77);
+}
+
+} // namespace
