@@ -20,7 +20,7 @@ class TTarn2LIBDownloadThread
 {
 public:
     TTarn2LIBDownloadThread(TTarn2LIBDownloadFiles* Set, int32_t LIndex, int32_t HIndex, bool Modal)
-        : FSet(Set), FLIndex(LIndex), FHIndex(HIndex), FModal(Modal)
+        : FModal(Modal), FSet(Set), FLIndex(LIndex), FHIndex(HIndex)
     {
     }
 
