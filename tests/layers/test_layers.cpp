@@ -36,6 +36,13 @@ std::vector<std::string> Everything()
             "store/", "print/", "editor/", "app/", "sdk/", "samples/"};
 }
 
+std::vector<std::string> WithTests()
+{
+    std::vector<std::string> all = Everything();
+    all.push_back("tests/");
+    return all;
+}
+
 const std::vector<Layer>& Layers()
 {
     static const std::vector<Layer> layers = {
@@ -62,8 +69,9 @@ const std::vector<Layer>& Layers()
         {"sdk/", {"interfaces/abi/"}},
         {"samples/", Everything()},
         {"tests/", Everything()},
-        {"bench/", Everything()},
-        {"fuzz/", Everything()},
+        // Benchmarks and fuzz targets may reuse the tests' servers and fakes.
+        {"bench/", WithTests()},
+        {"fuzz/", WithTests()},
     };
     return layers;
 }
