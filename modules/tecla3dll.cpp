@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,23 +118,6 @@ platform::HMODULE LoadModuleLibrary(const QString& fileName, uint32_t& error)
     }
     error = platform::ERROR_SUCCESS;
     return handle;
-}
-
-// An export of the program itself (not of a library it uses), or null.
-void* ProgramExport(const QByteArray& name)
-{
-    static void* const program = ::dlopen(nullptr, RTLD_NOW);
-    if (!program)
-        return nullptr;
-    void* symbol = ::dlsym(program, name.constData());
-    if (!symbol)
-        return nullptr;
-    Dl_info own{};
-    Dl_info found{};
-    if (!::dladdr(reinterpret_cast<void*>(&ProgramExport), &own) || !::dladdr(symbol, &found)
-        || own.dli_fbase != found.dli_fbase)
-        return nullptr;
-    return symbol;
 }
 
 // --- Temporary copies -----------------------------------------------------------------
@@ -689,6 +671,12 @@ QString TTecla3DLL::QueryHandleText(uint8_t code, bool withFields, intptr_t para
     return ModuleHandleText(Query(code, withFields, param), FModeW);
 }
 
+QString TTecla3DLL::QueryHandleTextInProgramFolder(uint8_t code, bool withFields, intptr_t param)
+{
+    TProgramFolderScope folder;
+    return QueryHandleText(code, withFields, param);
+}
+
 void TTecla3DLL::Bind(IPolaFormulEx* APolaFormul)
 {
     FPolaformul = APolaFormul;
@@ -715,7 +703,7 @@ TFunkcjaPola TTecla3DLL::DajFunkcjePola(IPolaFormulEx* APolaFormul, uint16_t nrP
     const QByteArray symbol = name.toUtf8();
     void* address = lib ? platform::GetProcAddress(lib, symbol.constData()) : nullptr;
     if (!address)
-        address = ProgramExport(symbol);
+        address = reinterpret_cast<void*>(FindProgramFieldFunction(symbol));
     return reinterpret_cast<TFunkcjaPola>(address);
 }
 
@@ -852,11 +840,11 @@ int32_t TTecla3DLL::GetFormulStopienKontroli()
 
 int32_t TTecla3DLL::PageCount(bool ADualPagesMode)
 {
-    if (!GetActive())
-        RaiseInactive();
     const tDajParamF proc = FModeW ? DajParamFW() : DajParamFA();
     if (!proc)
         return 0;
+    if (!GetActive())
+        RaiseInactive();
     return AsInteger(proc(nullptr, dpf::PageCount, ADualPagesMode ? 1 : 0));
 }
 

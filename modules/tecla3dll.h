@@ -4,6 +4,7 @@
 #include "core/base/types.h"
 #include "interfaces/abi/formmodule.h"
 #include "interfaces/formmoduleadapter.h"
+#include "modules/queries/subfields.h"
 #include "modules/records/projectarr.h"
 #include "modules/records/typypollist.h"
 #include "platform/runtime/datetime.h"
@@ -123,6 +124,57 @@ public:
     // The recorded pages of this module version: the adapter's own list, else the live
     // one of the register (not kept), else a new one that the adapter keeps.
     platform::IntfPtr<IProjectArrList> GetProjectArrList();
+    QString GetScripts();
+    // The packed validity dates as the module answers them.
+    uint32_t GetFormulDataWaznosciOd_short();
+    uint32_t GetFormulDataWaznosciDo_short();
+    bool AutoWchodzenieWPodpola(interfaces::IPolaFormulEx* APolaFormul);
+    // The pages of a two-page spread; false (and nothing asked) beyond the spread count.
+    bool DajPareStrony(int32_t DualPageNum, uint16_t& pageNum1, uint16_t& pageNum2);
+    // 900 (tenths of a degree) for a page printed turned, else 0.
+    int32_t GetPageOrientation(int32_t PageNum);
+    QString GetTabZaleZnosciPol(interfaces::IPolaFormulEx* APolaFormul, bool& CzyPowiazaniaScisle);
+    QString GetTabPolZwiazanych(interfaces::IPolaFormulEx* APolaFormul);
+    QString GetTabAliasowSymboli(interfaces::IPolaFormulEx* APolaFormul);
+    QString GetDigXPackID(interfaces::IPolaFormulEx* APolaFormul);
+    // Tell the module that an attachment was joined or detached (its own call-back object).
+    void InfoDolaczonyZalacznik(interfaces::IPolaFormulEx* PolaFormulChild);
+    void InfoOdlaczonyZalacznik(interfaces::IPolaFormulEx* PolaFormulChild);
+    int32_t DataFieldCount();
+    platform::TObject* GetDataFieldItems(int32_t Index);
+    // The information rows shown for the form ("Symbol: ...", "Wersja: ..."), CR LF between.
+    QString MakeformulInfo();
+    // Runs the page procedures of every page, filling the collected field lists.
+    void LoadFormulPages(bool SaveRes);
+
+    // --- Calculation entry points ----------------------------------------------------
+    // The module's procedures (codes 211 to 213), null when it has none.
+    void* GetProcObliczenia();
+    void* GetProcFormatowanie();
+    void* GetProcInfo();
+    // Field 0 rebinds the module to the document and refreshes its globals (commands
+    // blocked when the document changes); another field of a document that is not
+    // bound is refused (false, nrPolaDoObliczenia 0).
+    bool ObliczPole(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola, uint16_t nrPolaZmienianego,
+                    uint16_t& nrPolaDoObliczenia);
+    void FormatujPole(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola, uint16_t nrPolaZmienianego);
+    // Information procedure nr 40 of the bound document; does nothing while it runs.
+    void OdswierzGlobalne(interfaces::IPolaFormulEx* APolaFormul);
+    QString GetFieldCalcQueue(interfaces::IPolaFormulEx* APolaFormul);
+    QString GetFieldTabsQueue(interfaces::IPolaFormulEx* APolaFormul);
+    uint8_t TrybObliczen(interfaces::IPolaFormulEx* APolaFormul);
+    bool ToCalculate(interfaces::IPolaFormulEx* APolaFormul);
+    void InitValues(interfaces::IPolaFormulEx* APolaFormul);
+
+    // --- Sub-field table and field texts ------------------------------------------------
+    // The sub-fields of a field (0 only reads the table, which is kept until refreshed).
+    TTecla3SubFieldsArray GetSubfields(interfaces::IPolaFormulEx* APolaFormul, uint16_t FieldNum);
+    // Reads the table again: whether it changed; PodpolaRefresh answers true.
+    bool CzyZmianaPodpol(interfaces::IPolaFormulEx* APolaFormul);
+    bool PodpolaRefresh(interfaces::IPolaFormulEx* APolaFormul);
+    QString DajOpisPola(uint16_t nrPola, uint16_t nrPodpola);
+    QString DajTekstowyNumerPola(uint16_t nrPola, uint16_t nrPodpola);
+
     int32_t ModuleVersion() override;
     bool CzyPustePolaPrzekreslone() override;
     interfaces::TFunkcjaPola DajFunkcjePola(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola) override;
@@ -184,14 +236,14 @@ public:
     bool DajParamFOnly = false;            // load for queries only
     uint16_t hPola = 0;                    // low word of some query parameters; stays 0
 
-    platform::TStringList FListaOpisowPol;          // field descriptions "N" or "N_M" = text
+    TFieldTexts FListaOpisowPol;                    // field descriptions "N" or "N_M" = text, by page
     platform::TStringList FListaSekcjiFormularza;   // data-section names of the pages
     platform::TStringList FListaSymboliPol;         // field symbols of the pages
-    platform::TStringList FListaTekstowychNumerPol; // printed field numbers "N" or "N_M" = text
+    TFieldTexts FListaTekstowychNumerPol;           // printed field numbers "N" or "N_M" = text, by page
     platform::TStringList listaDataField;           // data-field definitions (owned), creation order
     platform::TStringList listaDataField_sort;      // sorted, duplicates accepted: symbol or number → definition
     TTypyPolList TypyPolList;                       // field types reported by the pages (copies)
-    std::unique_ptr<platform::TStringList> ListaPodpol;  // sub-field table, null until read
+    std::unique_ptr<TSubfieldTable> ListaPodpol;    // sub-field table, null until read
     // The pages' recorded call-backs and the converted page texts, shared per module
     // version; held here once the page conversion makes them.
     platform::IntfPtr<IProjectArrList> FProjectArrList;
@@ -209,6 +261,8 @@ private:
     intptr_t Query(uint8_t code, bool withFields, intptr_t param = 0);
     QString QueryText(uint8_t code, bool withFields, intptr_t param = 0);
     QString QueryHandleText(uint8_t code, bool withFields, intptr_t param = 0);
+    // The same with the program's folder as the current folder during the call.
+    QString QueryHandleTextInProgramFolder(uint8_t code, bool withFields, intptr_t param = 0);
     void Bind(interfaces::IPolaFormulEx* APolaFormul);
     // Steps of the load after the library is held.
     void BindExports();
@@ -265,6 +319,10 @@ platform::TStringList* LoadedModuleRegister();
 // hold no reference. Null until first asked for with Create.
 platform::TStringList* PageCacheRegister(bool Create = false);
 platform::TStringList* ProjectArrListRegister(bool Create = false);
+// The program's own field functions that modules may name: only these are callable
+// besides the module's exports. A null function takes the name out.
+void RegisterProgramFieldFunction(const QByteArray& Name, interfaces::TFunkcjaPola Function);
+interfaces::TFunkcjaPola FindProgramFieldFunction(const QByteArray& Name);
 // The adapter whose loaded library has that handle, or null.
 TTecla3DLL* FindAdapterByLibrary(platform::HMODULE Handle);
 // Load modules from temporary copies; off at start.

@@ -90,11 +90,11 @@ void RecordPage(TTecla3DLL& Adapter, int32_t PageNum)
         if (const TPageProc proc = Adapter.GetPageProcExport()(uint16_t(PageNum)))
             proc(drukArg, pass);
         if (pass == 4)
-            AppendLines(Adapter.FListaTekstowychNumerPol, druk->ListaNumerowPol());
+            Adapter.FListaTekstowychNumerPol.SetPage(PageNum, druk->ListaNumerowPol());
         else if (pass == 2)
             AppendLines(Adapter.FListaSymboliPol, druk->ListaSymboli());
         else if (pass == 1)
-            AppendLines(Adapter.FListaOpisowPol, druk->TekstyDoPol());
+            Adapter.FListaOpisowPol.SetPage(PageNum, druk->TekstyDoPol());
     }
 }
 

@@ -12,7 +12,10 @@
 //     init = refuse                   FzModuleInitialize refuses (error 1114).
 //
 // An answer is an integer (decimal, negative, or 0x hex), T:<text> (a text pointer
-// that stays the module's) or H:<text> (a memory handle the program frees). In texts
+// that stays the module's), H:<text> (a memory handle the program frees) or P:<name>
+// (the address of the calculation procedure Oblicz, Formatuj or Info, which log
+// "Oblicz/<field>/<changed field>", "Formatuj/..." and "Info/<nr>/<field>", with " F"
+// when a fields interface came along). In texts
 // \n, \r, \t and \\ stand for line feed, carriage return, tab and backslash. Code 4
 // answering 1 puts the module in wide mode (UTF-16 texts), anything else in ANSI mode
 // (Windows-1250 texts).
@@ -106,9 +109,57 @@ intptr_t Number(const std::string& s)
     return intptr_t(std::strtoll(s.c_str(), nullptr, 0));
 }
 
+// The calculation procedures a script may answer with "P:<name>" (codes 211 to 213):
+// each logs its call.
+void Oblicz(uint16_t nrPola, uint16_t nrPolaZmienianego, TPolaFormulArg polaFormul) noexcept
+{
+    try {
+        scripted::Log("Oblicz/" + std::to_string(nrPola) + "/" + std::to_string(nrPolaZmienianego)
+                      + (polaFormul ? " F" : ""));
+    } catch (...) {
+    }
+}
+
+void Formatuj(uint16_t nrPola, uint16_t nrPolaZmienianego, TPolaFormulArg polaFormul) noexcept
+{
+    try {
+        scripted::Log("Formatuj/" + std::to_string(nrPola) + "/" + std::to_string(nrPolaZmienianego)
+                      + (polaFormul ? " F" : ""));
+    } catch (...) {
+    }
+}
+
+const char* Info(uint8_t nr, TPolaFormulArg polaFormul, uint16_t nrPola) noexcept
+{
+    try {
+        scripted::Log("Info/" + std::to_string(nr) + "/" + std::to_string(nrPola) + (polaFormul ? " F" : ""));
+    } catch (...) {
+    }
+    return "";
+}
+
+static_assert(std::is_same_v<decltype(&Oblicz), interfaces::TProcObliczenia>);
+static_assert(std::is_same_v<decltype(&Formatuj), interfaces::TProcFormatowanie>);
+static_assert(std::is_same_v<decltype(&Info), interfaces::TProcInfo>);
+
+intptr_t ProcedureNamed(const std::string& name)
+{
+    if (name == "Oblicz")
+        return reinterpret_cast<intptr_t>(&Oblicz);
+    if (name == "Formatuj")
+        return reinterpret_cast<intptr_t>(&Formatuj);
+    if (name == "Info")
+        return reinterpret_cast<intptr_t>(&Info);
+    return 0;
+}
+
 TAnswer ParseAnswer(const std::string& text)
 {
     TAnswer answer;
+    if (text.rfind("P:", 0) == 0) {
+        answer.value = ProcedureNamed(text.substr(2));
+        return answer;
+    }
     if (text.rfind("T:", 0) == 0 || text.rfind("H:", 0) == 0) {
         answer.kind = text[0] == 'T' ? TAnswer::Text : TAnswer::Handle;
         answer.wide = modulekit::Utf8ToUtf16(Unescaped(text.substr(2)));

@@ -175,7 +175,10 @@ TEST_P(ScriptedModule, FindsFieldFunctionsInTheModuleThenInTheProgram)
 {
     auto adapter = Loaded();
     EXPECT_NE(adapter->DajFunkcjePola(nullptr, 3), nullptr);
+    EXPECT_EQ(adapter->DajFunkcjePola(nullptr, 4), nullptr) << "a program export that is not entered";
+    RegisterProgramFieldFunction("ProgramFieldFunction", &ProgramFieldFunction);
     EXPECT_EQ(adapter->DajFunkcjePola(nullptr, 4), &ProgramFieldFunction);
+    EXPECT_EQ(adapter->DajFunkcjePola(nullptr, 7), nullptr) << "nothing else of the process is callable";
     EXPECT_EQ(adapter->DajFunkcjePola(nullptr, 5), nullptr) << "named, but exported nowhere";
     EXPECT_EQ(adapter->DajFunkcjePola(nullptr, 6), nullptr) << "no function";
 
@@ -183,6 +186,7 @@ TEST_P(ScriptedModule, FindsFieldFunctionsInTheModuleThenInTheProgram)
     adapter->UruchomFunkcjePola(nullptr, 4, 0);
     adapter->UruchomFunkcjePola(nullptr, 6, 0);
     EXPECT_EQ(g_programFieldFunctionCalls, (std::vector<uint16_t>{4}));
+    RegisterProgramFieldFunction("ProgramFieldFunction", nullptr);
 }
 
 TEST_P(ScriptedModule, HandsTheFieldsToTheModuleForACalculationRun)

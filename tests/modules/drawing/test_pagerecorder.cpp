@@ -174,12 +174,12 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     EXPECT_EQ(static_cast<const tRekRysunkow*>(pictures->tab)[1].nazwa, nullptr);
 
     // The field lists reach the adapter after their passes.
-    EXPECT_EQ(adapter->FListaTekstowychNumerPol.ToStringArray(),
+    EXPECT_EQ(adapter->FListaTekstowychNumerPol.Lines().ToStringArray(),
               (QStringList{QStringLiteral("12_1=12a"), QStringLiteral("12_2=12b")}));
     EXPECT_EQ(adapter->FListaSymboliPol.ToStringArray(), QStringList{QStringLiteral("12=K_12")});
     EXPECT_EQ(adapter->FListaSekcjiFormularza.ToStringArray(),
               (QStringList{QStringLiteral("Część A"), QStringLiteral("Część B")}));
-    EXPECT_EQ(adapter->FListaOpisowPol.ToStringArray(), QStringList{QStringLiteral("12=opis pola 12")});
+    EXPECT_EQ(adapter->FListaOpisowPol.Lines().ToStringArray(), QStringList{QStringLiteral("12=opis pola 12")});
 
     QStringList log = CallLog(*adapter);
     log = log.mid(log.indexOf(QStringLiteral("9/")));  // after the symbol and version of the page list

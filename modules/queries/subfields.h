@@ -1,0 +1,83 @@
+#pragma once
+
+// The sub-field table of a module (code 81) and the field texts collected from its
+// pages, as the calculation engine reads them.
+
+#include "platform/runtime/stringlist.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace modules {
+
+// One sub-field of a field.
+struct TTecla3SubFieldsRecord
+{
+    uint16_t nrPola = 0;  // the sub-field's number
+    QString caption;      // "˙" of the table already a line break (CR LF)
+    uint8_t params = 0;
+    QString userSymbol;
+    bool UseSubfieldType = false;
+    uint8_t SubfieldType = 0;
+    uint8_t TypParam = 0;
+    QString BitsCaptions;
+};
+using TTecla3SubFieldsArray = std::vector<TTecla3SubFieldsRecord>;
+
+// The table's lines "N=v" (a sub-field v of field N) followed by "o"/"p"/"t"/"f"/"d"/"b"
+// + v lines, with the first line of each field found through an index, so a look-up
+// costs the field's own lines whatever the table's size.
+class TSubfieldTable
+{
+public:
+    explicit TSubfieldTable(const QString& text);
+
+    // The table's lines joined with CR LF, and the text as the module gave it.
+    QString Text() const { return lines_.Text(); }
+    const QString& RawText() const { return raw_; }
+    // The sub-fields of the field; empty when the table names none. A "p", "f" or "d"
+    // value that is no number raises EConvertError.
+    TTecla3SubFieldsArray Subfields(uint16_t FieldNum) const;
+
+private:
+    QString raw_;
+    platform::TStringList lines_;
+    std::vector<std::pair<QString, QString>> entries_;  // name and value of each line
+    QHash<QString, int> first_;  // decimal field number → its first line
+};
+
+// A sub-field caption over 23 characters without the instruction "wybierz właściwe
+// podpole" (letter case ignored), "()" and "(!)", and without a final CR LF; empty when
+// nothing else is left.
+QString TidySubfieldCaption(const QString& Caption);
+
+// The description lines of a field joined with CR LF: a line that is the field's
+// number with a full stop moves to the front of the first line, and repeated lines
+// keep only their last occurrence (letter case ignored).
+QString TidyDescription(const QString& Text, uint16_t nrPola);
+
+// The field texts that the pages report, by key "N" or "N_M": all values of a key in
+// order, found through an index. Each page's lines replace those it reported before,
+// so converting pages again does not make the lists grow.
+class TFieldTexts
+{
+public:
+    // Replaces the lines of the page by these ("key=value").
+    void SetPage(int32_t PageNum, const platform::TStringList& Lines);
+    void Clear();
+    QStringList Values(const QString& Key) const;
+    // The lines of every page in page order, as one list.
+    const platform::TStringList& Lines() const { return lines_; }
+
+private:
+    void Rebuild();
+
+    std::vector<std::pair<int32_t, QStringList>> pages_;  // in page order
+    platform::TStringList lines_;
+    QHash<QString, QStringList> index_;
+};
+
+} // namespace modules

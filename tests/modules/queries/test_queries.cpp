@@ -1,0 +1,154 @@
+#include "../modulefixture.h"
+#include "modules/tecla3dll.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace modules;
+using namespace testsupport;
+
+namespace {
+
+struct TModeCase
+{
+    const char* file;
+    bool wide;
+};
+
+void PrintTo(const TModeCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+// A document's call-back object as the engine makes one: it takes the module's
+// procedures from the adapter the first time they are needed.
+class TStandInPolaFormul : public TFakePolaFormul
+{
+public:
+    TTecla3DLL* adapter = nullptr;
+    void* GetProcObliczenia() noexcept override
+    {
+        if (!ProcObliczenia)
+            ProcObliczenia = adapter->GetProcObliczenia();
+        return ProcObliczenia;
+    }
+    void* GetProcFormatowanie() noexcept override
+    {
+        if (!ProcFormatowanie)
+            ProcFormatowanie = adapter->GetProcFormatowanie();
+        return ProcFormatowanie;
+    }
+    void* GetProcInfo() noexcept override
+    {
+        if (!ProcInfo)
+            ProcInfo = adapter->GetProcInfo();
+        return ProcInfo;
+    }
+};
+
+class ModuleQueries : public ModuleFixture, public ::testing::WithParamInterface<TModeCase>
+{
+protected:
+    platform::IntfPtr<TTecla3DLL> Loaded()
+    {
+        auto adapter = NewAdapter(SampleModule(QString::fromLatin1(GetParam().file)));
+        adapter->SetActive(true);
+        return adapter;
+    }
+
+    platform::IntfPtr<TStandInPolaFormul> Document(TTecla3DLL& adapter)
+    {
+        platform::IntfPtr<TStandInPolaFormul> doc(core::New<TStandInPolaFormul>());
+        doc->adapter = &adapter;
+        doc->ProcDajParamF = reinterpret_cast<void*>(adapter.GetProcDajParam());
+        return doc;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(TextModes, ModuleQueries,
+                         ::testing::Values(TModeCase{"SCRIPTW.Q3M", true}, TModeCase{"SCRIPTA.Q3M", false}));
+
+TEST_P(ModuleQueries, CalculationOfAnotherDocumentBeginsWithFieldZero)
+{
+    auto adapter = Loaded();
+    auto first = Document(*adapter);
+    auto second = Document(*adapter);
+    uint16_t next = 77;
+    adapter->SetPolaFormul_(first.Get());
+    ClearLog(*adapter);
+
+    EXPECT_FALSE(adapter->ObliczPole(second.Get(), 12, 5, next));
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(adapter->GetPolaFormul_(), first.Get()) << "a single field of an unbound document is refused";
+
+    adapter->FTrwaBlokadaRozkazow = false;
+    next = 77;
+    EXPECT_TRUE(adapter->ObliczPole(second.Get(), 0, 5, next));
+    EXPECT_EQ(adapter->GetPolaFormul_(), second.Get());
+    EXPECT_FALSE(adapter->FTrwaBlokadaRozkazow) << "restored after the refresh";
+    EXPECT_EQ(next, 77) << "not written on this path";
+    EXPECT_TRUE(adapter->ObliczPole(second.Get(), 12, 5, next));
+    adapter->FormatujPole(second.Get(), 3, 4);
+
+    QStringList log = CallLog(*adapter);
+    log = log.filter(QRegularExpression(QStringLiteral("^(Oblicz|Formatuj|Info)/")));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Info/40/0 F"), QStringLiteral("Oblicz/0/5 F"),
+                                QStringLiteral("Oblicz/12/5 F"), QStringLiteral("Formatuj/3/4 F")}));
+}
+
+TEST_P(ModuleQueries, ReadsTheSubfieldTableOnceUntilRefreshed)
+{
+    auto adapter = Loaded();
+    auto doc = Document(*adapter);
+    const TTecla3SubFieldsArray fields = adapter->GetSubfields(doc.Get(), 7);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].caption, QStringLiteral("Adres\r\nzamieszkania"));
+    EXPECT_EQ(fields[0].params, 3);
+    EXPECT_EQ(fields[1].caption, QStringLiteral("Inny"));
+    ClearLog(*adapter);
+    adapter->GetSubfields(doc.Get(), 7);
+    EXPECT_TRUE(CallLog(*adapter).filter(QStringLiteral("81/")).isEmpty()) << "kept";
+    EXPECT_FALSE(adapter->CzyZmianaPodpol(doc.Get()));
+    EXPECT_EQ(CallLog(*adapter).filter(QStringLiteral("81/")).size(), 1);
+    EXPECT_TRUE(adapter->PodpolaRefresh(doc.Get()));
+    EXPECT_TRUE(adapter->GetSubfields(doc.Get(), 99).empty());
+}
+
+TEST_P(ModuleQueries, AnswersTheCatalogueAndPageQueries)
+{
+    auto adapter = Loaded();
+    uint16_t page1 = 0;
+    uint16_t page2 = 0;
+    EXPECT_TRUE(adapter->DajPareStrony(1, page1, page2));
+    EXPECT_EQ(page1, 1);
+    EXPECT_EQ(page2, 2);
+    page1 = page2 = 9;
+    ClearLog(*adapter);
+    EXPECT_FALSE(adapter->DajPareStrony(2, page1, page2));
+    EXPECT_EQ(page1, 9);
+    EXPECT_TRUE(CallLog(*adapter).filter(QStringLiteral("8/")).isEmpty()) << "asks the module nothing";
+    EXPECT_EQ(adapter->GetPageOrientation(2), 900);
+    EXPECT_EQ(adapter->GetPageOrientation(1), 0);
+    EXPECT_EQ(adapter->GetScripts(), QStringLiteral("skrypt"));
+    EXPECT_EQ(adapter->GetFormulDataWaznosciDo_short(), 0x07E80C1Fu);
+
+    const QStringList rows = adapter->MakeformulInfo().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(rows, (QStringList{
+                        QStringLiteral("Symbol: PIT-X"),
+                        QStringLiteral("Nazwa: Zeznanie o wysokości osiągniętego dochodu"),
+                        QStringLiteral("Skrót: PIT-X (1)"),
+                        QStringLiteral("Rodzina: PIT, (Zeznania roczne – rodzina)"),
+                        QStringLiteral("Grupy: Roczne\r\nPodatki\r\nDochodowe").split(QStringLiteral("\r\n"))[0],
+                        QStringLiteral("Podatki"),
+                        QStringLiteral("Dochodowe"),
+                        QStringLiteral("Podgrupy: Firmy,Osoby"),
+                        QStringLiteral("Wersja testowa: Nie"),
+                        QStringLiteral("Wersja: 7"),
+                        QStringLiteral("Aktualny od: 01.01.2024"),
+                        QStringLiteral("Aktualny do: 31.12.2024"),
+                        QStringLiteral("Stopień kontroli: podstawowy"),
+                    }));
+}
+
+} // namespace
