@@ -24,7 +24,9 @@ class TXMLNode;
 using TVariants = std::vector<platform::Variant>;
 
 // What a class reference of the older model carries: its name and its parameterless
-// constructor. Create is null for a class known to the registers by name only.
+// constructor. Create is null for a class known to the registers by name only. Each
+// class of the model has one constant of it, answered by its static StaticClass and
+// its override of ClassType.
 struct TVKD2ClassInfo
 {
     const char* ClassName;

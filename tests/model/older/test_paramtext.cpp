@@ -296,6 +296,17 @@ TEST(LoadFromStrings, ReportsBadTextsInTheErrorListAndGoesOn)
             EXPECT_GT(error.size(), prefix.size());
     }
 
+    // Nesting far beyond any form is refused by the parser, not by the stack.
+    {
+        TVKD2BasicManager reader;
+        platform::TStringList deep;
+        deep.SetText(QStringLiteral("<root>") + QStringLiteral("<a>").repeated(100000)
+                     + QStringLiteral("</a>").repeated(100000) + QStringLiteral("</root>"));
+        EXPECT_FALSE(reader.LoadFromStrings(deep));
+        ASSERT_EQ(reader.ErrorsList().Count(), 1);
+        EXPECT_TRUE(reader.ErrorsList().Strings(0).startsWith(prefix));
+    }
+
     // A plain object drops the message and still answers false.
     TVKD2Basic plain;
     platform::TStringList bad;
