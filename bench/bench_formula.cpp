@@ -377,6 +377,37 @@ double AllocationsPerEvaluation()
     return double(allocationCount.load() - before) / double(Formulas().size());
 }
 
+// A long formula of products and sums: "1*2+3*4-5*6+..." with `terms` numbers.
+QString LongFormula(int terms)
+{
+    static const char16_t ops[] = {u'*', u'+', u'*', u'-'};
+    QString f;
+    f.reserve(terms * 2);
+    for (int i = 0; i < terms; ++i) {
+        if (i > 0)
+            f += QChar(ops[i % 4]);
+        f += QChar(u'1' + i % 9);
+    }
+    return f;
+}
+
+// Time of one evaluation at ten times the terms against ten times one evaluation.
+void ReportScaling()
+{
+    core::TTarn2LIBFormulaParse parser;
+    auto evaluate = [&parser](const QString& formula) {
+        return [&parser, formula] {
+            parser.SetFormula(formula);
+            if (parser.ErrorCode() != core::fpe_none)
+                std::printf("CHECK formula scaling: %s\n", parser.ErrorText().toUtf8().constData());
+            benchmark::DoNotOptimize(parser.ResultValue());
+        };
+    };
+    const double t1 = bench::MedianSeconds(evaluate(LongFormula(2000)), 7);
+    const double t10 = bench::MedianSeconds(evaluate(LongFormula(20000)), 3);
+    bench::PrintScaling("formula", t1, t10);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -387,5 +418,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("formula_ours", BM_FormulaOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("formula_muparser", BM_FormulaMuparser)->Unit(benchmark::kMillisecond);
     bench::AddRatio("formula", "formula_ours", "formula_muparser");
-    return bench::RunAndReport(argc, argv);
+    const int result = bench::RunAndReport(argc, argv);
+    ReportScaling();
+    return result;
 }

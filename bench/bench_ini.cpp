@@ -1,14 +1,26 @@
 // The INI engine on a document table as the document database keeps it: 2,500
 // sections of about 25 keys, some holding packed documents (Base64 up to 60 KB),
 // about 25 MB in UTF-8 with a byte-order mark.
-//  - iniload: a cold load with every index built, against libinih's ini_parse_string
-//    over the same bytes with a handler that copies section, key and value;
-//  - inisave: one section changed and saved (lock, merge, write), against writing the
-//    same bytes to a file with one write call.
-// Also prints the memory the loaded object holds per byte of the file.
+//  - iniload: load the file and read every value once, against GLib's GKeyFile
+//    loading the same bytes and reading every value once (both checked to have read
+//    every key and every byte of every value);
+//  - iniload_limit: the same against a plain reader of ours that does only what the
+//    engine's lookups need: lines split with memchr and copied, per section a list of
+//    lines and its index sorted by key name, the sections sorted by name (the engine
+//    builds a section's index by value only when a search by value asks for it, which
+//    no lookup of a key does);
+//  - inisave: one value changed and saved (lock, merge, write), against writing the
+//    very bytes our save writes with the same system calls: our save rewrites the file
+//    in place from the changed section on and truncates it (no fsync, no rename), so
+//    the reference keeps the file's sections and does the same. Both files are
+//    compared byte for byte at the end.
+// Also prints the cold first load (COLD), the memory a loaded object holds per byte of
+// the file (MEMORY, for the table and for a file of short lines) and how the cost
+// grows with the input (SCALING: load by sections, writes by keys in one section).
 
 #include "bench/support.h"
 #include "core/ini/fastinifile.h"
+#include "platform/runtime/stringlist.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,23 +28,36 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <ini.h>
+#include <glib.h>
 #include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Fixture
+// What a reader must find in a file: every key and the length of every value.
+struct Expected
 {
-    QTemporaryDir dir;
-    QString path;
-    QByteArray bytes;  // the file's bytes, NUL-terminated for libinih
+    int64_t keys = 0;
+    int64_t utf8Bytes = 0;   // of all values
+    int64_t utf16Units = 0;  // of all values
+};
+
+struct Table
+{
+    QByteArray bytes;  // the file's bytes
+    Expected expected;
+    std::vector<QByteArray> sectionTexts;  // each section's written text, in order
 };
 
 QByteArray Base64Text(std::mt19937& rng, int size)
@@ -43,43 +68,99 @@ QByteArray Base64Text(std::mt19937& rng, int size)
     return raw.toBase64();
 }
 
+void AddKey(Table& t, QByteArray& section, const QByteArray& key, const QByteArray& value)
+{
+    section += key + '=' + value + "\r\n";
+    ++t.expected.keys;
+    t.expected.utf8Bytes += value.size();
+    t.expected.utf16Units += QString::fromUtf8(value).size();
+}
+
+Table Finish(Table t)
+{
+    t.bytes = "\xEF\xBB\xBF";
+    qsizetype size = 3;
+    for (const QByteArray& s : t.sectionTexts)
+        size += s.size();
+    t.bytes.reserve(size);
+    for (const QByteArray& s : t.sectionTexts)
+        t.bytes += s;
+    return t;
+}
+
+QByteArray DocName(int s)
+{
+    return "DOC" + QByteArray::number(100000 + s);
+}
+
 // The document table: every section a document's index entry; about one in three
 // carries its packed data.
-QByteArray MakeDocumentTable()
+Table MakeDocumentTable(int sections = 2500)
 {
     std::mt19937 rng(20240917);
     std::uniform_int_distribution<int> big(1024, 60 * 1024);
     std::uniform_int_distribution<int> percent(0, 99);
-    QByteArray out("\xEF\xBB\xBF");
-    out.reserve(26 * 1024 * 1024);
+    Table t;
     const QByteArray polish = QStringLiteral("Zażółć gęślą jaźń, Łódź").toUtf8();
-    for (int s = 0; s < 2500; ++s) {
-        out += "[DOC" + QByteArray::number(100000 + s) + "]\r\n";
-        out += "Symbol=PIT-37(" + QByteArray::number(20 + s % 10) + ")\r\n";
-        out += "Nazwa=" + polish + " " + QByteArray::number(s) + "\r\n";
-        out += "Data=" + QByteArray::number(1 + s % 28) + "-0" + QByteArray::number(1 + s % 9) + "-2024\r\n";
-        out += "Kwota=" + QByteArray::number(s * 37.25, 'f', 2) + "\r\n";
-        out += "Status=" + QByteArray::number(s % 4) + "\r\n";
+    for (int s = 0; s < sections; ++s) {
+        QByteArray text = "[" + DocName(s) + "]\r\n";
+        AddKey(t, text, "Symbol", "PIT-37(" + QByteArray::number(20 + s % 10) + ")");
+        AddKey(t, text, "Nazwa", polish + " " + QByteArray::number(s));
+        AddKey(t, text, "Data", QByteArray::number(1 + s % 28) + "-0" + QByteArray::number(1 + s % 9) + "-2024");
+        AddKey(t, text, "Kwota", QByteArray::number(s * 37.25, 'f', 2));
+        AddKey(t, text, "Status", QByteArray::number(s % 4));
         for (int k = 0; k < 19; ++k)
-            out += "Pole" + QByteArray::number(k) + "=" + Base64Text(rng, 12 + (rng() % 60)) + "\r\n";
+            AddKey(t, text, "Pole" + QByteArray::number(k), Base64Text(rng, 12 + (rng() % 60)));
         if (percent(rng) < 30)
-            out += "Dane=" + Base64Text(rng, big(rng)) + "\r\n";
-        out += "\r\n";
+            AddKey(t, text, "Dane", Base64Text(rng, big(rng)));
+        text += "\r\n";
+        t.sectionTexts.push_back(std::move(text));
     }
-    return out;
+    return Finish(std::move(t));
 }
+
+// Settings-like lines of 20 to 40 bytes: the case where per-line overhead shows.
+Table MakeShortLines(int sections, int keysPerSection)
+{
+    Table t;
+    const QByteArray words[] = {"kwota", "podatek", "Łódź", "naleznosc", "wartość", "opis", "tak", "nie"};
+    for (int s = 0; s < sections; ++s) {
+        QByteArray text = "[Sekcja" + QByteArray::number(s) + "]\r\n";
+        for (int k = 0; k < keysPerSection; ++k) {
+            const QByteArray value = words[(s + k) % 8] + ' ' + QByteArray::number(s * 31 + k * 7) + ' '
+                + words[(s * 3 + k) % 8];
+            AddKey(t, text, "Klucz" + QByteArray::number(k), value);
+        }
+        text += "\r\n";
+        t.sectionTexts.push_back(std::move(text));
+    }
+    return Finish(std::move(t));
+}
+
+QTemporaryDir& Dir()
+{
+    static QTemporaryDir* dir = new QTemporaryDir;
+    return *dir;
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = Dir().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
+struct Fixture
+{
+    Table table = MakeDocumentTable();
+    QString path = WriteFile(QStringLiteral("DIndex.dta"), table.bytes);
+};
 
 Fixture& TheFixture()
 {
-    static Fixture* fixture = [] {
-        auto* f = new Fixture;
-        f->path = f->dir.filePath("DIndex.dta");
-        f->bytes = MakeDocumentTable();
-        QFile file(f->path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(f->bytes) != f->bytes.size())
-            std::abort();
-        return f;
-    }();
+    static Fixture* fixture = new Fixture;
     return *fixture;
 }
 
@@ -89,97 +170,362 @@ size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// ---------------------------------------------------------------------------
+// The three readers, each loading and reading every value once
+
+struct Read
+{
+    int64_t keys = 0;
+    int64_t size = 0;
+};
+
+// Ours: the file loaded, every section listed, every key listed and read.
+Read ReadOurs(const QString& path)
+{
+    Read r;
+    core::TFastMemIniFile ini(path);
+    platform::TStringList sections, keys;
+    ini.ReadSections(sections);
+    for (int s = 0; s < sections.Count(); ++s) {
+        ini.ReadSection(sections.Strings(s), keys);
+        for (int k = 0; k < keys.Count(); ++k) {
+            const QString value = ini.ReadString(sections.Strings(s), keys.Strings(k));
+            ++r.keys;
+            r.size += value.size();
+        }
+    }
+    return r;
+}
+
+// GKeyFile over the same bytes (after the byte-order mark, which it does not read).
+Read ReadGKeyFile(const QByteArray& bytes)
+{
+    Read r;
+    GKeyFile* file = g_key_file_new();
+    GError* error = nullptr;
+    if (!g_key_file_load_from_data(file, bytes.constData() + 3, gsize(bytes.size() - 3), G_KEY_FILE_NONE, &error)) {
+        std::fprintf(stderr, "GKeyFile: %s\n", error ? error->message : "?");
+        g_clear_error(&error);
+        g_key_file_free(file);
+        return r;
+    }
+    gchar** groups = g_key_file_get_groups(file, nullptr);
+    for (gchar** g = groups; *g; ++g) {
+        gchar** keys = g_key_file_get_keys(file, *g, nullptr, nullptr);
+        for (gchar** k = keys; keys && *k; ++k) {
+            gchar* value = g_key_file_get_value(file, *g, *k, nullptr);
+            ++r.keys;
+            r.size += value ? int64_t(std::strlen(value)) : 0;
+            g_free(value);
+        }
+        g_strfreev(keys);
+    }
+    g_strfreev(groups);
+    g_key_file_free(file);
+    return r;
+}
+
+// The plain reader: what the engine's data structure costs at the least.
+int CompareFoldedAscii(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        x += (x - 'A' < 26u) ? 0x20 : 0;
+        y += (y - 'A' < 26u) ? 0x20 : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return int(a.size() > b.size()) - int(a.size() < b.size());
+}
+
+struct PlainSection
+{
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<int> byName;
+};
+
+std::string_view NameOf(const std::string& line)
+{
+    const size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, eq);
+}
+
+std::string_view ValueOf(const std::string& line)
+{
+    const size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1);
+}
+
+Read ReadPlain(const QByteArray& bytes)
+{
+    std::vector<PlainSection> sections;
+    const char* p = bytes.constData() + 3;
+    const char* end = bytes.constData() + bytes.size();
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = nl ? nl : end;
+        const char* e = (lineEnd > p && lineEnd[-1] == '\r') ? lineEnd - 1 : lineEnd;
+        if (e > p) {
+            if (*p == '[' && e[-1] == ']')
+                sections.push_back(PlainSection{std::string(p + 1, e - 1), {}, {}});
+            else if (!sections.empty())
+                sections.back().lines.emplace_back(p, e);
+        }
+        p = lineEnd + 1;
+    }
+    for (PlainSection& s : sections) {
+        const int n = int(s.lines.size());
+        s.byName.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            s.byName[size_t(i)] = i;
+        std::stable_sort(s.byName.begin(), s.byName.end(), [&](int a, int b) {
+            return CompareFoldedAscii(NameOf(s.lines[size_t(a)]), NameOf(s.lines[size_t(b)])) < 0;
+        });
+    }
+    std::vector<int> byName(sections.size());
+    for (size_t i = 0; i < sections.size(); ++i)
+        byName[i] = int(i);
+    std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) {
+        return CompareFoldedAscii(sections[size_t(a)].name, sections[size_t(b)].name) < 0;
+    });
+    benchmark::DoNotOptimize(byName.data());
+    Read r;
+    for (const PlainSection& s : sections) {
+        for (const std::string& line : s.lines) {
+            const std::string value(ValueOf(line));
+            ++r.keys;
+            r.size += int64_t(value.size());
+        }
+    }
+    return r;
+}
+
+void Check(benchmark::State& state, const Read& r, int64_t expectedSize)
+{
+    const Expected& e = TheFixture().table.expected;
+    if (r.keys != e.keys || r.size != expectedSize)
+        state.SkipWithError(("read " + std::to_string(r.keys) + " keys, " + std::to_string(r.size) + " units; expected "
+                             + std::to_string(e.keys) + ", " + std::to_string(expectedSize))
+                                .c_str());
+}
+
 void BM_IniLoad_Ours(benchmark::State& state)
 {
     Fixture& f = TheFixture();
-    for (auto _ : state) {
-        auto ini = std::make_unique<core::TFastMemIniFile>(f.path);
-        benchmark::DoNotOptimize(ini.get());
-        state.PauseTiming();
-        ini.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * f.bytes.size());
+    Read r;
+    for (auto _ : state)
+        r = ReadOurs(f.path);
+    Check(state, r, f.table.expected.utf16Units);
+    state.SetBytesProcessed(int64_t(state.iterations()) * f.table.bytes.size());
 }
 
-struct Entry
-{
-    std::string section, key, value;
-};
-
-int CopyEntry(void* user, const char* section, const char* name, const char* value)
-{
-    static_cast<std::vector<Entry>*>(user)->push_back({section, name, value});
-    return 1;
-}
-
-void BM_IniLoad_Inih(benchmark::State& state)
+void BM_IniLoad_GKeyFile(benchmark::State& state)
 {
     Fixture& f = TheFixture();
-    for (auto _ : state) {
-        auto entries = std::make_unique<std::vector<Entry>>();
-        ini_parse_string(f.bytes.constData(), CopyEntry, entries.get());
-        benchmark::DoNotOptimize(entries->data());
-        state.PauseTiming();
-        entries.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * f.bytes.size());
+    Read r;
+    for (auto _ : state)
+        r = ReadGKeyFile(f.table.bytes);
+    Check(state, r, f.table.expected.utf8Bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * f.table.bytes.size());
 }
+
+void BM_IniLoad_Plain(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    Read r;
+    for (auto _ : state)
+        r = ReadPlain(f.table.bytes);
+    Check(state, r, f.table.expected.utf8Bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * f.table.bytes.size());
+}
+
+// ---------------------------------------------------------------------------
+// Saving one changed value
+
+// The value the n-th save writes, into the section the same generator picks.
+struct Change
+{
+    int section;
+    QByteArray value;
+};
+
+class Changes
+{
+public:
+    Change Next()
+    {
+        const int s = int(rng_() % 2500);
+        return {s, "x" + QByteArray::number(n_++)};
+    }
+
+private:
+    std::mt19937 rng_{7};
+    int n_ = 0;
+};
 
 void BM_IniSave_Ours(benchmark::State& state)
 {
     Fixture& f = TheFixture();
-    const QString path = f.dir.filePath("save.dta");
-    QFile::remove(path);
-    QFile::copy(f.path, path);
+    const QString path = WriteFile(QStringLiteral("save.dta"), f.table.bytes);
     core::TFastMemIniFile ini(path);
-    std::mt19937 rng(7);  // any section of the table may be the changed one
-    int n = 0;
+    Changes changes;
     for (auto _ : state) {
-        ini.WriteString(QStringLiteral("DOC%1").arg(100000 + rng() % 2500), QStringLiteral("Status"),
-                        QString::number(n++));
+        const Change c = changes.Next();
+        ini.WriteString(QString::fromLatin1(DocName(c.section)), QStringLiteral("Status"), QString::fromLatin1(c.value));
         ini.UpdateFile();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * f.bytes.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * f.table.bytes.size());
+}
+
+// The section's text with its Status line holding value.
+QByteArray WithStatus(const QByteArray& section, const QByteArray& value)
+{
+    const qsizetype at = section.indexOf("\r\nStatus=") + 9;
+    const qsizetype end = section.indexOf("\r\n", at);
+    return section.left(at) + value + section.mid(end);
 }
 
 void BM_IniSave_Write(benchmark::State& state)
 {
     Fixture& f = TheFixture();
-    const QByteArray path = QFile::encodeName(f.dir.filePath("plain.dta"));
+    const QString path = WriteFile(QStringLiteral("plain.dta"), f.table.bytes);
+    const QByteArray name = QFile::encodeName(path);
+    std::vector<QByteArray> sections = f.table.sectionTexts;
+    Changes changes;
+    std::vector<iovec> parts;
     for (auto _ : state) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, f.bytes.constData(), size_t(f.bytes.size())) != f.bytes.size())
+        const Change c = changes.Next();
+        sections[size_t(c.section)] = WithStatus(sections[size_t(c.section)], c.value);
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+            std::abort();
+        off_t offset = 3;
+        for (int s = 0; s < c.section; ++s)
+            offset += off_t(sections[size_t(s)].size());
+        parts.clear();
+        off_t total = offset;
+        for (size_t s = size_t(c.section); s < sections.size(); ++s) {
+            parts.push_back(iovec{sections[s].data(), size_t(sections[s].size())});
+            total += off_t(sections[s].size());
+        }
+        for (size_t first = 0; first < parts.size();) {
+            const int count = int(std::min<size_t>(parts.size() - first, IOV_MAX));
+            ssize_t n = ::pwritev(fd, parts.data() + first, count, offset);
+            if (n <= 0)
+                std::abort();
+            offset += n;
+            while (first < parts.size() && size_t(n) >= parts[first].iov_len)
+                n -= ssize_t(parts[first++].iov_len);
+            if (n > 0) {
+                parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + n;
+                parts[first].iov_len -= size_t(n);
+            }
+        }
+        if (::ftruncate(fd, total) != 0)
             std::abort();
         ::close(fd);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * f.bytes.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * f.table.bytes.size());
 }
 
-BENCHMARK(BM_IniLoad_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_IniLoad_Inih)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_IniSave_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_IniSave_Write)->Unit(benchmark::kMillisecond)->Repetitions(5);
+bool SameFiles(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) && fa.readAll() == fb.readAll();
+}
 
-void ReportMemory()
+// ---------------------------------------------------------------------------
+// Single figures
+
+void ReportCold()
 {
     Fixture& f = TheFixture();
+    const auto start = std::chrono::steady_clock::now();
+    const Read r = ReadOurs(f.path);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("COLD iniload %.1f\n", ms);
+    if (r.keys != f.table.expected.keys)
+        std::printf("COLD iniload read %lld keys of %lld\n", (long long)r.keys, (long long)f.table.expected.keys);
+    std::fflush(stdout);
+}
+
+void ReportMemory(const char* name, const QString& path, qsizetype bytes)
+{
     malloc_trim(0);
     const size_t before = HeapInUse();
-    auto ini = std::make_unique<core::TFastMemIniFile>(f.path);
+    auto ini = std::make_unique<core::TFastMemIniFile>(path);
     const size_t after = HeapInUse();
-    std::printf("MEMORY iniload %.3f\n", double(after - before) / double(f.bytes.size()));
-    std::printf("(file %lld bytes, %lld sections)\n", (long long)f.bytes.size(), 2500LL);
+    std::printf("MEMORY %s %.3f\n", name, double(after - before) / double(bytes));
+}
+
+void ReportScaling()
+{
+    // Loading: ten times the sections.
+    const Table small = MakeShortLines(2000, 20);
+    const Table large = MakeShortLines(20000, 20);
+    const QString smallPath = WriteFile(QStringLiteral("scale1.ini"), small.bytes);
+    const QString largePath = WriteFile(QStringLiteral("scale10.ini"), large.bytes);
+    const double load1 = bench::MedianSeconds([&] { benchmark::DoNotOptimize(ReadOurs(smallPath)); }, 5);
+    const double load10 = bench::MedianSeconds([&] { benchmark::DoNotOptimize(ReadOurs(largePath)); }, 3);
+    bench::PrintScaling("iniload", load1, load10);
+
+    // Writing: every key of one section checked and rewritten, then one save; ten
+    // times the keys.
+    auto writeAll = [](int keys) {
+        Table t;
+        QByteArray text = "[Dane]\r\n";
+        for (int k = 0; k < keys; ++k)
+            AddKey(t, text, "Klucz" + QByteArray::number(k), QByteArray::number(k));
+        t.sectionTexts.push_back(text + "\r\n");
+        const QString path = WriteFile(QStringLiteral("write%1.ini").arg(keys), Finish(std::move(t)).bytes);
+        int round = 0;
+        return [path, keys, round]() mutable {
+            core::TFastMemIniFile ini(path);
+            const QString section = QStringLiteral("Dane");
+            const QString suffix = QString::number(++round);
+            for (int k = 0; k < keys; ++k) {
+                const QString key = QStringLiteral("Klucz%1").arg(k);
+                if (!ini.ValueExists(section, key))
+                    std::abort();
+                ini.WriteString(section, key, QString::number(k) + suffix);
+            }
+            if (!ini.SectionExists(section))
+                std::abort();
+            ini.UpdateFile();
+        };
+    };
+    const double write1 = bench::MedianSeconds(writeAll(10000), 5);
+    const double write10 = bench::MedianSeconds(writeAll(100000), 3);
+    bench::PrintScaling("iniwrite", write1, write10);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::AddRatio("iniload", "BM_IniLoad_Ours", "BM_IniLoad_Inih");
+    ReportCold();
+    bench::Steady(benchmark::RegisterBenchmark("BM_IniLoad_Ours", BM_IniLoad_Ours), 5);
+    bench::Steady(benchmark::RegisterBenchmark("BM_IniLoad_GKeyFile", BM_IniLoad_GKeyFile), 5);
+    bench::Steady(benchmark::RegisterBenchmark("BM_IniLoad_Plain", BM_IniLoad_Plain), 5);
+    bench::Steady(benchmark::RegisterBenchmark("BM_IniSave_Ours", BM_IniSave_Ours), 20);
+    bench::Steady(benchmark::RegisterBenchmark("BM_IniSave_Write", BM_IniSave_Write), 20);
+    bench::AddRatio("iniload", "BM_IniLoad_Ours", "BM_IniLoad_GKeyFile");
+    bench::AddRatio("iniload_limit", "BM_IniLoad_Ours", "BM_IniLoad_Plain");
     bench::AddRatio("inisave", "BM_IniSave_Ours", "BM_IniSave_Write");
     const int result = bench::RunAndReport(argc, argv);
-    ReportMemory();
+    if (!SameFiles(Dir().filePath(QStringLiteral("save.dta")), Dir().filePath(QStringLiteral("plain.dta"))))
+        std::printf("CHECK inisave: the two saved files differ\n");
+
+    Fixture& f = TheFixture();
+    ReportMemory("iniload", f.path, f.table.bytes.size());
+    const Table shortLines = MakeShortLines(2500, 100);
+    ReportMemory("iniload_short", WriteFile(QStringLiteral("short.ini"), shortLines.bytes), shortLines.bytes.size());
+    std::printf("(file %lld bytes, %d sections; short-line file %lld bytes)\n", (long long)f.table.bytes.size(), 2500,
+                (long long)shortLines.bytes.size());
+    ReportScaling();
     return result;
 }

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -52,7 +53,7 @@ void BM_PackUnpack(benchmark::State& state)
         const QByteArray packed = core::PackString(text, false);
         const QString back = core::UnpackString(packed, false);
         benchmark::DoNotOptimize(back.constData());
-        if (back.size() != text.size())
+        if (back != text)
             state.SkipWithError("round trip failed");
     }
 }
@@ -70,7 +71,7 @@ void BM_ZlibCompressUncompress(benchmark::State& state)
         uLongf backSize = size;
         uncompress(back.data(), &backSize, packed.data(), packedSize);
         benchmark::DoNotOptimize(back.data());
-        if (backSize != size)
+        if (backSize != size || std::memcmp(back.data(), bytes, size) != 0)
             state.SkipWithError("round trip failed");
     }
 }

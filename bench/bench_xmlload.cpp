@@ -1,5 +1,6 @@
-// Loading a form-definition-like XML text into an object tree through the simple XML
-// parser and the structure loader, against libxml2 parsing and freeing the same bytes.
+// Loading a form-definition-like XML file's UTF-8 bytes into an object tree through the
+// simple XML parser and the structure loader, against libxml2 parsing and freeing the
+// same bytes.
 
 #include "bench/support.h"
 #include "core/xml/simplexml.h"
@@ -171,22 +172,30 @@ const Input& TheInput()
     return input;
 }
 
+// From the file's UTF-8 bytes to the object tree, as a form definition is read: the
+// bytes into lines, the lines into a new parser (a parser given the text it already
+// holds would keep its document and skip the parse), the tree built and freed.
 void BM_XmlLoad_Ours(benchmark::State& state)
 {
     core::TTarn2LibXMLStructure schema;
     BuildSchema(schema);
-    platform::TStringList lines;
-    lines.SetText(TheInput().text);
-    auto parser = core::NewIntf<core::ITarn2LIBSimpleXMLParser, core::TTarn2LIBSimpleXMLParser>(QString(), true, true);
-    core::TTarn2LibXMLLoader loader(parser);
+    const QByteArray& bytes = TheInput().utf8;
+    QString errors;
     for (auto _ : state) {
+        platform::TStringList lines;
+        lines.LoadFromBytes(bytes, platform::TTextEncoding::UTF8);
+        auto parser =
+            core::NewIntf<core::ITarn2LIBSimpleXMLParser, core::TTarn2LIBSimpleXMLParser>(QString(), true, true);
+        core::TTarn2LibXMLLoader loader(parser);
         IntfPtr<ITarn2LIBInterfacedObjectForStructureXML> result = loader.LoadFromXML(lines, &schema);
         benchmark::DoNotOptimize(result.Get());
+        if (!result || loader.ErrorCount() != 0)
+            errors = loader.ErrorCount() ? loader.GetErrors(0) : QStringLiteral("no tree");
         result = nullptr;  // the object tree is freed inside the measurement, like the document
     }
-    if (loader.ErrorCount() != 0)
-        state.SkipWithError(("load errors: " + loader.GetErrors(0).toStdString()).c_str());
-    state.SetBytesProcessed(int64_t(state.iterations()) * TheInput().utf8.size());
+    if (!errors.isEmpty())
+        state.SkipWithError(("load errors: " + errors.toStdString()).c_str());
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
 void BM_XmlLoad_Libxml2(benchmark::State& state)
@@ -195,6 +204,8 @@ void BM_XmlLoad_Libxml2(benchmark::State& state)
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
         benchmark::DoNotOptimize(doc);
+        if (!doc || !xmlDocGetRootElement(doc))
+            state.SkipWithError("libxml2 could not parse the text");
         xmlFreeDoc(doc);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());

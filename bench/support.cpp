@@ -1,7 +1,9 @@
 #include "bench/support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -33,7 +35,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
                 continue;
             times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
         }
@@ -54,6 +56,14 @@ private:
     std::map<std::string, std::vector<double>> times_;
 };
 
+bool HasFlag(int argc, char** argv, const char* prefix)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void AddRatio(const std::string& name, const std::string& ours, const std::string& reference)
@@ -61,9 +71,39 @@ void AddRatio(const std::string& name, const std::string& ours, const std::strin
     Ratios().push_back({name, ours, reference});
 }
 
+benchmark::internal::Benchmark* Steady(benchmark::internal::Benchmark* b, int iterations)
+{
+    return b->MinWarmUpTime(0.2)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+}
+
+double MedianSeconds(const std::function<void()>& f, int runs)
+{
+    f();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void PrintScaling(const std::string& name, double t1, double t10)
+{
+    std::printf("SCALING %s %.3f\n", name.c_str(), t10 / (10 * t1));
+    std::fflush(stdout);
+}
+
 int RunAndReport(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(kDefaultRepetitions);
+    if (!HasFlag(argc, argv, "--benchmark_repetitions"))
+        args.push_back(repetitions.data());
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     for (const Ratio& r : Ratios()) {
@@ -74,6 +114,7 @@ int RunAndReport(int argc, char** argv)
         else
             std::printf("RATIO %s n/a\n", r.name.c_str());
     }
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,30 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <string>
 
 namespace bench {
 
 // Runs the registered benchmarks, then prints "RATIO <name> <ours/reference>" for each
-// pair registered with AddRatio, from the median real times of the same run.
+// pair registered with AddRatio, from the median real times of the same run. Started
+// plainly, every benchmark runs kDefaultRepetitions repetitions (a flag or a
+// benchmark's own Repetitions() overrides that).
 int RunAndReport(int argc, char** argv);
+
+constexpr int kDefaultRepetitions = 5;
 
 // Declares that benchmark `ours` is compared with benchmark `reference` under `name`.
 void AddRatio(const std::string& name, const std::string& ours, const std::string& reference);
+
+// A benchmark whose single run takes long enough that Google Benchmark would pick its
+// iteration count from the first, cold run: warmed up first, then a fixed count.
+benchmark::internal::Benchmark* Steady(benchmark::internal::Benchmark* b, int iterations);
+
+// Median wall time in seconds of `runs` calls of f (after one call not counted).
+double MedianSeconds(const std::function<void()>& f, int runs);
+
+// Prints "SCALING <name> <t10/(10*t1)>": 1.0 is linear; quadratic work gives about 10.
+void PrintScaling(const std::string& name, double t1, double t10);
 
 } // namespace bench
