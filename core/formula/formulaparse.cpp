@@ -34,6 +34,10 @@ const QString msgWrongTypeOfParameters = QStringLiteral("Parametr %1 funkcji \"%
 const QString msgUnknownSymbol = QStringLiteral("Wystąpił nieznany symbol \"%1\".");
 const QString msgResultWrongType = QStringLiteral("Niewłaściwy typ wyniku.");
 
+// Brackets nested deeper than this are refused as an unexpected character: far more
+// than any typed formula needs, and little enough stack.
+constexpr int32_t kMaxBracketDepth = 1000;
+
 void AssertMainThread()
 {
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
@@ -411,6 +415,7 @@ struct TTarn2LIBFormulaParse::Impl
     char16_t paramSep = u';';
     char16_t quote = u'"';
     int32_t lastPos = 0;  // where the evaluation was, for failures nobody foresaw
+    int32_t depth = 0;    // brackets open around the reading position
     std::vector<TSkladnikWzoru> terms;
     TValues callParams;  // parameters handed to a callback, reused
 
@@ -420,6 +425,7 @@ struct TTarn2LIBFormulaParse::Impl
         n = int32_t(p.FFormula.size());
         pos = 0;
         lastPos = 0;
+        depth = 0;
         const char16_t dec = p.FS_.DecimalSeparator.unicode();
         const char16_t thou = p.FS_.ThousandSeparator.unicode();
         decSep = dec <= 0xFF ? dec : -1;
@@ -572,6 +578,11 @@ struct TTarn2LIBFormulaParse::Impl
     void ReadBracket()
     {
         const int32_t open = pos;
+        // Each level of brackets takes stack; a typed formula must not be able to
+        // exhaust it.
+        if (depth >= kMaxBracketDepth)
+            Fail(fpe_UnexpectedChar, pos + 1, msgUnexpectedChar.arg(s[pos]));
+        ++depth;
         const char16_t opening = s[pos].unicode();
         const int32_t closing = opening == u'(' ? u')' : (opening == u'[' ? u']' : u'}');
         ++pos;
@@ -592,6 +603,7 @@ struct TTarn2LIBFormulaParse::Impl
         t.values = std::move(values);
         terms.push_back(std::move(t));
         ++pos;
+        --depth;
     }
 
     // A quoted text at pos; a doubled quote right after a closing one stands for a
@@ -899,83 +911,93 @@ struct TTarn2LIBFormulaParse::Impl
     QStringView Span(const TSkladnikWzoru& a, const TSkladnikWzoru& b) const { return QStringView(s + a.start, b.end - a.start); }
 
     // Step 3: a bracket term followed by a number, a name or a bracket term, and a
-    // number followed by a name or a bracket term, multiply.
+    // number followed by a name or a bracket term, multiply. One pass: terms[w - 1] is
+    // the last kept term, which takes in the next one when the two multiply.
     void ImplicitMultiplication(size_t base)
     {
-        size_t i = base;
-        while (i + 1 < terms.size()) {
-            TSkladnikWzoru& a = terms[i];
-            TSkladnikWzoru& b = terms[i + 1];
-            const bool bracketFirst = a.typ == sw_Nawias
-                && (IsNumberTerm(b) || b.typ == sw_Funkcja || b.typ == sw_Nawias);
-            const bool numberFirst = IsNumberTerm(a) && (b.typ == sw_Funkcja || b.typ == sw_Nawias);
-            if (!bracketFirst && !numberFirst) {
-                ++i;
-                continue;
+        size_t w = base;
+        for (size_t r = base; r < terms.size(); ++r) {
+            if (w > base) {
+                TSkladnikWzoru& a = terms[w - 1];
+                const TSkladnikWzoru& b = terms[r];
+                const bool bracketFirst = a.typ == sw_Nawias
+                    && (IsNumberTerm(b) || b.typ == sw_Funkcja || b.typ == sw_Nawias);
+                const bool numberFirst = IsNumberTerm(a) && (b.typ == sw_Funkcja || b.typ == sw_Nawias);
+                if (bracketFirst || numberFirst) {
+                    lastPos = b.txPos;
+                    VK ka = VK::Empty;
+                    VK kb = VK::Empty;
+                    if (a.values.count == 0 || !ProductOperand(a.values.First(), ka))
+                        Fail(fpe_WrongType, a.txPos, msgWrongType.arg(Text(a)));
+                    if (b.values.count == 0 || !ProductOperand(b.values.First(), kb))
+                        Fail(fpe_WrongType, b.txPos, msgWrongType.arg(Text(b)));
+                    Variant product = Product(a.values.First(), ka, b.values.First(), kb, b.txPos, Span(a, b));
+                    a.values.Set(std::move(product));
+                    a.typ = sw_Nawias;
+                    a.end = b.end;
+                    a.txPos = b.txPos;
+                    continue;
+                }
             }
-            lastPos = b.txPos;
-            VK ka = VK::Empty;
-            VK kb = VK::Empty;
-            if (a.values.count == 0 || !ProductOperand(a.values.First(), ka))
-                Fail(fpe_WrongType, a.txPos, msgWrongType.arg(Text(a)));
-            if (b.values.count == 0 || !ProductOperand(b.values.First(), kb))
-                Fail(fpe_WrongType, b.txPos, msgWrongType.arg(Text(b)));
-            Variant r = Product(a.values.First(), ka, b.values.First(), kb, b.txPos, Span(a, b));
-            a.values.Set(std::move(r));
-            a.typ = sw_Nawias;
-            a.end = b.end;
-            a.txPos = b.txPos;
-            terms.erase(terms.begin() + std::ptrdiff_t(i + 1));
+            if (w != r)
+                terms[w] = std::move(terms[r]);
+            ++w;
         }
+        terms.resize(w);
     }
 
-    // Step 4: "*", "/" and ":" from left to right.
+    // Step 4: "*", "/" and ":" from left to right, in one pass: terms[w - 1] is the
+    // left side, which takes in the operator and the term after it.
     void MultiplyAndDivide(size_t base)
     {
-        size_t i = base;
-        while (i < terms.size()) {
-            const TSkladnikWzoru& o = terms[i];
+        size_t w = base;
+        for (size_t r = base; r < terms.size(); ++r) {
+            const TSkladnikWzoru& o = terms[r];
             if (o.typ != sw_ZnakMatematyczny || !IsMulOp(o.op)) {
-                ++i;
+                if (w != r)
+                    terms[w] = std::move(terms[r]);
+                ++w;
                 continue;
             }
             lastPos = o.txPos;
-            if (i == base || i + 1 >= terms.size())
+            if (w == base || r + 1 >= terms.size())
                 Fail(fpe_WrongPlaceMark, o.txPos, msgWrongPlaceMark.arg(QChar(o.op)));
-            TSkladnikWzoru& l = terms[i - 1];
-            const TSkladnikWzoru& r = terms[i + 1];
+            TSkladnikWzoru& l = terms[w - 1];
+            const TSkladnikWzoru& rt = terms[r + 1];
             VK kl = VK::Empty;
             VK kr = VK::Empty;
             if (l.values.count != 1 || !ProductOperand(l.values.one, kl))
                 Fail(fpe_WrongType, l.txPos, msgWrongType.arg(Text(l)));
-            if (r.values.count != 1 || !ProductOperand(r.values.one, kr))
-                Fail(fpe_WrongType, r.txPos, msgWrongType.arg(Text(r)));
+            if (rt.values.count != 1 || !ProductOperand(rt.values.one, kr))
+                Fail(fpe_WrongType, rt.txPos, msgWrongType.arg(Text(rt)));
             Variant result;
             if (kl != VK::Empty && kr != VK::Empty) {
                 if (o.op == u'*') {
-                    result = Product(l.values.one, kl, r.values.one, kr, o.txPos, Span(l, r));
+                    result = Product(l.values.one, kl, rt.values.one, kr, o.txPos, Span(l, rt));
                 } else {
-                    const Extended divisor = r.values.one.AsExtended();
+                    const Extended divisor = rt.values.one.AsExtended();
                     if (divisor == 0)
                         Fail(fpe_divideByZero, o.txPos, msgDivideByZero);
                     const Extended q = l.values.one.AsExtended() / divisor;
                     if (!std::isfinite(q))
-                        Fail(fpe_MathFunctionErr, o.txPos, msgMathFunctionErr.arg(Span(l, r)));
+                        Fail(fpe_MathFunctionErr, o.txPos, msgMathFunctionErr.arg(Span(l, rt)));
                     result = Variant(q);
                 }
             }
             l.values.Set(std::move(result));
             l.typ = sw_Nawias;
-            l.end = r.end;
-            l.txPos = r.txPos;
-            terms.erase(terms.begin() + std::ptrdiff_t(i), terms.begin() + std::ptrdiff_t(i + 2));
+            l.end = rt.end;
+            l.txPos = rt.txPos;
+            ++r;  // the right side is taken in
         }
+        terms.resize(w);
     }
 
     // Step 5: the sum of the level, with text concatenation.
     ValueSet Sum(size_t base)
     {
         Variant result;
+        QString text;  // the result while it is a text: appended in place
         VK kr = VK::Empty;
         bool minus = false;
         const size_t count = terms.size() - base;
@@ -990,12 +1012,12 @@ struct TTarn2LIBFormulaParse::Impl
             if (t.typ == sw_Tekst) {
                 // The sign stays for what follows a text.
                 if (kr == VK::Empty) {
-                    result = t.values.one;
+                    text = t.values.one.AsString();
                     kr = VK::Text;
                 } else if (kr == VK::Text) {
                     if (minus)
                         Fail(fpe_SubtractText, t.txPos, msgSubtractText);
-                    result = Variant(result.AsString() + t.values.one.AsString());
+                    text += t.values.one.AsString();
                 } else {
                     Fail(fpe_WrongTypes, t.txPos, msgWrongTypes);
                 }
@@ -1014,8 +1036,11 @@ struct TTarn2LIBFormulaParse::Impl
                 if (IsNumber(kv)) {
                     result = minus ? Negate(v, t) : v;
                     kr = KindOf(result);
-                } else if (kv == VK::Array || (kv == VK::Text && !minus)) {
+                } else if (kv == VK::Array) {
                     result = v;
+                    kr = kv;
+                } else if (kv == VK::Text && !minus) {
+                    text = v.AsString();
                     kr = kv;
                 }
             } else if (kr == VK::Int && kv == VK::Int) {
@@ -1036,37 +1061,41 @@ struct TTarn2LIBFormulaParse::Impl
             } else if (kr == VK::Text && kv == VK::Text) {
                 if (minus)
                     Fail(fpe_SubtractText, t.txPos, msgSubtractText);
-                result = Variant(result.AsString() + v.AsString());
+                text += v.AsString();
             } else {
                 Fail(fpe_WrongTypes, t.txPos, msgWrongTypes);
             }
             minus = false;
         }
+        if (kr == VK::Text)
+            result = Variant(std::move(text));
         ValueSet values;
         values.Set(std::move(result));
         return values;
     }
 
     // Step 6: "<", "=" and ">" on the terms beside them; the last comparison is the
-    // level's result.
+    // level's result. One pass, as in step 4.
     void Compare(size_t base, ValueSet& result)
     {
-        size_t i = base;
-        while (i < terms.size()) {
-            const TSkladnikWzoru& o = terms[i];
+        size_t w = base;
+        for (size_t r = base; r < terms.size(); ++r) {
+            const TSkladnikWzoru& o = terms[r];
             if (o.typ != sw_ZnakMatematyczny || !IsComparison(o.op)) {
-                ++i;
+                if (w != r)
+                    terms[w] = std::move(terms[r]);
+                ++w;
                 continue;
             }
             lastPos = o.txPos;
-            if (i == base || i + 1 >= terms.size())
+            if (w == base || r + 1 >= terms.size())
                 Fail(fpe_WrongPlaceMark, o.txPos, msgWrongPlaceMark.arg(QChar(o.op)));
-            TSkladnikWzoru& l = terms[i - 1];
-            const TSkladnikWzoru& r = terms[i + 1];
-            if (l.values.count == 0 || r.values.count == 0)
+            TSkladnikWzoru& l = terms[w - 1];
+            const TSkladnikWzoru& rt = terms[r + 1];
+            if (l.values.count == 0 || rt.values.count == 0)
                 Fail(fpe_WrongTypes, o.txPos, msgWrongTypes);
             const Variant& a = l.values.First();
-            const Variant& b = r.values.First();
+            const Variant& b = rt.values.First();
             const VK ka = KindOf(a);
             const VK kb = KindOf(b);
             int cmp = 0;
@@ -1090,11 +1119,12 @@ struct TTarn2LIBFormulaParse::Impl
             const bool value = o.op == u'<' ? cmp < 0 : (o.op == u'=' ? cmp == 0 : cmp > 0);
             l.values.Set(Variant(value));
             l.typ = sw_Boolean;
-            l.end = r.end;
-            l.txPos = r.txPos;
-            terms.erase(terms.begin() + std::ptrdiff_t(i), terms.begin() + std::ptrdiff_t(i + 2));
+            l.end = rt.end;
+            l.txPos = rt.txPos;
             result.Set(Variant(value));
+            ++r;
         }
+        terms.resize(w);
     }
 };
 

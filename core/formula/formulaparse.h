@@ -128,7 +128,10 @@ void FreeMathFunctions();
 // callbacks or the function registry, brackets with parameters, + - * / :, implicit
 // multiplication, text concatenation and the comparisons < = >. Evaluation is lazy:
 // setting Formula drops the results, and the next query of a result or of the error
-// evaluates once. Main thread only.
+// evaluates once. Each precedence level is evaluated in one pass over its terms, so
+// the cost grows with the formula's length; brackets nested deeper than 1,000 levels
+// are refused (fpe_UnexpectedChar at the bracket that opens level 1,001). Main thread
+// only.
 class TTarn2LIBFormulaParse : public platform::TObject
 {
 public:

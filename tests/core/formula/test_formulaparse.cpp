@@ -538,3 +538,86 @@ TEST(FormulaParseSeparators, ReadsWithTheDefaultsAndTheChosenCharacters)
     EXPECT_EQ(parser.ErrorCode(), fpe_unknownSymbol);
     FreeMathFunctions();
 }
+
+TEST_F(FormulaParse, RefusesBracketsNestedTooDeeply)
+{
+    // Up to 1,000 levels evaluate; the bracket that opens level 1,001 is an unexpected
+    // character at its position, whichever kind it is; far deeper nesting is refused
+    // the same way instead of exhausting the stack.
+    struct Case
+    {
+        int depth;
+        char16_t open, close;
+    };
+    for (const Case& c : {Case{1000, u'(', u')'}, Case{1001, u'(', u')'}, Case{1001, u'[', u']'},
+                          Case{1001, u'{', u'}'}, Case{200000, u'(', u')'}}) {
+        const QString formula = QString(c.depth, QChar(c.open)) + u'7' + QString(c.depth, QChar(c.close));
+        SCOPED_TRACE(c.depth);
+        parser.SetFormula(formula);
+        if (c.depth <= 1000) {
+            EXPECT_EQ(parser.ErrorCode(), fpe_none);
+            ExpectValues(parser.Results(), {I(7)}, QStringLiteral("deep brackets"));
+        } else {
+            EXPECT_EQ(parser.ErrorCode(), fpe_UnexpectedChar);
+            EXPECT_EQ(parser.ErrorPos(), 1001);
+            EXPECT_EQ(parser.ErrorText(), QStringLiteral("Wystąpił nieoczekiwany znak \"%1\".").arg(QChar(c.open)));
+            EXPECT_TRUE(parser.Results().isEmpty());
+        }
+    }
+    // Brackets side by side do not add up to depth.
+    QString wide;
+    for (int i = 0; i < 3000; ++i)
+        wide += QStringLiteral("+(1)");
+    parser.SetFormula(wide);
+    ExpectValues(parser.Results(), {I(3000)}, QStringLiteral("3000 brackets side by side"));
+}
+
+TEST_F(FormulaParse, EvaluatesLongFormulasLevelByLevel)
+{
+    // Long chains through every step: products and quotients left to right among
+    // sums, implicit products, comparisons and joined texts, with the values an
+    // independent reckoning gives.
+    QString products;
+    int64_t sum = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int a = 1 + i % 9, b = 1 + (i * 7) % 5;
+        products += QStringLiteral("%1%2*%3").arg(QChar(i % 3 == 1 ? u'-' : u'+')).arg(a).arg(b);
+        sum += (i % 3 == 1 ? -1 : 1) * int64_t(a) * b;
+    }
+    parser.SetFormula(products);
+    ExpectValues(parser.Results(), {I(sum)}, QStringLiteral("products"));
+
+    QString quotients = QStringLiteral("1024");
+    for (int i = 0; i < 10; ++i)
+        quotients += QStringLiteral("/2*1");
+    parser.SetFormula(quotients);
+    ExpectValues(parser.Results(), {D(1)}, QStringLiteral("quotients"));
+
+    QString implicit;
+    for (int i = 0; i < 40; ++i)
+        implicit += QStringLiteral("(2)");
+    parser.SetFormula(implicit + QStringLiteral("3"));
+    ExpectValues(parser.Results(), {I(int64_t(3) << 40)}, QStringLiteral("implicit products"));
+
+    // Each comparison compares the logical value on its left with the bracket on its
+    // right.
+    QString comparisons = QStringLiteral("(1<2)");
+    for (int i = 0; i < 1000; ++i)
+        comparisons += QStringLiteral("=(1<2)");
+    parser.SetFormula(comparisons);
+    ExpectValues(parser.Results(), {Variant(true)}, QStringLiteral("comparisons"));
+
+    QString texts;
+    QString joined;
+    for (int i = 0; i < 5000; ++i) {
+        texts += QStringLiteral("+\"ab%1\"").arg(i % 10);
+        joined += QStringLiteral("ab%1").arg(i % 10);
+    }
+    parser.SetFormula(texts);
+    ExpectValues(parser.Results(), {Variant(joined)}, QStringLiteral("texts"));
+
+    // An error deep in a long chain keeps its position.
+    parser.SetFormula(products + QStringLiteral("+1/0"));
+    EXPECT_EQ(parser.ErrorCode(), fpe_divideByZero);
+    EXPECT_EQ(parser.ErrorPos(), products.size() + 3);
+}
