@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QIODevice>
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -214,20 +216,91 @@ void TStringList::Move(int curIndex, int newIndex)
 void TStringList::AddStrings(const TStringList& source)
 {
     Updating(*this, [&] {
-        const int n = source.Count();  // fixed first: source may be this list
-        for (int i = 0; i < n; ++i) {
-            const QString s = source.items_[i].string;
-            AddObject(s, source.items_[i].object);
-        }
+        QList<TStringItem> items = source.items_;  // a copy: source may be this list
+        AddItems(std::move(items));
     });
 }
 
 void TStringList::AddStrings(const QStringList& source)
 {
     Updating(*this, [&] {
+        QList<TStringItem> items;
+        items.reserve(source.size());
         for (const QString& s : source)
-            Add(s);
+            items.append(TStringItem{s, nullptr});
+        AddItems(std::move(items));
     });
+}
+
+// Leaves the list as AddObject of every item in turn would, without moving the tail
+// of a sorted list for every item: the new items are sorted once and merged in.
+void TStringList::AddItems(QList<TStringItem> items)
+{
+    const qsizetype n = items.size();
+    if (n == 0)
+        return;
+    if (!sorted_) {
+        Changing();
+        items_.append(std::move(items));
+        Changed();
+        return;
+    }
+    // The positions in the order of adding, sorted by string (equal strings by
+    // position, through the stable sort).
+    std::vector<qsizetype> order(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return CompareStrings(items[a].string, items[b].string) < 0;
+    });
+    std::vector<qsizetype> keep;
+    keep.reserve(size_t(n));
+    qsizetype refused = n;  // dupError: the first item added that raises
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && CompareStrings(items[order[i]].string, items[order[j]].string) == 0)
+            ++j;
+        int at = 0;
+        const bool existing = duplicates_ != TDuplicates::dupAccept && Find(items[order[i]].string, at);
+        switch (duplicates_) {
+        case TDuplicates::dupAccept:
+            // Each new string goes before the equal ones already there.
+            for (size_t k = j; k-- > i;)
+                keep.push_back(order[k]);
+            break;
+        case TDuplicates::dupIgnore:
+            if (!existing)
+                keep.push_back(order[i]);  // the first one added stays
+            break;
+        case TDuplicates::dupError:
+            refused = std::min(refused, existing ? order[i] : (j - i > 1 ? order[i + 1] : n));
+            keep.push_back(order[i]);
+            break;
+        }
+        i = j;
+    }
+    QList<TStringItem> added;
+    added.reserve(qsizetype(keep.size()));
+    for (qsizetype k : keep) {
+        if (k < refused)
+            added.append(std::move(items[k]));
+    }
+    if (!added.isEmpty()) {
+        Changing();
+        QList<TStringItem> merged;
+        merged.reserve(items_.size() + added.size());
+        auto less = [this](const TStringItem& a, const TStringItem& b) {
+            return CompareStrings(a.string, b.string) < 0;
+        };
+        // On equal strings std::merge takes the first range's (the new) item first.
+        std::merge(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+                   std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+                   std::back_inserter(merged), less);
+        items_ = std::move(merged);
+        Changed();
+    }
+    if (refused < n)
+        throw EListError(kDuplicateString);
 }
 
 void TStringList::Assign(const TStringList& source)
@@ -500,18 +573,20 @@ void TStringList::SetText(QStringView text)
 {
     Updating(*this, [&] {
         Clear();
+        QList<TStringItem> lines;
         const qsizetype n = text.size();
         qsizetype i = 0;
         while (i < n) {
             const qsizetype start = i;
             while (i < n && text[i] != u'\r' && text[i] != u'\n')
                 ++i;
-            Add(text.mid(start, i - start).toString());
+            lines.append(TStringItem{text.mid(start, i - start).toString(), nullptr});
             if (i < n && text[i] == u'\r')
                 ++i;
             if (i < n && text[i] == u'\n')
                 ++i;
         }
+        AddItems(std::move(lines));
     });
 }
 
@@ -546,6 +621,8 @@ void TStringList::SetDelimitedTextWith(QStringView text, QChar delimiter, QChar 
 {
     Updating(*this, [&] {
         Clear();
+        QList<TStringItem> parts;
+        auto addPart = [&parts](QString part) { parts.append(TStringItem{std::move(part), nullptr}); };
         const qsizetype n = text.size();
         auto blankAt = [&](qsizetype i) { return !strict && i < n && IsBlankOrControl(text[i]); };
         qsizetype p = 0;
@@ -554,24 +631,25 @@ void TStringList::SetDelimitedTextWith(QStringView text, QChar delimiter, QChar 
         while (p < n) {
             if (!quote.isNull() && text[p] == quote) {
                 QStringView rest = text.mid(p);
-                Add(AnsiExtractQuotedStr(rest, quote));
+                addPart(AnsiExtractQuotedStr(rest, quote));
                 p = n - rest.size();
             } else {
                 const qsizetype start = p;
                 while (p < n && (strict || !IsBlankOrControl(text[p])) && text[p] != delimiter)
                     ++p;
-                Add(text.mid(start, p - start).toString());
+                addPart(text.mid(start, p - start).toString());
             }
             while (blankAt(p))
                 ++p;
             if (p < n && text[p] == delimiter) {
                 if (p + 1 == n)
-                    Add(QString());
+                    addPart(QString());
                 do {
                     ++p;
                 } while (blankAt(p));
             }
         }
+        AddItems(std::move(parts));
     });
 }
 

@@ -76,7 +76,8 @@ public:
     void Exchange(int index1, int index2);
     // Moves an item with its object; refused on a sorted list (before anything moves).
     void Move(int curIndex, int newIndex);
-    // Adds every string of source with its object (through AddObject).
+    // Adds every string of source with its object, as AddObject of each in turn would
+    // (on a sorted list in O(n log n), not by moving the tail for each string).
     void AddStrings(const TStringList& source);
     void AddStrings(const QStringList& source);
     // Makes this list a copy of source: its strings and object pointers in source's
@@ -136,7 +137,8 @@ public:
     // Every string followed by CR LF (also the last).
     QString Text() const;
     // Replaces the items by the lines of text, split at CR LF, LF or CR; a final line
-    // break adds no empty item. Lines go through Add (a sorted list sorts them).
+    // break adds no empty item. The lines end up as Add of each in turn would leave
+    // them (a sorted list sorts them, in O(n log n)).
     void SetText(QStringView text);
 
     // Delimited text with ',' and '"', never strict, whatever the list's settings.
@@ -217,6 +219,7 @@ private:
     [[noreturn]] static void IndexError(int index);
     void CheckIndex(int index) const;
     void InsertItem(int index, QString s, TObject* object);
+    void AddItems(QList<TStringItem> items);
     template <typename Compare>
     void QuickSort(int l, int r, Compare& compare);
     QString DelimitedTextWith(QChar delimiter, QChar quote, bool strict) const;

@@ -324,6 +324,70 @@ TEST(StringListSorted, ManyItemsStayOrderedAndFindable)
         ASSERT_LE(AnsiCompareText(unsorted.Strings(i - 1), unsorted.Strings(i)), 0) << i;
 }
 
+TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
+{
+    // Lines with many duplicates in other letter cases, loaded at once (SetText,
+    // CommaText, AddStrings with objects) into a sorted list, empty or not: the same
+    // strings, objects and order as AddObject line by line, and with dupError the
+    // same lines added before the same error.
+    std::mt19937 rng(11);
+    const QString letters = QStringLiteral("aAbBąĄ");
+    std::vector<std::unique_ptr<TObject>> objects;
+    for (int round = 0; round < 60; ++round) {
+        const TDuplicates mode = TDuplicates(round % 3);
+        const bool caseSensitive = round % 4 == 3;
+        const bool prefilled = round % 5 >= 2;
+        TStringList source;
+        for (int i = 0, n = 1 + int(rng() % 40); i < n; ++i) {
+            QString s;
+            for (int k = 0, len = 1 + int(rng() % 2); k < len; ++k)
+                s += letters[int(rng() % letters.size())];
+            objects.push_back(std::make_unique<TObject>());
+            source.AddObject(s, objects.back().get());
+        }
+        auto fresh = [&] {
+            auto list = std::make_unique<TStringList>();
+            list->SetCaseSensitive(caseSensitive);
+            list->SetSorted(true);
+            list->SetDuplicates(mode);
+            if (prefilled) {
+                for (const char* s : {"a", "B", "ą"})
+                    list->AddObject(QString::fromUtf8(s), nullptr);
+            }
+            return list;
+        };
+        SCOPED_TRACE(testing::Message() << "round " << round << " mode " << int(mode) << " lines "
+                                        << source.CommaText().toStdString());
+        auto byOne = fresh();
+        QString errorByOne = QStringLiteral("<no error>");
+        try {
+            for (int i = 0; i < source.Count(); ++i)
+                byOne->AddObject(source.Strings(i), source.Objects(i));
+        } catch (const EListError& e) {
+            errorByOne = e.Message();
+        }
+        auto atOnce = fresh();
+        EXPECT_EQ(ListErrorOf([&] { atOnce->AddStrings(source); }), errorByOne);
+        EXPECT_EQ(Items(*atOnce), Items(*byOne));
+        EXPECT_EQ(atOnce->ToObjectArray(), byOne->ToObjectArray());
+
+        if (prefilled)
+            continue;  // SetText and CommaText clear the list first
+        byOne->Clear();
+        try {
+            for (int i = 0; i < source.Count(); ++i)
+                byOne->Add(source.Strings(i));
+        } catch (const EListError&) {
+        }
+        auto fromText = fresh();
+        EXPECT_EQ(ListErrorOf([&] { fromText->SetText(source.Text()); }), errorByOne);
+        EXPECT_EQ(Items(*fromText), Items(*byOne));
+        auto fromComma = fresh();
+        EXPECT_EQ(ListErrorOf([&] { fromComma->SetCommaText(source.CommaText()); }), errorByOne);
+        EXPECT_EQ(Items(*fromComma), Items(*byOne));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Name=value lines
 
