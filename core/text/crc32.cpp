@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 namespace core {
 
@@ -44,8 +44,9 @@ void TCRC32::SetStream(QIODevice* Stream)
         buffer->seek(pos + count);
         return;
     }
-    // Blocks small enough to stay in the first-level cache between reading and adding.
-    std::array<char, 16 * 1024> block;
+    // Blocks large enough that the calls into the system cost little next to the
+    // adding, small enough to stay in the second-level cache between the two.
+    std::vector<char> block(size_t(left > 0 ? std::min<qint64>(left, 64 * 1024) : 0));
     while (left > 0) {
         const qint64 got = Stream->read(block.data(), std::min<qint64>(left, qint64(block.size())));
         if (got <= 0)
