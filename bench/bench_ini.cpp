@@ -314,6 +314,8 @@ void Check(benchmark::State& state, const Read& r, int64_t expectedSize)
 void BM_IniLoad_Ours(benchmark::State& state)
 {
     Fixture& f = TheFixture();
+    static bool warm = false;
+    bench::WarmUpOnce(warm, [&] { ReadOurs(f.path); });
     Read r;
     for (auto _ : state)
         r = ReadOurs(f.path);
@@ -324,6 +326,8 @@ void BM_IniLoad_Ours(benchmark::State& state)
 void BM_IniLoad_GKeyFile(benchmark::State& state)
 {
     Fixture& f = TheFixture();
+    static bool warm = false;
+    bench::WarmUpOnce(warm, [&] { ReadGKeyFile(f.table.bytes); });
     Read r;
     for (auto _ : state)
         r = ReadGKeyFile(f.table.bytes);
@@ -334,6 +338,8 @@ void BM_IniLoad_GKeyFile(benchmark::State& state)
 void BM_IniLoad_Plain(benchmark::State& state)
 {
     Fixture& f = TheFixture();
+    static bool warm = false;
+    bench::WarmUpOnce(warm, [&] { ReadPlain(f.table.bytes); });
     Read r;
     for (auto _ : state)
         r = ReadPlain(f.table.bytes);

@@ -29,7 +29,7 @@ QString Lines(int count)
         QString word = QString::fromUtf16(words[(seed >> 16) % 10]);
         if (seed & 0x100)
             word = word.toUpper();
-        text += word + QString::number((seed >> 8) % 100000) + u'=' + QString::number(i) + u"\r\n";
+        text += word + QString::number((seed >> 8) % 100000) + u'=' + QString::number(i) + QStringLiteral("\r\n");
     }
     return text;
 }
@@ -61,6 +61,8 @@ QStringList SortPlain(const QString& text)
 void BM_SortedLoad_Ours(benchmark::State& state)
 {
     platform::TStringList list;
+    static bool warm = false;
+    bench::WarmUpOnce(warm, [&] { LoadSorted(list, Text()); });
     for (auto _ : state)
         LoadSorted(list, Text());
     if (list.ToStringArray() != SortPlain(Text()))
@@ -69,6 +71,8 @@ void BM_SortedLoad_Ours(benchmark::State& state)
 
 void BM_SortedLoad_Sort(benchmark::State& state)
 {
+    static bool warm = false;
+    bench::WarmUpOnce(warm, [] { SortPlain(Text()); });
     for (auto _ : state) {
         QStringList lines = SortPlain(Text());
         benchmark::DoNotOptimize(lines.data());

@@ -73,7 +73,7 @@ void AddRatio(const std::string& name, const std::string& ours, const std::strin
 
 benchmark::internal::Benchmark* Steady(benchmark::internal::Benchmark* b, int iterations)
 {
-    return b->MinWarmUpTime(0.2)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    return b->Iterations(iterations)->Unit(benchmark::kMillisecond);
 }
 
 double MedianSeconds(const std::function<void()>& f, int runs)

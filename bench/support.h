@@ -18,8 +18,20 @@ constexpr int kDefaultRepetitions = 5;
 void AddRatio(const std::string& name, const std::string& ours, const std::string& reference);
 
 // A benchmark whose single run takes long enough that Google Benchmark would pick its
-// iteration count from the first, cold run: warmed up first, then a fixed count.
+// iteration count from the first, cold run: a fixed count instead. The benchmark warms
+// up itself (WarmUpOnce), since this version of the library cannot warm up a
+// benchmark whose count is fixed.
 benchmark::internal::Benchmark* Steady(benchmark::internal::Benchmark* b, int iterations);
+
+// Runs f the first time it is called for `flag`, outside any measurement.
+template <class F>
+void WarmUpOnce(bool& flag, F&& f)
+{
+    if (!flag) {
+        flag = true;
+        f();
+    }
+}
 
 // Median wall time in seconds of `runs` calls of f (after one call not counted).
 double MedianSeconds(const std::function<void()>& f, int runs);
