@@ -66,6 +66,8 @@ struct TPoolEntry
 namespace {
 
 constexpr auto kOpenTimeout = std::chrono::seconds(5);
+// Values at least this long (in bytes) are kept decoded after a read.
+constexpr qsizetype kCachedValueSize = 1024;
 constexpr auto kOpenRetryStep = std::chrono::milliseconds(100);
 
 using TPool = std::map<QString, std::unique_ptr<TPoolEntry>>;
@@ -274,12 +276,12 @@ QByteArrayView TrimBytes(QByteArrayView s)
 } // namespace
 
 // Parses INI text (valid UTF-8) into Target, a list of sections whose objects are
-// their key lists: the line grammar of the file format. When Image is given, Text
-// lies inside it (the bytes of the file), and every section whose bytes are exactly
-// what the writer would write for it keeps them as its written text.
-void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
-                                std::vector<TFastStringList*>& Touched, const QByteArray* Image,
-                                bool KeepTrailingParts)
+// their key lists: the line grammar of the file format. Text lies inside Buffer,
+// whose bytes the sections' lines keep pointing into. With Image, Buffer is the
+// file's bytes, and every section whose bytes are exactly what the writer would write
+// for it keeps them as its written text.
+void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target,
+                                std::vector<TFastStringList*>& Touched, bool Image, bool KeepTrailingParts)
 {
     const char* p = Text.data();
     const char* const end = p + Text.size();
@@ -302,8 +304,8 @@ void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
     auto finishSection = [&](const char* sectionEnd) {
         dropHeldParts();
         if (current && Image && canonical && empties == 1) {
-            current->FImage = *Image;
-            current->FImageOffset = sectionStart - Image->constData();
+            current->FImage = Buffer;
+            current->FImageOffset = sectionStart - Buffer.constData();
             current->FImageLength = sectionEnd - sectionStart;
             current->FFileOffset = current->FImageOffset;
         }
@@ -333,7 +335,8 @@ void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
             finishSection(line);
             const QByteArrayView name = TrimBytes(QByteArrayView(line + 1, len - 2));
             current = new TFastStringList();
-            Target.AppendUnindexed(name.toByteArray(), current);
+            current->SetBase(Buffer);
+            Target.AppendUnindexed(name, current);
             Touched.push_back(current);
             sectionStart = line;
             canonical = crlf && name.size() == len - 2;
@@ -360,7 +363,7 @@ void TFastMemIniFile::ParseUtf8(QByteArrayView Text, TFastStringList& Target,
             canonical = false;
             continue;
         }
-        current->AppendUnindexed(QByteArray(line, len), nullptr);
+        current->AppendBaseUnindexed(line - Buffer.constData(), len, nullptr);
     }
     finishSection(end);
 }
@@ -678,7 +681,7 @@ void TFastMemIniFile::LoadFromFile()
         std::vector<TFastStringList*> touched;
         // Valid UTF-8 is parsed where it was read, and sections keep those bytes.
         const bool inPlace = storage.isNull();
-        ParseUtf8(text, *FSections, touched, inPlace ? &bytes : nullptr);
+        ParseUtf8(inPlace ? bytes : storage, text, *FSections, touched, inPlace);
         if (FSections->Count() > 0) {
             const auto* first = static_cast<const TFastStringList*>(FSections->GetObjects(0));
             if (first->FFileOffset >= 0 && first->FFileOffset <= 3)
@@ -888,6 +891,20 @@ bool TFastMemIniFile::IsErased(QStringView Section) const
     return FSectionsToDelete->Count() > 0 && FSectionsToDelete->IndexOf(Section) >= 0;
 }
 
+const TFastStringList* TFastMemIniFile::VisibleSection(const QString& Section) const
+{
+    if (FSectionsNew->Count() == 0 && FSectionsToDelete->Count() == 0) {
+        TSectionCache& cache = const_cast<TFastMemIniFile*>(this)->FSectionCache;
+        if (cache.generation != FSections->FGeneration || cache.name != Section) {
+            cache.section = LoadedSection(Section);
+            cache.name = Section;  // shared, not copied
+            cache.generation = FSections->FGeneration;
+        }
+        return cache.section;
+    }
+    return VisibleSection(QStringView(Section));
+}
+
 const TFastStringList* TFastMemIniFile::VisibleSection(QStringView Section) const
 {
     if (TFastStringList* pending = PendingSection(Section))
@@ -934,14 +951,10 @@ void TFastMemIniFile::ApplyErasureFirst(const QString& Section)
 void TFastMemIniFile::PutLine(TFastStringList& Target, QStringView Ident, QByteArray Line)
 {
     const int i = Target.IndexOfName(Ident);
-    if (i >= 0) {
-        Target.Touched();
-        Target.UnindexLine(i);
-        Target.FList[i] = Target.MakeLine(std::move(Line), nullptr);
-        Target.IndexLine(i);
-    } else {
-        Target.AddLine(Target.MakeLine(std::move(Line), nullptr));
-    }
+    if (i >= 0)
+        Target.ReplaceValueLine(i, Line);
+    else
+        Target.AddRaw(Line, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -955,7 +968,12 @@ QString TFastMemIniFile::ReadString(const QString& Section, const QString& Ident
     const int i = section->IndexOfName(Ident);
     if (i < 0)
         return Default;
-    return section->GetValue(i);
+    if (section->Raw(i).size() < kCachedValueSize)
+        return section->GetValue(i);
+    TReadCache& cache = FReadCache;
+    if (cache.list != section || cache.generation != section->FGeneration || cache.index != i)
+        cache = TReadCache{section, section->FGeneration, i, section->GetValue(i)};
+    return cache.value;
 }
 
 QString TFastMemIniFile::ReadString(const QString& Section, const QString& Ident)
@@ -1121,6 +1139,18 @@ platform::IntfPtr<IStringList> TFastMemIniFile::ReadSectionValues(const QString&
     return result;
 }
 
+bool TFastMemIniFile::SectionExists(const QString& Section)
+{
+    const TFastStringList* section = VisibleSection(Section);
+    return section && section->Count() > 0;
+}
+
+bool TFastMemIniFile::ValueExists(const QString& Section, const QString& Ident)
+{
+    const TFastStringList* section = VisibleSection(Section);
+    return section && section->IndexOfName(Ident) >= 0;
+}
+
 void TFastMemIniFile::EraseSection(const QString& Section)
 {
     if (!SectionExists(Section))
@@ -1151,11 +1181,11 @@ void TFastMemIniFile::WriteSectionValuesUnchecked(const QString& Section, const 
 {
     ApplyErasureFirst(Section);
     TFastStringList& pending = MakePending(Section);
-    pending.Clear();
-    for (int i = 0; i < Strings.Count(); ++i) {
-        const QString& line = Strings.Strings(i);
-        PutLine(pending, NameOfLine(line), EncodeLine(line));
-    }
+    std::vector<QByteArray> lines;
+    lines.reserve(size_t(Strings.Count()));
+    for (int i = 0; i < Strings.Count(); ++i)
+        lines.push_back(EncodeLine(Strings.Strings(i)));
+    pending.AssignLastWins(lines);
 }
 
 void TFastMemIniFile::RenameSection(const QString& OldName, const QString& NewName)
@@ -1351,7 +1381,7 @@ void TFastMemIniFile::WriteToStream()
         int first = 0;
         offset = off_t(bom.size());
         while (FEntry->filePrefix && *FEntry->filePrefix == bom && first < n) {
-            auto* section = static_cast<TFastStringList*>(FSections->FList[first].object);
+            auto* section = static_cast<TFastStringList*>(FSections->GetObjects(first));
             if (!section || section->FImageOffset < 0 || section->FFileOffset != offset)
                 break;
             offset += off_t(section->FImageLength);
@@ -1406,8 +1436,8 @@ void TFastMemIniFile::WriteToStream()
         FEntry->filePrefix.reset();
     if (encoding == TTextEncoding::UTF8) {
         off_t position = off_t(bom.size());
-        for (const auto& line : FSections->FList) {
-            auto* section = static_cast<TFastStringList*>(line.object);
+        for (int i = 0; i < FSections->Count(); ++i) {
+            auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
             section->FFileOffset = position;
             position += off_t(section->FImageLength);
         }
@@ -1445,10 +1475,10 @@ void TFastMemIniFile::GetStringsNew(TStringList& List) const
     GetOutputLines(*FSectionsNew, List);
 }
 
-void TFastMemIniFile::ParseIntoPending(QByteArrayView Utf8)
+void TFastMemIniFile::ParseIntoPending(const QByteArray& Utf8)
 {
     std::vector<TFastStringList*> touched;
-    ParseUtf8(Utf8, *FSectionsNew, touched);
+    ParseUtf8(Utf8, Utf8, *FSectionsNew, touched, false);
     for (TFastStringList* section : touched)
         section->Reindex();
     FSectionsNew->Reindex();
@@ -1493,7 +1523,7 @@ void TFastMemIniFile::SetStringsNew(const TStringList& List, bool AClear)
     const QByteArray utf8 = List.Text().toUtf8();
     TFastStringList parsed(false);
     std::vector<TFastStringList*> touched;
-    ParseUtf8(utf8, parsed, touched, nullptr, true);
+    ParseUtf8(utf8, utf8, parsed, touched, false, true);
     struct TFree
     {
         TFastStringList& list;

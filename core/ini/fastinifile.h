@@ -185,6 +185,10 @@ public:
     // The same lines in a new string list.
     platform::IntfPtr<IStringList> ReadSection(const QString& Section);
     platform::IntfPtr<IStringList> ReadSectionValues(const QString& Section);
+    // The section (its pending copy, else the loaded one unless erased) has a key /
+    // has this key: answered from the section's name index.
+    bool SectionExists(const QString& Section) override;
+    bool ValueExists(const QString& Section, const QString& Ident) override;
     // Only when the section has a key: drops its pending copy and records the erasure.
     void EraseSection(const QString& Section) override;
     // Only when the key exists: removes its line from the section's pending copy.
@@ -302,17 +306,20 @@ private:
     void WriteToStream();
     QByteArray OutputUtf8(const TFastStringList& Sections) const;
     void GetOutputLines(const TFastStringList& Sections, platform::TStringList& List) const;
+    // Text lies in Buffer, which the parsed sections share; with Image, Buffer is the
+    // file's bytes and sections written as the writer writes them keep them as image.
     // KeepTrailingParts: blank-only lines that end a value are parts of it (a recovery
     // copy, which only the engine writes, keeps values exactly).
-    static void ParseUtf8(QByteArrayView Text, TFastStringList& Target,
-                          std::vector<TFastStringList*>& Touched, const QByteArray* Image = nullptr,
-                          bool KeepTrailingParts = false);
+    static void ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target,
+                          std::vector<TFastStringList*>& Touched, bool Image, bool KeepTrailingParts = false);
     static QByteArray SectionText(QByteArrayView Name, const TFastStringList* Lines);
-    void ParseIntoPending(QByteArrayView Utf8);
+    void ParseIntoPending(const QByteArray& Utf8);
     static void FreeSections(TFastStringList& Sections);
     TFastStringList* LoadedSection(QStringView Section) const;
     TFastStringList* PendingSection(QStringView Section) const;
     const TFastStringList* VisibleSection(QStringView Section) const;
+    // The same, remembering the loaded section found for this name.
+    const TFastStringList* VisibleSection(const QString& Section) const;
     bool IsErased(QStringView Section) const;
     void RemoveLoadedSection(QStringView Section);
     void RemovePendingSection(QStringView Section);
@@ -341,6 +348,25 @@ private:
     std::vector<TIniSubDataLink*> FSubDataList;
     int FErrNum = 0;
     QString FErrTx;
+    // The last long value read, decoded: a value read again (a packed document read
+    // twice) is not decoded again while its section stays unchanged.
+    struct TReadCache
+    {
+        const TFastStringList* list = nullptr;
+        uint64_t generation = 0;
+        int index = -1;
+        QString value;
+    };
+    TReadCache FReadCache;
+    // The loaded section last looked up by exactly this name while nothing was pending
+    // or erased: reads go section by section, so the next one is mostly the same.
+    struct TSectionCache
+    {
+        QString name;
+        uint64_t generation = 0;  // of the loaded sections' list
+        TFastStringList* section = nullptr;
+    };
+    TSectionCache FSectionCache;
 
 };
 

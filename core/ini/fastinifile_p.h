@@ -161,6 +161,32 @@ inline int CompareFolded(QByteArrayView a, QStringView b)
     return CompareUnits(ua, ub);
 }
 
+// platform::AnsiCompareText of the name of a written-form key line (the text before
+// its first "=", or all of it) and a text, without looking for the "=" first.
+inline int CompareNameFolded(QByteArrayView line, QStringView b)
+{
+    const qsizetype n = std::min(line.size(), b.size());
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(line[i]);
+        if (x == '=')
+            return -1;  // the name ends here, before b does
+        const char16_t y = b[i].unicode();
+        if (!IsPlainAscii(x) || y >= 0x80)
+            break;
+        const unsigned fx = FoldAscii(x), fy = FoldAscii(y);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    if (i == b.size()) {
+        // b ended: equal when the name ends here too.
+        return (i == line.size() || line[i] == '=') ? 0 : 1;
+    }
+    const qsizetype eq = line.sliced(i).indexOf('=');
+    const QByteArrayView name = eq < 0 ? line.sliced(i) : line.sliced(i, eq);
+    return CompareFolded(name, b.sliced(i));
+}
+
 // The text a written-form line stands for equals b exactly (code units).
 inline bool EqualsExact(QByteArrayView a, QStringView b)
 {
@@ -179,7 +205,8 @@ inline bool EqualsExact(QByteArrayView a, QStringView b)
 }
 
 // The text a written-form line stands for.
-QString DecodeLine(QByteArrayView raw);
+// mayHaveBreaks false: the caller knows raw holds no line break (nothing to look for).
+QString DecodeLine(QByteArrayView raw, bool mayHaveBreaks = true);
 // Appends text in the written form (UTF-8, a blank after every line break).
 void AppendEncoded(QByteArray& out, QStringView text);
 QByteArray EncodeLine(QStringView text);

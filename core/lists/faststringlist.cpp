@@ -6,15 +6,17 @@
 #include "platform/runtime/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 
 namespace core {
 
 namespace ini_detail {
 
-QString DecodeLine(QByteArrayView raw)
+QString DecodeLine(QByteArrayView raw, bool mayHaveBreaks)
 {
     QString text = platform::Utf8ToText(raw);
-    if (!raw.contains('\r') && !raw.contains('\n'))
+    if (!mayHaveBreaks || (!raw.contains('\r') && !raw.contains('\n')))
         return text;
     // Drop the blank that follows every line break.
     qsizetype out = 0;
@@ -64,6 +66,12 @@ using namespace ini_detail;
 
 TFastStringList::TFastStringList(bool SplitLines) : FSplitLines(SplitLines) {}
 
+uint64_t TFastStringList::NextGeneration()
+{
+    static uint64_t last = 0;  // main thread only, as the INI engine
+    return ++last;
+}
+
 TFastStringList::~TFastStringList() = default;
 
 void TFastStringList::CheckIndex(int Index) const
@@ -72,57 +80,113 @@ void TFastStringList::CheckIndex(int Index) const
         throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
-TFastStringList::TLine TFastStringList::MakeLine(QByteArray raw, platform::TObject* AObject) const
+QByteArrayView TFastStringList::NameOf(int Index) const
 {
+    const QByteArrayView raw = Raw(Index);
+    if (!FSplitLines)
+        return raw;
+    const qsizetype eq = raw.indexOf('=');
+    return eq < 0 ? raw : raw.first(eq);
+}
+
+QByteArrayView TFastStringList::ValueOf(int Index) const
+{
+    const QByteArrayView raw = Raw(Index);
+    if (!FSplitLines)
+        return raw;
+    const qsizetype eq = raw.indexOf('=');
+    return eq < 0 ? raw : raw.sliced(eq + 1);
+}
+
+TFastStringList::TLine TFastStringList::Own(QByteArrayView raw)
+{
+    if (FOwnGarbage > 4096 && FOwnGarbage > FOwn.size() / 2) {
+        // Most of the copied bytes are dead: keep only the lines' own.
+        QByteArray live;
+        live.reserve(FOwn.size() - FOwnGarbage + raw.size());
+        for (TLine& line : FList) {
+            if (line.length & kOwned) {
+                const uint32_t length = line.length & kLength;
+                const uint32_t offset = uint32_t(live.size());
+                live.append(FOwn.constData() + line.offset, length);
+                line.offset = offset;
+            }
+        }
+        FOwn = std::move(live);
+        FOwnGarbage = 0;
+    }
+    if (FOwn.size() + raw.size() > qsizetype(UINT32_MAX) || raw.size() > qsizetype(kLength))
+        throw platform::EListError(QStringLiteral("List capacity exceeded"));
     TLine line;
-    line.eq = FSplitLines ? int(raw.indexOf('=')) : -1;
-    line.text = std::move(raw);
-    line.object = AObject;
+    line.offset = uint32_t(FOwn.size());
+    line.length = uint32_t(raw.size()) | kOwned;
+    if (raw.contains('\r') || raw.contains('\n'))
+        line.length |= kBreaks;
+    FOwn.append(raw.data(), raw.size());
     return line;
 }
 
-QByteArrayView TFastStringList::NameOf(const TLine& line) const
+void TFastStringList::Disown(const TLine& line)
 {
-    if (line.eq < 0)
-        return line.text;
-    return QByteArrayView(line.text).first(line.eq);
+    if (line.length & kOwned)
+        FOwnGarbage += line.length & kLength;
 }
 
-QByteArrayView TFastStringList::ValueOf(const TLine& line) const
+void TFastStringList::IndexName(int Index)
 {
-    if (line.eq < 0)
-        return line.text;
-    return QByteArrayView(line.text).sliced(line.eq + 1);
+    const QByteArrayView name = NameOf(Index);
+    auto at = std::upper_bound(FNameList.begin(), FNameList.end(), name, [this](QByteArrayView n, int i) {
+        return CompareFolded(n, NameOf(i)) < 0;
+    });
+    FNameList.insert(at, Index);
 }
 
-void TFastStringList::IndexLine(int Index)
+void TFastStringList::UnindexName(int Index)
 {
-    const QByteArrayView name = NameOf(FList[Index]);
-    auto nameAt = std::upper_bound(FNameList.begin(), FNameList.end(), name,
-                                   [this](QByteArrayView n, int i) {
-                                       return CompareFolded(n, NameOf(FList[i])) < 0;
-                                   });
-    FNameList.insert(nameAt, Index);
-    const QByteArrayView value = ValueOf(FList[Index]);
-    auto valueAt = std::upper_bound(FValueList.begin(), FValueList.end(), value,
-                                    [this](QByteArrayView v, int i) {
-                                        return CompareFolded(v, ValueOf(FList[i])) < 0;
-                                    });
-    FValueList.insert(valueAt, Index);
+    const QByteArrayView name = NameOf(Index);
+    auto range = std::equal_range(FNameList.begin(), FNameList.end(), name, [this](auto a, auto b) {
+        if constexpr (std::is_same_v<decltype(a), int>)
+            return CompareFolded(NameOf(a), b) < 0;
+        else
+            return CompareFolded(a, NameOf(b)) < 0;
+    });
+    auto it = std::find(range.first, range.second, Index);
+    if (it == range.second)  // not where its name sorts: search everywhere
+        it = std::find(FNameList.begin(), FNameList.end(), Index);
+    if (it != FNameList.end())
+        FNameList.erase(it);
 }
 
-void TFastStringList::UnindexLine(int Index)
+void TFastStringList::Reentered(int Index)
 {
-    FNameList.erase(std::find(FNameList.begin(), FNameList.end(), Index));
-    FValueList.erase(std::find(FValueList.begin(), FValueList.end(), Index));
+    FReentered.push_back(Index);
+    if (FReentered.size() > 2 * FList.size() + 16) {
+        // Only the last re-entry of a line counts: drop the earlier ones.
+        std::vector<char> seen(FList.size(), 0);
+        std::vector<int> kept;
+        for (auto it = FReentered.rbegin(); it != FReentered.rend(); ++it)
+            if (!seen[size_t(*it)]) {
+                seen[size_t(*it)] = 1;
+                kept.push_back(*it);
+            }
+        FReentered.assign(kept.rbegin(), kept.rend());
+    }
+    ValuesChanged();
 }
 
-int TFastStringList::AddLine(TLine line)
+int TFastStringList::AddRaw(QByteArrayView raw, platform::TObject* AObject)
 {
     Touched();
-    FList.push_back(std::move(line));
+    FList.push_back(Own(raw));
+    if (AObject || !FObjects.empty()) {
+        FObjects.resize(FList.size());
+        FObjects.back() = AObject;
+    }
     const int index = Count() - 1;
-    IndexLine(index);
+    IndexName(index);
+    if (!FReentered.empty())
+        FReentered.push_back(index);
+    ValuesChanged();
     return index;
 }
 
@@ -133,7 +197,7 @@ int TFastStringList::Add(const QString& S)
 
 int TFastStringList::AddObject(const QString& S, platform::TObject* AObject)
 {
-    return AddLine(MakeLine(EncodeLine(S), AObject));
+    return AddRaw(EncodeLine(S), AObject);
 }
 
 void TFastStringList::AddStrings(const TFastStringList& Strings)
@@ -141,118 +205,178 @@ void TFastStringList::AddStrings(const TFastStringList& Strings)
     if (&Strings == this) {
         const int n = Count();
         for (int i = 0; i < n; ++i)
-            AddLine(MakeLine(FList[i].text, FList[i].object));
+            AddRaw(QByteArray(Raw(i).toByteArray()), GetObjects(i));
         return;
     }
     FList.reserve(FList.size() + Strings.FList.size());
-    for (const TLine& line : Strings.FList)
-        AddLine(MakeLine(line.text, line.object));
+    for (int i = 0; i < Strings.Count(); ++i)
+        AddRaw(Strings.Raw(i), Strings.GetObjects(i));
 }
 
 void TFastStringList::Assign(const TFastStringList& Source)
 {
     if (&Source == this)
         return;
-    Clear();
     Touched();
-    FList.reserve(Source.FList.size());
-    for (const TLine& line : Source.FList)
-        FList.push_back(MakeLine(line.text, line.object));
-    Reindex();
+    // The same lines in the same order: the indexes hold for the copy as they are.
+    FList = Source.FList;
+    FObjects = Source.FObjects;
+    FBase = Source.FBase;
+    FOwn = Source.FOwn;
+    FOwnGarbage = Source.FOwnGarbage;
+    FNameList = Source.FNameList;
+    FValueList = Source.FValueList;
+    FValueListValid = Source.FValueListValid;
+    FReentered = Source.FReentered;
+    if (FSplitLines != Source.FSplitLines)
+        Reindex();
 }
 
 void TFastStringList::Clear()
 {
     Touched();
     FList.clear();
+    FObjects.clear();
+    FBase.clear();
+    FOwn.clear();
+    FOwnGarbage = 0;
     FNameList.clear();
     FValueList.clear();
+    FValueListValid = true;
+    FReentered.clear();
 }
 
 void TFastStringList::Delete(int Index)
 {
     CheckIndex(Index);
     Touched();
-    UnindexLine(Index);
+    UnindexName(Index);
+    Disown(FList[size_t(Index)]);
     FList.erase(FList.begin() + Index);
+    if (!FObjects.empty())
+        FObjects.erase(FObjects.begin() + Index);
     for (int& i : FNameList)
         if (i > Index)
             --i;
-    for (int& i : FValueList)
+    FReentered.erase(std::remove(FReentered.begin(), FReentered.end(), Index), FReentered.end());
+    for (int& i : FReentered)
         if (i > Index)
             --i;
+    ValuesChanged();
 }
 
 QString TFastStringList::GetStrings(int Index) const
 {
     CheckIndex(Index);
-    return DecodeLine(FList[Index].text);
+    return DecodeLine(Raw(Index), HasBreaks(Index));
 }
 
 void TFastStringList::SetStrings(int Index, const QString& S)
 {
     CheckIndex(Index);
     Touched();
-    UnindexLine(Index);
-    platform::TObject* object = FList[Index].object;
-    FList[Index] = MakeLine(EncodeLine(S), object);
-    IndexLine(Index);
+    UnindexName(Index);
+    Disown(FList[size_t(Index)]);
+    FList[size_t(Index)] = Own(EncodeLine(S));
+    IndexName(Index);
+    Reentered(Index);
+}
+
+void TFastStringList::ReplaceValueLine(int Index, QByteArrayView raw)
+{
+    Touched();
+    Disown(FList[size_t(Index)]);
+    FList[size_t(Index)] = Own(raw);
+    Reentered(Index);
 }
 
 platform::TObject* TFastStringList::GetObjects(int Index) const
 {
     CheckIndex(Index);
-    return FList[Index].object;
+    return FObjects.empty() ? nullptr : FObjects[size_t(Index)];
 }
 
 void TFastStringList::SetObjects(int Index, platform::TObject* AObject)
 {
     CheckIndex(Index);
-    FList[Index].object = AObject;
+    if (FObjects.empty()) {
+        if (!AObject)
+            return;
+        FObjects.resize(FList.size());
+    }
+    FObjects[size_t(Index)] = AObject;
+    FGeneration = NextGeneration();  // lookups of the object remembered elsewhere are stale
 }
 
 QString TFastStringList::GetName(int Index) const
 {
     CheckIndex(Index);
-    return DecodeLine(NameOf(FList[Index]));
+    return DecodeLine(NameOf(Index), HasBreaks(Index));
 }
 
 QString TFastStringList::GetValue(int Index) const
 {
     CheckIndex(Index);
-    const TLine& line = FList[Index];
-    if (line.eq < 0)
+    const QByteArrayView raw = Raw(Index);
+    const qsizetype eq = FSplitLines ? raw.indexOf('=') : -1;
+    if (eq < 0)
         return QString();
-    return DecodeLine(ValueOf(line));
+    return DecodeLine(raw.sliced(eq + 1), HasBreaks(Index));
 }
 
 void TFastStringList::AsStrings(platform::TStringList& Strings) const
 {
     Strings.BeginUpdate();
     Strings.Clear();
-    for (const TLine& line : FList)
-        Strings.Add(DecodeLine(line.text));
+    for (int i = 0; i < Count(); ++i)
+        Strings.Add(DecodeLine(Raw(i), HasBreaks(i)));
     Strings.EndUpdate();
 }
 
 int TFastStringList::IndexOf(QStringView S) const
 {
-    auto at = std::upper_bound(FValueList.begin(), FValueList.end(), S,
-                               [this](QStringView s, int i) {
-                                   return CompareFolded(ValueOf(FList[i]), s) > 0;
-                               });
-    if (at == FValueList.begin() || CompareFolded(ValueOf(FList[*(at - 1)]), S) != 0)
+    if (!FSplitLines)
+        return IndexOfName(S);  // names are the whole lines: the same entries in the same order
+    if (!FValueListValid) {
+        // Equal values keep the order they were entered in: lines by position, then
+        // the re-entered ones in the order of re-entry.
+        const int n = Count();
+        std::vector<int64_t> rank(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rank[size_t(i)] = i;
+        for (size_t k = 0; k < FReentered.size(); ++k)
+            rank[size_t(FReentered[k])] = int64_t(n) + int64_t(k);
+        FValueList.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            FValueList[size_t(i)] = i;
+        std::sort(FValueList.begin(), FValueList.end(), [&](int a, int b) {
+            const int c = CompareFolded(ValueOf(a), ValueOf(b));
+            return c != 0 ? c < 0 : rank[size_t(a)] < rank[size_t(b)];
+        });
+        FValueListValid = true;
+    }
+    auto at = std::upper_bound(FValueList.begin(), FValueList.end(), S, [this](QStringView s, int i) {
+        return CompareFolded(ValueOf(i), s) > 0;
+    });
+    if (at == FValueList.begin() || CompareFolded(ValueOf(*(at - 1)), S) != 0)
         return -1;
     return *(at - 1);
 }
 
 int TFastStringList::IndexOfName(QStringView Name) const
 {
-    auto at = std::upper_bound(FNameList.begin(), FNameList.end(), Name,
-                               [this](QStringView s, int i) {
-                                   return CompareFolded(NameOf(FList[i]), s) > 0;
-                               });
-    if (at == FNameList.begin() || CompareFolded(NameOf(FList[*(at - 1)]), Name) != 0)
+    if (!FSplitLines) {
+        auto at = std::upper_bound(FNameList.begin(), FNameList.end(), Name, [this](QStringView s, int i) {
+            return CompareFolded(Raw(i), s) > 0;
+        });
+        if (at == FNameList.begin() || CompareFolded(Raw(*(at - 1)), Name) != 0)
+            return -1;
+        return *(at - 1);
+    }
+    auto at = std::upper_bound(FNameList.begin(), FNameList.end(), Name, [this](QStringView s, int i) {
+        return CompareNameFolded(Raw(i), s) > 0;
+    });
+    if (at == FNameList.begin() || CompareNameFolded(Raw(*(at - 1)), Name) != 0)
         return -1;
     return *(at - 1);
 }
@@ -260,49 +384,116 @@ int TFastStringList::IndexOfName(QStringView Name) const
 QByteArrayView TFastStringList::RawLine(int Index) const
 {
     CheckIndex(Index);
-    return FList[Index].text;
+    return Raw(Index);
 }
 
 bool TFastStringList::ValueEquals(int Index, QStringView Value) const
 {
     CheckIndex(Index);
-    const TLine& line = FList[Index];
-    if (line.eq < 0)
+    const QByteArrayView raw = Raw(Index);
+    const qsizetype eq = FSplitLines ? raw.indexOf('=') : -1;
+    if (eq < 0)
         return Value.isEmpty();
-    return EqualsExact(ValueOf(line), Value);
+    return EqualsExact(raw.sliced(eq + 1), Value);
 }
 
-void TFastStringList::AppendUnindexed(QByteArray raw, platform::TObject* AObject)
+void TFastStringList::AppendBaseUnindexed(qsizetype Offset, qsizetype Length, platform::TObject* AObject)
+{
+    // A line read from a file holds no line break (it ends at the first).
+    if (Offset + Length > qsizetype(UINT32_MAX) || Length > qsizetype(kLength)) {
+        AppendUnindexed(QByteArrayView(FBase.constData() + Offset, Length), AObject);
+        return;
+    }
+    Touched();
+    FList.push_back(TLine{uint32_t(Offset), uint32_t(Length)});
+    if (AObject || !FObjects.empty()) {
+        FObjects.resize(FList.size());
+        FObjects.back() = AObject;
+    }
+}
+
+void TFastStringList::AppendUnindexed(QByteArrayView raw, platform::TObject* AObject)
 {
     Touched();
-    FList.push_back(MakeLine(std::move(raw), AObject));
+    FList.push_back(Own(raw));
+    if (AObject || !FObjects.empty()) {
+        FObjects.resize(FList.size());
+        FObjects.back() = AObject;
+    }
 }
 
 void TFastStringList::AppendContinuationUnindexed(QByteArrayView raw)
 {
     Touched();
     TLine& last = FList.back();
-    last.text.reserve(last.text.size() + 2 + raw.size());
-    last.text.append("\r\n", 2).append(raw);
-    if (last.eq < 0 && FSplitLines)
-        last.eq = int(last.text.indexOf('='));
+    if (!(last.length & kOwned)) {
+        // Still one stretch of the shared bytes when only a CR LF lies between.
+        const qsizetype end = qsizetype(last.offset) + (last.length & kLength);
+        const char* base = FBase.constData();
+        if (raw.data() == base + end + 2 && base[end] == '\r' && base[end + 1] == '\n'
+            && end + 2 + raw.size() - qsizetype(last.offset) <= qsizetype(kLength)) {
+            last.length = uint32_t(end + 2 + raw.size() - qsizetype(last.offset)) | kBreaks;
+            return;
+        }
+    }
+    QByteArray joined;
+    const QByteArrayView before = Raw(last);
+    joined.reserve(before.size() + 2 + raw.size());
+    joined.append(before).append("\r\n", 2).append(raw);
+    Disown(last);
+    last = Own(joined);
+}
+
+void TFastStringList::AssignLastWins(const std::vector<QByteArray>& Lines)
+{
+    Clear();
+    FList.reserve(Lines.size());
+    for (const QByteArray& line : Lines)
+        AppendUnindexed(line, nullptr);
+    Reindex();  // equal names by position
+    const size_t n = FNameList.size();
+    std::vector<char> drop(n, 0);
+    bool dropped = false;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && CompareFolded(NameOf(FNameList[i]), NameOf(FNameList[j])) == 0)
+            ++j;
+        if (j - i > 1) {
+            const size_t first = size_t(FNameList[i]);
+            Disown(FList[first]);
+            FList[first] = FList[size_t(FNameList[j - 1])];
+            for (size_t k = i + 1; k < j; ++k) {
+                drop[size_t(FNameList[k])] = 1;
+                if (k + 1 < j)
+                    Disown(FList[size_t(FNameList[k])]);
+            }
+            dropped = true;
+        }
+        i = j;
+    }
+    if (!dropped)
+        return;
+    size_t w = 0;
+    for (size_t r = 0; r < FList.size(); ++r)
+        if (!drop[r])
+            FList[w++] = FList[r];
+    FList.resize(w);
+    Reindex();
 }
 
 void TFastStringList::Reindex()
 {
+    FList.shrink_to_fit();  // loaded lists rarely grow again; short lines feel the slack
     const int n = Count();
-    FNameList.resize(n);
-    FValueList.resize(n);
-    for (int i = 0; i < n; ++i) {
-        FNameList[i] = i;
-        FValueList[i] = i;
-    }
+    FNameList.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        FNameList[size_t(i)] = i;
     std::stable_sort(FNameList.begin(), FNameList.end(), [this](int a, int b) {
-        return CompareFolded(NameOf(FList[a]), NameOf(FList[b])) < 0;
+        return CompareFolded(NameOf(a), NameOf(b)) < 0;
     });
-    std::stable_sort(FValueList.begin(), FValueList.end(), [this](int a, int b) {
-        return CompareFolded(ValueOf(FList[a]), ValueOf(FList[b])) < 0;
-    });
+    FValueList.clear();
+    FValueListValid = false;
+    FReentered.clear();
 }
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -27,7 +28,10 @@ class TFastMemIniFile;
 //
 // Lines are held as UTF-8 in the form the file writes them (every line break inside a
 // line followed by one blank); the QString accessors convert, so callers see the
-// lines exactly as they were given. Searches and comparisons allocate nothing.
+// lines exactly as they were given. Lines read from a file stay where the file's
+// bytes lie (one buffer shared by all lists of the file); only lines given as text
+// are copied. The value index is built on the first search by value. Searches and
+// comparisons allocate nothing else.
 // Out-of-range indexes raise platform::EListError "List index out of bounds (%d)".
 // Objects are never freed by the list.
 class TFastStringList : public platform::TObject
@@ -78,38 +82,74 @@ public:
 private:
     friend class TFastMemIniFile;
 
+    // Where a line's bytes lie: in FBase (the file's bytes) or, with kOwned set in
+    // length, in FOwn; kBreaks marks a line holding a line break.
     struct TLine
     {
-        QByteArray text;  // UTF-8, written form
-        platform::TObject* object = nullptr;
-        int eq = -1;  // byte offset of the first "=", -1 when none (or not split)
+        uint32_t offset = 0;
+        uint32_t length = 0;
     };
+    static constexpr uint32_t kOwned = 0x80000000u;
+    static constexpr uint32_t kBreaks = 0x40000000u;
+    static constexpr uint32_t kLength = 0x3FFFFFFFu;
 
     void CheckIndex(int Index) const;
-    TLine MakeLine(QByteArray raw, platform::TObject* AObject) const;
-    QByteArrayView NameOf(const TLine& line) const;
-    QByteArrayView ValueOf(const TLine& line) const;
-    void IndexLine(int Index);
-    void UnindexLine(int Index);
-    int AddLine(TLine line);
+    QByteArrayView Raw(const TLine& line) const
+    {
+        return QByteArrayView(((line.length & kOwned) ? FOwn.constData() : FBase.constData()) + line.offset,
+                              line.length & kLength);
+    }
+    QByteArrayView Raw(int Index) const { return Raw(FList[size_t(Index)]); }
+    bool HasBreaks(int Index) const { return FList[size_t(Index)].length & kBreaks; }
+    QByteArrayView NameOf(int Index) const;
+    QByteArrayView ValueOf(int Index) const;
+    TLine Own(QByteArrayView raw);
+    void Disown(const TLine& line);
+    void IndexName(int Index);
+    void UnindexName(int Index);
+    void Reentered(int Index);
+    void ValuesChanged() { FValueListValid = false; }
+    int AddRaw(QByteArrayView raw, platform::TObject* AObject);
+    // Replaces the bytes of a line whose name stays equal (the engine's rewrite of a
+    // value found by its name, which is the name's entry added last already).
+    void ReplaceValueLine(int Index, QByteArrayView raw);
+
+    // Makes the list exactly these lines (raw), a later line whose name equals an
+    // earlier one's replacing that one's text in its place; indexed once.
+    void AssignLastWins(const std::vector<QByteArray>& Lines);
 
     // Bulk loading: lines appended without index entries, then indexed at once.
-    void AppendUnindexed(QByteArray raw, platform::TObject* AObject);
+    // Lines of Base lie in the buffer the list shares (SetBase); others are copied.
+    void SetBase(const QByteArray& Base) { FBase = Base; }
+    void AppendBaseUnindexed(qsizetype Offset, qsizetype Length, platform::TObject* AObject);
+    void AppendUnindexed(QByteArrayView raw, platform::TObject* AObject);
     // Appends a continuation (raw text starting with its blank) to the last line.
     void AppendContinuationUnindexed(QByteArrayView raw);
     void Reindex();
-    // The lines changed: the section's written text is no longer the cached one.
+    // The lines changed: the section's written text is no longer the cached one, and
+    // values decoded before belong to an older generation.
     void Touched()
     {
         FImageOffset = -1;
         FImage.clear();
+        FGeneration = NextGeneration();
     }
+    static uint64_t NextGeneration();
 
     std::vector<TLine> FList;
-    std::vector<int> FNameList;   // line indexes sorted by name
-    std::vector<int> FValueList;  // line indexes sorted by value
+    std::vector<platform::TObject*> FObjects;  // empty while no line has an object
+    QByteArray FBase;                         // shared with the other lists of the file
+    QByteArray FOwn;                          // lines given as text
+    qsizetype FOwnGarbage = 0;                // bytes of FOwn no line uses any more
+    std::vector<int> FNameList;               // line indexes sorted by name
+    mutable std::vector<int> FValueList;      // line indexes sorted by value, when valid
+    mutable bool FValueListValid = true;
+    // Lines replaced, in the order it happened (and lines added after the first), so
+    // that a rebuilt value index orders equal values by when they were entered.
+    std::vector<int> FReentered;
     int FUseCount = 0;
     bool FSplitLines = true;
+    uint64_t FGeneration = NextGeneration();  // unique across lists and their changes
     // A section's written text ("[name]", its lines, the empty line) as the bytes
     // FImage holds at FImageOffset (FImageOffset -1: not known), and where the file
     // holds it now (-1: not known). Lets a save skip the sections before the first

@@ -22,8 +22,9 @@ public:
     explicit TCustomIniFile(const QString& FileName);
 
     const QString& FileName() const { return FFileName; }
-    // True when the section has at least one entry.
-    bool SectionExists(const QString& Section);
+    // True when the section has at least one entry (virtual here, so that an engine
+    // with its own index answers without listing the section).
+    virtual bool SectionExists(const QString& Section);
 
 protected:
     // The names of the sections below Section (all sections for an empty one), from

@@ -631,6 +631,102 @@ TEST_F(FastMemIniFileTest, DeletedKeysAndErasedSections)
     EXPECT_EQ(ini.ReadString("A", "new"), QStringLiteral("1"));
 }
 
+TEST_F(FastMemIniFileTest, ExistenceChecksAnswerAsListingTheSectionWould)
+{
+    // The engine answers from its indexes; the runtime's definition lists the
+    // section's names. Both must agree in every state a section can be in.
+    WriteFile("e.ini", kBom + "[Loaded]\r\nKlucz=1\r\nŻółw=2\r\nbare\r\n\r\n[Header]\r\n\r\n"
+                              "[Pending]\r\nk=1\r\n\r\n[Erased]\r\nk=1\r\n\r\n[Emptied]\r\nk=1\r\n\r\n");
+    TFastMemIniFile ini(Path("e.ini"));
+    ini.WriteString("Pending", "new", "v");
+    ini.DeleteKey("Pending", "k");
+    ini.EraseSection("Erased");
+    ini.DeleteKey("Emptied", "k");
+    ini.WriteString("Fresh", "x", "1");
+    struct Case
+    {
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Loaded", "klucz"}, {"LOADED", "żÓŁW"}, {"Loaded", "bare"}, {"Loaded", "missing"},
+        {"Loaded", "Klucz=1"}, {"Header", "x"}, {"Pending", "new"}, {"Pending", "k"},
+        {"Erased", "k"}, {"Emptied", "k"}, {"Fresh", "X"}, {"Nowhere", "k"}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        const QString section = QString::fromUtf8(c.section);
+        const QString key = QString::fromUtf8(c.key);
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        EXPECT_EQ(ini.ValueExists(section, key), ini.platform::TCustomIniFile::ValueExists(section, key));
+        EXPECT_EQ(ini.SectionExists(section), ini.platform::TCustomIniFile::SectionExists(section));
+    }
+    EXPECT_TRUE(ini.ValueExists("loaded", "KLUCZ"));
+    EXPECT_FALSE(ini.SectionExists("Header"));
+    EXPECT_FALSE(ini.SectionExists("Emptied"));
+    EXPECT_TRUE(ini.SectionExists("Fresh"));
+    // Through the runtime's interface as well.
+    platform::TCustomIniFile& custom = ini;
+    EXPECT_TRUE(custom.SectionExists("Pending"));
+    EXPECT_FALSE(custom.SectionExists("Erased"));
+}
+
+TEST_F(FastMemIniFileTest, ManyRewritesOfOneSectionKeepEveryValue)
+{
+    // Every key of a large section rewritten, one of them many times with values of
+    // changing length, then saved and read back by a fresh object.
+    QByteArray file = kBom + "[Big]\r\n";
+    for (int k = 0; k < 3000; ++k)
+        file += "K" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\r\n";
+    file += "\r\n[Other]\r\nz=\xC5\xBC\r\n\r\n";
+    WriteFile("big.ini", file);
+    {
+        TFastMemIniFile ini(Path("big.ini"));
+        for (int k = 0; k < 3000; ++k)
+            ini.WriteString("Big", QStringLiteral("k%1").arg(k), QStringLiteral("w%1").arg(k));
+        for (int round = 0; round < 2000; ++round)
+            ini.WriteString("Big", "K7", QString(round % 97 * 50, QChar(u'ż')) + QString::number(round));
+        ini.WriteString("Big", "Added", "a\r\nb");
+        EXPECT_EQ(ini.ReadString("Big", "K7"), QString(1999 % 97 * 50, QChar(u'ż')) + QStringLiteral("1999"));
+        EXPECT_EQ(ini.ReadString("Big", "K2999"), QStringLiteral("w2999"));
+        ini.Flush();
+    }
+    TFastMemIniFile reread(Path("big.ini"));
+    platform::TStringList keys;
+    reread.ReadSection("Big", keys);
+    ASSERT_EQ(keys.Count(), 3001);
+    EXPECT_EQ(keys.Strings(0), QStringLiteral("k0"));  // a rewritten line takes the writer's spelling
+    for (int k = 0; k < 3000; ++k) {
+        if (k != 7) {
+            ASSERT_EQ(reread.ReadString("Big", QStringLiteral("K%1").arg(k)), QStringLiteral("w%1").arg(k));
+        }
+    }
+    EXPECT_EQ(reread.ReadString("Big", "K7"), QString(1999 % 97 * 50, QChar(u'ż')) + QStringLiteral("1999"));
+    EXPECT_EQ(reread.ReadString("Big", "added"), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(reread.ReadString("Other", "z"), QStringLiteral("ż"));
+}
+
+TEST_F(FastMemIniFileTest, LongValuesReadAgainFollowEveryChange)
+{
+    // Long values are kept decoded between reads; each change must still show.
+    const QByteArray a(3000, 'a'), b(3000, 'b');
+    WriteFile("long.ini", kBom + "[A]\r\nv=" + a + "\r\n\r\n[B]\r\nv=" + b + "\r\n\r\n");
+    TFastMemIniFile ini(Path("long.ini"));
+    EXPECT_EQ(ini.ReadString("A", "v"), QString::fromLatin1(a));
+    EXPECT_EQ(ini.ReadString("B", "v"), QString::fromLatin1(b));  // same line index, other section
+    EXPECT_EQ(ini.ReadString("A", "v"), QString::fromLatin1(a));
+    const QString changed = QString(2999, QChar(u'ż')) + u'!';
+    ini.WriteString("A", "v", changed);
+    EXPECT_EQ(ini.ReadString("A", "v"), changed);
+    ini.Flush();
+    EXPECT_EQ(ini.ReadString("A", "v"), changed);
+    ini.DeleteKey("A", "v");
+    EXPECT_EQ(ini.ReadString("A", "v", "none"), QStringLiteral("none"));
+    ini.EraseSection("B");
+    EXPECT_EQ(ini.ReadString("B", "v", "none"), QStringLiteral("none"));
+    ini.ModifiedClear();
+    EXPECT_EQ(ini.ReadString("B", "v"), QString::fromLatin1(b));
+}
+
 TEST_F(FastMemIniFileTest, SectionValuesRenameAndListing)
 {
     WriteFile("r.ini", kBom + "[A]\r\nk=1\r\nj=2\r\n\r\n");

@@ -56,6 +56,36 @@ TEST(FastStringList, SearchAmongEqualEntriesFindsTheOneAddedLast)
     EXPECT_EQ(list.IndexOf(u"3"), 1);
 }
 
+TEST(FastStringList, ValueSearchAfterChangesFindsTheEntryEnteredLast)
+{
+    // The value index is built when a search asks for it; equal values still rank by
+    // when their lines were entered, replaced lines counting as entered anew.
+    TFastStringList list;
+    list.Add(QStringLiteral("a=1"));
+    list.Add(QStringLiteral("b=1"));
+    list.Add(QStringLiteral("c=2"));
+    EXPECT_EQ(list.IndexOf(u"1"), 1);
+    list.SetStrings(0, QStringLiteral("a=1"));
+    EXPECT_EQ(list.IndexOf(u"1"), 0);
+    list.Add(QStringLiteral("d=1"));
+    EXPECT_EQ(list.IndexOf(u"1"), 3);
+    list.Delete(3);
+    EXPECT_EQ(list.IndexOf(u"1"), 0);
+    list.SetStrings(1, QStringLiteral("b=2"));
+    EXPECT_EQ(list.IndexOf(u"2"), 1);
+    EXPECT_EQ(list.IndexOf(u"1"), 0);
+    list.Delete(0);
+    EXPECT_EQ(list.IndexOf(u"2"), 0);  // "b=2", entered after "c=2"
+    EXPECT_EQ(list.IndexOfName(u"c"), 1);
+    TFastStringList copy;
+    copy.Assign(list);
+    EXPECT_EQ(copy.IndexOf(u"2"), 0);
+    for (int i = 0; i < 100; ++i)  // many re-entries of the same line
+        copy.SetStrings(1, QStringLiteral("c=2"));
+    EXPECT_EQ(copy.IndexOf(u"2"), 1);
+    EXPECT_EQ(copy.GetStrings(1), QStringLiteral("c=2"));
+}
+
 TEST(FastStringList, SectionListFindsANameHoldingAnEqualsSign)
 {
     TFastStringList sections(false);
@@ -127,6 +157,11 @@ TEST(FastStringList, ComparesWrittenFormAsAnsiCompareTextDoes)
             EXPECT_EQ(sign(core::ini_detail::CompareFolded(ra, QStringView(b))), expected)
                 << a.toStdString() << " / " << b.toStdString();
             EXPECT_EQ(core::ini_detail::EqualsExact(ra, b), a == b);
+            // A key line's name, ended by "=" or by the line's end.
+            EXPECT_EQ(sign(core::ini_detail::CompareNameFolded(ra + "=v=w", b)), expected)
+                << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(sign(core::ini_detail::CompareNameFolded(ra, b)), expected)
+                << a.toStdString() << " / " << b.toStdString();
         }
     }
 }
