@@ -29,7 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -398,7 +398,14 @@ void BM_IniSave_Write(benchmark::State& state)
     Fixture& f = TheFixture();
     const QString path = WriteFile(QStringLiteral("plain.dta"), f.table.bytes);
     const QByteArray name = QFile::encodeName(path);
-    std::vector<QByteArray> sections = f.table.sectionTexts;
+    // The sections as they lie in the file's bytes (views), so that unchanged
+    // neighbours are written as one piece, as our writer does.
+    std::vector<QByteArray> sections;
+    qsizetype at = 3;
+    for (const QByteArray& text : f.table.sectionTexts) {
+        sections.push_back(QByteArray::fromRawData(f.table.bytes.constData() + at, text.size()));
+        at += text.size();
+    }
     Changes changes;
     std::vector<iovec> parts;
     for (auto _ : state) {
@@ -415,8 +422,13 @@ void BM_IniSave_Write(benchmark::State& state)
         parts.clear();
         off_t total = offset;
         for (size_t s = size_t(c.section); s < sections.size(); ++s) {
-            parts.push_back(iovec{sections[s].data(), size_t(sections[s].size())});
-            total += off_t(sections[s].size());
+            const char* data = sections[s].constData();
+            const size_t size = size_t(sections[s].size());
+            if (!parts.empty() && static_cast<const char*>(parts.back().iov_base) + parts.back().iov_len == data)
+                parts.back().iov_len += size;
+            else
+                parts.push_back(iovec{const_cast<char*>(data), size});
+            total += off_t(size);
         }
         for (size_t first = 0; first < parts.size();) {
             const int count = int(std::min<size_t>(parts.size() - first, IOV_MAX));
@@ -450,9 +462,9 @@ bool SameFiles(const QString& a, const QString& b)
 void ReportCold()
 {
     Fixture& f = TheFixture();
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();  // CPU time, as every figure here
     const Read r = ReadOurs(f.path);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC;
     std::printf("COLD iniload %.1f\n", ms);
     if (r.keys != f.table.expected.keys)
         std::printf("COLD iniload read %lld keys of %lld\n", (long long)r.keys, (long long)f.table.expected.keys);

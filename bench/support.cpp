@@ -1,7 +1,7 @@
 #include "bench/support.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -21,8 +21,9 @@ std::vector<Ratio>& Ratios()
     return ratios;
 }
 
-// Collects per-repetition real times so the ratio uses medians, which a loaded
-// machine disturbs less than means.
+// Collects per-repetition CPU times so the ratio uses medians, which a loaded machine
+// disturbs less than means. Every benchmark here runs on one thread, and on a machine
+// busy with other work its wall time measures the other work as much as its own.
 class Collector : public benchmark::ConsoleReporter
 {
 public:
@@ -37,7 +38,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
                 continue;
-            times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -81,9 +82,9 @@ double MedianSeconds(const std::function<void()>& f, int runs)
     f();
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();  // CPU time, as the ratios
         f();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

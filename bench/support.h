@@ -7,7 +7,7 @@
 namespace bench {
 
 // Runs the registered benchmarks, then prints "RATIO <name> <ours/reference>" for each
-// pair registered with AddRatio, from the median real times of the same run. Started
+// pair registered with AddRatio, from the median CPU times of the same run. Started
 // plainly, every benchmark runs kDefaultRepetitions repetitions (a flag or a
 // benchmark's own Repetitions() overrides that).
 int RunAndReport(int argc, char** argv);
@@ -33,7 +33,7 @@ void WarmUpOnce(bool& flag, F&& f)
     }
 }
 
-// Median wall time in seconds of `runs` calls of f (after one call not counted).
+// Median CPU time in seconds of `runs` calls of f (after one call not counted).
 double MedianSeconds(const std::function<void()>& f, int runs);
 
 // Prints "SCALING <name> <t10/(10*t1)>": 1.0 is linear; quadratic work gives about 10.
