@@ -1,0 +1,47 @@
+#pragma once
+
+// Shared by the fuzz targets: the core started once as the program starts it, the
+// input as text, and a check that stops the run with a message.
+
+#include "core/startup.h"
+#include "platform/runtime/text.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+inline void StartCore()
+{
+    static const bool started = [] {
+        core::StartUpCore();
+        return true;
+    }();
+    (void)started;
+}
+
+inline QByteArrayView Bytes(const uint8_t* data, size_t size)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// The input as text (UTF-8; malformed bytes become U+FFFD).
+inline QString Text(const uint8_t* data, size_t size)
+{
+    return platform::Utf8ToText(Bytes(data, size));
+}
+
+// A failed round trip or invariant: libFuzzer keeps the input that caused it.
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (false)
+
+} // namespace fuzz
