@@ -1,6 +1,7 @@
 #include "model/older/vocabulary.h"
 
 #include "model/older/attributes.h"
+#include "model/older/pageelements.h"
 #include "model/older/shapes.h"
 
 namespace model {
@@ -15,6 +16,7 @@ std::vector<TVKD2BasicClass> VocabularyClasses()
         TVKD2PolyPolygon::StaticClass(), TVKD2Ellipse::StaticClass(), TVKD2Rectangle::StaticClass(),
         TVKD2RoundRect::StaticClass(), TVKD2PolyBezier::StaticClass(), TVKD2Bitmap::StaticClass(),
         TVKD2SVG::StaticClass(),
+        TVKD2FigureDef::StaticClass(), TVKD2PageDef::StaticClass(),
     };
 }
 
