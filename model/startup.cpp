@@ -3,6 +3,7 @@
 #include "model/drawing/drawingsettings.h"
 #include "model/newer/newerstate.h"
 #include "model/older/classesregister.h"
+#include "model/older/formuls.h"
 
 namespace model {
 
@@ -15,6 +16,7 @@ void ShutDownModel()
 {
     ShutDownNewerModel();
     ResetDrawingSettings();
+    FreeRegisteredFormulFiles();
     ShutDownOlderModel();
 }
 

@@ -1,6 +1,8 @@
 #include "model/older/vocabulary.h"
 
 #include "model/older/attributes.h"
+#include "model/older/formuldesign.h"
+#include "model/older/formuls.h"
 #include "model/older/pageelements.h"
 #include "model/older/shapes.h"
 
@@ -17,6 +19,7 @@ std::vector<TVKD2BasicClass> VocabularyClasses()
         TVKD2RoundRect::StaticClass(), TVKD2PolyBezier::StaticClass(), TVKD2Bitmap::StaticClass(),
         TVKD2SVG::StaticClass(),
         TVKD2FigureDef::StaticClass(), TVKD2PageDef::StaticClass(),
+        TVKD2FormulDesign::StaticClass(), TVKD2FormulDefinition::StaticClass(), TVKD2FormulData::StaticClass(),
     };
 }
 
