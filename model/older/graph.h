@@ -53,6 +53,16 @@ struct TRParamForFieldData
     }
 };
 
+// The separators and date format a document or a design gives its fields by
+// default; empty texts where it gives none.
+struct TRDefaultParams
+{
+    QString ThousandChar;
+    QString DecimalChar;
+    QString DateFormat;
+    QString DateChar;
+};
+
 // What the graph objects need of the design that owns them. The form design
 // implements it; tests use a small fake.
 class IVKD2GraphDesign
@@ -63,8 +73,10 @@ public:
     // false when the design has none for it.
     virtual bool GetVisibleTextAndParamForElement(int AElementID, const QString& FormulDataID, QString& AText,
                                                   TRParamForFieldData& AParam) = 0;
-    // The display parameters a filled document gives by default.
-    virtual TRParamForFieldData DefaultParams(const QString& FormulDataID) = 0;
+    // The default separators and date format for an element (or the field definition
+    // that shows it) in one filled document.
+    virtual void GetDefaultParams(TVKD2BasicGraph* AElement, const QString& FormulDataID,
+                                  TRDefaultParams& RDefaultParams) = 0;
     virtual TVKD2BasicGraph* ElementByID(int AID) = 0;
     // The design's attributes, its figures and pages, and the current attributes of
     // a reading (at most one per class).

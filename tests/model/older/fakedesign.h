@@ -40,7 +40,11 @@ public:
         AParam.SetDataColor(it->color);
         return true;
     }
-    model::TRParamForFieldData DefaultParams(const QString&) override { return {}; }
+    model::TRDefaultParams defaults;  // what GetDefaultParams answers
+    void GetDefaultParams(model::TVKD2BasicGraph*, const QString&, model::TRDefaultParams& RDefaultParams) override
+    {
+        RDefaultParams = defaults;
+    }
     model::TVKD2BasicGraph* ElementByID(int AID) override
     {
         for (model::TVKD2BasicGraphList* list : {&pages, &figures})
