@@ -4,6 +4,7 @@
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/pageelements.h"
+#include "model/older/repeatelements.h"
 #include "model/older/shapes.h"
 
 namespace model {
@@ -20,6 +21,7 @@ std::vector<TVKD2BasicClass> VocabularyClasses()
         TVKD2SVG::StaticClass(),
         TVKD2FigureDef::StaticClass(), TVKD2PageDef::StaticClass(),
         TVKD2FormulDesign::StaticClass(), TVKD2FormulDefinition::StaticClass(), TVKD2FormulData::StaticClass(),
+        TVKD2Repeat::StaticClass(),    TVKD2Draw::StaticClass(),
     };
 }
 
