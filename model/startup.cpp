@@ -2,6 +2,7 @@
 
 #include "model/drawing/drawingsettings.h"
 #include "model/newer/newerstate.h"
+#include "model/older/attributes.h"
 #include "model/older/classesregister.h"
 #include "model/older/formuls.h"
 
@@ -17,6 +18,7 @@ void ShutDownModel()
     ShutDownNewerModel();
     ResetDrawingSettings();
     FreeRegisteredFormulFiles();
+    UnregisterLogoFont();
     ShutDownOlderModel();
 }
 
