@@ -495,11 +495,6 @@ bool TVKD2FormulDesign::GetVisibleTextAndParamForElement(int AElementID, const Q
     return exist;
 }
 
-TRParamForFieldData TVKD2FormulDesign::DefaultParams(const QString&)
-{
-    return {};
-}
-
 namespace {
 QString TempSection(const TVKD2BasicGraph* AElement, const QString& AFormulDataID, int APanelID)
 {

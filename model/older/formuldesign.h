@@ -19,16 +19,6 @@ namespace model {
 
 class TVKD2PagePainter;
 
-// The separators and date format a filled document gives its fields; empty texts
-// leave a field's own.
-struct TRDefaultParams
-{
-    QString ThousandChar;
-    QString DecimalChar;
-    QString DateFormat;
-    QString DateChar;
-};
-
 using TGetDefaultParamsEvent = std::function<void(platform::TObject* Sender, TVKD2BasicGraph* AElementID,
                                                   const QString& AFormulDataID, TRDefaultParams& Params)>;
 using TGetTextAndParamForFieldEvent
@@ -86,7 +76,8 @@ public:
     TVKD2PagePainter* NewPagePainter(int APageDefID, const QString& DefPageSymbol);
     int PagePainterCount() const { return int(FPagePainterList.size()); }
 
-    void GetDefaultParams(TVKD2BasicGraph* AElement, const QString& AFormulDataID, TRDefaultParams& RDefaultParams);
+    void GetDefaultParams(TVKD2BasicGraph* AElement, const QString& AFormulDataID,
+                          TRDefaultParams& RDefaultParams) override;
     bool GetVisibleTextAndParamForElement(TVKD2BasicGraph* AElement, const QString& AFormulDataID, QString& AText,
                                           TRParamForFieldData& AParamForFieldData);
     // Texts an element keeps per document and painter for the design's life.
@@ -109,7 +100,6 @@ public:
     // What the graph objects ask of their design.
     bool GetVisibleTextAndParamForElement(int AElementID, const QString& FormulDataID, QString& AText,
                                           TRParamForFieldData& AParam) override;
-    TRParamForFieldData DefaultParams(const QString& FormulDataID) override;
     TVKD2BasicGraph* ElementByID(int AID) override { return GetElementByID(AID); }
     TVKD2BasicGraphList& AttributesList() override { return FAttributesList; }
     TVKD2BasicGraphList& FiguresList() override { return FFigureDefsList; }
