@@ -1,6 +1,7 @@
 #include "modules/emf/metafiletofigure.h"
 
 #include "modules/emf/emfreader.h"
+#include "modules/emf/wmfreader.h"
 #include "modules/graph/tecla3graph.h"
 #include "platform/runtime/stringlist.h"
 
@@ -276,8 +277,10 @@ QString WMFToXML(const QString& ImageFileName, interfaces::TMode Mode)
     QFile file(ImageFileName);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray data = file.readAll();
-    if (!IsEnhancedMetafile(data))
+    QByteArray data = file.readAll();
+    if (IsPlaceableMetafile(data))
+        data = PlaceableMetafileToEnhanced(data);
+    else if (!IsEnhancedMetafile(data))
         return QString();
 
     platform::TStringList elements(true);
