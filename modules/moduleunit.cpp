@@ -1,5 +1,8 @@
 #include "modules/moduleunit.h"
 
+#include "modules/fonts/listafonts.h"
+#include "modules/fonts/qtfontcanvas.h"
+#include "modules/fonts/screencanvas.h"
 #include "modules/moduleresources.h"
 #include "modules/tecla3dll.h"
 #include "platform/runtime/exception.h"
@@ -260,6 +263,10 @@ int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QB
 void StartUpModules()
 {
     core::SetModuleResources(&ModuleResourceProvider());
+    ListaFonts();
+    // Page conversions measure on the installed fonts; the canvas is made when a
+    // conversion asks, so that start-up needs no GUI application yet.
+    SetScreenCanvasMaker([] { return std::make_unique<TQtFontMeasureCanvas>(); });
 }
 
 void ShutDownModules()
@@ -267,6 +274,8 @@ void ShutDownModules()
     if (core::ModuleResources() == &ModuleResourceProvider())
         core::SetModuleResources(nullptr);
     FreeModuleRegisters();
+    SetScreenCanvasMaker(nullptr);
+    ListaFonts().Clear();
 }
 
 } // namespace modules

@@ -90,8 +90,10 @@ int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QB
                                std::optional<int32_t> Version = std::nullopt);
 
 // Start-up of the module layer: installs the reader of module resources into the
-// core's resource loader. Shut-down unloads nothing but frees the process-wide
-// registers and switches temporary module copies off. Main thread only.
+// core's resource loader and the screen canvas over the installed fonts, and makes the
+// font cache. Shut-down unloads nothing but frees the process-wide registers, empties
+// the font cache, removes the screen canvas and switches temporary module copies off.
+// Main thread only.
 void StartUpModules();
 void ShutDownModules();
 
