@@ -11,11 +11,22 @@
 //                                     line of its own. A param may be decimal or 0x hex.
 //     init = refuse                   FzModuleInitialize refuses (error 1114).
 //
+//     oblicz/<field> = suma <a> <b> ...   Oblicz of the field: its result is the sum of
+//                                     the amounts of fields a, b, ...
+//     oblicz/<field> = pytanie <text>  Oblicz of the field: asks the user the question
+//                                     (yes or no) and the result is the text Tak or Nie.
+//     formatuj/<field> = kwota        Formatuj of the field: writes the field's amount
+//                                     as its text, two decimals after a comma.
+//     funkcja/<field> = tekst <text>  the field function, after its questions, writes
+//                                     the text into the field through the fields
+//                                     interface that the question "DPF" gave it.
+//
 // An answer is an integer (decimal, negative, or 0x hex), T:<text> (a text pointer
 // that stays the module's), H:<text> (a memory handle the program frees) or P:<name>
 // (the address of the calculation procedure Oblicz, Formatuj or Info, which log
 // "Oblicz/<field>/<changed field>", "Formatuj/..." and "Info/<nr>/<field>", with " F"
-// when a fields interface came along). In texts
+// when a fields interface came along, and then do what the script says for the field).
+// In texts
 // \n, \r, \t and \\ stand for line feed, carriage return, tab and backslash. Code 4
 // answering 1 puts the module in wide mode (UTF-16 texts), anything else in ANSI mode
 // (Windows-1250 texts).
@@ -38,6 +49,8 @@
 
 #include "sdk/modulekit/modulekit.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -64,6 +77,9 @@ struct TScript
     bool wide = false;
     std::map<std::pair<int, intptr_t>, TAnswer> exact;
     std::map<int, TAnswer> any;
+    // What the calculation procedures and the field function do, by field: the words
+    // of the line after "=", the first one naming the action.
+    std::map<std::string, std::map<int, std::string>> actions;
 };
 
 std::string g_log;
@@ -109,13 +125,96 @@ intptr_t Number(const std::string& s)
     return intptr_t(std::strtoll(s.c_str(), nullptr, 0));
 }
 
+TScript& Script();
+
+// The script's action of that kind for the field: its first word in Verb, the rest in
+// Rest; false when the script has none.
+bool Action(const std::string& kind, uint16_t field, std::string& Verb, std::string& Rest);
+
+// The fields interface in the module's mode: the program hands IPolaFormul* to a wide
+// module and IPolaFormulA* to an ANSI one.
+interfaces::IPolaFormul* WideFields(TPolaFormulArg fields)
+{
+    return Script().wide ? static_cast<interfaces::IPolaFormul*>(fields) : nullptr;
+}
+interfaces::IPolaFormulA* AnsiFields(TPolaFormulArg fields)
+{
+    return Script().wide ? nullptr : static_cast<interfaces::IPolaFormulA*>(fields);
+}
+
+interfaces::TShortString ShortString(const std::string& utf8)
+{
+    interfaces::TShortString s{};
+    const std::string ansi = modulekit::Utf16ToCp1250(modulekit::Utf8ToUtf16(utf8)).substr(0, 255);
+    s.Length = uint8_t(ansi.size());
+    ansi.copy(s.Text, ansi.size());
+    return s;
+}
+
+long double Amount(TPolaFormulArg fields, uint16_t field)
+{
+    return Script().wide ? WideFields(fields)->GetKwota(field) : AnsiFields(fields)->GetKwota(field);
+}
+
+void SetResultText(TPolaFormulArg fields, const std::string& text)
+{
+    if (Script().wide) {
+        WideFields(fields)->SetWynikTekst(modulekit::Utf8ToUtf16(text).c_str());
+    } else {
+        const interfaces::TShortString s = ShortString(text);
+        AnsiFields(fields)->SetWynikTekstA(&s);
+    }
+}
+
+void SetFieldText(TPolaFormulArg fields, uint16_t field, const std::string& text)
+{
+    if (Script().wide) {
+        WideFields(fields)->SetTekst(field, modulekit::Utf8ToUtf16(text).c_str());
+    } else {
+        const interfaces::TShortString s = ShortString(text);
+        AnsiFields(fields)->SetTekstA(field, &s);
+    }
+}
+
+// An amount with two decimals after a comma, as the form prints it.
+std::string AmountText(long double amount)
+{
+    const long long grosze = std::llround(amount * 100);
+    const long long whole = std::llabs(grosze) / 100;
+    const long long part = std::llabs(grosze) % 100;
+    return (grosze < 0 ? "-" : "") + std::to_string(whole) + "," + (part < 10 ? "0" : "") + std::to_string(part);
+}
+
 // The calculation procedures a script may answer with "P:<name>" (codes 211 to 213):
-// each logs its call.
+// each logs its call and does the script's action for the field.
 void Oblicz(uint16_t nrPola, uint16_t nrPolaZmienianego, TPolaFormulArg polaFormul) noexcept
 {
     try {
         scripted::Log("Oblicz/" + std::to_string(nrPola) + "/" + std::to_string(nrPolaZmienianego)
                       + (polaFormul ? " F" : ""));
+        std::string verb, rest;
+        if (!polaFormul || !Action("oblicz", nrPola, verb, rest))
+            return;
+        if (verb == "suma") {
+            long double sum = 0;
+            std::istringstream fields(rest);
+            for (int field; fields >> field;)
+                sum += Amount(polaFormul, uint16_t(field));
+            if (Script().wide)
+                WideFields(polaFormul)->SetWynikKwota(sum);
+            else
+                AnsiFields(polaFormul)->SetWynikKwota(sum);
+        } else if (verb == "pytanie") {
+            interfaces::IPolaFormulEx* ex =
+                Script().wide ? WideFields(polaFormul)->PolaFormulEx() : AnsiFields(polaFormul)->PolaFormulEx();
+            if (!ex)
+                return;
+            constexpr uint32_t kYesNoQuestion = 0x04 | 0x20;  // MB_YESNO | MB_ICONQUESTION
+            constexpr int32_t kYes = 6;                       // IDYES
+            const int32_t answer =
+                ex->MessageBox(modulekit::Utf8ToUtf16(rest).c_str(), u"Pytanie", kYesNoQuestion);
+            SetResultText(polaFormul, answer == kYes ? "Tak" : "Nie");
+        }
     } catch (...) {
     }
 }
@@ -125,6 +224,9 @@ void Formatuj(uint16_t nrPola, uint16_t nrPolaZmienianego, TPolaFormulArg polaFo
     try {
         scripted::Log("Formatuj/" + std::to_string(nrPola) + "/" + std::to_string(nrPolaZmienianego)
                       + (polaFormul ? " F" : ""));
+        std::string verb, rest;
+        if (polaFormul && Action("formatuj", nrPola, verb, rest) && verb == "kwota")
+            SetFieldText(polaFormul, nrPola, AmountText(Amount(polaFormul, nrPola)));
     } catch (...) {
     }
 }
@@ -206,6 +308,11 @@ TScript LoadScript()
             continue;
         }
         const size_t slash = key.find('/');
+        if (!key.empty() && std::isalpha(static_cast<unsigned char>(key[0]))) {
+            if (slash != std::string::npos)
+                script.actions[key.substr(0, slash)][int(Number(key.substr(slash + 1)))] = value;
+            continue;
+        }
         const int code = int(Number(key.substr(0, slash)));
         if (slash == std::string::npos)
             script.any[code] = ParseAnswer(value);
@@ -224,6 +331,20 @@ TScript& Script()
 {
     static TScript script = LoadScript();
     return script;
+}
+
+bool Action(const std::string& kind, uint16_t field, std::string& Verb, std::string& Rest)
+{
+    const auto actions = Script().actions.find(kind);
+    if (actions == Script().actions.end())
+        return false;
+    const auto action = actions->second.find(field);
+    if (action == actions->second.end())
+        return false;
+    const size_t blank = action->second.find(' ');
+    Verb = action->second.substr(0, blank);
+    Rest = blank == std::string::npos ? std::string() : Trimmed(action->second.substr(blank + 1));
+    return true;
 }
 
 const TAnswer* Find(int code, intptr_t param)
@@ -360,12 +481,18 @@ FZ_MODULE_EXPORT void PoleFunkcja(interfaces::TProcPytanieDoProg procPytanieDoPr
 {
     try {
         Log("PoleFunkcja/" + std::to_string(nrPola));
+        intptr_t fields = 0;
         for (const char* question : {"DPF", "GPF", "GFWH", "XYZ"}) {
             const std::u16string wide = modulekit::Utf8ToUtf16(question);
             const auto text = Script().wide ? wide.c_str() : reinterpret_cast<const char16_t*>(question);
             const intptr_t answer = procPytanieDoProg(classProcPytanieDoProg, 0, text);
             Log(std::string("Q ") + question + "=" + std::to_string(answer));
+            if (std::string(question) == "DPF")
+                fields = answer;
         }
+        std::string verb, rest;
+        if (fields && Action("funkcja", nrPola, verb, rest) && verb == "tekst")
+            SetFieldText(reinterpret_cast<TPolaFormulArg>(fields), nrPola, rest);
     } catch (...) {
     }
 }

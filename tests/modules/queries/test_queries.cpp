@@ -1,8 +1,11 @@
 #include "../modulefixture.h"
 #include "modules/tecla3dll.h"
+#include "platform/runtime/text.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <map>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace modules;
@@ -47,6 +50,37 @@ public:
     }
 };
 
+// A document with amounts in its fields, recording what the module writes into it.
+class TRecordingDocument : public TStandInPolaFormul
+{
+public:
+    std::map<uint16_t, long double> amounts;
+    std::map<uint16_t, QString> texts;
+    std::vector<long double> resultAmounts;
+    QStringList resultTexts;
+    QStringList questions;
+    int32_t answer = 0;
+
+    long double GetKwota(uint16_t nrPola) noexcept override { return amounts[nrPola]; }
+    void SetWynikKwota(long double Value) noexcept override { resultAmounts.push_back(Value); }
+    void SetWynikTekst(const char16_t* Value) noexcept override { resultTexts.append(QString::fromUtf16(Value)); }
+    void SetWynikTekstA(const TShortString* Value) noexcept override { resultTexts.append(Short(Value)); }
+    void SetTekst(uint16_t nrPola, const char16_t* Value) noexcept override { texts[nrPola] = QString::fromUtf16(Value); }
+    void SetTekstA(uint16_t nrPola, const TShortString* Value) noexcept override { texts[nrPola] = Short(Value); }
+    IPolaFormulEx* PolaFormulEx() noexcept override { return this; }
+    int32_t MessageBox(const char16_t* Text, const char16_t* Caption, uint32_t uType) noexcept override
+    {
+        questions.append(QString::fromUtf16(Caption) + u'|' + QString::fromUtf16(Text) + u'|' + QString::number(uType, 16));
+        return answer;
+    }
+
+private:
+    static QString Short(const TShortString* s)
+    {
+        return platform::DecodeCp1250(QByteArray(s->Text, s->Length));
+    }
+};
+
 class ModuleQueries : public ModuleFixture, public ::testing::WithParamInterface<TModeCase>
 {
 protected:
@@ -60,6 +94,14 @@ protected:
     platform::IntfPtr<TStandInPolaFormul> Document(TTecla3DLL& adapter)
     {
         platform::IntfPtr<TStandInPolaFormul> doc(core::New<TStandInPolaFormul>());
+        doc->adapter = &adapter;
+        doc->ProcDajParamF = reinterpret_cast<void*>(adapter.GetProcDajParam());
+        return doc;
+    }
+
+    platform::IntfPtr<TRecordingDocument> RecordingDocument(TTecla3DLL& adapter)
+    {
+        platform::IntfPtr<TRecordingDocument> doc(core::New<TRecordingDocument>());
         doc->adapter = &adapter;
         doc->ProcDajParamF = reinterpret_cast<void*>(adapter.GetProcDajParam());
         return doc;
@@ -95,6 +137,58 @@ TEST_P(ModuleQueries, CalculationOfAnotherDocumentBeginsWithFieldZero)
     log = log.filter(QRegularExpression(QStringLiteral("^(Oblicz|Formatuj|Info)/")));
     EXPECT_EQ(log, (QStringList{QStringLiteral("Info/40/0 F"), QStringLiteral("Oblicz/0/5 F"),
                                 QStringLiteral("Oblicz/12/5 F"), QStringLiteral("Formatuj/3/4 F")}));
+}
+
+TEST_P(ModuleQueries, CalculationSetsAFieldFromOthersOfTheBoundDocumentOnly)
+{
+    auto adapter = Loaded();
+    auto first = RecordingDocument(*adapter);
+    auto second = RecordingDocument(*adapter);
+    first->amounts = {{1, 10.25L}, {2, 2.5L}, {3, 1234.5L}};
+    second->amounts = {{1, 100}, {2, 0.01L}, {3, -0.05L}};
+    uint16_t next = 0;
+
+    EXPECT_TRUE(adapter->ObliczPole(first.Get(), 0, 0, next));
+    EXPECT_TRUE(adapter->ObliczPole(first.Get(), 3, 1, next));
+    EXPECT_EQ(first->resultAmounts, std::vector<long double>{12.75L});
+    adapter->FormatujPole(first.Get(), 3, 3);
+    EXPECT_EQ(first->texts[3], u"1234,50");
+
+    EXPECT_FALSE(adapter->ObliczPole(second.Get(), 3, 1, next)) << "not bound";
+    EXPECT_TRUE(second->resultAmounts.empty());
+    EXPECT_TRUE(adapter->ObliczPole(second.Get(), 0, 0, next));
+    EXPECT_TRUE(adapter->ObliczPole(second.Get(), 3, 2, next));
+    EXPECT_EQ(second->resultAmounts, std::vector<long double>{100.01L});
+    adapter->FormatujPole(second.Get(), 3, 3);
+    EXPECT_EQ(second->texts[3], u"-0,05");
+    EXPECT_EQ(first->resultAmounts.size(), 1u) << "the other document is left alone";
+
+    EXPECT_TRUE(adapter->ObliczPole(second.Get(), 9, 2, next)) << "a field the module does not calculate";
+    EXPECT_EQ(second->resultAmounts.size(), 1u);
+}
+
+TEST_P(ModuleQueries, CalculationAsksTheUserAndTakesTheAnswer)
+{
+    auto adapter = Loaded();
+    auto doc = RecordingDocument(*adapter);
+    uint16_t next = 0;
+    ASSERT_TRUE(adapter->ObliczPole(doc.Get(), 0, 0, next));
+    doc->answer = 6;  // yes
+    adapter->ObliczPole(doc.Get(), 4, 4, next);
+    doc->answer = 7;  // no
+    adapter->ObliczPole(doc.Get(), 4, 4, next);
+    EXPECT_EQ(doc->questions, QStringList(2, u"Pytanie|Czy rozliczasz się wspólnie z małżonkiem?|24"_qs));
+    EXPECT_EQ(doc->resultTexts, (QStringList{u"Tak"_qs, u"Nie"_qs}));
+}
+
+TEST_P(ModuleQueries, FieldFunctionWritesThroughTheFieldsItAskedFor)
+{
+    auto adapter = Loaded();
+    auto doc = RecordingDocument(*adapter);
+    adapter->UruchomFunkcjePola(doc.Get(), 3, 4242);
+    EXPECT_EQ(doc->texts[3], u"Wypełnione przez funkcję pola");
+    EXPECT_EQ(adapter->GetPolaFormul_(), doc.Get()) << "bound by the call";
+    EXPECT_TRUE(CallLog(*adapter).contains(u"Q GFWH=4242"_qs));
 }
 
 TEST_P(ModuleQueries, ReadsTheSubfieldTableOnceUntilRefreshed)
