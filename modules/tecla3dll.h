@@ -144,7 +144,8 @@ public:
     platform::TObject* GetDataFieldItems(int32_t Index);
     // The information rows shown for the form ("Symbol: ...", "Wersja: ..."), CR LF between.
     QString MakeformulInfo();
-    // Runs the page procedures of every page, filling the collected field lists.
+    // Converts every page in ascending order (filling the collected field lists, the
+    // data-field definitions and the page cache); needs the GUI application.
     void LoadFormulPages(bool SaveRes);
 
     // --- Calculation entry points ----------------------------------------------------

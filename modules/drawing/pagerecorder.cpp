@@ -87,8 +87,11 @@ void RecordPage(TTecla3DLL& Adapter, int32_t PageNum)
     }
 
     for (const uint8_t pass : {3, 0, 4, 2, 1}) {
+        // A module that gives no procedure for the page loses that pass, not the page.
         if (const TPageProc proc = Adapter.GetPageProcExport()(uint16_t(PageNum)))
             proc(drukArg, pass);
+        else
+            Adapter.AddError(QStringLiteral("Brak procedury strony %1 (przebieg %2).").arg(PageNum).arg(pass));
         if (pass == 4)
             Adapter.FListaTekstowychNumerPol.SetPage(PageNum, druk->ListaNumerowPol());
         else if (pass == 2)

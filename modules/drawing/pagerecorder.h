@@ -14,7 +14,9 @@ class TTecla3DLL;
 // before; symbols after pass 2 are appended).
 // The page's list is emptied first, so a page run again holds one run's records; the
 // field types the adapter keeps are emptied when page 1 starts a conversion. Page 0
-// does nothing. Raises the inactive-module error when no module is loaded.
+// does nothing. A pass for which the module gives no page procedure is skipped with
+// an error in the adapter's errors. Raises the inactive-module error when no module is
+// loaded.
 void RecordPage(TTecla3DLL& Adapter, int32_t PageNum);
 
 } // namespace modules

@@ -2,7 +2,7 @@
 // the calculation engine and the form-definition writer read from a module.
 #include "modules/tecla3dll.h"
 
-#include "modules/drawing/pagerecorder.h"
+#include "modules/pageconv/pageconversion.h"
 #include "modules/moduleunit.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/text.h"
@@ -188,11 +188,11 @@ QString TTecla3DLL::MakeformulInfo()
     return rows.join(QStringLiteral("\r\n"));
 }
 
-void TTecla3DLL::LoadFormulPages(bool)
+void TTecla3DLL::LoadFormulPages(bool SaveRes)
 {
     const int32_t pages = PageCount(false);
     for (int32_t page = 1; page <= pages; ++page)
-        RecordPage(*this, page);
+        PageToXML(*this, page, SaveRes);
 }
 
 // --- Calculation entry points ----------------------------------------------------------------
