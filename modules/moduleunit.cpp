@@ -1,9 +1,9 @@
 #include "modules/moduleunit.h"
 
 #include "modules/fonts/listafonts.h"
-#include "modules/fonts/qtfontcanvas.h"
 #include "modules/fonts/screencanvas.h"
 #include "modules/moduleresources.h"
+#include "modules/pageconv/qtpagecanvas.h"
 #include "modules/tecla3dll.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
@@ -266,7 +266,7 @@ void StartUpModules()
     ListaFonts();
     // Page conversions measure on the installed fonts; the canvas is made when a
     // conversion asks, so that start-up needs no GUI application yet.
-    SetScreenCanvasMaker([] { return std::make_unique<TQtFontMeasureCanvas>(); });
+    SetScreenCanvasMaker([] { return std::make_unique<TQtPageCanvas>(); });
 }
 
 void ShutDownModules()

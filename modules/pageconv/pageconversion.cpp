@@ -3,10 +3,12 @@
 #include "interfaces/fontmetrics.h"
 #include "modules/drawing/pagerecorder.h"
 #include "modules/fonts/listafonts.h"
+#include "modules/fonts/screencanvas.h"
 #include "modules/pageconv/pageconversion_p.h"
-#include "modules/pageconv/qtpagecanvas.h"
 #include "modules/records/projectarr.h"
 #include "modules/tecla3dll.h"
+
+#include <memory>
 
 namespace modules {
 
@@ -197,8 +199,10 @@ QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes, const TPag
 
 QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes)
 {
-    TQtPageCanvas canvas;
-    return PageToXML(Adapter, PageNum, SaveRes, canvas.Canvas());
+    // Without a screen canvas fonts have no metrics and texts no width.
+    const std::unique_ptr<IFontMeasureCanvas> screen = CreateScreenCanvas();
+    return PageToXML(Adapter, PageNum, SaveRes,
+                     TPageCanvas{screen.get(), dynamic_cast<IPageTextMeasure*>(screen.get())});
 }
 
 } // namespace modules

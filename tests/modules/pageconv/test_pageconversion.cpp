@@ -1,6 +1,7 @@
 #include "../modulefixture.h"
 #include "interfaces/fontmetrics.h"
 #include "modules/fonts/listafonts.h"
+#include "modules/fonts/screencanvas.h"
 #include "modules/graph/tecla3graph.h"
 #include "modules/pageconv/pageconversion.h"
 #include "modules/records/projectarr.h"
@@ -504,6 +505,20 @@ TEST_F(PageConversion, FieldColourMessage)
                                        "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=1 | 1 100 200 100 600 1 5 0 0\n"));
     EXPECT_TRUE(Convert(*adapter, 1).contains(u"<PEN><C>0</C><W>10</W><S>SOLID</S></PEN>"_qs));
     EXPECT_TRUE(Errors(*adapter).contains(u"W pat_Pola nrKoloru spoza zakresu tablicy kolorów."_qs));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageConversion, MeasuresOnTheModuleLayersScreenCanvas)
+{
+    auto adapter = Load(QStringLiteral("@1/3 PrzegladajTypyPol | 1 1 0.01 2 0 0\n"
+                                       "@1/0 RysujTekstyWPolach wys=40 wyr=1 | 1 10 40 40 100 1 0 0 0\n"));
+    SetScreenCanvasMaker([] { return std::unique_ptr<IFontMeasureCanvas>(std::make_unique<TFixedCanvas>()); });
+    const QString text = PageToXML(*adapter, 1, false);
+    EXPECT_TRUE(text.contains(u"<AL>decimal</AL><MGR>75</MGR>"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"<R>100,996,399,1395</R>"_qs)) << "the ascent ratio of the canvas's fonts";
 }
 
 } // namespace
