@@ -130,7 +130,7 @@ int CountWithId(xmlNodePtr node)
 {
     int n = 0;
     for (; node; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE && xmlHasProp(node, BAD_CAST "ID"))
+        if (node->type == XML_ELEMENT_NODE && xmlHasProp(node, reinterpret_cast<const xmlChar*>("ID")))
             ++n;
         n += CountWithId(node->children);
     }

@@ -89,7 +89,7 @@ TDanePodmiotuArray Ours(const QByteArray& bytes)
 xmlNodePtr FindElement(xmlNodePtr n, const char* name)
 {
     for (; n; n = n->next) {
-        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST name))
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>(name)))
             return n;
         if (xmlNodePtr found = FindElement(n->children, name))
             return found;
@@ -100,7 +100,7 @@ xmlNodePtr FindElement(xmlNodePtr n, const char* name)
 QString ChildText(xmlNodePtr parent, const char* name)
 {
     for (xmlNodePtr c = parent->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name)) {
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>(name))) {
             xmlChar* text = xmlNodeGetContent(c);
             QString s = QString::fromUtf8(reinterpret_cast<const char*>(text));
             xmlFree(text);
@@ -119,7 +119,7 @@ TDanePodmiotuArray Reference(const QByteArray& bytes)
                                   XML_PARSE_NONET | XML_PARSE_NOBLANKS);
     xmlFree(text);
     for (xmlNodePtr d = xmlDocGetRootElement(doc)->children; d; d = d->next) {
-        if (d->type != XML_ELEMENT_NODE || !xmlStrEqual(d->name, BAD_CAST "dane"))
+        if (d->type != XML_ELEMENT_NODE || !xmlStrEqual(d->name, reinterpret_cast<const xmlChar*>("dane")))
             continue;
         out.append({ChildText(d, "Regon"), ChildText(d, "Nazwa"), ChildText(d, "Wojewodztwo"), ChildText(d, "Powiat"),
                     ChildText(d, "Gmina"), ChildText(d, "Miejscowosc"), ChildText(d, "KodPocztowy"),

@@ -14,9 +14,15 @@ function(fz_subsystem name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  # No 8-bit text turns into QString (or back) without a named conversion.
+  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 endfunction()
 
-# One test binary per subsystem, built from tests/<name>/ and its sub-folders.
+# One test binary per subsystem, built from tests/<name>/ and its sub-folders. Every
+# test case becomes a CTest test of its own ("<name>.<Suite>.<Case>") that runs in a
+# process of its own, so process-wide state never leaks from one case to the next and
+# the cases run in parallel. The cases are listed when ctest starts, not at build time.
+include(GoogleTest)
 function(fz_test name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
@@ -24,8 +30,13 @@ function(fz_test name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARGN} test_support)
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-    TIMEOUT 900)
+  gtest_discover_tests(test_${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      # One variable per property: the discovery splits a list value.
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "FZ_TEST_DATA=set:${CMAKE_CURRENT_SOURCE_DIR}/data"
+      TIMEOUT 120)
 endfunction()

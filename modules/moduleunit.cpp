@@ -1,5 +1,6 @@
 #include "modules/moduleunit.h"
 
+#include "core/xml/xmltext.h"
 #include "modules/fonts/listafonts.h"
 #include "modules/fonts/screencanvas.h"
 #include "modules/moduleresources.h"
@@ -64,27 +65,7 @@ platform::TDateTime PackedDateToDate(uint32_t Packed, bool& Valid)
 
 QString TextToXML(const QString& Text)
 {
-    QString result;
-    result.reserve(Text.size());
-    for (const QChar c : Text) {
-        switch (c.unicode()) {
-        case u'&':
-            result += u"&#38;";
-            break;
-        case u'"':
-            result += u"&#34;";
-            break;
-        case u'<':
-            result += u"&#60;";
-            break;
-        case u'>':
-            result += u"&#62;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
+    return core::EscapeXML(Text, core::TXmlReferences::Numeric);
 }
 
 QString QuoteToXML(const QByteArray& Text)
@@ -92,28 +73,7 @@ QString QuoteToXML(const QByteArray& Text)
     // Escaping only the quote let a "&" or "<" of a module text make the whole form
     // definition unreadable; the four characters that XML attribute and element text
     // cannot hold are escaped, everything else is left as it was.
-    const QString text = platform::DecodeCp1250(Text);
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            result += u"&amp;";
-            break;
-        case u'<':
-            result += u"&lt;";
-            break;
-        case u'>':
-            result += u"&gt;";
-            break;
-        case u'"':
-            result += u"&quot;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
+    return core::EscapeXML(platform::DecodeCp1250(Text), core::TXmlReferences::Named);
 }
 
 QString AnsiModuleText(const char* P)
@@ -154,36 +114,6 @@ QString NrPolaPodpolaTx(uint16_t nrPola, uint16_t nrPodpola)
     if (nrPodpola != 0)
         key += u'_' + QString::number(nrPodpola);
     return key;
-}
-
-QString FormatText(const QString& Format, std::initializer_list<TFormatArg> Args)
-{
-    const auto invalid = [&] {
-        return platform::EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(Format));
-    };
-    QString result;
-    auto arg = Args.begin();
-    for (qsizetype i = 0; i < Format.size(); ++i) {
-        const QChar c = Format[i];
-        if (c != u'%') {
-            result += c;
-            continue;
-        }
-        if (++i >= Format.size())
-            throw invalid();
-        const char16_t directive = Format[i].toLower().unicode();
-        if (directive == u'%') {
-            result += u'%';
-            continue;
-        }
-        if ((directive != u's' && directive != u'd') || arg == Args.end())
-            throw invalid();
-        if (directive == u'd' && arg->IsText())
-            throw invalid();
-        result += arg->IsText() ? arg->Text() : QString::number(arg->Value());
-        ++arg;
-    }
-    return result;
 }
 
 core::TPoint MakePoint(int32_t X, int32_t Y)

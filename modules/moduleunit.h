@@ -3,6 +3,7 @@
 #include "core/files/resourceloader.h"
 #include "core/base/types.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/format.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,30 +48,11 @@ QString ModuleHandleText(intptr_t Handle, bool ModeW);
 // The key of a field and sub-field: "5", or "5_2" for sub-field 2.
 QString NrPolaPodpolaTx(uint16_t nrPola, uint16_t nrPodpola);
 
-// One argument of FormatText: a text or an integer.
-class TFormatArg
+// The runtime's Format (see platform::Format) under the name module code uses.
+inline QString FormatText(const QString& Format, std::initializer_list<platform::Variant> Args)
 {
-public:
-    TFormatArg(const QString& Text) : isText_(true), text_(Text) {}
-    TFormatArg(const char16_t* Text) : isText_(true), text_(QString::fromUtf16(Text)) {}
-    TFormatArg(int64_t Value) : value_(Value) {}
-    TFormatArg(int32_t Value) : value_(Value) {}
-    TFormatArg(uint32_t Value) : value_(Value) {}
-
-    bool IsText() const { return isText_; }
-    const QString& Text() const { return text_; }
-    int64_t Value() const { return value_; }
-
-private:
-    bool isText_ = false;
-    QString text_;
-    int64_t value_ = 0;
-};
-
-// The runtime's Format for "%s" (a text, or an integer in decimal), "%d" (an integer)
-// and "%%". Any other directive, a missing argument or a text for "%d" raises
-// EConvertError "Format '<format>' invalid or incompatible with argument".
-QString FormatText(const QString& Format, std::initializer_list<TFormatArg> Args);
+    return platform::Format(Format, Args);
+}
 
 core::TPoint MakePoint(int32_t X, int32_t Y);
 

@@ -3,24 +3,22 @@
 #include "modules/drawing/szukaniewmf.h"
 
 #include "core/files/fileutils.h"
+#include "modules/diagnostics.h"
 #include "modules/moduleunit.h"
+#include "platform/os/fileio.h"
+#include "platform/os/library.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/winerror.h"
+#include "platform/runtime/diagnostics.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace modules {
 
@@ -36,14 +34,9 @@ std::unique_ptr<platform::TStringList> g_pageCaches;
 std::unique_ptr<platform::TStringList> g_projectArrLists;
 bool g_tempModuleCopies = false;
 
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
-
 std::vector<TTecla3DLL*>& ModuleObjects()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (!g_moduleObjects)
         g_moduleObjects = std::make_unique<std::vector<TTecla3DLL*>>();
     return *g_moduleObjects;
@@ -51,7 +44,7 @@ std::vector<TTecla3DLL*>& ModuleObjects()
 
 platform::TStringList& LoadedModules()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (!g_loadedModules) {
         g_loadedModules = std::make_unique<platform::TStringList>();
         g_loadedModules->SetSorted(true);
@@ -62,7 +55,7 @@ platform::TStringList& LoadedModules()
 
 platform::TStringList* SortedRegister(std::unique_ptr<platform::TStringList>& reg, bool create)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (!reg && create) {
         reg = std::make_unique<platform::TStringList>();
         reg->SetSorted(true);
@@ -122,11 +115,6 @@ platform::HMODULE LoadModuleLibrary(const QString& fileName, uint32_t& error)
 
 // --- Temporary copies -----------------------------------------------------------------
 
-QByteArray NativeName(const QString& fileName)
-{
-    return QFile::encodeName(QString(fileName).replace(u'\\', u'/'));
-}
-
 // SHA-256 of the file's content; empty when it cannot be read.
 QByteArray ContentHash(const QString& fileName)
 {
@@ -141,55 +129,29 @@ QByteArray ContentHash(const QString& fileName)
 
 // The copy may be reused: a regular file of ours (not a link) with the source's size,
 // modification time and content.
-bool CopyMatchesSource(const QString& source, const struct stat& sourceState, const QString& copy)
+bool CopyMatchesSource(const QString& source, const platform::TFileStamp& sourceStamp, const QString& copy)
 {
-    struct stat copyState;
-    if (::lstat(NativeName(copy).constData(), &copyState) != 0 || !S_ISREG(copyState.st_mode)
-        || copyState.st_uid != ::geteuid() || copyState.st_size != sourceState.st_size
-        || copyState.st_mtim.tv_sec != sourceState.st_mtim.tv_sec
-        || copyState.st_mtim.tv_nsec != sourceState.st_mtim.tv_nsec)
+    if (!platform::IsOwnRegularFile(copy))
+        return false;
+    const platform::TFileStamp copyStamp = platform::FileStamp(copy);
+    if (copyStamp.size != sourceStamp.size || copyStamp.mtimeNs != sourceStamp.mtimeNs)
         return false;
     const QByteArray sourceHash = ContentHash(source);
     return !sourceHash.isEmpty() && sourceHash == ContentHash(copy);
 }
 
-bool WriteAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Writes the source into a new file created exclusively next to the copy, gives it the
-// source's modification time and moves it over the copy in one step, so that nobody
-// ever loads a half-written or foreign file under the copy's name.
-bool WriteCopy(const QString& source, const struct stat& sourceState, const QString& copy)
+// Writes the source into a new file next to the copy, gives it the source's
+// modification time and moves it over the copy in one step, so that nobody ever loads
+// a half-written or foreign file under the copy's name.
+bool WriteCopy(const QString& source, const platform::TFileStamp& sourceStamp, const QString& copy)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray content = in.readAll();
-    if (content.size() != sourceState.st_size)
+    if (content.size() != sourceStamp.size)
         return false;
-
-    QByteArray temp = NativeName(copy) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const struct timespec times[2] = {sourceState.st_atim, sourceState.st_mtim};
-    bool ok = WriteAll(fd, content.constData(), content.size()) && ::futimens(fd, times) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.constData(), NativeName(copy).constData()) == 0;
-    if (!ok)
-        ::unlink(temp.constData());
-    return ok;
+    return platform::ReplaceFile(copy, content, 0600, sourceStamp.mtimeNs) == 0;
 }
 
 // "Arial CE" for codes 9 and 10; static, because a module may keep the pointer.
@@ -216,7 +178,7 @@ const std::vector<TTecla3DLL*>& ModuleObjectList()
 
 platform::TStringList* LoadedModuleRegister()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return g_loadedModules.get();
 }
 
@@ -247,13 +209,13 @@ bool TempModuleCopies()
 
 void SetTempModuleCopies(bool Value)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     g_tempModuleCopies = Value;
 }
 
 void FreeModuleRegisters()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     g_pageCaches.reset();
     g_projectArrLists.reset();
     g_loadedModules.reset();
@@ -272,21 +234,18 @@ TTecla3DLL::TTecla3DLL()
 
 TTecla3DLL::~TTecla3DLL()
 {
-    try {
+    // A handler of the owner must not stop the adapter from releasing its module.
+    platform::LogNeverThrow(lcModules(), "TTecla3DLL: the destroy handler", [this] {
         if (FOnDestroy)
             FOnDestroy(this);
-    } catch (...) {
-        // A handler of the owner must not stop the adapter from releasing its module.
-    }
+    });
     FListaOpisowPol.Clear();
     ListaPodpol.reset();
     FProjectArrList.Reset();
     FListaSymboliPol.Clear();
     FListaSekcjiFormularza.Clear();
-    try {
-        StopObliczenia(nullptr);
-    } catch (...) {
-    }
+    platform::LogNeverThrow(lcModules(), "TTecla3DLL: stopping the calculation",
+                            [this] { StopObliczenia(nullptr); });
     UnloadModule();
     FPolaformul.Reset();
     Errors.reset();
@@ -545,20 +504,20 @@ void TTecla3DLL::LoadDefParams()
 QString TTecla3DLL::GetLibFileNameTemp()
 {
     if (FLibFileNameTemp.isEmpty()) {
-        const QString name = QString(FLibFileName).replace(u'\\', u'/');
+        const QString name = platform::NativePath(FLibFileName);
         // The process id stands for the program's instance handle.
         FLibFileNameTemp = core::GetTempFolder() + name.mid(name.lastIndexOf(u'/') + 1) + u'.'
-            + QString::number(::getpid());
+            + QString::number(platform::CurrentProcessId());
     }
     return FLibFileNameTemp;
 }
 
 bool TTecla3DLL::CreateTempQ3MDLL()
 {
-    const QString source = QString(FLibFileName).replace(u'\\', u'/');
-    struct stat sourceState;
-    if (source.isEmpty() || ::stat(NativeName(source).constData(), &sourceState) != 0 || !S_ISREG(sourceState.st_mode))
+    const QString source = platform::NativePath(FLibFileName);
+    if (platform::FileKind(source) != platform::TFileKind::File)
         return false;
+    const platform::TFileStamp sourceState = platform::FileStamp(source);
     const QString copy = GetLibFileNameTemp();
     // Without a temporary folder the name would be taken in the current folder.
     if (!QDir::isAbsolutePath(copy))
@@ -570,7 +529,7 @@ bool TTecla3DLL::CreateTempQ3MDLL()
 
 void TTecla3DLL::DeleteTempQ3MDLL()
 {
-    ::unlink(NativeName(GetLibFileNameTemp()).constData());
+    platform::RemoveFile(GetLibFileNameTemp());
 }
 
 void TTecla3DLL::AddError(const QString& Text)
@@ -594,8 +553,8 @@ uint32_t TTecla3DLL::GetLastError()
 
 QString TTecla3DLL::FileNextToModule(const QString& Name)
 {
-    const QString name = QString(Name).replace(u'\\', u'/');
-    const QString module = QString(FLibFileName).replace(u'\\', u'/');
+    const QString name = platform::NativePath(Name);
+    const QString module = platform::NativePath(FLibFileName);
     const QString candidate = core::ExpandLongPathName(module.left(module.lastIndexOf(u'/') + 1)
                                                        + name.mid(name.lastIndexOf(u'/') + 1));
     return QFileInfo(candidate).isFile() ? candidate : Name;

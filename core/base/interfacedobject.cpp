@@ -1,6 +1,7 @@
 #include "core/base/interfacedobject.h"
 
 #include "platform/runtime/exception.h"
+#include "core/base/diagnostics.h"
 
 #include <QtGlobal>
 
@@ -12,7 +13,7 @@ TTarn2LibInterfacedObject::~TTarn2LibInterfacedObject()
     // that releases by the object's own fields cannot start a second destruction.
     // A plain delete of a referenced object cannot be refused here; say so loudly.
     if (FConstructed && !FIsDestroyed && FRefCount.load() != 0)
-        qCritical("TTarn2LibInterfacedObject: object destroyed while %d references are held",
+        qCCritical(lcCore, "TTarn2LibInterfacedObject: object destroyed while %d references are held",
                   int(FRefCount.load()));
     FIsDestroyed = true;
 }

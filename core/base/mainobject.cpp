@@ -3,6 +3,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "core/base/diagnostics.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -14,8 +15,8 @@ TTarn2MainObjectNOCOM::TTarn2MainObjectNOCOM(TTarn2MainObjectNOCOM* Parent)
 {
 }
 
-TTarn2MainObjectNOCOM::TTarn2MainObjectNOCOM(TTarn2MainObjectNOCOM* Parent, bool noParentRef)
-    : noParentRef(noParentRef)
+TTarn2MainObjectNOCOM::TTarn2MainObjectNOCOM(TTarn2MainObjectNOCOM* Parent, bool NoParentRef)
+    : noParentRef(NoParentRef)
     , FErrors(std::make_unique<platform::TStringList>())
     , FParent(Parent)
 {
@@ -30,7 +31,7 @@ TTarn2MainObjectNOCOM::~TTarn2MainObjectNOCOM()
     if (FParent && !noParentRef)
         FParent->RemoveObj(this);
     if (!FObjList.empty())
-        qCritical("TTarn2MainObjectNOCOM: destroyed while %d children are registered", int(FObjList.size()));
+        qCCritical(lcCore, "TTarn2MainObjectNOCOM: destroyed while %d children are registered", int(FObjList.size()));
 }
 
 int TTarn2MainObjectNOCOM::AddObj(TTarn2MainObjectNOCOM* obj)

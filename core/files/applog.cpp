@@ -4,29 +4,22 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/datetime.h"
 #include "platform/os/fileio.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/os/library.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/diagnostics.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace core {
 
 namespace {
-
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 platform::IntfPtr<ILogFile>& GlobalLogFile()
 {
@@ -65,48 +58,6 @@ QString DefaultLogFileName()
     return GetAppDataDir() + name;
 }
 
-[[noreturn]] void RaiseFormatError(const QString& format)
-{
-    throw platform::EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
-}
-
-QString FormatText(const QString& format, std::initializer_list<platform::Variant> args)
-{
-    QString result;
-    result.reserve(format.size());
-    auto next = args.begin();
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c != u'%') {
-            result += c;
-            continue;
-        }
-        if (++i >= format.size())
-            RaiseFormatError(format);
-        const char16_t directive = format[i].toLower().unicode();
-        if (directive == u'%') {
-            result += u'%';
-            continue;
-        }
-        if (next == args.end())
-            RaiseFormatError(format);
-        const platform::Variant& arg = *next++;
-        switch (directive) {
-        case u's':
-            result += platform::VarToStr(arg);
-            break;
-        case u'd':
-            if (!platform::VarIsOrdinal(arg) || platform::VarType(arg) == platform::varBoolean)
-                RaiseFormatError(format);
-            result += platform::IntToStr(arg.AsInt64());
-            break;
-        default:
-            RaiseFormatError(format);
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 EInOutError::EInOutError(uint32_t ErrorCode, const QString& Message)
@@ -127,17 +78,16 @@ void TLogFile::Add(const QString& text)
     const QString entry = u'[' + stamp + QStringLiteral("]\r\n") + text + QStringLiteral("\r\n");
     const QByteArray bytes = platform::EncodeCp1250(entry);
 
-    const QByteArray path = QFile::encodeName(FFileName);
     if (!QFileInfo::exists(FFileName)) {
         // A folder that cannot be made shows as the failure to create the file.
         QDir().mkpath(QFileInfo(FFileName).absolutePath());
     }
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = platform::OpenFile(FFileName, platform::TOpenMode::AppendCreate);
     if (fd < 0)
         RaiseInOutError(errno);
     const bool written = platform::WriteAll(fd, bytes);
     const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = platform::CloseFile(fd);
     if (!written)
         RaiseInOutError(writeErrno);
     if (!closed)
@@ -146,7 +96,7 @@ void TLogFile::Add(const QString& text)
 
 platform::IntfPtr<ILogFile> OpenLogFile(const QString& FileName)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     const QString name = FileName.isEmpty() ? DefaultLogFileName() : FileName;
     platform::IntfPtr<ILogFile> log = NewIntf<ILogFile, TLogFile>(name);
     GlobalLogFile() = log;
@@ -155,7 +105,7 @@ platform::IntfPtr<ILogFile> OpenLogFile(const QString& FileName)
 
 void InitAppLog(const QStringList& arguments)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& param = arguments[i];
         const QString key = platform::UpperCase(platform::DelphiCopy(param, 2, 7));
@@ -168,26 +118,26 @@ void InitAppLog(const QStringList& arguments)
 
 platform::IntfPtr<ILogFile> CurrentLogFile()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return GlobalLogFile();
 }
 
 void ResetAppLog()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     GlobalLogFile().Reset();
 }
 
 void WriteToLogFile(const QString& text)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (const platform::IntfPtr<ILogFile> log = GlobalLogFile())
         log->Add(text);
 }
 
 void WriteToLogFileFmt(const QString& Format, std::initializer_list<platform::Variant> Args)
 {
-    WriteToLogFile(FormatText(Format, Args));
+    WriteToLogFile(platform::Format(Format, Args));
 }
 
 } // namespace core

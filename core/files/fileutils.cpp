@@ -3,6 +3,7 @@
 #include "core/registry/reginifile.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/formatsettings.h"
+#include "platform/os/fileio.h"
 #include "platform/os/library.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/object.h"
@@ -14,14 +15,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <link.h>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -64,26 +60,10 @@ QString AbsoluteFolder(const QString& folder)
 
 bool IsFolder(const QString& path)
 {
-    struct stat st;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return FileKind(path) == TFileKind::Folder;
 }
 
 // --- The private temporary folder ---------------------------------------------------
-
-// Opens path without following a link and checks that it is a folder of ours;
-// narrows its mode to 0700. False when any of that fails.
-bool IsOurPrivateFolder(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-    if (ok && (st.st_mode & 0077) != 0)
-        ok = ::fchmod(fd, 0700) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // "<base>/formularze-<uid>" when it can be made or is safely ours, otherwise a fresh
 // "<base>/formularze-<uid>-XXXXXX"; empty when base allows neither.
@@ -91,14 +71,11 @@ QString PrivateFolderIn(const QString& base)
 {
     if (base.isEmpty() || !QDir::isAbsolutePath(base) || !IsFolder(base))
         return QString();
-    const QByteArray name = QFile::encodeName(QDir::cleanPath(base)) + "/formularze-"
-                            + QByteArray::number(qulonglong(::geteuid()));
-    if ((::mkdir(name.constData(), 0700) == 0 || errno == EEXIST) && IsOurPrivateFolder(name))
-        return QFile::decodeName(name) + u'/';
-    QByteArray pattern = name + "-XXXXXX";
-    if (::mkdtemp(pattern.data()))
-        return QFile::decodeName(pattern) + u'/';
-    return QString();
+    const QString name = QDir::cleanPath(base) + QStringLiteral("/formularze-") + QString::number(CurrentUserId());
+    if (MakePrivateFolder(name))
+        return name + u'/';
+    const QString unique = MakeUniquePrivateFolder(name + QStringLiteral("-XXXXXX"));
+    return unique.isEmpty() ? QString() : unique + u'/';
 }
 
 QString MakePrivateTempFolder()
@@ -151,8 +128,8 @@ bool WildMatch(QStringView name, QStringView mask)
 
 struct FolderId
 {
-    dev_t dev;
-    ino_t ino;
+    uint64_t dev;
+    uint64_t ino;
     bool operator<(const FolderId& o) const { return std::pair(dev, ino) < std::pair(o.dev, o.ino); }
 };
 
@@ -171,12 +148,10 @@ std::vector<Entry> ListFolder(const QString& dir)
         d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     entries.reserve(names.size());
     for (const QString& name : names) {
-        struct stat st;
         Entry e{name};
-        if (::stat(QFile::encodeName(dir + name).constData(), &st) == 0) {
-            e.isFile = S_ISREG(st.st_mode);
-            e.isFolder = S_ISDIR(st.st_mode);
-        }
+        const TFileKind kind = FileKind(dir + name);
+        e.isFile = kind == TFileKind::File;
+        e.isFolder = kind == TFileKind::Folder;
         entries.push_back(std::move(e));
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -196,11 +171,11 @@ public:
 
     void Search(const QString& dir, const QStringList& masks)
     {
-        struct stat st;
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!IsFolder(dir))
             return;
         // A link back to a folder on the way down would never end.
-        const FolderId id{st.st_dev, st.st_ino};
+        const TFileStamp stamp = FileStamp(dir);
+        const FolderId id{stamp.device, stamp.inode};
         if (!path_.insert(id).second)
             return;
         const std::vector<Entry> entries = ListFolder(dir);
@@ -242,23 +217,6 @@ private:
     const TFindFilesCallback& callback_;
     std::set<FolderId> path_;
 };
-
-// The load address of the program, which stands for its module handle.
-int CollectMainProgram(dl_phdr_info* info, size_t, void* data)
-{
-    *static_cast<uint64_t*>(data) = uint64_t(info->dlpi_addr);
-    return 1;  // the first object is the program itself
-}
-
-uint64_t ProgramModuleHandle()
-{
-    static const uint64_t handle = [] {
-        uint64_t address = 0;
-        dl_iterate_phdr(CollectMainProgram, &address);
-        return address;
-    }();
-    return handle;
-}
 
 } // namespace
 
@@ -392,9 +350,8 @@ QString ExpandLongPathName(const QString& Path)
         const QString& part = parts[i];
         const QString folder = result + u'/';
         QString spelled = part;
-        struct stat st;
         if (!part.isEmpty() && part != u"." && part != u".."
-            && ::lstat(QFile::encodeName(folder + part).constData(), &st) != 0) {
+            && FileKind(folder + part, false) == TFileKind::None) {
             const QStringList names = QDir(folder).entryList(
                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             for (const QString& name : names) {
@@ -500,7 +457,7 @@ void FreeFinalizationList()
 
 QString NewUniqueID(bool Readable)
 {
-    const uint64_t handle = ProgramModuleHandle();
+    const uint64_t handle = ProgramLoadAddress();
     TFormatSettings fs = TFormatSettings::Invariant();
     fs.ThousandSeparator = QChar();
     const QString dateTime = FloatToStrF(Now(), TFloatFormat::ffFixed, 18, 10, fs);

@@ -1,9 +1,8 @@
 #include "core/formula/formulaparse.h"
 
 #include "platform/runtime/text.h"
+#include "platform/runtime/diagnostics.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -37,11 +36,6 @@ const QString msgResultWrongType = QStringLiteral("Niewłaściwy typ wyniku.");
 // Brackets nested deeper than this are refused as an unexpected character: far more
 // than any typed formula needs, and little enough stack.
 constexpr int32_t kMaxBracketDepth = 1000;
-
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 // ---------------------------------------------------------------------------
 // Value kinds as the parser sees them
@@ -364,7 +358,7 @@ TValues TTarn2LIB_sqr::ResultArray()
 
 void RegisterMathFunctions(std::initializer_list<TTarn2LIBMathFunctionClass> classes)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     std::unique_ptr<FunctionTables>& tables = Tables();
     const bool fresh = !tables;
     if (fresh)
@@ -381,7 +375,7 @@ void RegisterMathFunctions(std::initializer_list<TTarn2LIBMathFunctionClass> cla
 
 void FreeMathFunctions()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     std::unique_ptr<FunctionTables>& tables = Tables();
     if (tables)
         tables->instances.clear();
@@ -1193,7 +1187,7 @@ Variant TTarn2LIBFormulaParse::ResultValue()
 
 void TTarn2LIBFormulaParse::Calculate()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     FCalculated = true;
     FErrorCode = fpe_none;
     FErrorPos = 0;

@@ -6,7 +6,9 @@
 #include "core/files/fileutils.h"
 #include "core/ui/messages.h"
 #include "core/lists/stringlistintf.h"
+#include "platform/os/fileio.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/stringlist.h"
 
@@ -19,14 +21,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <sys/uio.h>
 #include <thread>
-#include <unistd.h>
 
 namespace core {
 
@@ -65,10 +62,8 @@ struct TPoolEntry
 
 namespace {
 
-constexpr auto kOpenTimeout = std::chrono::seconds(5);
 // Values at least this long (in bytes) are kept decoded after a read.
 constexpr qsizetype kCachedValueSize = 1024;
-constexpr auto kOpenRetryStep = std::chrono::milliseconds(100);
 
 using TPool = std::map<QString, std::unique_ptr<TPoolEntry>>;
 
@@ -78,24 +73,10 @@ TPool& Pool()
     return pool;
 }
 
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance()
-             || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
-
-// The design writes paths with "\"; the file system wants "/".
-QString NativePath(const QString& FileName)
-{
-    QString path = FileName;
-    path.replace(u'\\', u'/');
-    return path;
-}
-
 // The pool key: the same file gives the same key however it was named.
 QString CanonicalPath(const QString& FileName)
 {
-    const QFileInfo info(NativePath(FileName));
+    const QFileInfo info(platform::NativePath(FileName));
     const QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
         return canonical;
@@ -110,121 +91,32 @@ QString OpenErrorText(int error, bool lockConflict)
 {
     if (lockConflict)
         return QStringLiteral("The process cannot access the file because it is being used by another process");
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool LockFd(int fd, bool exclusive)
-{
-    struct flock fl{};
-    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// The lock was taken on the file the path still names (not on one deleted or
-// replaced meanwhile by another process).
-bool SameFile(int fd, const QByteArray& path, bool followLinks = true)
-{
-    struct stat a{}, b{};
-    const int found = followLinks ? ::stat(path.constData(), &b) : ::lstat(path.constData(), &b);
-    return ::fstat(fd, &a) == 0 && found == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-TFileStamp StampOf(const struct stat& st)
-{
-    TFileStamp stamp;
-    stamp.exists = true;
-    stamp.size = st.st_size;
-    stamp.mtimeSec = st.st_mtim.tv_sec;
-    stamp.mtimeNsec = st.st_mtim.tv_nsec;
-    return stamp;
-}
-
-TFileStamp StampOfFd(int fd)
-{
-    struct stat st{};
-    if (::fstat(fd, &st) != 0)
-        return TFileStamp();
-    return StampOf(st);
-}
-
-bool FileExists(const QByteArray& path)
-{
-    struct stat st{};
-    return ::stat(path.constData(), &st) == 0;
+    return platform::ErrnoText(error);
 }
 
 // Reads the whole file from position 0.
 QByteArray ReadAll(int fd)
 {
-    struct stat st{};
-    qsizetype capacity = (::fstat(fd, &st) == 0 && st.st_size > 0) ? qsizetype(st.st_size) : 0;
-    QByteArray bytes(capacity + 1, Qt::Uninitialized);
-    qsizetype size = 0;
-    for (;;) {
-        if (size == bytes.size())
-            bytes.resize(bytes.size() * 2 + 4096);
-        const ssize_t n = ::pread(fd, bytes.data() + size, size_t(bytes.size() - size), off_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw platform::EStreamError(QStringLiteral("Stream read error"));
-        }
-        if (n == 0)
-            break;
-        size += n;
-    }
-    bytes.truncate(size);
+    QByteArray bytes;
+    if (!platform::ReadAllAt0(fd, bytes))
+        throw platform::EStreamError(QStringLiteral("Stream read error"));
     return bytes;
 }
 
-// Writes every buffer at offset 0 on, in as few calls as the system allows.
-void WriteAllAt(int fd, std::vector<iovec>& parts, off_t offset)
+bool LockFd(int fd, bool exclusive)
 {
-    size_t first = 0;
-    while (first < parts.size()) {
-        const int count = int(std::min<size_t>(parts.size() - first, IOV_MAX));
-        const ssize_t n = ::pwritev(fd, parts.data() + first, count, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw platform::EWriteError(QStringLiteral("Stream write error"));
-        }
-        offset += n;
-        size_t left = size_t(n);
-        while (first < parts.size() && left >= parts[first].iov_len) {
-            left -= parts[first].iov_len;
-            ++first;
-        }
-        if (left > 0) {
-            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
-            parts[first].iov_len -= left;
-        }
-    }
+    return platform::TryLockFile(fd, exclusive ? platform::TLockKind::Exclusive : platform::TLockKind::Shared);
 }
 
 // The file still holds an empty line at Offset - 4 followed by a section header (or
 // its end): the bytes before Offset are whole sections. A file rewritten by someone
 // else with the size and time we know (a time repeats within one tick of the clock)
 // would otherwise be cut inside a section when its start is kept.
-bool SectionStartsAt(int fd, off_t offset)
+bool SectionStartsAt(int fd, int64_t offset)
 {
     char tail[5];
-    ssize_t n;
-    do
-        n = ::pread(fd, tail, sizeof tail, offset - 4);
-    while (n < 0 && errno == EINTR);
+    const int64_t n = platform::ReadAt(fd, tail, sizeof tail, offset - 4);
     return n >= 4 && std::memcmp(tail, "\r\n\r\n", 4) == 0 && (n == 4 || tail[4] == '[');
-}
-
-void WriteBytesAt(int fd, const QByteArray& bytes)
-{
-    std::vector<iovec> parts;
-    if (!bytes.isEmpty())
-        parts.push_back(iovec{const_cast<char*>(bytes.constData()), size_t(bytes.size())});
-    WriteAllAt(fd, parts, 0);
 }
 
 // The bytes of a file as valid UTF-8 (into storage when they had to be converted).
@@ -514,7 +406,7 @@ std::unique_ptr<TFastMemIniFile> TFastMemIniFile::CreateFromString(const QString
 void TFastMemIniFile::Init(const QString& FileName, bool NoWriteBOM,
                            std::optional<TTextEncoding> AEncoding)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     FFormatSettings = DefaultIniFormatSettings();
     FSectionsNew = std::make_unique<TFastStringList>(false);
     FSectionsToDelete = std::make_unique<TStringList>();
@@ -603,20 +495,12 @@ QString TFastMemIniFile::CurrentFileName() const
     return FNewFileName.isEmpty() ? FileName() : FNewFileName;
 }
 
-QByteArray TFastMemIniFile::EncodedPath() const
-{
-    return QFile::encodeName(NativePath(CurrentFileName()));
-}
-
 // ---------------------------------------------------------------------------
 // File stamp, loading, the stream and its locks
 
 TFileStamp TFastMemIniFile::ReadFileStamp() const
 {
-    struct stat st{};
-    if (::stat(EncodedPath().constData(), &st) != 0)
-        return TFileStamp();
-    return StampOf(st);
+    return platform::FileStamp(platform::NativePath(CurrentFileName()));
 }
 
 bool TFastMemIniFile::SameContent(const TFileStamp& a, const TFileStamp& b)
@@ -654,7 +538,7 @@ void TFastMemIniFile::LoadFromFile()
     TFileStamp stamp;
     if (FFileStream.fd >= 0) {
         bytes = ReadAll(FFileStream.fd);
-        stamp = StampOfFd(FFileStream.fd);
+        stamp = platform::FileStampOf(FFileStream.fd);
     }
 
     // Keep what this process merged but has not saved yet.
@@ -714,37 +598,37 @@ bool TFastMemIniFile::OpenForRead()
 {
     if (FUseCountFileStream < 0)
         FUseCountFileStream = 0;
-    const QByteArray path = EncodedPath();
-    if (FFileStream.fd >= 0 || !FileExists(path)) {
+    const QString path = platform::NativePath(CurrentFileName());
+    if (FFileStream.fd >= 0 || platform::FileKind(path) == platform::TFileKind::None) {
         ++FUseCountFileStream;
         return true;
     }
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         bool writable = true;
-        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        int fd = platform::OpenFile(path, platform::TOpenMode::ReadWrite);
         if (fd < 0) {
             writable = false;
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            fd = platform::OpenFile(path, platform::TOpenMode::Read);
         }
         if (fd >= 0) {
             if (LockFd(fd, false)) {
-                if (SameFile(fd, path)) {
+                if (platform::IsSameFile(fd, path)) {
                     FFileStream = TStream{fd, writable, false};
                     ++FUseCountFileStream;
                     return true;
                 }
-                ::close(fd);
+                platform::CloseFile(fd);
                 continue;  // replaced or deleted meanwhile: look again at once
             }
-            ::close(fd);
+            platform::CloseFile(fd);
         } else if (errno == ENOENT) {
             ++FUseCountFileStream;  // deleted meanwhile: reads as missing
             return true;
         }
-        if (std::chrono::steady_clock::now() - start >= kOpenTimeout)
+        if (std::chrono::steady_clock::now() - start >= platform::LockTimeout())
             return false;
-        std::this_thread::sleep_for(kOpenRetryStep);
+        std::this_thread::sleep_for(platform::LockRetryStep());
     }
 }
 
@@ -754,7 +638,7 @@ bool TFastMemIniFile::OpenForWrite()
         FUseCountFileStream = 0;
     if (FFileStream.fd >= 0 && !FFileStream.writable)
         CloseStream();
-    const QByteArray path = EncodedPath();
+    const QString path = platform::NativePath(CurrentFileName());
     const auto start = std::chrono::steady_clock::now();
     bool waitCursor = false;
     for (;;) {
@@ -770,9 +654,9 @@ bool TFastMemIniFile::OpenForWrite()
             error = errno;
             lockConflict = true;
         } else {
-            creating = !FileExists(path);
+            creating = platform::FileKind(path) == platform::TFileKind::None;
             if (creating) {
-                const QString dir = QFileInfo(NativePath(CurrentFileName())).absolutePath();
+                const QString dir = QFileInfo(platform::NativePath(CurrentFileName())).absolutePath();
                 if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
                     if (waitCursor)
                         EndWaitCursor();
@@ -781,21 +665,22 @@ bool TFastMemIniFile::OpenForWrite()
                     return false;
                 }
             }
-            const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | (creating ? O_CREAT : 0), 0666);
+            const int fd = platform::OpenFile(
+                path, creating ? platform::TOpenMode::ReadWriteCreate : platform::TOpenMode::ReadWrite);
             if (fd >= 0) {
                 if (LockFd(fd, true)) {
-                    if (SameFile(fd, path)) {
+                    if (platform::IsSameFile(fd, path)) {
                         FFileStream = TStream{fd, true, true};
                         if (creating)
                             FFileStamp = ReadFileStamp();
                         break;
                     }
-                    ::close(fd);
+                    platform::CloseFile(fd);
                     continue;
                 }
                 error = errno;
                 lockConflict = true;
-                ::close(fd);
+                platform::CloseFile(fd);
             } else {
                 error = errno;
             }
@@ -804,7 +689,7 @@ bool TFastMemIniFile::OpenForWrite()
             BeginWaitCursor();
             waitCursor = true;
         }
-        if (std::chrono::steady_clock::now() - start >= kOpenTimeout) {
+        if (std::chrono::steady_clock::now() - start >= platform::LockTimeout()) {
             FErrNum = ErrTimeout;
             FErrTx = TimeoutMessage(CurrentFileName());
             EndWaitCursor();
@@ -815,7 +700,7 @@ bool TFastMemIniFile::OpenForWrite()
             throw platform::EFOpenError(
                 QStringLiteral("Cannot open file \"%1\". %2").arg(CurrentFileName(), reason));
         }
-        std::this_thread::sleep_for(kOpenRetryStep);
+        std::this_thread::sleep_for(platform::LockRetryStep());
     }
     if (waitCursor)
         EndWaitCursor();
@@ -839,13 +724,13 @@ void TFastMemIniFile::CloseStream()
         return;
     // A file that holds nothing (made only to hold a lock) is removed, while the lock
     // still keeps others out.
-    struct stat st{};
-    if (::fstat(FFileStream.fd, &st) == 0 && st.st_size == 0) {
-        const QByteArray path = EncodedPath();
-        if (SameFile(FFileStream.fd, path, false))  // never a link's name
-            ::unlink(path.constData());
+    const platform::TFileStamp stamp = platform::FileStampOf(FFileStream.fd);
+    if (stamp.exists && stamp.size == 0) {
+        const QString path = platform::NativePath(CurrentFileName());
+        if (platform::IsSameFile(FFileStream.fd, path, false))  // never a link's name
+            platform::RemoveFile(path);
     }
-    ::close(FFileStream.fd);
+    platform::CloseFile(FFileStream.fd);
     FFileStream = TStream();
     FUseCountFileStream = 0;
 }
@@ -1332,7 +1217,7 @@ void TFastMemIniFile::UpdateFile()
     UpdateSections();
     WriteToStream();
     ClearNew();
-    FFileStamp = StampOfFd(FFileStream.fd);
+    FFileStamp = platform::FileStampOf(FFileStream.fd);
     if (FEntry) {
         FEntry->stamp = FFileStamp;
         FEntry->loaded = true;
@@ -1370,21 +1255,21 @@ void TFastMemIniFile::WriteToStream()
     const TTextEncoding encoding = FInternalEncoding.value_or(TTextEncoding::Ansi);
     const QByteArray bom = FNoWriteBOM ? QByteArray() : platform::TextEncodingPreamble(encoding);
 
-    std::vector<iovec> parts;
+    std::vector<QByteArrayView> parts;
     QByteArray converted;
-    off_t offset = 0;  // where the writing starts
+    int64_t offset = 0;  // where the writing starts
     if (encoding == TTextEncoding::UTF8) {
         // Sections before the first change that still lie where the file holds them
         // are left alone; the rest is written from each section's written text (the
         // bytes read for a section that did not change, or its new text).
         const int n = FSections->Count();
         int first = 0;
-        offset = off_t(bom.size());
+        offset = int64_t(bom.size());
         while (FEntry->filePrefix && *FEntry->filePrefix == bom && first < n) {
             auto* section = static_cast<TFastStringList*>(FSections->GetObjects(first));
             if (!section || section->FImageOffset < 0 || section->FFileOffset != offset)
                 break;
-            offset += off_t(section->FImageLength);
+            offset += int64_t(section->FImageLength);
             ++first;
         }
         if (first > 0 && !SectionStartsAt(fd, offset))
@@ -1392,7 +1277,7 @@ void TFastMemIniFile::WriteToStream()
         if (first == 0) {
             offset = 0;
             if (!bom.isEmpty())
-                parts.push_back(iovec{const_cast<char*>(bom.constData()), size_t(bom.size())});
+                parts.push_back(bom);
         }
         for (int i = first; i < n; ++i) {
             auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
@@ -1406,28 +1291,24 @@ void TFastMemIniFile::WriteToStream()
                 section->FImageLength = section->FImage.size();
             }
             const char* data = section->FImage.constData() + section->FImageOffset;
-            const size_t size = size_t(section->FImageLength);
-            if (!parts.empty() && static_cast<const char*>(parts.back().iov_base) + parts.back().iov_len == data)
-                parts.back().iov_len += size;  // the next bytes of the same image
+            const qsizetype size = qsizetype(section->FImageLength);
+            if (!parts.empty() && parts.back().data() + parts.back().size() == data)
+                parts.back() = QByteArrayView(parts.back().data(), parts.back().size() + size);  // same image
             else
-                parts.push_back(iovec{const_cast<char*>(data), size});
+                parts.push_back(QByteArrayView(data, size));
         }
     } else {
         converted = bom + platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSections)), encoding);
         if (!converted.isEmpty())
-            parts.push_back(iovec{converted.data(), size_t(converted.size())});
+            parts.push_back(converted);
     }
-    off_t total = offset;
-    for (const iovec& part : parts)
-        total += off_t(part.iov_len);
+    int64_t total = offset;
+    for (const QByteArrayView part : parts)
+        total += part.size();
 
     // Claim the space first, so that a full disk fails before the old text is touched.
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && total > st.st_size && ::fallocate(fd, 0, 0, total) != 0
-        && errno != EOPNOTSUPP && errno != ENOSYS)
-        throw platform::EWriteError(QStringLiteral("Stream write error"));
-    WriteAllAt(fd, parts, offset);
-    if (::ftruncate(fd, total) != 0)
+    if (!platform::ReserveFileSpace(fd, total) || !platform::WriteAll(fd, parts, offset)
+        || !platform::TruncateFile(fd, total))
         throw platform::EWriteError(QStringLiteral("Stream write error"));
 
     if (encoding == TTextEncoding::UTF8)
@@ -1435,11 +1316,11 @@ void TFastMemIniFile::WriteToStream()
     else
         FEntry->filePrefix.reset();
     if (encoding == TTextEncoding::UTF8) {
-        off_t position = off_t(bom.size());
+        int64_t position = int64_t(bom.size());
         for (int i = 0; i < FSections->Count(); ++i) {
             auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
             section->FFileOffset = position;
-            position += off_t(section->FImageLength);
+            position += int64_t(section->FImageLength);
         }
     } else {
         for (int i = 0; i < FSections->Count(); ++i)
@@ -1541,7 +1422,7 @@ bool TFastMemIniFile::UpdateFileNew(const QString& AFileName)
 {
     if (FMemoryMode)
         return true;
-    const QString path = NativePath(AFileName);
+    const QString path = platform::NativePath(AFileName);
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
     if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
@@ -1556,22 +1437,7 @@ bool TFastMemIniFile::UpdateFileNew(const QString& AFileName)
                                         : platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSectionsNew)),
                                                                encoding));
     // A new file of our own, never one that a link points to, put in place at once.
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray temp = target + ".new-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-    bool written = false;
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        try {
-            WriteBytesAt(fd, bytes);
-            written = ::fsync(fd) == 0;
-        } catch (const platform::EWriteError&) {
-            written = false;
-        }
-        written = (::close(fd) == 0) && written;
-        written = written && ::rename(temp.constData(), target.constData()) == 0;
-        if (!written)
-            ::unlink(temp.constData());
-    }
+    const bool written = platform::ReplaceFile(info.absoluteFilePath(), bytes, 0600) == 0;
     if (!written) {
         FErrNum = ErrCreateFile;
         FErrTx = CreateFileMessage(AFileName);
@@ -1583,7 +1449,7 @@ bool TFastMemIniFile::UpdateFileNew(const QString& AFileName)
 
 void TFastMemIniFile::LoadValuesNew(const QString& AFileName)
 {
-    QFile file(NativePath(AFileName));
+    QFile file(platform::NativePath(AFileName));
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))

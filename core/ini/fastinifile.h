@@ -6,6 +6,7 @@
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/text.h"
+#include "platform/os/fileio.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,15 +35,8 @@ using interfaces::IStringList;
 namespace ini_detail {
 struct TPoolEntry;
 
-// What identifies a file's content on disk: its size and last-write time.
-struct TFileStamp
-{
-    bool exists = false;
-    int64_t size = 0;
-    int64_t mtimeSec = 0;
-    int64_t mtimeNsec = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
+// What identifies a file's content on disk.
+using TFileStamp = platform::TFileStamp;
 } // namespace ini_detail
 
 // Errors of the INI engine that the caller is meant to see: a save refused because
@@ -294,7 +288,6 @@ private:
     };
 
     void Init(const QString& FileName, bool NoWriteBOM, std::optional<platform::TTextEncoding> AEncoding);
-    QByteArray EncodedPath() const;
     TFileStamp ReadFileStamp() const;
     static bool SameContent(const TFileStamp& a, const TFileStamp& b);
     bool SharedCopyStale() const;

@@ -9,6 +9,7 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "platform/os/fileio.h"
 #include "platform/os/uiservices.h"
 
 #include <QCryptographicHash>
@@ -19,9 +20,6 @@
 #include <cerrno>
 #include <cmath>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace core {
@@ -83,14 +81,6 @@ QString ErrorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// The design writes paths with "\"; the file system wants "/".
-QString NativePath(const QString& FileName)
-{
-    QString path = FileName;
-    path.replace(u'\\', u'/');
-    return path;
-}
-
 // The absolute path of Folder with every existing part resolved, so that one folder
 // gives one text whether or not it exists yet and however it was spelled.
 QString StableFolderPath(const QString& Folder)
@@ -121,39 +111,6 @@ QString DataFolderKey(const QString& TableFile)
         name[0] = u'_';
     const QString key = QString::fromLatin1(hash.left(16));
     return name.isEmpty() ? key : name + u'-' + key;
-}
-
-// A folder fit to hold recovery copies: a real folder (a link is not followed), owned
-// by this user, writable by nobody else. With Narrow, a folder of ours that others
-// may read is narrowed to mode 0700.
-bool IsPrivateFolder(const QString& Folder, bool Narrow)
-{
-    const QByteArray path = QFile::encodeName(Folder);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st{};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-    if (ok && (st.st_mode & 0077) != 0)
-        ok = Narrow ? ::fchmod(fd, 0700) == 0 : (st.st_mode & 0022) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool MakePrivateFolder(const QString& Folder)
-{
-    const QByteArray path = QFile::encodeName(Folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    return IsPrivateFolder(Folder, true);
-}
-
-// A recovery copy that may be applied: a regular file (not a link) of this user.
-bool IsOwnRegularFile(const QString& FileName)
-{
-    struct stat st{};
-    return ::lstat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode)
-        && st.st_uid == ::geteuid();
 }
 
 // The names of the sections in a file-format listing (headers are the items with "["
@@ -464,22 +421,22 @@ QString TINIDataBase::RecoveryFolder(const QString& TableFile)
 
 QString TINIDataBase::RecoveryCopyFileName(const QString& Name)
 {
-    QString file = NativePath(FDir + Name);
+    QString file = platform::NativePath(FDir + Name);
     for (const auto& table : FTabeleBazy)
         if (table->File && platform::AnsiSameText(table->Name, Name))
-            file = NativePath(table->File->FileName());  // an open table keeps its file
+            file = platform::NativePath(table->File->FileName());  // an open table keeps its file
     return RecoveryFolder(file) + QFileInfo(file).fileName() + kRecoveryExt;
 }
 
 void TINIDataBase::ApplyRecoveryCopy(TTable& Table)
 {
-    const QString file = NativePath(Table.File->FileName());
+    const QString file = platform::NativePath(Table.File->FileName());
     const QString folder = RecoveryFolder(file);
     const QString copy = folder + QFileInfo(file).fileName() + kRecoveryExt;
     // Only a copy that this user's private folders hold; anything else may have been
     // put there by someone else.
-    if (!IsPrivateFolder(GetTempDir() + kRecoveryFolder, false) || !IsPrivateFolder(folder, false)
-        || !IsOwnRegularFile(copy))
+    if (!platform::IsPrivateFolder(GetTempDir() + kRecoveryFolder) || !platform::IsPrivateFolder(folder)
+        || !platform::IsOwnRegularFile(copy))
         return;
     Table.File->LoadValuesNew(copy);
     AddUnique(Table.KnownCopies, copy);
@@ -489,7 +446,7 @@ void TINIDataBase::ApplyRecoveryCopy(TTable& Table)
 void TINIDataBase::DeleteKnownCopies(TTable& Table)
 {
     for (const QString& copy : Table.KnownCopies)
-        ::unlink(QFile::encodeName(copy).constData());
+        platform::RemoveFile(copy);
     Table.KnownCopies.clear();
     Table.CopiedSections.clear();
 }
@@ -606,7 +563,7 @@ void TINIDataBase::WriteRecoveryCopies()
             LogNoThrow(QStringLiteral("Błąd zapisu kopii pliku \"%1\": %2").arg(table->File->FileName(), e.Message()));
             continue;
         }
-        files.append(QFileInfo(NativePath(table->File->FileName())).fileName());
+        files.append(QFileInfo(platform::NativePath(table->File->FileName())).fileName());
         AddUnique(folders, folder);
     }
     if (files.isEmpty())
@@ -620,12 +577,12 @@ void TINIDataBase::WriteRecoveryCopies()
 
 bool TINIDataBase::WriteRecoveryCopy(TTable& Table, QString& Folder)
 {
-    const QString file = NativePath(Table.File->FileName());
+    const QString file = platform::NativePath(Table.File->FileName());
     const QString tempDir = GetTempDir();
     if (!QDir(tempDir).exists() && !QDir().mkpath(tempDir))
         return false;
     Folder = RecoveryFolder(file);
-    if (!MakePrivateFolder(tempDir + kRecoveryFolder) || !MakePrivateFolder(Folder))
+    if (!platform::MakePrivateFolder(tempDir + kRecoveryFolder) || !platform::MakePrivateFolder(Folder))
         return false;
     const QString copy = Folder + QFileInfo(file).fileName() + kRecoveryExt;
 

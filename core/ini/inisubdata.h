@@ -153,7 +153,12 @@ class TIniSubDataInterface : public platform::Implements<TTarn2LibInterfacedObje
 {
 public:
     // A TIniRecord over the inner document.
+    // TCustomIniSubData hides this one with its own GetRecord on purpose (the compiler
+    // reports the hiding here).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     platform::IntfPtr<IIniRecord> GetRecord(const QString& Section) final { return GetInnerRecord(Section); }
+#pragma GCC diagnostic pop
 
 protected:
     virtual platform::IntfPtr<IIniRecord> GetInnerRecord(const QString& Section) = 0;

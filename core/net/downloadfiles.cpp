@@ -4,6 +4,7 @@
 #include "core/net/internetsettings.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
+#include "core/base/diagnostics.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -231,13 +232,8 @@ TTarn2LIBDownloadFiles::~TTarn2LIBDownloadFiles()
     // whose end has not been handled yet.
     for (auto& w : FDownloadThreadList)
         w->Join();
-    if (OnDestroy) {
-        try {
-            OnDestroy();
-        } catch (...) {
-            qWarning("download set: the destroy notification failed");
-        }
-    }
+    if (OnDestroy)
+        platform::LogNeverThrow(lcCore(), "download set: the destroy notification", [this] { OnDestroy(); });
 }
 
 int32_t TTarn2LIBDownloadFiles::AppendFile(const platform::IntfPtr<ITarn2LIBDownloadFile>& AFile)
@@ -351,7 +347,7 @@ bool TTarn2LIBDownloadFiles::Download(bool Modal)
         }
         return true;
     } catch (const std::exception& e) {
-        qWarning("download set: starting failed: %s", e.what());
+        qCWarning(lcCore, "download set: starting failed: %s", e.what());
         return false;
     }
 }

@@ -3,9 +3,9 @@
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 #include "platform/os/uiservices.h"
+#include "platform/runtime/diagnostics.h"
+#include "core/base/diagnostics.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -24,12 +24,6 @@ namespace {
 RegStore& Store()
 {
     return RegStore::Instance();
-}
-
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance()
-             || QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
 QString StorePath(const QString& path)
@@ -124,7 +118,7 @@ QByteArray DoubleData(double value)
 // Marks the "/default" step as taken while it runs, so that it never repeats itself.
 struct DefaultStep
 {
-    explicit DefaultStep(bool& flag) : flag(flag) { flag = true; }
+    explicit DefaultStep(bool& taken) : flag(taken) { flag = true; }
     ~DefaultStep() { flag = false; }
     bool& flag;
 };
@@ -140,7 +134,7 @@ struct KeyCloser
 
 void ResetHiveRuleCache()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     HiveRuleCache().clear();
 }
 
@@ -239,7 +233,7 @@ TRegistry& TRegistry::MachineCompanion()
 
 int TRegistry::GetHiveMode(const QString& Path, const QString& Ident)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     const QString path = StorePath(Path);
     RuleCache& cache = HiveRuleCache();
     if (auto hit = cache.find({path, Ident}); hit != cache.end())
@@ -894,7 +888,7 @@ std::unique_ptr<TRaportList>& TheRaportList()
 
 TRaportList& EnsureRaportList()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     auto& list = TheRaportList();
     if (!list)
         list = std::make_unique<TRaportList>();
@@ -954,13 +948,9 @@ void TRaportList::ShowBox()
     const QString text = FList.ToStringArray().join(QStringLiteral("\n\n"));
     FIsOpenMsgBox = true;
     // Runs from a timer event and from destructors: nothing may escape.
-    try {
+    platform::LogNeverThrow(lcCore(), "registry report box", [&] {
         UIServices().MessageBox(text, kCaption, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST);
-    } catch (const std::exception& e) {
-        qWarning("registry report box failed: %s", e.what());
-    } catch (...) {
-        qWarning("registry report box failed");
-    }
+    });
     FIsOpenMsgBox = false;
 }
 
@@ -976,7 +966,7 @@ void LockRaportList()
 
 void UnlockRaportList()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (TRaportList* list = TheRaportList().get())
         list->Unlock();
 }
@@ -988,7 +978,7 @@ TRaportList* RaportList()
 
 void FreeRaportList()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     auto& list = TheRaportList();
     if (list)
         list->Flush();

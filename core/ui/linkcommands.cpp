@@ -2,19 +2,13 @@
 
 #include "platform/runtime/object.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/diagnostics.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <memory>
 
 namespace core {
 
 namespace {
-
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 // The list keeps each handler as the object of its name.
 struct TCmdHandlerEntry : platform::TObject
@@ -48,7 +42,7 @@ TCmdHandlerEntry* FindHandler(const QString& Name)
 
 void RegisterCmdHandler(TCmdHandlerProc Handler, const QString& Name)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     auto& list = CmdHandlers();
     if (!list) {
         list = std::make_unique<platform::TStringList>(true);
@@ -65,13 +59,13 @@ void RegisterCmdHandler(TCmdHandlerProc Handler, const QString& Name)
 
 bool CmdHandlerExists(const QString& Name)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return FindHandler(Name) != nullptr;
 }
 
 bool ExecuteCmdHandler(const QString& Name, const QString& Params, QObject* Sender)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     const TCmdHandlerEntry* entry = FindHandler(Name);
     if (!entry || !entry->Handler)
         return false;
@@ -82,7 +76,7 @@ bool ExecuteCmdHandler(const QString& Name, const QString& Params, QObject* Send
 
 void ResetCmdHandlers()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     CmdHandlers().reset();
 }
 

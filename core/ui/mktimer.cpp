@@ -1,4 +1,5 @@
 #include "core/ui/mktimer.h"
+#include "core/base/diagnostics.h"
 
 #include <QTimer>
 #include <QtGlobal>
@@ -51,13 +52,7 @@ void TMKTimer::Timer()
     if (!FOnTimer)
         return;
     // Runs from the event loop, which must not see an exception.
-    try {
-        FOnTimer(this);
-    } catch (const std::exception& e) {
-        qWarning("TMKTimer: the timer handler failed: %s", e.what());
-    } catch (...) {
-        qWarning("TMKTimer: the timer handler failed");
-    }
+    platform::LogNeverThrow(lcCore(), "TMKTimer: the timer handler", [this] { FOnTimer(this); });
 }
 
 void TMKTimer::UpdateTimer()

@@ -4,6 +4,7 @@
 #include "interfaces/abi/progress.h"
 #include "platform/runtime/interface.h"
 #include "platform/os/uiservices.h"
+#include "core/base/diagnostics.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -20,15 +21,11 @@ public:
     void OnProgress(int32_t AMinA, int32_t AMaxA, int32_t AValueA, int32_t AMinB, int32_t AMaxB,
                     int32_t AValueB, bool& Break, const char16_t* Errors) noexcept override
     {
-        try {
+        // Nothing may leave a receiver; a failed display does not stop the work.
+        platform::LogNeverThrow(lcCore(), "progress display", [&] {
             const QString errors = Errors ? QString::fromUtf16(Errors) : QString();
             platform::UIServices().Progress(AMinA, AMaxA, AValueA, AMinB, AMaxB, AValueB, errors, Break);
-        } catch (const std::exception& e) {
-            // Nothing may leave a receiver; a failed display does not stop the work.
-            qWarning("progress display failed: %s", e.what());
-        } catch (...) {
-            qWarning("progress display failed");
-        }
+        });
     }
 };
 

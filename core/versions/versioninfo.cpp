@@ -5,6 +5,7 @@
 #include "interfaces/abi/versionexport.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
+#include "platform/os/fileio.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -274,7 +275,7 @@ int32_t VersionCharSetCodePage(TVersionCharSet charSet)
 
 platform::IntfPtr<IVersionInfo> GetVersionInfo(const QString& fileName)
 {
-    QString name = fileName.isEmpty() ? platform::ProgramFileName() : QString(fileName).replace(u'\\', u'/');
+    QString name = fileName.isEmpty() ? platform::ProgramFileName() : platform::NativePath(fileName);
     if (name.isEmpty() || !QFileInfo::exists(name))
         return {};
     return NewIntf<IVersionInfo, TVersionInfo>(name);

@@ -3,10 +3,9 @@
 #include "core/xml/xmldom.h"
 
 #include "platform/runtime/text.h"
+#include "platform/runtime/diagnostics.h"
 
-#include <QCoreApplication>
 #include <QStringEncoder>
-#include <QThread>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -831,11 +830,6 @@ TSimpleXMLParserFactory gFactory = nullptr;
 // The parser that the keeping factory hands out; holds one reference.
 ITarn2LIBSimpleXMLParser* gKeptParser = nullptr;
 
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
-
 void ReleaseKeptParser()
 {
     if (ITarn2LIBSimpleXMLParser* p = std::exchange(gKeptParser, nullptr))
@@ -844,7 +838,7 @@ void ReleaseKeptParser()
 
 IntfPtr<ITarn2LIBSimpleXMLParser> KeepingFactory(bool discard)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (!gKeptParser || discard) {
         IntfPtr<ITarn2LIBSimpleXMLParser> fresh =
             NewIntf<ITarn2LIBSimpleXMLParser, TTarn2LIBSimpleXMLParser>(QString(), true, true);
@@ -858,26 +852,26 @@ IntfPtr<ITarn2LIBSimpleXMLParser> KeepingFactory(bool discard)
 
 TSimpleXMLParserFactory& SimpleXMLParserFactory()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return gFactory;
 }
 
 IntfPtr<ITarn2LIBSimpleXMLParser> GetSimpleXMLParser(bool discard)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return gFactory ? gFactory(discard) : nullptr;
 }
 
 void InitSimpleXMLParser()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (!gFactory)
         gFactory = KeepingFactory;
 }
 
 void DoneSimpleXMLParser()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     gFactory = nullptr;
     ReleaseKeptParser();
 }

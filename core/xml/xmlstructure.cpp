@@ -2,9 +2,8 @@
 
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/diagnostics.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace core {
 
@@ -101,23 +100,18 @@ namespace {
 
 TTarn2LibXMLStructure* gGlobalXMLStructure = nullptr;
 
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
-
 } // namespace
 
 TTarn2LibXMLStructure* GlobalXMLStructure()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return gGlobalXMLStructure;
 }
 
 TTarn2LibXMLStructureNode* RegisterXMLStructureNode(TStructureXMLClass AObjectClass, const QStringList& AXMLNames,
                                                     int32_t AMin, int32_t AMax)
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (!gGlobalXMLStructure)
         gGlobalXMLStructure = new TTarn2LibXMLStructure();
     return gGlobalXMLStructure->RegisterNode(AObjectClass, AXMLNames, AMin, AMax);
@@ -125,7 +119,7 @@ TTarn2LibXMLStructureNode* RegisterXMLStructureNode(TStructureXMLClass AObjectCl
 
 void DoneGlobalXMLStructure()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     delete std::exchange(gGlobalXMLStructure, nullptr);
 }
 

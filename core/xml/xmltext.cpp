@@ -150,4 +150,37 @@ QString FormatXMLText(const QString& Text, bool JoinLines)
     return FormatXMLText(Text, false, JoinLines);
 }
 
+namespace {
+
+struct TXmlEntity
+{
+    char16_t character;
+    const char16_t* named;
+    const char16_t* numeric;
+};
+
+constexpr TXmlEntity kXmlEntities[] = {
+    {u'&', u"&amp;", u"&#38;"},
+    {u'<', u"&lt;", u"&#60;"},
+    {u'>', u"&gt;", u"&#62;"},
+    {u'"', u"&quot;", u"&#34;"},
+};
+
+} // namespace
+
+QString EscapeXML(QStringView Text, TXmlReferences Kind)
+{
+    QString result;
+    result.reserve(Text.size());
+    for (const QChar c : Text) {
+        const auto entity = std::find_if(std::begin(kXmlEntities), std::end(kXmlEntities),
+                                         [c](const TXmlEntity& e) { return e.character == c.unicode(); });
+        if (entity == std::end(kXmlEntities))
+            result += c;
+        else
+            result += QStringView(Kind == TXmlReferences::Named ? entity->named : entity->numeric);
+    }
+    return result;
+}
+
 } // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace core {
 
@@ -14,5 +15,13 @@ QString FormatXMLText(const QString& Text, bool ExpandEmpty, bool JoinLines);
 // The two-argument form the calculation engine's writer calls: no empty-element
 // expansion.
 QString FormatXMLText(const QString& Text, bool JoinLines);
+
+// How EscapeXML writes the characters it replaces: as entity references (&amp;) or
+// as numeric character references (&#38;).
+enum class TXmlReferences { Named, Numeric };
+
+// Text with "&", "<", ">" and the double quote replaced by references, so that it can
+// stand in element text and in attribute values; other characters stay as they are.
+QString EscapeXML(QStringView Text, TXmlReferences Kind);
 
 } // namespace core

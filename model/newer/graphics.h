@@ -257,6 +257,7 @@ class TVKD5Ellipse : public TVKD5ElementGraficzny
 public:
     TVKD5ElementGraficzny* NewInstance() const override { return core::New<TVKD5Ellipse>(); }
     using TVKD5ElementGraficzny::TVKD5ElementGraficzny;
+    using TVKD5ElementGraficzny::GetRect;
     core::TRect GetRect() override { return TwoPointRect(); }
 };
 
@@ -266,6 +267,7 @@ public:
     TVKD5ElementGraficzny* NewInstance() const override { return core::New<TVKD5Rectangle>(); }
     using TVKD5ElementGraficzny::TVKD5ElementGraficzny;
     int32_t AddElement(StructureXML* AElement, const QString& AXMLName) override;
+    using TVKD5ElementGraficzny::GetRect;
     core::TRect GetRect() override { return TwoPointRect(); }
 };
 
@@ -274,6 +276,7 @@ class TVKD5RoundRectangle : public TVKD5ElementGraficzny
 public:
     TVKD5ElementGraficzny* NewInstance() const override { return core::New<TVKD5RoundRectangle>(); }
     int32_t AddElement(StructureXML* AElement, const QString& AXMLName) override;
+    using TVKD5ElementGraficzny::GetRect;
     core::TRect GetRect() override { return TwoPointRect(); }
     core::TPoint Radius() const { return FRadius; }
     void SetRadius(core::TPoint Value) { FRadius = Value; }

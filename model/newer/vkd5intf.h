@@ -91,7 +91,12 @@ public:
 
     using IVKD5ElementZlozony::AddElement;
     // Registers an element in the all-elements list and the by-ID index; its position.
+    // The reading helpers between this interface and its class declare only the
+    // reader's AddElement; the class overrides both, so the hiding in between is meant.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     virtual int32_t AddElement(IVKD5ElementFormularza* AElement) = 0;
+#pragma GCC diagnostic pop
     virtual QString DefinitionByXML() = 0;
     virtual platform::IntfPtr<interfaces::IFormParam_ver1_0> FormZUV_Param() = 0;
     virtual QString GetCaption() = 0;

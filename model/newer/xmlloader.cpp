@@ -17,7 +17,20 @@ namespace {
 constexpr int32_t kVarInteger = 3;
 constexpr int32_t kVarString = 256;
 
-using Names = QStringList;
+// The element names of the schema table below, written as ASCII literals.
+class Names
+{
+public:
+    Names(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            list_.append(QString::fromLatin1(name));
+    }
+    operator const QStringList&() const { return list_; }
+
+private:
+    QStringList list_;
+};
 
 // A definition element's node: it also takes "ID" written as a child element.
 template <class T>
@@ -185,10 +198,10 @@ void RegisterDefinitionSchema()
         global && global->FindXMLName(QStringLiteral("FORMULDEFINITION")))
         return;
     TTarn2LibXMLStructureNode* root = core::RegisterXMLStructureNode(
-        CreateStructureXML<TVKD5DefinicjaFormularza>, {"FORMULDEFINITION", "FDEF"}, 1, 1);
-    root->AddXMLAttribute({"S", "SYMBOL"}, {kVarString}, 1, 1);
-    root->AddXMLAttribute({"V", "VERSION"}, {kVarString}, 0, 1);
-    root->AddXMLAttribute({"ID"}, {kVarInteger}, 0, 1);
+        CreateStructureXML<TVKD5DefinicjaFormularza>, Names{"FORMULDEFINITION", "FDEF"}, 1, 1);
+    root->AddXMLAttribute(Names{"S", "SYMBOL"}, {kVarString}, 1, 1);
+    root->AddXMLAttribute(Names{"V", "VERSION"}, {kVarString}, 0, 1);
+    root->AddXMLAttribute(Names{"ID"}, {kVarInteger}, 0, 1);
 
     Values<String>(root, {{{"DECIMALCHAR", "DC"}, kRequired}, {{"THOUSANDCHAR", "TC"}, kRequired},
                           {{"DATECHAR", "DTC"}, kRequired}, {{"DATEFORMAT", "DTF"}, kRequired},
@@ -206,8 +219,8 @@ void RegisterDefinitionSchema()
     RegisterGraphicElementsSchema(page);
 
     auto* sections = Element<TVKD5ListaDefinicjiSekcjiDanych>(root, {"DATASECTIONS"}, 0, 0);
-    sections->AddXMLStructureNode(CreateStructureXML<TVKD5DefinicjaSekcjiDanych>, {"DATASECTION", "DS"}, 0, 0)
-        ->AddXMLAttribute({"ID"}, {kVarString}, 1, 1);
+    sections->AddXMLStructureNode(CreateStructureXML<TVKD5DefinicjaSekcjiDanych>, Names{"DATASECTION", "DS"}, 0, 0)
+        ->AddXMLAttribute(Names{"ID"}, {kVarString}, 1, 1);
 
     auto* fields = Element<TVKD5DefinicjaPolDanych>(root, {"FIELDSDEF"}, 0, 0);
     auto* text = Element<TVKD5StringField>(fields, {"STRINGFIELD", "SF"}, 0, 0);

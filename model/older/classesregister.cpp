@@ -4,9 +4,8 @@
 
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/diagnostics.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 #include <climits>
 #include <memory>
@@ -33,11 +32,6 @@ QStringList UpperNames(const QStringList& names)
     for (const QString& n : names)
         upper << platform::UpperCase(n);
     return upper;
-}
-
-void AssertMainThread()
-{
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
 struct Registers
@@ -213,25 +207,25 @@ TVKD2BasicClass TVKD2ClassesRegister::ClassByName(const QString& ClassName) cons
 
 TVKD2ClassesRegister* GraphClassesRegister()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return gRegisters.graph.get();
 }
 
 TVKD2ClassesRegister* DataClassesRegister()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return gRegisters.data.get();
 }
 
 TVKD2ClassesRegister* FormulClassesRegister()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     return gRegisters.formul.get();
 }
 
 void StartUpOlderModel()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (gRegisters.graph)
         return;
     gRegisters.graph = std::make_unique<TVKD2ClassesRegister>();
@@ -242,7 +236,7 @@ void StartUpOlderModel()
 
 void ShutDownOlderModel()
 {
-    AssertMainThread();
+    platform::CheckMainThread(Q_FUNC_INFO);
     gRegisters.formul.reset();
     gRegisters.data.reset();
     gRegisters.graph.reset();

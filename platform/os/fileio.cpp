@@ -1,25 +1,341 @@
 #include "platform/os/fileio.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
 
-bool WriteAll(int fd, const QByteArray& bytes)
+namespace {
+
+QByteArray Native(const QString& fileName)
 {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+    return QFile::encodeName(fileName);
+}
+
+// Keeps errno of the failure it saw, whatever the clean-up calls after it do.
+class TErrnoKeeper
+{
+public:
+    void Fail() { saved_ = saved_ ? saved_ : errno; }
+    int Value() const { return saved_; }
+
+private:
+    int saved_ = 0;
+};
+
+TFileStamp StampOf(const struct stat& st)
+{
+    return TFileStamp{true, uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                      int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool FsyncFolderOf(const QString& fileName)
+{
+    const int fd = ::open(Native(QFileInfo(fileName).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Opens folder without following a link and checks it is a folder of this user;
+// with narrow, takes others' access away, otherwise requires that others cannot write.
+bool CheckPrivateFolder(const QString& folder, bool narrow)
+{
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 0077) != 0)
+        ok = narrow ? ::fchmod(fd, 0700) == 0 : (st.st_mode & 0022) == 0;
+    ::close(fd);
+    return ok;
+}
+
+constexpr std::chrono::milliseconds kDefaultLockTimeout{5000};
+std::atomic<int64_t> g_lockTimeoutMs{kDefaultLockTimeout.count()};
+
+bool SetLock(int fd, TLockKind kind, bool wait)
+{
+    struct flock fl{};
+    fl.l_type = kind == TLockKind::Exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    int rc;
+    do
+        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+    while (rc < 0 && errno == EINTR && wait);
+    return rc == 0;
+}
+
+} // namespace
+
+QString NativePath(QString designPath)
+{
+    designPath.replace(u'\\', u'/');
+    return designPath;
+}
+
+// --- Writing ---------------------------------------------------------------------------
+
+bool WriteAll(int fd, const std::vector<QByteArrayView>& parts, int64_t offset)
+{
+    std::vector<iovec> left;
+    left.reserve(parts.size());
+    for (const QByteArrayView part : parts)
+        if (!part.isEmpty())
+            left.push_back(iovec{const_cast<char*>(part.data()), size_t(part.size())});
+    size_t first = 0;
+    while (first < left.size()) {
+        const int count = int(std::min<size_t>(left.size() - first, IOV_MAX));
+        const ssize_t n = offset < 0 ? ::writev(fd, left.data() + first, count)
+                                     : ::pwritev(fd, left.data() + first, count, off_t(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        p += n;
-        left -= n;
+        if (offset >= 0)
+            offset += n;
+        size_t done = size_t(n);
+        while (first < left.size() && done >= left[first].iov_len) {
+            done -= left[first].iov_len;
+            ++first;
+        }
+        if (done > 0) {
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+            left[first].iov_len -= done;
+        }
     }
     return true;
+}
+
+int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode, std::optional<int64_t> mtimeNs)
+{
+    const QByteArray target = Native(fileName);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    TErrnoKeeper error;
+    if (::fchmod(fd, mode_t(mode)) != 0 || !WriteAll(fd, bytes))
+        error.Fail();
+    if (!error.Value() && mtimeNs) {
+        const timespec time{time_t(*mtimeNs / 1000000000), long(*mtimeNs % 1000000000)};
+        const timespec times[2] = {time, time};
+        if (::futimens(fd, times) != 0)
+            error.Fail();
+    }
+    if (!error.Value() && ::fsync(fd) != 0)
+        error.Fail();
+    if (::close(fd) != 0)
+        error.Fail();
+    if (!error.Value() && ::rename(temp.constData(), target.constData()) != 0)
+        error.Fail();
+    if (error.Value()) {
+        ::unlink(temp.constData());
+        return error.Value();
+    }
+    FsyncFolderOf(fileName);  // the new name is in place either way; this makes it last
+    return 0;
+}
+
+// --- Opening and reading -----------------------------------------------------------------
+
+int OpenFile(const QString& fileName, TOpenMode mode)
+{
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case TOpenMode::Read: flags |= O_RDONLY; break;
+    case TOpenMode::ReadWrite: flags |= O_RDWR; break;
+    case TOpenMode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
+    case TOpenMode::AppendCreate: flags |= O_WRONLY | O_APPEND | O_CREAT; break;
+    }
+    int fd;
+    do
+        fd = ::open(Native(fileName).constData(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool CloseFile(int fd)
+{
+    return ::close(fd) == 0;
+}
+
+bool ReadAllAt0(int fd, QByteArray& bytes)
+{
+    struct stat st{};
+    const qsizetype capacity = (::fstat(fd, &st) == 0 && st.st_size > 0) ? qsizetype(st.st_size) : 0;
+    bytes.resize(capacity + 1);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2 + 4096);
+        const ssize_t n = ::pread(fd, bytes.data() + size, size_t(bytes.size() - size), off_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        size += n;
+    }
+    bytes.truncate(size);
+    return true;
+}
+
+int64_t ReadAt(int fd, char* data, int64_t size, int64_t offset)
+{
+    ssize_t n;
+    do
+        n = ::pread(fd, data, size_t(size), off_t(offset));
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool TruncateFile(int fd, int64_t size)
+{
+    return ::ftruncate(fd, off_t(size)) == 0;
+}
+
+bool ReserveFileSpace(int fd, int64_t size)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || size <= st.st_size)
+        return true;
+    return ::fallocate(fd, 0, 0, off_t(size)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool RemoveFile(const QString& fileName)
+{
+    return ::unlink(Native(fileName).constData()) == 0;
+}
+
+QString ErrnoText(int errnoValue)
+{
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
+
+// --- Identity ----------------------------------------------------------------------------
+
+TFileStamp FileStamp(const QString& fileName)
+{
+    struct stat st{};
+    if (::stat(Native(fileName).constData(), &st) != 0)
+        return TFileStamp();
+    return StampOf(st);
+}
+
+TFileStamp FileStampOf(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return TFileStamp();
+    return StampOf(st);
+}
+
+TFileKind FileKind(const QString& fileName, bool followLinks)
+{
+    struct stat st{};
+    const QByteArray path = Native(fileName);
+    if (fileName.isEmpty() || (followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
+        return TFileKind::None;
+    if (S_ISREG(st.st_mode))
+        return TFileKind::File;
+    if (S_ISDIR(st.st_mode))
+        return TFileKind::Folder;
+    if (S_ISLNK(st.st_mode))
+        return TFileKind::Link;
+    return TFileKind::Other;
+}
+
+bool IsSameFile(int fd, const QString& fileName, bool followLinks)
+{
+    struct stat a{}, b{};
+    const QByteArray path = Native(fileName);
+    const int found = followLinks ? ::stat(path.constData(), &b) : ::lstat(path.constData(), &b);
+    return ::fstat(fd, &a) == 0 && found == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsOwnRegularFile(const QString& fileName)
+{
+    struct stat st{};
+    return ::lstat(Native(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+uint32_t CurrentUserId()
+{
+    return uint32_t(::geteuid());
+}
+
+int64_t CurrentProcessId()
+{
+    return int64_t(::getpid());
+}
+
+// --- Private folders ---------------------------------------------------------------------
+
+bool MakePrivateFolder(const QString& folder)
+{
+    if (folder.isEmpty() || (::mkdir(Native(folder).constData(), 0700) != 0 && errno != EEXIST))
+        return false;
+    return CheckPrivateFolder(folder, true);
+}
+
+bool IsPrivateFolder(const QString& folder)
+{
+    return !folder.isEmpty() && CheckPrivateFolder(folder, false);
+}
+
+QString MakeUniquePrivateFolder(const QString& pattern)
+{
+    QByteArray name = Native(pattern);
+    if (!::mkdtemp(name.data()))
+        return QString();
+    return QFile::decodeName(name);
+}
+
+// --- Locks -------------------------------------------------------------------------------
+
+bool TryLockFile(int fd, TLockKind kind)
+{
+    return SetLock(fd, kind, false);
+}
+
+bool WaitLockFile(int fd, TLockKind kind)
+{
+    return SetLock(fd, kind, true);
+}
+
+std::chrono::milliseconds LockTimeout()
+{
+    return std::chrono::milliseconds(g_lockTimeoutMs.load(std::memory_order_relaxed));
+}
+
+std::chrono::milliseconds LockRetryStep()
+{
+    return std::min(std::chrono::milliseconds(100), std::max(LockTimeout() / 10, std::chrono::milliseconds(1)));
+}
+
+void SetLockTimeout(std::chrono::milliseconds timeout)
+{
+    g_lockTimeoutMs.store(timeout.count() > 0 ? timeout.count() : kDefaultLockTimeout.count(),
+                          std::memory_order_relaxed);
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/os/library.h"
+#include "platform/os/fileio.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -148,7 +149,7 @@ QStringList AllowedLibraryFolders()
     for (const auto& entry : RegisteredFolders()) {
         for (const QString& folder : entry.second) {
             // A relative folder would be resolved in the current folder: never allowed.
-            const QString path = QString(folder).replace(u'\\', u'/');
+            const QString path = NativePath(folder);
             if (path.startsWith(u'/'))
                 result.append(path);
         }
@@ -185,7 +186,7 @@ QString ProgramFolder()
 
 HMODULE LoadLibrary(const QString& fileName)
 {
-    const QString name = QString(fileName).replace(u'\\', u'/');
+    const QString name = NativePath(fileName);
     // Never a search: a bare name or a relative path would reach the current folder
     // or the system's library path.
     if (name.isEmpty() || !name.startsWith(u'/'))
@@ -250,6 +251,32 @@ void* GetProcAddress(HMODULE module, const char* name)
     }
     lastError = symbol ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND;
     return symbol;
+}
+
+HMODULE ProgramModule()
+{
+    static const HMODULE program = ::dlopen(nullptr, RTLD_NOW);
+    return program;
+}
+
+namespace {
+
+int CollectMainProgram(dl_phdr_info* info, size_t, void* data)
+{
+    *static_cast<uint64_t*>(data) = uint64_t(info->dlpi_addr);
+    return 1;  // the first object is the program itself
+}
+
+} // namespace
+
+uint64_t ProgramLoadAddress()
+{
+    static const uint64_t address = [] {
+        uint64_t first = 0;
+        dl_iterate_phdr(CollectMainProgram, &first);
+        return first;
+    }();
+    return address;
 }
 
 bool FreeLibrary(HMODULE module)

@@ -43,6 +43,11 @@ QString ProgramFileName();
 HMODULE LoadLibrary(const QString& fileName);
 // The exported symbol, or null (GetLastLibraryError then 127).
 void* GetProcAddress(HMODULE module, const char* name);
+// The handle of the program itself, whose own exports GetProcAddress then finds (not
+// those of the libraries it uses); null when the loader cannot give it.
+HMODULE ProgramModule();
+// The address the program is loaded at, which stands for its instance handle.
+uint64_t ProgramLoadAddress();
 // Unloads one reference of the library; false for a null handle.
 bool FreeLibrary(HMODULE module);
 // The file of a loaded library; the program's own file for a null handle.

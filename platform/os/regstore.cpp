@@ -1,6 +1,7 @@
 #include "platform/os/regstore.h"
 #include "platform/os/fileio.h"
 #include "platform/os/regstore_p.h"
+#include "platform/runtime/diagnostics.h"
 
 #include <QDir>
 #include <QFile>
@@ -452,23 +453,8 @@ bool ModeGrants(const struct stat& st, mode_t otherBits)
     return (st.st_mode & wanted) == wanted;
 }
 
-struct FileStamp
-{
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    int64_t mtimeNs = 0;
-
-    static FileStamp Of(const struct stat& st)
-    {
-        return {true, st.st_dev, st.st_ino, st.st_size,
-                int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    }
-    bool operator==(const FileStamp&) const = default;
-};
-
-// Holds an fcntl write lock on "<hive file>.lock" while it lives.
+// Holds an exclusive lock on "<hive file>.lock" while it lives, waiting for it as long
+// as another writer holds it.
 class FileLock
 {
 public:
@@ -480,14 +466,7 @@ public:
             error_ = CodeOfErrno(errno);
             return;
         }
-        struct flock fl = {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        int rc;
-        do
-            rc = ::fcntl(fd_, F_SETLKW, &fl);
-        while (rc < 0 && errno == EINTR);
-        if (rc < 0)
+        if (!WaitLockFile(fd_, TLockKind::Exclusive))
             error_ = CodeOfErrno(errno);
     }
     ~FileLock()
@@ -532,10 +511,7 @@ public:
     long Refresh()
     {
         const QByteArray path = QFile::encodeName(fileName_);
-        struct stat st;
-        FileStamp now;
-        if (::stat(path.constData(), &st) == 0)
-            now = FileStamp::Of(st);
+        const TFileStamp now = FileStamp(fileName_);
         if (loaded_ && *loaded_ == now)
             return readError_;
 
@@ -552,8 +528,8 @@ public:
             return readError_;
         }
         QByteArray bytes;
-        if (::fstat(fd, &st) == 0)
-            loaded_ = FileStamp::Of(st);
+        if (const TFileStamp opened = FileStampOf(fd); opened.exists)
+            loaded_ = opened;
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -576,7 +552,7 @@ public:
         const QString text = DecodeText(QByteArrayView(bytes).sliced(bomLength), encoding);
         if (!regfile::Parse(text, rootName_, tree_, &parseError_)) {
             parseError_ = fileName_ + QStringLiteral(": ") + parseError_;
-            qWarning("registry: %s; the hive is read-only until it is mended",
+            qCWarning(lcPlatform, "registry: %s; the hive is read-only until it is mended",
                      qPrintable(parseError_));
         }
         return ERROR_SUCCESS;
@@ -637,36 +613,13 @@ private:
     long Save()
     {
         const QByteArray bytes = regfile::Format(tree_, rootName_).toUtf8();
-        const QByteArray target = QFile::encodeName(fileName_);
-        QByteArray temp = target + ".XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0)
-            return CodeOfErrno(errno);
         struct stat st;
-        const mode_t mode =
-            ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : (userHive_ ? 0600 : 0644);
-        bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-        int err = ok ? 0 : errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            err = errno;
-        }
-        if (ok && ::rename(temp.constData(), target.constData()) != 0) {
-            ok = false;
-            err = errno;
-        }
-        if (!ok) {
-            ::unlink(temp.constData());
+        const mode_t mode = ::stat(QFile::encodeName(fileName_).constData(), &st) == 0
+                                ? (st.st_mode & 07777)
+                                : (userHive_ ? 0600 : 0644);
+        if (const int err = ReplaceFile(fileName_, bytes, mode); err != 0)
             return CodeOfErrno(err);
-        }
-        const int dirFd = ::open(QFile::encodeName(QFileInfo(fileName_).absolutePath()).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);  // makes the rename itself durable
-            ::close(dirFd);
-        }
-        if (::stat(target.constData(), &st) == 0)
-            loaded_ = FileStamp::Of(st);
+        loaded_ = FileStamp(fileName_);
         return ERROR_SUCCESS;
     }
 
@@ -675,7 +628,7 @@ private:
     QString fileName_;
     bool userHive_;
     Key tree_;
-    std::optional<FileStamp> loaded_;  // none: never read, or to be read again
+    std::optional<TFileStamp> loaded_;  // none: never read, or to be read again
     long readError_ = ERROR_SUCCESS;
     QString parseError_;
 };

@@ -1,15 +1,12 @@
 #include "platform/os/uiservices.h"
+#include "platform/runtime/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QThread>
 #include <QUrl>
 
 namespace platform {
-
-Q_LOGGING_CATEGORY(lcUI, "fz.ui")
 
 QList<int> MessageBoxButtons(uint32_t flags)
 {
@@ -51,7 +48,7 @@ public:
     int MessageBox(const QString& Text, const QString& Caption, uint32_t Flags) override
     {
         const int answer = DismissMessageBoxAnswer(Flags);
-        qCInfo(lcUI).noquote() << "box without a user interface:" << Caption << "|" << Text
+        qCInfo(lcPlatform).noquote() << "box without a user interface:" << Caption << "|" << Text
                                << "| answer" << answer;
         return answer;
     }
@@ -96,7 +93,7 @@ private:
     // file names may be private.
     static bool Refuse(const char* what, const QString& caption)
     {
-        qCInfo(lcUI).noquote() << what << "without a user interface, cancelled:" << caption;
+        qCInfo(lcPlatform).noquote() << what << "without a user interface, cancelled:" << caption;
         return false;
     }
 };
@@ -109,23 +106,17 @@ HeadlessUIServices& Headless()
 
 IUIServices* g_services = nullptr;
 
-bool OnMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 } // namespace
 
 IUIServices& UIServices()
 {
-    Q_ASSERT(OnMainThread());
+    CheckMainThread(Q_FUNC_INFO);
     return g_services ? *g_services : Headless();
 }
 
 IUIServices* SetUIServices(IUIServices* services)
 {
-    Q_ASSERT(OnMainThread());
+    CheckMainThread(Q_FUNC_INFO);
     return std::exchange(g_services, services);
 }
 

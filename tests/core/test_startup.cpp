@@ -7,6 +7,7 @@
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/object.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ using namespace platform;
 
 namespace {
 
-class Tracked : public TObject
-{
-public:
-    Tracked(std::vector<int>& log, int id) : log_(log), id_(id) {}
-    ~Tracked() override { log_.push_back(id_); }
-
-private:
-    std::vector<int>& log_;
-    int id_;
-};
+using testsupport::Tracked;
 
 class StartUpTest : public ::testing::Test
 {

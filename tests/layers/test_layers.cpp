@@ -92,10 +92,7 @@ bool MaySystemHeaders(const std::string& file)
 }
 
 // Files that still call the operating system outside the stand-ins; the list only shrinks.
-const std::set<std::string> kKnownSystemHeaderUsers = {
-    "modules/tecla3dll.cpp", "core/files/applog.cpp", "core/files/fileutils.cpp",
-    "core/ini/inidatabase.cpp", "core/ini/fastinifile.cpp",
-};
+const std::set<std::string> kKnownSystemHeaderUsers = {};
 
 const Layer* LayerOf(const std::string& path)
 {

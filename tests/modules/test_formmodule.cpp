@@ -1,6 +1,7 @@
 #include "interfaces/abi/formmodule.h"
 #include "platform/runtime/guid.h"
 #include "platform/runtime/interface.h"
+#include "tests/support/testkit.h"
 
 #include <QString>
 #include <cstddef>
@@ -8,23 +9,12 @@
 #include <gtest/gtest.h>
 
 using namespace interfaces;
+using testsupport::VirtualSlot;
 
 namespace {
 
-// The virtual-table slot of an interface operation (the Itanium C++ ABI stores a
-// pointer to a virtual member as its table offset plus one). Slots 0 to 2 are
-// QueryInterface, _AddRef and _Release, so the operation at position p of an
-// interface's own list (counting from 1 after those three) sits in slot p + 2.
-template <class M>
-std::ptrdiff_t Slot(M member)
-{
-    static_assert(sizeof(M) == 2 * sizeof(void*));
-    std::ptrdiff_t raw = 0;
-    std::memcpy(&raw, &member, sizeof raw);
-    EXPECT_EQ(raw % std::ptrdiff_t(sizeof(void*)), 1) << "not a virtual operation";
-    return (raw - 1) / std::ptrdiff_t(sizeof(void*));
-}
-
+// Slots 0 to 2 are QueryInterface, _AddRef and _Release, so the operation at position
+// p of an interface's own list (counting from 1 after those three) sits in slot p + 2.
 constexpr std::ptrdiff_t Position(int p)
 {
     return p + 2;
@@ -34,76 +24,76 @@ constexpr std::ptrdiff_t Position(int p)
 
 TEST(FormModuleInterface, ReferenceCountingComesFirst)
 {
-    EXPECT_EQ(Slot(&IInterface::QueryInterface), 0);
-    EXPECT_EQ(Slot(&IInterface::_AddRef), 1);
-    EXPECT_EQ(Slot(&IInterface::_Release), 2);
+    EXPECT_EQ(VirtualSlot(&IInterface::QueryInterface), 0);
+    EXPECT_EQ(VirtualSlot(&IInterface::_AddRef), 1);
+    EXPECT_EQ(VirtualSlot(&IInterface::_Release), 2);
 }
 
 TEST(FormModuleInterface, CallBackOperationsSitAtTheirPositions)
 {
-    EXPECT_EQ(Slot(&IPolaFormul::Version), Position(1));
-    EXPECT_EQ(Slot(&IPolaFormul::GetData), Position(19));
-    EXPECT_EQ(Slot(&IPolaFormul::GetRObject), Position(48));
-    EXPECT_EQ(Slot(&IPolaFormul::ReadLn), Position(62));
-    EXPECT_EQ(Slot(&IPolaFormul::GetWynikKwota), Position(87));
-    EXPECT_EQ(Slot(&IPolaFormul::SprPESEL), Position(95));
-    EXPECT_EQ(Slot(&IPolaFormul::KwotaSlownie), Position(119));
+    EXPECT_EQ(VirtualSlot(&IPolaFormul::Version), Position(1));
+    EXPECT_EQ(VirtualSlot(&IPolaFormul::GetData), Position(19));
+    EXPECT_EQ(VirtualSlot(&IPolaFormul::GetRObject), Position(48));
+    EXPECT_EQ(VirtualSlot(&IPolaFormul::ReadLn), Position(62));
+    EXPECT_EQ(VirtualSlot(&IPolaFormul::GetWynikKwota), Position(87));
+    EXPECT_EQ(VirtualSlot(&IPolaFormul::SprPESEL), Position(95));
+    EXPECT_EQ(VirtualSlot(&IPolaFormul::KwotaSlownie), Position(119));
 
-    EXPECT_EQ(Slot(&IPolaFormulA::Version), Position(1));
-    EXPECT_EQ(Slot(&IPolaFormulA::GetRObjectA), Position(48));
-    EXPECT_EQ(Slot(&IPolaFormulA::ReadLnA), Position(62));
-    EXPECT_EQ(Slot(&IPolaFormulA::SprPESELA), Position(95));
-    EXPECT_EQ(Slot(&IPolaFormulA::SprWyboryA), Position(108));
-    EXPECT_EQ(Slot(&IPolaFormulA::KwotaSlownieA), Position(119));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulA::Version), Position(1));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulA::GetRObjectA), Position(48));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulA::ReadLnA), Position(62));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulA::SprPESELA), Position(95));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulA::SprWyboryA), Position(108));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulA::KwotaSlownieA), Position(119));
 
-    EXPECT_EQ(Slot(&IPolaFormulEx::ZalacznikiCount), Position(120));
-    EXPECT_EQ(Slot(&IPolaFormulEx::KanalKomunikacji), Position(131));
-    EXPECT_EQ(Slot(&IPolaFormulEx::GetProcDajParamF), Position(144));
-    EXPECT_EQ(Slot(&IPolaFormulEx::OpenWWW), Position(156));
-    EXPECT_EQ(Slot(&IPolaFormulNewCalc::NewCalcCall), Position(157));
-    EXPECT_EQ(Slot(&IPolaFormulInt::ObliczajPolaJakoSender), Position(157));
-    EXPECT_EQ(Slot(&IPolaFormulInt::ClearObjectsInt), Position(158));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulEx::ZalacznikiCount), Position(120));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulEx::KanalKomunikacji), Position(131));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulEx::GetProcDajParamF), Position(144));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulEx::OpenWWW), Position(156));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulNewCalc::NewCalcCall), Position(157));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulInt::ObliczajPolaJakoSender), Position(157));
+    EXPECT_EQ(VirtualSlot(&IPolaFormulInt::ClearObjectsInt), Position(158));
 }
 
 TEST(FormModuleInterface, RecordObjectHas69GettersThen68Setters)
 {
-    EXPECT_EQ(Slot(&IRObject::Get_bezBlokady), Position(1));
-    EXPECT_EQ(Slot(&IRObject::Get_czcionka), Position(9));
-    EXPECT_EQ(Slot(&IRObject::Get_zaokr), Position(68));
-    EXPECT_EQ(Slot(&IRObject::Get_znakDec), Position(69));
-    EXPECT_EQ(Slot(&IRObject::Set_bezBlokady), Position(70));
-    EXPECT_EQ(Slot(&IRObject::Set_czyLiczenie), Position(78));  // no setter of czcionka
-    EXPECT_EQ(Slot(&IRObject::Set_znakDec), Position(137));
+    EXPECT_EQ(VirtualSlot(&IRObject::Get_bezBlokady), Position(1));
+    EXPECT_EQ(VirtualSlot(&IRObject::Get_czcionka), Position(9));
+    EXPECT_EQ(VirtualSlot(&IRObject::Get_zaokr), Position(68));
+    EXPECT_EQ(VirtualSlot(&IRObject::Get_znakDec), Position(69));
+    EXPECT_EQ(VirtualSlot(&IRObject::Set_bezBlokady), Position(70));
+    EXPECT_EQ(VirtualSlot(&IRObject::Set_czyLiczenie), Position(78));  // no setter of czcionka
+    EXPECT_EQ(VirtualSlot(&IRObject::Set_znakDec), Position(137));
 
-    EXPECT_EQ(Slot(&IRObjectA::Get_czcionkaA), Position(9));
-    EXPECT_EQ(Slot(&IRObjectA::Get_znakDecA), Position(69));
-    EXPECT_EQ(Slot(&IRObjectA::Set_bezBlokady), Position(70));
-    EXPECT_EQ(Slot(&IRObjectA::Set_znakDecA), Position(137));
+    EXPECT_EQ(VirtualSlot(&IRObjectA::Get_czcionkaA), Position(9));
+    EXPECT_EQ(VirtualSlot(&IRObjectA::Get_znakDecA), Position(69));
+    EXPECT_EQ(VirtualSlot(&IRObjectA::Set_bezBlokady), Position(70));
+    EXPECT_EQ(VirtualSlot(&IRObjectA::Set_znakDecA), Position(137));
 }
 
 TEST(FormModuleInterface, SettingsObjectHas57GettersThen57Setters)
 {
-    EXPECT_EQ(Slot(&IRObjectPolaFormul::Get_alias), Position(1));
-    EXPECT_EQ(Slot(&IRObjectPolaFormul::Get_znakTysiecy), Position(57));
-    EXPECT_EQ(Slot(&IRObjectPolaFormul::Set_alias), Position(58));
-    EXPECT_EQ(Slot(&IRObjectPolaFormul::Set_znakTysiecy), Position(114));
-    EXPECT_EQ(Slot(&IRObjectPolaFormulA::Get_aliasA), Position(1));
-    EXPECT_EQ(Slot(&IRObjectPolaFormulA::Get_znakTysiecyA), Position(57));
-    EXPECT_EQ(Slot(&IRObjectPolaFormulA::Set_znakTysiecyA), Position(114));
+    EXPECT_EQ(VirtualSlot(&IRObjectPolaFormul::Get_alias), Position(1));
+    EXPECT_EQ(VirtualSlot(&IRObjectPolaFormul::Get_znakTysiecy), Position(57));
+    EXPECT_EQ(VirtualSlot(&IRObjectPolaFormul::Set_alias), Position(58));
+    EXPECT_EQ(VirtualSlot(&IRObjectPolaFormul::Set_znakTysiecy), Position(114));
+    EXPECT_EQ(VirtualSlot(&IRObjectPolaFormulA::Get_aliasA), Position(1));
+    EXPECT_EQ(VirtualSlot(&IRObjectPolaFormulA::Get_znakTysiecyA), Position(57));
+    EXPECT_EQ(VirtualSlot(&IRObjectPolaFormulA::Set_znakTysiecyA), Position(114));
 }
 
 TEST(FormModuleInterface, DrawingCallBacksAndFieldsSitAtTheirPositions)
 {
-    EXPECT_EQ(Slot(&IDruk_Formularz::GetrObject), Position(1));
-    EXPECT_EQ(Slot(&IDruk_Formularz::RysujKreski), Position(7));
-    EXPECT_EQ(Slot(&IDruk_Formularz::RysujTekstyWPolach), Position(22));
-    EXPECT_EQ(Slot(&IDruk_Formularz::SetrObject), Position(26));
-    EXPECT_EQ(Slot(&IDruk_FormularzA::GetrObjectA), Position(1));
-    EXPECT_EQ(Slot(&IDruk_FormularzA::RysujRysunkiA), Position(18));
-    EXPECT_EQ(Slot(&IDruk_FormularzA::SetrObjectA), Position(26));
+    EXPECT_EQ(VirtualSlot(&IDruk_Formularz::GetrObject), Position(1));
+    EXPECT_EQ(VirtualSlot(&IDruk_Formularz::RysujKreski), Position(7));
+    EXPECT_EQ(VirtualSlot(&IDruk_Formularz::RysujTekstyWPolach), Position(22));
+    EXPECT_EQ(VirtualSlot(&IDruk_Formularz::SetrObject), Position(26));
+    EXPECT_EQ(VirtualSlot(&IDruk_FormularzA::GetrObjectA), Position(1));
+    EXPECT_EQ(VirtualSlot(&IDruk_FormularzA::RysujRysunkiA), Position(18));
+    EXPECT_EQ(VirtualSlot(&IDruk_FormularzA::SetrObjectA), Position(26));
 
-    EXPECT_EQ(Slot(&IFormulField::Caption), Position(1));
-    EXPECT_EQ(Slot(&IFormulField::SetModified), Position(35));
+    EXPECT_EQ(VirtualSlot(&IFormulField::Caption), Position(1));
+    EXPECT_EQ(VirtualSlot(&IFormulField::SetModified), Position(35));
 }
 
 TEST(FormModuleInterface, IdentifiersAreTheDesignsOwn)
@@ -124,8 +114,10 @@ TEST(FormModuleInterface, IdentifiersAreTheDesignsOwn)
         {IRObjectPolaFormul::IID, "{CF2885A2-8A30-498A-B22F-1727D274A153}"},
         {IRObjectPolaFormulA::IID, "{A2E7968E-4DA2-4B21-BC5A-5FDA805C9BD0}"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        FZ_ROW(c.text);
         EXPECT_EQ(platform::GUIDToString(c.iid), QString::fromLatin1(c.text));
+    }
     // Interfaces the design gives no identifier cannot be asked for.
     EXPECT_FALSE(platform::HasIID<IRObject>);
     EXPECT_FALSE(platform::HasIID<IFormulField>);

@@ -71,7 +71,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(TextModes, ScriptedModule,
                          ::testing::Values(TModeCase{"SCRIPTW.Q3M", true}, TModeCase{"SCRIPTA.Q3M", false}),
-                         [](const auto& info) { return info.param.wide ? "Wide" : "Ansi"; });
+                         [](const auto& row) { return row.param.wide ? "Wide" : "Ansi"; });
 
 TEST_P(ScriptedModule, LoadsInTheOrderOfItsSteps)
 {
@@ -371,9 +371,9 @@ TEST_F(DefaultParameters, ReloadingUnderABoundCallBackObjectAsksTheNewLibrary)
     adapter->SetPolaFormul_(fake.Get());
     EXPECT_EQ(adapter->ModuleVersion(), 7);
 
-    for (const bool copies : {false, true}) {
-        SCOPED_TRACE(copies ? "temporary copies" : "own files");
-        SetTempModuleCopies(copies);
+    for (const bool useCopies : {false, true}) {
+        SCOPED_TRACE(useCopies ? "temporary copies" : "own files");
+        SetTempModuleCopies(useCopies);
         adapter->SetLibFileName(adapter->GetLibFileName() == module ? second : module);
         ASSERT_TRUE(adapter->GetActive());
         EXPECT_EQ(fake->ProcDajParamF, nullptr);
@@ -617,7 +617,7 @@ TEST_F(ModuleFixture, DestroyingAnUnloadedAdapterCallsNothingOfTheOldModule)
     adapter->StartObliczenia(fake.Get());
     adapter->SetActive(false);
     adapter.Reset();  // would call SetPolaFormul of the freed library
-    SUCCEED();
+    EXPECT_TRUE(modules::ModuleObjectList().empty());
 }
 
 TEST_F(ModuleFixture, NotifiesItsOwnerWhenDestroyed)

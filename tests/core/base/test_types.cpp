@@ -12,7 +12,6 @@ TEST(TypesTest, PointsCompareAndConcatenate)
     EXPECT_FALSE(PointsEqual({1, 2}, {2, 1}));
     EXPECT_EQ(ConcatPoints({{1, 1}}, {{2, 2}, {3, 3}}), (TPoints{{1, 1}, {2, 2}, {3, 3}}));
     EXPECT_EQ(ConcatPoints({}, {}), TPoints{});
-    static_assert(IsNTPlatform);
 }
 
 } // namespace

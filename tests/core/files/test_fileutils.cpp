@@ -8,6 +8,7 @@
 #include "platform/runtime/object.h"
 #include "platform/runtime/stringlist.h"
 #include "tests/core/registry/registry_fixture.h"
+#include "tests/support/testkit.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,8 @@ using namespace platform;
 using testsupport::EnvGuard;
 
 namespace {
+
+using testsupport::Tracked;
 
 void Touch(const QString& file)
 {
@@ -429,21 +432,6 @@ TEST_F(FindFilesTest, CallbackSeesSkippedEntriesAndStopsTheSearch)
 }
 
 // --- Lifetime -------------------------------------------------------------------------
-
-namespace {
-
-class Tracked : public TObject
-{
-public:
-    Tracked(std::vector<int>& log, int id) : log_(log), id_(id) {}
-    ~Tracked() override { log_.push_back(id_); }
-
-private:
-    std::vector<int>& log_;
-    int id_;
-};
-
-} // namespace
 
 TEST(FileUtilsFinalization, ObjectsAreFreedLastAddedFirst)
 {

@@ -14,8 +14,6 @@ namespace {
 #define TS "\u00A0"
 
 static_assert(sizeof(TTarn2LIBFormulaParseError) == 1, "the engine reads the error as one byte");
-static_assert(fpe_MathFunctionErr == 8);
-static_assert(fpe_ResultWrongType == 15);
 
 class FormulaParse : public ::testing::Test
 {

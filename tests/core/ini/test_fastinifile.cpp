@@ -5,6 +5,8 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "platform/os/fileio.h"
+#include "tests/support/alloc_count.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,132 +24,11 @@
 #include <thread>
 #include <unistd.h>
 
-// --- Allocation counting -------------------------------------------------------------
-// The no-change test below must see every allocation, Qt's included, so this binary
-// defines malloc, calloc and realloc (the allocation paths of Qt and of operator new).
-// They stay harmless for the rest of the binary:
-//  - only the thread that switched counting on is counted, so other threads (Qt's,
-//    other tests' workers) never disturb a count;
-//  - each hands the call on to the allocator the process would have used without it
-//    (glibc's, a preloaded one, a leak checker's), found once with dlsym(RTLD_NEXT);
-//    free and the aligned allocators are not replaced, so every block goes back to the
-//    allocator that made it.
-// Under a sanitizer that is known at compile time nothing is replaced and the test is
-// skipped; a test first checks that counting works and is skipped when it does not.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_HWADDRESS__)
-#define FZ_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) \
-    || __has_feature(hwaddress_sanitizer)
-#define FZ_SANITIZED 1
-#endif
-#endif
-#ifndef FZ_SANITIZED
-#define FZ_COUNT_ALLOCATIONS 1
-#endif
-
-#ifdef FZ_COUNT_ALLOCATIONS
-#include <dlfcn.h>
-
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* p, size_t size);
-
-namespace {
-
-// Constant-initialised and local to this executable: reading them allocates nothing.
-thread_local bool tCountAllocations = false;
-thread_local long tAllocations = 0;
-thread_local bool tResolving = false;
-
-using MallocFn = void* (*)(size_t);
-using CallocFn = void* (*)(size_t, size_t);
-using ReallocFn = void* (*)(void*, size_t);
-std::atomic<MallocFn> gNextMalloc{nullptr};
-std::atomic<CallocFn> gNextCalloc{nullptr};
-std::atomic<ReallocFn> gNextRealloc{nullptr};
-
-// The definition of Name that this executable's definition hides. While dlsym runs
-// (it may ask for memory itself) glibc's allocator stands in.
-template <typename Fn>
-Fn NextAllocator(std::atomic<Fn>& slot, const char* Name, Fn fallback)
-{
-    Fn fn = slot.load(std::memory_order_acquire);
-    if (fn)
-        return fn;
-    if (tResolving)
-        return fallback;
-    tResolving = true;
-    fn = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, Name));
-    tResolving = false;
-    if (!fn)
-        fn = fallback;
-    slot.store(fn, std::memory_order_release);
-    return fn;
-}
-
-inline void CountAllocation()
-{
-    if (tCountAllocations)
-        ++tAllocations;
-}
-
-} // namespace
-
-extern "C" void* malloc(size_t size)
-{
-    CountAllocation();
-    return NextAllocator(gNextMalloc, "malloc", &__libc_malloc)(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size)
-{
-    CountAllocation();
-    return NextAllocator(gNextCalloc, "calloc", &__libc_calloc)(count, size);
-}
-
-extern "C" void* realloc(void* p, size_t size)
-{
-    CountAllocation();
-    return NextAllocator(gNextRealloc, "realloc", &__libc_realloc)(p, size);
-}
-
-namespace {
-
-// Counts the allocations of this thread from construction to Stop().
-class AllocationCount
-{
-public:
-    AllocationCount()
-    {
-        tAllocations = 0;
-        tCountAllocations = true;
-    }
-    ~AllocationCount() { tCountAllocations = false; }
-    long Stop()
-    {
-        tCountAllocations = false;
-        return tAllocations;
-    }
-};
-
-// The counting allocator is the one in use (not bypassed by a static link or
-// another interposer).
-bool AllocationsAreCounted()
-{
-    AllocationCount count;
-    QByteArray probe(64, 'x');
-    const void* volatile data = probe.constData();
-    (void)data;
-    return count.Stop() > 0;
-}
-
-} // namespace
-#endif
-
 namespace {
 
 using core::TFastMemIniFile;
+using testsupport::AllocationCount;
+using testsupport::AllocationsAreCounted;
 using platform::TStringList;
 using platform::TTextEncoding;
 
@@ -765,9 +646,6 @@ TEST_F(FastMemIniFileTest, ASectionNameWithEqualsSignIsFoundAgain)
 
 TEST_F(FastMemIniFileTest, WritingTheSameValueChangesAndAllocatesNothing)
 {
-#ifndef FZ_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocations are not counted under a sanitizer";
-#else
     if (!AllocationsAreCounted())
         GTEST_SKIP() << "the counting allocator is not in use";
     WriteFile("u.ini", kBom + "[Sekcja]\r\nKlucz=wartość\r\n multi\r\n\r\n");
@@ -788,7 +666,6 @@ TEST_F(FastMemIniFileTest, WritingTheSameValueChangesAndAllocatesNothing)
     EXPECT_TRUE(ini.GetModified());
     ini.ModifiedClear();
     EXPECT_FALSE(ini.GetModified());
-#endif
 }
 
 TEST_F(FastMemIniFileTest, RefusesKeysTheFileCouldNotGiveBack)
@@ -980,6 +857,7 @@ class FakeSubData : public core::TIniSubDataLink
 {
 public:
     explicit FakeSubData(TFastMemIniFile* parent) : parent_(parent) { parent_->AddSubData(this); }
+    virtual ~FakeSubData() = default;
     void WriteBackToParent() override
     {
         ++writeBacks;
@@ -1118,8 +996,9 @@ TEST_F(FastMemIniFileTest, ASaveWaitsForAnotherProcessLockAndKeepsItsSections)
     EXPECT_EQ(ReadFile("p.ini"), kBom + "[Own]\r\nk=2\r\n\r\n[Other]\r\nk=from child\r\n\r\n");
 }
 
-TEST_F(FastMemIniFileTest, ALockHeldElsewhereForFiveSecondsFailsTheSaveAndKeepsTheChanges)
+TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChanges)
 {
+    platform::SetLockTimeout(std::chrono::milliseconds(300));
     WriteFile("to.ini", kBom + "[A]\r\nk=1\r\n\r\n");
     const QString path = Path("to.ini");
     TFastMemIniFile ini(path);
@@ -1138,7 +1017,7 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereForFiveSecondsFailsTheSaveAndKeepsT
     child.WaitForSignal();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(ini.UpdateFile(), platform::EFOpenError);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, platform::LockTimeout());
     EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrTimeout);
     EXPECT_EQ(ini.ErrTx(),
               QStringLiteral("Zbyt długi czas oczekiwania na dostęp dopliku:\r\n\r\n \"%1\" !").arg(path));
@@ -1170,6 +1049,7 @@ TEST_F(FastMemIniFileTest, SharedObjectsReloadWhatAnotherProcessWroteBeforeSavin
 
 TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)
 {
+    platform::SetLockTimeout(std::chrono::milliseconds(300));
     WriteFile("lf.ini", kBom + "[Keep]\r\nk=1\r\n\r\n");
     const QString path = Path("lf.ini");
     ChildProcess child([&](int toParent, int fromParent) {
@@ -1182,7 +1062,7 @@ TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)
         return true;
     });
     child.WaitForSignal();
-    TFastMemIniFile ini(path);  // gives up after 5 s and starts empty
+    TFastMemIniFile ini(path);  // gives up after the lock time-out and starts empty
     EXPECT_EQ(ini.ReadString("Keep", "k", "none"), QStringLiteral("none"));
     child.SignalChild();
     ASSERT_TRUE(child.Join());

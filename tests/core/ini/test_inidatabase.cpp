@@ -12,6 +12,7 @@
 #include "platform/runtime/stringlist.h"
 #include "platform/os/uiservices.h"
 #include "tests/support/recording_ui.h"
+#include "platform/os/fileio.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,17 +62,14 @@ class ForeignLock
 {
 public:
     explicit ForeignLock(const QString& FileName)
-        : fd_(::open(QFile::encodeName(FileName).constData(), O_RDWR | O_CLOEXEC))
+        : fd_(platform::OpenFile(FileName, platform::TOpenMode::ReadWrite))
     {
-        struct flock fl{};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        locked_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+        locked_ = fd_ >= 0 && platform::TryLockFile(fd_, platform::TLockKind::Exclusive);
     }
     ~ForeignLock()
     {
         if (fd_ >= 0)
-            ::close(fd_);
+            platform::CloseFile(fd_);
     }
     bool Locked() const { return locked_; }
 
@@ -742,12 +740,13 @@ TEST_F(IniDataBaseTest, OtherProgramLockingTheSecondTableSendsBothToCopies)
     db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("nowa"));
     db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("nowa"));
 
+    platform::SetLockTimeout(std::chrono::milliseconds(300));
     ForeignLock other(DataDir() + B);
     ASSERT_TRUE(other.Locked());
     ui_.BoxAnswers = {platform::IDCANCEL};
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(db->UpdateFiles(false));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, platform::LockTimeout());
 
     ASSERT_EQ(ui_.Boxes.size(), 2);
     EXPECT_TRUE(ui_.Boxes[0].Text.startsWith(QStringLiteral("Wystąpił błąd zapisu: ")));

@@ -1,6 +1,7 @@
 #include "core/lists/stringlistintf.h"
 
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,40 +16,13 @@ using interfaces::WideStrHolder;
 
 namespace {
 
-// The slot of a virtual function in its class's table (Itanium C++ ABI: a pointer to
-// a virtual member holds 1 + the slot's byte offset).
-template <typename F>
-int SlotOf(F member)
-{
-    struct Raw
-    {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    };
-    static_assert(sizeof(F) == sizeof(Raw));
-    Raw raw;
-    std::memcpy(&raw, &member, sizeof raw);
-    return (raw.ptr & 1) ? int((raw.ptr - 1) / sizeof(void*)) : -1;
-}
+using testsupport::Tracked;
+using testsupport::VirtualSlot;
 
 QString Text(const char16_t* s)
 {
     return FromWideStr(s);
 }
-
-class Tracked : public TObject
-{
-public:
-    explicit Tracked(int* freed = nullptr) : freed_(freed) {}
-    ~Tracked() override
-    {
-        if (freed_)
-            ++*freed_;
-    }
-
-private:
-    int* freed_;
-};
 
 class StringListIntfTest : public ::testing::Test
 {
@@ -80,38 +54,38 @@ protected:
 TEST(StringListIntfContract, GuidAndSlotOrder)
 {
     EXPECT_EQ(GUIDToString(IStringList::IID), u"{10D53F5C-85A6-4467-BC40-9C3583812870}"_qs);
-    EXPECT_EQ(SlotOf(&IStringList::QueryInterface), 0);
-    EXPECT_EQ(SlotOf(&IStringList::_Release), 2);
-    const int order[] = {
-        SlotOf(&IStringList::BeginUpdate),       SlotOf(&IStringList::EndUpdate),
-        SlotOf(&IStringList::Add),               SlotOf(&IStringList::AddObject),
-        SlotOf(&IStringList::AddStrings),        SlotOf(&IStringList::Clear),
-        SlotOf(&IStringList::Count),             SlotOf(&IStringList::Delete),
-        SlotOf(&IStringList::Exchange),          SlotOf(&IStringList::Find),
-        SlotOf(&IStringList::GetCaseSensitive),  SlotOf(&IStringList::GetCommaText),
-        SlotOf(&IStringList::GetDelimitedText),  SlotOf(&IStringList::GetDelimiter),
-        SlotOf(&IStringList::GetDuplicates),     SlotOf(&IStringList::GetName),
-        SlotOf(&IStringList::GetNameValueSeparator), SlotOf(&IStringList::GetObjects),
-        SlotOf(&IStringList::GetQuoteChar),      SlotOf(&IStringList::GetSorted),
-        SlotOf(&IStringList::GetStrings),        SlotOf(&IStringList::GetText),
-        SlotOf(&IStringList::GetValue),          SlotOf(&IStringList::GetValueFromIndex),
-        SlotOf(&IStringList::IndexOf),           SlotOf(&IStringList::IndexOfName),
-        SlotOf(&IStringList::IndexOfObject),     SlotOf(&IStringList::Insert),
-        SlotOf(&IStringList::InsertObject),      SlotOf(&IStringList::LoadFromFile),
-        SlotOf(&IStringList::Move),              SlotOf(&IStringList::RemoveObject),
-        SlotOf(&IStringList::SaveToFile),        SlotOf(&IStringList::SetCaseSensitive),
-        SlotOf(&IStringList::SetCommaText),      SlotOf(&IStringList::SetDelimitedText),
-        SlotOf(&IStringList::SetDelimiter),      SlotOf(&IStringList::SetDuplicates),
-        SlotOf(&IStringList::SetNameValueSeparator), SlotOf(&IStringList::SetObjects),
-        SlotOf(&IStringList::SetQuoteChar),      SlotOf(&IStringList::SetSorted),
-        SlotOf(&IStringList::SetStrings),        SlotOf(&IStringList::SetText),
-        SlotOf(&IStringList::SetValue),          SlotOf(&IStringList::SetValueFromIndex),
-        SlotOf(&IStringList::Sort),              SlotOf(&IStringList::GetStrictDelimiter),
-        SlotOf(&IStringList::SetStrictDelimiter), SlotOf(&IStringList::GetOnChange),
-        SlotOf(&IStringList::GetOnChanging),     SlotOf(&IStringList::GetOwnsObjects),
-        SlotOf(&IStringList::SetOnChange),       SlotOf(&IStringList::SetOnChanging),
-        SlotOf(&IStringList::SetOwnsObjects),    SlotOf(&IStringList::ToStringArray),
-        SlotOf(&IStringList::ToObjectArray),
+    EXPECT_EQ(VirtualSlot(&IStringList::QueryInterface), 0);
+    EXPECT_EQ(VirtualSlot(&IStringList::_Release), 2);
+    const std::ptrdiff_t order[] = {
+        VirtualSlot(&IStringList::BeginUpdate),       VirtualSlot(&IStringList::EndUpdate),
+        VirtualSlot(&IStringList::Add),               VirtualSlot(&IStringList::AddObject),
+        VirtualSlot(&IStringList::AddStrings),        VirtualSlot(&IStringList::Clear),
+        VirtualSlot(&IStringList::Count),             VirtualSlot(&IStringList::Delete),
+        VirtualSlot(&IStringList::Exchange),          VirtualSlot(&IStringList::Find),
+        VirtualSlot(&IStringList::GetCaseSensitive),  VirtualSlot(&IStringList::GetCommaText),
+        VirtualSlot(&IStringList::GetDelimitedText),  VirtualSlot(&IStringList::GetDelimiter),
+        VirtualSlot(&IStringList::GetDuplicates),     VirtualSlot(&IStringList::GetName),
+        VirtualSlot(&IStringList::GetNameValueSeparator), VirtualSlot(&IStringList::GetObjects),
+        VirtualSlot(&IStringList::GetQuoteChar),      VirtualSlot(&IStringList::GetSorted),
+        VirtualSlot(&IStringList::GetStrings),        VirtualSlot(&IStringList::GetText),
+        VirtualSlot(&IStringList::GetValue),          VirtualSlot(&IStringList::GetValueFromIndex),
+        VirtualSlot(&IStringList::IndexOf),           VirtualSlot(&IStringList::IndexOfName),
+        VirtualSlot(&IStringList::IndexOfObject),     VirtualSlot(&IStringList::Insert),
+        VirtualSlot(&IStringList::InsertObject),      VirtualSlot(&IStringList::LoadFromFile),
+        VirtualSlot(&IStringList::Move),              VirtualSlot(&IStringList::RemoveObject),
+        VirtualSlot(&IStringList::SaveToFile),        VirtualSlot(&IStringList::SetCaseSensitive),
+        VirtualSlot(&IStringList::SetCommaText),      VirtualSlot(&IStringList::SetDelimitedText),
+        VirtualSlot(&IStringList::SetDelimiter),      VirtualSlot(&IStringList::SetDuplicates),
+        VirtualSlot(&IStringList::SetNameValueSeparator), VirtualSlot(&IStringList::SetObjects),
+        VirtualSlot(&IStringList::SetQuoteChar),      VirtualSlot(&IStringList::SetSorted),
+        VirtualSlot(&IStringList::SetStrings),        VirtualSlot(&IStringList::SetText),
+        VirtualSlot(&IStringList::SetValue),          VirtualSlot(&IStringList::SetValueFromIndex),
+        VirtualSlot(&IStringList::Sort),              VirtualSlot(&IStringList::GetStrictDelimiter),
+        VirtualSlot(&IStringList::SetStrictDelimiter), VirtualSlot(&IStringList::GetOnChange),
+        VirtualSlot(&IStringList::GetOnChanging),     VirtualSlot(&IStringList::GetOwnsObjects),
+        VirtualSlot(&IStringList::SetOnChange),       VirtualSlot(&IStringList::SetOnChanging),
+        VirtualSlot(&IStringList::SetOwnsObjects),    VirtualSlot(&IStringList::ToStringArray),
+        VirtualSlot(&IStringList::ToObjectArray),
     };
     ASSERT_EQ(std::size(order), 57u);
     for (int i = 0; i < 57; ++i)

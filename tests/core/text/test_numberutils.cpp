@@ -24,8 +24,11 @@ std::string Str(const QString& s)
 std::string Words(const TExtractFloatsWordsArray& words)
 {
     std::string out;
-    for (const TExtractFloatsWord& w : words)
-        out += (w.IsNumber ? "[N:" : "[T:") + w.Text.toStdString() + "]";
+    for (const TExtractFloatsWord& w : words) {
+        out += w.IsNumber ? "[N:" : "[T:";
+        out += w.Text.toStdString();
+        out += ']';
+    }
     return out;
 }
 
@@ -250,8 +253,11 @@ TEST(RoundingTest, RoundingExponent)
 std::string Numbers(const std::vector<int32_t>& v)
 {
     std::string out;
-    for (int32_t n : v)
-        out += (out.empty() ? "" : " ") + std::to_string(n);
+    for (int32_t n : v) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(n);
+    }
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "core/xml/simplexml.h"
+#include "tests/support/testkit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,12 +12,6 @@ using core::ITarn2LIBSimpleXMLNode;
 using core::ITarn2LIBSimpleXMLParser;
 using core::TTarn2LIBSimpleXMLParser;
 using platform::IntfPtr;
-
-// Readable failure messages.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -237,17 +238,6 @@ TEST(ValueHoldersTest, StringArrayKeepsQuotedItems)
         EXPECT_EQ(h->GetItem(i), QString::fromLatin1(expected[i])) << i;
 }
 
-template <class F>
-QString RangeMessage(F&& f)
-{
-    try {
-        f();
-    } catch (const platform::ERangeError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("no exception");
-}
-
 TEST(ValueHoldersTest, ArraysRaiseOutsideTheirRange)
 {
     auto ints = Make<TTarn2LIBIntegerDynArray>();
@@ -260,10 +250,10 @@ TEST(ValueHoldersTest, ArraysRaiseOutsideTheirRange)
     const QString intMsg = QStringLiteral("Przekroczenie zakresu w IntegerDynArray");
     const QString pointMsg = QStringLiteral("Przekroczenie zakresu w PointDynArray");
     for (int32_t bad : {-1, 1}) {
-        EXPECT_EQ(RangeMessage([&] { ints->GetItem(bad); }), intMsg) << bad;
-        EXPECT_EQ(RangeMessage([&] { ints->SetItem(bad, 0); }), intMsg) << bad;
-        EXPECT_EQ(RangeMessage([&] { points->GetItem(bad); }), pointMsg) << bad;
-        EXPECT_EQ(RangeMessage([&] { points->SetItem(bad, {}); }), pointMsg) << bad;
+        EXPECT_EQ(testsupport::MessageOf<platform::ERangeError>([&] { ints->GetItem(bad); }), intMsg) << bad;
+        EXPECT_EQ(testsupport::MessageOf<platform::ERangeError>([&] { ints->SetItem(bad, 0); }), intMsg) << bad;
+        EXPECT_EQ(testsupport::MessageOf<platform::ERangeError>([&] { points->GetItem(bad); }), pointMsg) << bad;
+        EXPECT_EQ(testsupport::MessageOf<platform::ERangeError>([&] { points->SetItem(bad, {}); }), pointMsg) << bad;
         EXPECT_THROW(strings->GetItem(bad), platform::ERangeError) << bad;
         EXPECT_THROW(strings->SetItem(bad, QString()), platform::ERangeError) << bad;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@ using core::TTarn2LibXMLStructure;
 using core::TTarn2LibXMLStructureNode;
 using core::TTarn2LIBInterfacedObjectForStructureXML;
 using platform::IntfPtr;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

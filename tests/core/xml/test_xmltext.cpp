@@ -46,3 +46,27 @@ TEST(FormatXMLTextTest, TheTwoArgumentFormJoinsLinesWithoutExpanding)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EscapeXMLTest, ReplacesTheFourCharactersInEitherKindOfReference)
+{
+    const struct
+    {
+        const char16_t* text;
+        const char16_t* named;
+        const char16_t* numeric;
+    } rows[] = {
+        {u"a&b\"c<d>e", u"a&amp;b&quot;c&lt;d&gt;e", u"a&#38;b&#34;c&#60;d&#62;e"},
+        {u"&amp;", u"&amp;amp;", u"&#38;amp;"},  // escaped once more, never taken as a reference
+        {u"zażółć 'x'\r\n", u"zażółć 'x'\r\n", u"zażółć 'x'\r\n"},
+        {u"", u"", u""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QString::fromUtf16(row.text).toStdString());
+        EXPECT_EQ(EscapeXML(QStringView(row.text), TXmlReferences::Named), QString::fromUtf16(row.named));
+        EXPECT_EQ(EscapeXML(QStringView(row.text), TXmlReferences::Numeric), QString::fromUtf16(row.numeric));
+    }
+}
+
+} // namespace

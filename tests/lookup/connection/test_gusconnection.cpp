@@ -87,6 +87,7 @@ public:
             sections << s;
     }
     void ReadSection(const QString&, platform::TStringList&) override {}
+    using platform::TCustomIniFile::ReadSections;
     void ReadSections(platform::TStringList&) override {}
     void ReadSectionValues(const QString&, platform::TStringList&) override {}
     void EraseSection(const QString&) override {}

@@ -297,8 +297,8 @@ TEST(GraphicElementXml, EachClassWritesItsGoldenLine)
 TEST(GraphicElementXml, FieldsWithoutAKindAndBaseClassesWriteNothing)
 {
     for (TTecla3FieldType type : {ft_none, ft_bits}) {
-        auto f = Field(type, [](TTecla3DataField& f) { f.DisplaySymbol = QStringLiteral("-1"); });
-        EXPECT_TRUE(Lines(*f).isEmpty());
+        auto field = Field(type, [](TTecla3DataField& f) { f.DisplaySymbol = QStringLiteral("-1"); });
+        EXPECT_TRUE(Lines(*field).isEmpty());
     }
     TTecla3Graph base(VKD2, {1, 2});
     TTecla3Attributes attr(VKD2, {1});
@@ -328,11 +328,11 @@ TEST(GraphicElementXml, BitSetFieldListsItsMembersForAnyType)
 TEST(GraphicElementXml, RoundingUnitIgnoresTheUsersSeparators)
 {
     // The system settings write "0,5"; the definition always carries ".".
-    auto f = Field(ft_currency, [](TTecla3DataField& f) {
+    auto field = Field(ft_currency, [](TTecla3DataField& f) {
         f.Decimal = 1;
         f.ToRound = 0.5L;
     });
-    EXPECT_EQ(Line(*f), u"<CF><S>12</S><D>1</D><R>0.5</R></CF>");
+    EXPECT_EQ(Line(*field), u"<CF><S>12</S><D>1</D><R>0.5</R></CF>");
 }
 
 TEST(GraphicElementXml, SvgNamesItsFileAndEmbedsItsBytesOnlyWithResources)

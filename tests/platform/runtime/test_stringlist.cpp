@@ -1,6 +1,7 @@
 #include "platform/runtime/stringlist.h"
 
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,6 +13,9 @@
 using namespace platform;
 
 namespace {
+
+using testsupport::MessageOf;
+using testsupport::Tracked;
 
 QStringList Items(const TStringList& list)
 {
@@ -25,27 +29,6 @@ struct Filled : TStringList
 };
 
 // Counts its own destruction, to see which objects a list frees.
-class Tracked : public TObject
-{
-public:
-    explicit Tracked(int* destroyed) : destroyed_(destroyed) {}
-    ~Tracked() override { ++*destroyed_; }
-
-private:
-    int* destroyed_;
-};
-
-template <typename F>
-QString ListErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EListError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -93,8 +76,10 @@ TEST(StringListItems, IndexErrorsCarryTheRuntimeText)
         {[&] { list.Names(9); }, "List index out of bounds (9)"},
         {[&] { list.ValueFromIndex(9); }, "List index out of bounds (9)"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ListErrorOf(c.call), c.message);
+    for (const auto& c : cases) {
+        FZ_ROW(&c - cases);  // the row's position in the table
+        EXPECT_EQ(MessageOf<EListError>(c.call), c.message);
+    }
     EXPECT_EQ(Items(list), QStringList({"a", "b"}));
     EXPECT_EQ(list.ValueFromIndex(-1), "");  // a negative index reads as no line
 }
@@ -102,11 +87,11 @@ TEST(StringListItems, IndexErrorsCarryTheRuntimeText)
 TEST(StringListItems, MoveThatCannotCompleteKeepsTheItem)
 {
     Filled list({"a", "b", "c"});
-    EXPECT_EQ(ListErrorOf([&] { list.Move(0, 3); }), "List index out of bounds (3)");
-    EXPECT_EQ(ListErrorOf([&] { list.Move(3, 0); }), "List index out of bounds (3)");
+    EXPECT_EQ(MessageOf<EListError>([&] { list.Move(0, 3); }), "List index out of bounds (3)");
+    EXPECT_EQ(MessageOf<EListError>([&] { list.Move(3, 0); }), "List index out of bounds (3)");
     EXPECT_EQ(Items(list), QStringList({"a", "b", "c"}));
     list.SetSorted(true);
-    EXPECT_EQ(ListErrorOf([&] { list.Move(0, 2); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(MessageOf<EListError>([&] { list.Move(0, 2); }), "Operation not allowed on sorted list");
     EXPECT_EQ(Items(list), QStringList({"a", "b", "c"}));
 }
 
@@ -219,7 +204,7 @@ TEST(StringListSorted, DuplicatesModes)
     EXPECT_EQ(index, 1);  // the first match
 
     auto error = make(TDuplicates::dupError);
-    EXPECT_EQ(ListErrorOf([&] { error->Add("B"); }), "String list does not allow duplicates");
+    EXPECT_EQ(MessageOf<EListError>([&] { error->Add("B"); }), "String list does not allow duplicates");
     EXPECT_EQ(Items(*error), QStringList({"a", "b", "c"}));
 
     auto sensitive = make(TDuplicates::dupError);
@@ -258,10 +243,10 @@ TEST(StringListSorted, ChangesThatBreakTheOrderAreRefused)
     Filled list({"b", "a"});
     list.SetSorted(true);
     EXPECT_EQ(Items(list), QStringList({"a", "b"}));
-    EXPECT_EQ(ListErrorOf([&] { list.Insert(0, "c"); }), "Operation not allowed on sorted list");
-    EXPECT_EQ(ListErrorOf([&] { list.Put(0, "c"); }), "Operation not allowed on sorted list");
-    EXPECT_EQ(ListErrorOf([&] { list.SetValue("c", "1"); }), "Operation not allowed on sorted list");
-    EXPECT_EQ(ListErrorOf([&] { list.SetValueFromIndex(0, "1"); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(MessageOf<EListError>([&] { list.Insert(0, "c"); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(MessageOf<EListError>([&] { list.Put(0, "c"); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(MessageOf<EListError>([&] { list.SetValue("c", "1"); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(MessageOf<EListError>([&] { list.SetValueFromIndex(0, "1"); }), "Operation not allowed on sorted list");
     EXPECT_EQ(Items(list), QStringList({"a", "b"}));  // no stray empty line either
     list.Exchange(0, 1);  // the runtime allows this one
     EXPECT_EQ(Items(list), QStringList({"b", "a"}));

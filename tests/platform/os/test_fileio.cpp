@@ -1,0 +1,276 @@
+#include "platform/os/fileio.h"
+#include "tests/support/testkit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The mode bits of a file as the system shows them (0755 ...).
+int Mode(const QString& path)
+{
+    const QFileDevice::Permissions p = QFileInfo(path).permissions();
+    const QFileDevice::Permission bits[] = {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
+                                            QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
+                                            QFile::ReadOther, QFile::WriteOther, QFile::ExeOther};
+    int mode = 0;
+    for (const QFileDevice::Permission bit : bits)
+        mode = (mode << 1) | (p.testFlag(bit) ? 1 : 0);
+    return mode;
+}
+
+class FileIOTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString& name) const { return dir_.path() + u'/' + name; }
+
+    QByteArray Read(const QString& name) const
+    {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QStringList Names() const { return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+
+    QTemporaryDir dir_;
+};
+
+TEST(NativePath, TurnsEveryBackslashIntoASlash)
+{
+    EXPECT_EQ(NativePath(QStringLiteral("C:\\Formularze\\a b\\x.ini")), QStringLiteral("C:/Formularze/a b/x.ini"));
+    EXPECT_EQ(NativePath(QStringLiteral("/already/fine")), QStringLiteral("/already/fine"));
+    EXPECT_EQ(NativePath(QStringLiteral("\\\\")), QStringLiteral("//"));
+}
+
+TEST_F(FileIOTest, ReplaceFileWritesTheModeAndTimeAndLeavesNoTemporaryFile)
+{
+    const int64_t mtime = int64_t(1700000000) * 1000000000 + 123456789;
+    const QByteArray bytes(100000, 'x');
+    ASSERT_EQ(ReplaceFile(Path("a.txt"), bytes, 0640, mtime), 0);
+    EXPECT_EQ(Read("a.txt"), bytes);
+    EXPECT_EQ(Mode(Path("a.txt")), 0640);
+    EXPECT_EQ(FileStamp(Path("a.txt")).mtimeNs, mtime);
+    EXPECT_EQ(Names(), QStringList{"a.txt"});
+}
+
+TEST_F(FileIOTest, ReplaceFileSwapsTheFileSoThatAnOpenReaderKeepsTheOldText)
+{
+    Write("a.txt", "old");
+    const int reader = OpenFile(Path("a.txt"), TOpenMode::Read);
+    ASSERT_GE(reader, 0);
+    const TFileStamp before = FileStampOf(reader);
+    ASSERT_EQ(ReplaceFile(Path("a.txt"), "new text", 0600), 0);
+
+    QByteArray seen;
+    ASSERT_TRUE(ReadAllAt0(reader, seen));
+    EXPECT_EQ(seen, "old");
+    EXPECT_FALSE(IsSameFile(reader, Path("a.txt")));
+    EXPECT_NE(FileStamp(Path("a.txt")).inode, before.inode);
+    EXPECT_TRUE(CloseFile(reader));
+    EXPECT_EQ(Read("a.txt"), "new text");
+}
+
+TEST_F(FileIOTest, ReplaceFileReportsTheFailureAndLeavesTheFolderAsItWas)
+{
+    EXPECT_EQ(ReplaceFile(Path("missing/a.txt"), "x", 0600), ENOENT);
+    // A folder in the way of the name: the rename fails after the text was written.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("taken"));
+    QFile(Path("taken/inner")).open(QIODevice::WriteOnly);
+    EXPECT_NE(ReplaceFile(Path("taken"), "x", 0600), 0);
+    EXPECT_EQ(Names(), QStringList{"taken"});
+}
+
+TEST_F(FileIOTest, ReplaceFileNeverWritesThroughALink)
+{
+    Write("target.txt", "kept");
+    ASSERT_TRUE(QFile::link(Path("target.txt"), Path("link.txt")));
+    ASSERT_EQ(ReplaceFile(Path("link.txt"), "new", 0600), 0);
+    EXPECT_EQ(Read("target.txt"), "kept");
+    EXPECT_EQ(FileKind(Path("link.txt"), false), TFileKind::File);
+}
+
+TEST_F(FileIOTest, WriteAllWritesEveryPartAtThePositionOrAtAnOffset)
+{
+    const int fd = OpenFile(Path("w.bin"), TOpenMode::ReadWriteCreate);
+    ASSERT_GE(fd, 0);
+    // More parts than one system call takes.
+    std::vector<QByteArrayView> parts;
+    const QByteArray piece("abc");
+    for (int i = 0; i < 3000; ++i)
+        parts.push_back(piece);
+    parts.push_back(QByteArrayView());
+    ASSERT_TRUE(WriteAll(fd, parts));
+    ASSERT_TRUE(WriteAll(fd, QByteArrayView("XY"), 1));
+    ASSERT_TRUE(WriteAll(fd, QByteArrayView("!")));  // the position is unchanged by the offset write
+    EXPECT_TRUE(CloseFile(fd));
+
+    QByteArray expected = piece.repeated(3000) + '!';
+    expected.replace(1, 2, "XY");
+    EXPECT_EQ(Read("w.bin"), expected);
+}
+
+TEST_F(FileIOTest, WriteAllReportsABadDescriptor)
+{
+    errno = 0;
+    EXPECT_FALSE(WriteAll(-1, QByteArrayView("x")));
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_TRUE(WriteAll(-1, QByteArrayView()));  // nothing to write
+}
+
+TEST_F(FileIOTest, ReadAtAndTruncateWorkOnTheOpenFile)
+{
+    Write("r.txt", "0123456789");
+    const int fd = OpenFile(Path("r.txt"), TOpenMode::ReadWrite);
+    ASSERT_GE(fd, 0);
+    char buffer[4] = {};
+    EXPECT_EQ(ReadAt(fd, buffer, 4, 6), 4);
+    EXPECT_EQ(QByteArray(buffer, 4), "6789");
+    EXPECT_EQ(ReadAt(fd, buffer, 4, 20), 0);
+    EXPECT_TRUE(ReserveFileSpace(fd, 4096));
+    EXPECT_TRUE(TruncateFile(fd, 3));
+    QByteArray all;
+    EXPECT_TRUE(ReadAllAt0(fd, all));
+    EXPECT_EQ(all, "012");
+    EXPECT_TRUE(CloseFile(fd));
+}
+
+TEST_F(FileIOTest, OpenFileCreatesOnlyWhenAsked)
+{
+    EXPECT_LT(OpenFile(Path("none.txt"), TOpenMode::ReadWrite), 0);
+    EXPECT_EQ(errno, ENOENT);
+    for (const TOpenMode mode : {TOpenMode::ReadWriteCreate, TOpenMode::AppendCreate}) {
+        const int fd = OpenFile(Path("made.txt"), mode);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(WriteAll(fd, QByteArrayView("ab")));
+        EXPECT_TRUE(CloseFile(fd));
+    }
+    // Append adds to the end; read-write starts at the beginning.
+    EXPECT_EQ(Read("made.txt"), "abab");
+    EXPECT_TRUE(RemoveFile(Path("made.txt")));
+    EXPECT_FALSE(RemoveFile(Path("made.txt")));
+}
+
+TEST_F(FileIOTest, TheStampFollowsTheContentAndTheFile)
+{
+    EXPECT_FALSE(FileStamp(Path("s.txt")).exists);
+    Write("s.txt", "one");
+    const TFileStamp first = FileStamp(Path("s.txt"));
+    EXPECT_TRUE(first.exists);
+    EXPECT_EQ(first.size, 3);
+    const int fd = OpenFile(Path("s.txt"), TOpenMode::Read);
+    EXPECT_EQ(FileStampOf(fd), first);
+    EXPECT_TRUE(IsSameFile(fd, Path("s.txt")));
+    CloseFile(fd);
+    Write("s.txt", "three");
+    EXPECT_NE(FileStamp(Path("s.txt")), first);
+    EXPECT_FALSE(FileStampOf(-1).exists);
+}
+
+TEST_F(FileIOTest, FileKindTellsFilesFoldersAndLinks)
+{
+    Write("f", "x");
+    QDir(dir_.path()).mkdir("d");
+    QFile::link(Path("d"), Path("l"));
+    const struct
+    {
+        const char* name;
+        bool follow;
+        TFileKind kind;
+    } rows[] = {
+        {"f", true, TFileKind::File},  {"d", true, TFileKind::Folder}, {"l", true, TFileKind::Folder},
+        {"l", false, TFileKind::Link}, {"none", true, TFileKind::None}, {"", true, TFileKind::None},
+    };
+    for (const auto& row : rows) {
+        FZ_ROW(row.name);
+        EXPECT_EQ(FileKind(*row.name ? Path(row.name) : QString(), row.follow), row.kind);
+    }
+    EXPECT_TRUE(IsOwnRegularFile(Path("f")));
+    EXPECT_FALSE(IsOwnRegularFile(Path("d")));
+}
+
+TEST_F(FileIOTest, PrivateFolderIsMadeClosedAndAnOpenOneIsNarrowed)
+{
+    ASSERT_TRUE(MakePrivateFolder(Path("p")));
+    EXPECT_EQ(Mode(Path("p")), 0700);
+    EXPECT_TRUE(IsPrivateFolder(Path("p")));
+
+    QDir(dir_.path()).mkdir("open");
+    QFile::setPermissions(Path("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                            | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther);
+    EXPECT_FALSE(IsPrivateFolder(Path("open")));
+    EXPECT_EQ(Mode(Path("open")), 0774);  // the check changes nothing
+    EXPECT_TRUE(MakePrivateFolder(Path("open")));
+    EXPECT_TRUE(IsPrivateFolder(Path("open")));
+    EXPECT_EQ(Mode(Path("open")), 0700);
+}
+
+TEST_F(FileIOTest, PrivateFolderRefusesLinksFilesAndMissingParents)
+{
+    ASSERT_TRUE(MakePrivateFolder(Path("real")));
+    ASSERT_TRUE(QFile::link(Path("real"), Path("link")));
+    Write("file", "x");
+    for (const char* name : {"link", "file", "missing/p"}) {
+        FZ_ROW(name);
+        EXPECT_FALSE(MakePrivateFolder(Path(name)));
+        EXPECT_FALSE(IsPrivateFolder(Path(name)));
+    }
+    EXPECT_FALSE(MakePrivateFolder(QString()));
+}
+
+TEST_F(FileIOTest, UniquePrivateFoldersAreFreshEachTime)
+{
+    const QString a = MakeUniquePrivateFolder(Path("u-XXXXXX"));
+    const QString b = MakeUniquePrivateFolder(Path("u-XXXXXX"));
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(IsPrivateFolder(a));
+    EXPECT_TRUE(MakeUniquePrivateFolder(Path("missing/u-XXXXXX")).isEmpty());
+}
+
+TEST_F(FileIOTest, TwoOpeningsInOneProcessExcludeEachOther)
+{
+    Write("l.txt", "x");
+    const int a = OpenFile(Path("l.txt"), TOpenMode::ReadWrite);
+    const int b = OpenFile(Path("l.txt"), TOpenMode::ReadWrite);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_TRUE(TryLockFile(a, TLockKind::Shared));
+    EXPECT_TRUE(TryLockFile(b, TLockKind::Shared));
+    EXPECT_FALSE(TryLockFile(b, TLockKind::Exclusive));
+    CloseFile(a);  // closing gives the lock up
+    EXPECT_TRUE(TryLockFile(b, TLockKind::Exclusive));
+    const int c = OpenFile(Path("l.txt"), TOpenMode::Read);
+    EXPECT_FALSE(TryLockFile(c, TLockKind::Shared));
+    CloseFile(b);
+    EXPECT_TRUE(WaitLockFile(c, TLockKind::Shared));
+    CloseFile(c);
+}
+
+TEST(LockTimeout, IsFiveSecondsUntilATestShortensIt)
+{
+    EXPECT_EQ(LockTimeout(), 5000ms);
+    EXPECT_EQ(LockRetryStep(), 100ms);
+    SetLockTimeout(200ms);
+    EXPECT_EQ(LockTimeout(), 200ms);
+    EXPECT_EQ(LockRetryStep(), 20ms);
+    SetLockTimeout(0ms);
+    EXPECT_EQ(LockTimeout(), 5000ms);
+}
+
+} // namespace
