@@ -1,5 +1,7 @@
 #include "core/versions/versionnote.h"
 
+#include "platform/os/fileio.h"
+
 #include "interfaces/abi/versionexport.h"
 
 #include <QFile>
@@ -118,7 +120,7 @@ bool ReadVersionNote(QByteArrayView file, std::vector<std::pair<QString, QString
 bool ReadVersionNoteOfFile(const QString& fileName, std::vector<std::pair<QString, QString>>& fields)
 {
     fields.clear();
-    const QString path = QString(fileName).replace(u'\\', u'/');
+    const QString path = platform::NativePath(fileName);
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);

@@ -1,6 +1,7 @@
 #include "model/drawing/picturefiles.h"
 
 #include "model/drawing/drawingsettings.h"
+#include "platform/os/fileio.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +33,7 @@ bool Inside(const QString& path, const QString& folder)
 bool ResolvePictureFile(const QString& name, const QStringList& folders, QString& path, QString& reason)
 {
     path.clear();
-    QString relative = name.trimmed();
-    relative.replace(u'\\', u'/');
+    QString relative = platform::NativePath(name.trimmed());
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
     if (relative.isEmpty()) {
         reason = QStringLiteral("Brak nazwy pliku rysunku.");

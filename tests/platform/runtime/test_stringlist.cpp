@@ -344,7 +344,7 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
         SCOPED_TRACE(testing::Message() << "round " << round << " mode " << int(mode) << " lines "
                                         << source.CommaText().toStdString());
         auto byOne = fresh();
-        QString errorByOne = QStringLiteral("<no error>");
+        QString errorByOne = QStringLiteral("<no exception>");
         try {
             for (int i = 0; i < source.Count(); ++i)
                 byOne->AddObject(source.Strings(i), source.Objects(i));
@@ -352,7 +352,7 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
             errorByOne = e.Message();
         }
         auto atOnce = fresh();
-        EXPECT_EQ(ListErrorOf([&] { atOnce->AddStrings(source); }), errorByOne);
+        EXPECT_EQ(MessageOf<EListError>([&] { atOnce->AddStrings(source); }), errorByOne);
         EXPECT_EQ(Items(*atOnce), Items(*byOne));
         EXPECT_EQ(atOnce->ToObjectArray(), byOne->ToObjectArray());
 
@@ -365,10 +365,10 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
         } catch (const EListError&) {
         }
         auto fromText = fresh();
-        EXPECT_EQ(ListErrorOf([&] { fromText->SetText(source.Text()); }), errorByOne);
+        EXPECT_EQ(MessageOf<EListError>([&] { fromText->SetText(source.Text()); }), errorByOne);
         EXPECT_EQ(Items(*fromText), Items(*byOne));
         auto fromComma = fresh();
-        EXPECT_EQ(ListErrorOf([&] { fromComma->SetCommaText(source.CommaText()); }), errorByOne);
+        EXPECT_EQ(MessageOf<EListError>([&] { fromComma->SetCommaText(source.CommaText()); }), errorByOne);
         EXPECT_EQ(Items(*fromComma), Items(*byOne));
     }
 }
