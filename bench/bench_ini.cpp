@@ -467,7 +467,7 @@ void ReportCold()
     const double ms = 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC;
     std::printf("COLD iniload %.1f\n", ms);
     if (r.keys != f.table.expected.keys)
-        std::printf("COLD iniload read %lld keys of %lld\n", (long long)r.keys, (long long)f.table.expected.keys);
+        std::printf("COLD iniload read %lld keys of %lld\n", static_cast<long long>(r.keys), static_cast<long long>(f.table.expected.keys));
     std::fflush(stdout);
 }
 
@@ -542,8 +542,8 @@ int main(int argc, char** argv)
     ReportMemory("iniload", f.path, f.table.bytes.size());
     const Table shortLines = MakeShortLines(2500, 100);
     ReportMemory("iniload_short", WriteFile(QStringLiteral("short.ini"), shortLines.bytes), shortLines.bytes.size());
-    std::printf("(file %lld bytes, %d sections; short-line file %lld bytes)\n", (long long)f.table.bytes.size(), 2500,
-                (long long)shortLines.bytes.size());
+    std::printf("(file %lld bytes, %d sections; short-line file %lld bytes)\n", static_cast<long long>(f.table.bytes.size()), 2500,
+                static_cast<long long>(shortLines.bytes.size()));
     ReportScaling();
     return result;
 }

@@ -145,7 +145,7 @@ public:
     // Gives back one recorded reference; unlists the definition when it went or no
     // record of it is left.
     void ReleaseRef(TVKD2FormulDefinition* AFormulDefinition);
-    void Clear();
+    void Clear() override;
     // With a version: by key; without: the first listed of exactly that symbol.
     TVKD2FormulDefinition* GetFormulDefinition(const QString& ASymbol, const QString& AVersion) const;
     TVKD2FormulDefinition* GetItemByID(int AID) const;
