@@ -1,4 +1,5 @@
 #include "core/xml/simplexml.h"
+#include "core/xml/xmltext.h"
 #include "core/xml/simplexml_p.h"
 #include "core/xml/xmldom.h"
 
@@ -893,18 +894,7 @@ QString XMLNodeText(_xmlNode* node)
 
 QString XMLEscape(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
+    return EscapeXML(text, TXmlReferences::Named);
 }
 
 } // namespace core

@@ -45,15 +45,8 @@ QMap<QString, QString> ReadAll(const QString& file)
     QByteArray bytes;
     // A store that someone else could read or that is not ours is not trusted.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            bytes.append(buffer, n);
-        }
+        if (!ReadAllAt0(fd, bytes))
+            bytes.clear();
     }
     ::close(fd);
     for (const QByteArray& line : bytes.split('\n')) {
@@ -74,18 +67,7 @@ bool WriteAllSecrets(const QString& file, const QMap<QString, QString>& all)
     QByteArray bytes;
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         bytes += it.key().toUtf8().toBase64() + ' ' + it.value().toUtf8().toBase64() + '\n';
-    const QByteArray temp = QFile::encodeName(file + QStringLiteral(".new"));
-    ::unlink(temp.constData());
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temp.constData(), QFile::encodeName(file).constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
+    return ReplaceFile(file, bytes, 0600) == 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "model/older/idbasiclist.h"
 
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@ using model::TVKD2BasicComponent;
 using model::TVKD2BasicManager;
 using model::TVKD2IDBasic;
 using model::TVKD2IDBasicList;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "model/older/vocabulary.h"
 
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@ using model::TVKD2Basic;
 using model::TVKD2BasicClass;
 using model::TVKD2ClassesRegister;
 using model::TVKD2ClassInfo;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@ using model::TVKD2Basic;
 using model::TVKD2BasicClass;
 using model::TVKD2BasicManager;
 using platform::Variant;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

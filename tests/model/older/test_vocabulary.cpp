@@ -6,6 +6,7 @@
 
 #include "core/xml/simplexml.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,6 @@ using model::TVKD2ClassesRegister;
 using model::TVKD2XMLParser;
 using model::TXMLNode;
 using platform::Variant;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "core/xml/simplexml.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,11 +10,6 @@
 
 using model::TVKD2XMLParser;
 using model::TXMLNode;
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
