@@ -250,7 +250,7 @@ void TTarn2LIBDownloadFiles::DoProgress(int32_t FileIndex, bool& BreakFile, bool
 
 int32_t TTarn2LIBDownloadFiles::AddFile(const QString& URL, int64_t AFileSize, const QString& DestFileName)
 {
-    platform::IntfPtr<TTarn2LIBDownloadFile> file(new TTarn2LIBDownloadFile(URL, AFileSize, DestFileName));
+    platform::IntfPtr<TTarn2LIBDownloadFile> file(New<TTarn2LIBDownloadFile>(URL, AFileSize, DestFileName));
     file->SetInternetSettings(GetInternetSettings());
     file->CAFile = CAFile;
     return AppendFile(platform::IntfPtr<ITarn2LIBDownloadFile>(file.Get()));
@@ -359,7 +359,7 @@ void TTarn2LIBDownloadFiles::Report(TTarn2LIBDownloadThread& Worker)
     if (own) {
         if (!own->FLastError)
             own->FLastError = platform::IntfPtr<ITarn2LIBDownloadFilesError>(
-                new TTarn2LIBDownloadFilesError(Worker.FErrorCode, Worker.FErrorMessage));
+                New<TTarn2LIBDownloadFilesError>(Worker.FErrorCode, Worker.FErrorMessage));
         else {
             own->FLastError->SetErrorCode(Worker.FErrorCode);
             own->FLastError->SetErrorMessage(Worker.FErrorMessage);

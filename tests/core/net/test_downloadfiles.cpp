@@ -24,7 +24,7 @@ protected:
         const QString certs = testnet::CertFolder();
         server_ = std::make_unique<LoopbackServer>(LoopbackServer::Mode::Https, certs + u"/server.pem"_qs,
                                                    certs + u"/server.key"_qs);
-        set_ = platform::IntfPtr<TTarn2LIBDownloadFiles>(new TTarn2LIBDownloadFiles);
+        set_ = platform::IntfPtr<TTarn2LIBDownloadFiles>(core::New<TTarn2LIBDownloadFiles>());
         set_->CAFile = certs + u"/ca.pem"_qs;
         TTarn2LIBInternetSettings direct;
         direct.SetIgnoreProxy(true);
@@ -160,6 +160,24 @@ TEST_F(DownloadTest, AModalDownloadReportsDirectlyWithoutTheEndSignal)
     EXPECT_EQ(Read(Dest(0)), QByteArray("modal"));
     EXPECT_TRUE(reports_.contains(0));
     EXPECT_FALSE(reports_.contains(-1));
+}
+
+TEST_F(DownloadTest, TheLastReferenceFreesTheSetWithItsFilesAndErrors)
+{
+    server_->SetHandler([](const Request&) { return Reply{200, "OK", "x"}; });
+    set_->AddFile(server_->Url(u"/a"_qs), 0, Dest(0));
+    set_->AddFile(server_->Url(u"/b"_qs), 0, Dest(1));
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    const auto file = set_->GetFiles(0);
+    ASSERT_TRUE(file->GetLastError());
+    bool destroyed = false;
+    set_->OnDestroy = [&destroyed] { destroyed = true; };
+    set_ = nullptr;
+    EXPECT_TRUE(destroyed);
+    // The file outlives the set only through this reference: it and its error are
+    // the last holders of themselves.
+    EXPECT_EQ(dynamic_cast<core::TTarn2LibInterfacedObject*>(file.Get())->RefCount(), 1);
 }
 
 TEST_F(DownloadTest, UnknownSizesAreAskedOfTheServer)

@@ -205,7 +205,8 @@ TEST(DrukFormularz, KeepsCopiesOfTheModulesRecordsAndTexts)
     const auto* copied = static_cast<const tRekTekstow*>(rec.Hdr<TRInfoHdrTeksty>(0)->tab);
     EXPECT_EQ(copied[0].x1, 10);
     EXPECT_EQ(Wide(copied[0].tx), QStringLiteral("Zeznanie"));
-    EXPECT_EQ(copied[1].tx, nullptr);
+    // Packed records: compare copies, never references into them.
+    EXPECT_EQ(static_cast<const char16_t*>(copied[1].tx), nullptr);
     EXPECT_EQ(copied[1].nrRes, 5);
     const auto* pictures = static_cast<const tRekRysunkow*>(rec.Hdr<TRInfoHdrRysunki>(1)->tab);
     EXPECT_EQ(Wide(static_cast<const char16_t*>(pictures[0].nazwa)), QStringLiteral("tlo_BG.wmf"));
