@@ -3,6 +3,7 @@
 #include "modulefixture.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/winerror.h"
+#include "tests/support/testkit.h"
 
 #include <QFileInfo>
 #include <vector>
@@ -29,18 +30,6 @@ extern "C" __attribute__((visibility("default"))) void ProgramFieldFunction(inte
 }
 
 namespace {
-
-// The expected message of an exception raised by the code under test.
-template <class E = platform::Exception, class F>
-QString MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
 
 // --- Both text modes ------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 // Small helpers every test binary shares.
 
+#include "platform/runtime/exception.h"
 #include "platform/runtime/object.h"
 
 #include <QString>
@@ -25,8 +26,9 @@ void PrintTo(QStringView text, std::ostream* os);
 namespace testsupport {
 
 // What f raises, for one EXPECT_EQ that checks the class and the exact text: the
-// message of an E, else "<no exception>" or "<other exception: ...>".
-template <class E, class F>
+// message of an E (any of the runtime's exceptions unless named), else
+// "<no exception>" or "<other exception: ...>".
+template <class E = platform::Exception, class F>
 QString MessageOf(F&& f)
 {
     try {

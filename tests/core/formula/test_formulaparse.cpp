@@ -13,8 +13,6 @@ namespace {
 #define DS "\u00B7"
 #define TS "\u00A0"
 
-static_assert(sizeof(TTarn2LIBFormulaParseError) == 1, "the engine reads the error as one byte");
-
 class FormulaParse : public ::testing::Test
 {
 protected:

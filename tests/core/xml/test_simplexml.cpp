@@ -39,12 +39,7 @@ IntfPtr<ITarn2LIBSimpleXMLNode> FirstElement(ITarn2LIBSimpleXMLNode* node)
 
 QString ParseErrorOf(ITarn2LIBSimpleXMLParser* parser, const QString& xml)
 {
-    try {
-        parser->SetXML(xml);
-    } catch (const EXMLParseError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
+    return testsupport::MessageOf<EXMLParseError>([&] { parser->SetXML(xml); });
 }
 
 } // namespace
@@ -92,7 +87,7 @@ TEST(SimpleXMLParser, WrappingAfterADeclarationFailsToParse)
 {
     auto parser = MakeParser(true, false);
     const QString xml = "<?xml version=\"1.0\"?><x>" + QString(200, u' ') + "</x>";
-    EXPECT_NE(ParseErrorOf(parser.Get(), xml), "<no error>");
+    EXPECT_FALSE(ParseErrorOf(parser.Get(), xml).startsWith(u'<'));  // a parse error, nothing else
 }
 
 TEST(SimpleXMLParser, MissingRootWithBothFlagsOffRaises)
@@ -149,7 +144,7 @@ TEST(SimpleXMLParser, MalformedXmlRaisesWithTheLibraryMessageAndPrintsNothing)
         testing::internal::CaptureStderr();
         const QString message = ParseErrorOf(parser.Get(), xml);
         const std::string printed = testing::internal::GetCapturedStderr();
-        EXPECT_NE(message, "<no error>") << xml.toStdString();
+        EXPECT_FALSE(message.startsWith(u'<')) << message.toStdString();
         EXPECT_TRUE(message.contains("line 1")) << message.toStdString();
         EXPECT_EQ(printed, "") << xml.toStdString();
         // No document, an empty root node; the parser goes on working.
@@ -167,7 +162,7 @@ TEST(SimpleXMLParser, ANulCharacterMakesTheTextMalformed)
                              "<a t=\"" + nul + "\"/>", nul};
     for (const QString& xml : cases) {
         const QString message = ParseErrorOf(parser.Get(), xml);
-        EXPECT_NE(message, "<no error>") << xml.toStdString();
+        EXPECT_FALSE(message.startsWith(u'<')) << message.toStdString();
         EXPECT_EQ(parser->GetXML(), "");
     }
     EXPECT_TRUE(ParseErrorOf(parser.Get(), "<a/>\n" + nul).contains("line 2, column 1"));
@@ -248,7 +243,7 @@ TEST(SimpleXMLParser, EntityBombIsRefusedQuickly)
         timer.start();
         const QString message = ParseErrorOf(parser.Get(), dtd + body);
         EXPECT_LT(timer.elapsed(), 2000);
-        if (message == "<no error>") {
+        if (message == "<no exception>") {
             // Loaded without expanding anything.
             EXPECT_LT(parser->GetXML().size(), 2 * (dtd + body).size());
         } else {
@@ -301,7 +296,7 @@ TEST(SimpleXMLParser, MultiByteCharactersAtEveryOffsetOfTheReadingBoundaries)
                 const QString xml = "<root>" + QString::fromLatin1(context.open) + body + QString::fromLatin1(context.close)
                                     + "</root>";
                 auto parser = MakeParser(true, false);
-                ASSERT_EQ(ParseErrorOf(parser.Get(), xml), "<no error>") << context.open << " " << pad;
+                ASSERT_EQ(ParseErrorOf(parser.Get(), xml), "<no exception>") << context.open << " " << pad;
                 EXPECT_EQ(parser->GetXML(), xml + "\r\n");
             }
 }

@@ -5,12 +5,14 @@
 #include "platform/runtime/custominifile.h"
 #include "platform/runtime/stringlist.h"
 #include "tests/lookup/support/loopback.h"
+#include "tests/support/testkit.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
 
 using namespace lookup;
 using namespace lookuptest;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -20,18 +22,6 @@ const QString kSession = QStringLiteral("q1w2e3r4t5y6u7i8o9p0");
 QByteArray Reply(const char* fixture)
 {
     return ReadFixture(QStringLiteral("replies/") + QLatin1String(fixture));
-}
-
-template <class F>
-QString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EGUSError& e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "no error raised";
-    return QString();
 }
 
 // The report name a request asked for; empty for other operations.
@@ -124,7 +114,7 @@ TEST_F(Connection, LogInWithoutSessionIsAnError)
         service = FakeService();
         service.Answer(Reply(fixture));
         TGUS_Connection c(kKey);
-        EXPECT_EQ(ErrorOf([&] { c.Zaloguj(); }), QStringLiteral("Błąd rozpoczęcia sesji GUS"));
+        EXPECT_EQ(MessageOf<EGUSError>([&] { c.Zaloguj(); }), QStringLiteral("Błąd rozpoczęcia sesji GUS"));
         EXPECT_TRUE(c.SessionId.isEmpty());
     }
 }
@@ -202,7 +192,7 @@ TEST_F(Connection, SingleSearchThatFindsNothingGivesTheEmptyRecord)
         EXPECT_EQ(service.Requests().size(), 1); // no report asked
     }
     TGUS_Connection c = LoggedIn();
-    EXPECT_EQ(ErrorOf([&] { c.SzukajPojedynczy(QStringLiteral(" "), QStringLiteral("\t"), QString()); }),
+    EXPECT_EQ(MessageOf<EGUSError>([&] { c.SzukajPojedynczy(QStringLiteral(" "), QStringLiteral("\t"), QString()); }),
               QStringLiteral("Nie podano parametrów wyszukiwania!"));
 }
 
@@ -287,7 +277,7 @@ TEST_F(Connection, GetValueSendsTheEnumeratorName)
         EXPECT_EQ(service.Requests().last().body, EnvelopeGetValue(QLatin1String(name)).toUtf8());
     }
     const int count = int(service.Requests().size());
-    EXPECT_EQ(ErrorOf([&] { c.GetValue(static_cast<GUSValueType>(6)); }),
+    EXPECT_EQ(MessageOf<EGUSError>([&] { c.GetValue(static_cast<GUSValueType>(6)); }),
               QStringLiteral("Nieprawidłowy parametr funkcji \"GetValue\""));
     EXPECT_EQ(service.Requests().size(), count);
 }
@@ -408,7 +398,7 @@ TEST_F(ConnectionOverHttps, AWrongKeyStopsAtTheLogIn)
                            [](const RecordedRequest& r) { return AnswerLikeTheService(r, Reply("zaloguj_empty.txt")); });
     UseServer(server);
     TGUS_Connection c(QStringLiteral("ffffffffffffffffffff"));
-    EXPECT_EQ(ErrorOf([&] { c.Zaloguj(); }), QStringLiteral("Błąd rozpoczęcia sesji GUS"));
+    EXPECT_EQ(MessageOf<EGUSError>([&] { c.Zaloguj(); }), QStringLiteral("Błąd rozpoczęcia sesji GUS"));
     EXPECT_EQ(server.Requests().size(), 1);
 }
 
@@ -418,6 +408,6 @@ TEST_F(ConnectionOverHttps, TransportFailuresReachTheCaller)
                            [](const RecordedRequest& r) { return AnswerLikeTheService(r, Reply("zaloguj.txt")); });
     UseServer(server);
     TGUS_Connection c(kKey);
-    EXPECT_TRUE(ErrorOf([&] { c.Zaloguj(); }).startsWith(QStringLiteral("Wystapił błąd: ")));
+    EXPECT_TRUE(MessageOf<EGUSError>([&] { c.Zaloguj(); }).startsWith(QStringLiteral("Wystapił błąd: ")));
     EXPECT_TRUE(c.SessionId.isEmpty());
 }

@@ -2,11 +2,13 @@
 #include "lookup/soap/gusxmldefs.h"
 #include "lookup/web/guserror.h"
 #include "tests/lookup/support/lookupfixture.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
 using namespace lookup;
 using namespace lookuptest;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -23,18 +25,6 @@ protected:
 
     FakeService service;
 };
-
-template <class F>
-QString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EGUSError& e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "no error raised";
-    return QString();
-}
 
 } // namespace
 
@@ -105,7 +95,7 @@ TEST_F(CallWrappers, ReplyWithoutResultIsEmptyExceptForLogOut)
         EXPECT_EQ(CallDaneSzukaj(QStringLiteral("1"), {}, {}, QStringLiteral("s")), QString());
         EXPECT_EQ(CallDaneSzukajWiele(QStringLiteral("1"), {}, {}, {}, QStringLiteral("s")), QString());
         EXPECT_EQ(CallDanePobierzPelnyRaport(QStringLiteral("r"), QStringLiteral("1"), QStringLiteral("s")), QString());
-        EXPECT_EQ(ErrorOf([] { CallWyloguj(QStringLiteral("s")); }), QStringLiteral("Błąd zakończenia sesji GUS"));
+        EXPECT_EQ(MessageOf<EGUSError>([] { CallWyloguj(QStringLiteral("s")); }), QStringLiteral("Błąd zakończenia sesji GUS"));
     }
     service = FakeService();
     Answer("szukaj_empty.txt");
@@ -161,8 +151,8 @@ TEST_F(CallWrappers, ReportAsksForTheFourteenCharacterRegon)
 TEST_F(CallWrappers, ErrorsPassThrough)
 {
     service.Fail(QStringLiteral("Connection refused"));
-    EXPECT_EQ(ErrorOf([] { CallZaloguj(QStringLiteral("k")); }), QStringLiteral("Wystapił błąd: Connection refused"));
-    EXPECT_EQ(ErrorOf([] { CallDaneSzukaj(QStringLiteral(" "), QString(), QString(), QStringLiteral("s")); }),
+    EXPECT_EQ(MessageOf<EGUSError>([] { CallZaloguj(QStringLiteral("k")); }), QStringLiteral("Wystapił błąd: Connection refused"));
+    EXPECT_EQ(MessageOf<EGUSError>([] { CallDaneSzukaj(QStringLiteral(" "), QString(), QString(), QStringLiteral("s")); }),
               QStringLiteral("Nie podano parametrów wyszukiwania!"));
     // The refused search sent nothing.
     EXPECT_EQ(service.Requests().size(), 1);

@@ -1,6 +1,7 @@
 #include "lookup/web/guserror.h"
 #include "lookup/web/gusweb.h"
 #include "tests/lookup/support/loopback.h"
+#include "tests/support/testkit.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -12,23 +13,11 @@
 
 using namespace lookup;
 using namespace lookuptest;
+using testsupport::MessageOf;
 
 namespace {
 
 const QString kPath = QStringLiteral("/wsBIR/UslugaBIRzewnPubl.svc");
-
-// Runs f and returns the message of the EGUSError it raises (fails when none).
-template <class F>
-QString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EGUSError& e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "no error raised";
-    return QString();
-}
 
 class WebClient : public LookupTest
 {
@@ -72,7 +61,7 @@ TEST_F(WebClient, TransportFailureBecomesThePrefixedError)
     service.Fail(QStringLiteral("Could not resolve host: registry.test"));
     UseFake(service);
     TGUS_WEB web;
-    EXPECT_EQ(ErrorOf([&] { web.CallApiFunction("<a/>", QString()); }),
+    EXPECT_EQ(MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); }),
               QStringLiteral("Wystapił błąd: Could not resolve host: registry.test"));
 }
 
@@ -143,7 +132,7 @@ TEST_F(WebClientOverHttps, FailuresRaiseThePrefixedError)
         HttpsTestServer server(c.identity, answer);
         UseServer(server);
         TGUS_WEB web;
-        EXPECT_TRUE(ErrorOf([&] { web.CallApiFunction("<a/>", QString()); }).startsWith(QStringLiteral("Wystapił błąd: ")));
+        EXPECT_TRUE(MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); }).startsWith(QStringLiteral("Wystapił błąd: ")));
         EXPECT_TRUE(server.Requests().isEmpty());
     }
 
@@ -155,7 +144,7 @@ TEST_F(WebClientOverHttps, FailuresRaiseThePrefixedError)
         UseServer(server);
     }
     TGUS_WEB web;
-    const QString refused = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
+    const QString refused = MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); });
     EXPECT_TRUE(refused.startsWith(QStringLiteral("Wystapił błąd: "))) << refused.toStdString();
     EXPECT_GT(closedPort, 0);
 }
@@ -169,7 +158,7 @@ TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
     });
     UseServer(server, 5000, 300);
     TGUS_WEB web;
-    const QString message = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
+    const QString message = MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)
                 || message.contains(QStringLiteral("timeout"), Qt::CaseInsensitive))
@@ -183,7 +172,7 @@ TEST_F(WebClientOverHttps, ASessionWithALineBreakAddsNoHeaderLines)
     UseServer(server);
     TGUS_WEB web;
     const QString message =
-        ErrorOf([&] { web.CallApiFunction("<a/>", QStringLiteral("abc\r\nX-Injected: 1")); });
+        MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QStringLiteral("abc\r\nX-Injected: 1")); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
     EXPECT_TRUE(server.Requests().isEmpty());
 }
@@ -213,7 +202,7 @@ TEST_F(WebClientOverHttps, AServerThatNeverCompletesTheHandshakeHitsTheConnectLi
     QElapsedTimer timer;
     timer.start();
     TGUS_WEB web;
-    const QString message = ErrorOf([&] { web.CallApiFunction("<a/>", QString()); });
+    const QString message = MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); });
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("timeout"), Qt::CaseInsensitive)

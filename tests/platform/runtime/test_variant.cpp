@@ -3,6 +3,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/formatsettings.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <limits>
 
 using namespace platform;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -21,16 +23,6 @@ protected:
     void SetUp() override { ResetSystemFormatSettings(); }
     void TearDown() override { ResetSystemFormatSettings(); }
 };
-
-QString MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EVariantError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 Variant Cur(int64_t raw)
 {
@@ -208,9 +200,9 @@ TEST_F(VariantTest, NullAndEmptyToText)
     EXPECT_EQ(VarToStrDef(Null(), "brak"), "brak");
     EXPECT_EQ(VarToStrDef(Variant(), "brak"), "");
     EXPECT_EQ(VarToStrDef(Variant(3), "brak"), "3");
-    EXPECT_EQ(MessageOf([] { (void)Null().AsString(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Null().AsString(); }),
               "Could not convert variant of type (Null) into type (UnicodeString)");
-    EXPECT_EQ(MessageOf([] { (void)VarToStr(VarArrayOf({1})); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)VarToStr(VarArrayOf({1})); }),
               "Could not convert variant of type (Array Variant) into type (UnicodeString)");
 }
 
@@ -234,17 +226,17 @@ TEST_F(VariantTest, TextToNumbersUsesTheSystemSettings)
 
 TEST_F(VariantTest, TextThatIsNoNumberRaisesTheRuntimesMessage)
 {
-    EXPECT_EQ(MessageOf([] { (void)Variant("abc").AsInteger(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant("abc").AsInteger(); }),
               "Could not convert variant of type (UnicodeString) into type (Integer)");
-    EXPECT_EQ(MessageOf([] { (void)Variant("abc").AsDouble(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant("abc").AsDouble(); }),
               "Could not convert variant of type (UnicodeString) into type (Double)");
-    EXPECT_EQ(MessageOf([] { (void)Variant::FromString("", varOleStr).AsInt64(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant::FromString("", varOleStr).AsInt64(); }),
               "Could not convert variant of type (OleStr) into type (Int64)");
-    EXPECT_EQ(MessageOf([] { (void)Variant("abc").AsCurrency(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant("abc").AsCurrency(); }),
               "Could not convert variant of type (UnicodeString) into type (Currency)");
-    EXPECT_EQ(MessageOf([] { (void)Variant("32.13.2024").AsDateTime(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant("32.13.2024").AsDateTime(); }),
               "Could not convert variant of type (UnicodeString) into type (Date)");
-    EXPECT_EQ(MessageOf([] { (void)Variant("tak").AsBoolean(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant("tak").AsBoolean(); }),
               "Could not convert variant of type (UnicodeString) into type (Boolean)");
 }
 
@@ -270,9 +262,9 @@ TEST_F(VariantTest, FloatsToIntegersRoundHalfToEven)
 
 TEST_F(VariantTest, OutOfRangeRaisesOverflow)
 {
-    EXPECT_EQ(MessageOf([] { (void)Variant(int64_t(3000000000)).AsInteger(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant(int64_t(3000000000)).AsInteger(); }),
               "Overflow while converting variant of type (Int64) into type (Integer)");
-    EXPECT_EQ(MessageOf([] { (void)Variant(1e10).AsInteger(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)Variant(1e10).AsInteger(); }),
               "Overflow while converting variant of type (Double) into type (Integer)");
     EXPECT_THROW(Variant(1e19).AsInt64(), EVariantOverflowError);
     EXPECT_THROW(Variant(std::nan("")).AsInt64(), EVariantOverflowError);
@@ -296,9 +288,9 @@ TEST_F(VariantTest, EmptyConvertsToZeroAndNullRaises)
     EXPECT_EQ(empty.AsString(), "");
 
     const Variant null = Null();
-    EXPECT_EQ(MessageOf([&] { (void)null.AsInteger(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([&] { (void)null.AsInteger(); }),
               "Could not convert variant of type (Null) into type (Integer)");
-    EXPECT_EQ(MessageOf([&] { (void)null.AsDouble(); }),
+    EXPECT_EQ(MessageOf<EVariantError>([&] { (void)null.AsDouble(); }),
               "Could not convert variant of type (Null) into type (Double)");
     EXPECT_THROW((void)null.AsInt64(), EVariantTypeCastError);
     EXPECT_THROW((void)null.AsExtended(), EVariantTypeCastError);
@@ -456,11 +448,11 @@ TEST_F(VariantTest, ComparisonTable)
 
 TEST_F(VariantTest, IncomparablePairsRaise)
 {
-    EXPECT_EQ(MessageOf([] { (void)(Variant("abc") == Variant(1)); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)(Variant("abc") == Variant(1)); }),
               "Could not convert variant of type (UnicodeString) into type (Double)");
     EXPECT_THROW((void)(Variant("x") < VarFromDateTime(1)), EVariantTypeCastError);
     EXPECT_THROW((void)(Variant("x") == Variant(true)), EVariantTypeCastError);
-    EXPECT_EQ(MessageOf([] { (void)(VarArrayOf({1}) == Variant(1)); }),
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)(VarArrayOf({1}) == Variant(1)); }),
               "Invalid variant operation");
     EXPECT_THROW((void)(Variant() == VarArrayOf({1})), EVariantInvalidOpError);
     EXPECT_THROW((void)(VarArrayOf({1}) == VarArrayOf({1})), EVariantInvalidOpError);
@@ -516,19 +508,19 @@ TEST_F(VariantTest, ArrayHasItsBoundsAndEmptyElements)
 TEST_F(VariantTest, ArrayErrors)
 {
     Variant a = VarArrayCreate(1, 3);
-    EXPECT_EQ(MessageOf([&] { (void)a[0]; }), "Variant or safe array index out of bounds");
+    EXPECT_EQ(MessageOf<EVariantError>([&] { (void)a[0]; }), "Variant or safe array index out of bounds");
     EXPECT_THROW((void)a[4], EVariantBadIndexError);
     EXPECT_THROW(VarArrayPut(a, Variant(1), 4), EVariantBadIndexError);
     EXPECT_THROW(VarArrayLowBound(a, 2), EVariantBadIndexError);
     EXPECT_THROW(VarArrayHighBound(a, 0), EVariantBadIndexError);
 
     Variant notArray(5);
-    EXPECT_EQ(MessageOf([&] { (void)VarArrayLowBound(notArray, 1); }), "Variant is not an array");
+    EXPECT_EQ(MessageOf<EVariantError>([&] { (void)VarArrayLowBound(notArray, 1); }), "Variant is not an array");
     EXPECT_THROW((void)notArray[0], EVariantNotAnArrayError);
     EXPECT_THROW(VarArrayPut(notArray, Variant(1), 0), EVariantNotAnArrayError);
     EXPECT_THROW(VarArrayGet(notArray, 0), EVariantNotAnArrayError);
 
-    EXPECT_EQ(MessageOf([] { (void)VarArrayCreate(5, 3); }), "Error creating variant or safe array");
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)VarArrayCreate(5, 3); }), "Error creating variant or safe array");
     EXPECT_THROW(VarArrayCreate(0, 1, varNull), EVariantArrayCreateError);
     EXPECT_THROW(VarArrayCreate(0, 1, varDispatch), EVariantArrayCreateError);
     EXPECT_THROW((void)VarArrayOf({1}).AsInteger(), EVariantTypeCastError);
