@@ -1,6 +1,7 @@
 #include "core/base/interfacedobject.h"
 
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 using namespace core;
 using platform::IntfPtr;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -85,12 +87,7 @@ TEST(InterfacedObjectTest, FreeWithALiveReferenceRaisesAndKeepsTheObject)
     TRecord rec;
     TProbe* p = New<TProbe>(&rec);
     IntfPtr<IProbe> held(p);
-    try {
-        p->Free();
-        FAIL() << "Free must raise while a reference is held";
-    } catch (const platform::EInvalidPointer& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Invalid pointer operation"));
-    }
+    EXPECT_EQ(MessageOf<platform::EInvalidPointer>([&] { p->Free(); }), QStringLiteral("Invalid pointer operation"));
     EXPECT_EQ(rec.destroyed, 0);
     EXPECT_EQ(held->Value(), 42);
     held.Reset();

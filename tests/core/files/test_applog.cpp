@@ -8,6 +8,7 @@
 #include "platform/os/library.h"
 #include "platform/os/regstore.h"
 #include "platform/runtime/text.h"
+#include "tests/support/testkit.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <optional>
 
 using namespace core;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -231,12 +233,7 @@ TEST_F(AppLogTest, BadFormatRaisesAlsoWhileOff)
 {
     const char* formats[] = {"%d", "%s %s", "%x", "50%"};
     for (const char* format : formats) {
-        try {
-            WriteToLogFileFmt(QString::fromUtf8(format), {QStringLiteral("text")});
-            ADD_FAILURE() << format;
-        } catch (const platform::EConvertError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
-        }
+        EXPECT_EQ(MessageOf<platform::EConvertError>([&] { WriteToLogFileFmt(QString::fromUtf8(format), {QStringLiteral("text")}); }), QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
     }
 }
 

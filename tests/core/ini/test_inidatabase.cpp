@@ -13,6 +13,7 @@
 #include "platform/os/uiservices.h"
 #include "tests/support/recording_ui.h"
 #include "platform/os/fileio.h"
+#include "tests/support/testkit.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,7 @@ using core::TINIDataBase;
 using platform::Currency;
 using platform::IntfPtr;
 using platform::TStringList;
+using testsupport::MessageOf;
 
 const QByteArray kBom("\xEF\xBB\xBF");
 const QString T = QStringLiteral("tabela.dta");
@@ -457,12 +459,7 @@ TEST_F(IniDataBaseTest, NestedDocumentsAreWrittenBackIntoTheirTable)
     IntfPtr<IIniSubData> viaRecord = record->GetSubData(QStringLiteral("K"));
     EXPECT_EQ(viaRecord->ReadString(QStringLiteral("W"), QStringLiteral("a"), QString()), QStringLiteral("2"));
     TStringList list;
-    try {
-        record->ReadSubSections(list, false);
-        FAIL() << "sub-sections of a database record were listed";
-    } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Nie oprogramowane"));
-    }
+    EXPECT_EQ(MessageOf<platform::Exception>([&] { record->ReadSubSections(list, false); }), QStringLiteral("Nie oprogramowane"));
     record.Reset();
 
     // The database going away writes the live document back and detaches it.

@@ -4,6 +4,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ using core::TFastMemIniFile;
 using platform::Currency;
 using platform::IntfPtr;
 using platform::TStringList;
+using testsupport::MessageOf;
 
 const QString S = QStringLiteral("Dane");
 const QString K = QStringLiteral("Zagniezdzone");
@@ -286,12 +288,7 @@ TEST_F(IniSubDataTest, RecordOverANestedDocumentRefusesFurtherNesting)
     IntfPtr<IIniRecord> record = body->GetRecord(QStringLiteral("W"));
     record->WriteString(QStringLiteral("a"), QStringLiteral("1"));
     EXPECT_EQ(sub->ReadString(QStringLiteral("W"), QStringLiteral("a"), QString()), QStringLiteral("1"));
-    try {
-        record->GetSubData(QStringLiteral("a"));
-        FAIL() << "nesting through the record was accepted";
-    } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("nie oprogramowane"));
-    }
+    EXPECT_EQ(MessageOf<platform::Exception>([&] { record->GetSubData(QStringLiteral("a")); }), QStringLiteral("nie oprogramowane"));
     // Through the interface the record is an ordinary one, through which documents nest.
     EXPECT_NE(dynamic_cast<core::TIniRecord2*>(record.Get()), nullptr);
     EXPECT_EQ(dynamic_cast<core::TIniRecord2*>(sub->GetRecord(QStringLiteral("W")).Get()), nullptr);

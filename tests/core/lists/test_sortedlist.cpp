@@ -1,6 +1,7 @@
 #include "core/lists/sortedlist.h"
 
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 using namespace core;
 using platform::TDuplicates;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -103,12 +105,7 @@ TEST_F(SortedListTest, IgnoredAndRefusedDuplicatesLeaveTheListUnchanged)
     refusing.SetCompareProc(CompareKeys);
     refusing.SetDuplicates(TDuplicates::dupError);
     Fill(refusing, {1, 2, 3});
-    try {
-        refusing.Add(Make(2));
-        FAIL() << "a duplicate must be refused";
-    } catch (const platform::EListError& e) {
-        EXPECT_EQ(e.Message(), u"Powtórzony element listy.");
-    }
+    EXPECT_EQ(MessageOf<platform::EListError>([&] { refusing.Add(Make(2)); }), u"Powtórzony element listy.");
     EXPECT_EQ(Keys(refusing), (std::vector<int>{1, 2, 3}));
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 using testsupport::Tracked;
 using testsupport::VirtualSlot;
+using testsupport::MessageOf;
 
 QString Text(const char16_t* s)
 {
@@ -196,12 +197,7 @@ TEST_F(StringListIntfTest, FailuresComeBackAsResultsWithTheRuntimeMessage)
     EXPECT_EQ(list_->GetStrings(5, &s), STRLIST_E_LIST);
     EXPECT_EQ(s, reinterpret_cast<TWideStr>(0x1));
     EXPECT_EQ(StringListErrorMessage(), u"List index out of bounds (5)"_qs);
-    try {
-        CheckStringList(list_->Delete(-1));
-        FAIL() << "no exception";
-    } catch (const EListError& e) {
-        EXPECT_EQ(e.Message(), u"List index out of bounds (-1)"_qs);
-    }
+    EXPECT_EQ(MessageOf<EListError>([&] { CheckStringList(list_->Delete(-1)); }), u"List index out of bounds (-1)"_qs);
     EXPECT_EQ(list_->Count(nullptr), E_POINTER);
     EXPECT_EQ(list_->GetText(nullptr), E_POINTER);
     EXPECT_EQ(list_->SetDuplicates(TDuplicates_(7)), E_INVALIDARG);

@@ -2,12 +2,14 @@
 #include "registry_fixture.h"
 
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace core;
 using platform::TStringList;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -115,12 +117,7 @@ TEST_F(RegIniFileTest, IntegerKindFollowsTheExistingValue)
     EXPECT_EQ(view.ReadInteger(QStringLiteral("S"), QStringLiteral("Liczba"), 0), 7);
     EXPECT_EQ(view.ReadInteger(QStringLiteral("S"), QStringLiteral("Brak"), -1), -1);
     EXPECT_TRUE(view.ReadBool(QStringLiteral("S"), QStringLiteral("Liczba"), false));
-    try {
-        view.RegIniFile().ReadInteger(QStringLiteral("S"), QStringLiteral("Liczba"), 0);
-        FAIL() << "no exception";
-    } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Invalid data type for 'Liczba'"));
-    }
+    EXPECT_EQ(MessageOf<ERegistryException>([&] { view.RegIniFile().ReadInteger(QStringLiteral("S"), QStringLiteral("Liczba"), 0); }), QStringLiteral("Invalid data type for 'Liczba'"));
     view.WriteBool(QStringLiteral("S"), QStringLiteral("Flaga"), true);
     EXPECT_EQ(reg.GetDataType(QStringLiteral("Flaga")), rdString);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/os/regstore.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <QtEndian>
 #include <bit>
@@ -11,6 +12,7 @@
 using namespace core;
 using platform::Currency;
 using platform::TStringList;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -221,12 +223,7 @@ TEST_F(RegistryTest, RuleValueThatIsNotAStringRaises)
 {
     WriteMachine(QStringLiteral("[HKEY_LOCAL_MACHINE\\Software]\n\"UseHKLM\"=dword:00000002\n"));
     TRegistry reg;
-    try {
-        reg.OpenKeyReadOnly(QStringLiteral("\\Software"));
-        FAIL() << "no exception";
-    } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Invalid data type for 'UseHKLM'"));
-    }
+    EXPECT_EQ(MessageOf<ERegistryException>([&] { reg.OpenKeyReadOnly(QStringLiteral("\\Software")); }), QStringLiteral("Invalid data type for 'UseHKLM'"));
 }
 
 // A key named "A_B" and the value "B" of key "A" must not share a cached rule.
@@ -583,12 +580,7 @@ TEST_F(RegistryTest, ReadsOfTheWrongKindRaiseOrGiveZero)
     };
     for (const ReadErrorCase& c : cases) {
         SCOPED_TRACE(c.title);
-        try {
-            c.read(reg);
-            ADD_FAILURE() << "no exception";
-        } catch (const ERegistryException& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
-        }
+        EXPECT_EQ(MessageOf<ERegistryException>([&] { c.read(reg); }), QString::fromUtf8(c.message));
     }
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("S")), 0);
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("M")), 0);

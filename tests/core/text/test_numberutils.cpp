@@ -2,6 +2,7 @@
 
 #include "core/text/textutils.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 using namespace core;
 using platform::Currency;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -289,12 +291,7 @@ TEST(NumberRangesTest, RaisesConversionErrors)
 {
     for (const QString& text : {u"-"_qs, u"1,+"_qs, u"99999999999"_qs})
         EXPECT_THROW(ParseNumberRanges(text), platform::EConvertError) << Str(text);
-    try {
-        ParseNumberRanges(u"1,-"_qs);
-        FAIL();
-    } catch (const platform::EConvertError& e) {
-        EXPECT_EQ(e.Message(), u"'-' is not a valid integer value"_qs);
-    }
+    EXPECT_EQ(MessageOf<platform::EConvertError>([&] { ParseNumberRanges(u"1,-"_qs); }), u"'-' is not a valid integer value"_qs);
 }
 
 TEST(NumberRangesTest, LimitsTheExpansion)

@@ -1,4 +1,5 @@
 #include "core/ui/mktimer.h"
+#include "tests/support/testkit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 using namespace core;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -74,12 +76,7 @@ TEST(MKTimerTest, RefusedTimerRaisesOutOfResources)
 {
     TMKTimer timer;
     timer.SetInterval(-1);
-    try {
-        timer.SetOnTimer([](QObject*) {});
-        FAIL() << "a timer that does not start must raise";
-    } catch (const EOutOfResources& e) {
-        EXPECT_EQ(e.Message(), u"Nie ma więcej wolnych \"timer-ów\"");
-    }
+    EXPECT_EQ(MessageOf<EOutOfResources>([&] { timer.SetOnTimer([](QObject*) {}); }), u"Nie ma więcej wolnych \"timer-ów\"");
     EXPECT_FALSE(timer.TimerActive());
 }
 

@@ -1,11 +1,13 @@
 #include "lookup/soap/gusxmldefs.h"
 #include "lookup/web/guserror.h"
 #include "tests/lookup/support/lookupfixture.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
 using namespace lookup;
 using lookuptest::ReadFixture;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -88,12 +90,7 @@ TEST_F(Envelopes, SearchWritesOneLinePerGivenArgumentInFixedOrder)
 TEST_F(Envelopes, SearchWithoutArgumentsIsRefused)
 {
     for (const QString& blank : {QString(), QStringLiteral("  "), QStringLiteral("\t\r\n")}) {
-        try {
-            EnvelopeDaneSzukaj(blank, blank, blank, blank, blank, blank, blank);
-            ADD_FAILURE() << "no error";
-        } catch (const EGUSError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Nie podano parametrów wyszukiwania!"));
-        }
+        EXPECT_EQ(MessageOf<EGUSError>([&] { EnvelopeDaneSzukaj(blank, blank, blank, blank, blank, blank, blank); }), QStringLiteral("Nie podano parametrów wyszukiwania!"));
     }
 }
 

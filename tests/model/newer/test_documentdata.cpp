@@ -5,12 +5,14 @@
 #include "model/newer/notes.h"
 #include "model/newer/services.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace model;
 using namespace builders;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -62,12 +64,7 @@ protected:
 TEST(DocumentDataCreation, NeedsAnEngineDocumentAndSeedsUnsetSeparators)
 {
     const size_t live = LiveDocumentData().size();
-    try {
-        TVKD5DaneDokumentu rejected(nullptr, nullptr, QString());
-        FAIL() << "created without an engine document";
-    } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), "Brak IFormularzeZUV_Doc");
-    }
+    EXPECT_EQ(MessageOf<platform::Exception>([&] { TVKD5DaneDokumentu rejected(nullptr, nullptr, QString()); }), "Brak IFormularzeZUV_Doc");
     EXPECT_EQ(LiveDocumentData().size(), live);
 
     TFormFixture f;

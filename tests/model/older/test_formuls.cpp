@@ -1,10 +1,12 @@
 #include "model/older/formuls.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
 using namespace model;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -198,12 +200,7 @@ TEST(FormulDefinition, HeaderPageListsAndPadding)
     EXPECT_EQ(def.DefaultPageCount(), 2);
     EXPECT_THROW(def.GetDualPages(2), platform::Exception);
     EXPECT_THROW(def.GetDefaultPage(-1), platform::Exception);
-    try {
-        def.GetDefaultPage(2);
-        ADD_FAILURE();
-    } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Przekroczenie zakresu."));
-    }
+    EXPECT_EQ(MessageOf<platform::Exception>([&] { def.GetDefaultPage(2); }), QStringLiteral("Przekroczenie zakresu."));
 }
 
 TEST(FormulDefinition, DefaultPagesFromTheDesignPaddedWhenOdd)

@@ -2,6 +2,7 @@
 #include "modules/emf/metafiletofigure.h"
 #include "modules/graph/tecla3graph.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testkit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <functional>
 
 using namespace modules;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -306,12 +308,7 @@ TEST(MetafileToFigure, ErrorNamesTheRecordAndKeepsWhatWasMade)
     w.Record(EMR_POLYGON, {0, 0, 0, 0, 2, 5, 5});
     platform::TStringList elements(true);
     TTecla3Figure figure(interfaces::f3m_VKD2);
-    try {
-        MetafileToFigure(w.Bytes, {0, 0, 1000, 1000}, figure, elements, interfaces::f3m_VKD2);
-        FAIL() << "no error";
-    } catch (const EMetafileError& e) {
-        EXPECT_EQ(e.Message(), u"Uszkodzony metaplik: rekord 4 (typ 3) jest krótszy niż jego dane.");
-    }
+    EXPECT_EQ(MessageOf<EMetafileError>([&] { MetafileToFigure(w.Bytes, {0, 0, 1000, 1000}, figure, elements, interfaces::f3m_VKD2); }), u"Uszkodzony metaplik: rekord 4 (typ 3) jest krótszy niż jego dane.");
     EXPECT_EQ(elements.Count(), 2);
     EXPECT_EQ(figure.Elements().size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "modules/emf/emfreader.h"
 #include "modules/emf/metafiletofigure.h"
 #include "modules/emf/wmfreader.h"
+#include "tests/support/testkit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace modules;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -222,11 +224,6 @@ TEST_F(WMFToXMLTest, DamagedRecordsStopWithAnErrorInsideTheData)
         w.Polygon({{1, 1}});
         c.add(w);
         const QString file = Write(QStringLiteral("zly.wmf"), w.Bytes);
-        try {
-            WMFToXML(file, interfaces::f3m_VKD2);
-            ADD_FAILURE() << "no error";
-        } catch (const EMetafileError& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
-        }
+        EXPECT_EQ(MessageOf<EMetafileError>([&] { WMFToXML(file, interfaces::f3m_VKD2); }), QString::fromUtf8(c.message));
     }
 }

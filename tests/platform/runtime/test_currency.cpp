@@ -1,5 +1,6 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 using namespace platform;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -225,12 +227,7 @@ TEST(CurrencyText, TryStrToCurrRefusesBadTextAndOverflow)
 
 TEST(CurrencyText, StrToCurrRaisesTheRuntimeMessage)
 {
-    try {
-        StrToCurr(u"1.5", Pl());
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(S(e.Message()), "'1.5' is not a valid floating point value");
-    }
+    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToCurr(u"1.5", Pl()); })), "'1.5' is not a valid floating point value");
     EXPECT_EQ(StrToCurr(u"2,5").Raw(), 25000);
     EXPECT_EQ(StrToCurrDef(u"x", Raw(9)).Raw(), 9);
     EXPECT_EQ(StrToCurrDef(u"1.25", Raw(9), TFormatSettings::Invariant()).Raw(), 12500);

@@ -3,11 +3,13 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
+#include "tests/support/testkit.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -104,12 +106,7 @@ TEST(DateTimeEncode, RefusesDatesThatDoNotExist)
         EXPECT_EQ(dt, 7) << "left untouched";
         EXPECT_FALSE(IsValidDate(c.y, c.m, c.d));
     }
-    try {
-        EncodeDate(2023, 2, 29);
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), u"Invalid argument to date encode"_qs);
-    }
+    EXPECT_EQ(MessageOf<EConvertError>([&] { EncodeDate(2023, 2, 29); }), u"Invalid argument to date encode"_qs);
 }
 
 TEST(DateTimeEncode, LeapYearsAndMonthLengths)
@@ -136,12 +133,7 @@ TEST(DateTimeEncode, TimeIsTheFractionOfADay)
     EXPECT_FALSE(TryEncodeTime(0, 0, 0, 1000, t));
     EXPECT_FALSE(TryEncodeTime(-1, 0, 0, 0, t));
     EXPECT_EQ(t, 5);
-    try {
-        EncodeTime(24, 0, 0, 0);
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), u"Invalid argument to time encode"_qs);
-    }
+    EXPECT_EQ(MessageOf<EConvertError>([&] { EncodeTime(24, 0, 0, 0); }), u"Invalid argument to time encode"_qs);
 }
 
 TEST(DateTimeEncode, NegativeValuesCountTheTimeForward)
@@ -454,12 +446,7 @@ TEST_F(StrToDateTest, RefusesWhatIsNotADate)
         EXPECT_EQ(v, 42) << text.toStdString();
         EXPECT_EQ(StrToDateDef(text, 7, fs), 7);
     }
-    try {
-        StrToDate(u"31.02.2024"_qs, fs);
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), u"'31.02.2024' is not a valid date"_qs);
-    }
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToDate(u"31.02.2024"_qs, fs); }), u"'31.02.2024' is not a valid date"_qs);
 }
 
 TEST_F(StrToDateTest, OrderComesFromTheShortDateFormat)
@@ -548,12 +535,7 @@ TEST_F(StrToDateTest, Times)
     TDateTime v = 0;
     ASSERT_TRUE(TryStrToTime(u"2:07 Po Południu"_qs, v, fs));
     EXPECT_EQ(v, EncodeTime(14, 7, 0, 0));
-    try {
-        StrToTime(u"25:00"_qs, fs);
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), u"'25:00' is not a valid time"_qs);
-    }
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToTime(u"25:00"_qs, fs); }), u"'25:00' is not a valid time"_qs);
 }
 
 TEST_F(StrToDateTest, DatesWithTimes)
@@ -580,12 +562,7 @@ TEST_F(StrToDateTest, DatesWithTimes)
         EXPECT_FALSE(TryStrToDateTime(QString::fromUtf16(t), v, fs)) << QString::fromUtf16(t).toStdString();
         EXPECT_EQ(v, 11);
     }
-    try {
-        StrToDateTime(u"x"_qs, fs);
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), u"'x' is not a valid date and time"_qs);
-    }
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToDateTime(u"x"_qs, fs); }), u"'x' is not a valid date and time"_qs);
 }
 
 TEST_F(StrToDateTest, FormatAndReadAgree)

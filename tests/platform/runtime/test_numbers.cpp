@@ -1,5 +1,6 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/numbers.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace platform;
+using testsupport::MessageOf;
 
 namespace {
 
@@ -156,12 +158,7 @@ TEST(NumbersIntText, Int64UsesTheFullRange)
 
 TEST(NumbersIntText, StrToIntRaisesTheRuntimeMessage)
 {
-    try {
-        StrToInt(u"12x");
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(S(e.Message()), "'12x' is not a valid integer value");
-    }
+    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToInt(u"12x"); })), "'12x' is not a valid integer value");
     EXPECT_THROW(StrToInt64(u""), EConvertError);
     EXPECT_EQ(StrToInt(u" -42"), -42);
     EXPECT_EQ(StrToInt64(u"$7FFFFFFFFFFFFFFF"), INT64_MAX);
@@ -526,12 +523,7 @@ TEST(NumbersStrToFloat, DoubleFormRoundsOnceNotThroughExtended)
 
 TEST(NumbersStrToFloat, StrToFloatRaisesTheRuntimeMessage)
 {
-    try {
-        StrToFloat(u"1.5", Pl());
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(S(e.Message()), "'1.5' is not a valid floating point value");
-    }
+    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToFloat(u"1.5", Pl()); })), "'1.5' is not a valid floating point value");
     EXPECT_EQ(StrToFloat(u"2,5"), 2.5L);
     EXPECT_EQ(StrToFloatDef(u"x", 3.25L), 3.25L);
     EXPECT_EQ(StrToFloatDef(u"1.5", 3.25L, Inv()), 1.5L);
