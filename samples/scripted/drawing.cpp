@@ -453,8 +453,11 @@ template <class R>
 void LogMaxZn(const std::vector<R>& records)
 {
     std::string line = "maxZn=";
-    for (size_t i = 0; i < records.size(); ++i)
-        line += (i ? "," : "") + std::to_string(records[i].maxZn);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i)
+            line += ',';
+        line += std::to_string(records[i].maxZn);
+    }
     Log(line);
 }
 

@@ -182,7 +182,11 @@ std::string AmountText(long double amount)
     const long long grosze = std::llround(amount * 100);
     const long long whole = std::llabs(grosze) / 100;
     const long long part = std::llabs(grosze) % 100;
-    return (grosze < 0 ? "-" : "") + std::to_string(whole) + "," + (part < 10 ? "0" : "") + std::to_string(part);
+    std::string text = grosze < 0 ? "-" : "";
+    text += std::to_string(whole);
+    text += part < 10 ? ",0" : ",";
+    text += std::to_string(part);
+    return text;
 }
 
 // The calculation procedures a script may answer with "P:<name>" (codes 211 to 213):

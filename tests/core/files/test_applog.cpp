@@ -233,6 +233,7 @@ TEST_F(AppLogTest, BadFormatRaisesAlsoWhileOff)
 {
     const char* formats[] = {"%d", "%s %s", "%x", "50%"};
     for (const char* format : formats) {
+        FZ_ROW(format);
         EXPECT_EQ(MessageOf<platform::EConvertError>([&] { WriteToLogFileFmt(QString::fromUtf8(format), {QStringLiteral("text")}); }), QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
     }
 }

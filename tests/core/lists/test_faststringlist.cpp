@@ -3,6 +3,7 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -148,9 +149,11 @@ TEST(FastStringList, ComparesWrittenFormAsAnsiCompareTextDoes)
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const QString& a : texts) {
+        FZ_ROW(a);
         const QByteArray ra = core::ini_detail::EncodeLine(a);
         EXPECT_EQ(core::ini_detail::DecodeLine(ra), a);
         for (const QString& b : texts) {
+            FZ_ROW(b);
             const QByteArray rb = core::ini_detail::EncodeLine(b);
             const int expected = sign(platform::AnsiCompareText(a, b));
             EXPECT_EQ(sign(core::ini_detail::CompareFolded(ra, rb)), expected) << a.toStdString() << " / " << b.toStdString();

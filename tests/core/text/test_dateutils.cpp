@@ -2,6 +2,7 @@
 
 #include "core/text/textutils.h"
 #include "platform/runtime/formatsettings.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ TEST(DateUtilsTest, TryStrToDateFmt)
         {u"   "_qs, u"dd.mm.yyyy"_qs, true, 0, 0},
     };
     for (const Case& c : cases) {
+        FZ_ROW(c.text);
         TDateTime date = 12345;
         const TCharSet seps = c.format.contains(u'/') ? TCharSet(u".-") : dateSeps;
         EXPECT_EQ(TryStrToDateFmt(c.text, c.format, seps, date, c.digitsOnly, c.century), c.expected != 0)

@@ -1,4 +1,5 @@
 #include "core/text/packedstring.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -68,6 +69,7 @@ TEST(PackedStringTest, RoundTripsInBothForms)
         u"😀 emoji"_qs, longText,
     };
     for (const QString& text : texts) {
+        FZ_ROW(text);
         for (bool hex : {true, false}) {
             const QByteArray packed = PackString(text, hex);
             EXPECT_FALSE(packed.contains('\n'));

@@ -1,6 +1,7 @@
 #include "core/ui/messages.h"
 
 #include "tests/support/recording_ui.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ TEST_F(MessagesTest, ShowMessageBoxCaptionFollowsTheIcon)
         {MB_ICONINFORMATION | MB_TOPMOST | MB_TASKMODAL, u"Informacja"_qs},
     };
     for (const Case& c : cases) {
+        FZ_ROW(c.flags);
         ui.Boxes.clear();
         ShowMessageBox(u"Tekst komunikatu"_qs, c.flags);
         ASSERT_EQ(ui.Boxes.size(), 1);

@@ -1,6 +1,7 @@
 #include "core/versions/versioninfo.h"
 
 #include "platform/os/library.h"
+#include "tests/support/testkit.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -168,6 +169,7 @@ TEST_F(LibraryVersionInfo, HasNoDataForFilesWithoutTheExport)
     // folders is not loaded either.
     const QString files[] = {text.fileName(), kTestLibDir + QStringLiteral("/libfz_testunresolvedlib.so")};
     for (const QString& file : files) {
+        FZ_ROW(file);
         platform::IntfPtr<IVersionInfo> info = GetVersionInfo(file);
         ASSERT_TRUE(info) << file.toStdString();
         EXPECT_FALSE(info->GetValid());

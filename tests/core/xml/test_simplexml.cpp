@@ -141,6 +141,7 @@ TEST(SimpleXMLParser, MalformedXmlRaisesWithTheLibraryMessageAndPrintsNothing)
     auto parser = MakeParser(true, false, QStringLiteral("<a/>"));
     const QString cases[] = {"<a><b></a>", "<a x=1/>", "<a>&undefined;</a>", "<a>\x01</a>", "<root><a/></root><b/>"};
     for (const QString& xml : cases) {
+        FZ_ROW(xml);
         testing::internal::CaptureStderr();
         const QString message = ParseErrorOf(parser.Get(), xml);
         const std::string printed = testing::internal::GetCapturedStderr();
@@ -161,6 +162,7 @@ TEST(SimpleXMLParser, ANulCharacterMakesTheTextMalformed)
     const QString cases[] = {"<root><a/></root>" + nul + "<b/>", "<a>x" + nul + "y</a>", "<a/>\n" + nul,
                              "<a t=\"" + nul + "\"/>", nul};
     for (const QString& xml : cases) {
+        FZ_ROW(xml);
         const QString message = ParseErrorOf(parser.Get(), xml);
         EXPECT_FALSE(message.startsWith(u'<')) << message.toStdString();
         EXPECT_EQ(parser->GetXML(), "");
@@ -211,6 +213,7 @@ TEST(SimpleXMLParser, ExternalEntitiesAreNeitherLoadedNorExpanded)
     // The whole-tree view loads the text as it is (the document type stays in front).
     auto parser = MakeParser(false, true);
     for (const QString& xml : cases) {
+        FZ_ROW(xml);
         parser->SetXML(xml);
         const QString stored = parser->GetXML();
         EXPECT_FALSE(stored.contains("SECRET")) << xml.toStdString();

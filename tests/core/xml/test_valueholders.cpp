@@ -143,6 +143,7 @@ TEST(ValueHoldersTest, BooleanIsTrueOnlyForItsThreeSpellings)
     const char* yes[] = {"true", "TRUE", "T", "t", "1"};
     const char* no[] = {"yes", "", "0", "TRUE ", "false"};
     for (const char* text : yes) {
+        FZ_ROW(text);
         auto h = Make<TTarn2LIBBoolean>();
         EXPECT_TRUE(h->AddValue(QString::fromLatin1(text)));
         EXPECT_TRUE(h->GetValue()) << text;

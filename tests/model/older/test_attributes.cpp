@@ -3,6 +3,7 @@
 #include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
 #include "model/older/xmlparser.h"
+#include "tests/support/testkit.h"
 
 #include <QFontDatabase>
 #include <gtest/gtest.h>
@@ -103,6 +104,7 @@ TEST(PenAttribute, WritesBackAndRebuildsAfterChanges)
     };
     const Row rows[] = {{1, "C", 255, false}, {2, "W", 40, false}, {3, "S", PenStyleBit(psDash), false}};
     for (const Row& r : rows) {
+        FZ_ROW(r.index);
         QString key;
         TVariants v;
         bool isNull = true;

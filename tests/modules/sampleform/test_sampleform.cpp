@@ -8,6 +8,7 @@
 #include "modules/moduleunit.h"
 #include "modules/records/projectarr.h"
 #include "modules/tecla3dll.h"
+#include "tests/support/testkit.h"
 
 #include <QStringList>
 #include <cmath>
@@ -429,6 +430,7 @@ protected:
         const QStringList queue = adapter->GetFieldCalcQueue(&document).split(u"\r\n"_qs, Qt::SkipEmptyParts);
         ASSERT_FALSE(queue.isEmpty());
         for (const QString& line : queue) {
+            FZ_ROW(line);
             document.current = uint16_t(line.toUInt());
             ASSERT_TRUE(adapter->ObliczPole(&document, document.current, 0, next));
         }

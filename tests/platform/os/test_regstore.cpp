@@ -1,5 +1,6 @@
 #include "platform/os/regstore.h"
 #include "platform/os/regstore_p.h"
+#include "tests/support/testkit.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,7 @@ TEST_F(RegStoreTest, TypedValuesSurviveTheFile)
 
     SetRegistryFolders(dir_.path(), dir_.path());  // forget the tree: read the file again
     for (const TypedCase& c : cases) {
+        FZ_ROW(c.name);
         uint32_t type = 0;
         QByteArray data;
         ASSERT_EQ(RegStore::Instance().QueryValue(key, QString::fromUtf8(c.name), &type, &data),

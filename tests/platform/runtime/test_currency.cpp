@@ -237,6 +237,7 @@ TEST(CurrencyText, TextRoundTrips)
 {
     const int64_t raws[] = {0, 1, -1, 12345678, -98765432101, INT64_MAX, INT64_MIN};
     for (int64_t raw : raws) {
+        FZ_ROW(raw);
         Currency back;
         ASSERT_TRUE(TryStrToCurr(CurrToStr(Raw(raw), Pl()), back, Pl())) << raw;
         EXPECT_EQ(back.Raw(), raw);

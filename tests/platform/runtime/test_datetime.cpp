@@ -84,6 +84,7 @@ TEST(DateTimeEncode, DayNumbersMatchTheRuntime)
         {1, 1, 1, -693593},      {9999, 12, 31, 2958465},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
         TDateTime dt = -12345;
         ASSERT_TRUE(TryEncodeDate(c.y, c.m, c.d, dt)) << c.y << '-' << c.m << '-' << c.d;
         EXPECT_EQ(dt, c.expected) << c.y << '-' << c.m << '-' << c.d;
@@ -101,6 +102,7 @@ TEST(DateTimeEncode, RefusesDatesThatDoNotExist)
                           {2024, 13, 1}, {2024, 0, 1},  {2024, 1, 0},  {0, 1, 1},
                           {10000, 1, 1}, {-1, 1, 1},    {2024, -1, 1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
         TDateTime dt = 7;
         EXPECT_FALSE(TryEncodeDate(c.y, c.m, c.d, dt)) << c.y << '-' << c.m << '-' << c.d;
         EXPECT_EQ(dt, 7) << "left untouched";
@@ -440,6 +442,7 @@ TEST_F(StrToDateTest, RefusesWhatIsNotADate)
                              u"05..03.2024", u"05.03.2024..", u"-5.03.2024", u"05.13.2024",
                              u"05.03.10000"};
     for (const char16_t* t : bad) {
+        FZ_ROW(t);
         const QString text = QString::fromUtf16(t);
         TDateTime v = 42;
         EXPECT_FALSE(TryStrToDate(text, v, fs)) << text.toStdString();
@@ -527,6 +530,7 @@ TEST_F(StrToDateTest, Times)
     const char16_t* bad[] = {u"", u"24:00", u"14:60", u"14:", u"14:07 x", u"13:00 PM",
                              u"0:30 AM", u"14.07", u"14:07:09,"};
     for (const char16_t* t : bad) {
+        FZ_ROW(t);
         TDateTime v = 3;
         EXPECT_FALSE(TryStrToTime(QString::fromUtf16(t), v, fs)) << QString::fromUtf16(t).toStdString();
         EXPECT_EQ(v, 3);

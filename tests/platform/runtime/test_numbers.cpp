@@ -533,6 +533,7 @@ TEST(NumbersStrToFloat, TextRoundTripsThroughFloatToStr)
 {
     const double values[] = {0.1, 1234.56, -987654.321, 1e-5, 1.5e300, 123456789.125, 0.3};
     for (double v : values) {
+        FZ_ROW(v);
         Extended back = 0;
         ASSERT_TRUE(TryStrToFloat(FloatToStr(v, Pl()), back, Pl())) << v;
         EXPECT_EQ(static_cast<double>(back), v);
