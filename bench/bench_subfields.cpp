@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -41,10 +43,14 @@ int Ours()
     for (int field = 1; field <= kFields; ++field)
         found += int(table->Subfields(uint16_t(field)).size());
     for (int check = 0; check < kChecks; ++check) {
-        // A fresh copy, as a module's answer is.
-        const QString answer = QString(TableText().constData(), TableText().size());
-        if (answer != table->RawText())
-            table = std::make_unique<TSubfieldTable>(answer);
+        // A fresh memory block, as a module's answer is; compared where it lies, as the
+        // adapter does, and read into a new table only when it changed.
+        const size_t size = size_t(TableText().size());
+        auto* answer = static_cast<char16_t*>(std::calloc(size + 1, sizeof(char16_t)));
+        std::memcpy(answer, TableText().utf16(), size * sizeof(char16_t));
+        if (!table->SameText(QStringView(answer)))
+            table = std::make_unique<TSubfieldTable>(QString::fromUtf16(answer));
+        std::free(answer);
     }
     return found;
 }

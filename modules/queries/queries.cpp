@@ -309,8 +309,15 @@ TTecla3SubFieldsArray TTecla3DLL::GetSubfields(IPolaFormulEx* APolaFormul, uint1
 bool TTecla3DLL::CzyZmianaPodpol(IPolaFormulEx* APolaFormul)
 {
     Bind(APolaFormul);
-    const QString text = QueryHandleText(dpf::Subfields, true);
-    // An unchanged text keeps the table and its index; engines ask after every run.
+    const intptr_t handle = Query(dpf::Subfields, true);
+    // An unchanged text keeps the table and its index. Engines ask after every run, so
+    // a wide answer is compared where the module left it and copied only when it changed.
+    if (ListaPodpol && FModeW && handle
+        && ListaPodpol->SameText(QStringView(reinterpret_cast<const char16_t*>(handle)))) {
+        std::free(reinterpret_cast<void*>(handle));
+        return false;
+    }
+    const QString text = ModuleHandleText(handle, FModeW);
     if (ListaPodpol && ListaPodpol->RawText() == text)
         return false;
     const QString before = ListaPodpol ? ListaPodpol->Text() : QString();

@@ -5,6 +5,7 @@
 #include "platform/runtime/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace modules {
 
@@ -36,11 +37,30 @@ char16_t DescriptionLetter(QStringView name, QStringView v)
     return 0;
 }
 
-void RemoveFirstNoCase(QString& text, const QString& part)
+void RemoveFirst(QString& text, QStringView part, Qt::CaseSensitivity cs)
 {
-    const int at = int(text.indexOf(part, 0, Qt::CaseInsensitive));
+    const int at = int(text.indexOf(part, 0, cs));
     if (at >= 0)
         text.remove(at, part.size());
+}
+
+} // namespace
+
+namespace {
+
+// The field number a line name stands for when it is one in decimal as the look-ups
+// write it (no sign, no leading zero, at most 65535); -1 otherwise.
+int32_t FieldNumberName(QStringView name)
+{
+    if (name.isEmpty() || name.size() > 5 || (name.size() > 1 && name[0] == u'0'))
+        return -1;
+    int32_t value = 0;
+    for (const QChar c : name) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= 0xFFFF ? value : -1;
 }
 
 } // namespace
@@ -48,29 +68,68 @@ void RemoveFirstNoCase(QString& text, const QString& part)
 TSubfieldTable::TSubfieldTable(const QString& text)
     : raw_(text)
 {
-    lines_.SetText(text);
-    entries_.reserve(size_t(lines_.Count()));
-    for (int i = 0; i < lines_.Count(); ++i) {
-        const QString& line = lines_.Strings(i);
-        const qsizetype eq = line.indexOf(u'=');
-        entries_.emplace_back(eq < 0 ? QString() : line.left(eq), eq < 0 ? QString() : line.mid(eq + 1));
-        const QString& name = entries_.back().first;
-        if (!name.isEmpty() && !first_.contains(name))
-            first_.insert(name, i);
+    // Lines end at CR LF, CR or LF, as the string list of the runtime splits them.
+    const char16_t* p = reinterpret_cast<const char16_t*>(raw_.constData());
+    const qsizetype n = raw_.size();
+    qsizetype i = 0;
+    while (i < n) {
+        TLine line;
+        line.at = i;
+        while (i < n && p[i] != u'\r' && p[i] != u'\n') {
+            if (p[i] == u'=' && line.eq < 0)
+                line.eq = i - line.at;
+            ++i;
+        }
+        line.length = i - line.at;
+        if (i < n && p[i] == u'\r')
+            ++i;
+        if (i < n && p[i] == u'\n')
+            ++i;
+        const int32_t field = FieldNumberName(Name(line));
+        if (field >= 0 && !first_.contains(uint16_t(field)))
+            first_.insert(uint16_t(field), int(lines_.size()));
+        lines_.push_back(line);
     }
+}
+
+QStringView TSubfieldTable::Name(const TLine& line) const
+{
+    return line.eq < 0 ? QStringView() : QStringView(raw_).mid(line.at, line.eq);
+}
+
+QStringView TSubfieldTable::Value(const TLine& line) const
+{
+    return line.eq < 0 ? QStringView() : QStringView(raw_).mid(line.at + line.eq + 1, line.length - line.eq - 1);
+}
+
+QString TSubfieldTable::Text() const
+{
+    QString text;
+    text.reserve(raw_.size() + qsizetype(lines_.size()) * 2);
+    for (const TLine& line : lines_) {
+        text += QStringView(raw_).mid(line.at, line.length);
+        text += kCrLf;
+    }
+    return text;
+}
+
+bool TSubfieldTable::SameText(QStringView Answer) const
+{
+    return Answer.size() == raw_.size()
+        && std::memcmp(Answer.utf16(), raw_.utf16(), size_t(raw_.size()) * sizeof(char16_t)) == 0;
 }
 
 TTecla3SubFieldsArray TSubfieldTable::Subfields(uint16_t FieldNum) const
 {
     TTecla3SubFieldsArray result;
-    const QString field = QString::number(FieldNum);
-    const auto found = first_.constFind(field);
+    const auto found = first_.constFind(FieldNum);
     if (found == first_.cend())
         return result;
-    const int count = int(entries_.size());
+    const QString field = QString::number(FieldNum);
+    const int count = int(lines_.size());
     int index = found.value();
-    while (index < count && entries_[size_t(index)].first == field) {
-        const QString v = entries_[size_t(index)].second;
+    while (index < count && Name(lines_[size_t(index)]) == field) {
+        const QStringView v = Value(lines_[size_t(index)]);
         ++index;
         if (v.isEmpty())
             continue;
@@ -79,10 +138,11 @@ TTecla3SubFieldsArray TSubfieldTable::Subfields(uint16_t FieldNum) const
         const int number = v.toInt(&ok);
         record.nrPola = ok ? uint16_t(number) : 0;
         while (index < count) {
-            const char16_t letter = DescriptionLetter(entries_[size_t(index)].first, v);
+            const TLine& line = lines_[size_t(index)];
+            const char16_t letter = DescriptionLetter(Name(line), v);
             if (!letter)
                 break;
-            const QString& value = entries_[size_t(index)].second;
+            const QString value = Value(line).toString();
             switch (letter) {
             case u'o':
                 record.caption = QString(value).replace(QChar(0x02D9), kCrLf);
@@ -119,9 +179,10 @@ TTecla3SubFieldsArray TSubfieldTable::Subfields(uint16_t FieldNum) const
 QString TidySubfieldCaption(const QString& Caption)
 {
     QString text = Caption;
-    RemoveFirstNoCase(text, QStringLiteral("wybierz właściwe podpole"));
-    RemoveFirstNoCase(text, QStringLiteral("()"));
-    RemoveFirstNoCase(text, QStringLiteral("(!)"));
+    RemoveFirst(text, u"wybierz właściwe podpole", Qt::CaseInsensitive);
+    // Without letters, letter case cannot matter: the faster exact search finds the same.
+    RemoveFirst(text, u"()", Qt::CaseSensitive);
+    RemoveFirst(text, u"(!)", Qt::CaseSensitive);
     if (text == kCrLf)
         return {};
     if (text.endsWith(kCrLf))

@@ -29,24 +29,36 @@ using TTecla3SubFieldsArray = std::vector<TTecla3SubFieldsRecord>;
 
 // The table's lines "N=v" (a sub-field v of field N) followed by "o"/"p"/"t"/"f"/"d"/"b"
 // + v lines, with the first line of each field found through an index, so a look-up
-// costs the field's own lines whatever the table's size.
+// costs the field's own lines whatever the table's size. The lines are kept as places
+// in the text the module gave.
 class TSubfieldTable
 {
 public:
     explicit TSubfieldTable(const QString& text);
 
     // The table's lines joined with CR LF, and the text as the module gave it.
-    QString Text() const { return lines_.Text(); }
+    QString Text() const;
     const QString& RawText() const { return raw_; }
+    // True when Answer is exactly the text the table was read from.
+    bool SameText(QStringView Answer) const;
     // The sub-fields of the field; empty when the table names none. A "p", "f" or "d"
     // value that is no number raises EConvertError.
     TTecla3SubFieldsArray Subfields(uint16_t FieldNum) const;
 
 private:
+    struct TLine
+    {
+        qsizetype at = 0;      // where the line starts in raw_
+        qsizetype length = 0;  // without its line break
+        qsizetype eq = -1;     // the first "=" from the start of the line; -1: none
+    };
+    // The name before the first "=" and the value after it; both empty without one.
+    QStringView Name(const TLine& line) const;
+    QStringView Value(const TLine& line) const;
+
     QString raw_;
-    platform::TStringList lines_;
-    std::vector<std::pair<QString, QString>> entries_;  // name and value of each line
-    QHash<QString, int> first_;  // decimal field number → its first line
+    std::vector<TLine> lines_;
+    QHash<uint16_t, int> first_;  // field number → the first line named by it in decimal
 };
 
 // A sub-field caption over 23 characters without the instruction "wybierz właściwe

@@ -32,6 +32,22 @@ TEST(SubfieldTable, ReadsTheEntriesOfAField)
     EXPECT_TRUE(table.Subfields(9).empty());
 }
 
+TEST(SubfieldTable, LinesBreakAsTheStringListBreaksThemAndTheTextIsKept)
+{
+    const QString text = QStringLiteral("7=1\ro1=A\n07=2\r\no2=B\r\nbez znaku\r\n=9\r\n7=3");
+    const TSubfieldTable table(text);
+    const TTecla3SubFieldsArray seven = table.Subfields(7);
+    ASSERT_EQ(seven.size(), 1u) << "\"07\" is not the name of field 7 and ends its entries";
+    EXPECT_EQ(seven[0].caption, QStringLiteral("A"));
+    EXPECT_TRUE(table.Subfields(0).empty());
+    EXPECT_EQ(table.Text(), QStringLiteral("7=1\r\no1=A\r\n07=2\r\no2=B\r\nbez znaku\r\n=9\r\n7=3\r\n"));
+
+    EXPECT_TRUE(table.SameText(QString(text)));
+    EXPECT_FALSE(table.SameText(QString(text).replace(u'A', u'a')));
+    EXPECT_FALSE(table.SameText(QStringView(text).chopped(1)));
+    EXPECT_FALSE(table.SameText(text + u' '));
+}
+
 TEST(SubfieldTable, ANumberThatIsNoneRaises)
 {
     const TSubfieldTable table(QStringLiteral("7=1\r\np1=x"));
