@@ -55,16 +55,29 @@ T* CreateFigureAttribute(TConversion& c, std::initializer_list<platform::Variant
     return Enter(c, new T(c.Mode, params));
 }
 
+// Nearest whole number, halves to even, of a value below 2^51 in magnitude: adding and
+// taking away 1.5 * 2^52 leaves no fraction, rounded as the default mode rounds (to the
+// nearest, ties to even), as nearbyint does, without a library call per coordinate.
+double RoundHalfEven(double x)
+{
+    constexpr double kShift = 6755399441055744.0;
+    return (x + kShift) - kShift;
+}
+
 int32_t MapCoordinate(const TEmfRecord& r, int32_t v, int32_t origin, double scale, int32_t offset)
 {
-    const double mapped = std::nearbyint((double(v) - double(origin)) * scale) + double(offset);
+    const double scaled = (double(v) - double(origin)) * scale;
+    constexpr double kLimit = 2251799813685248.0;  // 2^51: far beyond any coordinate kept
+    const double mapped = (scaled > -kLimit && scaled < kLimit ? RoundHalfEven(scaled) : scaled) + double(offset);
     if (!(mapped >= double(INT32_MIN) && mapped <= double(INT32_MAX)))
         r.Fail(QStringLiteral("ma punkt poza zakresem"));
     return int32_t(mapped);
 }
 
-// Appends Count points from Offset, 32-bit or 16-bit coordinates.
-void AppendPoints(TConversion& c, const TEmfRecord& r, TTecla3Graph& e, uint32_t Offset, uint32_t Count, bool Short)
+// Appends Count points from Offset, 32-bit or 16-bit coordinates, to an element made
+// as a T (so its own AddPointLog is known without a virtual call per point).
+template <class T>
+void AppendPoints(TConversion& c, const TEmfRecord& r, T& e, uint32_t Offset, uint32_t Count, bool Short)
 {
     const uint32_t item = Short ? 4 : 8;
     r.Need(Offset, Count, item);
@@ -78,8 +91,8 @@ void AppendPoints(TConversion& c, const TEmfRecord& r, TTecla3Graph& e, uint32_t
             x = qFromLittleEndian<qint32>(p);
             y = qFromLittleEndian<qint32>(p + 4);
         }
-        e.AddPointLog({MapCoordinate(r, x, c.OriginX, c.ScaleX, c.Rect.Left),
-                       MapCoordinate(r, y, c.OriginY, c.ScaleY, c.Rect.Top)});
+        e.T::AddPointLog({MapCoordinate(r, x, c.OriginX, c.ScaleX, c.Rect.Left),
+                          MapCoordinate(r, y, c.OriginY, c.ScaleY, c.Rect.Top)});
     }
 }
 
