@@ -64,14 +64,16 @@ double RoundHalfEven(double x)
     return (x + kShift) - kShift;
 }
 
-int32_t MapCoordinate(const TEmfRecord& r, int32_t v, int32_t origin, double scale, int32_t offset)
+// One coordinate mapped, or false when it falls outside the integers a point holds.
+bool MapCoordinate(int32_t v, int32_t origin, double scale, int32_t offset, int32_t& out)
 {
     const double scaled = (double(v) - double(origin)) * scale;
     constexpr double kLimit = 2251799813685248.0;  // 2^51: far beyond any coordinate kept
     const double mapped = (scaled > -kLimit && scaled < kLimit ? RoundHalfEven(scaled) : scaled) + double(offset);
     if (!(mapped >= double(INT32_MIN) && mapped <= double(INT32_MAX)))
-        r.Fail(QStringLiteral("ma punkt poza zakresem"));
-    return int32_t(mapped);
+        return false;
+    out = int32_t(mapped);
+    return true;
 }
 
 // Appends Count points from Offset, 32-bit or 16-bit coordinates, to an element made
@@ -91,8 +93,11 @@ void AppendPoints(TConversion& c, const TEmfRecord& r, T& e, uint32_t Offset, ui
             x = qFromLittleEndian<qint32>(p);
             y = qFromLittleEndian<qint32>(p + 4);
         }
-        e.T::AddPointLog({MapCoordinate(r, x, c.OriginX, c.ScaleX, c.Rect.Left),
-                          MapCoordinate(r, y, c.OriginY, c.ScaleY, c.Rect.Top)});
+        core::TPoint mapped;
+        if (!MapCoordinate(x, c.OriginX, c.ScaleX, c.Rect.Left, mapped.X)
+            || !MapCoordinate(y, c.OriginY, c.ScaleY, c.Rect.Top, mapped.Y))
+            r.Fail(QStringLiteral("ma punkt poza zakresem"));
+        e.T::AddPointLog(mapped);
     }
 }
 
