@@ -288,17 +288,26 @@ bool MetafileToFigure(const QByteArray& Metafile, const core::TRect& Rect, TTecl
     return true;
 }
 
-QString WMFToXML(const QString& ImageFileName, interfaces::TMode Mode)
+bool LoadMetafile(const QString& FileName, QByteArray& Enhanced)
 {
-    if (ImageFileName.isEmpty())
-        return QString();
-    QFile file(ImageFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
+    Enhanced.clear();
+    QFile file(FileName);
+    if (FileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
     QByteArray data = file.readAll();
     if (IsPlaceableMetafile(data))
-        data = PlaceableMetafileToEnhanced(data);
-    else if (!IsEnhancedMetafile(data))
+        Enhanced = PlaceableMetafileToEnhanced(data);
+    else if (IsEnhancedMetafile(data))
+        Enhanced = std::move(data);
+    else
+        return false;
+    return true;
+}
+
+QString WMFToXML(const QString& ImageFileName, interfaces::TMode Mode)
+{
+    QByteArray data;
+    if (!LoadMetafile(ImageFileName, data))
         return QString();
 
     platform::TStringList elements(true);

@@ -25,6 +25,12 @@ class TTecla3Figure;
 bool MetafileToFigure(const QByteArray& Metafile, const core::TRect& Rect, TTecla3Figure& Figure,
                       platform::TStringList& Elements, interfaces::TMode Mode);
 
+// The records of a picture file as an enhanced metafile: an enhanced metafile as it
+// is, a Windows metafile with a placeable header translated into the records Windows
+// makes of it. False (and nothing read) for an empty name, a file that cannot be read
+// or one that is neither; a damaged Windows metafile raises EMetafileError.
+bool LoadMetafile(const QString& FileName, QByteArray& Enhanced);
+
 // The figure lines of a picture file (an enhanced metafile, or a Windows metafile
 // with a placeable header) scaled into 50000 x 50000, without the figure's own
 // opening and closing lines; the figure starts with Brush(0, 0) and Pen(0, 0, 5).
