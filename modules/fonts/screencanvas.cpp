@@ -1,5 +1,7 @@
 #include "modules/fonts/screencanvas.h"
 
+#include "platform/runtime/diagnostics.h"
+
 namespace modules {
 
 namespace {
@@ -14,11 +16,13 @@ TScreenCanvasMaker& Maker()
 
 void SetScreenCanvasMaker(TScreenCanvasMaker Value)
 {
+    platform::CheckMainThread("SetScreenCanvasMaker");
     Maker() = std::move(Value);
 }
 
 std::unique_ptr<interfaces::IFontMeasureCanvas> CreateScreenCanvas()
 {
+    platform::CheckMainThread("CreateScreenCanvas");
     return Maker() ? Maker()() : nullptr;
 }
 
