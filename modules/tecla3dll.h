@@ -147,6 +147,9 @@ public:
     // Converts every page in ascending order (filling the collected field lists, the
     // data-field definitions and the page cache); needs the GUI application.
     void LoadFormulPages(bool SaveRes);
+    // Appends the correction sets of the module's correction file (<module>.KOR beside
+    // it) as FIELDSCORRECT elements (modules/correction/fieldscorrect.h).
+    void SaveFieldsCorrect(platform::TStringList& S);
 
     // --- Calculation entry points ----------------------------------------------------
     // The module's procedures (codes 211 to 213), null when it has none.
