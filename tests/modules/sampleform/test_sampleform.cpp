@@ -6,6 +6,7 @@
 #include "modules/drawing/pagerecorder.h"
 #include "modules/moduleresources.h"
 #include "modules/moduleunit.h"
+#include "modules/pageconv/pageconversion.h"
 #include "modules/records/projectarr.h"
 #include "modules/tecla3dll.h"
 #include "tests/support/testkit.h"
@@ -584,6 +585,28 @@ TEST_F(SampleFormCalculation, RefreshingGlobalsAndStartingARunAreHarmless)
     Calculate(*document);
     adapter->StopObliczenia(document.Get());
     EXPECT_EQ(Grosze(document->GetKwota(25)), 100000);
+}
+
+// --- Page conversion -------------------------------------------------------------------
+
+TEST_F(SampleForm, ConvertsEveryPageWithoutMessages)
+{
+    QStringList texts;
+    for (int page = 1; page <= kPages; ++page)
+        texts.append(PageToXML(*adapter, page, false));
+    if (const platform::TStringList* errors = adapter->GetErrors())
+        for (int i = 0; i < errors->Count(); ++i)
+            ADD_FAILURE() << errors->Strings(i).toStdString();
+    for (const QString& text : texts)
+        for (const QString& layer : {u"\"Tło\""_qs, u"\"Rysunek\""_qs, u"\"Opisy pól\""_qs, u"\"Dane\""_qs})
+            EXPECT_TRUE(text.contains(layer)) << layer.toStdString();
+    // Every field that is not a row of boxes becomes a data-field definition.
+    const std::set<int> bits = {5, 19, 81, 82};
+    for (int nr = 1; nr <= kFields; ++nr) {
+        if (!bits.count(nr)) {
+            EXPECT_NE(adapter->DataFieldByNrPola(nr), nullptr) << nr;
+        }
+    }
 }
 
 } // namespace
