@@ -27,12 +27,6 @@ TVKD2BasicGraph* TVKD2FieldAccess::UserSet(int) { return nullptr; }
 QString TVKD2FieldAccess::SetFormulSymbol(TVKD2BasicGraph*) { return {}; }
 QString TVKD2FieldAccess::SetFormulVersion(TVKD2BasicGraph*) { return {}; }
 
-TVKD2Basic* TVKD2FieldAccess::CreateDataField(TVKD2BasicGraph*, TVKD2FormulData*) { return nullptr; }
-void TVKD2FieldAccess::SetValueData(TVKD2Basic*, TVKD2FormulData*) {}
-QString TVKD2FieldAccess::ValueSymbol(TVKD2Basic*) { return {}; }
-void TVKD2FieldAccess::SetValueFieldDef(TVKD2Basic*, TVKD2BasicGraph*) {}
-QString TVKD2FieldAccess::ValueVisible(TVKD2Basic*, int) { return {}; }
-TRParamForFieldData TVKD2FieldAccess::ValueParam(TVKD2Basic*) { return {}; }
-void TVKD2FieldAccess::ClearValueModified(TVKD2Basic*) {}
+TVKD2CustomFieldData* TVKD2FieldAccess::CreateDataField(TVKD2BasicGraph*, TVKD2CustomFormulData*) { return nullptr; }
 
 } // namespace model

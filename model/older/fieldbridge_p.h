@@ -9,7 +9,8 @@
 
 namespace model {
 
-class TVKD2FormulData;
+class TVKD2CustomFieldData;
+class TVKD2CustomFormulData;
 
 struct TVKD2FieldAccess
 {
@@ -37,15 +38,8 @@ struct TVKD2FieldAccess
     static QString SetFormulSymbol(TVKD2BasicGraph* ASet);
     static QString SetFormulVersion(TVKD2BasicGraph* ASet);
 
-    // Field values of filled documents.
-    static TVKD2Basic* CreateDataField(TVKD2BasicGraph* AField, TVKD2FormulData* AData);
-    static void SetValueData(TVKD2Basic* AValue, TVKD2FormulData* AData);
-    static QString ValueSymbol(TVKD2Basic* AValue);
-    static void SetValueFieldDef(TVKD2Basic* AValue, TVKD2BasicGraph* AField);
-    // The visible text of the field (0) or of its sub-field n.
-    static QString ValueVisible(TVKD2Basic* AValue, int ASubField);
-    static TRParamForFieldData ValueParam(TVKD2Basic* AValue);
-    static void ClearValueModified(TVKD2Basic* AValue);
+    // A new value of the field for a document.
+    static TVKD2CustomFieldData* CreateDataField(TVKD2BasicGraph* AField, TVKD2CustomFormulData* AData);
 };
 
 } // namespace model

@@ -55,6 +55,8 @@ public:
     const QString& ErrTx() const { return FErrTx; }
 
     TVKD2CustomFormulData* FormulData() const { return FFormulData; }
+    // The document of a value made by a register, before it reads.
+    void SetFormulData(TVKD2CustomFormulData* Value) { FFormulData = Value; }
     // The field definition, as the definition class the caller names.
     template <class T = TVKD2FieldDefinition>
     T* FieldDef() const

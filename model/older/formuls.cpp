@@ -68,7 +68,7 @@ TVKD2BasicClass TVKD2FormulDefinition::StaticClass()
     return &info;
 }
 
-TVKD2FormulDefinition::TVKD2FormulDefinition(TVKD2BasicComponent* AOwner) : TVKD2BasicManager(AOwner) {}
+TVKD2FormulDefinition::TVKD2FormulDefinition(TVKD2BasicComponent* AOwner) : TVKD2CustomFormulDefinition(AOwner) {}
 
 TVKD2FormulDefinition::~TVKD2FormulDefinition()
 {
@@ -86,7 +86,7 @@ int TVKD2FormulDefinition::ID()
 
 void TVKD2FormulDefinition::SetID(int Value)
 {
-    TVKD2BasicManager::SetID(Value);
+    TVKD2CustomFormulDefinition::SetID(Value);
     FHasID = true;
 }
 
@@ -100,7 +100,7 @@ void TVKD2FormulDefinition::SetFormulDesign(TVKD2FormulDesign* ADesign)
 
 void TVKD2FormulDefinition::SetResInstance(uintptr_t ResInstance)
 {
-    TVKD2BasicManager::SetResInstance(ResInstance);
+    TVKD2CustomFormulDefinition::SetResInstance(ResInstance);
     FResInstance = ResInstance;
 }
 
@@ -126,7 +126,7 @@ void TVKD2FormulDefinition::DesignDefaultParams(TRDefaultParams& AParams) const
 bool TVKD2FormulDefinition::LoadFromStrings(const platform::TStringList& AStrings)
 {
     FLoadedXML = AStrings.Text();
-    return TVKD2BasicManager::LoadFromStrings(AStrings);
+    return TVKD2CustomFormulDefinition::LoadFromStrings(AStrings);
 }
 
 bool TVKD2FormulDefinition::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& ActualNode)
@@ -239,7 +239,7 @@ bool TVKD2FormulDefinition::AddParamValues(const QString& AName, const TVariants
         FDateFormat = first;
         return true;
     default:
-        return TVKD2BasicManager::AddParamValues(AName, AValues);
+        return TVKD2CustomFormulDefinition::AddParamValues(AName, AValues);
     }
 }
 
@@ -545,23 +545,16 @@ TVKD2BasicClass TVKD2FormulData::StaticClass()
     return &info;
 }
 
-TVKD2FormulData::TVKD2FormulData(TVKD2BasicComponent* AOwner) : TVKD2BasicManager(AOwner) {}
+TVKD2FormulData::TVKD2FormulData(TVKD2BasicComponent* AOwner)
+    : TVKD2CustomFormulData(AOwner)
+    , FFieldDataList(std::make_unique<TVKD2DataList>())
+{
+}
 
 TVKD2FormulData::~TVKD2FormulData()
 {
-    while (!FFieldData.empty()) {
-        TVKD2Basic* value = FFieldData.back();
-        FFieldData.pop_back();
-        BasicRelease(value, true);
-    }
+    FFieldDataList.reset();
     SetFormulDefinition(nullptr);
-}
-
-QString TVKD2FormulData::ID()
-{
-    if (FID.isEmpty())
-        FID = core::NewUniqueID(true);
-    return FID;
 }
 
 void TVKD2FormulData::SetFormulDefinition(TVKD2FormulDefinition* Value)
@@ -579,45 +572,26 @@ TVKD2FormulDesign* TVKD2FormulData::FormulDesign() const
     return FFormulDefinition ? FFormulDefinition->FormulDesign() : nullptr;
 }
 
-TVKD2Basic* TVKD2FormulData::GetFieldData(int Index) const
+TVKD2CustomFieldData* TVKD2FormulData::GetFieldData(int Index) const
 {
-    return Index >= 0 && Index < FieldDataCount() ? FFieldData[size_t(Index)] : nullptr;
+    return Index >= 0 && Index < FFieldDataList->Count() ? FFieldDataList->Items(Index) : nullptr;
 }
 
-void TVKD2FormulData::SetFieldData(int Index, TVKD2Basic* Value)
+void TVKD2FormulData::SetFieldData(int Index, TVKD2CustomFieldData* Value)
 {
-    if (Index < 0 || Index >= FieldDataCount() || FFieldData[size_t(Index)] == Value)
+    if (Index < 0 || Index >= FFieldDataList->Count() || FFieldDataList->Items(Index) == Value || !Value)
         return;
-    BasicAddRef(Value);
-    TVKD2Basic* old = FFieldData[size_t(Index)];
-    FFieldData[size_t(Index)] = Value;
-    BasicRelease(old, true);
-}
-
-void TVKD2FormulData::AddFieldData(TVKD2Basic* Value)
-{
-    if (!Value)
-        return;
-    BasicAddRef(Value);
-    FFieldData.push_back(Value);
-}
-
-TVKD2Basic* TVKD2FormulData::FieldDataBySymbol(const QString& ASymbol) const
-{
-    const QString folded = ASymbol.toCaseFolded();
-    for (TVKD2Basic* value : FFieldData)
-        if (TVKD2FieldAccess::ValueSymbol(value).toCaseFolded() == folded)
-            return value;
-    return nullptr;
+    FFieldDataList->Delete(Index);
+    FFieldDataList->Insert(Index, Value);
 }
 
 void TVKD2FormulData::ClearModified()
 {
-    for (TVKD2Basic* value : FFieldData)
-        TVKD2FieldAccess::ClearValueModified(value);
+    for (int i = 0; i < FFieldDataList->Count(); ++i)
+        FFieldDataList->Items(i)->ClearModified();
 }
 
-void TVKD2FormulData::GetDefaultParams(TRDefaultParams& RDefaultParams) const
+void TVKD2FormulData::GetDefaultParams(TRDefaultParams& RDefaultParams)
 {
     RDefaultParams = {};
     RDefaultParams.DecimalChar = FDecimalChar;
@@ -626,7 +600,7 @@ void TVKD2FormulData::GetDefaultParams(TRDefaultParams& RDefaultParams) const
     RDefaultParams.DateFormat = FDateFormat;
 }
 
-QString TVKD2FormulData::GetEmptyDataXML() const
+QString TVKD2FormulData::GetEmptyDataXML()
 {
     TRDefaultParams params;
     GetDefaultParams(params);
@@ -648,17 +622,19 @@ bool TVKD2FormulData::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& Ac
     TVKD2ClassesRegister* formul = FormulClassesRegister();
     for (TXMLNode child = ActualNode.FirstElement(); child; child = child.NextElement()) {
         const QString name = child.NodeName();
-        if (TVKD2Basic* value = data ? data->CreateByKeyName(name) : nullptr) {
-            TVKD2FieldAccess::SetValueData(value, this);
+        TVKD2Basic* object = data ? data->CreateByKeyName(name) : nullptr;
+        if (auto* value = dynamic_cast<TVKD2CustomFieldData*>(object)) {
+            value->SetFormulData(this);
             try {
                 value->LoadFromNode(XMLParser, child);
             } catch (...) {
                 DropUnheld(value);
                 throw;
             }
-            AddFieldData(value);
+            FFieldDataList->Add(value);
             continue;
         }
+        DropUnheld(object);
         if (!LoadParamsFromNode(child, formul))
             AddErr(WithName("Nieznany element o nazwie %s.", name));
     }
@@ -673,7 +649,7 @@ bool TVKD2FormulData::AddParamValues(const QString& AName, const TVariants& AVal
     QString* targets[] = {&FFormulDefSymbol, &FFormulDefVersion, &FAlias,     &FMainDataID,
                           &FDecimalChar,     &FThousandChar,     &FDateChar, &FDateFormat};
     if (code < 1 || code > 8)
-        return TVKD2BasicManager::AddParamValues(AName, AValues);
+        return TVKD2CustomFormulData::AddParamValues(AName, AValues);
     *targets[code - 1] = FirstText(AValues);
     return true;
 }
@@ -715,12 +691,13 @@ void TVKD2FormulData::SaveToStrings(platform::TStringList& AStrings, bool, bool)
     parser.SetXML(text);
     TXMLNode root = parser.DocumentElement();
     if (TVKD2ClassesRegister* data = DataClassesRegister())
-        for (TVKD2Basic* value : FFieldData) {
+        for (int i = 0; i < FFieldDataList->Count(); ++i) {
+            TVKD2CustomFieldData* value = FFieldDataList->Items(i);
             const QString name = platform::UpperCase(data->KeyNameByClass(value->ClassType()));
             if (name.isEmpty())
                 continue;
             TXMLNode node = root.AddChild(name);
-            node.SetAttribute(QStringLiteral("S"), TVKD2FieldAccess::ValueSymbol(value));
+            node.SetAttribute(QStringLiteral("S"), value->Symbol());
             WriteParams(node, *value);
         }
     platform::TStringList lines;
@@ -814,11 +791,11 @@ void TVKD2Formuls::GetTextForField(const QString& DataSymbol, int ASubFieldID, c
     Text.clear();
     Param = {};
     TVKD2FormulData* data = FormulDataByID(AFormulDataID);
-    TVKD2Basic* value = data ? data->FieldDataBySymbol(DataSymbol) : nullptr;
+    TVKD2CustomFieldData* value = data ? data->FieldDataList().ItemBySymbol(DataSymbol) : nullptr;
     if (!value)
         return;
-    Text = TVKD2FieldAccess::ValueVisible(value, ASubFieldID);
-    Param = TVKD2FieldAccess::ValueParam(value);
+    Text = value->GetValueVisible(ASubFieldID);
+    Param = value->ParamForFieldData();
     exist = true;
 }
 
@@ -938,10 +915,10 @@ void TVKD2Formuls::BindFieldValues()
             TVKD2BasicGraph* field = TVKD2FieldAccess::FieldAt(fields, i);
             if (!field)
                 continue;
-            if (TVKD2Basic* value = data->FieldDataBySymbol(TVKD2FieldAccess::FieldSymbol(field))) {
-                TVKD2FieldAccess::SetValueFieldDef(value, field);
-            } else if (TVKD2Basic* created = TVKD2FieldAccess::CreateDataField(field, data)) {
-                data->AddFieldData(created);
+            if (TVKD2CustomFieldData* value = data->FieldDataList().ItemBySymbol(TVKD2FieldAccess::FieldSymbol(field))) {
+                value->SetFieldDef(field);
+            } else if (TVKD2CustomFieldData* created = TVKD2FieldAccess::CreateDataField(field, data)) {
+                data->FieldDataList().Add(created);
             }
         }
     }

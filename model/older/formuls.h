@@ -3,6 +3,7 @@
 // and design) shared by reference among the filled documents (DOCDATA: header and
 // field values) read from one text. Viewers and printing hold it.
 #include "model/older/basic.h"
+#include "model/older/filleddata.h"
 #include "model/older/formuldesign.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ struct TRDualPages
 
 // One form definition: its header keys, the page lists of single- and dual-page
 // printing, and its design.
-class TVKD2FormulDefinition : public TVKD2BasicManager
+class TVKD2FormulDefinition : public TVKD2CustomFormulDefinition
 {
 public:
     explicit TVKD2FormulDefinition(TVKD2BasicComponent* AOwner = nullptr);
@@ -166,7 +167,7 @@ private:
 };
 
 // One filled document: its header and its field values.
-class TVKD2FormulData : public TVKD2BasicManager
+class TVKD2FormulData : public TVKD2CustomFormulData
 {
 public:
     explicit TVKD2FormulData(TVKD2BasicComponent* AOwner = nullptr);
@@ -181,14 +182,6 @@ public:
     // The DOCDATA element with its ID, header and field values.
     void SaveToStrings(platform::TStringList& AStrings, bool AFormulsDefinitions, bool AFormulData) override;
 
-    // A new unique ID is made and kept when it is read while empty.
-    using TVKD2IDBasic::SetID;
-    QString ID();
-    void SetID(const QString& Value) { FID = Value; }
-    QString Title() const { return FTitle; }
-    void SetTitle(const QString& v) { FTitle = v; }
-    QString TitleShort() const { return FTitleShort; }
-    void SetTitleShort(const QString& v) { FTitleShort = v; }
     QString FormulDefSymbol() const { return FFormulDefSymbol; }
     void SetFormulDefSymbol(const QString& v) { FFormulDefSymbol = v; }
     QString FormulDefVersion() const { return FFormulDefVersion; }
@@ -196,27 +189,22 @@ public:
     QString Alias() const { return FAlias; }
     QString MainDataID() const { return FMainDataID; }
     // The document's own non-empty separators and date format.
-    void GetDefaultParams(TRDefaultParams& RDefaultParams) const;
+    void GetDefaultParams(TRDefaultParams& RDefaultParams) override;
 
     TVKD2FormulDefinition* FormulDefinition() const { return FFormulDefinition; }
     // Takes a reference to the new definition and gives back the old one's.
     void SetFormulDefinition(TVKD2FormulDefinition* Value);
     TVKD2FormulDesign* FormulDesign() const;
 
-    // The field values, in reading order; each held by one reference.
-    int FieldDataCount() const { return int(FFieldData.size()); }
-    TVKD2Basic* GetFieldData(int Index) const;
-    void SetFieldData(int Index, TVKD2Basic* Value);
-    void AddFieldData(TVKD2Basic* Value);
-    TVKD2Basic* FieldDataBySymbol(const QString& ASymbol) const;
+    // The field values, in reading order.
+    TVKD2DataList& FieldDataList() const { return *FFieldDataList; }
+    TVKD2CustomFieldData* GetFieldData(int Index) const;
+    void SetFieldData(int Index, TVKD2CustomFieldData* Value);
     void ClearModified();
     // An empty DOCDATA text of this document's definition and separators.
-    QString GetEmptyDataXML() const;
+    QString GetEmptyDataXML();
 
 private:
-    QString FID;
-    QString FTitle;
-    QString FTitleShort;
     QString FFormulDefSymbol;
     QString FFormulDefVersion;
     QString FAlias;
@@ -225,7 +213,7 @@ private:
     QString FThousandChar;
     QString FDateChar;
     QString FDateFormat;
-    std::vector<TVKD2Basic*> FFieldData;
+    std::unique_ptr<TVKD2DataList> FFieldDataList;
     TVKD2FormulDefinition* FFormulDefinition = nullptr;
 };
 

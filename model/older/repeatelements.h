@@ -33,6 +33,7 @@ public:
 
     // Refuses every attribute.
     bool AddAttribute(TVKD2GraphicAttribute*) override { return false; }
+    std::vector<int> GetIDUsedFigures() const override { return FDrawElementsID; }
     bool AddParamValues(const QString& ASymbol, const TVariants& Values) override;
     bool GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull) override;
     void Clear() override;
@@ -86,6 +87,10 @@ public:
 
     // Takes layer attributes only.
     bool AddAttribute(TVKD2GraphicAttribute* AAttribute) override;
+    std::vector<int> GetIDUsedFigures() const override
+    {
+        return FElementID != 0 ? std::vector<int>{FElementID} : std::vector<int>{};
+    }
     bool AddParamValues(const QString& ASymbol, const TVariants& Values) override;
     bool GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull) override;
     void SetText(const QString& Value) override;

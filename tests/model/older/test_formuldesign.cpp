@@ -4,6 +4,7 @@
 #include "model/older/formuldesign.h"
 #include "model/older/pageelements.h"
 #include "model/older/pagepainter.h"
+#include "model/older/repeatelements.h"
 #include "model/older/xmlparser.h"
 #include "platform/runtime/stringlist.h"
 
@@ -406,4 +407,27 @@ TEST(PagePainter, PaintWithoutRecordingDrawsNothing)
     canvas.SetPainter(&qp);
     p.painter->Paint(&canvas, QString(), nullptr);
     EXPECT_EQ(canvas.StoredTransformCount(), 0u);
+}
+
+TEST(FormulDesign, FigureDrawnOnTwoPagesIsWrittenOnceBeforeItsFirstUser)
+{
+    auto design = ReadDesign(QStringLiteral(
+        "<GRAPH><FD ID=\"50\"><EL ID=\"51\"><XY>0,0,10,10</XY></EL></FD><FD ID=\"60\"><RC ID=\"61\"><R>0,0,1,1</R></RC></FD>"
+        "<PD ID=\"1\"><RC ID=\"2\"><R>0,0,1,1</R></RC></PD>"
+        "<PD ID=\"3\"><DW ID=\"4\"><E>50</E><RC>0,0,100,100</RC></DW></PD>"
+        "<PD ID=\"5\"><DW ID=\"6\"><E>50</E><RC>0,0,100,100</RC></DW></PD></GRAPH>"));
+    ASSERT_EQ(design->ErrorsList().Count(), 0) << design->ErrorsList().Text().toStdString();
+    const QString text = Written(*design);
+    EXPECT_EQ(text.count(QStringLiteral("<FD ID=\"50\">")), 1) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("<PD ID=\"1\"")), text.indexOf(QStringLiteral("<FD ID=\"50\"")));
+    EXPECT_LT(text.indexOf(QStringLiteral("<FD ID=\"50\"")), text.indexOf(QStringLiteral("<PD ID=\"3\"")));
+    // A figure nobody draws is not written.
+    EXPECT_FALSE(text.contains(QStringLiteral("ID=\"60\"")));
+    auto again = ReadDesign(text);
+    EXPECT_EQ(again->ErrorsList().Count(), 0) << again->ErrorsList().Text().toStdString();
+    EXPECT_EQ(again->FigureDefCount(), 1);
+    EXPECT_NE(again->GetFigureDefinitionByID(50), nullptr);
+    auto* draw = dynamic_cast<TVKD2Draw*>(again->PageDefByID(5)->GetElements(0));
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->ElementID(), 50);
 }
