@@ -1,5 +1,6 @@
 #include "model/older/classesregister.h"
 
+#include "model/older/corrections.h"
 #include "model/older/vocabulary.h"
 
 #include "platform/runtime/exception.h"
@@ -237,6 +238,7 @@ void StartUpOlderModel()
 void ShutDownOlderModel()
 {
     platform::CheckMainThread(Q_FUNC_INFO);
+    FreeUserFieldsCorrectList();
     gRegisters.formul.reset();
     gRegisters.data.reset();
     gRegisters.graph.reset();

@@ -4,6 +4,7 @@
 #include "core/ui/messages.h"
 #include "model/older/classesregister.h"
 #include "model/older/fieldbridge_p.h"
+#include "model/older/fielddefinition.h"
 #include "model/older/pagepainter.h"
 #include "model/older/paramtext.h"
 #include "model/older/xmlnode.h"
@@ -340,6 +341,11 @@ TVKD2FigureDefinition* TVKD2FormulDesign::FigureDefinition(int Index) const
     if (Index < 0 || Index >= FFigureDefsList.Count())
         return nullptr;
     return static_cast<TVKD2FigureDefinition*>(FFigureDefsList.Items(Index));
+}
+
+TVKD2DataFieldsDefinitions* TVKD2FormulDesign::DataFieldsDefinitions()
+{
+    return dynamic_cast<TVKD2DataFieldsDefinitions*>(FFieldsDefinitions);
 }
 
 TVKD2BasicGraph* TVKD2FormulDesign::GetElementByID(int AID)

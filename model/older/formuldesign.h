@@ -82,15 +82,16 @@ public:
                                           TRParamForFieldData& AParamForFieldData);
     // Texts an element keeps per document and painter for the design's life.
     bool GetTempTextForElement(TVKD2BasicGraph* AElement, const QString& AFormulDataID, int APanelID,
-                               QString& AText) const;
+                               QString& AText) const override;
     void SetTempTextForElement(TVKD2BasicGraph* AElement, const QString& AFormulDataID, int APanelID,
                                const QString& AText);
 
     // The FIELDSDEF section, nil when the definition has none.
     TVKD2BasicGraph* FieldsDefinitions() const { return FFieldsDefinitions; }
-    QString FormulSymbol() const { return FFormulSymbol; }
+    TVKD2DataFieldsDefinitions* DataFieldsDefinitions() override;
+    QString FormulSymbol() const override { return FFormulSymbol; }
     void SetFormulSymbol(const QString& value) { FFormulSymbol = value; }
-    QString FormulVersion() const { return FFormulVersion; }
+    QString FormulVersion() const override { return FFormulVersion; }
     void SetFormulVersion(const QString& value) { FFormulVersion = value; }
     const TGetDefaultParamsEvent& OnGetDefaultParams() const { return FOnGetDefaultParams; }
     void SetOnGetDefaultParams(TGetDefaultParamsEvent value) { FOnGetDefaultParams = std::move(value); }

@@ -16,6 +16,7 @@ class TVKD2ActualAttributesList;
 class TVKD2BasicGraph;
 class TVKD2BasicGraphList;
 class TVKD2CustomCanvas;
+class TVKD2DataFieldsDefinitions;
 class TVKD2IDBasicList;
 class TVKD2MetaGraphic;
 class TVKD2Scaler;
@@ -88,6 +89,13 @@ public:
     virtual int NewID() = 0;
     virtual void RegisterID(int AID) = 0;
     virtual void AddErr(const QString& AErrText) = 0;
+    // The text the viewer left for an element in one document and panel; false when
+    // it left none.
+    virtual bool GetTempTextForElement(TVKD2BasicGraph*, const QString&, int, QString&) const { return false; }
+    // The FIELDSDEF section; nil without one.
+    virtual TVKD2DataFieldsDefinitions* DataFieldsDefinitions() { return nullptr; }
+    virtual QString FormulSymbol() const { return {}; }
+    virtual QString FormulVersion() const { return {}; }
 };
 
 // What one painting passes down the element tree; nothing here is owned.

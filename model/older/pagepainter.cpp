@@ -1,5 +1,8 @@
 #include "model/older/pagepainter.h"
 
+#include "model/older/corrections.h"
+#include "model/older/fielddefinition.h"
+
 #include "model/drawing/canvas.h"
 #include "model/drawing/geometry.h"
 #include "model/drawing/metagraphic.h"
@@ -126,62 +129,15 @@ std::unique_ptr<TVKD2Scaler> TVKD2PagePainter::CreateScaler(TVKD2CustomCanvas* A
     return std::make_unique<TVKD2Scaler>(float(R.FScale.scaleX), float(R.FScale.scaleY), ACanvas);
 }
 
-namespace {
-
-// The framework's rectangle union: an empty rectangle adds nothing.
-TRect UnionRect(const TRect& a, const TRect& b)
-{
-    const bool aEmpty = a.Right <= a.Left || a.Bottom <= a.Top;
-    const bool bEmpty = b.Right <= b.Left || b.Bottom <= b.Top;
-    if (aEmpty)
-        return bEmpty ? TRect{} : b;
-    if (bEmpty)
-        return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
-
-} // namespace
-
 void TVKD2PagePainter::UpdateFieldsCorrect()
 {
     if (FCorrectPositionElementsList->Count() != 0 || FFieldsCorrectID.isEmpty() || !FDesigner)
         return;
-    TVKD2BasicGraph* set = FDesigner->FieldsCorrectByID(FFieldsCorrectID);
-    TVKD2BasicGraph* section = FDesigner->FieldsDefinitions();
+    auto* set = dynamic_cast<TVKD2CustomFieldsCorrect*>(FDesigner->FieldsCorrectByID(FFieldsCorrectID));
+    TVKD2DataFieldsDefinitions* section = FDesigner->DataFieldsDefinitions();
     if (!set || !section)
         return;
-    TPaintParams params;
-    // 1.
-    for (int f = 0; f < TVKD2FieldAccess::FieldCount(section); ++f) {
-        TVKD2BasicGraph* field = TVKD2FieldAccess::FieldAt(section, f);
-        TRect k;
-        if (!field || !TVKD2FieldAccess::CorrectionRect(set, TVKD2FieldAccess::FieldSymbol(field), k))
-            continue;
-        // 2.
-        const std::vector<int> ids = TVKD2FieldAccess::FieldElementIDs(field);
-        TRect r = k;
-        for (size_t i = 0; i < ids.size(); ++i)
-            if (TVKD2BasicGraph* element = FDesigner->GetElementByID(ids[i]))
-                r = i == 0 ? element->GetRect(&params, false) : UnionRect(r, element->GetRect(&params, false));
-        // 3.
-        const int dw = r.Right - r.Left + 1;
-        const int dh = r.Bottom - r.Top + 1;
-        const double scaleWidth = dw != 0 ? double(k.Right - k.Left) / dw : 1.0;
-        const double scaleHeight = dh != 0 ? double(k.Bottom - k.Top) / dh : 1.0;
-        // 4.
-        for (const int id : ids) {
-            if (!FDesigner->GetElementByID(id))
-                continue;
-            auto* entry = new TCorrectPositionElement;
-            entry->SetID(id);
-            entry->ScaleHeight = scaleHeight;
-            entry->ScaleWidth = scaleWidth;
-            entry->OrgPosition = {r.Left, r.Top};
-            entry->NewPosition = {k.Left, k.Top};
-            FCorrectPositionElementsList->Add(entry);
-        }
-    }
+    AddFieldCorrectPositions(*FDesigner, *section, *set, *FCorrectPositionElementsList);
 }
 
 void TVKD2PagePainter::CreateMetaFile(TVKD2CustomCanvas* ACanvas, const QString& ALayersSymbols,

@@ -3,6 +3,8 @@
 #include "model/older/attributes.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
+#include "model/older/fielddefinition.h"
+#include "model/older/fieldrectangle.h"
 #include "model/older/pageelements.h"
 #include "model/older/repeatelements.h"
 #include "model/older/shapes.h"
@@ -22,6 +24,8 @@ std::vector<TVKD2BasicClass> VocabularyClasses()
         TVKD2FigureDef::StaticClass(), TVKD2PageDef::StaticClass(),
         TVKD2FormulDesign::StaticClass(), TVKD2FormulDefinition::StaticClass(), TVKD2FormulData::StaticClass(),
         TVKD2Repeat::StaticClass(),    TVKD2Draw::StaticClass(),
+        TVKD2DataFieldsDefinitions::StaticClass(), TVKD2FieldRectangle::StaticClass(),
+        TVKD2FieldCorrect::StaticClass(), TVKD2FieldsCorrect::StaticClass(),
     };
 }
 

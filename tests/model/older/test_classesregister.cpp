@@ -220,7 +220,11 @@ TEST(Vocabulary, KeepsTheStoredSpellingsAndPlaces)
     EXPECT_EQ(std::string(data->ClassByKeyName(QStringLiteral("S"))->ClassName), "TVKD2StringData");
     EXPECT_EQ(graph->ClassByKeyName(QStringLiteral("S")), nullptr);
     // Stand-ins make no objects until their classes exist.
-    EXPECT_EQ(graph->CreateByKeyName(QStringLiteral("FSC")), nullptr);
+    for (TVKD2ClassesRegister* reg : {graph, data})
+        for (const model::TRegisteredClasses& cls : reg->RegisteredClassesList())
+            if (!cls.BasicClass->Create) {
+                EXPECT_EQ(reg->CreateByKeyName(cls.KeyNames.front()), nullptr) << qPrintable(cls.KeyNames.front());
+            }
 }
 
 TEST(Vocabulary, RestartsAndRefusesUnknownClasses)
