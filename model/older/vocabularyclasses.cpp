@@ -8,6 +8,7 @@
 #include "model/older/pageelements.h"
 #include "model/older/repeatelements.h"
 #include "model/older/shapes.h"
+#include "model/older/textelements.h"
 
 namespace model {
 
@@ -26,6 +27,7 @@ std::vector<TVKD2BasicClass> VocabularyClasses()
         TVKD2Repeat::StaticClass(),    TVKD2Draw::StaticClass(),
         TVKD2DataFieldsDefinitions::StaticClass(), TVKD2FieldRectangle::StaticClass(),
         TVKD2FieldCorrect::StaticClass(), TVKD2FieldsCorrect::StaticClass(),
+        TVKD2LabelElement::StaticClass(), TVKD2CellLabelElement::StaticClass(), TVKD2MemoElement::StaticClass(),
     };
 }
 
