@@ -42,6 +42,7 @@ public:
     // The stored ID, or the title with every blank replaced by "_" when there is none.
     QString ID() const;
     QString StoredID() const { return FID; }
+    using TVKD2BasicGraphNoAbstract::SetID;
     void SetID(const QString& Value) { FID = Value; }
     QString Title() const { return FTitle; }
     void SetTitle(const QString& Value) { FTitle = Value; }

@@ -39,11 +39,11 @@ struct CorrectedPage : FieldDesign
         e->SetXY({TPoint{r.Left, r.Top}, TPoint{r.Right, r.Bottom}});
         page->AddElement(e);
     }
-    TestField* AddField(int id, const QString& symbol, std::initializer_list<int> elements)
+    TestField* AddField(int id, const QString& fieldSymbol, std::initializer_list<int> elements)
     {
         auto* field = new TestField(this);
         field->SetID(id);
-        field->SetSymbol(symbol);
+        field->SetSymbol(fieldSymbol);
         for (int e : elements)
             field->AddGraphicElementID(e, false);
         fields->AddFieldDefinition(field);
