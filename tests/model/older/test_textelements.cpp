@@ -344,6 +344,23 @@ TEST(CellLabelElement, CentresEachCharacterByItsBlackBox)
     EXPECT_EQ(e->FontHeight(), 400);
 }
 
+// Moving keeps the layout: the cells and their characters move together.
+TEST(CellLabelElement, MovingCarriesTheLayoutAlong)
+{
+    Layout l;
+    auto* e = l.Read<TVKD2CellLabelElement>(QStringLiteral("<CL><XY>%1</XY><TX>AB</TX></CL>").arg(Cells(2, 100, 400)));
+    e->Paint(&l.params);
+    const TPoint before = e->CellPositions().at(1).XY;
+    e->MovePosition(TPoint{10, -20});
+    EXPECT_TRUE(e->Has(bgs_transform));
+    EXPECT_EQ(e->XY().at(0), (TPoint{100, 400}));
+    EXPECT_EQ(e->XY().at(1), (TPoint{1010, 480}));
+    EXPECT_EQ(e->CellPositions().at(1).XY, (TPoint{before.X + 10, before.Y - 20}));
+    l.g.Clear();
+    e->Paint(&l.params);
+    EXPECT_EQ(l.TextOuts().at(1), QStringLiteral("%1,%2 B").arg(before.X + 10).arg(before.Y - 20));
+}
+
 TEST(CellLabelElement, CellsOnTwoRowsAreAlwaysTruncated)
 {
     Layout l;
