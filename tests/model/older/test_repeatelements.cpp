@@ -85,6 +85,17 @@ TEST(Repeat, DrawsEachFigureAtEveryOffsetInListOrder)
     EXPECT_FALSE(repeat->DupElem());
 }
 
+TEST(Repeat, DrawsOnTheCanvasAtEveryOffset)
+{
+    Design design(QStringLiteral("<FD ID=\"1\"><BRUSH><C>255</C></BRUSH><RC><R>0,0,20,20</R></RC></FD>"
+                                 "<RT><E>1</E><XY>10,10,60,10,10,60</XY></RT>"));
+    design.Paint();
+    const QImage image = Replay(design.g);
+    for (const QPoint p : {QPoint(20, 20), QPoint(70, 20), QPoint(20, 70)})
+        EXPECT_EQ(image.pixelColor(p), QColor(Qt::red)) << p.x() << "," << p.y();
+    EXPECT_EQ(image.pixelColor(70, 70), QColor(Qt::white));
+}
+
 TEST(Repeat, VisibleFilterShowsItOnlyForItsTexts)
 {
     struct Row
