@@ -1,6 +1,7 @@
 #include "model/older/vocabulary.h"
 
 #include "model/older/attributes.h"
+#include "model/older/fieldvalues.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/fielddefinition.h"
@@ -28,6 +29,12 @@ std::vector<TVKD2BasicClass> VocabularyClasses()
         TVKD2DataFieldsDefinitions::StaticClass(), TVKD2FieldRectangle::StaticClass(),
         TVKD2FieldCorrect::StaticClass(), TVKD2FieldsCorrect::StaticClass(),
         TVKD2LabelElement::StaticClass(), TVKD2CellLabelElement::StaticClass(), TVKD2MemoElement::StaticClass(),
+        TVKD2StringFieldDefinition::StaticClass(), TVKD2FloatFieldDefinition::StaticClass(),
+        TVKD2CurrencyFieldDefinition::StaticClass(), TVKD2OrdinalFieldDefinition::StaticClass(),
+        TVKD2DateFieldDefinition::StaticClass(), TVKD2BooleanFieldDefinition::StaticClass(),
+        TVKD2BitsFieldDefinition::StaticClass(), TVKD2StringData::StaticClass(), TVKD2BitsData::StaticClass(),
+        TVKD2OrdinalData::StaticClass(), TVKD2FloatData::StaticClass(), TVKD2CurrencyData::StaticClass(),
+        TVKD2DateData::StaticClass(),
     };
 }
 
