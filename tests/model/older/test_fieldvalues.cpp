@@ -3,6 +3,7 @@
 #include "model/older/fieldvalues.h"
 #include "model/older/xmlparser.h"
 #include "platform/runtime/formatsettings.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -172,12 +173,8 @@ TEST(FieldDefinitions, CheckBoxesOfAGroup)
     EXPECT_EQ(box->GetMainField(), bits);
     bits->SetBoolFieldID(0, 5);
     EXPECT_EQ(bits->GetBoolFieldID(0), 5);
-    try {
-        bits->SetBoolFieldID(3, 1);
-        FAIL() << "no exception";
-    } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Przekoczenie zakresu."));
-    }
+    EXPECT_EQ(testsupport::MessageOf<platform::Exception>([&] { bits->SetBoolFieldID(3, 1); }),
+              QStringLiteral("Przekoczenie zakresu."));
 }
 
 TEST(FieldDefinitions, DefaultSeparatorsFromTheDesignElseTheSystem)
