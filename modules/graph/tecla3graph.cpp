@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <cstdlib>
 
 namespace modules {
@@ -28,6 +30,14 @@ QString Num(int64_t v)
     return platform::IntToStr(v);
 }
 
+// Appends the decimal text of v without a temporary string.
+void AppendNum(QString& s, int64_t v)
+{
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    s.append(QLatin1StringView(buffer, end - buffer));
+}
+
 QString JoinInts(const std::vector<int32_t>& values)
 {
     QString result;
@@ -40,28 +50,28 @@ QString JoinInts(const std::vector<int32_t>& values)
 }
 
 // A pen, brush or font line is written only when it differs from the last one of its
-// class written in the same layer or figure.
+// class written in the same layer or figure. The last one's signature is kept, and an
+// attribute object written again in a row is known to be equal without one.
 class TAttributeRule
 {
 public:
-    TAttributeRule()
-    {
-        FWritten.SetSorted(true);
-    }
-
     void Write(TTecla3Graph* A, platform::TStringList& S, bool SaveRes)
     {
-        const QString name = QString::fromUtf16(A->ClassName());
-        int i = 0;
-        if (!FWritten.Find(name, i)) {
-            FWritten.AddObject(name, A);
+        const std::u16string_view name = A->ClassName();
+        for (TWritten& w : FWritten) {
+            if (w.name != name)
+                continue;
+            if (w.attribute == A)
+                return;
+            const QString& signature = A->CachedSignature();
+            w.attribute = A;
+            if (signature == w.signature)
+                return;
+            w.signature = signature;
             A->SaveToStrings(S, SaveRes);
             return;
         }
-        auto* recorded = static_cast<TTecla3Graph*>(FWritten.Objects(i));
-        if (recorded->Signature() == A->Signature())
-            return;
-        FWritten.PutObject(i, A);
+        FWritten.push_back(TWritten{name, A, A->CachedSignature()});
         A->SaveToStrings(S, SaveRes);
     }
 
@@ -73,7 +83,13 @@ public:
     }
 
 private:
-    platform::TStringList FWritten;
+    struct TWritten
+    {
+        std::u16string_view name;
+        TTecla3Graph* attribute;
+        QString signature;
+    };
+    std::vector<TWritten> FWritten;  // one per attribute class, a handful
 };
 
 QString AlignText(TTextAlignment a)
@@ -135,6 +151,44 @@ QString TTecla3Graph::Signature() const
     return result;
 }
 
+const QString& TTecla3Graph::CachedSignature() const
+{
+    if (!FSignatureMade) {
+        FSignature = Signature();
+        FSignatureMade = true;
+    }
+    return FSignature;
+}
+
+void TTecla3Graph::AppendShape(platform::TStringList& S, QLatin1StringView key, QLatin1StringView pointsTag) const
+{
+    QString line;
+    line.reserve(40 + qsizetype(FPointsLog.size()) * 12);
+    line += u'<';
+    line += key;
+    if (FID != 0) {
+        line += QLatin1StringView(" ID=\"");
+        AppendNum(line, FID);
+        line += u'"';
+    }
+    line += QLatin1StringView("><");
+    line += pointsTag;
+    line += u'>';
+    for (size_t i = 0; i < FPointsLog.size(); ++i) {
+        if (i > 0)
+            line += u',';
+        AppendNum(line, FPointsLog[i].X);
+        line += u',';
+        AppendNum(line, FPointsLog[i].Y);
+    }
+    line += QLatin1StringView("</");
+    line += pointsTag;
+    line += QLatin1StringView("></");
+    line += key;
+    line += u'>';
+    S.Add(line);
+}
+
 QString TTecla3Graph::MakeKey(const QString& key) const
 {
     if (FID != 0)
@@ -165,10 +219,13 @@ QString TTecla3Graph::TextParam(int i) const
 QString TTecla3Graph::PointsText() const
 {
     QString result;
+    result.reserve(qsizetype(FPointsLog.size()) * 12);
     for (size_t i = 0; i < FPointsLog.size(); ++i) {
         if (i > 0)
             result += u',';
-        result += Num(FPointsLog[i].X) + u',' + Num(FPointsLog[i].Y);
+        AppendNum(result, FPointsLog[i].X);
+        result += u',';
+        AppendNum(result, FPointsLog[i].Y);
     }
     return result;
 }
@@ -189,9 +246,16 @@ core::TPoint TTecla3Graph::PointAt(int i) const
 void TTecla3Pen::SaveToStrings(platform::TStringList& S, bool)
 {
     const int64_t style = IntParam(2);
-    const QString styleText = style == 2 ? QStringLiteral("DOT") : style == 5 ? QStringLiteral("CLEAR") : QStringLiteral("SOLID");
-    S.Add(QStringLiteral("<PEN><C>") + IntParamText(0) + QStringLiteral("</C><W>") + IntParamText(1) + QStringLiteral("</W><S>") +
-          styleText + QStringLiteral("</S></PEN>"));
+    QString line;
+    line.reserve(64);
+    line += QLatin1StringView("<PEN><C>");
+    AppendNum(line, IntParam(0));
+    line += QLatin1StringView("</C><W>");
+    AppendNum(line, IntParam(1));
+    line += QLatin1StringView("</W><S>");
+    line += style == 2 ? QLatin1StringView("DOT") : style == 5 ? QLatin1StringView("CLEAR") : QLatin1StringView("SOLID");
+    line += QLatin1StringView("</S></PEN>");
+    S.Add(line);
 }
 
 void TTecla3Brush::SaveToStrings(platform::TStringList& S, bool)
@@ -223,17 +287,17 @@ void TTecla3Font::SaveToStrings(platform::TStringList& S, bool)
 
 void TTecla3Polyline::SaveToStrings(platform::TStringList& S, bool)
 {
-    S.Add(MakeKey(QStringLiteral("PL")) + QStringLiteral("<XY>") + PointsText() + QStringLiteral("</XY></PL>"));
+    AppendShape(S, QLatin1StringView("PL"), QLatin1StringView("XY"));
 }
 
 void TTecla3Polygon::SaveToStrings(platform::TStringList& S, bool)
 {
-    S.Add(MakeKey(QStringLiteral("PG")) + QStringLiteral("<XY>") + PointsText() + QStringLiteral("</XY></PG>"));
+    AppendShape(S, QLatin1StringView("PG"), QLatin1StringView("XY"));
 }
 
 void TTecla3Ellipse::SaveToStrings(platform::TStringList& S, bool)
 {
-    S.Add(MakeKey(QStringLiteral("EL")) + QStringLiteral("<XY>") + PointsText() + QStringLiteral("</XY></EL>"));
+    AppendShape(S, QLatin1StringView("EL"), QLatin1StringView("XY"));
 }
 
 void TTecla3PolyPolygon::SaveToStrings(platform::TStringList& S, bool)
@@ -250,7 +314,14 @@ void TTecla3RoundRect::SaveToStrings(platform::TStringList& S, bool)
 
 void TTecla3Repeat::SaveToStrings(platform::TStringList& S, bool)
 {
-    S.Add(QStringLiteral("<RT><E>") + IntParamText(0) + QStringLiteral("</E><XY>") + PointsText() + QStringLiteral("</XY></RT>"));
+    QString line;
+    line.reserve(32 + qsizetype(FPointsLog.size()) * 12);
+    line += QLatin1StringView("<RT><E>");
+    AppendNum(line, IntParam(0));
+    line += QLatin1StringView("</E><XY>");
+    line += PointsText();
+    line += QLatin1StringView("</XY></RT>");
+    S.Add(line);
 }
 
 void TTecla3StdLabel::SaveToStrings(platform::TStringList& S, bool)
@@ -260,10 +331,23 @@ void TTecla3StdLabel::SaveToStrings(platform::TStringList& S, bool)
     const long double y = Param(1).AsExtended();
     const long double w = Param(2).AsExtended();
     const long double h = Param(3).AsExtended();
-    S.Add(MakeKey(QStringLiteral("LL")) + QStringLiteral("<R>") + Num(platform::Round(x)) + u',' +
-          Num(platform::Round(y)) + u',' + Num(platform::Round(x + w)) + u',' +
-          Num(platform::Round(y + h)) + QStringLiteral("</R><TX>\"") + TextToXML(TextParam(4)) + QStringLiteral("\"</TX><AE>") +
-          IntParamText(5) + QStringLiteral("</AE></LL>"));
+    QString line;
+    line.reserve(96);
+    line += MakeKey(QStringLiteral("LL"));
+    line += QLatin1StringView("<R>");
+    AppendNum(line, platform::Round(x));
+    line += u',';
+    AppendNum(line, platform::Round(y));
+    line += u',';
+    AppendNum(line, platform::Round(x + w));
+    line += u',';
+    AppendNum(line, platform::Round(y + h));
+    line += QLatin1StringView("</R><TX>\"");
+    line += TextToXML(TextParam(4));
+    line += QLatin1StringView("\"</TX><AE>");
+    AppendNum(line, IntParam(5));
+    line += QLatin1StringView("</AE></LL>");
+    S.Add(line);
 }
 
 void TTecla3Draw::SaveToStrings(platform::TStringList& S, bool)
@@ -442,6 +526,13 @@ void TTecla3Figure::SaveContentToStrings(platform::TStringList& S, bool SaveRes)
 
 // ---------------------------------------------------------------------------
 // Data fields
+
+TTecla3Graph* TTecla3DataField::AdoptGraphAttributes(std::unique_ptr<TTecla3Graph> ga)
+{
+    TTecla3Graph* attribute = AddGraphAttributes(ga.get());
+    FOwnedAttributes.push_back(std::move(ga));
+    return attribute;
+}
 
 void TTecla3DataField::ShownAndNoEdit(QString& shown, QString& noEdit) const
 {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -53,12 +54,15 @@ public:
     virtual TTecla3Graph* AddGraphAttributes(TTecla3Graph* ga);
     virtual TTecla3Graph* AddGraphElement(TTecla3Graph* ga);
     virtual void AddPointLog(const core::TPoint& APoint);
+    void ReservePoints(size_t Count) { FPointsLog.reserve(Count); }
     // Appends the element's lines of the form definition; SaveRes embeds resources.
     virtual void SaveToStrings(platform::TStringList& S, bool SaveRes);
     // The parameter texts joined by a separator that no parameter text holds (the
     // texts come from zero-terminated strings), so that different values never share
     // a signature.
     virtual QString Signature() const;
+    // Signature, made once (parameters do not change after construction).
+    const QString& CachedSignature() const;
 
     QString AnsiToXML(const QString& tx) const { return tx; }
     // "<key>", or "<key ID="7">" when the element has an ID.
@@ -77,6 +81,8 @@ protected:
     // " ID="n"" when the ID is not 0.
     QString IdAttribute() const;
     core::TPoint PointAt(int i) const;
+    // "<key[ ID="n"]><tag>x,y,...</tag></key>" as one line.
+    void AppendShape(platform::TStringList& S, QLatin1StringView key, QLatin1StringView pointsTag) const;
 
     int32_t FID = 0;
     interfaces::TMode Fmode;
@@ -84,6 +90,10 @@ protected:
     std::vector<TTecla3Graph*> FElements;
     std::vector<platform::Variant> FParams;
     core::TPoints FPointsLog;
+
+private:
+    mutable QString FSignature;
+    mutable bool FSignatureMade = false;
 };
 
 class TTecla3Attributes : public TTecla3Graph
@@ -268,6 +278,9 @@ public:
     const char16_t* ClassName() const override { return u"TTecla3DataField"; }
     void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
     void AddIdElement(int32_t AID) { IDElements.push_back(AID); }
+    // Attaches an attribute that the definition owns, for attributes that must live as
+    // long as the definition (its font outlives the page conversion that made it).
+    TTecla3Graph* AdoptGraphAttributes(std::unique_ptr<TTecla3Graph> ga);
 
     TTextAlignment Align = taLeftJustify;
     int32_t BitsID = 0;  // the bit-set field a bit belongs to
@@ -288,6 +301,8 @@ public:
     QString Value;
 
 protected:
+    std::vector<std::unique_ptr<TTecla3Graph>> FOwnedAttributes;
+
     // The SV and NE parts from DisplaySymbol.
     void ShownAndNoEdit(QString& shown, QString& noEdit) const;
 };

@@ -7,6 +7,7 @@
 #include "platform/runtime/numbers.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace modules {
 
@@ -117,8 +118,10 @@ void TPageConversion::Pola(const TRProjectArr& Record, int Pass)
             const auto section = reinterpret_cast<intptr_t>(Adapter.FListaSymboliPol.Objects(line));
             field->DataSectionSymbol = u'S' + QString::number(section + 1);
         }
-        // 3.3
-        auto* font = NewElement<TTecla3Font>({fontName, 0, 0xFF0000, Record.CharSet, 200});
+        // 3.3 The font goes with the definition, which outlives the page's elements.
+        auto fontOwner = std::make_unique<TTecla3Font>(Mode, std::initializer_list<platform::Variant>{
+                                                                  fontName, 0, 0xFF0000, Record.CharSet, 200});
+        TTecla3Font* font = fontOwner.get();
         const TOutlineTextMetrics* otm = nullptr;
         if (Canvas.Fonts)
             font->UpdateHandle(*Canvas.Fonts, otm);
@@ -126,6 +129,7 @@ void TPageConversion::Pola(const TRProjectArr& Record, int Pass)
         if (otm && otm->tmAscent != 0)
             a = static_cast<long double>(otm->otmAscent) / otm->tmAscent;
         // 3.4
+        field->ReservePoints(3);
         field->AddPointLog(Pt(10 * f.xl, 10 * f.y1));
         if (f.maxLin <= 1)
             field->AddPointLog(Pt(10 * f.xp, 10 * (int64_t(f.y1) + wys)));
@@ -169,7 +173,7 @@ void TPageConversion::Pola(const TRProjectArr& Record, int Pass)
         if ((f.paramPola & 4) != 0 || f.xl >= f.xp || wys <= 0)
             continue;
         // 3.10
-        field->AddGraphAttributes(font);
+        field->AdoptGraphAttributes(std::move(fontOwner));
         // 3.11
         const int32_t cells = f.maxZn & 0xFF;
         if (hdr->rowno != 0 && cells != 0) {

@@ -22,6 +22,7 @@ core::TPoint Pt(int64_t X, int64_t Y)
 
 void AddCorners(TTecla3Graph& Shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
+    Shape.ReservePoints(4);
     Shape.AddPointLog(Pt(10 * x1, 10 * y1));
     Shape.AddPointLog(Pt(10 * x2, 10 * y1));
     Shape.AddPointLog(Pt(10 * x2, 10 * y2));
@@ -90,6 +91,7 @@ void TPageConversion::Kreski(const TRProjectArr& Record)
         if (!pen)
             pen = NewElement<TTecla3Pen>({colour, s.width, s.style});
         auto* polyline = NewElement<TTecla3Polyline>();
+        polyline->ReservePoints(2);
         polyline->AddPointLog(Pt(10 * line.x1, 10 * line.y1));
         polyline->AddPointLog(Pt(10 * line.x2, 10 * line.y2));
         polyline->AddGraphAttributes(pen);

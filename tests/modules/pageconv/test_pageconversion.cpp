@@ -457,7 +457,8 @@ TEST_F(PageConversion, DataFieldsGetDefinitionsAndLabels)
     EXPECT_EQ(amount->Align, taRightJustify);
     EXPECT_EQ(amount->RoundStyle, core::rs_RoundUp);
     EXPECT_EQ(amount->FontHeight, 400);
-    EXPECT_EQ(amount->Attributes().size(), 1u);
+    ASSERT_EQ(amount->Attributes().size(), 1u);
+    EXPECT_EQ(Line(*amount->Attributes()[0]), font) << "the field's font outlives the conversion";
     const TTecla3DataField* comb = Field(*adapter, 52);
     EXPECT_EQ(comb->PointsLog(), (core::TPoints{{1000, 6000}, {3200, 6400}, {100, 0}}));
     EXPECT_EQ(comb->RoundStyle, core::rs_Trunc);
