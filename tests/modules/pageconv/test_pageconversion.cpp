@@ -400,6 +400,18 @@ TEST_F(PageConversion, AnsiTextsAreDecodedByTheirCharset)
     EXPECT_TRUE(lines.filter(u"<FONT>"_qs).first().contains(u"<CS>161</CS>"_qs));
 }
 
+TEST_F(PageConversion, AnAnsiResourceTextNamesTheCharsetOfTheTextsAfterIt)
+{
+    // String 30 is "Suma", a zero and 161 (Greek); the next text is Greek too.
+    auto adapter = Load(QStringLiteral("@1/0 RysujTeksty0 wys=30 | 1 1 9 0 0 0 nil 30 | 1 1 9 0 0 0 b:d3 0\n"),
+                        "SCRIPTA.Q3M");
+    const QStringList lines = Convert(*adapter, 1);
+    EXPECT_EQ(lines.filter(u"<TX>"_qs), (QStringList{u"<LL><R>10,31,90,338</R><TX>\"Suma\"</TX><AE>0</AE></LL>"_qs,
+                                                     u"<LL><R>10,31,90,338</R><TX>\"Σ\"</TX><AE>0</AE></LL>"_qs}))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(u"<FONT>"_qs).first().contains(u"<CS>161</CS>"_qs));
+}
+
 // --- Data fields ------------------------------------------------------------------------------
 
 const char* const kFields = R"(
