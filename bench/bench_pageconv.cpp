@@ -14,6 +14,7 @@
 #include "platform/os/library.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -81,6 +82,12 @@ std::string PageScript(int page, int scale, uint32_t seed)
     return s;
 }
 
+// The build's sample modules: the folder formmodules beside the benchmarks' folder.
+QString ModuleDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../formmodules");
+}
+
 struct TBench
 {
     QTemporaryDir dir;
@@ -90,7 +97,7 @@ struct TBench
     platform::IntfPtr<TTecla3DLL> Load(const QString& name, const std::string& script)
     {
         const QString file = dir.filePath(name);
-        QFile::copy(QStringLiteral(FZ_FORM_MODULE_DIR "/SCRIPTW.Q3M"), file);
+        QFile::copy(ModuleDir() + QStringLiteral("/SCRIPTW.Q3M"), file);
         QFile tab(file + QStringLiteral(".tab"));
         tab.open(QIODevice::WriteOnly);
         tab.write(QByteArray::fromStdString(script));
@@ -185,6 +192,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     core::StartUpCore();
     modules::StartUpModules();
+    if (!QFile::exists(ModuleDir() + QStringLiteral("/SCRIPTW.Q3M"))) {
+        std::fprintf(stderr, "pageconv: the scripted sample module is not built beside the benchmarks\n");
+        return 1;
+    }
     int result = 0;
     {
         TBench bench;
