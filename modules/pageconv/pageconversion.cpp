@@ -1,12 +1,14 @@
 #include "modules/pageconv/pageconversion.h"
 
 #include "interfaces/fontmetrics.h"
+#include "modules/diagnostics.h"
 #include "modules/drawing/pagerecorder.h"
 #include "modules/fonts/listafonts.h"
 #include "modules/fonts/screencanvas.h"
 #include "modules/pageconv/pageconversion_p.h"
 #include "modules/records/projectarr.h"
 #include "modules/tecla3dll.h"
+#include "platform/runtime/diagnostics.h"
 
 #include <memory>
 
@@ -56,9 +58,11 @@ TPageConversion::TPageConversion(TTecla3DLL& AAdapter, const TPageCanvas& ACanva
 TPageConversion::~TPageConversion()
 {
     // The fonts made on the canvas go with the page; the canvas keeps none selected.
-    if (Canvas.Fonts)
-        Canvas.Fonts->SelectFont(0);
-    ListaFonts().Clear();
+    platform::LogNeverThrow(lcModules(), "releasing the fonts of a page conversion", [this] {
+        if (Canvas.Fonts)
+            Canvas.Fonts->SelectFont(0);
+        ListaFonts().Clear();
+    });
 }
 
 QString TPageConversion::Run(TProjectArr& Page)
@@ -188,6 +192,7 @@ QString ConvertPageRecords(TTecla3DLL& Adapter, TProjectArr& Page, bool SaveRes,
 
 QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes, const TPageCanvas& Canvas)
 {
+    platform::CheckMainThread(Q_FUNC_INFO);
     if (!Adapter.GetActive())
         Adapter.RaiseInactive();
     if (PageNum == 0)
