@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QIODevice>
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -232,49 +234,139 @@ void TStringList::AddStrings(const QStringList& source)
     });
 }
 
+namespace {
+
+// The list's comparison made once per string: the units it compares (folded unless
+// case-sensitive) in one buffer, and the first eight of them packed into two numbers,
+// so that most comparisons while sorting never leave the array being sorted.
+class SortKeys
+{
+public:
+    struct Key
+    {
+        uint64_t head[2];  // units 0-3 and 4-7, the first in the high bits; 0 past the end
+        size_t start;      // of the units in the buffer
+        size_t length;
+        qsizetype index;   // the item's position in the order of adding
+    };
+
+    SortKeys(qsizetype n, const std::function<QStringView(qsizetype)>& view, bool caseSensitive)
+    {
+        qsizetype total = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            total += view(i).size();
+        units_.reserve(size_t(total));
+        keys_.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const size_t start = units_.size();
+            const QStringView s = view(i);
+            // ASCII directly, from the first other character on through the folding.
+            qsizetype at = 0;
+            if (caseSensitive) {
+                at = s.size();
+                units_.insert(units_.end(), s.utf16(), s.utf16() + at);
+            }
+            for (; at < s.size(); ++at) {
+                const char16_t c = s[at].unicode();
+                if (c >= 0x80)
+                    break;
+                units_.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
+            }
+            FoldedUnits folded(s.sliced(at));
+            for (int u = folded.Next(); u >= 0; u = folded.Next())
+                units_.push_back(char16_t(u));
+            Key key{{0, 0}, start, units_.size() - start, i};
+            for (size_t k = 0; k < 8 && start + k < units_.size(); ++k)
+                key.head[k / 4] |= uint64_t(units_[start + k]) << (48 - 16 * (k % 4));
+            keys_.push_back(key);
+        }
+    }
+
+    // The list's comparison of the two strings: code-unit order of the compared
+    // units, a string before its longer continuations.
+    int Compare(const Key& a, const Key& b) const
+    {
+        for (int h = 0; h < 2; ++h)
+            if (a.head[h] != b.head[h])
+                return a.head[h] < b.head[h] ? -1 : 1;
+        const int c = Units(a).compare(Units(b));
+        return (c > 0) - (c < 0);
+    }
+
+    // By string, equal strings in the order of adding.
+    void Sort()
+    {
+        std::sort(keys_.begin(), keys_.end(), [this](const Key& a, const Key& b) {
+            const int c = Compare(a, b);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+    }
+
+    const std::vector<Key>& Keys() const { return keys_; }
+
+private:
+    std::u16string_view Units(const Key& key) const
+    {
+        return std::u16string_view(units_.data() + key.start, key.length);
+    }
+
+    std::vector<char16_t> units_;
+    std::vector<Key> keys_;
+};
+
+} // namespace
+
 // Leaves the list as AddObject of every item in turn would, without moving the tail
 // of a sorted list for every item: the new items are sorted once and merged in.
 void TStringList::AddItems(QList<TStringItem> items)
 {
-    const qsizetype n = items.size();
-    if (n == 0)
-        return;
     if (!sorted_) {
-        Changing();
-        items_.append(std::move(items));
-        Changed();
+        if (!items.isEmpty()) {
+            Changing();
+            items_.append(std::move(items));
+            Changed();
+        }
         return;
     }
+    AddSortedItems(
+        items.size(), [&](qsizetype i) { return QStringView(items[i].string); },
+        [&](qsizetype i) { return std::move(items[i]); });
+}
+
+// The n new items are seen through view (their strings) and taken once each, in
+// the list's order, through take: only the items kept are ever made.
+void TStringList::AddSortedItems(qsizetype n, const std::function<QStringView(qsizetype)>& view,
+                                 const std::function<TStringItem(qsizetype)>& take)
+{
+    if (n == 0)
+        return;
     // The positions in the order of adding, sorted by string (equal strings by
-    // position, through the stable sort).
-    std::vector<qsizetype> order(static_cast<size_t>(n));
-    for (qsizetype i = 0; i < n; ++i)
-        order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return CompareStrings(items[a].string, items[b].string) < 0;
-    });
+    // position).
+    SortKeys sortKeys(n, view, caseSensitive_);
+    sortKeys.Sort();
+    const std::vector<SortKeys::Key>& order = sortKeys.Keys();
     std::vector<qsizetype> keep;
     keep.reserve(size_t(n));
     qsizetype refused = n;  // dupError: the first item added that raises
     for (size_t i = 0; i < order.size();) {
         size_t j = i + 1;
-        while (j < order.size() && CompareStrings(items[order[i]].string, items[order[j]].string) == 0)
+        while (j < order.size() && sortKeys.Compare(order[i], order[j]) == 0)
             ++j;
         int at = 0;
-        const bool existing = duplicates_ != TDuplicates::dupAccept && Find(items[order[i]].string, at);
+        const bool existing = duplicates_ != TDuplicates::dupAccept && Find(view(order[i].index), at);
         switch (duplicates_) {
         case TDuplicates::dupAccept:
             // Each new string goes before the equal ones already there.
             for (size_t k = j; k-- > i;)
-                keep.push_back(order[k]);
+                keep.push_back(order[k].index);
             break;
         case TDuplicates::dupIgnore:
             if (!existing)
-                keep.push_back(order[i]);  // the first one added stays
+                keep.push_back(order[i].index);  // the first one added stays
             break;
         case TDuplicates::dupError:
-            refused = std::min(refused, existing ? order[i] : (j - i > 1 ? order[i + 1] : n));
-            keep.push_back(order[i]);
+            refused = std::min(refused, existing ? order[i].index : (j - i > 1 ? order[i + 1].index : n));
+            keep.push_back(order[i].index);
             break;
         }
         i = j;
@@ -283,9 +375,13 @@ void TStringList::AddItems(QList<TStringItem> items)
     added.reserve(qsizetype(keep.size()));
     for (qsizetype k : keep) {
         if (k < refused)
-            added.append(std::move(items[k]));
+            added.append(take(k));
     }
-    if (!added.isEmpty()) {
+    if (!added.isEmpty() && items_.isEmpty()) {
+        Changing();
+        items_ = std::move(added);
+        Changed();
+    } else if (!added.isEmpty()) {
         Changing();
         QList<TStringItem> merged;
         merged.reserve(items_.size() + added.size());
@@ -573,20 +669,31 @@ void TStringList::SetText(QStringView text)
 {
     Updating(*this, [&] {
         Clear();
-        QList<TStringItem> lines;
+        std::vector<QStringView> lines;
+        lines.reserve(size_t(text.count(u'\n')) + 1);
         const qsizetype n = text.size();
         qsizetype i = 0;
         while (i < n) {
             const qsizetype start = i;
             while (i < n && text[i] != u'\r' && text[i] != u'\n')
                 ++i;
-            lines.append(TStringItem{text.mid(start, i - start).toString(), nullptr});
+            lines.push_back(text.sliced(start, i - start));
             if (i < n && text[i] == u'\r')
                 ++i;
             if (i < n && text[i] == u'\n')
                 ++i;
         }
-        AddItems(std::move(lines));
+        if (sorted_) {
+            AddSortedItems(
+                qsizetype(lines.size()), [&](qsizetype k) { return lines[size_t(k)]; },
+                [&](qsizetype k) { return TStringItem{lines[size_t(k)].toString(), nullptr}; });
+        } else {
+            Changing();
+            items_.reserve(qsizetype(lines.size()));
+            for (QStringView line : lines)
+                items_.append(TStringItem{line.toString(), nullptr});
+            Changed();
+        }
     });
 }
 
@@ -617,38 +724,45 @@ QString TStringList::DelimitedTextWith(QChar delimiter, QChar quote, bool strict
     return out;
 }
 
+QStringList SplitDelimitedText(QStringView text, QChar delimiter, QChar quote, bool strict)
+{
+    QStringList parts;
+    const qsizetype n = text.size();
+    auto blankAt = [&](qsizetype i) { return !strict && i < n && IsBlankOrControl(text[i]); };
+    qsizetype p = 0;
+    while (blankAt(p))
+        ++p;
+    while (p < n) {
+        if (!quote.isNull() && text[p] == quote) {
+            QStringView rest = text.mid(p);
+            parts.append(AnsiExtractQuotedStr(rest, quote));
+            p = n - rest.size();
+        } else {
+            const qsizetype start = p;
+            while (p < n && (strict || !IsBlankOrControl(text[p])) && text[p] != delimiter)
+                ++p;
+            parts.append(text.mid(start, p - start).toString());
+        }
+        while (blankAt(p))
+            ++p;
+        if (p < n && text[p] == delimiter) {
+            if (p + 1 == n)
+                parts.append(QString());
+            do {
+                ++p;
+            } while (blankAt(p));
+        }
+    }
+    return parts;
+}
+
 void TStringList::SetDelimitedTextWith(QStringView text, QChar delimiter, QChar quote, bool strict)
 {
     Updating(*this, [&] {
         Clear();
         QList<TStringItem> parts;
-        auto addPart = [&parts](QString part) { parts.append(TStringItem{std::move(part), nullptr}); };
-        const qsizetype n = text.size();
-        auto blankAt = [&](qsizetype i) { return !strict && i < n && IsBlankOrControl(text[i]); };
-        qsizetype p = 0;
-        while (blankAt(p))
-            ++p;
-        while (p < n) {
-            if (!quote.isNull() && text[p] == quote) {
-                QStringView rest = text.mid(p);
-                addPart(AnsiExtractQuotedStr(rest, quote));
-                p = n - rest.size();
-            } else {
-                const qsizetype start = p;
-                while (p < n && (strict || !IsBlankOrControl(text[p])) && text[p] != delimiter)
-                    ++p;
-                addPart(text.mid(start, p - start).toString());
-            }
-            while (blankAt(p))
-                ++p;
-            if (p < n && text[p] == delimiter) {
-                if (p + 1 == n)
-                    addPart(QString());
-                do {
-                    ++p;
-                } while (blankAt(p));
-            }
-        }
+        for (QString& part : SplitDelimitedText(text, delimiter, quote, strict))
+            parts.append(TStringItem{std::move(part), nullptr});
         AddItems(std::move(parts));
     });
 }

@@ -220,6 +220,8 @@ private:
     void CheckIndex(int index) const;
     void InsertItem(int index, QString s, TObject* object);
     void AddItems(QList<TStringItem> items);
+    void AddSortedItems(qsizetype n, const std::function<QStringView(qsizetype)>& view,
+                        const std::function<TStringItem(qsizetype)>& take);
     template <typename Compare>
     void QuickSort(int l, int r, Compare& compare);
     QString DelimitedTextWith(QChar delimiter, QChar quote, bool strict) const;
@@ -241,5 +243,12 @@ private:
     TNotifyEvent onChange_;
     TNotifyEvent onChanging_;
 };
+
+// The items of a delimited text as SetDelimitedText reads them: items split at the
+// delimiter, and - when not strict - at characters up to U+0020 (blanks around
+// delimiters skipped); an item starting with the quote character runs to its closing
+// quote (doubled quotes inside stand for one); a delimiter at the very end adds an
+// empty item.
+QStringList SplitDelimitedText(QStringView text, QChar delimiter, QChar quote, bool strict);
 
 } // namespace platform

@@ -315,18 +315,26 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
     // CommaText, AddStrings with objects) into a sorted list, empty or not: the same
     // strings, objects and order as AddObject line by line, and with dupError the
     // same lines added before the same error.
+    // The later rounds make longer strings that share their first eight characters
+    // or differ around them, with a letter outside the basic plane that has a lower
+    // case of its own.
     std::mt19937 rng(11);
-    const QString letters = QStringLiteral("aAbBąĄ");
+    const QStringList letters = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
+                                 QStringLiteral("B"), QStringLiteral("ą"), QStringLiteral("Ą"),
+                                 QStringLiteral("\U00010400"), QStringLiteral("\U00010428")};
+    const QStringList prefixes = {QString(), QStringLiteral("abcdefg"), QStringLiteral("ABCDEFGH"),
+                                  QStringLiteral("abcĄ")};
     std::vector<std::unique_ptr<TObject>> objects;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const TDuplicates mode = TDuplicates(round % 3);
         const bool caseSensitive = round % 4 == 3;
         const bool prefilled = round % 5 >= 2;
+        const bool longer = round >= 60;
         TStringList source;
         for (int i = 0, n = 1 + int(rng() % 40); i < n; ++i) {
-            QString s;
-            for (int k = 0, len = 1 + int(rng() % 2); k < len; ++k)
-                s += letters[int(rng() % letters.size())];
+            QString s = longer ? prefixes[int(rng() % prefixes.size())] : QString();
+            for (int k = 0, len = 1 + int(rng() % (longer ? 4 : 2)); k < len; ++k)
+                s += letters[int(rng() % (longer ? letters.size() : 6))];
             objects.push_back(std::make_unique<TObject>());
             source.AddObject(s, objects.back().get());
         }
