@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace core {
 
@@ -45,13 +45,18 @@ void TCRC32::SetStream(QIODevice* Stream)
         return;
     }
     // Blocks large enough that the calls into the system cost little next to the
-    // adding, small enough to stay in the second-level cache between the two.
-    std::vector<char> block(size_t(left > 0 ? std::min<qint64>(left, 64 * 1024) : 0));
+    // adding (a call costs as much as adding several kilobytes), small enough to stay
+    // in the second-level cache between the two; left uninitialised, as every byte
+    // used is read first.
+    const qint64 blockSize = std::min<qint64>(left, 256 * 1024);
+    if (blockSize <= 0)
+        return;
+    const auto block = std::make_unique_for_overwrite<char[]>(size_t(blockSize));
     while (left > 0) {
-        const qint64 got = Stream->read(block.data(), std::min<qint64>(left, qint64(block.size())));
+        const qint64 got = Stream->read(block.get(), std::min(left, blockSize));
         if (got <= 0)
             break;
-        Add(block.data(), got);
+        Add(block.get(), got);
         left -= got;
     }
 }
