@@ -3,6 +3,7 @@
 #include "core/xml/simplexml_p.h"
 #include "core/xml/xmldom.h"
 
+#include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/diagnostics.h"
 
@@ -16,6 +17,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace core {
 
@@ -140,6 +142,10 @@ QString AttrValue(xmlNodePtr a)
 {
     if (IsNamespaceDecl(a))
         return FromXml(reinterpret_cast<xmlNsPtr>(a)->href);
+    // Mostly a single piece of text, converted where it stands.
+    const xmlNodePtr c = a->children;
+    if (c && !c->next && c->type == XML_TEXT_NODE)
+        return FromXml(c->content);
     return platform::Utf8ToText(AttrValueUtf8(reinterpret_cast<xmlAttrPtr>(a)));
 }
 
@@ -190,8 +196,10 @@ void CheckName(const QString& name, const QByteArray& utf8)
 class Utf8Source
 {
 public:
-    explicit Utf8Source(QStringView text)
-        : text_(text)
+    // The text is the pieces one after another; no piece ends inside a surrogate
+    // pair that the next one completes.
+    explicit Utf8Source(const std::vector<QStringView>& pieces)
+        : pieces_(pieces)
     {
     }
 
@@ -218,13 +226,18 @@ private:
 
     bool Refill()
     {
-        if (textPos_ >= text_.size())
+        while (piece_ < pieces_.size() && textPos_ >= pieces_[piece_].size()) {
+            ++piece_;
+            textPos_ = 0;
+        }
+        if (piece_ >= pieces_.size())
             return false;
-        qsizetype n = std::min(kChunk, text_.size() - textPos_);
-        // A surrogate pair is never split between two pieces.
-        if (textPos_ + n < text_.size() && text_[textPos_ + n - 1].isHighSurrogate())
+        const QStringView text = pieces_[piece_];
+        qsizetype n = std::min(kChunk, text.size() - textPos_);
+        // A surrogate pair is never split between two chunks.
+        if (textPos_ + n < text.size() && text[textPos_ + n - 1].isHighSurrogate())
             ++n;
-        const QStringView piece = text_.sliced(textPos_, n);
+        const QStringView piece = text.sliced(textPos_, n);
         textPos_ += n;
         if (!buffer_)
             buffer_ = std::make_unique_for_overwrite<char[]>(size_t(encoder_.requiredSpace(kChunk + 1)));
@@ -233,8 +246,9 @@ private:
         return true;
     }
 
-    QStringView text_;
-    qsizetype textPos_ = 0;
+    const std::vector<QStringView>& pieces_;
+    size_t piece_ = 0;
+    qsizetype textPos_ = 0;  // in the current piece
     QStringEncoder encoder_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     std::unique_ptr<char[]> buffer_;
     qsizetype begin_ = 0;
@@ -465,6 +479,55 @@ void CheckNoNul(QStringView text)
                              .arg(at - lineStart + 1));
 }
 
+// The pieces joined: a text is checked and encoded piece by piece, never joined
+// first, as a text of megabytes would be held twice.
+QString Joined(const std::vector<QStringView>& pieces, qsizetype limit = -1)
+{
+    QString out;
+    for (QStringView piece : pieces) {
+        if (limit >= 0 && out.size() >= limit)
+            break;
+        out += piece;
+    }
+    return limit >= 0 ? out.left(limit) : out;
+}
+
+void CheckNoNul(const std::vector<QStringView>& pieces)
+{
+    for (QStringView piece : pieces)
+        if (piece.contains(QChar(0))) {
+            CheckNoNul(Joined(pieces));  // where it stands in the whole text
+            return;
+        }
+}
+
+// The UTF-8 bytes of the joined pieces (as QString::toUtf8 of the whole text gives
+// them), optionally wrapped in a root element.
+QByteArray Utf8Of(const std::vector<QStringView>& pieces, bool wrap)
+{
+    if (pieces.size() == 1) {
+        // Encoded once; the wrapping moves the bytes within the room the encoding left.
+        QByteArray utf8 = pieces.front().toUtf8();
+        if (wrap) {
+            utf8.prepend("<root>");
+            utf8.append("</root>");
+        }
+        return utf8;
+    }
+    qsizetype units = 0;
+    for (QStringView piece : pieces)
+        units += piece.size();
+    QByteArray utf8;
+    utf8.reserve(units + units / 4 + 16);
+    if (wrap)
+        utf8 += "<root>";
+    for (QStringView piece : pieces)
+        utf8 += piece.toUtf8();
+    if (wrap)
+        utf8 += "</root>";
+    return utf8;
+}
+
 // Parses the UTF-8 text, held whole in memory (libxml2's own reading in pieces
 // rejects a character split between two of them): no network, no DTD loading, no
 // entity substitution, no size override; the encoding declared in the text is
@@ -524,6 +587,16 @@ Document::~Document()
     for (xmlNodePtr n : detached)
         xmlFreeNode(n);
     xmlFreeDoc(doc);
+}
+
+QString Document::Name(const xmlChar* name)
+{
+    if (!name || !doc->dict || !xmlDictOwns(doc->dict, name))
+        return FromXml(name);
+    auto it = names.constFind(name);
+    if (it == names.constEnd())
+        it = names.insert(name, FromXml(name));
+    return it.value();
 }
 
 void Document::Detach(xmlNodePtr node)
@@ -613,18 +686,22 @@ QString TTarn2LIBSimpleXMLNode::GetFullName()
 
 QString TTarn2LIBSimpleXMLNode::GetName()
 {
+    if (FNode && FNode->type == XML_ELEMENT_NODE && !(FNode->ns && FNode->ns->prefix) && FDoc)
+        return FDoc->Name(FNode->name);
     return FNode ? NodeName(FNode) : QString();
 }
 
 QString TTarn2LIBSimpleXMLNode::GetValue()
 {
     xmlNodePtr text = FNode ? TextChild(FNode) : nullptr;
-    if (!text)
+    if (!text || !text->content)
         return QString();
-    QString value = FromXml(text->content);
-    if (!value.isEmpty() && value.startsWith(u'"') && value.endsWith(u'"'))
-        return value.size() < 2 ? QString() : value.mid(1, value.size() - 2);
-    return value;
+    // The quotes are taken off the bytes (valid UTF-8, as the parser checked them), so
+    // that a long text is converted once and never copied.
+    QByteArrayView bytes(reinterpret_cast<const char*>(text->content));
+    if (bytes.startsWith('"') && bytes.endsWith('"'))
+        return bytes.size() < 2 ? QString() : platform::Utf8ToText(bytes.sliced(1, bytes.size() - 2));
+    return platform::Utf8ToText(bytes);
 }
 
 QString TTarn2LIBSimpleXMLNode::GetXML()
@@ -698,6 +775,8 @@ void TTarn2LIBSimpleXMLNode::ResetCursors()
 
 QString TTarn2LIBSimpleXMLAttribute::GetName()
 {
+    if (FNode && FNode->type == XML_ATTRIBUTE_NODE && !(FNode->ns && FNode->ns->prefix) && FDoc)
+        return FDoc->Name(FNode->name);
     return FNode ? AttrName(FNode) : QString();
 }
 
@@ -742,6 +821,22 @@ QString TTarn2LIBSimpleXMLParser::GetXML()
 
 void TTarn2LIBSimpleXMLParser::SetXML(const QString& AXML)
 {
+    Load({QStringView(AXML)});
+}
+
+void TTarn2LIBSimpleXMLParser::SetXMLLines(const platform::TStringList& ALines)
+{
+    std::vector<QStringView> pieces;
+    pieces.reserve(size_t(ALines.Count()) * 2);
+    for (int i = 0; i < ALines.Count(); ++i) {
+        pieces.emplace_back(ALines.Strings(i));
+        pieces.emplace_back(u"\r\n");
+    }
+    Load(pieces);
+}
+
+void TTarn2LIBSimpleXMLParser::Load(const std::vector<QStringView>& AXML)
+{
     // 1. The text of the loaded document again: keep it. Compared while writing, so a
     // different text stops the comparison at its first difference.
     if (FDoc) {
@@ -761,7 +856,7 @@ void TTarn2LIBSimpleXMLParser::SetXML(const QString& AXML)
     FDoc.reset();
 
     // 3.
-    const bool hasRoot = QStringView(AXML).left(200).contains(u"<root>", Qt::CaseInsensitive);
+    const bool hasRoot = Joined(AXML, 200).contains(u"<root>", Qt::CaseInsensitive);
     if (!hasRoot && !FRootAutoAppend && !FAllTreeVisible)
         throw EXMLParseError(QStringLiteral("W danych XML brak \"<root>\"."));
 
@@ -771,14 +866,7 @@ void TTarn2LIBSimpleXMLParser::SetXML(const QString& AXML)
     // 5.
     CheckNoNul(AXML);
     const bool wrap = !hasRoot && FRootAutoAppend;
-    QByteArray utf8;
-    utf8.reserve(AXML.size() + 16);
-    if (wrap)
-        utf8 += "<root>";
-    utf8 += AXML.toUtf8();
-    if (wrap)
-        utf8 += "</root>";
-    auto doc = std::make_shared<Document>(ParseText(utf8));
+    auto doc = std::make_shared<Document>(ParseText(Utf8Of(AXML, wrap)));
 
     // 6.
     FDoc = doc;

@@ -6,6 +6,11 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+namespace platform {
+class TStringList;
+}
 
 namespace core {
 
@@ -121,8 +126,12 @@ public:
     void SetXML(const QString& AXML) override;
     platform::IntfPtr<ITarn2LIBSimpleXMLNode> FindNode(ITarn2LIBSimpleXMLNode* AParentNode, const QString& AName,
                                                        bool IgnoreCase) override;
+    // SetXML of the lines' text (each line ended by CR LF), without joining them.
+    void SetXMLLines(const platform::TStringList& ALines);
 
 private:
+    void Load(const std::vector<QStringView>& AXML);
+
     bool FAllTreeVisible = false;
     bool FRootAutoAppend = false;
     std::shared_ptr<simplexml_detail::Document> FDoc;

@@ -5,7 +5,9 @@
 
 #include "core/xml/simplexml.h"
 
+#include <QHash>
 #include <libxml/tree.h>
+#include <libxml/dict.h>
 
 #include <memory>
 #include <vector>
@@ -29,8 +31,14 @@ struct Document
     // it. Such nodes are freed with the document.
     void Detach(xmlNodePtr node);
 
+    // An element's or attribute's name as text; a name the document's dictionary
+    // holds is converted once (such a name is one string for every node that bears
+    // it, and lives as long as the document).
+    QString Name(const xmlChar* name);
+
     xmlDocPtr doc;
     std::vector<xmlNodePtr> detached;
+    QHash<const xmlChar*, QString> names;
 };
 
 using DocumentPtr = std::shared_ptr<Document>;

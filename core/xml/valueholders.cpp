@@ -38,13 +38,7 @@ namespace {
 // separate, double quotes group, two commas in a row give an empty item).
 QStringList SplitCommaText(const QString& text)
 {
-    platform::TStringList list;
-    list.SetCommaText(text);
-    QStringList items;
-    items.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i)
-        items.append(list.Strings(i));
-    return items;
+    return platform::SplitDelimitedText(text, u',', u'"', false);
 }
 
 // One numeric item of a list value: "#" and hexadecimal, or the runtime's 64-bit

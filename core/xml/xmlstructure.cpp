@@ -59,12 +59,11 @@ bool TTarn2LibXMLStructureNode::AddXMLAttribute(const QStringList& AXMLNames, co
 
 bool TTarn2LibXMLStructureNode::XMLAttributeExists(const QString& AXMLName) const
 {
-    if (FAttributes.empty())
-        return false;
-    const QString upper = platform::UpperCase(AXMLName);
+    // Equal once upper-cased (a to z) is equal without regard to the case of a to z.
     for (const auto& attribute : FAttributes)
-        if (attribute->HasUpperName(upper))
-            return true;
+        for (const QString& name : attribute->XMLNames())
+            if (platform::SameText(name, AXMLName))
+                return true;
     return false;
 }
 
@@ -83,6 +82,7 @@ TTarn2LibXMLStructureNode* TTarn2LibXMLStructure::RegisterNode(TStructureXMLClas
 {
     FList.push_back(std::make_unique<TTarn2LibXMLStructureNode>(AObjectClass, AXMLNames, AMin, AMax));
     TTarn2LibXMLStructureNode* node = FList.back().get();
+    FFound.clear();
     for (const QString& name : AXMLNames)
         FFindList->AddObject(name, node);
     return node;
@@ -90,10 +90,16 @@ TTarn2LibXMLStructureNode* TTarn2LibXMLStructure::RegisterNode(TStructureXMLClas
 
 TTarn2LibXMLStructureNode* TTarn2LibXMLStructure::FindXMLName(const QString& AXMLName) const
 {
+    if (auto it = FFound.constFind(AXMLName); it != FFound.constEnd())
+        return it.value();
     int index = 0;
-    if (!FFindList->Find(AXMLName, index))
-        return nullptr;
-    return static_cast<TTarn2LibXMLStructureNode*>(FFindList->Objects(index));
+    TTarn2LibXMLStructureNode* node = FFindList->Find(AXMLName, index)
+                                          ? static_cast<TTarn2LibXMLStructureNode*>(FFindList->Objects(index))
+                                          : nullptr;
+    // Bounded: a document of made-up names cannot grow it without end.
+    if (FFound.size() < 4096)
+        FFound.insert(AXMLName, node);
+    return node;
 }
 
 namespace {
@@ -147,7 +153,11 @@ IntfPtr<TTarn2LibXMLLoader::IElement> TTarn2LibXMLLoader::LoadFromXML(const plat
         return result;
     FXMLParser->SetAllTreeVisible(false);
     FXMLParser->SetRootAutoAppend(true);
-    FXMLParser->SetXML(AStrings.Text());
+    // Our own parser takes the lines as they are.
+    if (auto* own = dynamic_cast<TTarn2LIBSimpleXMLParser*>(FXMLParser.Get()))
+        own->SetXMLLines(AStrings);
+    else
+        FXMLParser->SetXML(AStrings.Text());
     IntfPtr<ITarn2LIBSimpleXMLNode> root = FXMLParser->GetNode();
     result = LoadNode(nullptr, root.Get(), AXMLStructure);
     AfterLoad();

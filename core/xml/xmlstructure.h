@@ -4,6 +4,7 @@
 #include "core/xml/valueholders.h"
 #include "platform/runtime/object.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -103,6 +104,9 @@ public:
 private:
     std::unique_ptr<platform::TStringList> FFindList;
     std::vector<std::unique_ptr<TTarn2LibXMLStructureNode>> FList;
+    // Names looked up before, as written, with what was found: a document repeats a
+    // few names many times. Emptied when a name is registered.
+    mutable QHash<QString, TTarn2LibXMLStructureNode*> FFound;
 };
 
 // The process-wide schema: null until the first RegisterXMLStructureNode creates it.

@@ -1,4 +1,5 @@
 #include "core/xml/simplexml.h"
+#include "platform/runtime/stringlist.h"
 #include "tests/support/testkit.h"
 
 #include <QElapsedTimer>
@@ -493,6 +494,40 @@ TEST(SimpleXMLParser, SameTextAgainKeepsTheDocumentWithFreshCursors)
     auto first = parser->GetNode();
     parser->SetXML("<a/>");
     EXPECT_NE(parser->GetNode().Get(), first.Get());
+}
+
+TEST(SimpleXMLParser, LinesLoadAsTheirJoinedText)
+{
+    // Each set of lines loads as SetXML of the text the list joins: the same document,
+    // the same error at the same place, the same choice to wrap (made on the first
+    // 200 characters over the line ends), and the same text again keeps the document.
+    const QString nul(QChar(0));
+    const QString longLine(190, u'x');
+    const QStringList cases[] = {
+        {"<a x=\"1\">", "  <b>\"Zażółć\"</b>", "</a>"},
+        {"<root>", "<a/>", "</root>"},
+        {"<!--" + longLine + "-->", "<root><a/></root>"},  // "<root>" past the 200th character
+        {"<a>", "<b>" + nul + "</b>", "</a>"},
+        {"<a>", "<b>", "</a>"},
+        {"<a/>", "<b/>"},
+        {},
+    };
+    for (const QStringList& lines : cases) {
+        platform::TStringList list;
+        list.AddStrings(lines);
+        SCOPED_TRACE(list.Text().toStdString());
+        auto joined = MakeParser(true, false);
+        auto byLines = core::NewIntf<TTarn2LIBSimpleXMLParser, TTarn2LIBSimpleXMLParser>(QString(), true, false);
+        const QString expected = ParseErrorOf(joined.Get(), list.Text());
+        const QString error = testsupport::MessageOf<EXMLParseError>([&] { byLines->SetXMLLines(list); });
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(byLines->GetXML(), joined->GetXML());
+        if (error != "<no exception>")
+            continue;
+        auto root = byLines->GetNode();
+        byLines->SetXMLLines(list);
+        EXPECT_EQ(byLines->GetNode().Get() == root.Get(), joined->GetXML() == list.Text());
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -310,6 +310,7 @@ TEST(XMLStructureSchema, RegistersNamesPerLevel)
     // the definition and the names before the duplicate.
     auto* nested = fdef->AddXMLStructureNode(core::CreateStructureXML<core::TTarn2LIBString>, {"FDEF"}, 0, 0);
     EXPECT_EQ(fdef->XMLStructure()->FindXMLName("FDEF"), nested);
+    EXPECT_EQ(schema.FindXMLName("NEW"), nullptr);  // looked up before it is registered
     EXPECT_THROW(schema.RegisterNode(core::CreateStructureXML<core::TTarn2LIBString>, {"NEW", "fdef", "LATER"}, 0, 0),
                  platform::EListError);
     EXPECT_EQ(schema.Count(), 2);
