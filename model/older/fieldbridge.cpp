@@ -129,6 +129,10 @@ QString TVKD2FieldAccess::SetFormulVersion(TVKD2BasicGraph* ASet)
     return set ? set->FormulVersion() : QString();
 }
 
-TVKD2CustomFieldData* TVKD2FieldAccess::CreateDataField(TVKD2BasicGraph*, TVKD2CustomFormulData*) { return nullptr; }
+TVKD2CustomFieldData* TVKD2FieldAccess::CreateDataField(TVKD2BasicGraph* AField, TVKD2CustomFormulData* AData)
+{
+    TVKD2FieldDefinition* field = Field(AField);
+    return field ? field->CreateDataField(AData) : nullptr;
+}
 
 } // namespace model

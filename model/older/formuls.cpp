@@ -53,6 +53,26 @@ QString QuotedHeaderValue(const QString& AValue)
     return u'"' + QString(AValue).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
+// A field value's parameters in the order they are read back: a text value, then the
+// visible text (which carries numbers and dates: the value key reads texts only)
+// and the formula when it was set. Each is one text, quoted when it would not
+// survive the comma list.
+void WriteFieldValue(TXMLNode ANode, TVKD2CustomFieldData& AValue)
+{
+    const auto add = [&ANode](const char* key, const QString& text) {
+        ANode.AddChild(QString::fromLatin1(key)).SetText(ParamValueToText(platform::Variant(text)));
+    };
+    const platform::Variant value = AValue.GetValue(0);
+    const bool empty = value.Type() == platform::varEmpty || value.Type() == platform::varNull;
+    const bool text = value.Type() == platform::varUString;
+    if (text)
+        add("V", value.AsString());
+    if (AValue.Has(ds_SetValueVisible) || (!empty && !text))
+        add("VV", AValue.GetValueVisible(0));
+    if (AValue.Has(ds_SetFormula))
+        add("F", AValue.Formula(0));
+}
+
 // Numbers process-wide in order of request.
 int gNextDefinitionID = 0;
 
@@ -698,7 +718,7 @@ void TVKD2FormulData::SaveToStrings(platform::TStringList& AStrings, bool, bool)
                 continue;
             TXMLNode node = root.AddChild(name);
             node.SetAttribute(QStringLiteral("S"), value->Symbol());
-            WriteParams(node, *value);
+            WriteFieldValue(node, *value);
         }
     platform::TStringList lines;
     lines.SetText(root.XML());

@@ -12,6 +12,16 @@
 
 namespace {
 
+// Dark pixels (text) inside the rectangle.
+int DarkPixels(const QImage& image, const QRect& r)
+{
+    int dark = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
+}
+
 QString Data(const char* name)
 {
     return qEnvironmentVariable("FZ_TEST_DATA") + QStringLiteral("/older/") + QString::fromUtf8(name);
@@ -111,6 +121,10 @@ TEST(PageRender, FirstPageAsImageAndPdf)
         SCOPED_TRACE(p.what);
         EXPECT_EQ(image.pixelColor(p.x, p.y), p.color);
     }
+    // The document's name field is written into its label; the empty band below
+    // the labels stays empty.
+    EXPECT_GT(DarkPixels(image, QRect(39, 433, 315, 24)), 100);
+    EXPECT_EQ(DarkPixels(image, QRect(39, 520, 315, 24)), 0);
 
     const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
     ASSERT_FALSE(qpdf.isEmpty()) << "qpdf is installed by scripts/setup";
@@ -152,6 +166,8 @@ TEST(PageRender, SecondPage)
     EXPECT_TRUE(red);
     EXPECT_EQ(image.pixelColor(200, 300), QColor(0, 255, 255));
     EXPECT_EQ(image.pixelColor(20, 300), QColor(255, 255, 255));
+    // The amount field's visible text in its label.
+    EXPECT_GT(DarkPixels(image, QRect(59, 79, 177, 12)), 20);
 }
 
 #endif
