@@ -179,7 +179,9 @@ bool ReadAllAt0(int fd, QByteArray& bytes)
 {
     struct stat st{};
     const qsizetype capacity = (::fstat(fd, &st) == 0 && st.st_size > 0) ? qsizetype(st.st_size) : 0;
-    bytes.resize(capacity + 1);
+    // Sized exactly and left unfilled: resize() would round the allocation up for growth,
+    // and the whole buffer stays alive as long as the text read from it.
+    bytes = QByteArray(capacity + 1, Qt::Uninitialized);
     qsizetype size = 0;
     for (;;) {
         if (size == bytes.size())
