@@ -289,6 +289,8 @@ void TTecla3DLL::SetLibFileName(const QString& Value)
     ListaPodpol.reset();
     FLibFileName = Value;
     FXMLStron.Reset();
+    // The definition of the module that was named before is not this one's.
+    FXML = {};
     if (GetActive()) {
         SetActive(false);
         SetActive(true);
@@ -302,8 +304,11 @@ QString TTecla3DLL::GetLibFileName()
 
 void TTecla3DLL::SetMode(TMode Value)
 {
-    if (Value != FMode)
+    if (Value != FMode) {
         FXMLStron.Reset();
+        // A definition written in the old dialect is not one of the new.
+        FXML = {};
+    }
     FMode = Value;
 }
 
@@ -871,13 +876,6 @@ QString TTecla3DLL::GetTabWyboru(IPolaFormulEx* APolaFormul, uint16_t ANrPola)
 bool TTecla3DLL::GetUseSeparatorTh()
 {
     return FUseSeparatorTh;
-}
-
-// The form-definition writer keeps its finished text in FXML; before it has written
-// one this is the empty text.
-QString TTecla3DLL::GetXML()
-{
-    return FXML[1];
 }
 
 bool TTecla3DLL::GetZakanczanieKwotBezDec()

@@ -54,10 +54,11 @@ public:
     // --- Life cycle ---------------------------------------------------------------
     void SetActive(bool Value) override;
     bool GetActive() override;
-    // A new name drops the sub-field table and the page cache and reloads an active module.
+    // A new name drops the sub-field table, the page cache and the finished definitions
+    // and reloads an active module.
     void SetLibFileName(const QString& Value) override;
     QString GetLibFileName() override;
-    // A new dialect drops the page cache; finished definitions stay.
+    // A new dialect drops the page cache and the finished definitions.
     void SetMode(TMode Value) override;
     TMode GetMode() override;
     void SetOnDestroy(platform::TNotifyEvent Value);
@@ -150,6 +151,16 @@ public:
     // Appends the correction sets of the module's correction file (<module>.KOR beside
     // it) as FIELDSCORRECT elements (modules/correction/fieldscorrect.h).
     void SaveFieldsCorrect(platform::TStringList& S);
+
+    // --- Form definition ---------------------------------------------------------------
+    // Adds the form definition of the module in the adapter's dialect to S, made once
+    // per SaveRes (true embeds pictures and other resources, false refers to them in
+    // the module) and then kept: a later call gives S the kept text. Converts every
+    // page (PageToXML); nothing is kept when that fails. Raises the inactive-module
+    // error when no module is loaded.
+    void SaveToStrings(platform::TStringList& S, bool SaveRes);
+    // The definition with resources referred to, as text.
+    QString GetXMLUseRes();
 
     // --- Calculation entry points ----------------------------------------------------
     // The module's procedures (codes 211 to 213), null when it has none.
@@ -258,6 +269,7 @@ public:
     bool FTrwaBlokadaRozkazow = false;
 
 private:
+    QString DefinitionText(bool SaveRes);
     // Query procedure of the module's mode, or RaiseInactive when there is none.
     interfaces::tDajParamF QueryProc();
     // The fields interface of the module's mode.
