@@ -172,6 +172,8 @@ void TPageConversion::Pola(const TRProjectArr& Record, int Pass)
         // 3.8
         if ((f.paramPola & 4) != 0 || f.xl >= f.xp || wys <= 0)
             continue;
+        // 3.9
+        CrossOuts(*field, f, wys);
         // 3.10
         field->AdoptGraphAttributes(std::move(fontOwner));
         // 3.11

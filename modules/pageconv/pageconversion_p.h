@@ -71,6 +71,23 @@ public:
     void TypyPol(const interfaces::TRProjectArr& Record);
     void Pola(const interfaces::TRProjectArr& Record, int Pass);
 
+    // --- Cross-out marks of data fields and frames of bit fields -----------------------
+    // The cross, slash, backslash and dash drawn over a labelled field (line height wys).
+    void CrossOuts(TTecla3DataField& Field, const interfaces::tRekTekstowWPolach& f, int32_t wys);
+    // Frames: tick boxes grouped into bit-set fields, one bit field per frame.
+    void Ramki(const interfaces::TRProjectArr& Record);
+    // A figure made for marks or ticks: its ID taken, the figure layer first, and the
+    // shapes added by the caller before it is written (WriteFigure).
+    TTecla3Figure* NewFigure();
+    void WriteFigure(TTecla3Figure& Figure);
+
+    // Mark figures by coarse size, one register per mark (cross, slash, backslash, dash).
+    std::array<QHash<QString, TTecla3Figure*>, 4> FMarkFigures;
+    // Tick figures of frames by size and kind.
+    QHash<QString, TTecla3Figure*> FTickFigures;
+    // Bit-set fields by field number, in creation order.
+    QHash<uint16_t, std::vector<TTecla3BitsDataField*>> FBitsFields;
+
     TTecla3DLL& Adapter;
     TPageCanvas Canvas;
     bool SaveRes;

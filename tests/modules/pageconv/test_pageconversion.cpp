@@ -1,111 +1,12 @@
-#include "../modulefixture.h"
-#include "interfaces/fontmetrics.h"
-#include "modules/fonts/listafonts.h"
+#include "conversionfixture.h"
 #include "modules/fonts/screencanvas.h"
-#include "modules/graph/tecla3graph.h"
-#include "modules/pageconv/pageconversion.h"
 #include "modules/records/projectarr.h"
-#include "modules/tecla3dll.h"
 
-#include <QFile>
-#include <QStringList>
-#include <gtest/gtest.h>
 #include <map>
 
-using namespace modules;
-using namespace interfaces;
-using namespace testsupport;
+using namespace pageconvtest;
 
 namespace {
-
-// Fonts with fixed metrics: ascent 100 in the text metrics and 90 in the outline, so
-// a field's ascent ratio is 0.9; every character is 25 units wide.
-class TFixedCanvas : public IFontMeasureCanvas, public IPageTextMeasure
-{
-public:
-    ~TFixedCanvas() override { ListaFonts().CanvasDestroyed(this); }
-
-    TFontHandle CreateFont(const TLogFont&) override { return ++last; }
-    void DeleteFont(TFontHandle) override {}
-    void SelectFont(TFontHandle Font) override { selected = Font; }
-    bool GetOutlineTextMetrics(TOutlineTextMetrics& m) override
-    {
-        if (selected == 0)
-            return false;
-        m.tmAscent = 100;
-        m.tmDescent = 20;
-        m.tmHeight = 120;
-        m.otmAscent = 90;
-        return true;
-    }
-    int32_t TextWidth(const QString& FaceName, int32_t Height, const QString& Text) override
-    {
-        measured.push_back(FaceName + u'/' + QString::number(Height) + u'/' + Text);
-        return int32_t(25 * Text.size());
-    }
-
-    TPageCanvas Canvas() { return TPageCanvas{this, this}; }
-
-    TFontHandle last = 0;
-    TFontHandle selected = 0;
-    QStringList measured;
-};
-
-// Three colours (red, green, blue); lines default to the first, texts to the second;
-// eight pages; dates as dd.mm.yyyy.
-const char* const kColours = "4 = 1\n51 = T:KONW\n88 = 3\n2/0 = 8\n104 = H:dd.mm.yyyy\n"
-                             "42 = 2\n43/1 = 255\n43/2 = 65280\n43/3 = 16711680\n"
-                             "96/1 = 1\n96/2 = 1\n96/3 = 2\n96/4 = 1\n";
-
-class PageConversion : public ModuleFixture
-{
-protected:
-    platform::IntfPtr<TTecla3DLL> Load(const QString& drawing, const char* sample = "SCRIPTW.Q3M",
-                                       const char* answers = kColours)
-    {
-        const QString name = QStringLiteral("KONW%1.Q3M").arg(++copies_);
-        const QString file = CopyOfSample(QString::fromLatin1(sample), name);
-        QFile script(file + QStringLiteral(".tab"));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QByteArray(answers) + drawing.toUtf8());
-        script.close();
-        auto adapter = NewAdapter(file);
-        adapter->SetActive(true);
-        return adapter;
-    }
-
-    QStringList Convert(TTecla3DLL& adapter, int page)
-    {
-        const QString text = PageToXML(adapter, page, false, canvas.Canvas());
-        EXPECT_TRUE(text.isEmpty() || text.endsWith(QStringLiteral("\r\n")));
-        return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-
-    static QStringList Errors(TTecla3DLL& adapter)
-    {
-        return adapter.GetErrors() ? adapter.GetErrors()->ToStringArray() : QStringList();
-    }
-
-    static TTecla3DataField* Field(TTecla3DLL& adapter, int nr)
-    {
-        return dynamic_cast<TTecla3DataField*>(adapter.DataFieldByNrPola(nr));
-    }
-
-    static QString Line(TTecla3Graph& g)
-    {
-        platform::TStringList S;
-        g.SaveToStrings(S, false);
-        return S.Text().trimmed();
-    }
-
-    TFixedCanvas canvas;
-    int copies_ = 0;
-};
-
-void ExpectLines(const QStringList& actual, const QStringList& expected)
-{
-    EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
-}
 
 // --- Driver ---------------------------------------------------------------------------
 
@@ -140,7 +41,8 @@ TEST_F(PageConversion, RunsThePageProcedureInItsPassesAndCachesTheText)
     EXPECT_EQ(second, first);
     EXPECT_EQ(CallLog(*adapter).filter(QStringLiteral("Page/1/")).size(), 5) << "the page procedure runs again";
     EXPECT_EQ(adapter->DataFieldCount(), 1) << "a page from the cache adds no fields";
-    EXPECT_EQ(adapter->NextID(), 3) << "nor identifiers: the repeat's template took 1, the label 2";
+    EXPECT_EQ(adapter->NextID(), 11)
+        << "nor identifiers: the repeat's template took 1, the field's marks 2 to 9, its label 10";
 }
 
 TEST_F(PageConversion, IdentifiersContinueFromPageToPage)
@@ -429,19 +331,20 @@ TEST_F(PageConversion, DataFieldsGetDefinitionsAndLabels)
     adapter->SetMode(f3m_VKD5);
     const QString font = u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>16711680</COLOR><WEIGHT>200</WEIGHT><CS>238</CS></FONT>"_qs;
     const QString hide = u"<HF>\"!!X,!!x,!!-,!!\\,!!/\"</HF>"_qs;
-    ExpectLines(Convert(*adapter, 1), {
+    // The labels, without the fields' cross-out marks (their figures and Draws).
+    ExpectLines(WithoutMarks(Convert(*adapter, 1)), {
         u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
         u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
-        u"<PL ID=\"2\"><XY>1200,6000,1200,6400</XY></PL>"_qs,
-        u"<RT><E>2</E><XY>200,0,400,0,600,0,800,0,1000,0,1200,0,1400,0,1600,0,1800,0</XY></RT>"_qs,
+        u"<PL ID=\"10\"><XY>1200,6000,1200,6400</XY></PL>"_qs,
+        u"<RT><E>10</E><XY>200,0,400,0,600,0,800,0,1000,0,1200,0,1400,0,1600,0,1800,0</XY></RT>"_qs,
         u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
         font,
-        u"<CL ID=\"1\"><XY>200,400,1000,6000,1200,6000,1400,6000,1600,6000,1800,6000,2000,6000,2200,6000,"
+        u"<CL ID=\"9\"><XY>200,400,1000,6000,1200,6000,1400,6000,1600,6000,1800,6000,2000,6000,2200,6000,"
         u"2400,6000,2600,6000,2800,6000,3000,6000</XY><AL>left</AL>"_qs + hide + u"</CL>"_qs,
-        u"<ML ID=\"3\"><R>1000,4996,2999,5395</R><MXL>1</MXL><AL>decimal</AL><MGR>175</MGR>"_qs + hide + u"</ML>"_qs,
-        u"<ML ID=\"4\"><R>1000,6996,2999,8195</R><AL>right</AL><MGR>1950</MGR>"_qs + hide + u"</ML>"_qs,
-        u"<ML ID=\"5\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
-        u"<ML ID=\"6\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
+        u"<ML ID=\"16\"><R>1000,4996,2999,5395</R><MXL>1</MXL><AL>decimal</AL><MGR>175</MGR>"_qs + hide + u"</ML>"_qs,
+        u"<ML ID=\"23\"><R>1000,6996,2999,8195</R><AL>right</AL><MGR>1950</MGR>"_qs + hide + u"</ML>"_qs,
+        u"<ML ID=\"32\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
+        u"<ML ID=\"37\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
     });
     EXPECT_EQ(canvas.measured, QStringList{u"Arial CE/400/,00"_qs});
 
@@ -449,11 +352,11 @@ TEST_F(PageConversion, DataFieldsGetDefinitionsAndLabels)
     ASSERT_EQ(adapter->DataFieldCount(), 7);
     EXPECT_EQ(static_cast<TTecla3DataField*>(adapter->GetDataFieldItems(0))->Symbol, u"52"_qs);
     const std::map<int, QString> expected = {
-        {51, u"<CF><S>51</S><GID>3</GID><D>2</D><R>0.01</R><LS>K_51</LS><DS>S1</DS></CF>"_qs},
-        {52, u"<FF><S>52</S><GID>1</GID><D>1</D><R>0.1</R><NE>1</NE></FF>"_qs},
-        {53, u"<SF><S>53</S><GID>4</GID><LS>K_53</LS><DS>S2</DS></SF>"_qs},
-        {54, u"<DF><S>54</S><GID>5</GID><F>\"-mm-yy\"</F></DF>"_qs},
-        {55, u"<DF><S>55</S><GID>6</GID><F>\"yyyy\"</F></DF>"_qs},
+        {51, u"<CF><S>51</S><GID>11,12,13,15,16</GID><D>2</D><R>0.01</R><LS>K_51</LS><DS>S1</DS></CF>"_qs},
+        {52, u"<FF><S>52</S><GID>2,4,6,8,9</GID><D>1</D><R>0.1</R><NE>1</NE></FF>"_qs},
+        {53, u"<SF><S>53</S><GID>18,20,22,23</GID><LS>K_53</LS><DS>S2</DS></SF>"_qs},
+        {54, u"<DF><S>54</S><GID>25,27,29,31,32</GID><F>\"-mm-yy\"</F></DF>"_qs},
+        {55, u"<DF><S>55</S><GID>33,34,35,36,37</GID><F>\"yyyy\"</F></DF>"_qs},
         {56, u"<SF><S>56</S></SF>"_qs},
         {57, QString()},
     };
@@ -490,12 +393,12 @@ TEST_F(PageConversion, CombFieldsWithoutDividerWidthHaveNoDividers)
     auto adapter = Load(QStringLiteral("@1/0 rObject wersjaDIG=1\n"
                                        "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=-1 | 1 100 320 100 600 1 11 0 0\n"
                                        "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=-2 | 2 100 320 100 600 1 11 0 0\n"));
-    const QStringList lines = Convert(*adapter, 1);
+    const QStringList lines = WithoutMarks(Convert(*adapter, 1));
     EXPECT_TRUE(lines.filter(u"<PL"_qs).isEmpty());
     const QStringList combs = lines.filter(u"<CL"_qs);
     ASSERT_EQ(combs.size(), 2);
-    EXPECT_TRUE(combs[0].startsWith(u"<CL ID=\"1\"><XY>200,400,1000,6000,1200,6000,"_qs));
-    EXPECT_TRUE(combs[1].startsWith(u"<CL ID=\"2\"><XY>0,0</XY>"_qs)) << "no cells";
+    EXPECT_TRUE(combs[0].startsWith(u"<CL ID=\"9\"><XY>200,400,1000,6000,1200,6000,"_qs));
+    EXPECT_TRUE(combs[1].startsWith(u"<CL ID=\"14\"><XY>0,0</XY>"_qs)) << "no cells";
 }
 
 TEST_F(PageConversion, AnsiModulesKeepTheCommaWidthWithinTwoThirdsOfTheField)
