@@ -145,17 +145,17 @@ TEST_F(FormDefinition, PageListsAreQuotedAsAWholeOutsideVKD2)
         const char* dp;
         const char* dpl;
     } cases[] = {
-        {f3m_VKD2, "<DP>\"1,1\",\"3,2\"</DP>", "<DPL>\"1=1,3\"</DPL>"},
-        {f3m_VKD2Res, "<DP>\"1,1\",\"3,2\"</DP>", "<DPL>\"1=1,3\"</DPL>"},
-        {f3m_VKD4, "<DP>\"\"1,1\",\"3,2\"\"</DP>", "<DPL>\"\"1=1,3\"\"</DPL>"},
-        {f3m_VKD5, "<DP>\"\"1,1\",\"3,2\"\"</DP>", "<DPL>\"\"1=1,3\"\"</DPL>"},
+        {f3m_VKD2, "<DP>\"1,1\",\"11,2\"</DP>", "<DPL>\"1=1,11\"</DPL>"},
+        {f3m_VKD2Res, "<DP>\"1,1\",\"11,2\"</DP>", "<DPL>\"1=1,11\"</DPL>"},
+        {f3m_VKD4, "<DP>\"\"1,1\",\"11,2\"\"</DP>", "<DPL>\"\"1=1,11\"\"</DPL>"},
+        {f3m_VKD5, "<DP>\"\"1,1\",\"11,2\"\"</DP>", "<DPL>\"\"1=1,11\"\"</DPL>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dp);
         auto adapter = Load(c.mode);
         const QStringList lines = Lines(adapter->GetXML());
-        // Page 2's ID follows page 1's and its label's; the spread's page 3 is page 2.
-        EXPECT_TRUE(lines.contains(u"<PAGEDEF ID=\"3\">"_qs)) << lines.join(u'\n').toStdString();
+        // Page 2's ID follows page 1's and its label's and marks'; the spread's page 3 is page 2.
+        EXPECT_TRUE(lines.contains(u"<PAGEDEF ID=\"11\">"_qs)) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.contains(QString::fromLatin1(c.dp)));
         EXPECT_TRUE(lines.contains(QString::fromLatin1(c.dpl)));
     }
@@ -251,7 +251,7 @@ TEST_F(FormDefinition, ANewDialectWritesTheDefinitionAgain)
     adapter->SetMode(f3m_VKD2);
     const QString vkd2 = adapter->GetXML();
     EXPECT_NE(vkd2, vkd5);
-    EXPECT_TRUE(Lines(vkd2).contains(u"<DP>\"1,1\",\"3,2\"</DP>"_qs)) << vkd2.toStdString();
+    EXPECT_TRUE(Lines(vkd2).contains(u"<DP>\"1,1\",\"11,2\"</DP>"_qs)) << vkd2.toStdString();
     adapter->SetMode(f3m_VKD2);
     EXPECT_EQ(adapter->GetXML(), vkd2) << "the same dialect keeps its text";
 }
