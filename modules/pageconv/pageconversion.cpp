@@ -99,7 +99,10 @@ QString TPageConversion::Run(TProjectArr& Page)
                     Pola(record, pass);
                 break;
             case pat_Ramki:
+                break;
             case pat_Rysunki:
+                if (pass == 1)
+                    Rysunki(record);
                 break;
             }
         }

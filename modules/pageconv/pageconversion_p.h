@@ -70,6 +70,8 @@ public:
     void Teksty(const interfaces::TRProjectArr& Record);
     void TypyPol(const interfaces::TRProjectArr& Record);
     void Pola(const interfaces::TRProjectArr& Record, int Pass);
+    // Pictures (pictures.cpp): picture files are opened only inside the module's folder.
+    void Rysunki(const interfaces::TRProjectArr& Record);
 
     // --- Cross-out marks of data fields and frames of bit fields -----------------------
     // The cross, slash, backslash and dash drawn over a labelled field (line height wys).
