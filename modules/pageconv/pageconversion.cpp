@@ -99,6 +99,8 @@ QString TPageConversion::Run(TProjectArr& Page)
                     Pola(record, pass);
                 break;
             case pat_Ramki:
+                if (pass == 2)
+                    Ramki(record);
                 break;
             case pat_Rysunki:
                 if (pass == 1)

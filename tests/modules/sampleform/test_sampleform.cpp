@@ -4,6 +4,7 @@
 
 #include "../modulefixture.h"
 #include "modules/drawing/pagerecorder.h"
+#include "modules/graph/tecla3graph.h"
 #include "modules/moduleresources.h"
 #include "modules/moduleunit.h"
 #include "modules/pageconv/pageconversion.h"
@@ -11,6 +12,7 @@
 #include "modules/tecla3dll.h"
 #include "tests/support/testkit.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -607,6 +609,43 @@ TEST_F(SampleForm, ConvertsEveryPageWithoutMessages)
             EXPECT_NE(adapter->DataFieldByNrPola(nr), nullptr) << nr;
         }
     }
+}
+
+TEST_F(SampleForm, PagesCarryBitFieldsAndCrossOutMarks)
+{
+    QString text;
+    for (int page = 1; page <= kPages; ++page)
+        text += PageToXML(*adapter, page, false);
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+
+    // Every frame is a bit of its field's bit-set field, with its tick and clearing
+    // Draws and the rectangle the user clicks.
+    std::map<QString, QStringList> sets;
+    int labelled = 0;
+    for (int i = 0; i < adapter->DataFieldCount(); ++i) {
+        auto* field = dynamic_cast<TTecla3DataField*>(adapter->GetDataFieldItems(i));
+        ASSERT_NE(field, nullptr);
+        if (auto* bits = dynamic_cast<TTecla3BitsDataField*>(field)) {
+            for (const TTecla3DataField* bit : bits->FDataFields) {
+                sets[bits->Symbol].push_back(bit->Symbol);
+                EXPECT_EQ(bit->DisplaySymbol, QString(bit->Symbol).replace(u'_', u'.'));
+                EXPECT_EQ(bit->IDElements.size(), 3u);
+            }
+        } else if (field->FieldType != ft_boolean && !field->IDElements.empty()) {
+            // Four marks over a field of one line, three over a taller one, then the label.
+            ++labelled;
+            EXPECT_EQ(field->IDElements.size(), field->MaxLines >= 2 ? 4u : 5u) << field->Symbol.toStdString();
+        }
+    }
+    EXPECT_EQ(sets, (std::map<QString, QStringList>{{u"19"_qs, {u"19_1"_qs, u"19_2"_qs}},
+                                                     {u"5"_qs, {u"5_1"_qs, u"5_2"_qs}},
+                                                     {u"81"_qs, {u"81_1"_qs}},
+                                                     {u"82"_qs, {u"82_1"_qs, u"82_2"_qs}}}));
+    EXPECT_EQ(lines.filter(u"<VF>\"1\"</VF></DRAW>"_qs).size(), 7);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^<DRAW ID=\"\\d+\"><E>0</E>.*</RC></DRAW>$"))).size(), 7);
+    EXPECT_EQ(lines.filter(u"<FRC"_qs).size(), 7);
+    EXPECT_GT(labelled, 70);
+    EXPECT_EQ(lines.filter(u"<VF>\"!!X,!!x\"</VF></DRAW>"_qs).size(), labelled);
 }
 
 } // namespace
