@@ -2,6 +2,7 @@
 
 #include "core/ui/messages.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/testkit.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -168,8 +169,10 @@ TEST(ShellMail, MailToUrlEncodesEveryPart)
         {u"x?subject=evil@example.com&bcc=all"_qs, u"s"_qs, QString(),
          u"mailto:x%3Fsubject%3Devil@example.com%26bcc%3Dall?subject=s"_qs},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        FZ_ROW(c.address);
         EXPECT_EQ(MailToUrl(c.address, c.subject, c.body), c.url);
+    }
 }
 
 TEST(ShellMail, SubjectAndBodyArriveWhole)

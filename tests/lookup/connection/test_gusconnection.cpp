@@ -273,6 +273,7 @@ TEST_F(Connection, GetValueSendsTheEnumeratorName)
         {GUSValueType::StatusUslugi, "StatusUslugi"},   {GUSValueType::KomunikatUslugi, "KomunikatUslugi"},
     };
     for (const auto& [value, name] : table) {
+        FZ_ROW(name);
         EXPECT_EQ(c.GetValue(value), QStringLiteral("1"));
         EXPECT_EQ(service.Requests().last().body, EnvelopeGetValue(QLatin1String(name)).toUtf8());
     }

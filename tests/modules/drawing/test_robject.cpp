@@ -1,5 +1,6 @@
 #include "core/lists/stringlistintf.h"
 #include "modules/drawing/robject.h"
+#include "tests/support/testkit.h"
 
 #include <QString>
 #include <cstring>
@@ -140,6 +141,7 @@ TEST(RObject, SharedTextsConvertBetweenTwins)
         {&IRObjectA::Set_nPlfont2A, &IRObject::Get_nPlfont2, &IRObject::Set_nPlfont2, &IRObjectA::Get_nPlfont2A},
     };
     for (const auto& c : cases) {
+        FZ_ROW(&c - cases);
         auto r = NewRObject();
         IRObject* w = W(r.Get());
         IRObjectA* a = A(r.Get());

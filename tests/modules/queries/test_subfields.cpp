@@ -1,5 +1,6 @@
 #include "modules/queries/subfields.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/testkit.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -88,8 +89,10 @@ TEST(TidyDescription, PutsTheNumberLineFirstAndKeepsLastOccurrences)
         {u"A\r\n13.", 12, u"A\r\n13."},
         {u"", 1, u""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        FZ_ROW(c.text);
         EXPECT_EQ(TidyDescription(QString::fromUtf16(c.text), c.nrPola), QString::fromUtf16(c.tidy));
+    }
 }
 
 TEST(FieldTexts, EachPageReplacesWhatItReportedBefore)

@@ -1,4 +1,5 @@
 #include "platform/runtime/text.h"
+#include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,7 @@ TEST(TextEncoding, DetectsByteOrderMarks)
         {"", TTextEncoding::Ansi, 0},
     };
     for (const auto& c : cases) {
+        FZ_ROW(c.bytes.toHex().constData());
         int bom = -1;
         EXPECT_EQ(DetectTextEncoding(c.bytes, &bom), c.encoding);
         EXPECT_EQ(bom, c.bom);
@@ -252,6 +254,7 @@ TEST(TextTrim, RemovesEveryCharacterUpToBlank)
          QString(QChar(0xA0)) + "a"},  // no-break space is not trimmed
     };
     for (const auto& c : cases) {
+        FZ_ROW(c.in);
         EXPECT_EQ(Trim(c.in), c.both);
         EXPECT_EQ(TrimLeft(c.in), c.left);
         EXPECT_EQ(TrimRight(c.in), c.right);

@@ -473,6 +473,7 @@ TEST_F(VariantTest, CompareValueTreatsEmptyAndNullAsUnequal)
         {Variant("a"), Variant("a"), vrEqual},
     };
     for (const Case& c : cases) {
+        FZ_ROW(&c - cases);
         EXPECT_EQ(VarCompareValue(c.a, c.b), c.expected);
         EXPECT_EQ(VarSameValue(c.a, c.b), c.expected == vrEqual);
     }
