@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace modules {
 
@@ -250,8 +251,14 @@ TTecla3DLL::~TTecla3DLL()
     FPolaformul.Reset();
     Errors.reset();
     TypyPolList.Clear();
+    // Definitions of cached pages belong to their shared sets.
+    std::unordered_set<const platform::TObject*> shared;
+    for (const auto& set : FSharedPageFields)
+        for (const auto& field : set->Fields)
+            shared.insert(field.get());
     for (int i = listaDataField.Count() - 1; i >= 0; --i)
-        delete listaDataField.Objects(i);
+        if (!shared.contains(listaDataField.Objects(i)))
+            delete listaDataField.Objects(i);
     listaDataField.Clear();
     listaDataField_sort.Clear();
     if (g_moduleObjects) {
@@ -288,7 +295,7 @@ void TTecla3DLL::SetLibFileName(const QString& Value)
         return;
     ListaPodpol.reset();
     FLibFileName = Value;
-    FXMLStron.Reset();
+    DropPageCache();
     // The definition of the module that was named before is not this one's.
     FXML = {};
     if (GetActive()) {
@@ -305,7 +312,7 @@ QString TTecla3DLL::GetLibFileName()
 void TTecla3DLL::SetMode(TMode Value)
 {
     if (Value != FMode) {
-        FXMLStron.Reset();
+        DropPageCache();
         // A definition written in the old dialect is not one of the new.
         FXML = {};
     }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,17 @@ public:
     void SaveToStrings(platform::TStringList& S, bool SaveRes);
     // The definition with resources referred to, as text.
     QString GetXMLUseRes();
+    // The converted page texts of the adapter's dialect and module version, shared
+    // through PageCacheRegister and held until the dialect or the module file changes.
+    platform::IntfPtr<IXMLMem> XMLStron();
+    // After page PageNum was converted: the data-field definitions its conversion added
+    // (listaDataField from line FirstField on) go to a set shared with the page cache,
+    // which owns them from now on while the adapter keeps listing them.
+    std::shared_ptr<TCachedPageFields> KeepPageFields(int32_t PageNum, int FirstField);
+    // After page PageNum was taken from the page cache: the definitions kept with it join
+    // the adapter's lists unless it holds them already, and element IDs continue after
+    // the page's.
+    void TakePageFields(int32_t PageNum, const std::shared_ptr<TCachedPageFields>& Fields);
 
     // --- Calculation entry points ----------------------------------------------------
     // The module's procedures (codes 211 to 213), null when it has none.
@@ -270,6 +282,8 @@ public:
 
 private:
     QString DefinitionText(bool SaveRes);
+    // Drops the page cache and what the adapter holds of its pages.
+    void DropPageCache();
     // Query procedure of the module's mode, or RaiseInactive when there is none.
     interfaces::tDajParamF QueryProc();
     // The fields interface of the module's mode.
@@ -319,6 +333,11 @@ private:
     bool FModeW = false;
     platform::HMODULE lib = nullptr;
     bool FStartObliczenia = false;
+    // The data-field definitions of the pages of the current page cache, by page number,
+    // and every shared set whose definitions listaDataField lists (the adapter does not
+    // delete those).
+    std::map<int32_t, std::shared_ptr<TCachedPageFields>> FPageFields;
+    std::vector<std::shared_ptr<TCachedPageFields>> FSharedPageFields;
 };
 
 // --- Process-wide registers (main thread only) --------------------------------------

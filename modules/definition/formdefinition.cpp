@@ -5,12 +5,14 @@
 #include "modules/graph/tecla3graph.h"
 #include "modules/moduleunit.h"
 #include "modules/pageconv/pageconversion.h"
+#include "modules/records/projectarr.h"
 #include "modules/tecla3dll.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/text.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace modules {
@@ -65,9 +67,10 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
         S.SetText(cached);
         return;
     }
-    // 2.
-    FID = 0;
+    // 2. Identifiers start afresh, but above those of the pages the cache already holds:
+    // their texts come as they are and must not share an ID with a page definition.
     LoadDefParams();
+    FID = XMLStron()->LastID();
     const TMode mode = GetMode();
     // 3.
     int32_t v = GetFormulVersion();
@@ -143,9 +146,15 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
     D.Add(QStringLiteral("<FIELDSDEF>"));
     if (mode == f3m_VKD4)
         D.Add(QStringLiteral("<DFP><FS><D>,</D><T>.</T></FS></DFP>"));
-    for (int i = 0; i < listaDataField.Count(); ++i) {
-        if (auto* field = dynamic_cast<TTecla3DataField*>(listaDataField.Objects(i)))
-            field->SaveToStrings(D, SaveRes);
+    // The definitions of the pages written here (listaDataField also lists those of
+    // conversions in an earlier dialect or of an earlier module file).
+    for (int32_t p = 1; p <= pages; ++p) {
+        const auto held = FPageFields.find(p);
+        if (held == FPageFields.end())
+            continue;
+        for (const auto& object : held->second->Fields)
+            if (auto* field = dynamic_cast<TTecla3DataField*>(object.get()))
+                field->SaveToStrings(D, SaveRes);
     }
     D.Add(QStringLiteral("</FIELDSDEF>"));
     // 11.
@@ -175,6 +184,56 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
     // 16. Nothing is kept or handed out when a step above failed.
     FXML[SaveRes ? 1 : 0] = D.Text();
     S.AddStrings(D);
+}
+
+platform::IntfPtr<IXMLMem> TTecla3DLL::XMLStron()
+{
+    if (!FXMLStron)
+        FXMLStron = platform::IntfPtr<platform::IInterface>(
+            SharedPageCache(GetMode(), GetFormulSymbol(), GetFormulVersion()));
+    // The adapter holds only caches of this kind there.
+    return platform::IntfPtr<IXMLMem>(static_cast<IXMLMem*>(FXMLStron.Get()));
+}
+
+void TTecla3DLL::DropPageCache()
+{
+    FXMLStron.Reset();
+    FPageFields.clear();
+}
+
+std::shared_ptr<TCachedPageFields> TTecla3DLL::KeepPageFields(int32_t PageNum, int FirstField)
+{
+    auto set = std::make_shared<TCachedPageFields>();
+    std::unordered_set<const platform::TObject*> added;
+    for (int i = std::max(FirstField, 0); i < listaDataField.Count(); ++i) {
+        set->Fields.emplace_back(listaDataField.Objects(i));
+        added.insert(listaDataField.Objects(i));
+    }
+    for (int i = 0; i < listaDataField_sort.Count(); ++i)
+        if (added.contains(listaDataField_sort.Objects(i)))
+            set->SortedKeys.emplace_back(listaDataField_sort.Strings(i), listaDataField_sort.Objects(i));
+    set->LastID = FID;
+    FSharedPageFields.push_back(set);
+    FPageFields[PageNum] = set;
+    return set;
+}
+
+void TTecla3DLL::TakePageFields(int32_t PageNum, const std::shared_ptr<TCachedPageFields>& Fields)
+{
+    if (!Fields)
+        return;
+    FID = std::max(FID, Fields->LastID);
+    std::shared_ptr<TCachedPageFields>& held = FPageFields[PageNum];
+    if (held == Fields)
+        return;
+    held = Fields;
+    if (std::find(FSharedPageFields.begin(), FSharedPageFields.end(), Fields) != FSharedPageFields.end())
+        return;
+    FSharedPageFields.push_back(Fields);
+    for (const auto& field : Fields->Fields)
+        listaDataField.AddObject(QString(), field.get());
+    for (const auto& [key, field] : Fields->SortedKeys)
+        listaDataField_sort.AddObject(key, field);
 }
 
 QString TTecla3DLL::GetXML()

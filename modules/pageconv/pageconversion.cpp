@@ -31,12 +31,7 @@ constexpr TLayerName kLayerNames[] = {
 // The page cache of the adapter's dialect and module version, kept by the adapter.
 platform::IntfPtr<IXMLMem> PageCache(TTecla3DLL& Adapter)
 {
-    if (!Adapter.FXMLStron) {
-        Adapter.FXMLStron = platform::IntfPtr<platform::IInterface>(
-            SharedPageCache(Adapter.GetMode(), Adapter.GetFormulSymbol(), Adapter.GetFormulVersion()));
-    }
-    // The adapter holds only caches of this kind there.
-    return platform::IntfPtr<IXMLMem>(static_cast<IXMLMem*>(Adapter.FXMLStron.Get()));
+    return Adapter.XMLStron();
 }
 
 } // namespace
@@ -207,13 +202,20 @@ QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes, const TPag
     const platform::IntfPtr<IXMLMem> cache = PageCache(Adapter);
     if (cache && cache->PagesCount() >= PageNum) {
         const QString cached = cache->GetPage(PageNum - 1);
-        if (!cached.isEmpty())
+        if (!cached.isEmpty()) {
+            // The page's data fields and IDs come with its text.
+            Adapter.TakePageFields(PageNum, cache->GetPageFields(PageNum - 1));
             return cached;
+        }
     }
     TProjectArr* page = Adapter.GetProjectArrList()->GetProjectArr(PageNum - 1);
+    const int firstField = Adapter.listaDataField.Count();
     const QString text = ConvertPageRecords(Adapter, *page, SaveRes, Canvas);
-    if (cache)
-        cache->AddPage(text);
+    auto fields = Adapter.KeepPageFields(PageNum, firstField);
+    // Pages are found by position: a page converted again (its text was empty) or out
+    // of order is not appended in another page's place.
+    if (cache && cache->PagesCount() == PageNum - 1)
+        cache->AddPage(text, std::move(fields));
     return text;
 }
 

@@ -166,6 +166,21 @@ QString TXMLMem::GetPage(int32_t Index)
     return FPages[size_t(Index)];
 }
 
+void TXMLMem::AddPage(const QString& XML, std::shared_ptr<TCachedPageFields> Fields)
+{
+    if (Fields)
+        FLastID = std::max(FLastID, Fields->LastID);
+    FPages.push_back(XML);
+    FPageFields.push_back(std::move(Fields));
+}
+
+std::shared_ptr<TCachedPageFields> TXMLMem::GetPageFields(int32_t Index)
+{
+    if (Index < 0 || Index >= int32_t(FPageFields.size()))
+        return nullptr;
+    return FPageFields[size_t(Index)];
+}
+
 QString TXMLMem::RegisterKey() const
 {
     return QString::number(int(FMode)) + u'_' + FFormulSymbol + u'_' + QString::number(FFormulVersion);

@@ -7,12 +7,14 @@
 #include "interfaces/abi/formmodule.h"
 #include "interfaces/formmoduleadapter.h"
 #include "platform/runtime/interface.h"
+#include "platform/runtime/object.h"
 
 #include <QString>
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace modules {
@@ -99,12 +101,34 @@ private:
     std::vector<std::unique_ptr<TProjectArr>> FLista;
 };
 
+// What the conversion of a page left in its adapter besides the page's text: the
+// data-field definitions it made, in creation order, with their look-up keys, and the
+// last element ID it used. Kept with the cached text, so that an adapter that takes the
+// page from the cache gets the same definitions (shared, never changed) and gives no
+// element ID twice.
+struct TCachedPageFields
+{
+    TCachedPageFields() = default;
+    TCachedPageFields(const TCachedPageFields&) = delete;
+    TCachedPageFields& operator=(const TCachedPageFields&) = delete;
+
+    std::vector<std::unique_ptr<platform::TObject>> Fields;
+    std::vector<std::pair<QString, platform::TObject*>> SortedKeys;
+    int32_t LastID = 0;
+};
+
 // The converted page texts of one module version in one dialect, in the order added.
 class IXMLMem : public platform::IInterface
 {
     FZ_INTERFACE(IXMLMem, platform::IInterface)
 public:
     virtual void AddPage(const QString& XML) = 0;
+    // The same with what the page's conversion left besides its text.
+    virtual void AddPage(const QString& XML, std::shared_ptr<TCachedPageFields> Fields) = 0;
+    // What page Index's conversion left; null when nothing was kept with it.
+    virtual std::shared_ptr<TCachedPageFields> GetPageFields(int32_t Index) = 0;
+    // The highest element ID any cached page used (0 for none).
+    virtual int32_t LastID() = 0;
     virtual QString GetFormulSymbol() = 0;
     virtual int32_t GetFormulVersion() = 0;
     virtual TMode GetMode() = 0;
@@ -121,7 +145,10 @@ class TXMLMem : public platform::Implements<core::TTarn2LibInterfacedObject, IXM
 public:
     ~TXMLMem() override;
 
-    void AddPage(const QString& XML) override { FPages.push_back(XML); }
+    void AddPage(const QString& XML) override { AddPage(XML, nullptr); }
+    void AddPage(const QString& XML, std::shared_ptr<TCachedPageFields> Fields) override;
+    std::shared_ptr<TCachedPageFields> GetPageFields(int32_t Index) override;
+    int32_t LastID() override { return FLastID; }
     QString GetFormulSymbol() override { return FFormulSymbol; }
     int32_t GetFormulVersion() override { return FFormulVersion; }
     TMode GetMode() override { return FMode; }
@@ -139,6 +166,8 @@ private:
     int32_t FFormulVersion = 0;
     TMode FMode = interfaces::f3m_VKD2;
     std::vector<QString> FPages;
+    std::vector<std::shared_ptr<TCachedPageFields>> FPageFields;  // by page, as FPages
+    int32_t FLastID = 0;
 };
 
 // The page lists of that module version: the live one of ProjectArrListRegister, else a

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace modules;
 using namespace interfaces;
@@ -82,6 +84,32 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("<missing %1>").arg(file.fileName());
         return QString::fromUtf8(file.readAll());
+    }
+
+    // Every element, figure and page ID the text gives, in order.
+    static std::vector<int> IDs(const QString& Text)
+    {
+        std::vector<int> ids;
+        static const QRegularExpression id(QStringLiteral("<[A-Z]+ ID=\"(\\d+)\""));
+        for (const QRegularExpressionMatch& m : id.globalMatch(Text))
+            ids.push_back(m.captured(1).toInt());
+        return ids;
+    }
+
+    static void ExpectUniqueIDs(const QString& Text)
+    {
+        std::vector<int> ids = IDs(Text);
+        ASSERT_FALSE(ids.empty());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << Text.toStdString();
+    }
+
+    static QStringList Section(const QString& Text, const QString& Open, const QString& Close)
+    {
+        const QStringList lines = Lines(Text);
+        const int from = lines.indexOf(Open);
+        const int to = lines.indexOf(Close);
+        return from >= 0 && to > from ? lines.mid(from, to - from + 1) : QStringList();
     }
 
     int copies_ = 0;
@@ -274,6 +302,53 @@ TEST_F(FormDefinition, AnInactiveModuleIsRefusedAndNothingIsKept)
     EXPECT_THROW(adapter->GetXML(), platform::Exception);
     adapter->SetActive(true);
     EXPECT_TRUE(adapter->GetXML().contains(u"<PAGEDEF ID=\"1\">"_qs));
+}
+
+// --- Pages from the page cache -------------------------------------------------------------
+
+TEST_F(FormDefinition, AnAdapterWhosePagesAllComeFromTheCacheWritesTheirFields)
+{
+    // Two files of one module version share the page cache of a dialect.
+    auto first = Load(f3m_VKD5);
+    const QString written = first->GetXML();
+    auto second = Load(f3m_VKD5);
+    ClearLog(*second);
+    const QString again = second->GetXML();
+
+    const QString open = u"<FIELDSDEF>"_qs;
+    const QString close = u"</FIELDSDEF>"_qs;
+    EXPECT_EQ(Section(again, open, close), Section(written, open, close));
+    EXPECT_EQ(Section(again, open, close).size(), 4);
+    EXPECT_EQ(second->DataFieldCount(), 2);
+    EXPECT_NE(second->DataFieldByNrPola(1), nullptr);
+    ExpectUniqueIDs(again);
+    // The pages were not converted again, only run for their field lists.
+    EXPECT_EQ(CallLog(*second).filter(u"Page/1/"_qs).size(), 5);
+    // The definitions outlive the adapter that made them.
+    first.Reset();
+    second.Reset();
+}
+
+TEST_F(FormDefinition, PagesConvertedBeforeTheDefinitionShareNoIDWithIt)
+{
+    auto adapter = Load(f3m_VKD5);
+    adapter->LoadFormulPages(true);
+    const QString text = adapter->GetXML();
+    ExpectUniqueIDs(text);
+    EXPECT_EQ(adapter->DataFieldCount(), 2) << "the pages' fields are not added twice";
+    EXPECT_EQ(Section(text, u"<FIELDSDEF>"_qs, u"</FIELDSDEF>"_qs).size(), 4);
+    // Writing the other resource choice takes every page from the cache.
+    ExpectUniqueIDs(adapter->GetXMLUseRes());
+}
+
+TEST_F(FormDefinition, AFieldListedInAnEarlierDialectIsNotWrittenTwice)
+{
+    auto adapter = Load(f3m_VKD5);
+    adapter->GetXML();
+    adapter->SetMode(f3m_VKD4);
+    const QString text = adapter->GetXML();
+    EXPECT_EQ(Section(text, u"<FIELDSDEF>"_qs, u"</FIELDSDEF>"_qs).size(), 5) << text.toStdString();
+    ExpectUniqueIDs(text);
 }
 
 } // namespace
