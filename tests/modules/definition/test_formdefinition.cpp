@@ -3,6 +3,7 @@
 // kept text and when it is made again.
 
 #include "../modulefixture.h"
+#include "modules/pageconv/pageconversion.h"
 #include "modules/tecla3dll.h"
 #include "tests/support/testkit.h"
 
@@ -349,6 +350,19 @@ TEST_F(FormDefinition, AFieldListedInAnEarlierDialectIsNotWrittenTwice)
     const QString text = adapter->GetXML();
     EXPECT_EQ(Section(text, u"<FIELDSDEF>"_qs, u"</FIELDSDEF>"_qs).size(), 5) << text.toStdString();
     ExpectUniqueIDs(text);
+}
+
+TEST_F(FormDefinition, APageConvertedAgainKeepsTheCacheInPageOrder)
+{
+    // Page 1 draws nothing, so its empty text is never answered from the cache.
+    const QByteArray answers = QByteArray(kAnswers) + "2/0 = 3\n";
+    auto adapter = Load(f3m_VKD5, answers.constData(),
+                        "@2/0 RysujKreski | 1 1 2 2 1\n@3/0 RysujKreski | 5 5 6 6 1\n");
+    EXPECT_TRUE(PageToXML(*adapter, 1, true).isEmpty());
+    EXPECT_TRUE(PageToXML(*adapter, 1, true).isEmpty());
+    EXPECT_TRUE(PageToXML(*adapter, 2, true).contains(u"<XY>10,10,20,20</XY>"_qs));
+    EXPECT_TRUE(PageToXML(*adapter, 3, true).contains(u"<XY>50,50,60,60</XY>"_qs));
+    EXPECT_TRUE(PageToXML(*adapter, 3, true).contains(u"<XY>50,50,60,60</XY>"_qs)) << "from the cache";
 }
 
 } // namespace
