@@ -1,0 +1,14 @@
+#include "tests/support/test_application.h"
+
+#include <QGuiApplication>
+
+namespace testsupport {
+
+// The page conversion measures texts on the installed fonts, which needs the GUI
+// application.
+std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv)
+{
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace testsupport
