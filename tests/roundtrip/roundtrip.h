@@ -22,6 +22,7 @@ struct TWritten
     std::vector<int> elements;     // IDs of the elements and figures inside the pages
     std::vector<int> figures;      // IDs of the figures (FD) among them
     QStringList fields;            // field symbols of FIELDSDEF in order
+    QStringList bitSets;           // those of them that are bit-set fields (BIF)
     int corrections = 0;           // FIELDSCORRECT sets
 };
 
@@ -29,7 +30,7 @@ inline TWritten Written(const QString& Text)
 {
     static const QRegularExpression page(QStringLiteral("^<PAGEDEF ID=\"(\\d+)\">$"));
     static const QRegularExpression element(QStringLiteral("^<([A-Z]+) ID=\"(\\d+)\""));
-    static const QRegularExpression field(QStringLiteral("^<(?:SF|CF|FF|OF|DF|BF|BIF)(?: ID=\"\\d+\")?><S>([^<]*)</S>"));
+    static const QRegularExpression field(QStringLiteral("^<(SF|CF|FF|OF|DF|BF|BIF)(?: ID=\"\\d+\")?><S>([^<]*)</S>"));
     TWritten written;
     bool inPage = false;
     bool inFields = false;
@@ -52,8 +53,11 @@ inline TWritten Written(const QString& Text)
                     written.figures.push_back(m.captured(2).toInt());
             }
         } else if (inFields) {
-            if (const auto f = field.match(line); f.hasMatch())
-                written.fields.append(f.captured(1));
+            if (const auto f = field.match(line); f.hasMatch()) {
+                written.fields.append(f.captured(2));
+                if (f.captured(1) == u"BIF")
+                    written.bitSets.append(f.captured(2));
+            }
         }
     }
     return written;

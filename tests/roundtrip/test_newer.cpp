@@ -36,9 +36,12 @@ TEST_P(NewerRoundTrip, EveryPageElementAndFieldIsReadBack)
     platform::TStringList lines;
     lines.SetText(text);
     loader.LoadFromXML(lines, core::GlobalXMLStructure());
-    // The newer model does not read the correction sets, nor the header of VKD4 (it
-    // reports them as names it does not know); nothing else may be reported.
+    // The newer model does not read the correction sets, the bit-set fields (their bits
+    // are fields of their own), nor the header of VKD4: it reports them as names it does
+    // not know. Nothing else may be reported.
     QStringList notRead = {u"FDEF/FIELDSCORRECT"_qs};
+    if (!written.bitSets.isEmpty())
+        notRead << u"FDEF/FIELDSDEF/BIF"_qs;
     if (GetParam() == f3m_VKD4)
         notRead << u"FDEF/VI"_qs << u"FDEF/T"_qs << u"FDEF/ST"_qs << u"FDEF/FF"_qs << u"FDEF/FIELDSDEF/DFP"_qs;
     QStringList errors;
@@ -76,8 +79,11 @@ TEST_P(NewerRoundTrip, EveryPageElementAndFieldIsReadBack)
 
     model::TVKD5DefinicjaPolDanych* fields = def->FieldDefinitions();
     ASSERT_TRUE(fields);
-    EXPECT_EQ(fields->ElementyCount(), written.fields.size());
-    for (const QString& symbol : written.fields)
+    QStringList expected = written.fields;
+    for (const QString& symbol : written.bitSets)
+        expected.removeOne(symbol);
+    EXPECT_EQ(fields->ElementyCount(), expected.size());
+    for (const QString& symbol : expected)
         EXPECT_TRUE(fields->FieldBySymbol(symbol)) << symbol.toStdString();
 }
 
