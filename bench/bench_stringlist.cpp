@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -81,6 +82,12 @@ void BM_SortedLoad_Sort(benchmark::State& state)
 
 void ReportScaling()
 {
+    // The allocator keeps what the loads free between repetitions. Otherwise the
+    // larger load gives its memory back to the system after every run and faults it
+    // in again (on a virtual machine that costs several times the load itself), while
+    // the smaller one reuses its memory: the figure would measure that, not the load.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const QString small = Lines(20000);
     const QString large = Lines(200000);
     platform::TStringList list;

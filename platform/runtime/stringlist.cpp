@@ -236,29 +236,24 @@ void TStringList::AddStrings(const QStringList& source)
 
 namespace {
 
-// The list's comparison made once per string: the units it compares (folded unless
-// case-sensitive) in one buffer, and the first eight of them packed into two numbers,
-// so that most comparisons while sorting never leave the array being sorted.
+// The list's comparison made once per string, for a sorted load: the units it
+// compares (folded unless case-sensitive) in one buffer, and a small key per string
+// holding sixteen of them packed into four numbers. Sorting compares keys only: strings
+// whose keys tie are keyed again from their next sixteen units and sorted among
+// themselves (a multi-key sort), so each string's units are visited a few times in
+// all instead of at every comparison, which keeps large loads inside the cache.
 class SortKeys
 {
 public:
-    struct Key
-    {
-        uint64_t head[2];  // units 0-3 and 4-7, the first in the high bits; 0 past the end
-        size_t start;      // of the units in the buffer
-        size_t length;
-        qsizetype index;   // the item's position in the order of adding
-    };
-
     SortKeys(qsizetype n, const std::function<QStringView(qsizetype)>& view, bool caseSensitive)
     {
+        starts_.reserve(size_t(n) + 1);
         qsizetype total = 0;
         for (qsizetype i = 0; i < n; ++i)
             total += view(i).size();
         units_.reserve(size_t(total));
-        keys_.reserve(size_t(n));
         for (qsizetype i = 0; i < n; ++i) {
-            const size_t start = units_.size();
+            starts_.push_back(units_.size());
             const QStringView s = view(i);
             // ASCII directly, from the first other character on through the folding.
             qsizetype at = 0;
@@ -275,43 +270,94 @@ public:
             FoldedUnits folded(s.sliced(at));
             for (int u = folded.Next(); u >= 0; u = folded.Next())
                 units_.push_back(char16_t(u));
-            Key key{{0, 0}, start, units_.size() - start, i};
-            for (size_t k = 0; k < 8 && start + k < units_.size(); ++k)
-                key.head[k / 4] |= uint64_t(units_[start + k]) << (48 - 16 * (k % 4));
-            keys_.push_back(key);
         }
-    }
-
-    // The list's comparison of the two strings: code-unit order of the compared
-    // units, a string before its longer continuations.
-    int Compare(const Key& a, const Key& b) const
-    {
-        for (int h = 0; h < 2; ++h)
-            if (a.head[h] != b.head[h])
-                return a.head[h] < b.head[h] ? -1 : 1;
-        const int c = Units(a).compare(Units(b));
-        return (c > 0) - (c < 0);
+        starts_.push_back(units_.size());
+        keys_.resize(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            keys_[size_t(i)].index = uint32_t(i);
+            Fill(keys_[size_t(i)], 0);
+        }
+        equal_.assign(size_t(n), 0);
     }
 
     // By string, equal strings in the order of adding.
     void Sort()
     {
-        std::sort(keys_.begin(), keys_.end(), [this](const Key& a, const Key& b) {
-            const int c = Compare(a, b);
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
+        struct Run
+        {
+            size_t begin, end, depth;
+        };
+        std::vector<Run> runs{{0, keys_.size(), 0}};
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            Key* const b = keys_.data() + run.begin;
+            std::sort(b, keys_.data() + run.end, [](const Key& x, const Key& y) {
+                for (int h = 0; h < kHeads; ++h)
+                    if (x.head[h] != y.head[h])
+                        return x.head[h] < y.head[h];
+                if (x.count != y.count)
+                    return x.count < y.count;  // a string before its longer continuations
+                return x.index < y.index;
+            });
+            for (size_t r = run.begin; r < run.end;) {
+                size_t s = r + 1;
+                while (s < run.end && SameHead(keys_[r], keys_[s]))
+                    ++s;
+                if (s - r > 1) {
+                    if (keys_[r].count == kUnits) {
+                        // All go on: key them by their next units.
+                        for (size_t k = r; k < s; ++k)
+                            Fill(keys_[k], run.depth + kUnits);
+                        runs.push_back(Run{r, s, run.depth + kUnits});
+                    } else {
+                        for (size_t k = r + 1; k < s; ++k)
+                            equal_[k] = 1;  // the same string: already in the order of adding
+                    }
+                }
+                r = s;
+            }
+        }
     }
 
-    const std::vector<Key>& Keys() const { return keys_; }
+    qsizetype Count() const { return qsizetype(keys_.size()); }
+    // The item at position k of the sorted order (its position in the order of adding).
+    qsizetype Index(qsizetype k) const { return qsizetype(keys_[size_t(k)].index); }
+    // The strings at positions k - 1 and k of the sorted order compare equal.
+    bool EqualToPrevious(qsizetype k) const { return equal_[size_t(k)] != 0; }
 
 private:
-    std::u16string_view Units(const Key& key) const
+    static constexpr int kHeads = 4;
+    static constexpr uint32_t kUnits = 4 * kHeads;
+    struct Key
     {
-        return std::u16string_view(units_.data() + key.start, key.length);
+        // The units from the key's depth on, four to a number, the first in the high
+        // bits; 0 past the end.
+        uint64_t head[kHeads];
+        uint32_t index;  // the item's position in the order of adding
+        uint32_t count;  // of the units in head (kUnits: the string may go on)
+    };
+
+    static bool SameHead(const Key& a, const Key& b)
+    {
+        return std::equal(a.head, a.head + kHeads, b.head) && a.count == b.count;
+    }
+
+    void Fill(Key& key, size_t depth) const
+    {
+        const size_t start = starts_[key.index] + depth;
+        const size_t end = starts_[key.index + 1];
+        const size_t count = start < end ? std::min<size_t>(end - start, kUnits) : 0;
+        std::fill(key.head, key.head + kHeads, 0);
+        for (size_t k = 0; k < count; ++k)
+            key.head[k / 4] |= uint64_t(units_[start + k]) << (48 - 16 * (k % 4));
+        key.count = uint32_t(count);
     }
 
     std::vector<char16_t> units_;
+    std::vector<size_t> starts_;  // of each string's units, and the end
     std::vector<Key> keys_;
+    std::vector<char> equal_;
 };
 
 } // namespace
@@ -344,29 +390,30 @@ void TStringList::AddSortedItems(qsizetype n, const std::function<QStringView(qs
     // position).
     SortKeys sortKeys(n, view, caseSensitive_);
     sortKeys.Sort();
-    const std::vector<SortKeys::Key>& order = sortKeys.Keys();
     std::vector<qsizetype> keep;
     keep.reserve(size_t(n));
     qsizetype refused = n;  // dupError: the first item added that raises
-    for (size_t i = 0; i < order.size();) {
-        size_t j = i + 1;
-        while (j < order.size() && sortKeys.Compare(order[i], order[j]) == 0)
+    const qsizetype count = sortKeys.Count();
+    for (qsizetype i = 0; i < count;) {
+        qsizetype j = i + 1;
+        while (j < count && sortKeys.EqualToPrevious(j))
             ++j;
+        const qsizetype first = sortKeys.Index(i);
         int at = 0;
-        const bool existing = duplicates_ != TDuplicates::dupAccept && Find(view(order[i].index), at);
+        const bool existing = duplicates_ != TDuplicates::dupAccept && Find(view(first), at);
         switch (duplicates_) {
         case TDuplicates::dupAccept:
             // Each new string goes before the equal ones already there.
-            for (size_t k = j; k-- > i;)
-                keep.push_back(order[k].index);
+            for (qsizetype k = j; k-- > i;)
+                keep.push_back(sortKeys.Index(k));
             break;
         case TDuplicates::dupIgnore:
             if (!existing)
-                keep.push_back(order[i].index);  // the first one added stays
+                keep.push_back(first);  // the first one added stays
             break;
         case TDuplicates::dupError:
-            refused = std::min(refused, existing ? order[i].index : (j - i > 1 ? order[i + 1].index : n));
-            keep.push_back(order[i].index);
+            refused = std::min(refused, existing ? first : (j - i > 1 ? sortKeys.Index(i + 1) : n));
+            keep.push_back(first);
             break;
         }
         i = j;

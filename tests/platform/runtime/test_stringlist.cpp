@@ -315,15 +315,21 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
     // CommaText, AddStrings with objects) into a sorted list, empty or not: the same
     // strings, objects and order as AddObject line by line, and with dupError the
     // same lines added before the same error.
-    // The later rounds make longer strings that share their first eight characters
-    // or differ around them, with a letter outside the basic plane that has a lower
-    // case of its own.
+    // The later rounds make longer strings that share their first eight, sixteen or
+    // thirty-two characters or differ around them, with a letter outside the basic
+    // plane that has a lower case of its own.
     std::mt19937 rng(11);
     const QStringList letters = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
                                  QStringLiteral("B"), QStringLiteral("ą"), QStringLiteral("Ą"),
                                  QStringLiteral("\U00010400"), QStringLiteral("\U00010428")};
-    const QStringList prefixes = {QString(), QStringLiteral("abcdefg"), QStringLiteral("ABCDEFGH"),
-                                  QStringLiteral("abcĄ")};
+    const QStringList prefixes = {QString(),
+                                  QStringLiteral("abcdefg"),
+                                  QStringLiteral("ABCDEFGH"),
+                                  QStringLiteral("abcĄ"),
+                                  QStringLiteral("abcdefghijklmno"),
+                                  QStringLiteral("ABCDEFGHIJKLMNOP"),
+                                  QStringLiteral("abcdefghijklmnopqrstuvwxyząćęłńó"),
+                                  QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZĄĆĘŁŃ")};
     std::vector<std::unique_ptr<TObject>> objects;
     for (int round = 0; round < 120; ++round) {
         const TDuplicates mode = TDuplicates(round % 3);
