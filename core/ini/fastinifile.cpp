@@ -173,7 +173,7 @@ QByteArrayView TrimBytes(QByteArrayView s)
 // file's bytes, and every section whose bytes are exactly what the writer would write
 // for it keeps them as its written text.
 void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target,
-                                std::vector<TFastStringList*>& Touched, bool Image, bool KeepTrailingParts)
+                                bool Image, bool KeepTrailingParts)
 {
     const char* p = Text.data();
     const char* const end = p + Text.size();
@@ -195,6 +195,9 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
     };
     auto finishSection = [&](const char* sectionEnd) {
         dropHeldParts();
+        // Indexed while its lines are still in the cache.
+        if (current)
+            current->Reindex();
         if (current && Image && canonical && empties == 1) {
             current->FImage = Buffer;
             current->FImageOffset = sectionStart - Buffer.constData();
@@ -229,7 +232,6 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
             current = new TFastStringList();
             current->SetBase(Buffer);
             Target.AppendUnindexed(name, current);
-            Touched.push_back(current);
             sectionStart = line;
             canonical = crlf && name.size() == len - 2;
             empties = 0;
@@ -562,17 +564,14 @@ void TFastMemIniFile::LoadFromFile()
             FInternalEncoding = encoding;
         FEntry->encoding = encoding;
         FIsLoadValues = true;
-        std::vector<TFastStringList*> touched;
         // Valid UTF-8 is parsed where it was read, and sections keep those bytes.
         const bool inPlace = storage.isNull();
-        ParseUtf8(inPlace ? bytes : storage, text, *FSections, touched, inPlace);
+        ParseUtf8(inPlace ? bytes : storage, text, *FSections, inPlace);
         if (FSections->Count() > 0) {
             const auto* first = static_cast<const TFastStringList*>(FSections->GetObjects(0));
             if (first->FFileOffset >= 0 && first->FFileOffset <= 3)
                 FEntry->filePrefix = bytes.first(first->FFileOffset);
         }
-        for (TFastStringList* section : touched)
-            section->Reindex();
         FSections->Reindex();
         FIsLoadValues = false;
     }
@@ -1358,10 +1357,7 @@ void TFastMemIniFile::GetStringsNew(TStringList& List) const
 
 void TFastMemIniFile::ParseIntoPending(const QByteArray& Utf8)
 {
-    std::vector<TFastStringList*> touched;
-    ParseUtf8(Utf8, Utf8, *FSectionsNew, touched, false);
-    for (TFastStringList* section : touched)
-        section->Reindex();
+    ParseUtf8(Utf8, Utf8, *FSectionsNew, false);
     FSectionsNew->Reindex();
 }
 
@@ -1403,8 +1399,7 @@ void TFastMemIniFile::SetStringsNew(const TStringList& List, bool AClear)
     // reader gives them.
     const QByteArray utf8 = List.Text().toUtf8();
     TFastStringList parsed(false);
-    std::vector<TFastStringList*> touched;
-    ParseUtf8(utf8, utf8, parsed, touched, false, true);
+    ParseUtf8(utf8, utf8, parsed, false, true);
     struct TFree
     {
         TFastStringList& list;

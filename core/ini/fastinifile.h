@@ -301,10 +301,11 @@ private:
     void GetOutputLines(const TFastStringList& Sections, platform::TStringList& List) const;
     // Text lies in Buffer, which the parsed sections share; with Image, Buffer is the
     // file's bytes and sections written as the writer writes them keep them as image.
+    // The sections come out indexed; Target itself is not.
     // KeepTrailingParts: blank-only lines that end a value are parts of it (a recovery
     // copy, which only the engine writes, keeps values exactly).
     static void ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target,
-                          std::vector<TFastStringList*>& Touched, bool Image, bool KeepTrailingParts = false);
+                          bool Image, bool KeepTrailingParts = false);
     static QByteArray SectionText(QByteArrayView Name, const TFastStringList* Lines);
     void ParseIntoPending(const QByteArray& Utf8);
     static void FreeSections(TFastStringList& Sections);

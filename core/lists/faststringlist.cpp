@@ -486,11 +486,39 @@ void TFastStringList::Reindex()
     FList.shrink_to_fit();  // loaded lists rarely grow again; short lines feel the slack
     const int n = Count();
     FNameList.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        FNameList[size_t(i)] = i;
-    std::stable_sort(FNameList.begin(), FNameList.end(), [this](int a, int b) {
-        return CompareFolded(NameOf(a), NameOf(b)) < 0;
-    });
+    // Each name found once; equal names keep their order. A section's few keys are
+    // sorted by insertion, which needs no buffer.
+    struct TEntry
+    {
+        QByteArrayView name;
+        int index;
+    };
+    auto sortEntries = [this](TEntry* entries, int count) {
+        for (int i = 0; i < count; ++i)
+            entries[i] = TEntry{NameOf(i), i};
+        if (count <= kSmallList) {
+            for (int i = 1; i < count; ++i) {
+                const TEntry e = entries[i];
+                int j = i;
+                for (; j > 0 && CompareFolded(e.name, entries[j - 1].name) < 0; --j)
+                    entries[j] = entries[j - 1];
+                entries[j] = e;
+            }
+        } else {
+            std::stable_sort(entries, entries + count, [](const TEntry& a, const TEntry& b) {
+                return CompareFolded(a.name, b.name) < 0;
+            });
+        }
+        for (int i = 0; i < count; ++i)
+            FNameList[size_t(i)] = entries[i].index;
+    };
+    if (n <= kSmallList) {
+        TEntry entries[kSmallList];
+        sortEntries(entries, n);
+    } else {
+        std::vector<TEntry> entries(static_cast<size_t>(n));
+        sortEntries(entries.data(), n);
+    }
     FValueList.clear();
     FValueListValid = false;
     FReentered.clear();

@@ -126,6 +126,7 @@ private:
     // Appends a continuation (raw text starting with its blank) to the last line.
     void AppendContinuationUnindexed(QByteArrayView raw);
     void Reindex();
+    static constexpr int kSmallList = 48;  // sorted by insertion when reindexed
     // The lines changed: the section's written text is no longer the cached one, and
     // values decoded before belong to an older generation.
     void Touched()

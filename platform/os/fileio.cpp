@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -182,6 +183,17 @@ bool ReadAllAt0(int fd, QByteArray& bytes)
     // Sized exactly and left unfilled: resize() would round the allocation up for growth,
     // and the whole buffer stays alive as long as the text read from it.
     bytes = QByteArray(capacity + 1, Qt::Uninitialized);
+    // A large buffer is faulted in by huge pages where the system offers them: one
+    // fault per 2 MB instead of one per 4 KB, which on a virtual machine is most of
+    // the cost of reading a file of many megabytes. Asked before the first write.
+    constexpr qsizetype kHugeFrom = qsizetype(4) << 20;
+    if (capacity >= kHugeFrom) {
+        const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes.data()) + uintptr_t(capacity)) & ~(page - 1);
+        if (end > begin)
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // only a hint
+    }
     qsizetype size = 0;
     for (;;) {
         if (size == bytes.size())
