@@ -199,9 +199,7 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
         if (current)
             current->Reindex();
         if (current && Image && canonical && empties == 1) {
-            current->FImage = Buffer;
-            current->FImageOffset = sectionStart - Buffer.constData();
-            current->FImageLength = sectionEnd - sectionStart;
+            current->SetImageInBase(sectionStart - Buffer.constData(), sectionEnd - sectionStart);
             current->FFileOffset = current->FImageOffset;
         }
     };
@@ -1284,12 +1282,9 @@ void TFastMemIniFile::WriteToStream()
                 section = new TFastStringList();
                 FSections->SetObjects(i, section);
             }
-            if (section->FImageOffset < 0) {
-                section->FImage = SectionText(FSections->RawLine(i), section);
-                section->FImageOffset = 0;
-                section->FImageLength = section->FImage.size();
-            }
-            const char* data = section->FImage.constData() + section->FImageOffset;
+            if (section->FImageOffset < 0)
+                section->SetImage(SectionText(FSections->RawLine(i), section));
+            const char* data = section->ImageData() + section->FImageOffset;
             const qsizetype size = qsizetype(section->FImageLength);
             if (!parts.empty() && parts.back().data() + parts.back().size() == data)
                 parts.back() = QByteArrayView(parts.back().data(), parts.back().size() + size);  // same image

@@ -64,7 +64,62 @@ QByteArray EncodeLine(QStringView text)
 
 using namespace ini_detail;
 
+struct TFastStringList::TRare
+{
+    std::vector<platform::TObject*> objects;  // empty while no line has an object
+    QByteArray own;                           // lines given as text
+    qsizetype ownGarbage = 0;                 // bytes of own no line uses any more
+    std::vector<int> valueList;               // line indexes sorted by value, when valid
+    // Lines replaced, in the order it happened (and lines added after the first), so
+    // that a rebuilt value index orders equal values by when they were entered.
+    std::vector<int> reentered;
+    QByteArray image;  // the written text, when not in FBase
+};
+
 TFastStringList::TFastStringList(bool SplitLines) : FSplitLines(SplitLines) {}
+
+TFastStringList::TRare& TFastStringList::Rare()
+{
+    if (!FRare)
+        FRare = std::make_unique<TRare>();
+    return *FRare;
+}
+
+void TFastStringList::Touched()
+{
+    FImageOffset = -1;
+    FImageInBase = false;
+    if (FRare)
+        FRare->image.clear();
+    FGeneration = NextGeneration();
+}
+
+void TFastStringList::SetImageInBase(qsizetype Offset, qsizetype Length)
+{
+    if (FRare)
+        FRare->image.clear();
+    FImageInBase = true;
+    FImageOffset = Offset;
+    FImageLength = Length;
+}
+
+void TFastStringList::SetImage(QByteArray Text)
+{
+    FImageLength = Text.size();
+    Rare().image = std::move(Text);
+    FImageInBase = false;
+    FImageOffset = 0;
+}
+
+const char* TFastStringList::OwnData() const
+{
+    return FRare->own.constData();
+}
+
+const char* TFastStringList::ImageData() const
+{
+    return FImageInBase ? FBase.constData() : FRare->image.constData();
+}
 
 uint64_t TFastStringList::NextGeneration()
 {
@@ -100,36 +155,38 @@ QByteArrayView TFastStringList::ValueOf(int Index) const
 
 TFastStringList::TLine TFastStringList::Own(QByteArrayView raw)
 {
-    if (FOwnGarbage > 4096 && FOwnGarbage > FOwn.size() / 2) {
+    TRare& rare = Rare();
+    QByteArray& own = rare.own;
+    if (rare.ownGarbage > 4096 && rare.ownGarbage > own.size() / 2) {
         // Most of the copied bytes are dead: keep only the lines' own.
         QByteArray live;
-        live.reserve(FOwn.size() - FOwnGarbage + raw.size());
+        live.reserve(own.size() - rare.ownGarbage + raw.size());
         for (TLine& line : FList) {
             if (line.length & kOwned) {
                 const uint32_t length = line.length & kLength;
                 const uint32_t offset = uint32_t(live.size());
-                live.append(FOwn.constData() + line.offset, length);
+                live.append(own.constData() + line.offset, length);
                 line.offset = offset;
             }
         }
-        FOwn = std::move(live);
-        FOwnGarbage = 0;
+        own = std::move(live);
+        rare.ownGarbage = 0;
     }
-    if (FOwn.size() + raw.size() > qsizetype(UINT32_MAX) || raw.size() > qsizetype(kLength))
+    if (own.size() + raw.size() > qsizetype(UINT32_MAX) || raw.size() > qsizetype(kLength))
         throw platform::EListError(QStringLiteral("List capacity exceeded"));
     TLine line;
-    line.offset = uint32_t(FOwn.size());
+    line.offset = uint32_t(own.size());
     line.length = uint32_t(raw.size()) | kOwned;
     if (raw.contains('\r') || raw.contains('\n'))
         line.length |= kBreaks;
-    FOwn.append(raw.data(), raw.size());
+    own.append(raw.data(), raw.size());
     return line;
 }
 
 void TFastStringList::Disown(const TLine& line)
 {
     if (line.length & kOwned)
-        FOwnGarbage += line.length & kLength;
+        FRare->ownGarbage += line.length & kLength;
 }
 
 void TFastStringList::IndexName(int Index)
@@ -159,33 +216,40 @@ void TFastStringList::UnindexName(int Index)
 
 void TFastStringList::Reentered(int Index)
 {
-    FReentered.push_back(Index);
-    if (FReentered.size() > 2 * FList.size() + 16) {
+    std::vector<int>& reentered = Rare().reentered;
+    reentered.push_back(Index);
+    if (reentered.size() > 2 * FList.size() + 16) {
         // Only the last re-entry of a line counts: drop the earlier ones.
         std::vector<char> seen(FList.size(), 0);
         std::vector<int> kept;
-        for (auto it = FReentered.rbegin(); it != FReentered.rend(); ++it)
+        for (auto it = reentered.rbegin(); it != reentered.rend(); ++it)
             if (!seen[size_t(*it)]) {
                 seen[size_t(*it)] = 1;
                 kept.push_back(*it);
             }
-        FReentered.assign(kept.rbegin(), kept.rend());
+        reentered.assign(kept.rbegin(), kept.rend());
     }
     ValuesChanged();
+}
+
+void TFastStringList::PutObject(platform::TObject* AObject)
+{
+    if (AObject || (FRare && !FRare->objects.empty())) {
+        std::vector<platform::TObject*>& objects = Rare().objects;
+        objects.resize(FList.size());
+        objects.back() = AObject;
+    }
 }
 
 int TFastStringList::AddRaw(QByteArrayView raw, platform::TObject* AObject)
 {
     Touched();
     FList.push_back(Own(raw));
-    if (AObject || !FObjects.empty()) {
-        FObjects.resize(FList.size());
-        FObjects.back() = AObject;
-    }
+    PutObject(AObject);
     const int index = Count() - 1;
     IndexName(index);
-    if (!FReentered.empty())
-        FReentered.push_back(index);
+    if (FRare && !FRare->reentered.empty())
+        FRare->reentered.push_back(index);
     ValuesChanged();
     return index;
 }
@@ -217,17 +281,17 @@ void TFastStringList::Assign(const TFastStringList& Source)
 {
     if (&Source == this)
         return;
-    Touched();
     // The same lines in the same order: the indexes hold for the copy as they are.
     FList = Source.FList;
-    FObjects = Source.FObjects;
     FBase = Source.FBase;
-    FOwn = Source.FOwn;
-    FOwnGarbage = Source.FOwnGarbage;
     FNameList = Source.FNameList;
-    FValueList = Source.FValueList;
     FValueListValid = Source.FValueListValid;
-    FReentered = Source.FReentered;
+    FRare.reset();
+    if (Source.FRare) {
+        FRare = std::make_unique<TRare>(*Source.FRare);
+        FRare->image.clear();
+    }
+    Touched();
     if (FSplitLines != Source.FSplitLines)
         Reindex();
 }
@@ -236,14 +300,10 @@ void TFastStringList::Clear()
 {
     Touched();
     FList.clear();
-    FObjects.clear();
     FBase.clear();
-    FOwn.clear();
-    FOwnGarbage = 0;
     FNameList.clear();
-    FValueList.clear();
     FValueListValid = true;
-    FReentered.clear();
+    FRare.reset();
 }
 
 void TFastStringList::Delete(int Index)
@@ -253,15 +313,19 @@ void TFastStringList::Delete(int Index)
     UnindexName(Index);
     Disown(FList[size_t(Index)]);
     FList.erase(FList.begin() + Index);
-    if (!FObjects.empty())
-        FObjects.erase(FObjects.begin() + Index);
     for (int& i : FNameList)
         if (i > Index)
             --i;
-    FReentered.erase(std::remove(FReentered.begin(), FReentered.end(), Index), FReentered.end());
-    for (int& i : FReentered)
-        if (i > Index)
-            --i;
+    if (FRare) {
+        std::vector<platform::TObject*>& objects = FRare->objects;
+        if (!objects.empty())
+            objects.erase(objects.begin() + Index);
+        std::vector<int>& reentered = FRare->reentered;
+        reentered.erase(std::remove(reentered.begin(), reentered.end(), Index), reentered.end());
+        for (int& i : reentered)
+            if (i > Index)
+                --i;
+    }
     ValuesChanged();
 }
 
@@ -293,18 +357,18 @@ void TFastStringList::ReplaceValueLine(int Index, QByteArrayView raw)
 platform::TObject* TFastStringList::GetObjects(int Index) const
 {
     CheckIndex(Index);
-    return FObjects.empty() ? nullptr : FObjects[size_t(Index)];
+    return (!FRare || FRare->objects.empty()) ? nullptr : FRare->objects[size_t(Index)];
 }
 
 void TFastStringList::SetObjects(int Index, platform::TObject* AObject)
 {
     CheckIndex(Index);
-    if (FObjects.empty()) {
+    if (!FRare || FRare->objects.empty()) {
         if (!AObject)
             return;
-        FObjects.resize(FList.size());
+        Rare().objects.resize(FList.size());
     }
-    FObjects[size_t(Index)] = AObject;
+    FRare->objects[size_t(Index)] = AObject;
     FGeneration = NextGeneration();  // lookups of the object remembered elsewhere are stale
 }
 
@@ -337,28 +401,32 @@ int TFastStringList::IndexOf(QStringView S) const
 {
     if (!FSplitLines)
         return IndexOfName(S);  // names are the whole lines: the same entries in the same order
-    if (!FValueListValid) {
+    if (Count() == 0)
+        return -1;
+    if (!FValueListValid || !FRare) {
         // Equal values keep the order they were entered in: lines by position, then
         // the re-entered ones in the order of re-entry.
+        TRare& rare = const_cast<TFastStringList*>(this)->Rare();
         const int n = Count();
         std::vector<int64_t> rank(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             rank[size_t(i)] = i;
-        for (size_t k = 0; k < FReentered.size(); ++k)
-            rank[size_t(FReentered[k])] = int64_t(n) + int64_t(k);
-        FValueList.resize(size_t(n));
+        for (size_t k = 0; k < rare.reentered.size(); ++k)
+            rank[size_t(rare.reentered[k])] = int64_t(n) + int64_t(k);
+        rare.valueList.resize(size_t(n));
         for (int i = 0; i < n; ++i)
-            FValueList[size_t(i)] = i;
-        std::sort(FValueList.begin(), FValueList.end(), [&](int a, int b) {
+            rare.valueList[size_t(i)] = i;
+        std::sort(rare.valueList.begin(), rare.valueList.end(), [&](int a, int b) {
             const int c = CompareFolded(ValueOf(a), ValueOf(b));
             return c != 0 ? c < 0 : rank[size_t(a)] < rank[size_t(b)];
         });
         FValueListValid = true;
     }
-    auto at = std::upper_bound(FValueList.begin(), FValueList.end(), S, [this](QStringView s, int i) {
+    const std::vector<int>& valueList = FRare->valueList;
+    auto at = std::upper_bound(valueList.begin(), valueList.end(), S, [this](QStringView s, int i) {
         return CompareFolded(ValueOf(i), s) > 0;
     });
-    if (at == FValueList.begin() || CompareFolded(ValueOf(*(at - 1)), S) != 0)
+    if (at == valueList.begin() || CompareFolded(ValueOf(*(at - 1)), S) != 0)
         return -1;
     return *(at - 1);
 }
@@ -406,20 +474,14 @@ void TFastStringList::AppendBaseUnindexed(qsizetype Offset, qsizetype Length, pl
     }
     Touched();
     FList.push_back(TLine{uint32_t(Offset), uint32_t(Length)});
-    if (AObject || !FObjects.empty()) {
-        FObjects.resize(FList.size());
-        FObjects.back() = AObject;
-    }
+    PutObject(AObject);
 }
 
 void TFastStringList::AppendUnindexed(QByteArrayView raw, platform::TObject* AObject)
 {
     Touched();
     FList.push_back(Own(raw));
-    if (AObject || !FObjects.empty()) {
-        FObjects.resize(FList.size());
-        FObjects.back() = AObject;
-    }
+    PutObject(AObject);
 }
 
 void TFastStringList::AppendContinuationUnindexed(QByteArrayView raw)
@@ -519,9 +581,11 @@ void TFastStringList::Reindex()
         std::vector<TEntry> entries(static_cast<size_t>(n));
         sortEntries(entries.data(), n);
     }
-    FValueList.clear();
     FValueListValid = false;
-    FReentered.clear();
+    if (FRare) {
+        FRare->valueList.clear();
+        FRare->reentered.clear();
+    }
 }
 
 } // namespace core

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -83,7 +84,7 @@ private:
     friend class TFastMemIniFile;
 
     // Where a line's bytes lie: in FBase (the file's bytes) or, with kOwned set in
-    // length, in FOwn; kBreaks marks a line holding a line break.
+    // length, in the rare part's own bytes; kBreaks marks a line holding a line break.
     struct TLine
     {
         uint32_t offset = 0;
@@ -96,9 +97,10 @@ private:
     void CheckIndex(int Index) const;
     QByteArrayView Raw(const TLine& line) const
     {
-        return QByteArrayView(((line.length & kOwned) ? FOwn.constData() : FBase.constData()) + line.offset,
+        return QByteArrayView(((line.length & kOwned) ? OwnData() : FBase.constData()) + line.offset,
                               line.length & kLength);
     }
+    const char* OwnData() const;
     QByteArrayView Raw(int Index) const { return Raw(FList[size_t(Index)]); }
     bool HasBreaks(int Index) const { return FList[size_t(Index)].length & kBreaks; }
     QByteArrayView NameOf(int Index) const;
@@ -108,7 +110,12 @@ private:
     void IndexName(int Index);
     void UnindexName(int Index);
     void Reentered(int Index);
+    // The object of the line just appended.
+    void PutObject(platform::TObject* AObject);
     void ValuesChanged() { FValueListValid = false; }
+    // The rarely used part, made when first needed.
+    struct TRare;
+    TRare& Rare();
     int AddRaw(QByteArrayView raw, platform::TObject* AObject);
     // Replaces the bytes of a line whose name stays equal (the engine's rewrite of a
     // value found by its name, which is the name's entry added last already).
@@ -129,36 +136,33 @@ private:
     static constexpr int kSmallList = 48;  // sorted by insertion when reindexed
     // The lines changed: the section's written text is no longer the cached one, and
     // values decoded before belong to an older generation.
-    void Touched()
-    {
-        FImageOffset = -1;
-        FImage.clear();
-        FGeneration = NextGeneration();
-    }
+    void Touched();
     static uint64_t NextGeneration();
+    // The section's written text is the bytes of FBase at Offset.
+    void SetImageInBase(qsizetype Offset, qsizetype Length);
+    // The section's written text is Text.
+    void SetImage(QByteArray Text);
+    const char* ImageData() const;
 
+    // A file holds many sections of few lines: what every list needs stays here, and
+    // what only changed lists, lists with objects or searches by value need is in
+    // FRare, made when first needed.
     std::vector<TLine> FList;
-    std::vector<platform::TObject*> FObjects;  // empty while no line has an object
-    QByteArray FBase;                         // shared with the other lists of the file
-    QByteArray FOwn;                          // lines given as text
-    qsizetype FOwnGarbage = 0;                // bytes of FOwn no line uses any more
-    std::vector<int> FNameList;               // line indexes sorted by name
-    mutable std::vector<int> FValueList;      // line indexes sorted by value, when valid
-    mutable bool FValueListValid = true;
-    // Lines replaced, in the order it happened (and lines added after the first), so
-    // that a rebuilt value index orders equal values by when they were entered.
-    std::vector<int> FReentered;
+    QByteArray FBase;            // shared with the other lists of the file
+    std::vector<int> FNameList;  // line indexes sorted by name
+    uint64_t FGeneration = NextGeneration();  // unique across lists and their changes
     int FUseCount = 0;
     bool FSplitLines = true;
-    uint64_t FGeneration = NextGeneration();  // unique across lists and their changes
-    // A section's written text ("[name]", its lines, the empty line) as the bytes
-    // FImage holds at FImageOffset (FImageOffset -1: not known), and where the file
-    // holds it now (-1: not known). Lets a save skip the sections before the first
-    // change and write the others from the bytes it read.
-    QByteArray FImage;
+    mutable bool FValueListValid = true;
+    bool FImageInBase = false;
+    // A section's written text ("[name]", its lines, the empty line) as the bytes at
+    // FImageOffset of FBase (FImageInBase) or of its own image (FImageOffset -1: not
+    // known), and where the file holds it now (-1: not known). Lets a save skip the
+    // sections before the first change and write the others from the bytes it read.
     qsizetype FImageOffset = -1;
     qsizetype FImageLength = 0;
     qint64 FFileOffset = -1;
+    std::unique_ptr<TRare> FRare;
 };
 
 } // namespace core
