@@ -5,6 +5,8 @@
 
 #include "pdr1.h"
 
+#include "sdk/modulekit/modulekit.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -63,6 +65,55 @@ tRekTekstow TextRecord(int16_t x1, int16_t y1, int16_t x2, const char16_t* tx, i
     return record;
 }
 
+// Advance widths of Arial in thousandths of its em, regular and bold, for the printable
+// ASCII characters from the space on (the published metrics of the face).
+constexpr uint16_t kRegular[95] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778,
+    722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278,
+    278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr uint16_t kBold[95] = {
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, 975, 722, 722, 722, 722, 667, 611, 778,
+    722, 278, 556, 722, 611, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333,
+    278, 333, 584, 556, 333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,
+    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
+
+// A Polish letter is as wide as its Latin base letter; an en dash as a digit.
+char16_t WidthBase(char16_t c)
+{
+    static const std::pair<std::u16string_view, std::u16string_view> kBases[] = {
+        {u"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ–", u"acelnoszzACELNOSZZ0"}};
+    const size_t at = kBases[0].first.find(c);
+    return at == std::u16string_view::npos ? c : kBases[0].second[at];
+}
+
+// The right edge of a text as the program draws it: a label's text is spread over its
+// whole box, so the box ends where the text does. The font's em is 0.916 of the text
+// height (the box is 1.023 heights tall and Arial's cell 1.117 ems).
+int16_t FittedRight(int16_t x1, int16_t x2, uint16_t wys, uint16_t gr, std::u16string_view text)
+{
+    const uint16_t* widths = gr >= 600 ? kBold : kRegular;
+    int64_t sum = 0;
+    for (const char16_t c : text) {
+        const char16_t base = WidthBase(c);
+        sum += base >= 32 && base < 127 ? widths[base - 32] : 556;
+    }
+    const int64_t width = (sum * wys * 916 + 999999) / 1000000;
+    return int16_t(std::min<int64_t>(x2, x1 + width + 1));
+}
+
+int16_t FittedRight(int16_t x1, int16_t x2, uint16_t wys, uint16_t gr, const char16_t* text, int16_t nrRes)
+{
+    if (text)
+        return FittedRight(x1, x2, wys, gr, std::u16string_view(text));
+    std::u16string resource;
+    if (nrRes > 0 && modulekit::FindStringResource(uint32_t(nrRes), resource))
+        return FittedRight(x1, x2, wys, gr, resource);
+    return x2;
+}
+
 // Where a field's input lies in its box.
 tRekTekstowWPolach FieldRecord(const TFieldDef& field)
 {
@@ -116,8 +167,9 @@ void DrawTexts(IDruk_Formularz* druk, IRObject* r, const TPageDef& page, uint8_t
             groups.push_back({key, {}});
             group = std::prev(groups.end());
         }
+        const char16_t* tx = text.tx.empty() ? nullptr : text.tx.c_str();
         group->second.push_back(
-            TextRecord(text.x1, text.y1, text.x2, text.tx.empty() ? nullptr : text.tx.c_str(), text.nrRes));
+            TextRecord(text.x1, text.y1, FittedRight(text.x1, text.x2, text.wys, text.gr, tx, text.nrRes), tx, text.nrRes));
     }
     for (auto& [key, records] : groups) {
         const auto [wys, gr, colour] = key;
@@ -130,9 +182,12 @@ void DrawTexts(IDruk_Formularz* druk, IRObject* r, const TPageDef& page, uint8_t
 std::vector<tRekTekstow> CaptionRecords(const TPageDef& page)
 {
     std::vector<tRekTekstow> captions;
-    for (const TFieldDef& field : page.fields)
-        captions.push_back(TextRecord(int16_t(field.box.x1 + 10), int16_t(field.box.y1 + 8),
-                                      int16_t((field.dataX1 ? field.dataX1 : field.box.x2) - 10), field.label.c_str()));
+    for (const TFieldDef& field : page.fields) {
+        const auto x1 = int16_t(field.box.x1 + 10);
+        const auto x2 = int16_t((field.dataX1 ? field.dataX1 : field.box.x2) - 10);
+        captions.push_back(TextRecord(x1, int16_t(field.box.y1 + 8),
+                                      FittedRight(x1, x2, kCaptionHeight, 400, field.label), field.label.c_str()));
+    }
     return captions;
 }
 

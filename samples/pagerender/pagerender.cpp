@@ -156,16 +156,35 @@ QImage TFilledForm::RenderImage(int ANumber, int ADpi) const
 
 bool TFilledForm::WritePdf(int ANumber, const QString& AFileName)
 {
-    model::TVKD2PageDefinition* page = Page(ANumber);
-    const QSize size = PageSize(ANumber);
-    if (!page || size.isEmpty()) {
-        FError = QStringLiteral("Nie ma strony %1").arg(ANumber);
+    return WritePages(ANumber, ANumber, AFileName);
+}
+
+bool TFilledForm::WritePdf(const QString& AFileName)
+{
+    return WritePages(1, PageCount(), AFileName);
+}
+
+bool TFilledForm::WritePages(int AFirst, int ALast, const QString& AFileName)
+{
+    for (int number = AFirst; number <= ALast; ++number) {
+        if (!Page(number) || PageSize(number).isEmpty()) {
+            FError = QStringLiteral("Nie ma strony %1").arg(number);
+            return false;
+        }
+    }
+    if (ALast < AFirst) {
+        FError = QStringLiteral("Formularz nie ma stron");
         return false;
     }
+    // Each page gets its own size before it begins, so landscape pages stay landscape.
+    const auto pageSize = [this](int number) {
+        const QSize size = PageSize(number);
+        return QPageSize(QSizeF(size.width() / 100.0, size.height() / 100.0), QPageSize::Millimeter);
+    };
     QPdfWriter writer(AFileName);
     writer.setResolution(600);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(QSizeF(size.width() / 100.0, size.height() / 100.0), QPageSize::Millimeter));
+    writer.setPageSize(pageSize(AFirst));
     writer.setCreator(QStringLiteral("fz-pagerender"));
     writer.setTitle(Document()->Title());
     QPainter painter;
@@ -173,7 +192,13 @@ bool TFilledForm::WritePdf(int ANumber, const QString& AFileName)
         FError = QStringLiteral("Nie można zapisać pliku %1").arg(AFileName);
         return false;
     }
-    DrawPage(*Document(), *page, painter, true);
+    for (int number = AFirst; number <= ALast; ++number) {
+        if (number > AFirst) {
+            writer.setPageSize(pageSize(number));
+            writer.newPage();
+        }
+        DrawPage(*Document(), *Page(number), painter, true);
+    }
     if (!painter.end()) {
         FError = QStringLiteral("Nie można zapisać pliku %1").arg(AFileName);
         return false;

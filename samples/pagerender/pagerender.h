@@ -42,8 +42,12 @@ public:
     QImage RenderImage(int ANumber, int ADpi) const;
     // Writes the page as a one-page PDF; false with Error() set on failure.
     bool WritePdf(int ANumber, const QString& AFileName);
+    // Writes every page, in order, into one PDF; false with Error() set on failure.
+    bool WritePdf(const QString& AFileName);
 
 private:
+    bool WritePages(int AFirst, int ALast, const QString& AFileName);
+
     std::unique_ptr<model::TVKD2Formuls> FSet;
     QString FError;
 };

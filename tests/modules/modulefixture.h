@@ -4,8 +4,8 @@
 #include "core/base/interfacedobject.h"
 #include "modules/moduleunit.h"
 #include "modules/tecla3dll.h"
-#include "nullpolaformul.h"
 #include "platform/os/library.h"
+#include "samples/support/nullpolaformul.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +18,8 @@
 #include <string>
 
 namespace testsupport {
+
+using samples::TNullPolaFormul;
 
 // The folder of the sample form modules built with the tests.
 inline const QString kFormModuleDir = QStringLiteral(FZ_FORM_MODULE_DIR);

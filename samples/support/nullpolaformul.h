@@ -1,15 +1,15 @@
 #pragma once
 
-// A call-back object for tests that answers every operation of the calculation
-// call-back interfaces with nothing (0, false, null, empty), as the program's own
-// call-back object would for an empty document. It answers IPolaFormul, IPolaFormulEx,
+// A call-back object that answers every operation of the calculation call-back
+// interfaces with nothing (0, false, null, empty), as the program's own call-back
+// object would for an empty document. It answers IPolaFormul, IPolaFormulEx,
 // IPolaFormulInt and IPolaFormulA. The module procedure pointers are plain storage.
-// Tests derive from it to record or answer what they look at.
+// Tests and the sample tools derive from it to answer or record what they look at.
 
 #include "core/base/interfacedobject.h"
 #include "interfaces/abi/formmodule.h"
 
-namespace testsupport {
+namespace samples {
 
 class TNullPolaFormul : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IPolaFormulInt,
                                                     interfaces::IPolaFormulA>
@@ -239,4 +239,4 @@ public:
     void* ProcInfo = nullptr;
 };
 
-} // namespace testsupport
+} // namespace samples

@@ -1,0 +1,186 @@
+// fz-showform: a compiled form module shown as its pages. The module is loaded through
+// the module adapter, which writes its form definition; an example document is filled
+// and calculated by the module; every page is drawn into a PNG image and all of them
+// into one PDF file.
+#include "exampledocument.h"
+#include "samples/pagerender/pagerender.h"
+
+#include "core/base/interfacedobject.h"
+#include "core/startup.h"
+#include "model/older/filleddata.h"
+#include "model/older/formuls.h"
+#include "model/startup.h"
+#include "modules/moduleunit.h"
+#include "modules/tecla3dll.h"
+#include "platform/os/library.h"
+#include "platform/runtime/datetime.h"
+#include "platform/runtime/variant.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString& AMessage)
+{
+    std::fprintf(stderr, "fz-showform: %s\n", qPrintable(AMessage));
+    return 1;
+}
+
+bool WriteText(const QString& AFileName, const QString& AText)
+{
+    QFile file(AFileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(AText.toUtf8()) >= 0 && file.flush();
+}
+
+QString Quoted(const QString& AText)
+{
+    return u'"' + QString(AText).replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")) + u'"';
+}
+
+// The example's values put into the document's fields, found by their symbols: the
+// field number, or the field number and a frame number for a box of a bit field.
+void FillDocument(model::TVKD2FormulData& ADocument, const showform::TExampleValues& AValues)
+{
+    model::TVKD2DataList& fields = ADocument.FieldDataList();
+    for (int i = 0; i < fields.Count(); ++i) {
+        model::TVKD2CustomFieldData* field = fields.Items(i);
+        bool ok = false;
+        const auto nr = uint16_t(field->Symbol().toUInt(&ok));
+        if (!ok)
+            continue;
+        if (AValues.texts.count(nr))
+            field->SetValue(0, platform::Variant(AValues.texts.at(nr)));
+        else if (AValues.amounts.count(nr))
+            field->SetValue(0, platform::Variant(double(AValues.amounts.at(nr))));
+        else if (AValues.numbers.count(nr))
+            field->SetValue(0, platform::Variant(AValues.numbers.at(nr)));
+        else if (AValues.dates.count(nr)) {
+            const int32_t date = AValues.dates.at(nr);
+            field->SetValue(0, platform::Variant::FromDateTime(
+                                   platform::EncodeDate(date / 10000, date / 100 % 100, date % 100)));
+        } else if (AValues.choices.count(nr))
+            for (const uint8_t frame : AValues.choices.at(nr))
+                field->SetValue(frame, platform::Variant(QStringLiteral("1")));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("fz-showform"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows a compiled form module as its pages. The module is loaded through the module adapter,\n"
+        "which writes the module's form definition; an example taxpayer's document is filled in and\n"
+        "calculated by the module itself; then every page is drawn into a PNG image and all pages\n"
+        "into one PDF file. Written into FOLDER: the definition (<symbol>.xml), the document\n"
+        "(<symbol>-dokument.xml), strona-N.png for each page and <symbol>.pdf.\n"
+        "Example: fz-showform --out pages build/formmodules/PDR1.Q3M"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("MODULE"), QStringLiteral("The form module file (.Q3M)."));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The folder to write into (made when missing)."),
+                                       QStringLiteral("FOLDER"));
+    const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("Resolution of the PNG pages (default 100)."),
+                                       QStringLiteral("DPI"), QStringLiteral("100"));
+    parser.addOptions({outOption, dpiOption});
+    parser.process(app);
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return Fail(QStringLiteral("podaj plik modułu formularza (--help)"));
+    if (!parser.isSet(outOption))
+        return Fail(QStringLiteral("podaj folder wyników: --out FOLDER (--help)"));
+    bool ok = false;
+    const int dpi = parser.value(dpiOption).toInt(&ok);
+    if (!ok || dpi < 1 || dpi > 1200)
+        return Fail(QStringLiteral("niepoprawna rozdzielczość (1 do 1200)"));
+    const QFileInfo module(files[0]);
+    if (!module.isFile())
+        return Fail(QStringLiteral("nie ma pliku modułu %1").arg(files[0]));
+    const QDir out(parser.value(outOption));
+    if (!out.mkpath(QStringLiteral(".")))
+        return Fail(QStringLiteral("nie można utworzyć folderu %1").arg(out.path()));
+
+    core::StartUpCore();
+    model::StartUpModel();
+    // Modules load only from allowed folders; here that is the module's own folder.
+    platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {module.absolutePath()});
+    modules::StartUpModules();
+    int result = 0;
+    {
+        platform::IntfPtr<modules::TTecla3DLL> adapter(core::New<modules::TTecla3DLL>());
+        QString symbol;
+        QString definitionFile;
+        QString documentFile;
+        try {
+            adapter->SetLibFileName(module.absoluteFilePath());
+            // The dialect the page drawing reads.
+            adapter->SetMode(interfaces::f3m_VKD2);
+            adapter->SetActive(true);
+            symbol = adapter->GetFormulSymbol();
+            const QString base = QString(symbol).replace(u'/', u'_');
+            definitionFile = out.filePath(base + QStringLiteral(".xml"));
+            documentFile = out.filePath(base + QStringLiteral("-dokument.xml"));
+            const QString definition = adapter->GetXML();
+            if (!WriteText(definitionFile, definition))
+                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(definitionFile));
+            // An empty document of the form: its fields come from the definition, which
+            // it names by the symbol and version of the definition's header.
+            const QRegularExpressionMatch header =
+                QRegularExpression(QStringLiteral("<FDEF SYMBOL=\"[^\"]*\" VERSION=\"([^\"]*)\"")).match(definition);
+            const QString empty = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"%1-1\">"
+                                                 "<FDS>%2</FDS><FDV>%3</FDV><A>%4</A></DOCDATA>\n</root>\n")
+                                      .arg(base, Quoted(symbol), Quoted(header.captured(1)),
+                                           Quoted(QStringLiteral("Przykład")));
+            if (result == 0 && !WriteText(documentFile, empty))
+                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(documentFile));
+        } catch (const std::exception& e) {
+            result = Fail(QStringLiteral("nie można wczytać modułu %1: %2").arg(module.filePath(), QString::fromUtf8(e.what())));
+        }
+        showform::TExampleValues values = showform::ExampleInput();
+        if (result == 0) {
+            QString error;
+            if (!showform::Calculate(*adapter, values, error))
+                result = Fail(error);
+        }
+        pagerender::TFilledForm form;
+        if (result == 0 && !form.Load(definitionFile, documentFile))
+            result = Fail(form.Error());
+        if (result == 0) {
+            for (const QString& warning : form.Warnings())
+                std::fprintf(stderr, "fz-showform: uwaga: %s\n", qPrintable(warning));
+            FillDocument(*form.Document(), values);
+            platform::TStringList lines;
+            form.Document()->SaveToStrings(lines, false, true);
+            const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n") + lines.Text() +
+                QStringLiteral("</root>\n");
+            if (!WriteText(documentFile, text))
+                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(documentFile));
+        }
+        for (int page = 1; result == 0 && page <= form.PageCount(); ++page) {
+            const QString png = out.filePath(QStringLiteral("strona-%1.png").arg(page));
+            if (!form.RenderImage(page, dpi).save(png, "PNG"))
+                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(png));
+        }
+        const QString pdf = out.filePath(QString(symbol).replace(u'/', u'_') + QStringLiteral(".pdf"));
+        if (result == 0 && !form.WritePdf(pdf))
+            result = Fail(form.Error());
+        if (result == 0)
+            std::printf("%s: stron %d, w folderze %s\n  %s\n", qPrintable(symbol), form.PageCount(),
+                        qPrintable(QDir::toNativeSeparators(out.absolutePath())),
+                        qPrintable(QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath())));
+    }
+    modules::ShutDownModules();
+    platform::ResetAllowedLibraryFolders();
+    model::ShutDownModel();
+    core::ShutDownCore();
+    return result;
+}
