@@ -84,6 +84,7 @@ void AppendPoints(TConversion& c, const TEmfRecord& r, T& e, uint32_t Offset, ui
     const uint32_t item = Short ? 4 : 8;
     r.Need(Offset, Count, item);
     const char* p = r.Data + Offset;
+    e.ReservePoints(e.PointCount() + Count);
     for (uint32_t i = 0; i < Count; ++i, p += item) {
         int32_t x, y;
         if (Short) {

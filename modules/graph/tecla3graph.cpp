@@ -2,6 +2,7 @@
 
 #include "core/files/resourceloader.h"
 #include "core/text/intparse.h"
+#include "modules/graph/elementpool.h"
 #include "modules/moduleunit.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/numbers.h"
@@ -49,6 +50,8 @@ QString JoinInts(const std::vector<int32_t>& values)
     return result;
 }
 
+} // namespace
+
 // A pen, brush or font line is written only when it differs from the last one of its
 // class written in the same layer or figure. The last one's signature is kept, and an
 // attribute object written again in a row is known to be equal without one.
@@ -77,7 +80,7 @@ public:
 
     void WriteElement(TTecla3Graph* E, platform::TStringList& S, bool SaveRes)
     {
-        for (TTecla3Graph* a : E->Attributes())
+        for (TTecla3Graph* a : E->FAttributes)
             Write(a, S, SaveRes);
         E->SaveToStrings(S, SaveRes);
     }
@@ -91,6 +94,8 @@ private:
     };
     std::vector<TWritten> FWritten;  // one per attribute class, a handful
 };
+
+namespace {
 
 QString AlignText(TTextAlignment a)
 {
@@ -116,6 +121,16 @@ TTecla3Graph::TTecla3Graph(interfaces::TMode Mode, std::initializer_list<platfor
 
 TTecla3Graph::~TTecla3Graph() = default;
 
+void* TTecla3Graph::operator new(size_t Size)
+{
+    return AllocateElement(Size);
+}
+
+void TTecla3Graph::operator delete(void* Block, size_t Size) noexcept
+{
+    ReleaseElement(Block, Size);
+}
+
 TTecla3Graph* TTecla3Graph::AddGraphAttributes(TTecla3Graph* ga)
 {
     FAttributes.push_back(ga);
@@ -126,11 +141,6 @@ TTecla3Graph* TTecla3Graph::AddGraphElement(TTecla3Graph* ga)
 {
     FElements.push_back(ga);
     return ga;
-}
-
-void TTecla3Graph::AddPointLog(const core::TPoint& APoint)
-{
-    FPointsLog.push_back(APoint);
 }
 
 void TTecla3Graph::SaveToStrings(platform::TStringList&, bool)

@@ -2,6 +2,7 @@
 
 #include "core/base/types.h"
 #include "interfaces/formmoduleadapter.h"
+#include "modules/graph/smalllist.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/variant.h"
 
@@ -31,12 +32,18 @@ enum TTecla3FieldType : uint8_t {
 };
 enum TTextAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter, taComma };
 
+class TAttributeRule;
+
 class TTecla3Graph : public platform::TObject
 {
 public:
     // Params are the element's positional parameters, meaning per class.
     explicit TTecla3Graph(interfaces::TMode Mode, std::initializer_list<platform::Variant> Params = {});
     ~TTecla3Graph() override;
+
+    // Elements come from the element pool (elementpool.h).
+    static void* operator new(size_t Size);
+    static void operator delete(void* Block, size_t Size) noexcept;
 
     // The class name by which a figure and the attribute rule tell attribute kinds apart.
     virtual const char16_t* ClassName() const { return u"TTecla3Graph"; }
@@ -46,14 +53,19 @@ public:
     interfaces::TMode mode() const { return Fmode; }
     void Setmode(interfaces::TMode Value) { Fmode = Value; }
 
-    const std::vector<TTecla3Graph*>& Attributes() const { return FAttributes; }
+    // Attributes and points are kept inside the element while they are few; asking for
+    // them as a vector moves them into one for good (so even these reads change the
+    // element: one thread at a time).
+    const std::vector<TTecla3Graph*>& Attributes() const { return FAttributes.AsVector(); }
     const std::vector<TTecla3Graph*>& Elements() const { return FElements; }
     const std::vector<platform::Variant>& Params() const { return FParams; }
-    const core::TPoints& PointsLog() const { return FPointsLog; }
+    const core::TPoints& PointsLog() const { return FPointsLog.AsVector(); }
+    size_t PointCount() const { return FPointsLog.size(); }
 
     virtual TTecla3Graph* AddGraphAttributes(TTecla3Graph* ga);
     virtual TTecla3Graph* AddGraphElement(TTecla3Graph* ga);
-    virtual void AddPointLog(const core::TPoint& APoint);
+    virtual void AddPointLog(const core::TPoint& APoint) { FPointsLog.push_back(APoint); }
+    // Room for Count points in all, so that adding them allocates once.
     void ReservePoints(size_t Count) { FPointsLog.reserve(Count); }
     // Appends the element's lines of the form definition; SaveRes embeds resources.
     virtual void SaveToStrings(platform::TStringList& S, bool SaveRes);
@@ -86,12 +98,14 @@ protected:
 
     int32_t FID = 0;
     interfaces::TMode Fmode;
-    std::vector<TTecla3Graph*> FAttributes;
+    TSmallList<TTecla3Graph*, 4> FAttributes;  // pen, brush, font: rarely more
     std::vector<TTecla3Graph*> FElements;
     std::vector<platform::Variant> FParams;
-    core::TPoints FPointsLog;
+    TSmallList<core::TPoint, 4> FPointsLog;  // lines, rectangles, most polygons
 
 private:
+    friend class TAttributeRule;  // writes attributes without asking for a vector
+
     mutable QString FSignature;
     mutable bool FSignatureMade = false;
 };
