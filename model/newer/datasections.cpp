@@ -20,7 +20,7 @@ bool TVKD5DefinicjaSekcjiDanych::AddValue(const QString& Value)
 platform::IntfPtr<IVKD5DefinicjaSekcjiDanych> TVKD5ListaDefinicjiSekcjiDanych::FindByIDSection(const QString& AIDSection)
 {
     for (int32_t i = 0; i < FListaElementow.Count(); ++i)
-        if (auto* section = dynamic_cast<TVKD5DefinicjaSekcjiDanych*>(ElementObject(FListaElementow.Item(i))))
+        if (auto* section = CachedCast<TVKD5DefinicjaSekcjiDanych>(ElementObject(FListaElementow.Item(i))))
             if (section->IDSection() == AIDSection)
                 return platform::IntfPtr<IVKD5DefinicjaSekcjiDanych>(section);
     return nullptr;

@@ -14,7 +14,7 @@ using platform::IntfPtr;
 
 bool HolderText(StructureXML* AElement, QString& Value)
 {
-    auto* h = dynamic_cast<core::ITarn2LIBString*>(AElement);
+    auto* h = CachedCast<core::ITarn2LIBString>(AElement);
     if (!h)
         return false;
     Value = h->GetValue();
@@ -23,7 +23,7 @@ bool HolderText(StructureXML* AElement, QString& Value)
 
 bool HolderInteger(StructureXML* AElement, int32_t& Value)
 {
-    auto* h = dynamic_cast<core::ITarn2LIBInteger*>(AElement);
+    auto* h = CachedCast<core::ITarn2LIBInteger>(AElement);
     if (!h)
         return false;
     Value = h->GetValue();
@@ -32,7 +32,7 @@ bool HolderInteger(StructureXML* AElement, int32_t& Value)
 
 bool HolderBoolean(StructureXML* AElement, bool& Value)
 {
-    auto* h = dynamic_cast<core::ITarn2LIBBoolean*>(AElement);
+    auto* h = CachedCast<core::ITarn2LIBBoolean>(AElement);
     if (!h)
         return false;
     Value = h->GetValue();
@@ -41,7 +41,7 @@ bool HolderBoolean(StructureXML* AElement, bool& Value)
 
 bool HolderDouble(StructureXML* AElement, double& Value)
 {
-    auto* h = dynamic_cast<core::ITarn2LIBDouble*>(AElement);
+    auto* h = CachedCast<core::ITarn2LIBDouble>(AElement);
     if (!h)
         return false;
     Value = h->GetValue();
@@ -90,9 +90,9 @@ TVKD5DefinicjaFormularza* TVKD5ElementFormularza::DefinicjaFormularza()
 {
     core::TTarn2LIBInterfacedObjectForStructureXML* p = FParent;
     while (p) {
-        if (auto* def = dynamic_cast<TVKD5DefinicjaFormularza*>(p))
+        if (auto* def = CachedCast<TVKD5DefinicjaFormularza>(p))
             return def;
-        auto* element = dynamic_cast<TVKD5ElementFormularza*>(p);
+        auto* element = CachedCast<TVKD5ElementFormularza>(p);
         if (!element)
             return nullptr;
         p = element->FParent;
@@ -122,7 +122,7 @@ namespace {
 
 core::TTarn2LIBInterfacedObjectForStructureXML* StructureObject(StructureXML* AElement)
 {
-    return AElement ? dynamic_cast<core::TTarn2LIBInterfacedObjectForStructureXML*>(AElement->MainObject()) : nullptr;
+    return AElement ? CachedCast<core::TTarn2LIBInterfacedObjectForStructureXML>(AElement->MainObject()) : nullptr;
 }
 
 } // namespace
@@ -135,7 +135,7 @@ StructureXML* CanonicalStructure(StructureXML* AElement)
 
 TVKD5ElementFormularza* ElementObject(StructureXML* AElement)
 {
-    return AElement ? dynamic_cast<TVKD5ElementFormularza*>(AElement->MainObject()) : nullptr;
+    return AElement ? CachedCast<TVKD5ElementFormularza>(AElement->MainObject()) : nullptr;
 }
 
 TElementList::~TElementList()

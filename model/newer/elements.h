@@ -2,6 +2,7 @@
 
 // The element base of the newer form model, layers and composite elements.
 
+#include "model/newer/cachedcast.h"
 #include "model/newer/vkd5intf.h"
 
 #include <QString>
@@ -24,9 +25,9 @@ T* ObjectAs(I* intf)
     if (!intf)
         return nullptr;
     if constexpr (requires { intf->MainObject(); })
-        return dynamic_cast<T*>(intf->MainObject());
+        return CachedCast<T>(intf->MainObject());
     else
-        return dynamic_cast<T*>(intf);  // the marker interfaces of composites
+        return CachedCast<T>(intf);  // the marker interfaces of composites
 }
 template <class T, class I>
 T* ObjectAs(const platform::IntfPtr<I>& intf)

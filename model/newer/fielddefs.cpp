@@ -16,7 +16,7 @@ bool Named(const QString& AXMLName, const char16_t* shortName, const char16_t* l
 
 bool HolderDateTime(StructureXML* AElement, platform::TDateTime& Value)
 {
-    auto* h = dynamic_cast<core::ITarn2LIBTDateTime*>(AElement);
+    auto* h = CachedCast<core::ITarn2LIBTDateTime>(AElement);
     if (!h)
         return false;
     Value = h->GetValue();
@@ -62,7 +62,7 @@ int32_t TVKD5DefinicjaPolaDanych::AddElement(StructureXML* AElement, const QStri
     if (Named(AXMLName, u"NE", u"NOEDIT") && HolderBoolean(AElement, FNoEdit))
         return 0;
     if (Named(AXMLName, u"GID", u"GRAPHICID")) {
-        if (auto* ids = dynamic_cast<core::ITarn2LIBIntegerDynArray*>(AElement)) {
+        if (auto* ids = CachedCast<core::ITarn2LIBIntegerDynArray>(AElement)) {
             FTempGraphicsID = ids;
             return 0;
         }
@@ -73,7 +73,7 @@ int32_t TVKD5DefinicjaPolaDanych::AddElement(StructureXML* AElement, const QStri
 void TVKD5DefinicjaPolaDanych::Assign(TVKD5ElementFormularza* Source)
 {
     ImplementsElement::Assign(Source);
-    auto* source = dynamic_cast<TVKD5DefinicjaPolaDanych*>(Source);
+    auto* source = CachedCast<TVKD5DefinicjaPolaDanych>(Source);
     if (!source)
         return;
     FCaptionForUser = source->FCaptionForUser;
@@ -113,7 +113,7 @@ void TVKD5DefinicjaPolaDanych::SetSymbol(const QString& Value)
     if (Value == FSymbol)
         return;
     FSymbol = Value;
-    if (auto* container = dynamic_cast<TVKD5DefinicjaPolDanych*>(FParent))
+    if (auto* container = CachedCast<TVKD5DefinicjaPolDanych>(FParent))
         container->SymbolChanged();
 }
 
@@ -129,24 +129,44 @@ void TVKD5DefinicjaPolaDanych::LinkElement(IVKD5ElementFormularza* AElement)
     if (!AElement)
         return;
     const platform::TObject* identity = AElement->MainObject();
-    if (FLinked.contains(identity))
+    if (LinkedPosition(identity) >= 0)
         return;
-    FLinked.insert(identity, int32_t(FListaSkojarzonychElementow.size()));
     FListaSkojarzonychElementow.emplace_back(AElement);
+    if (!FLinked.isEmpty())
+        FLinked.insert(identity, int32_t(FListaSkojarzonychElementow.size() - 1));
+    else if (FListaSkojarzonychElementow.size() > kLinkedScanLimit)
+        IndexLinked();
+}
+
+int32_t TVKD5DefinicjaPolaDanych::LinkedPosition(const platform::TObject* AIdentity) const
+{
+    if (!FLinked.isEmpty())
+        return FLinked.value(AIdentity, -1);
+    for (size_t i = 0; i < FListaSkojarzonychElementow.size(); ++i)
+        if (FListaSkojarzonychElementow[i]->MainObject() == AIdentity)
+            return int32_t(i);
+    return -1;
+}
+
+void TVKD5DefinicjaPolaDanych::IndexLinked()
+{
+    FLinked.clear();
+    if (FListaSkojarzonychElementow.size() <= kLinkedScanLimit)
+        return;
+    FLinked.reserve(qsizetype(FListaSkojarzonychElementow.size()));
+    for (size_t i = 0; i < FListaSkojarzonychElementow.size(); ++i)
+        FLinked.insert(FListaSkojarzonychElementow[i]->MainObject(), int32_t(i));
 }
 
 void TVKD5DefinicjaPolaDanych::UnlinkElement(IVKD5ElementFormularza* AElement)
 {
     if (!AElement)
         return;
-    const platform::TObject* identity = AElement->MainObject();
-    auto it = FLinked.constFind(identity);
-    if (it == FLinked.constEnd())
+    const int32_t position = LinkedPosition(AElement->MainObject());
+    if (position < 0)
         return;
-    FListaSkojarzonychElementow.erase(FListaSkojarzonychElementow.begin() + it.value());
-    FLinked.clear();
-    for (size_t i = 0; i < FListaSkojarzonychElementow.size(); ++i)
-        FLinked.insert(FListaSkojarzonychElementow[i]->MainObject(), int32_t(i));
+    FListaSkojarzonychElementow.erase(FListaSkojarzonychElementow.begin() + position);
+    IndexLinked();
     const int32_t id = AElement->GetID();
     if (id == 0 || !FTempGraphicsID)
         return;

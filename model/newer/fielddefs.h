@@ -76,8 +76,14 @@ private:
     QString FDataLinkSymbols;
     QString FDataSectionSymbol;
     QString FDefaultText;
+    // Position of a linked object, or -1. A field has a few elements: they are
+    // searched in the list, and only a longer list gets an index (FLinked).
+    int32_t LinkedPosition(const platform::TObject* AIdentity) const;
+    void IndexLinked();
+    static constexpr size_t kLinkedScanLimit = 16;
+
     std::vector<platform::IntfPtr<IVKD5ElementFormularza>> FListaSkojarzonychElementow;
-    QHash<const platform::TObject*, int32_t> FLinked;
+    QHash<const platform::TObject*, int32_t> FLinked;  // empty up to kLinkedScanLimit
     bool FNoEdit = false;
     QString FSymbol;
     QString FSymbolForUser;

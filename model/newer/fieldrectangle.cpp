@@ -33,7 +33,7 @@ int32_t TVKD5FieldRectangle::AddElement(StructureXML* AElement, const QString& A
 void TVKD5FieldRectangle::Assign(TVKD5ElementFormularza* Source)
 {
     ImplementsElement::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5FieldRectangle*>(Source)) {
+    if (auto* source = CachedCast<TVKD5FieldRectangle>(Source)) {
         FDefinicjaPolaDanych = source->FDefinicjaPolaDanych;
         FFieldSymbol = source->FFieldSymbol;
         FIDDefinicjiRamkiPodpol = source->FIDDefinicjiRamkiPodpol;
@@ -303,7 +303,7 @@ void TSubFieldFrameBuilder::CopyTemplateGraphics(IFormularzeZUV_DataField* s, TV
         IntfPtr<IVKD5ElementGraficzny> keep(c->AsGraphic());
         c->Assign(t);
         c->SetID(definition.NewID());
-        if (auto* rectangle = dynamic_cast<TVKD5FieldRectangle*>(c)) {
+        if (auto* rectangle = CachedCast<TVKD5FieldRectangle>(c)) {
             rectangle->FIDDefinicjiRamkiPodpol = 0;
             rectangle->SetFieldSymbol(s->Symbol());
             rectangle->SetDefinicjaPolaDanych(def);
@@ -405,7 +405,7 @@ void TSubFieldFrameBuilder::SubField(IFormularzeZUV_DataField* s)
         int32_t minX = 0;
         int32_t minY = 0;
         // 7.
-        if (dynamic_cast<TVKD5BooleanField*>(def) && (!templ || typeid(*def) != typeid(*templ)))
+        if (CachedCast<TVKD5BooleanField>(def) && (!templ || typeid(*def) != typeid(*templ)))
             MakeCheckBox(def, k, caption);
         else
             CopyTemplateGraphics(s, def, templ, minX, minY);
@@ -504,7 +504,7 @@ void TVKD5DefinicjaFormularza::CreateMissingFieldRectangles()
     if (!container)
         return;
     for (int32_t i = 0; i < container->ElementyCount(); ++i) {
-        auto* field = dynamic_cast<TVKD5DefinicjaPolaDanych*>(ElementObject(container->Elementy().Item(i)));
+        auto* field = CachedCast<TVKD5DefinicjaPolaDanych>(ElementObject(container->Elementy().Item(i)));
         if (!field)
             continue;
         bool hasRectangle = false;

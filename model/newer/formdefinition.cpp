@@ -60,7 +60,7 @@ TVKD5DefinicjaFormularza* TVKD5DefinicjaFormularza::FromInterface(IVKD5Definicja
     platform::TObject* object = ADef->MainObject();
     if (typeid(*object) == typeid(TVKD5DefinicjaFormularza))
         return static_cast<TVKD5DefinicjaFormularza*>(object);
-    return dynamic_cast<TVKD5DefinicjaFormularza*>(object);
+    return CachedCast<TVKD5DefinicjaFormularza>(object);
 }
 
 TVKD5DefinicjaFormularza::TVKD5DefinicjaFormularza()
@@ -95,17 +95,17 @@ bool TVKD5DefinicjaFormularza::AddAttribute(const QString& AName, const QString&
 int32_t TVKD5DefinicjaFormularza::AddElement(StructureXML* AElement, const QString& AXMLName)
 {
     TVKD5ElementFormularza* element = ElementObject(AElement);
-    if (auto* drawing = dynamic_cast<TVKD5DefinicjaRysunkuFormularza*>(element)) {
+    if (auto* drawing = CachedCast<TVKD5DefinicjaRysunkuFormularza>(element)) {
         FDefinicjaRysunkuFormularza = drawing->AsStructureXML();
         FDrawing = drawing;
         ApplyDefaultPageNumbers();
         return FListaElementow.Add(AElement);
     }
-    if (auto* fields = dynamic_cast<TVKD5DefinicjaPolDanych*>(element)) {
+    if (auto* fields = CachedCast<TVKD5DefinicjaPolDanych>(element)) {
         SetDefinicjaPolDanych(fields);
         return 0;
     }
-    if (auto* sections = dynamic_cast<IVKD5ListaDefinicjiSekcjiDanych*>(element)) {
+    if (auto* sections = CachedCast<IVKD5ListaDefinicjiSekcjiDanych>(element)) {
         SetListaDefinicjiSekcjiDanych(sections);
         return 0;
     }
@@ -208,21 +208,31 @@ int32_t TVKD5DefinicjaFormularza::AddElement(IVKD5ElementFormularza* AElement)
     if (auto it = FPositions.constFind(identity); it != FPositions.constEnd())
         return it.value();
     const int32_t position = int32_t(FListaWszystkichElementowFormularza.size());
+    const int32_t id = AElement->GetID();
     FListaWszystkichElementowFormularza.emplace_back(CanonicalStructure(AElement));
+    FRegisteredID.push_back(id);
     FPositions.insert(identity, position);
-    if (const int32_t id = AElement->GetID(); id != 0)
-        FListaSzybkiegoSzukaniaByID[id].push_back(position);
+    if (id != 0)
+        FListaSzybkiegoSzukaniaByID.insert(id, position);
     return position;
+}
+
+void TVKD5DefinicjaFormularza::ReserveElements(int32_t Count)
+{
+    const size_t n = size_t(std::max(Count, 0));
+    FListaWszystkichElementowFormularza.reserve(n);
+    FRegisteredID.reserve(n);
+    FPositions.reserve(qsizetype(n));
+    FListaSzybkiegoSzukaniaByID.reserve(qsizetype(n));
 }
 
 IntfPtr<IVKD5ElementFormularza> TVKD5DefinicjaFormularza::FindByID(int32_t AID)
 {
     auto it = FListaSzybkiegoSzukaniaByID.constFind(AID);
-    if (AID == 0 || it == FListaSzybkiegoSzukaniaByID.constEnd() || it->empty())
+    if (AID == 0 || it == FListaSzybkiegoSzukaniaByID.constEnd())
         return nullptr;
     // With several elements of one ID the one registered last answers.
-    TVKD5ElementFormularza* element =
-        ElementObject(FListaWszystkichElementowFormularza[size_t(it->back())].Get());
+    TVKD5ElementFormularza* element = ElementObject(FListaWszystkichElementowFormularza[size_t(it.value())].Get());
     return IntfPtr<IVKD5ElementFormularza>(element ? element->AsElement() : nullptr);
 }
 
@@ -238,15 +248,7 @@ int32_t TVKD5DefinicjaFormularza::RemoveElement(IVKD5ElementFormularza* AElement
         return result;
     const int32_t position = it.value();
     FListaWszystkichElementowFormularza.erase(FListaWszystkichElementowFormularza.begin() + position);
-    // The index keeps positions: drop the removed one and move those behind it down.
-    for (auto entry = FListaSzybkiegoSzukaniaByID.begin(); entry != FListaSzybkiegoSzukaniaByID.end();) {
-        std::vector<int32_t>& positions = entry.value();
-        positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
-        for (int32_t& p : positions)
-            if (p > position)
-                --p;
-        entry = positions.empty() ? FListaSzybkiegoSzukaniaByID.erase(entry) : std::next(entry);
-    }
+    FRegisteredID.erase(FRegisteredID.begin() + position);
     RebuildPositions();
     return result;
 }
@@ -254,8 +256,12 @@ int32_t TVKD5DefinicjaFormularza::RemoveElement(IVKD5ElementFormularza* AElement
 void TVKD5DefinicjaFormularza::RebuildPositions()
 {
     FPositions.clear();
-    for (size_t i = 0; i < FListaWszystkichElementowFormularza.size(); ++i)
+    FListaSzybkiegoSzukaniaByID.clear();
+    for (size_t i = 0; i < FListaWszystkichElementowFormularza.size(); ++i) {
         FPositions.insert(FListaWszystkichElementowFormularza[i]->MainObject(), int32_t(i));
+        if (const int32_t id = FRegisteredID[i]; id != 0)
+            FListaSzybkiegoSzukaniaByID.insert(id, int32_t(i));
+    }
 }
 
 IntfPtr<interfaces::IFormParam_ver1_0> TVKD5DefinicjaFormularza::FormZUV_Param()
@@ -304,8 +310,8 @@ QString TVKD5DefinicjaFormularza::GetHeaderCaptionForErr()
 int32_t TVKD5DefinicjaRysunkuFormularza::AddElement(StructureXML* AElement, const QString& AXMLName)
 {
     TVKD5ElementFormularza* element = ElementObject(AElement);
-    auto* fields = dynamic_cast<TVKD5DefinicjaPolDanych*>(element);
-    auto* sections = dynamic_cast<IVKD5ListaDefinicjiSekcjiDanych*>(element);
+    auto* fields = CachedCast<TVKD5DefinicjaPolDanych>(element);
+    auto* sections = CachedCast<IVKD5ListaDefinicjiSekcjiDanych>(element);
     if (fields || sections) {
         // They belong to the form definition, wherever the text puts them.
         if (TVKD5DefinicjaFormularza* def = DefinicjaFormularza()) {
@@ -325,8 +331,8 @@ int32_t TVKD5DefinicjaRysunkuFormularza::RemoveElement(IVKD5ElementFormularza* A
     if (!AElement)
         return -1;
     TVKD5ElementFormularza* element = ElementObject(AElement);
-    const bool fields = dynamic_cast<TVKD5DefinicjaPolDanych*>(element) != nullptr;
-    if (fields || dynamic_cast<IVKD5ListaDefinicjiSekcjiDanych*>(element)) {
+    const bool fields = CachedCast<TVKD5DefinicjaPolDanych>(element) != nullptr;
+    if (fields || CachedCast<IVKD5ListaDefinicjiSekcjiDanych>(element)) {
         if (TVKD5DefinicjaFormularza* def = DefinicjaFormularza()) {
             if (fields)
                 def->SetDefinicjaPolDanych(nullptr);
@@ -364,7 +370,7 @@ int32_t TVKD5DefinicjaPolDanych::AddElement(StructureXML* AElement, const QStrin
 {
     const int32_t result = ImplementsComposite::AddElement(AElement, AXMLName);
     if (result >= 0 && FIndexValid)
-        if (auto* field = dynamic_cast<TVKD5DefinicjaPolaDanych*>(ElementObject(AElement)))
+        if (auto* field = CachedCast<TVKD5DefinicjaPolaDanych>(ElementObject(AElement)))
             if (!FBySymbol.contains(field->Symbol()))
                 FBySymbol.insert(field->Symbol(), field);
     return result;
@@ -374,7 +380,7 @@ void TVKD5DefinicjaPolDanych::Reindex()
 {
     FBySymbol.clear();
     for (int32_t i = FListaElementow.Count() - 1; i >= 0; --i)
-        if (auto* field = dynamic_cast<TVKD5DefinicjaPolaDanych*>(ElementObject(FListaElementow.Item(i))))
+        if (auto* field = CachedCast<TVKD5DefinicjaPolaDanych>(ElementObject(FListaElementow.Item(i))))
             FBySymbol.insert(field->Symbol(), field);
     FIndexValid = true;
 }
@@ -394,7 +400,7 @@ IntfPtr<IVKD5DefinicjaPolaDanych> TVKD5DefinicjaPolDanych::FindBySymbol(const QS
 
 void TVKD5DefinicjaPolDanych::Forget(StructureXML* AElement)
 {
-    auto* field = dynamic_cast<TVKD5DefinicjaPolaDanych*>(ElementObject(AElement));
+    auto* field = CachedCast<TVKD5DefinicjaPolaDanych>(ElementObject(AElement));
     if (field && FIndexValid && FBySymbol.value(field->Symbol(), nullptr) == field)
         FIndexValid = false;  // a later definition of the same symbol may answer now
 }
@@ -421,7 +427,7 @@ int32_t TVKD5DefinicjaPolDanych::RemoveElement(IVKD5ElementFormularza* AElement)
 void TVKD5DefinicjaPolDanych::LinkAllGraphicElements()
 {
     for (int32_t i = 0; i < FListaElementow.Count(); ++i)
-        if (auto* field = dynamic_cast<TVKD5DefinicjaPolaDanych*>(ElementObject(FListaElementow.Item(i))))
+        if (auto* field = CachedCast<TVKD5DefinicjaPolaDanych>(ElementObject(FListaElementow.Item(i))))
             field->LinkGraphicElements();
 }
 

@@ -85,6 +85,8 @@ public:
     const QStringList& DefPagesNum() const { return FDefPagesNum; }
     const QStringList& DefPagesNumDualMode() const { return FDefPagesNumDualMode; }
     int32_t AllElementsCount() const { return int32_t(FListaWszystkichElementowFormularza.size()); }
+    // Room for Count registered elements in all.
+    void ReserveElements(int32_t Count);
     IVKD5DefinicjaFormularza* AsDefinition() { return this; }
     const QString& DefaultDateFormat() const { return FDefaultDateFormat; }
     // The definition class behind the interface, or null (a cheap check: the field
@@ -92,6 +94,7 @@ public:
     static TVKD5DefinicjaFormularza* FromInterface(IVKD5DefinicjaFormularza* ADef);
 
 private:
+    // Both indexes again from the all-elements list and the IDs registered.
     void RebuildPositions();
 
     QString FCaption;
@@ -114,9 +117,12 @@ private:
     int32_t FFormulInternalVersion = 0;
     bool FFormulTestVersion = false;
     platform::IntfPtr<IVKD5ListaDefinicjiSekcjiDanych> FListaDefinicjiSekcjiDanych;
-    // The by-ID index: positions in the all-elements list per ID, newest last.
-    QHash<int32_t, std::vector<int32_t>> FListaSzybkiegoSzukaniaByID;
+    // The by-ID index: the position in the all-elements list of the element of each
+    // ID registered last (a removal rebuilds it from the IDs as registered, kept
+    // parallel to the list).
+    QHash<int32_t, int32_t> FListaSzybkiegoSzukaniaByID;
     std::vector<StructureXMLPtr> FListaWszystkichElementowFormularza;
+    std::vector<int32_t> FRegisteredID;
     // Position of every registered object, so registering stays linear overall.
     QHash<const platform::TObject*, int32_t> FPositions;
     int32_t FMaxID = 0;

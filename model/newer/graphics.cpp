@@ -66,7 +66,7 @@ struct StyleName
 // The style list of a font, pen or brush: one number, or names of members.
 int32_t ReadStyle(StructureXML* AElement, uint32_t mask, std::initializer_list<StyleName> names, uint32_t& style)
 {
-    auto* holder = dynamic_cast<core::ITarn2LIBStringDynArray*>(AElement);
+    auto* holder = CachedCast<core::ITarn2LIBStringDynArray>(AElement);
     if (!holder)
         return -1;
     QStringList items;
@@ -295,7 +295,7 @@ TVKD5ElementGraficzny::~TVKD5ElementGraficzny() = default;
 int32_t TVKD5ElementGraficzny::AddElement(StructureXML* AElement, const QString& AXMLName)
 {
     if (AXMLName == u"XY") {
-        auto* points = dynamic_cast<core::ITarn2LIBPointDynArray*>(AElement);
+        auto* points = CachedCast<core::ITarn2LIBPointDynArray>(AElement);
         if (!points)
             return -1;
         FXY = points;
@@ -318,7 +318,7 @@ int32_t TVKD5ElementGraficzny::AddElement(StructureXML* AElement, const QString&
 void TVKD5ElementGraficzny::Assign(TVKD5ElementFormularza* Source)
 {
     ImplementsElement::Assign(Source);
-    auto* source = dynamic_cast<TVKD5ElementGraficzny*>(Source);
+    auto* source = CachedCast<TVKD5ElementGraficzny>(Source);
     if (!source)
         return;
     FBrush = source->GetBrush();
@@ -447,7 +447,7 @@ int32_t TVKD5ElementGraficznyZlozony::InsertElement(StructureXML* AElement, int3
 void TVKD5ElementGraficznyZlozony::Assign(TVKD5ElementFormularza* Source)
 {
     ImplementsElement::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5ElementGraficznyZlozony*>(Source))
+    if (auto* source = CachedCast<TVKD5ElementGraficznyZlozony>(Source))
         for (int32_t i = 0; i < source->FListaElementow.Count(); ++i)
             FListaElementow.Append(source->FListaElementow.Item(i));
 }
@@ -476,8 +476,8 @@ TRect TVKD5ElementGraficznyZlozony::GetRect(bool Useangle)
         return result;
     bool first = true;
     for (int32_t i = 0; i < FListaElementow.Count(); ++i) {
-        auto* child = dynamic_cast<TVKD5ElementGraficzny*>(ElementObject(FListaElementow.Item(i)));
-        if (!child || dynamic_cast<TVKD5Figure*>(child))
+        auto* child = CachedCast<TVKD5ElementGraficzny>(ElementObject(FListaElementow.Item(i)));
+        if (!child || CachedCast<TVKD5Figure>(child))
             continue;
         const TRect r = child->GetRect(Useangle);
         if (IsRectEmpty(r))
@@ -498,7 +498,7 @@ int32_t TVKD5DefinicjaRysunkuStrony::AddElement(StructureXML* AElement, const QS
 {
     const bool margin = Named(AXMLName, {u"M", u"MARGINS"});
     if (margin || Named(AXMLName, {u"MDM", u"MARGINSDUALMODE"})) {
-        auto* point = dynamic_cast<core::ITarn2LIBPoint*>(AElement);
+        auto* point = CachedCast<core::ITarn2LIBPoint>(AElement);
         if (!point)
             return -1;
         (margin ? FMargin : FMarginForDualMode) = point;
@@ -510,7 +510,7 @@ int32_t TVKD5DefinicjaRysunkuStrony::AddElement(StructureXML* AElement, const QS
 int32_t TVKD5Repeat::AddElement(StructureXML* AElement, const QString& AXMLName)
 {
     if (Named(AXMLName, {u"E", u"ELEMENTS"})) {
-        auto* ids = dynamic_cast<core::ITarn2LIBIntegerDynArray*>(AElement);
+        auto* ids = CachedCast<core::ITarn2LIBIntegerDynArray>(AElement);
         if (!ids)
             return -1;
         ListaID = ids;
@@ -522,7 +522,7 @@ int32_t TVKD5Repeat::AddElement(StructureXML* AElement, const QString& AXMLName)
 void TVKD5Repeat::Assign(TVKD5ElementFormularza* Source)
 {
     TVKD5ElementGraficznyZlozony::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5Repeat*>(Source))
+    if (auto* source = CachedCast<TVKD5Repeat>(Source))
         ListaID = CopyIntegers(source->ListaID);
 }
 
@@ -531,7 +531,7 @@ TRect TVKD5Repeat::GetRect(bool)
     TRect result;
     const TPoints places = Points();
     for (int32_t i = 0; i < FListaElementow.Count(); ++i) {
-        auto* child = dynamic_cast<TVKD5ElementGraficzny*>(ElementObject(FListaElementow.Item(i)));
+        auto* child = CachedCast<TVKD5ElementGraficzny>(ElementObject(FListaElementow.Item(i)));
         if (!child)
             continue;
         const TRect r = child->GetRect();
@@ -562,7 +562,7 @@ int32_t TVKD5Draw::AddElement(StructureXML* AElement, const QString& AXMLName)
 void TVKD5Draw::Assign(TVKD5ElementFormularza* Source)
 {
     TVKD5ElementGraficzny::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5Draw*>(Source)) {
+    if (auto* source = CachedCast<TVKD5Draw>(Source)) {
         FAngle = source->FAngle;
         FElementID = source->FElementID;
     }
@@ -581,7 +581,7 @@ TVKD5PolyPolygon::TVKD5PolyPolygon()
 int32_t TVKD5PolyPolygon::AddElement(StructureXML* AElement, const QString& AXMLName)
 {
     if (AXMLName == u"PC") {
-        auto* counts = dynamic_cast<core::ITarn2LIBIntegerDynArray*>(AElement);
+        auto* counts = CachedCast<core::ITarn2LIBIntegerDynArray>(AElement);
         if (!counts)
             return -1;
         FElementsCount = counts;
@@ -593,7 +593,7 @@ int32_t TVKD5PolyPolygon::AddElement(StructureXML* AElement, const QString& AXML
 void TVKD5PolyPolygon::Assign(TVKD5ElementFormularza* Source)
 {
     TVKD5ElementGraficzny::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5PolyPolygon*>(Source))
+    if (auto* source = CachedCast<TVKD5PolyPolygon>(Source))
         FElementsCount = CopyIntegers(source->FElementsCount);
 }
 
@@ -619,7 +619,7 @@ int32_t TVKD5RoundRectangle::AddElement(StructureXML* AElement, const QString& A
     if (Named(AXMLName, {u"R", u"RECT"}))
         return TVKD5ElementGraficzny::AddElement(AElement, QStringLiteral("XY"));
     if (Named(AXMLName, {u"RA", u"RADIUS"})) {
-        auto* point = dynamic_cast<core::ITarn2LIBPoint*>(AElement);
+        auto* point = CachedCast<core::ITarn2LIBPoint>(AElement);
         if (!point)
             return -1;
         FRadius = point->GetValue();
@@ -635,7 +635,7 @@ int32_t TVKD5SVG::AddElement(StructureXML* AElement, const QString& AXMLName)
     if (Named(AXMLName, {u"RMS", u"RESMODULESYMBOL"}))
         return HolderText(AElement, FSVGResModuleSymbol) ? 0 : -1;
     if (Named(AXMLName, {u"SH", u"SVGHEX"})) {
-        auto* hex = dynamic_cast<core::ITarn2LIBAnsiString*>(AElement);
+        auto* hex = CachedCast<core::ITarn2LIBAnsiString>(AElement);
         if (!hex)
             return -1;
         FSVGHex = hex->GetValue();
@@ -660,7 +660,7 @@ int32_t TVKD5Label::AddElement(StructureXML* AElement, const QString& AXMLName)
 void TVKD5Label::Assign(TVKD5ElementFormularza* Source)
 {
     TVKD5ElementGraficzny::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5Label*>(Source))
+    if (auto* source = CachedCast<TVKD5Label>(Source))
         FAngle = source->FAngle;
 }
 
@@ -702,7 +702,7 @@ int32_t TVKD5CellLabel::AddElement(StructureXML* AElement, const QString& AXMLNa
 void TVKD5CellLabel::Assign(TVKD5ElementFormularza* Source)
 {
     TVKD5ElementGraficzny::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5CellLabel*>(Source)) {
+    if (auto* source = CachedCast<TVKD5CellLabel>(Source)) {
         FAlign = source->FAlign;
         FAngle = source->FAngle;
         FCellSize = source->FCellSize;
@@ -759,7 +759,7 @@ int32_t TVKD5MemoLabel::AddElement(StructureXML* AElement, const QString& AXMLNa
 void TVKD5MemoLabel::Assign(TVKD5ElementFormularza* Source)
 {
     TVKD5ElementGraficzny::Assign(Source);
-    if (auto* source = dynamic_cast<TVKD5MemoLabel*>(Source)) {
+    if (auto* source = CachedCast<TVKD5MemoLabel>(Source)) {
         FAlign = source->FAlign;
         FAngle = source->FAngle;
         FDecimalChar = source->FDecimalChar;

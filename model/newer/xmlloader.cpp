@@ -264,19 +264,19 @@ int32_t TVKD5XMLLoader::AddChildElement(IElement* AParent, IElement* AChild, con
             FDefinicjaFormularza = def->AsDefinition();
 
     if (TVKD5AtrybutGraficzny* attribute = element ? element->AsAttribute() : nullptr) {
-        if (auto* layer = dynamic_cast<TVKD5Layer*>(attribute)) {
+        if (auto* layer = CachedCast<TVKD5Layer>(attribute)) {
             FCurrentLayer = Shared(layer, LayerKey(layer), LayerList, FLayerKeys);
             return 0;
         }
-        if (auto* pen = dynamic_cast<TVKD5Pen*>(attribute)) {
+        if (auto* pen = CachedCast<TVKD5Pen>(attribute)) {
             FCurrentPen = Shared(pen, PenKey(pen), PenList, FPenKeys);
             return 0;
         }
-        if (auto* brush = dynamic_cast<TVKD5Brush*>(attribute)) {
+        if (auto* brush = CachedCast<TVKD5Brush>(attribute)) {
             FCurrentBrush = Shared(brush, BrushKey(brush), BrushList, FBrushKeys);
             return 0;
         }
-        if (auto* font = dynamic_cast<TVKD5Font*>(attribute)) {
+        if (auto* font = CachedCast<TVKD5Font>(attribute)) {
             FCurrentFont = Shared(font, FontKey(font), FontList, FFontKeys);
             return 0;
         }
@@ -301,6 +301,7 @@ void TVKD5XMLLoader::AfterLoad()
     if (!def)
         return;
     def->SetMaxID(FMaxID);
+    def->ReserveElements(def->AllElementsCount() + int32_t(ElementList.size()));
     for (const IntfPtr<IVKD5ElementFormularza>& element : ElementList)
         def->AddElement(element.Get());
     if (TVKD5DefinicjaRysunkuFormularza* drawing = def->Drawing())

@@ -40,6 +40,43 @@ TEST(FieldDefinitions, LinkGraphicElementsOncePerElementAndBindsFieldRectangles)
     EXPECT_FALSE(f.Field<TVKD5StringField>(QStringLiteral("P2"))->HasTempGraphicsID());
 }
 
+TEST(FieldDefinitions, LinksManyElementsOnceAndUnlinksThemInOrder)
+{
+    // Enough elements that the field looks them up through an index.
+    TFormFixture f;
+    auto* page = Make<TVKD5DefinicjaRysunkuStrony>(f.keep, 1);
+    Add(f.drawing, page);
+    std::vector<TVKD5Label*> labels;
+    for (int32_t id = 100; id < 140; ++id) {
+        labels.push_back(Make<TVKD5Label>(f.keep, id));
+        Add(page, labels.back());
+    }
+    auto* field = f.Field<TVKD5StringField>(QStringLiteral("P1"));
+    f.RegisterAll();
+    for (size_t round = 0; round < 2; ++round)
+        for (TVKD5Label* label : labels)
+            field->LinkElement(label->AsElement());
+    ASSERT_EQ(field->ElementSkojarzonyCount(), 40);
+
+    for (size_t i : {size_t(0), size_t(20), size_t(39)})
+        field->UnlinkElement(labels[i]->AsElement());
+    field->UnlinkElement(labels[20]->AsElement());  // no longer linked: nothing happens
+    ASSERT_EQ(field->ElementSkojarzonyCount(), 37);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(0)), labels[1]);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(19)), labels[21]);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(36)), labels[38]);
+
+    // Below the index's size again, an unlinked element can be linked anew, once.
+    for (size_t i = 1; i < 30; ++i)
+        field->UnlinkElement(labels[i]->AsElement());
+    field->LinkElement(labels[0]->AsElement());
+    field->LinkElement(labels[0]->AsElement());
+    field->LinkElement(labels[35]->AsElement());
+    ASSERT_EQ(field->ElementSkojarzonyCount(), 10);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(8)), labels[38]);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(9)), labels[0]);
+}
+
 TEST(FieldDefinitions, ReadsCommonAndTypedValues)
 {
     std::vector<Holder> keep;

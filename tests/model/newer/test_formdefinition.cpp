@@ -44,6 +44,30 @@ TEST(FormDefinition, ByIdIndexAnswersRightElementsAfterRemovals)
     EXPECT_EQ(f.def->RemoveElement(nullptr), -1);
 }
 
+TEST(FormDefinition, ElementOfAnIdRegisteredLastAnswersUntilItIsRemoved)
+{
+    TFormFixture f;
+    auto* page = Make<TVKD5DefinicjaRysunkuStrony>(f.keep, 1);
+    Add(f.drawing, page);
+    auto* first = Make<TVKD5Label>(f.keep, 7);
+    auto* other = Make<TVKD5Label>(f.keep, 8);
+    auto* second = Make<TVKD5Label>(f.keep, 7);
+    for (TVKD5Label* label : {first, other, second})
+        Add(page, label);
+    f.RegisterAll();
+
+    EXPECT_EQ(ObjectAs<TVKD5Label>(f.def->FindByID(7)), second);
+    EXPECT_GE(f.def->RemoveElement(second->AsElement()), 0);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(f.def->FindByID(7)), first);
+    EXPECT_EQ(ObjectAs<TVKD5Label>(f.def->FindByID(8)), other);
+    // The index keeps the ID an element had when it was registered.
+    other->SetID(9);
+    EXPECT_GE(f.def->RemoveElement(first->AsElement()), 0);
+    EXPECT_FALSE(f.def->FindByID(7));
+    EXPECT_EQ(ObjectAs<TVKD5Label>(f.def->FindByID(8)), other);
+    EXPECT_FALSE(f.def->FindByID(9));
+}
+
 TEST(FormDefinition, IdZeroIsNeverIndexedButAPlainElementAnswersToIt)
 {
     TFormFixture f;
