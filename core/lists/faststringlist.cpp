@@ -195,6 +195,8 @@ void TFastStringList::IndexName(int Index)
     auto at = std::upper_bound(FNameList.begin(), FNameList.end(), name, [this](QByteArrayView n, int i) {
         return CompareFolded(n, NameOf(i)) < 0;
     });
+    if (at != FNameList.begin() && CompareFolded(name, NameOf(*(at - 1))) == 0)
+        FNamesUnique = false;
     FNameList.insert(at, Index);
 }
 
@@ -285,6 +287,7 @@ void TFastStringList::Assign(const TFastStringList& Source)
     FList = Source.FList;
     FBase = Source.FBase;
     FNameList = Source.FNameList;
+    FNamesUnique = Source.FNamesUnique;
     FValueListValid = Source.FValueListValid;
     FRare.reset();
     if (Source.FRare) {
@@ -302,6 +305,7 @@ void TFastStringList::Clear()
     FList.clear();
     FBase.clear();
     FNameList.clear();
+    FNamesUnique = true;
     FValueListValid = true;
     FRare.reset();
 }
@@ -433,20 +437,23 @@ int TFastStringList::IndexOf(QStringView S) const
 
 int TFastStringList::IndexOfName(QStringView Name) const
 {
-    if (!FSplitLines) {
-        auto at = std::upper_bound(FNameList.begin(), FNameList.end(), Name, [this](QStringView s, int i) {
-            return CompareFolded(Raw(i), s) > 0;
-        });
-        if (at == FNameList.begin() || CompareFolded(Raw(*(at - 1)), Name) != 0)
-            return -1;
-        return *(at - 1);
+    const auto compare = [this](int i, QStringView s) {
+        return FSplitLines ? CompareNameFolded(Raw(i), s) : CompareFolded(Raw(i), s);
+    };
+    // Names are mostly looked up in the order of their lines: the line after the one
+    // found last is tried first. Only while no two lines share a name, since among
+    // equal names the search finds the one entered last.
+    const int next = FHint + 1;
+    if (FNamesUnique && next < Count() && compare(next, Name) == 0) {
+        FHint = next;
+        return next;
     }
-    auto at = std::upper_bound(FNameList.begin(), FNameList.end(), Name, [this](QStringView s, int i) {
-        return CompareNameFolded(Raw(i), s) > 0;
-    });
-    if (at == FNameList.begin() || CompareNameFolded(Raw(*(at - 1)), Name) != 0)
+    auto at = std::upper_bound(FNameList.begin(), FNameList.end(), Name,
+                               [&compare](QStringView s, int i) { return compare(i, s) > 0; });
+    if (at == FNameList.begin() || compare(*(at - 1), Name) != 0)
         return -1;
-    return *(at - 1);
+    FHint = *(at - 1);
+    return FHint;
 }
 
 QByteArrayView TFastStringList::RawLine(int Index) const
@@ -473,6 +480,7 @@ void TFastStringList::AppendBaseUnindexed(qsizetype Offset, qsizetype Length, pl
         return;
     }
     Touched();
+    FNamesUnique = false;  // until indexed
     FList.push_back(TLine{uint32_t(Offset), uint32_t(Length)});
     PutObject(AObject);
 }
@@ -480,6 +488,7 @@ void TFastStringList::AppendBaseUnindexed(qsizetype Offset, qsizetype Length, pl
 void TFastStringList::AppendUnindexed(QByteArrayView raw, platform::TObject* AObject)
 {
     Touched();
+    FNamesUnique = false;  // until indexed
     FList.push_back(Own(raw));
     PutObject(AObject);
 }
@@ -487,6 +496,7 @@ void TFastStringList::AppendUnindexed(QByteArrayView raw, platform::TObject* AOb
 void TFastStringList::AppendContinuationUnindexed(QByteArrayView raw)
 {
     Touched();
+    FNamesUnique = false;  // until indexed
     TLine& last = FList.back();
     if (!(last.length & kOwned)) {
         // Still one stretch of the shared bytes when only a CR LF lies between.
@@ -571,8 +581,12 @@ void TFastStringList::Reindex()
                 return CompareFolded(a.name, b.name) < 0;
             });
         }
-        for (int i = 0; i < count; ++i)
+        FNamesUnique = true;
+        for (int i = 0; i < count; ++i) {
             FNameList[size_t(i)] = entries[i].index;
+            if (i > 0 && CompareFolded(entries[i - 1].name, entries[i].name) == 0)
+                FNamesUnique = false;
+        }
     };
     if (n <= kSmallList) {
         TEntry entries[kSmallList];

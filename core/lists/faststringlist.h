@@ -155,6 +155,8 @@ private:
     bool FSplitLines = true;
     mutable bool FValueListValid = true;
     bool FImageInBase = false;
+    bool FNamesUnique = true;  // false: two lines may share a name
+    mutable int FHint = -1;    // the line IndexOfName found last
     // A section's written text ("[name]", its lines, the empty line) as the bytes at
     // FImageOffset of FBase (FImageInBase) or of its own image (FImageOffset -1: not
     // known), and where the file holds it now (-1: not known). Lets a save skip the

@@ -192,6 +192,21 @@ TEST_F(FastMemIniFileTest, DuplicateSectionsAreReadFromTheLaterAndBothWrittenBac
     EXPECT_EQ(ReadFile("d.ini"), kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nz=1\r\n\r\n[a]\r\nk=2\r\n\r\n");
 }
 
+TEST_F(FastMemIniFileTest, DuplicateKeysReadInLineOrderGiveTheLaterLine)
+{
+    WriteFile("k.ini", kBom + "[S]\r\na=1\r\nb=2\r\nA=3\r\nc=4\r\n\r\n[T]\r\na=5\r\nb=6\r\n\r\n");
+    TFastMemIniFile ini(Path("k.ini"));
+    const struct
+    {
+        const char* key;
+        const char* value;
+    } reads[] = {{"a", "3"}, {"b", "2"}, {"A", "3"}, {"c", "4"}};
+    for (const auto& r : reads)
+        EXPECT_EQ(ini.ReadString("S", r.key, "-"), QString::fromUtf8(r.value)) << r.key;
+    EXPECT_EQ(ini.ReadString("T", "a", "-"), QStringLiteral("5"));
+    EXPECT_EQ(ini.ReadString("T", "b", "-"), QStringLiteral("6"));
+}
+
 TEST_F(FastMemIniFileTest, WritesSectionsWithContinuationsAndAnEmptyLineAfterEach)
 {
     {

@@ -57,6 +57,29 @@ TEST(FastStringList, SearchAmongEqualEntriesFindsTheOneAddedLast)
     EXPECT_EQ(list.IndexOf(u"3"), 1);
 }
 
+TEST(FastStringList, LookupsInLineOrderStillFindTheEntryEnteredLast)
+{
+    // Names read in the order of their lines, as a section is mostly read: where
+    // lines share a name, the one entered last answers, however the reads go.
+    TFastStringList list;
+    for (const char* line : {"a=1", "b=2", "A=3", "c=4"})
+        list.Add(QString::fromUtf8(line));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(list.IndexOfName(u"a"), 2);
+        EXPECT_EQ(list.IndexOfName(u"b"), 1);
+        EXPECT_EQ(list.IndexOfName(u"A"), 2);
+        EXPECT_EQ(list.IndexOfName(u"c"), 3);
+    }
+    list.Delete(2);
+    EXPECT_EQ(list.IndexOfName(u"a"), 0);
+    EXPECT_EQ(list.IndexOfName(u"b"), 1);
+    EXPECT_EQ(list.IndexOfName(u"c"), 2);
+    list.SetStrings(0, QStringLiteral("C=5"));  // re-entered: now the last of the two
+    EXPECT_EQ(list.IndexOfName(u"b"), 1);
+    EXPECT_EQ(list.IndexOfName(u"c"), 0);
+    EXPECT_EQ(list.IndexOfName(u"a"), -1);
+}
+
 TEST(FastStringList, ValueSearchAfterChangesFindsTheEntryEnteredLast)
 {
     // The value index is built when a search asks for it; equal values still rank by
