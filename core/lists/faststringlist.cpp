@@ -558,33 +558,50 @@ void TFastStringList::Reindex()
     FList.shrink_to_fit();  // loaded lists rarely grow again; short lines feel the slack
     const int n = Count();
     FNameList.resize(size_t(n));
-    // Each name found once; equal names keep their order. A section's few keys are
-    // sorted by insertion, which needs no buffer.
+    // Each name found once, with its first eight bytes folded and packed into a
+    // number when they are plain ASCII: most comparisons end there. Equal names keep
+    // their order. A section's few keys are sorted by insertion, which needs no buffer.
     struct TEntry
     {
+        uint64_t head;  // the folded bytes, the first in the high bits; 0 past the end
+        bool plain;     // head stands for the name's first eight bytes
         QByteArrayView name;
         int index;
     };
-    auto sortEntries = [this](TEntry* entries, int count) {
-        for (int i = 0; i < count; ++i)
-            entries[i] = TEntry{NameOf(i), i};
+    // < 0, 0, > 0 as CompareFolded of the names.
+    const auto compare = [](const TEntry& a, const TEntry& b) {
+        if (a.plain && b.plain && a.head != b.head)
+            return a.head < b.head ? -1 : 1;
+        return CompareFolded(a.name, b.name);
+    };
+    auto sortEntries = [this, &compare](TEntry* entries, int count) {
+        for (int i = 0; i < count; ++i) {
+            TEntry e{0, true, NameOf(i), i};
+            const qsizetype k = std::min<qsizetype>(e.name.size(), 8);
+            for (qsizetype b = 0; b < k; ++b) {
+                const unsigned char c = static_cast<unsigned char>(e.name[b]);
+                e.plain = e.plain && IsPlainAscii(c);
+                e.head |= uint64_t(FoldAscii(c)) << (56 - 8 * b);
+            }
+            entries[i] = e;
+        }
         if (count <= kSmallList) {
             for (int i = 1; i < count; ++i) {
                 const TEntry e = entries[i];
-                int j = i;
-                for (; j > 0 && CompareFolded(e.name, entries[j - 1].name) < 0; --j)
-                    entries[j] = entries[j - 1];
-                entries[j] = e;
+                // After the equal names before it.
+                const TEntry* at = std::upper_bound(
+                    entries, entries + i, e, [&compare](const TEntry& x, const TEntry& y) { return compare(x, y) < 0; });
+                std::move_backward(entries + (at - entries), entries + i, entries + i + 1);
+                entries[at - entries] = e;
             }
         } else {
-            std::stable_sort(entries, entries + count, [](const TEntry& a, const TEntry& b) {
-                return CompareFolded(a.name, b.name) < 0;
-            });
+            std::stable_sort(entries, entries + count,
+                             [&compare](const TEntry& a, const TEntry& b) { return compare(a, b) < 0; });
         }
         FNamesUnique = true;
         for (int i = 0; i < count; ++i) {
             FNameList[size_t(i)] = entries[i].index;
-            if (i > 0 && CompareFolded(entries[i - 1].name, entries[i].name) == 0)
+            if (i > 0 && compare(entries[i - 1], entries[i]) == 0)
                 FNamesUnique = false;
         }
     };

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <random>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -205,6 +207,37 @@ TEST_F(FastMemIniFileTest, DuplicateKeysReadInLineOrderGiveTheLaterLine)
         EXPECT_EQ(ini.ReadString("S", r.key, "-"), QString::fromUtf8(r.value)) << r.key;
     EXPECT_EQ(ini.ReadString("T", "a", "-"), QStringLiteral("5"));
     EXPECT_EQ(ini.ReadString("T", "b", "-"), QStringLiteral("6"));
+}
+
+TEST_F(FastMemIniFileTest, KeysOfLoadedSectionsAreFoundInAnyOrder)
+{
+    // Sections of few and of many keys: names sharing their first eight bytes or
+    // differing in them, in other letter cases (the later line answers), with Polish
+    // letters early and late; every key read in a shuffled order, and names that are
+    // missing or only a prefix of a key found missing.
+    const QStringList stems = {QStringLiteral("Pole"), QStringLiteral("POLE"), QStringLiteral("PoleDlugieX"),
+                               QStringLiteral("Zażółć"), QStringLiteral("ZAŻÓŁĆ"), QStringLiteral("abcdefgh"),
+                               QStringLiteral("abcdefghą"), QStringLiteral("ą")};
+    std::mt19937 rng(5);
+    for (const int count : {12, 40, 200}) {
+        QByteArray text = kBom + "[S]\r\n";
+        std::map<QString, QString> expected;  // by the folded name: the later line's value
+        for (int i = 0; i < count; ++i) {
+            const QString key = stems[int(rng() % stems.size())] + QString::number(rng() % (count / 4));
+            const QString value = QString::number(i);
+            text += key.toUtf8() + '=' + value.toUtf8() + "\r\n";
+            expected[key.toLower()] = value;
+        }
+        WriteFile("many.ini", text + "\r\n");
+        TFastMemIniFile ini(Path("many.ini"));
+        std::vector<std::pair<QString, QString>> reads(expected.begin(), expected.end());
+        std::shuffle(reads.begin(), reads.end(), rng);
+        for (const auto& [key, value] : reads)
+            EXPECT_EQ(ini.ReadString(QStringLiteral("S"), key.toUpper(), QStringLiteral("-")), value) << count << ' ' << key.toStdString();
+        for (const QString& missing : {QStringLiteral("Pol"), QStringLiteral("Pole"), QStringLiteral("abcdefghi"),
+                                       QStringLiteral("Zażółć999"), QString()})
+            EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), missing)) << count << ' ' << missing.toStdString();
+    }
 }
 
 TEST_F(FastMemIniFileTest, WritesSectionsWithContinuationsAndAnEmptyLineAfterEach)
