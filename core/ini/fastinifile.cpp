@@ -853,8 +853,16 @@ QString TFastMemIniFile::ReadString(const QString& Section, const QString& Ident
     if (section->Raw(i).size() < kCachedValueSize)
         return section->GetValue(i);
     TReadCache& cache = FReadCache;
-    if (cache.list != section || cache.generation != section->FGeneration || cache.index != i)
-        cache = TReadCache{section, section->FGeneration, i, section->GetValue(i)};
+    if (cache.list != section || cache.generation != section->FGeneration || cache.index != i) {
+        // Into the buffer of the value read before, once its reader let it go: long
+        // values read one after the other reuse one buffer instead of each allocating
+        // and freeing its own.
+        cache.list = nullptr;
+        section->GetValueInto(i, cache.value);
+        cache.generation = section->FGeneration;
+        cache.index = i;
+        cache.list = section;
+    }
     return cache.value;
 }
 

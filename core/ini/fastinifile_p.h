@@ -207,6 +207,8 @@ inline bool EqualsExact(QByteArrayView a, QStringView b)
 // The text a written-form line stands for.
 // mayHaveBreaks false: the caller knows raw holds no line break (nothing to look for).
 QString DecodeLine(QByteArrayView raw, bool mayHaveBreaks = true);
+// The same into text, whose buffer is reused when nothing else shares it.
+void DecodeLineInto(QByteArrayView raw, bool mayHaveBreaks, QString& text);
 // Appends text in the written form (UTF-8, a blank after every line break).
 void AppendEncoded(QByteArray& out, QStringView text);
 QByteArray EncodeLine(QStringView text);

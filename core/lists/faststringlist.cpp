@@ -5,6 +5,8 @@
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
@@ -13,12 +15,11 @@ namespace core {
 
 namespace ini_detail {
 
-QString DecodeLine(QByteArrayView raw, bool mayHaveBreaks)
+namespace {
+
+// Drops the blank that follows every line break.
+void DropBlanksAfterBreaks(QString& text)
 {
-    QString text = platform::Utf8ToText(raw);
-    if (!mayHaveBreaks || (!raw.contains('\r') && !raw.contains('\n')))
-        return text;
-    // Drop the blank that follows every line break.
     qsizetype out = 0;
     const qsizetype n = text.size();
     QChar* d = text.data();
@@ -31,7 +32,35 @@ QString DecodeLine(QByteArrayView raw, bool mayHaveBreaks)
             ++i;
     }
     text.truncate(out);
+}
+
+bool HoldsBreak(QByteArrayView raw)
+{
+    return raw.contains('\r') || raw.contains('\n');
+}
+
+} // namespace
+
+QString DecodeLine(QByteArrayView raw, bool mayHaveBreaks)
+{
+    QString text = platform::Utf8ToText(raw);
+    if (mayHaveBreaks && HoldsBreak(raw))
+        DropBlanksAfterBreaks(text);
     return text;
+}
+
+void DecodeLineInto(QByteArrayView raw, bool mayHaveBreaks, QString& text)
+{
+    if (!text.isDetached())
+        text = QString();  // shared: never written into
+    // As platform::Utf8ToText: a leading byte-order mark stays a character.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    text.resize(decoder.requiredSpace(raw.size()));
+    QChar* const begin = text.data();
+    text.truncate(decoder.appendToBuffer(begin, raw) - begin);
+    if (mayHaveBreaks && HoldsBreak(raw))
+        DropBlanksAfterBreaks(text);
 }
 
 void AppendEncoded(QByteArray& out, QStringView text)
@@ -390,6 +419,17 @@ QString TFastStringList::GetValue(int Index) const
     if (eq < 0)
         return QString();
     return DecodeLine(raw.sliced(eq + 1), HasBreaks(Index));
+}
+
+void TFastStringList::GetValueInto(int Index, QString& Value) const
+{
+    CheckIndex(Index);
+    const QByteArrayView raw = Raw(Index);
+    const qsizetype eq = FSplitLines ? raw.indexOf('=') : -1;
+    if (eq < 0)
+        Value = QString();
+    else
+        DecodeLineInto(raw.sliced(eq + 1), HasBreaks(Index), Value);
 }
 
 void TFastStringList::AsStrings(platform::TStringList& Strings) const

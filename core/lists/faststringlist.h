@@ -62,6 +62,8 @@ public:
     QString GetName(int Index) const;
     // The text after the first "=" (empty when it has none).
     QString GetValue(int Index) const;
+    // The same into Value, reusing its buffer when nothing else shares it.
+    void GetValueInto(int Index, QString& Value) const;
     // Fills Strings (cleared first) with the lines in order, without objects.
     void AsStrings(platform::TStringList& Strings) const;
 

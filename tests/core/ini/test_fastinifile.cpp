@@ -656,6 +656,41 @@ TEST_F(FastMemIniFileTest, LongValuesReadAgainFollowEveryChange)
     EXPECT_EQ(ini.ReadString("B", "v"), QString::fromLatin1(b));
 }
 
+TEST_F(FastMemIniFileTest, LongValuesReadOneAfterAnotherKeepTheirText)
+{
+    // Long values read one after another, some held by the reader and some let go at
+    // once: each keeps its text, whatever is read next (shorter or longer, with line
+    // breaks, with a leading U+FEFF, with Polish letters).
+    const QString values[] = {
+        QString(3000, u'a'),
+        QString(1500, u'ż') + u'.',
+        QChar(0xFEFF) + QString(2000, u'b'),
+        QString(1200, u'c') + QStringLiteral("\r\n\r\nd\r\ne") + QString(1200, u'f'),
+        QString(5000, u'g'),
+        QString(1100, u'h'),
+    };
+    const int count = int(std::size(values));
+    const auto key = [](int i) { return QStringLiteral("k%1").arg(i); };
+    {
+        TFastMemIniFile ini(Path("seq.ini"), false, TTextEncoding::UTF8);
+        for (int i = 0; i < count; ++i)
+            ini.WriteString(QStringLiteral("S"), key(i), values[i]);
+        ini.Flush();
+    }
+    TFastMemIniFile ini(Path("seq.ini"));
+    std::vector<QString> held;
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0)
+            held.push_back(ini.ReadString(QStringLiteral("S"), key(i)));
+        else
+            EXPECT_EQ(ini.ReadString(QStringLiteral("S"), key(i)), values[i]) << i;
+    }
+    for (size_t k = 0; k < held.size(); ++k)
+        EXPECT_EQ(held[k], values[2 * k]) << k;
+    for (int i = count - 1; i >= 0; --i)
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), key(i)), values[i]) << i;
+}
+
 TEST_F(FastMemIniFileTest, SectionValuesRenameAndListing)
 {
     WriteFile("r.ini", kBom + "[A]\r\nk=1\r\nj=2\r\n\r\n");
