@@ -99,7 +99,7 @@ TExampleValues ExampleInput()
         {fPoczta, QStringLiteral("Lublin")},
         {fKrs, QStringLiteral("0000012345")},
         {fCelOpp, QStringLiteral("Hospicjum dziecięce")},
-        {fRachunek, QStringLiteral("12 1020 3147 0000 1234 5678 9012")},
+        {fRachunek, QStringLiteral("12102031470000123456789012")},
         {fTelefon, QStringLiteral("601 234 567")},
         {fEmail, QStringLiteral("m.wisniewska@example.pl")},
     };
