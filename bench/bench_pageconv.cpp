@@ -127,11 +127,7 @@ TBench* g_bench = nullptr;
 // A conversion from scratch: no page texts cached, no data fields kept.
 void Forget(TTecla3DLL& adapter)
 {
-    adapter.FXMLStron.Reset();
-    for (int i = 0; i < adapter.listaDataField.Count(); ++i)
-        delete adapter.listaDataField.Objects(i);
-    adapter.listaDataField.Clear();
-    adapter.listaDataField_sort.Clear();
+    adapter.ForgetConvertedPages();
 }
 
 int64_t ConvertAll(TTecla3DLL& adapter, int pages)

@@ -173,6 +173,10 @@ public:
     // the adapter's lists unless it holds them already, and element IDs continue after
     // the page's.
     void TakePageFields(int32_t PageNum, const std::shared_ptr<TCachedPageFields>& Fields);
+    // Forgets every converted page and finished definition: the kept texts, the page
+    // cache and the data-field definitions (nothing may hold them any more). For
+    // measurements that start afresh.
+    void ForgetConvertedPages();
 
     // --- Calculation entry points ----------------------------------------------------
     // The module's procedures (codes 211 to 213), null when it has none.

@@ -236,6 +236,22 @@ void TTecla3DLL::TakePageFields(int32_t PageNum, const std::shared_ptr<TCachedPa
         listaDataField_sort.AddObject(key, field);
 }
 
+void TTecla3DLL::ForgetConvertedPages()
+{
+    FXML = {};
+    DropPageCache();
+    std::unordered_set<const platform::TObject*> shared;
+    for (const auto& set : FSharedPageFields)
+        for (const auto& field : set->Fields)
+            shared.insert(field.get());
+    for (int i = listaDataField.Count() - 1; i >= 0; --i)
+        if (!shared.contains(listaDataField.Objects(i)))
+            delete listaDataField.Objects(i);
+    listaDataField.Clear();
+    listaDataField_sort.Clear();
+    FSharedPageFields.clear();
+}
+
 QString TTecla3DLL::GetXML()
 {
     return DefinitionText(true);

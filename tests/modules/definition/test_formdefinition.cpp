@@ -297,6 +297,18 @@ TEST_F(FormDefinition, AnotherModuleFileWritesItsOwnDefinition)
     EXPECT_TRUE(second.contains(u"SYMBOL=\"INNY\""_qs)) << second.left(200).toStdString();
 }
 
+TEST_F(FormDefinition, ForgettingTheConvertedPagesWritesTheSameDefinitionAfresh)
+{
+    auto adapter = Load(f3m_VKD5);
+    const QString first = adapter->GetXML();
+    adapter->ForgetConvertedPages();
+    EXPECT_EQ(adapter->DataFieldCount(), 0);
+    ClearLog(*adapter);
+    EXPECT_EQ(adapter->GetXML(), first);
+    EXPECT_EQ(CallLog(*adapter).filter(u"Page/1/"_qs).size(), 5) << "the pages are converted again";
+    EXPECT_EQ(adapter->DataFieldCount(), 2);
+}
+
 TEST_F(FormDefinition, AnInactiveModuleIsRefusedAndNothingIsKept)
 {
     auto adapter = NewAdapter(Module());
