@@ -207,6 +207,15 @@ TEST_F(FormDefinition, HeaderValuesAreEscaped)
     EXPECT_EQ(lines.value(1), u"<FDEF SYMBOL=\"A&quot;B&lt;C\" VERSION=\"TECLA3\">"_qs);
 }
 
+TEST_F(FormDefinition, SeparatorsAModuleDoesNotGiveAreWrittenEmpty)
+{
+    const QByteArray answers = QByteArray(kAnswers) + "109 = 0\n";
+    const QString text = Load(f3m_VKD5, answers.constData(), "")->GetXML();
+    EXPECT_FALSE(text.contains(QChar(0))) << "no XML reader accepts a NUL character";
+    EXPECT_TRUE(Lines(text).contains(u"<DC>\"\"</DC>"_qs));
+    EXPECT_TRUE(Lines(text).contains(u"<TC>\"\"</TC>"_qs));
+}
+
 TEST_F(FormDefinition, DataSectionNamesAreEscaped)
 {
     const QStringList lines = Lines(Load(f3m_VKD5Res)->GetXMLUseRes());
