@@ -56,8 +56,9 @@ private:
     void MoveToVector(size_t Capacity) const
     {
         if (!FInVector) {
-            FVector.reserve(Capacity > FCount ? Capacity : FCount);
-            FVector.assign(FInline, FInline + FCount);
+            const size_t count = FCount < N ? FCount : N;  // bounded for the compiler's sake
+            FVector.reserve(Capacity > count ? Capacity : count);
+            FVector.assign(FInline, FInline + count);
             FInVector = true;
         } else {
             FVector.reserve(Capacity);
