@@ -128,7 +128,7 @@ TEST(FormModuleInterface, ExtendedInRecordsKeepsItsPlace)
     tRTypowPol record{};
     std::memset(&record, 0xEE, sizeof record);
     record.zaokr = 0.01L;
-    EXPECT_EQ(record.zaokr, 0.01L);
+    EXPECT_EQ(+record.zaokr, 0.01L);
     EXPECT_EQ(record.dokl, 0xEE) << "the value spilled over its place";
     EXPECT_EQ(record.typ, 0xEE);
 }

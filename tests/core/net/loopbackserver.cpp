@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <openssl/crypto.h>
 
 namespace testnet {
 
@@ -205,6 +206,10 @@ LoopbackServer::~LoopbackServer()
             delete d->server;
             d->server = nullptr;
             delete stopper;
+            // OpenSSL frees a thread's random generators and error state when it
+            // learns that the thread ends, which for a Qt thread can come after the
+            // process's leak check; the server's thread says so itself.
+            OPENSSL_thread_stop();
             done.release();
         },
         Qt::QueuedConnection);

@@ -150,7 +150,7 @@ TEST(FieldDefinitions, EachKindMakesItsValueWithOneReference)
         }
         value.reset();
         EXPECT_EQ(def->RefCount(), 1);
-        BasicRelease(def.release(), false);
+        BasicRelease(def.release(), true);
     }
 }
 

@@ -272,7 +272,7 @@ TEST(DrukFormularz, DataFieldsClearParamBit22AndOldModulesExtras)
         EXPECT_EQ(hdr->rowno, 0);
         const auto* copy = static_cast<const tRekTekstowWPolach*>(hdr->tab);
         const uint16_t expected = wersjaDIG == 0 ? 0 : 12;
-        EXPECT_EQ(fields[0].maxZn, expected) << "the module's own records";
+        EXPECT_EQ(+fields[0].maxZn, expected) << "the module's own records";
         EXPECT_EQ(copy[0].maxZn, expected);
         EXPECT_EQ(copy[0].paramPola, wersjaDIG == 0 ? 0 : 4);
         EXPECT_EQ(copy[0].maskaHi, wersjaDIG == 0 ? 0 : 1);

@@ -163,7 +163,7 @@ TEST(TypyPolList, KeepsCopiesAndTheFirstRecordOfANumber)
 
     ASSERT_NE(list.Find(u"12"), nullptr);
     EXPECT_EQ(list.Find(u"12")->typ, tp_kwota);
-    EXPECT_EQ(list.Find(u"12")->zaokr, 0.01L);
+    EXPECT_EQ(+list.Find(u"12")->zaokr, 0.01L);
     EXPECT_EQ(list.Find(u"3")->typ, tp_data);
     EXPECT_EQ(list.Find(u"4"), nullptr);
     EXPECT_EQ(list.Count(), 2);

@@ -172,11 +172,11 @@ TEST_F(SampleForm, CombFieldsCarryTheirCells)
         const TRInfoHdrPola* header = nullptr;
         const tRekTekstowWPolach* record = FindField(*RecordedPage(c.page), c.nr, &header);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(header->rowno, 1);
-        EXPECT_EQ(header->grKratki, 1);
-        EXPECT_EQ(header->ile, 1);
+        EXPECT_EQ(+header->rowno, 1);
+        EXPECT_EQ(+header->grKratki, 1);
+        EXPECT_EQ(+header->ile, 1);
         // The module reports a current record layout, so the cell count survives.
-        EXPECT_EQ(record->maxZn, c.cells);
+        EXPECT_EQ(+record->maxZn, c.cells);
         EXPECT_EQ((record->xp - record->xl) / c.cells, 45);
     }
 }
@@ -194,12 +194,12 @@ TEST_F(SampleForm, PlainFieldsAlignByTheirType)
         const TRInfoHdrPola* header = nullptr;
         const tRekTekstowWPolach* record = FindField(*RecordedPage(c.page), c.nr, &header);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(header->wyr, c.wyr);
-        EXPECT_EQ(header->rowno, 0);
-        EXPECT_EQ(header->grKratki, -1);
-        EXPECT_EQ(header->wys, 40);
-        EXPECT_EQ(record->maxLin, c.maxLin);
-        EXPECT_LT(record->xl, record->xp);
+        EXPECT_EQ(+header->wyr, c.wyr);
+        EXPECT_EQ(+header->rowno, 0);
+        EXPECT_EQ(+header->grKratki, -1);
+        EXPECT_EQ(+header->wys, 40);
+        EXPECT_EQ(+record->maxLin, c.maxLin);
+        EXPECT_LT(+record->xl, +record->xp);
     }
 }
 
@@ -237,11 +237,11 @@ TEST_F(SampleForm, ReportsTheFieldTypes)
         SCOPED_TRACE(c.nr);
         ASSERT_EQ(types.count(c.nr), 1u);
         const tRTypowPol& type = types[c.nr];
-        EXPECT_EQ(type.typ, c.typ);
-        EXPECT_EQ(type.zaokr, c.zaokr);
-        EXPECT_EQ(type.dokl, c.dokl);
-        EXPECT_EQ(type.skladDaty, c.skladDaty);
-        EXPECT_EQ(type.obcGr, 0);
+        EXPECT_EQ(tTypPola(type.typ), c.typ);
+        EXPECT_EQ(+type.zaokr, c.zaokr);
+        EXPECT_EQ(+type.dokl, c.dokl);
+        EXPECT_EQ(+type.skladDaty, c.skladDaty);
+        EXPECT_EQ(+type.obcGr, 0);
     }
     // Every field has its type.
     EXPECT_EQ(types.size(), size_t(kFields));
