@@ -130,7 +130,7 @@ TEST(FormModuleInterface, ExtendedInRecordsKeepsItsPlace)
     record.zaokr = 0.01L;
     EXPECT_EQ(+record.zaokr, 0.01L);
     EXPECT_EQ(record.dokl, 0xEE) << "the value spilled over its place";
-    EXPECT_EQ(record.typ, 0xEE);
+    EXPECT_EQ(+record.typ, 0xEE);
 }
 
 TEST(FormModuleInterface, PacksDatesAsModulesDo)

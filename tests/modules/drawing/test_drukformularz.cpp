@@ -111,23 +111,23 @@ TEST(DrukFormularz, RecordsEachKindWithTheRecordObjectsStateAtTheTime)
     EXPECT_EQ(static_cast<const tRekKreski*>(rec.Hdr<TRInfoHdrKreski>(0)->tab)->gr, 5);
     EXPECT_EQ(rec.Hdr<TRInfoHdrObszary>(1)->wzor, 3);
     const auto* ramki = rec.Hdr<TRInfoHdrRamki>(3);
-    EXPECT_EQ(ramki->szer, 40);
-    EXPECT_EQ(ramki->wys, 50);
+    EXPECT_EQ(+ramki->szer, 40);
+    EXPECT_EQ(+ramki->wys, 50);
     EXPECT_EQ(ramki->nrf, 2);
-    EXPECT_EQ(ramki->str, 6);
+    EXPECT_EQ(+ramki->str, 6);
     const auto* teksty = rec.Hdr<TRInfoHdrTeksty>(4);
-    EXPECT_EQ(teksty->szer, 10);
-    EXPECT_EQ(teksty->wys, 20);
-    EXPECT_EQ(teksty->gr, 700);
-    EXPECT_EQ(teksty->kat, 900);
+    EXPECT_EQ(+teksty->szer, 10);
+    EXPECT_EQ(+teksty->wys, 20);
+    EXPECT_EQ(+teksty->gr, 700);
+    EXPECT_EQ(+teksty->kat, 900);
     const auto* pola = rec.Hdr<TRInfoHdrPola>(6);
-    EXPECT_EQ(pola->szer, 100);
-    EXPECT_EQ(pola->wys, 200);
+    EXPECT_EQ(+pola->szer, 100);
+    EXPECT_EQ(+pola->wys, 200);
     EXPECT_EQ(pola->wyr, 2);
     EXPECT_EQ(pola->nrf, 3);
-    EXPECT_EQ(pola->rowno, 1);
-    EXPECT_EQ(pola->grKratki, 4);
-    EXPECT_EQ(pola->str, 6);
+    EXPECT_EQ(+pola->rowno, 1);
+    EXPECT_EQ(+pola->grKratki, 4);
+    EXPECT_EQ(+pola->str, 6);
     EXPECT_EQ(rec.Hdr<TRInfoHdrTypyPol>(7)->str, 3);
     EXPECT_EQ(rec.Hdr<TRInfoHdrRysunki>(8)->tlo, 1);
     EXPECT_EQ(rec.Hdr<TRInfoHdrRysunki>(8)->dane, 77);
@@ -203,11 +203,11 @@ TEST(DrukFormularz, KeepsCopiesOfTheModulesRecordsAndTexts)
     picture.nazwa = nullptr;
 
     const auto* copied = static_cast<const tRekTekstow*>(rec.Hdr<TRInfoHdrTeksty>(0)->tab);
-    EXPECT_EQ(copied[0].x1, 10);
+    EXPECT_EQ(+copied[0].x1, 10);
     EXPECT_EQ(Wide(copied[0].tx), QStringLiteral("Zeznanie"));
     // Packed records: compare copies, never references into them.
     EXPECT_EQ(static_cast<const char16_t*>(copied[1].tx), nullptr);
-    EXPECT_EQ(copied[1].nrRes, 5);
+    EXPECT_EQ(+copied[1].nrRes, 5);
     const auto* pictures = static_cast<const tRekRysunkow*>(rec.Hdr<TRInfoHdrRysunki>(1)->tab);
     EXPECT_EQ(Wide(static_cast<const char16_t*>(pictures[0].nazwa)), QStringLiteral("tlo_BG.wmf"));
 }
@@ -268,15 +268,15 @@ TEST(DrukFormularz, DataFieldsClearParamBit22AndOldModulesExtras)
         rec.W()->RysujTekstyWPolach(fields, 1, 10, 20, 1, 2, 3);
         EXPECT_EQ(rec.RObject()->Get_param(), 0x00000001);
         const auto* hdr = rec.Hdr<TRInfoHdrPola>(0);
-        EXPECT_EQ(hdr->grKratki, -1);
-        EXPECT_EQ(hdr->rowno, 0);
+        EXPECT_EQ(+hdr->grKratki, -1);
+        EXPECT_EQ(+hdr->rowno, 0);
         const auto* copy = static_cast<const tRekTekstowWPolach*>(hdr->tab);
         const uint16_t expected = wersjaDIG == 0 ? 0 : 12;
         EXPECT_EQ(+fields[0].maxZn, expected) << "the module's own records";
-        EXPECT_EQ(copy[0].maxZn, expected);
+        EXPECT_EQ(+copy[0].maxZn, expected);
         EXPECT_EQ(copy[0].paramPola, wersjaDIG == 0 ? 0 : 4);
         EXPECT_EQ(copy[0].maskaHi, wersjaDIG == 0 ? 0 : 1);
-        EXPECT_EQ(fields[1].maxZn, wersjaDIG == 0 ? 0 : 7);
+        EXPECT_EQ(+fields[1].maxZn, wersjaDIG == 0 ? 0 : 7);
     }
 }
 

@@ -126,13 +126,13 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     // The types come from pass 3, before the module set its font name.
     EXPECT_EQ(QString::fromUtf16(page->Items(0)->FontName), QString());
     const auto* types = static_cast<const TRInfoHdrTypyPol*>(page->Items(0)->InfoHdr);
-    EXPECT_EQ(types->str, 1);
+    EXPECT_EQ(+types->str, 1);
     EXPECT_EQ(static_cast<const tRTypowPol*>(types->tab)[0].zaokr, 0.01L);
     const auto* types0 = static_cast<const TRInfoHdrTypyPol*>(page->Items(1)->InfoHdr);
     EXPECT_EQ(static_cast<const tRTypowPol*>(types0->tab)[0].skladDaty, 7);
 
     const auto* lines = static_cast<const TRInfoHdrKreski*>(page->Items(2)->InfoHdr);
-    ASSERT_EQ(lines->ile, 2);
+    ASSERT_EQ(+lines->ile, 2);
     EXPECT_EQ(static_cast<const tRekKreski*>(lines->tab)[1].y2, 9);
     EXPECT_EQ(page->Items(2)->nrKoloru, 2);
     EXPECT_EQ(page->Items(2)->FontName, nullptr);
@@ -160,14 +160,14 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     const int8_t grKratki[] = {-1, -1, 3, 2};
     for (int i = 0; i < 4; ++i) {
         const auto* hdr = static_cast<const TRInfoHdrPola*>(page->Items(pola + i)->InfoHdr);
-        EXPECT_EQ(hdr->grKratki, grKratki[i]) << i;
+        EXPECT_EQ(+hdr->grKratki, grKratki[i]) << i;
         EXPECT_EQ(static_cast<const tRekTekstowWPolach*>(hdr->tab)[0].nrp, 9 + i);
         EXPECT_EQ(static_cast<const tRekTekstowWPolach*>(hdr->tab)[0].maxZn, 8) << "wersjaDIG 1 keeps them";
     }
     EXPECT_EQ(static_cast<const TRInfoHdrPola*>(page->Items(pola)->InfoHdr)->wys, 50);
 
     const auto* pictures = static_cast<const TRInfoHdrRysunki*>(page->Items(20)->InfoHdr);
-    ASSERT_EQ(pictures->ile, 2);
+    ASSERT_EQ(+pictures->ile, 2);
     EXPECT_EQ(pictures->tlo, 1);
     EXPECT_EQ(pictures->dane, 5);
     EXPECT_EQ(TextOf(static_cast<const tRekRysunkow*>(pictures->tab)[0].nazwa), QStringLiteral("tło_BG.wmf"));
@@ -251,7 +251,7 @@ TEST_P(DrawingModule, DataFieldsOfOldModulesLoseTheirExtrasInTheModuleToo)
     EXPECT_TRUE(log.contains(QStringLiteral("R kt=0")));
     const TRProjectArr fields = adapter->GetProjectArrItems(0, 0);
     const auto* copy = static_cast<const tRekTekstowWPolach*>(static_cast<const TRInfoHdrPola*>(fields.InfoHdr)->tab);
-    EXPECT_EQ(copy[0].maxZn, 0);
+    EXPECT_EQ(+copy[0].maxZn, 0);
     EXPECT_EQ(copy[0].paramPola, 0);
     EXPECT_EQ(copy[0].maskaHi, 0);
 }

@@ -16,7 +16,7 @@ TEST(SubfieldTable, ReadsTheEntriesOfAField)
                                               "7=\r\n7=2\r\no2=Inny\r\nx2=koniec opisu\r\n8=1\r\no1=Ósme"));
     const TTecla3SubFieldsArray seven = table.Subfields(7);
     ASSERT_EQ(seven.size(), 2u);
-    EXPECT_EQ(seven[0].nrPola, 1);
+    EXPECT_EQ(+seven[0].nrPola, 1);
     EXPECT_EQ(seven[0].caption, QStringLiteral("Adres\r\nzamieszkania"));
     EXPECT_EQ(seven[0].params, 3);
     EXPECT_EQ(seven[0].userSymbol, QStringLiteral("ADR"));
@@ -24,7 +24,7 @@ TEST(SubfieldTable, ReadsTheEntriesOfAField)
     EXPECT_EQ(seven[0].SubfieldType, 2);
     EXPECT_EQ(seven[0].TypParam, 4);
     EXPECT_EQ(seven[0].BitsCaptions, QStringLiteral("a;b"));
-    EXPECT_EQ(seven[1].nrPola, 2);
+    EXPECT_EQ(+seven[1].nrPola, 2);
     EXPECT_EQ(seven[1].caption, QStringLiteral("Inny"));
     EXPECT_FALSE(seven[1].UseSubfieldType);
     EXPECT_EQ(seven[1].params, 0);

@@ -57,8 +57,8 @@ TEST_F(ProjectArrTest, CopiesOutliveTheirSource)
     std::memset(lines, 0x55, sizeof lines);
     wide[0] = u'X';
     ansi[0] = 'X';
-    EXPECT_EQ(copy[1].x1, 6);
-    EXPECT_EQ(copy[1].gr, 10);
+    EXPECT_EQ(+copy[1].x1, 6);
+    EXPECT_EQ(+copy[1].gr, 10);
     EXPECT_EQ(QString::fromUtf16(wideCopy), QStringLiteral("Łódź"));
     EXPECT_STREQ(ansiCopy, "abc");
     EXPECT_EQ(page.CopyRecords(nullptr, 5, 10), nullptr);
@@ -73,7 +73,7 @@ TEST_F(ProjectArrTest, LargeCopiesGetMemoryOfTheirOwn)
     std::vector<tRekKreski> many(20000, tRekKreski{1, 2, 3, 4, 5});
     auto* copy = static_cast<const tRekKreski*>(page.CopyRecords(many.data(), int32_t(many.size()), sizeof(tRekKreski)));
     const char16_t* after = page.CopyText(QStringView(u"po"));
-    EXPECT_EQ(copy[19999].gr, 5);
+    EXPECT_EQ(+copy[19999].gr, 5);
     EXPECT_EQ(QString::fromUtf16(after), QStringLiteral("po"));
 }
 

@@ -264,13 +264,13 @@ TEST_F(SampleForm, BitFieldsAreFramesOfOneNumber)
             if (page->Items(i)->IdType != pat_Ramki)
                 continue;
             const auto* header = static_cast<const TRInfoHdrRamki*>(page->Items(i)->InfoHdr);
-            EXPECT_EQ(header->szer, 40);
-            EXPECT_EQ(header->wys, 40);
+            EXPECT_EQ(+header->szer, 40);
+            EXPECT_EQ(+header->wys, 40);
             for (int k = 0; k < header->ile; ++k) {
                 const tRekProstokatow& frame = static_cast<const tRekProstokatow*>(header->tab)[k];
                 if (frame.nrp == c.nr) {
                     frames.push_back(frame.nrRamki);
-                    EXPECT_EQ(frame.typ, c.typ);
+                    EXPECT_EQ(+frame.typ, c.typ);
                 }
             }
         }
@@ -308,7 +308,7 @@ TEST_F(SampleForm, DrawsItsLogoAndTitleFromResources)
         const TRProjectArr* entry = page->Items(i);
         if (entry->IdType == pat_Rysunki) {
             const auto* header = static_cast<const TRInfoHdrRysunki*>(entry->InfoHdr);
-            ASSERT_EQ(header->ile, 1);
+            ASSERT_EQ(+header->ile, 1);
             const auto& picture = *static_cast<const tRekRysunkow*>(header->tab);
             EXPECT_EQ(QString::fromUtf16(static_cast<const char16_t*>(picture.nazwa)), u"logo.svg"_qs);
             EXPECT_EQ(header->tlo, 0);
