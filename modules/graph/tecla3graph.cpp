@@ -39,15 +39,45 @@ void AppendNum(QString& s, int64_t v)
     s.append(QLatin1StringView(buffer, end - buffer));
 }
 
+// Appends the values separated by commas.
+void AppendInts(QString& s, const std::vector<int32_t>& values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            s += u',';
+        AppendNum(s, values[i]);
+    }
+}
+
 QString JoinInts(const std::vector<int32_t>& values)
 {
     QString result;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            result += u',';
-        result += Num(values[i]);
-    }
+    AppendInts(result, values);
     return result;
+}
+
+// Appends Text as TextToXML writes it; most texts have nothing to escape and are
+// appended as they are, without a temporary string.
+void AppendXML(QString& s, const QString& Text)
+{
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u == u'&' || u == u'<' || u == u'>' || u == u'"') {
+            s += TextToXML(Text);
+            return;
+        }
+    }
+    s += Text;
+}
+
+// Appends " ID="id"" when id is not 0 (positive only when OnlyPositive).
+void AppendId(QString& s, int64_t id, bool OnlyPositive = false)
+{
+    if (id == 0 || (OnlyPositive && id < 0))
+        return;
+    s += QLatin1StringView(" ID=\"");
+    AppendNum(s, id);
+    s += u'"';
 }
 
 } // namespace
@@ -94,22 +124,6 @@ private:
     };
     std::vector<TWritten> FWritten;  // one per attribute class, a handful
 };
-
-namespace {
-
-QString AlignText(TTextAlignment a)
-{
-    switch (a) {
-    case taRightJustify:
-        return QStringLiteral("right");
-    case taCenter:
-        return QStringLiteral("center");
-    default:
-        return QStringLiteral("left");
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // TTecla3Graph
@@ -201,9 +215,13 @@ void TTecla3Graph::AppendShape(platform::TStringList& S, QLatin1StringView key, 
 
 QString TTecla3Graph::MakeKey(const QString& key) const
 {
-    if (FID != 0)
-        return u'<' + key + QStringLiteral(" ID=\"") + Num(FID) + QStringLiteral("\">");
-    return u'<' + key + u'>';
+    QString result;
+    result.reserve(key.size() + 16);
+    result += u'<';
+    result += key;
+    AppendId(result, FID);
+    result += u'>';
+    return result;
 }
 
 const platform::Variant& TTecla3Graph::Param(int i) const
@@ -242,7 +260,9 @@ QString TTecla3Graph::PointsText() const
 
 QString TTecla3Graph::IdAttribute() const
 {
-    return FID != 0 ? QStringLiteral(" ID=\"") + Num(FID) + u'"' : QString();
+    QString result;
+    AppendId(result, FID);
+    return result;
 }
 
 core::TPoint TTecla3Graph::PointAt(int i) const
@@ -270,26 +290,46 @@ void TTecla3Pen::SaveToStrings(platform::TStringList& S, bool)
 
 void TTecla3Brush::SaveToStrings(platform::TStringList& S, bool)
 {
-    const QString style = IntParam(1) == 1 ? QStringLiteral("CLEAR") : QStringLiteral("SOLID");
-    S.Add(QStringLiteral("<BRUSH><C>") + IntParamText(0) + QStringLiteral("</C><S>") + style + QStringLiteral("</S></BRUSH>"));
+    QString line;
+    line.reserve(48);
+    line += QLatin1StringView("<BRUSH><C>");
+    AppendNum(line, IntParam(0));
+    line += QLatin1StringView("</C><S>");
+    line += IntParam(1) == 1 ? QLatin1StringView("CLEAR") : QLatin1StringView("SOLID");
+    line += QLatin1StringView("</S></BRUSH>");
+    S.Add(line);
 }
 
 void TTecla3Font::SaveToStrings(platform::TStringList& S, bool)
 {
     int64_t w = IntParam(4);
-    QString italic;
+    bool italic = false;
     if (w < 0 || std::llabs(w) > 0x7FFF) {
-        italic = QStringLiteral("<S>\"I\"</S>");
+        italic = true;
         w = std::llabs(w) - 0x8000;
     }
     if (w < 1 || w > 900)
         w = 100;
     const int64_t charset = IntParam(3);
-    QString line = QStringLiteral("<FONT><NAME>\"") + TextToXML(TextParam(0)) + QStringLiteral("\"</NAME><COLOR>") +
-                   IntParamText(2) + QStringLiteral("</COLOR><WEIGHT>") + Num(w) + QStringLiteral("</WEIGHT>") + italic;
-    if (charset != 0)
-        line += QStringLiteral("<CS>") + Num(charset) + QStringLiteral("</CS>");
-    S.Add(line + QStringLiteral("</FONT>"));
+    const QString name = TextParam(0);
+    QString line;
+    line.reserve(96 + name.size());
+    line += QLatin1StringView("<FONT><NAME>\"");
+    AppendXML(line, name);
+    line += QLatin1StringView("\"</NAME><COLOR>");
+    AppendNum(line, IntParam(2));
+    line += QLatin1StringView("</COLOR><WEIGHT>");
+    AppendNum(line, w);
+    line += QLatin1StringView("</WEIGHT>");
+    if (italic)
+        line += QLatin1StringView("<S>\"I\"</S>");
+    if (charset != 0) {
+        line += QLatin1StringView("<CS>");
+        AppendNum(line, charset);
+        line += QLatin1StringView("</CS>");
+    }
+    line += QLatin1StringView("</FONT>");
+    S.Add(line);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,8 +383,9 @@ void TTecla3StdLabel::SaveToStrings(platform::TStringList& S, bool)
     const long double h = Param(3).AsExtended();
     QString line;
     line.reserve(96);
-    line += MakeKey(QStringLiteral("LL"));
-    line += QLatin1StringView("<R>");
+    line += QLatin1StringView("<LL");
+    AppendId(line, FID);
+    line += QLatin1StringView("><R>");
     AppendNum(line, platform::Round(x));
     line += u',';
     AppendNum(line, platform::Round(y));
@@ -353,7 +394,7 @@ void TTecla3StdLabel::SaveToStrings(platform::TStringList& S, bool)
     line += u',';
     AppendNum(line, platform::Round(y + h));
     line += QLatin1StringView("</R><TX>\"");
-    line += TextToXML(TextParam(4));
+    AppendXML(line, TextParam(4));
     line += QLatin1StringView("\"</TX><AE>");
     AppendNum(line, IntParam(5));
     line += QLatin1StringView("</AE></LL>");
@@ -363,32 +404,78 @@ void TTecla3StdLabel::SaveToStrings(platform::TStringList& S, bool)
 void TTecla3Draw::SaveToStrings(platform::TStringList& S, bool)
 {
     const QString filter = TextParam(5);
-    S.Add(QStringLiteral("<DRAW") + IdAttribute() + QStringLiteral("><E>") + IntParamText(0) + QStringLiteral("</E><RC>") + IntParamText(1) + u',' +
-          IntParamText(2) + u',' + IntParamText(3) + u',' + IntParamText(4) + QStringLiteral("</RC>") +
-          (filter.isEmpty() ? QString() : QStringLiteral("<VF>\"") + TextToXML(filter) + QStringLiteral("\"</VF>")) + QStringLiteral("</DRAW>"));
+    QString line;
+    line.reserve(96 + filter.size());
+    line += QLatin1StringView("<DRAW");
+    AppendId(line, FID);
+    line += QLatin1StringView("><E>");
+    AppendNum(line, IntParam(0));
+    line += QLatin1StringView("</E><RC>");
+    for (int i = 1; i <= 4; ++i) {
+        if (i > 1)
+            line += u',';
+        AppendNum(line, IntParam(i));
+    }
+    line += QLatin1StringView("</RC>");
+    if (!filter.isEmpty()) {
+        line += QLatin1StringView("<VF>\"");
+        AppendXML(line, filter);
+        line += QLatin1StringView("\"</VF>");
+    }
+    line += QLatin1StringView("</DRAW>");
+    S.Add(line);
 }
 
 void TTecla3FieldRect::SaveToStrings(platform::TStringList& S, bool)
 {
     const QString symbol = TextParam(4);
-    S.Add(QStringLiteral("<FRC") + IdAttribute() + QStringLiteral("><R>") + IntParamText(0) + u',' + IntParamText(1) + u',' +
-          IntParamText(2) + u',' + IntParamText(3) + QStringLiteral("</R>") +
-          (symbol.isEmpty() ? QString() : QStringLiteral("<FS>") + TextToXML(symbol) + QStringLiteral("</FS>")) + QStringLiteral("</FRC>"));
+    QString line;
+    line.reserve(80 + symbol.size());
+    line += QLatin1StringView("<FRC");
+    AppendId(line, FID);
+    line += QLatin1StringView("><R>");
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            line += u',';
+        AppendNum(line, IntParam(i));
+    }
+    line += QLatin1StringView("</R>");
+    if (!symbol.isEmpty()) {
+        line += QLatin1StringView("<FS>");
+        AppendXML(line, symbol);
+        line += QLatin1StringView("</FS>");
+    }
+    line += QLatin1StringView("</FRC>");
+    S.Add(line);
 }
 
 namespace {
 
-// "<HF>"text"</HF>" and "<VF>"text"</VF>" from the optional parameters 0 and 1.
-QString FilterPart(const QString& t, const QString& text)
+// Appends "<HF>"text"</HF>" or "<VF>"text"</VF>" (from the optional parameters 0 and
+// 1) unless the text is empty.
+void AppendFilter(QString& s, QLatin1StringView t, const QString& text)
 {
     if (text.isEmpty())
-        return QString();
-    return u'<' + t + QStringLiteral(">\"") + TextToXML(text) + QStringLiteral("\"</") + t + u'>';
+        return;
+    s += u'<';
+    s += t;
+    s += QLatin1StringView(">\"");
+    AppendXML(s, text);
+    s += QLatin1StringView("\"</");
+    s += t;
+    s += u'>';
 }
 
-QString PositiveIdAttribute(int32_t id)
+QLatin1StringView AlignName(TTextAlignment a)
 {
-    return id > 0 ? QStringLiteral(" ID=\"") + platform::IntToStr(id) + u'"' : QString();
+    switch (a) {
+    case taRightJustify:
+        return QLatin1StringView("right");
+    case taCenter:
+        return QLatin1StringView("center");
+    default:
+        return QLatin1StringView("left");
+    }
 }
 
 } // namespace
@@ -405,50 +492,101 @@ void TTecla3SquareLabel::AutoAdd(int32_t AX, int32_t AY, int32_t ACellWidth, int
 
 void TTecla3SquareLabel::SaveToStrings(platform::TStringList& S, bool)
 {
-    QString cells = Num(CellWidth) + u',' + Num(CellHeight);
-    for (int32_t i = 0; i < CellCount; ++i)
-        cells += u',' + Num(int64_t(X) + int64_t(i) * CellWidth) + u',' + Num(Y);
-    S.Add(QStringLiteral("<CL") + PositiveIdAttribute(FID) + QStringLiteral("><XY>") + cells + QStringLiteral("</XY><AL>") + AlignText(TextAlignment) +
-          QStringLiteral("</AL>") + FilterPart(QStringLiteral("HF"), TextParam(0)) + FilterPart(QStringLiteral("VF"), TextParam(1)) + QStringLiteral("</CL>"));
+    QString line;
+    line.reserve(96 + qsizetype(std::max(CellCount, 0)) * 12);
+    line += QLatin1StringView("<CL");
+    AppendId(line, FID, true);
+    line += QLatin1StringView("><XY>");
+    AppendNum(line, CellWidth);
+    line += u',';
+    AppendNum(line, CellHeight);
+    for (int32_t i = 0; i < CellCount; ++i) {
+        line += u',';
+        AppendNum(line, int64_t(X) + int64_t(i) * CellWidth);
+        line += u',';
+        AppendNum(line, Y);
+    }
+    line += QLatin1StringView("</XY><AL>");
+    line += AlignName(TextAlignment);
+    line += QLatin1StringView("</AL>");
+    AppendFilter(line, QLatin1StringView("HF"), TextParam(0));
+    AppendFilter(line, QLatin1StringView("VF"), TextParam(1));
+    line += QLatin1StringView("</CL>");
+    S.Add(line);
 }
 
 void TTecla3EditLabel::SaveToStrings(platform::TStringList& S, bool)
 {
     const core::TPoint p = PointAt(0);
     const core::TPoint size = PointAt(1);
-    QString line = QStringLiteral("<ML") + PositiveIdAttribute(FID) + QStringLiteral("><R>") + Num(p.X) + u',' + Num(p.Y) + u',' +
-                   Num(int64_t(p.X) + size.X - 1) + u',' + Num(int64_t(p.Y) + size.Y - 1) + QStringLiteral("</R>");
-    if (!Text.isEmpty())
-        line += QStringLiteral("<TX>\"") + TextToXML(Text) + QStringLiteral("\"</TX>");
-    if (MaxLines > 0) {
-        line += QStringLiteral("<MXL>") + Num(MaxLines) + QStringLiteral("</MXL>");
-        if (LinesCount > 0)
-            line += QStringLiteral("<LC>") + Num(LinesCount) + QStringLiteral("</LC>");
+    QString line;
+    line.reserve(160 + Text.size());
+    line += QLatin1StringView("<ML");
+    AppendId(line, FID, true);
+    line += QLatin1StringView("><R>");
+    AppendNum(line, p.X);
+    line += u',';
+    AppendNum(line, p.Y);
+    line += u',';
+    AppendNum(line, int64_t(p.X) + size.X - 1);
+    line += u',';
+    AppendNum(line, int64_t(p.Y) + size.Y - 1);
+    line += QLatin1StringView("</R>");
+    if (!Text.isEmpty()) {
+        line += QLatin1StringView("<TX>\"");
+        AppendXML(line, Text);
+        line += QLatin1StringView("\"</TX>");
     }
-    QString align, margin, marginType;
+    if (MaxLines > 0) {
+        line += QLatin1StringView("<MXL>");
+        AppendNum(line, MaxLines);
+        line += QLatin1StringView("</MXL>");
+        if (LinesCount > 0) {
+            line += QLatin1StringView("<LC>");
+            AppendNum(line, LinesCount);
+            line += QLatin1StringView("</LC>");
+        }
+    }
+    // The alignment, then the margin on the side the text keeps to.
+    QLatin1StringView align, marginTag, marginType;
     switch (TextAlignment) {
     case taLeftJustify:
-        align = QStringLiteral("left");
-        margin = QStringLiteral("<MGL>") + Num(Margin) + QStringLiteral("</MGL>");
+        align = QLatin1StringView("left");
+        marginTag = QLatin1StringView("MGL");
         if (MarginFixed)
-            marginType = QStringLiteral("<MGLT>MFX</MGLT>");
+            marginType = QLatin1StringView("<MGLT>MFX</MGLT>");
         break;
     case taRightJustify:
-        align = QStringLiteral("right");
-        margin = QStringLiteral("<MGR>") + Num(Margin) + QStringLiteral("</MGR>");
+        align = QLatin1StringView("right");
+        marginTag = QLatin1StringView("MGR");
         if (MarginFixed)
-            marginType = QStringLiteral("<MGRT>MFX</MGRT>");
+            marginType = QLatin1StringView("<MGRT>MFX</MGRT>");
         break;
     case taCenter:
-        align = QStringLiteral("center");
+        align = QLatin1StringView("center");
         break;
     case taComma:
-        align = QStringLiteral("decimal");
-        margin = QStringLiteral("<MGR>") + Num(Margin) + QStringLiteral("</MGR>");
+        align = QLatin1StringView("decimal");
+        marginTag = QLatin1StringView("MGR");
         break;
     }
-    S.Add(line + QStringLiteral("<AL>") + align + QStringLiteral("</AL>") + margin + marginType + FilterPart(QStringLiteral("HF"), TextParam(0)) +
-          FilterPart(QStringLiteral("VF"), TextParam(1)) + QStringLiteral("</ML>"));
+    line += QLatin1StringView("<AL>");
+    line += align;
+    line += QLatin1StringView("</AL>");
+    if (!marginTag.isEmpty()) {
+        line += u'<';
+        line += marginTag;
+        line += u'>';
+        AppendNum(line, Margin);
+        line += QLatin1StringView("</");
+        line += marginTag;
+        line += u'>';
+    }
+    line += marginType;
+    AppendFilter(line, QLatin1StringView("HF"), TextParam(0));
+    AppendFilter(line, QLatin1StringView("VF"), TextParam(1));
+    line += QLatin1StringView("</ML>");
+    S.Add(line);
 }
 
 void TTecla3SVG::SaveToStrings(platform::TStringList& S, bool SaveRes)
@@ -514,7 +652,12 @@ TTecla3Graph* TTecla3Figure::AddGraphAttributes(TTecla3Graph* ga)
 
 void TTecla3Figure::SaveToStrings(platform::TStringList& S, bool SaveRes)
 {
-    S.Add(QStringLiteral("<FD ID=\"") + Num(FID) + QStringLiteral("\">"));
+    QString line;
+    line.reserve(24);
+    line += QLatin1StringView("<FD ID=\"");
+    AppendNum(line, FID);
+    line += QLatin1StringView("\">");
+    S.Add(line);
     SaveContentToStrings(S, SaveRes);
     S.Add(QStringLiteral("</FD>"));
 }
@@ -557,38 +700,26 @@ void TTecla3DataField::ShownAndNoEdit(QString& shown, QString& noEdit) const
 
 void TTecla3DataField::SaveToStrings(platform::TStringList& S, bool)
 {
-    QString tag, kind;
-    const auto rounding = [this] {
-        platform::TFormatSettings fs = platform::TFormatSettings::Invariant();
-        fs.DecimalSeparator = u'.';
-        fs.ThousandSeparator = QChar();
-        return QStringLiteral("<D>") + Num(Decimal) + QStringLiteral("</D><R>") +
-               platform::FloatToStrF(ToRound, platform::TFloatFormat::ffGeneral, 10, 0, fs) + QStringLiteral("</R>");
-    };
+    QLatin1StringView tag;
     switch (FieldType) {
     case ft_string:
-        tag = QStringLiteral("SF");
+        tag = QLatin1StringView("SF");
         break;
     case ft_boolean:
-        tag = QStringLiteral("BF");
-        if (Group != 0)
-            kind = QStringLiteral("<G>") + Num(Group) + QStringLiteral("</G>");
+        tag = QLatin1StringView("BF");
         break;
     case ft_currency:
-        tag = QStringLiteral("CF");
-        kind = rounding();
+        tag = QLatin1StringView("CF");
         break;
     case ft_percent:
     case ft_float:
-        tag = QStringLiteral("FF");
-        kind = rounding();
+        tag = QLatin1StringView("FF");
         break;
     case ft_num:
-        tag = QStringLiteral("OF");
+        tag = QLatin1StringView("OF");
         break;
     case ft_DateTime:
-        tag = QStringLiteral("DF");
-        kind = QStringLiteral("<F>\"") + TextToXML(DateFormat) + QStringLiteral("\"</F>");
+        tag = QLatin1StringView("DF");
         break;
     case ft_none:
     case ft_bits:
@@ -596,24 +727,78 @@ void TTecla3DataField::SaveToStrings(platform::TStringList& S, bool)
     }
     QString shown, noEdit;
     ShownAndNoEdit(shown, noEdit);
-    QString line = u'<' + tag + IdAttribute() + QStringLiteral("><S>") + TextToXML(Symbol) + QStringLiteral("</S>") + shown;
-    if (!IDElements.empty())
-        line += QStringLiteral("<GID>") + JoinInts(IDElements) + QStringLiteral("</GID>");
-    line += kind;
+    QString line;
+    line.reserve(128 + Symbol.size() + shown.size() + qsizetype(IDElements.size()) * 6 + DataLinkSymbols.size());
+    line += u'<';
+    line += tag;
+    AppendId(line, FID);
+    line += QLatin1StringView("><S>");
+    AppendXML(line, Symbol);
+    line += QLatin1StringView("</S>");
+    line += shown;
+    if (!IDElements.empty()) {
+        line += QLatin1StringView("<GID>");
+        AppendInts(line, IDElements);
+        line += QLatin1StringView("</GID>");
+    }
+    switch (FieldType) {
+    case ft_boolean:
+        if (Group != 0) {
+            line += QLatin1StringView("<G>");
+            AppendNum(line, Group);
+            line += QLatin1StringView("</G>");
+        }
+        break;
+    case ft_currency:
+    case ft_percent:
+    case ft_float: {
+        platform::TFormatSettings fs = platform::TFormatSettings::Invariant();
+        fs.DecimalSeparator = u'.';
+        fs.ThousandSeparator = QChar();
+        line += QLatin1StringView("<D>");
+        AppendNum(line, Decimal);
+        line += QLatin1StringView("</D><R>");
+        line += platform::FloatToStrF(ToRound, platform::TFloatFormat::ffGeneral, 10, 0, fs);
+        line += QLatin1StringView("</R>");
+        break;
+    }
+    case ft_DateTime:
+        line += QLatin1StringView("<F>\"");
+        AppendXML(line, DateFormat);
+        line += QLatin1StringView("\"</F>");
+        break;
+    default:
+        break;
+    }
     if (FieldType == ft_boolean) {
-        if (!Value.isEmpty())
-            line += QStringLiteral("<V>") + TextToXML(Value) + QStringLiteral("</V>");
-        if (BitsID != 0)
-            line += QStringLiteral("<BI>") + Num(BitsID) + QStringLiteral("</BI>");
+        if (!Value.isEmpty()) {
+            line += QLatin1StringView("<V>");
+            AppendXML(line, Value);
+            line += QLatin1StringView("</V>");
+        }
+        if (BitsID != 0) {
+            line += QLatin1StringView("<BI>");
+            AppendNum(line, BitsID);
+            line += QLatin1StringView("</BI>");
+        }
     }
     line += noEdit;
     if (Fmode == interfaces::f3m_VKD5 || Fmode == interfaces::f3m_VKD5Res) {
-        if (!DataLinkSymbols.isEmpty())
-            line += QStringLiteral("<LS>") + TextToXML(DataLinkSymbols) + QStringLiteral("</LS>");
-        if (!DataSectionSymbol.isEmpty())
-            line += QStringLiteral("<DS>") + TextToXML(DataSectionSymbol) + QStringLiteral("</DS>");
+        if (!DataLinkSymbols.isEmpty()) {
+            line += QLatin1StringView("<LS>");
+            AppendXML(line, DataLinkSymbols);
+            line += QLatin1StringView("</LS>");
+        }
+        if (!DataSectionSymbol.isEmpty()) {
+            line += QLatin1StringView("<DS>");
+            AppendXML(line, DataSectionSymbol);
+            line += QLatin1StringView("</DS>");
+        }
     }
-    S.Add(line + QStringLiteral("</") + tag + u'>');
+    line += QLatin1StringView("</");
+    line += tag;
+    line += u'>';
+    S.Add(line);
 }
 
 void TTecla3MultiDataField::SaveToStrings(platform::TStringList& S, bool)
