@@ -245,16 +245,17 @@ namespace {
 class SortKeys
 {
 public:
-    SortKeys(qsizetype n, const std::function<QStringView(qsizetype)>& view, bool caseSensitive)
+    SortKeys(const std::vector<QStringView>& views, bool caseSensitive)
     {
+        const qsizetype n = qsizetype(views.size());
         starts_.reserve(size_t(n) + 1);
         qsizetype total = 0;
         for (qsizetype i = 0; i < n; ++i)
-            total += view(i).size();
+            total += views[size_t(i)].size();
         units_.reserve(size_t(total));
         for (qsizetype i = 0; i < n; ++i) {
             starts_.push_back(units_.size());
-            const QStringView s = view(i);
+            const QStringView s = views[size_t(i)];
             // ASCII directly, from the first other character on through the folding.
             qsizetype at = 0;
             if (caseSensitive) {
@@ -287,7 +288,26 @@ public:
         {
             size_t begin, end, depth;
         };
-        std::vector<Run> runs{{0, keys_.size(), 0}};
+        std::vector<Run> runs;
+        if (keys_.size() >= kBucketFrom) {
+            // Many strings: first distributed by their first unit, in one pass, so
+            // that each part is sorted within the cache.
+            std::vector<size_t> starts(size_t(1) << 16 | 1, 0);
+            for (const Key& key : keys_)
+                ++starts[size_t(key.head[0] >> 48) + 1];
+            for (size_t u = 1; u < starts.size(); ++u)
+                starts[u] += starts[u - 1];
+            std::vector<Key> distributed(keys_.size());
+            std::vector<size_t> next(starts.begin(), starts.end() - 1);
+            for (const Key& key : keys_)
+                distributed[next[size_t(key.head[0] >> 48)]++] = key;
+            keys_ = std::move(distributed);
+            for (size_t u = 0; u + 1 < starts.size(); ++u)
+                if (starts[u + 1] > starts[u])
+                    runs.push_back(Run{starts[u], starts[u + 1], 0});
+        } else {
+            runs.push_back(Run{0, keys_.size(), 0});
+        }
         while (!runs.empty()) {
             const Run run = runs.back();
             runs.pop_back();
@@ -328,6 +348,7 @@ public:
 
 private:
     static constexpr int kHeads = 4;
+    static constexpr size_t kBucketFrom = 32768;  // strings distributed by their first unit
     static constexpr uint32_t kUnits = 4 * kHeads;
     struct Key
     {
@@ -374,21 +395,25 @@ void TStringList::AddItems(QList<TStringItem> items)
         }
         return;
     }
-    AddSortedItems(
-        items.size(), [&](qsizetype i) { return QStringView(items[i].string); },
-        [&](qsizetype i) { return std::move(items[i]); });
+    std::vector<QStringView> views;
+    views.reserve(size_t(items.size()));
+    for (const TStringItem& item : std::as_const(items))
+        views.push_back(item.string);
+    AddSortedItems(views, [&](qsizetype i) { return std::move(items[i]); });
 }
 
-// The n new items are seen through view (their strings) and taken once each, in
-// the list's order, through take: only the items kept are ever made.
-void TStringList::AddSortedItems(qsizetype n, const std::function<QStringView(qsizetype)>& view,
+// The new items are seen through views (their strings, in the order of adding) and
+// taken once each, in the list's order, through take: only the items kept are ever
+// made.
+void TStringList::AddSortedItems(const std::vector<QStringView>& views,
                                  const std::function<TStringItem(qsizetype)>& take)
 {
+    const qsizetype n = qsizetype(views.size());
     if (n == 0)
         return;
     // The positions in the order of adding, sorted by string (equal strings by
     // position).
-    SortKeys sortKeys(n, view, caseSensitive_);
+    SortKeys sortKeys(views, caseSensitive_);
     sortKeys.Sort();
     std::vector<qsizetype> keep;
     keep.reserve(size_t(n));
@@ -400,7 +425,7 @@ void TStringList::AddSortedItems(qsizetype n, const std::function<QStringView(qs
             ++j;
         const qsizetype first = sortKeys.Index(i);
         int at = 0;
-        const bool existing = duplicates_ != TDuplicates::dupAccept && Find(view(first), at);
+        const bool existing = duplicates_ != TDuplicates::dupAccept && Find(views[size_t(first)], at);
         switch (duplicates_) {
         case TDuplicates::dupAccept:
             // Each new string goes before the equal ones already there.
@@ -420,9 +445,17 @@ void TStringList::AddSortedItems(qsizetype n, const std::function<QStringView(qs
     }
     QList<TStringItem> added;
     added.reserve(qsizetype(keep.size()));
-    for (qsizetype k : keep) {
-        if (k < refused)
-            added.append(take(k));
+    // The items lie anywhere in the input: their views and then their texts are
+    // asked for some items ahead, so that large loads do not wait for memory at
+    // every item.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < keep.size(); ++i) {
+        if (i + 2 * kAhead < keep.size())
+            __builtin_prefetch(&views[size_t(keep[i + 2 * kAhead])]);
+        if (i + kAhead < keep.size())
+            __builtin_prefetch(views[size_t(keep[i + kAhead])].data());
+        if (keep[i] < refused)
+            added.append(take(keep[i]));
     }
     if (!added.isEmpty() && items_.isEmpty()) {
         Changing();
@@ -731,9 +764,7 @@ void TStringList::SetText(QStringView text)
                 ++i;
         }
         if (sorted_) {
-            AddSortedItems(
-                qsizetype(lines.size()), [&](qsizetype k) { return lines[size_t(k)]; },
-                [&](qsizetype k) { return TStringItem{lines[size_t(k)].toString(), nullptr}; });
+            AddSortedItems(lines, [&](qsizetype k) { return TStringItem{lines[size_t(k)].toString(), nullptr}; });
         } else {
             Changing();
             items_.reserve(qsizetype(lines.size()));

@@ -220,8 +220,7 @@ private:
     void CheckIndex(int index) const;
     void InsertItem(int index, QString s, TObject* object);
     void AddItems(QList<TStringItem> items);
-    void AddSortedItems(qsizetype n, const std::function<QStringView(qsizetype)>& view,
-                        const std::function<TStringItem(qsizetype)>& take);
+    void AddSortedItems(const std::vector<QStringView>& views, const std::function<TStringItem(qsizetype)>& take);
     template <typename Compare>
     void QuickSort(int l, int r, Compare& compare);
     QString DelimitedTextWith(QChar delimiter, QChar quote, bool strict) const;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace platform;
@@ -384,6 +385,35 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
         auto fromComma = fresh();
         EXPECT_EQ(MessageOf<EListError>([&] { fromComma->SetCommaText(source.CommaText()); }), errorByOne);
         EXPECT_EQ(Items(*fromComma), Items(*byOne));
+    }
+}
+
+TEST(StringListSorted, ALargeLoadKeepsTheOrderOfAddingEachInTurn)
+{
+    // Enough lines that a load first distributes them by their first character:
+    // first characters in both letter cases, Polish and outside the basic plane,
+    // many repeated lines. The order is that of adding each in turn: by the list's
+    // comparison, equal strings with the one added last first.
+    const QStringList firsts = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ż"),
+                                QStringLiteral("Ż"), QStringLiteral("\U00010400"), QStringLiteral("\U00010428"),
+                                QStringLiteral("0"), QStringLiteral(" ")};
+    std::mt19937 rng(3);
+    for (const bool caseSensitive : {false, true}) {
+        QStringList lines;
+        for (int i = 0; i < 40000; ++i)
+            lines.append(firsts[int(rng() % firsts.size())] + QString::number(rng() % 5000)
+                         + (i % 3 == 0 ? QStringLiteral("Ąb") : QStringLiteral("ąB")));
+        TStringList list;
+        list.SetCaseSensitive(caseSensitive);
+        list.SetSorted(true);
+        list.SetDuplicates(TDuplicates::dupAccept);
+        list.SetText(lines.join(u'\n'));
+        QStringList expected = lines;
+        std::reverse(expected.begin(), expected.end());
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString& x, const QString& y) {
+            return list.CompareStrings(x, y) < 0;
+        });
+        EXPECT_TRUE(list.ToStringArray() == expected) << caseSensitive;
     }
 }
 
