@@ -11,6 +11,7 @@
 #include "core/xml/simplexml.h"
 #include "core/versions/versionlist.h"
 #include "core/xml/xmlstructure.h"
+#include "platform/os/memory.h"
 #include "platform/runtime/formatsettings.h"
 
 #include <cfenv>
@@ -25,6 +26,7 @@ constexpr int kTwoDigitYearWindow = 95;
 
 void StartUpCore()
 {
+    platform::KeepFreedMemory();
     std::fesetround(FE_TONEAREST);
     platform::SystemFormatSettings().TwoDigitYearCenturyWindow = kTwoDigitYearWindow;
     ResetDefaultIniFormatSettings();

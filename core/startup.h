@@ -6,6 +6,7 @@ namespace core {
 // order, by main and by test fixtures; nothing of it depends on static constructors.
 //
 // StartUpCore, in this order:
+//  0. the heap keeps the memory the program frees for reuse (platform::KeepFreedMemory);
 //  1. the floating-point rounding mode of the calling thread becomes round-to-nearest
 //     (threads started later inherit it);
 //  2. the system format settings' two-digit-year window becomes 95: a two-digit year
