@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <libxml/tree.h>
+// The dictionary header needs the types the tree header declares first.
 #include <libxml/dict.h>
 
 #include <memory>

@@ -51,7 +51,8 @@ void TPageConversion::Ramki(const TRProjectArr& Record)
         // 2. The first bit-set field of the number that has no bit of this frame yet.
         // A field holds a frame number when one of its bits has it, however few bits it
         // has: a repeated number must never give one field two bits of one symbol.
-        std::vector<TTecla3BitsDataField*>& sets = FBitsFields[frame.nrp];
+        // The key is copied out of the packed record: the hash takes it by reference.
+        std::vector<TTecla3BitsDataField*>& sets = FBitsFields[uint16_t(frame.nrp)];
         TTecla3BitsDataField* bits = nullptr;
         for (TTecla3BitsDataField* candidate : sets) {
             if (!candidate->RamkaExists(frame.nrRamki)) {
