@@ -83,8 +83,10 @@ void AppendId(QString& s, int64_t id, bool OnlyPositive = false)
 } // namespace
 
 // A pen, brush or font line is written only when it differs from the last one of its
-// class written in the same layer or figure. The last one's signature is kept, and an
-// attribute object written again in a row is known to be equal without one.
+// class written in the same layer or figure. The last one of each class is kept (it
+// lives as long as the elements being written); an attribute object written again in
+// a row is known to be equal, and signatures are made only when two objects of a
+// class meet, so the first of each class never needs one.
 class TAttributeRule
 {
 public:
@@ -96,15 +98,13 @@ public:
                 continue;
             if (w.attribute == A)
                 return;
-            const QString& signature = A->CachedSignature();
+            const bool same = A->CachedSignature() == w.attribute->CachedSignature();
             w.attribute = A;
-            if (signature == w.signature)
-                return;
-            w.signature = signature;
-            A->SaveToStrings(S, SaveRes);
+            if (!same)
+                A->SaveToStrings(S, SaveRes);
             return;
         }
-        FWritten.push_back(TWritten{name, A, A->CachedSignature()});
+        FWritten.push_back(TWritten{name, A});
         A->SaveToStrings(S, SaveRes);
     }
 
@@ -119,8 +119,7 @@ private:
     struct TWritten
     {
         std::u16string_view name;
-        TTecla3Graph* attribute;
-        QString signature;
+        TTecla3Graph* attribute;  // the last of its class; its signature is the one written
     };
     std::vector<TWritten> FWritten;  // one per attribute class, a handful
 };

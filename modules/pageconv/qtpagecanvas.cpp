@@ -3,9 +3,11 @@
 #include "platform/runtime/numbers.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <utility>
 
 namespace modules {
 
@@ -15,6 +17,9 @@ struct TQtPageCanvas::Private
     QString face;
     QRawFont raw;
     qreal cellPerEm = 0;
+    // Widths measured in that face by height and text: a page asks for the same few
+    // decimal samples for field after field.
+    QHash<std::pair<int32_t, QString>, int32_t> widths;
 };
 
 TQtPageCanvas::TQtPageCanvas() : d(std::make_unique<Private>())
@@ -32,10 +37,14 @@ int32_t TQtPageCanvas::TextWidth(const QString& FaceName, int32_t Height, const 
         font.setPixelSize(64);
         d->raw = QRawFont::fromFont(font);
         d->face = FaceName;
+        d->widths.clear();
         d->cellPerEm = d->raw.isValid() ? (d->raw.ascent() + d->raw.descent()) / 64.0 : 0;
     }
     if (!d->raw.isValid() || d->cellPerEm <= 0)
         return 0;
+    const std::pair<int32_t, QString> key(Height, Text);
+    if (const auto known = d->widths.constFind(key); known != d->widths.cend())
+        return known.value();
     // A positive height is the cell, a negative one the em, as fonts are asked for.
     const qreal em = Height > 0 ? Height / d->cellPerEm : -qreal(Height);
     QRawFont sized = d->raw;
@@ -45,7 +54,9 @@ int32_t TQtPageCanvas::TextWidth(const QString& FaceName, int32_t Height, const 
     qreal width = 0;
     for (const QPointF& a : advances)
         width += a.x();
-    return int32_t(platform::Round(static_cast<long double>(width)));
+    const auto result = int32_t(platform::Round(static_cast<long double>(width)));
+    d->widths.insert(key, result);
+    return result;
 }
 
 } // namespace modules
