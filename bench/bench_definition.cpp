@@ -28,7 +28,7 @@ QString ModuleDir()
 }
 
 QString g_module;
-platform::IntfPtr<TTecla3DLL> g_form;  // the adapter whose definition is kept
+platform::IntfPtr<TTecla3DLL> g_form; // the adapter whose definition is kept
 int32_t g_pages = 0;
 
 // An adapter as the forms-module manager makes one: the module loaded, nothing converted.
@@ -53,7 +53,8 @@ std::vector<int64_t> RecordCounts(TTecla3DLL& adapter)
     for (int32_t page = 0; page < g_pages; ++page) {
         int64_t records = 0;
         for (int i = 0; i < adapter.ProjectArrCount(page); ++i)
-            records += static_cast<const interfaces::TRInfoHdrKreski*>(adapter.GetProjectArrItems(page, i).InfoHdr)->ile;
+            records +=
+                static_cast<const interfaces::TRInfoHdrKreski*>(adapter.GetProjectArrItems(page, i).InfoHdr)->ile;
         counts.push_back(adapter.ProjectArrCount(page));
         counts.push_back(records);
     }

@@ -117,8 +117,9 @@ void BM_CurlParallel(benchmark::State& state)
     }
     for (auto _ : state) {
         QTemporaryDir dir;
-        QStringList args{u"--silent"_qs, u"--fail"_qs, u"--parallel"_qs, u"--parallel-max"_qs, u"4"_qs,
-                         u"--cacert"_qs, fx.caFile, u"--noproxy"_qs, u"*"_qs};
+        QStringList args{u"--silent"_qs, u"--fail"_qs,   u"--parallel"_qs, u"--parallel-max"_qs,
+                         u"4"_qs,        u"--cacert"_qs, fx.caFile,        u"--noproxy"_qs,
+                         u"*"_qs};
         for (int i = 0; i < kFiles; ++i)
             args << u"-o"_qs << dir.path() + QStringLiteral("/f%1").arg(i) << fx.Url(i);
         QProcess p;

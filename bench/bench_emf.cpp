@@ -32,8 +32,9 @@ const QByteArray& Sample()
 {
     static const QByteArray data = [] {
         QByteArray b;
-        Record(b, modules::EMR_HEADER, {0, 0, 100, 100, 0, 0, 21000, 29700, modules::ENHMETA_SIGNATURE, 0x10000,
-                                        0, 0, 8, 0, 0, 0, 800, 600, 210, 297});
+        Record(b, modules::EMR_HEADER,
+               {0, 0, 100, 100, 0,   0,   21000, 29700, modules::ENHMETA_SIGNATURE, 0x10000, 0, 0,
+                8, 0, 0,   0,   800, 600, 210,   297});
         for (int i = 0; i < 20000; ++i) {
             if (i % 40 == 0) {
                 Record(b, modules::EMR_CREATEPEN, {1, 0, uint32_t(i % 7), 0, uint32_t(i)});

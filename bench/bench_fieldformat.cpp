@@ -23,7 +23,7 @@ constexpr int kFields = 3000;
 class TBenchField : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataField>
 {
 public:
-    explicit TBenchField(QString symbol) : symbol_(std::move(symbol)) {}
+    explicit TBenchField(QString symbol) : symbol_(std::move(symbol)) { }
     QString Symbol() override { return symbol_; }
     QString UserSymbol() override { return symbol_; }
     QString Caption() override { return {}; }
@@ -31,7 +31,7 @@ public:
     IntfPtr<interfaces::IFormularzeZUV_DataField> GetSubFields(int32_t) override { return nullptr; }
     int32_t SubFieldCount(bool) override { return 0; }
     QString GetNotes() override { return {}; }
-    void SetNotes(const QString&) override {}
+    void SetNotes(const QString&) override { }
     bool IsAdder() override { return false; }
     IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> GetAdder() override { return nullptr; }
 

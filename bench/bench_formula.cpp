@@ -65,8 +65,8 @@ const Name kNames[] = {
 
 struct Formula
 {
-    QString ours;    // the engine's separators: decimal U+00B7, thousands U+00A0
-    std::string mu;  // muparser's syntax for the same value
+    QString ours; // the engine's separators: decimal U+00B7, thousands U+00A0
+    std::string mu; // muparser's syntax for the same value
 };
 
 // Writes random formulas in both syntaxes at once. Only constructs whose values the
@@ -76,10 +76,7 @@ struct Formula
 class Generator
 {
 public:
-    explicit Generator(uint32_t seed)
-        : rng_(seed)
-    {
-    }
+    explicit Generator(uint32_t seed) : rng_(seed) { }
 
     Formula Next()
     {
@@ -316,7 +313,8 @@ bool ValuesAgree()
         } catch (const mu::Parser::exception_type&) {
             refFailed = true;
         }
-        const bool agree = !failed && !refFailed && std::fabs(double(ours) - ref) <= 1e-9 * std::max(1.0, std::fabs(ref));
+        const bool agree =
+            !failed && !refFailed && std::fabs(double(ours) - ref) <= 1e-9 * std::max(1.0, std::fabs(ref));
         if (!agree && ++bad <= 10)
             std::printf("DISAGREE %s | %s : %s %.17Lg vs %.17g\n", f.ours.toUtf8().constData(), f.mu.c_str(),
                         failed ? OurParser().ErrorText().toUtf8().constData() : "", ours, ref);
@@ -365,7 +363,7 @@ void BM_FormulaMuparser(benchmark::State& state)
 double AllocationsPerEvaluation()
 {
     core::TTarn2LIBFormulaParse& parser = OurParser();
-    for (const Formula& f : Formulas()) {  // warm the reused buffers
+    for (const Formula& f : Formulas()) { // warm the reused buffers
         parser.SetFormula(f.ours);
         parser.ResultValue();
     }

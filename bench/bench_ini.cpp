@@ -29,9 +29,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <glib.h>
 #include <malloc.h>
@@ -49,15 +49,15 @@ namespace {
 struct Expected
 {
     int64_t keys = 0;
-    int64_t utf8Bytes = 0;   // of all values
-    int64_t utf16Units = 0;  // of all values
+    int64_t utf8Bytes = 0; // of all values
+    int64_t utf16Units = 0; // of all values
 };
 
 struct Table
 {
-    QByteArray bytes;  // the file's bytes
+    QByteArray bytes; // the file's bytes
     Expected expected;
-    std::vector<QByteArray> sectionTexts;  // each section's written text, in order
+    std::vector<QByteArray> sectionTexts; // each section's written text, in order
 };
 
 QByteArray Base64Text(std::mt19937& rng, int size)
@@ -127,8 +127,8 @@ Table MakeShortLines(int sections, int keysPerSection)
     for (int s = 0; s < sections; ++s) {
         QByteArray text = "[Sekcja" + QByteArray::number(s) + "]\r\n";
         for (int k = 0; k < keysPerSection; ++k) {
-            const QByteArray value = words[(s + k) % 8] + ' ' + QByteArray::number(s * 31 + k * 7) + ' '
-                + words[(s * 3 + k) % 8];
+            const QByteArray value =
+                words[(s + k) % 8] + ' ' + QByteArray::number(s * 31 + k * 7) + ' ' + words[(s * 3 + k) % 8];
             AddKey(t, text, "Klucz" + QByteArray::number(k), value);
         }
         text += "\r\n";
@@ -379,7 +379,8 @@ void BM_IniSave_Ours(benchmark::State& state)
     Changes changes;
     for (auto _ : state) {
         const Change c = changes.Next();
-        ini.WriteString(QString::fromLatin1(DocName(c.section)), QStringLiteral("Status"), QString::fromLatin1(c.value));
+        ini.WriteString(QString::fromLatin1(DocName(c.section)), QStringLiteral("Status"),
+                        QString::fromLatin1(c.value));
         ini.UpdateFile();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * f.table.bytes.size());
@@ -412,7 +413,8 @@ void BM_IniSave_Write(benchmark::State& state)
         const Change c = changes.Next();
         sections[size_t(c.section)] = WithStatus(sections[size_t(c.section)], c.value);
         const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        struct flock lock{};
+        struct flock lock
+        { };
         lock.l_type = F_WRLCK;
         if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
             std::abort();
@@ -462,12 +464,13 @@ bool SameFiles(const QString& a, const QString& b)
 void ReportCold()
 {
     Fixture& f = TheFixture();
-    const std::clock_t start = std::clock();  // CPU time, as every figure here
+    const std::clock_t start = std::clock(); // CPU time, as every figure here
     const Read r = ReadOurs(f.path);
     const double ms = 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC;
     std::printf("COLD iniload %.1f\n", ms);
     if (r.keys != f.table.expected.keys)
-        std::printf("COLD iniload read %lld keys of %lld\n", static_cast<long long>(r.keys), static_cast<long long>(f.table.expected.keys));
+        std::printf("COLD iniload read %lld keys of %lld\n", static_cast<long long>(r.keys),
+                    static_cast<long long>(f.table.expected.keys));
     std::fflush(stdout);
 }
 
@@ -542,8 +545,8 @@ int main(int argc, char** argv)
     ReportMemory("iniload", f.path, f.table.bytes.size());
     const Table shortLines = MakeShortLines(2500, 100);
     ReportMemory("iniload_short", WriteFile(QStringLiteral("short.ini"), shortLines.bytes), shortLines.bytes.size());
-    std::printf("(file %lld bytes, %d sections; short-line file %lld bytes)\n", static_cast<long long>(f.table.bytes.size()), 2500,
-                static_cast<long long>(shortLines.bytes.size()));
+    std::printf("(file %lld bytes, %d sections; short-line file %lld bytes)\n",
+                static_cast<long long>(f.table.bytes.size()), 2500, static_cast<long long>(shortLines.bytes.size()));
     ReportScaling();
     return result;
 }

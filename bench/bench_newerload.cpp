@@ -23,7 +23,7 @@ struct Input
 {
     QString text;
     QByteArray utf8;
-    int withId = 0;  // elements written with an ID
+    int withId = 0; // elements written with an ID
 };
 
 Input Generate()
@@ -56,24 +56,47 @@ Input Generate()
             const int element = nextId();
             switch (i % 5) {
             case 0:
-                t += QStringLiteral("<PL ID=\"%1\"><XY>%2,%3,%4,%3</XY></PL>\r\n").arg(element).arg(x).arg(y).arg(x + 40);
+                t += QStringLiteral("<PL ID=\"%1\"><XY>%2,%3,%4,%3</XY></PL>\r\n")
+                         .arg(element)
+                         .arg(x)
+                         .arg(y)
+                         .arg(x + 40);
                 break;
             case 1:
                 t += QStringLiteral("<LL ID=\"%1\"><R>%2,%3,%4,%5</R><TX>\"%6 (poz. %1)\"</TX><AE>0</AE></LL>\r\n")
-                         .arg(element).arg(x).arg(y).arg(x + 45).arg(y + 100).arg(caption);
+                         .arg(element)
+                         .arg(x)
+                         .arg(y)
+                         .arg(x + 45)
+                         .arg(y + 100)
+                         .arg(caption);
                 graphicIds << element;
                 break;
             case 2:
-                t += QStringLiteral("<RC ID=\"%1\"><R>%2,%3,%4,%5</R></RC>\r\n").arg(element).arg(x).arg(y).arg(x + 45).arg(y + 100);
+                t += QStringLiteral("<RC ID=\"%1\"><R>%2,%3,%4,%5</R></RC>\r\n")
+                         .arg(element)
+                         .arg(x)
+                         .arg(y)
+                         .arg(x + 45)
+                         .arg(y + 100);
                 break;
             case 3:
                 t += QStringLiteral("<FRC ID=\"%1\"><R>%2,%3,%4,%5</R><FS>P_%1</FS></FRC>\r\n")
-                         .arg(element).arg(x).arg(y).arg(x + 45).arg(y + 100);
+                         .arg(element)
+                         .arg(x)
+                         .arg(y)
+                         .arg(x + 45)
+                         .arg(y + 100);
                 graphicIds << element;
                 break;
             default:
-                t += QStringLiteral("<ML ID=\"%1\"><R>%2,%3,%4,%5</R><TX>\"m\"</TX><AL>left</AL><MGLT>MFX</MGLT></ML>\r\n")
-                         .arg(element).arg(x).arg(y).arg(x + 45).arg(y + 100);
+                t += QStringLiteral(
+                         "<ML ID=\"%1\"><R>%2,%3,%4,%5</R><TX>\"m\"</TX><AL>left</AL><MGLT>MFX</MGLT></ML>\r\n")
+                         .arg(element)
+                         .arg(x)
+                         .arg(y)
+                         .arg(x + 45)
+                         .arg(y + 100);
                 break;
             }
         }
@@ -85,10 +108,17 @@ Input Generate()
         const int b = graphicIds[(2 * i + 1) % graphicIds.size()];
         if (i % 2)
             t += QStringLiteral("<SF ID=\"%1\"><S>P_%2</S><CP>\"Pole %2: %5\"</CP><ML>40</ML><GID>%3,%4</GID></SF>\r\n")
-                     .arg(nextId()).arg(i).arg(a).arg(b).arg(caption);
+                     .arg(nextId())
+                     .arg(i)
+                     .arg(a)
+                     .arg(b)
+                     .arg(caption);
         else
             t += QStringLiteral("<CF ID=\"%1\"><S>P_%2</S><V>%2.25</V><D>2</D><GID>%3,%4</GID></CF>\r\n")
-                     .arg(nextId()).arg(i).arg(a).arg(b);
+                     .arg(nextId())
+                     .arg(i)
+                     .arg(a)
+                     .arg(b);
     }
     t += "</FIELDSDEF>\r\n</FDEF>\r\n";
     in.utf8 = t.toUtf8();
@@ -120,7 +150,7 @@ void BM_NewerLoad_Ours(benchmark::State& state)
     lines.SetText(TheInput().text);
     IntfPtr<core::ITarn2LIBSimpleXMLParser> parser = NewParser();
     for (auto _ : state) {
-        model::TVKD5XMLLoader loader(parser);  // one loader per load; the tree is freed with it
+        model::TVKD5XMLLoader loader(parser); // one loader per load; the tree is freed with it
         benchmark::DoNotOptimize(LoadOnce(loader, lines));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * TheInput().utf8.size());

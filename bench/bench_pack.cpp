@@ -17,12 +17,13 @@ namespace {
 QString PolishText(qsizetype bytes)
 {
     static const char16_t* const words[] = {
-        u"zeznanie", u"podatnik", u"przychód", u"koszty", u"uzyskania", u"dochód", u"strata",
-        u"ulga", u"odliczenie", u"składka", u"zdrowotna", u"społeczna", u"małżonek", u"dziecko",
-        u"urząd", u"skarbowy", u"rozliczenie", u"roczne", u"zaliczka", u"należny", u"podatek",
-        u"kwota", u"złotych", u"groszy", u"część", u"pozycja", u"załącznik", u"wierzyciel",
-        u"żółty", u"gęś", u"jaźń", u"źródło", u"ślązak", u"niż", u"też", u"więc", u"się", u"że",
-        u"oraz", u"albo", u"w", u"z", u"na", u"do", u"od", u"po", u"dla", u"przez", u"który",
+        u"zeznanie", u"podatnik",   u"przychód",    u"koszty",    u"uzyskania", u"dochód",    u"strata",
+        u"ulga",     u"odliczenie", u"składka",     u"zdrowotna", u"społeczna", u"małżonek",  u"dziecko",
+        u"urząd",    u"skarbowy",   u"rozliczenie", u"roczne",    u"zaliczka",  u"należny",   u"podatek",
+        u"kwota",    u"złotych",    u"groszy",      u"część",     u"pozycja",   u"załącznik", u"wierzyciel",
+        u"żółty",    u"gęś",        u"jaźń",        u"źródło",    u"ślązak",    u"niż",       u"też",
+        u"więc",     u"się",        u"że",          u"oraz",      u"albo",      u"w",         u"z",
+        u"na",       u"do",         u"od",          u"po",        u"dla",       u"przez",     u"który",
     };
     constexpr int wordCount = int(sizeof words / sizeof *words);
     QString text;

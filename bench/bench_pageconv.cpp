@@ -55,8 +55,8 @@ std::string PageScript(int page, int scale, uint32_t seed)
             const int x = next(18000), y = next(27000), length = 10 + next(lines / 5);
             const int gr = 1 + next(2) + (next(8) == 0 ? 0x80 : 0);
             const bool vertical = next(3) == 0;
-            s += " | " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(vertical ? x : x + length) +
-                 " " + std::to_string(vertical ? y + length : y) + " " + std::to_string(gr);
+            s += " | " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(vertical ? x : x + length)
+                + " " + std::to_string(vertical ? y + length : y) + " " + std::to_string(gr);
         }
         s += "\n";
     }
@@ -64,8 +64,8 @@ std::string PageScript(int page, int scale, uint32_t seed)
         s += at + "/0 RysujTeksty0 wys=" + std::to_string(25 + i % 3 * 5) + " gr=400 kat=" + (i % 40 == 0 ? "90" : "0");
         for (int j = 0; j < 10; ++j) {
             const int x = next(15000), y = next(27000);
-            s += " | " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 300 + next(2000)) +
-                 " 0 0 0 \"Przychód zwolniony " + std::to_string(i + j) + "\" 0";
+            s += " | " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 300 + next(2000))
+                + " 0 0 0 \"Przychód zwolniony " + std::to_string(i + j) + "\" 0";
         }
         s += "\n";
     }
@@ -74,8 +74,8 @@ std::string PageScript(int page, int scale, uint32_t seed)
         s += at + "/0 RysujTekstyWPolachEx wys=40 wyr=" + std::to_string(i % 3) + (comb ? " rowno=1 grKratki=2" : "");
         for (int j = 0; j < 10; ++j) {
             const int x = next(15000), y = next(27000);
-            s += " | " + std::to_string(firstField + i + j) + " " + std::to_string(x) + " " + std::to_string(x + 600) + " " +
-                 std::to_string(x + 20) + " " + std::to_string(y) + " 1 " + (comb ? "11" : "0") + " 0 0";
+            s += " | " + std::to_string(firstField + i + j) + " " + std::to_string(x) + " " + std::to_string(x + 600)
+                + " " + std::to_string(x + 20) + " " + std::to_string(y) + " 1 " + (comb ? "11" : "0") + " 0 0";
         }
         s += "\n";
     }
@@ -91,8 +91,8 @@ QString ModuleDir()
 struct TBench
 {
     QTemporaryDir dir;
-    platform::IntfPtr<TTecla3DLL> form;   // 8 pages
-    platform::IntfPtr<TTecla3DLL> large;  // one page of four times the records
+    platform::IntfPtr<TTecla3DLL> form; // 8 pages
+    platform::IntfPtr<TTecla3DLL> large; // one page of four times the records
 
     platform::IntfPtr<TTecla3DLL> Load(const QString& name, const std::string& script)
     {
@@ -172,7 +172,8 @@ std::vector<int64_t> RecordCounts(TTecla3DLL& adapter)
     for (int page = 0; page < kPages; ++page) {
         int64_t records = 0;
         for (int i = 0; i < adapter.ProjectArrCount(page); ++i)
-            records += static_cast<const interfaces::TRInfoHdrKreski*>(adapter.GetProjectArrItems(page, i).InfoHdr)->ile;
+            records +=
+                static_cast<const interfaces::TRInfoHdrKreski*>(adapter.GetProjectArrItems(page, i).InfoHdr)->ile;
         counts.push_back(adapter.ProjectArrCount(page));
         counts.push_back(records);
     }
@@ -207,8 +208,18 @@ int main(int argc, char** argv)
             result = 1;
         } else {
             Forget(form);
-            const double t1 = bench::MedianSeconds([&] { Forget(form); ConvertAll(form, 1); }, 7);
-            const double t4 = bench::MedianSeconds([&] { Forget(*bench.large); ConvertAll(*bench.large, 1); }, 7);
+            const double t1 = bench::MedianSeconds(
+                [&] {
+                    Forget(form);
+                    ConvertAll(form, 1);
+                },
+                7);
+            const double t4 = bench::MedianSeconds(
+                [&] {
+                    Forget(*bench.large);
+                    ConvertAll(*bench.large, 1);
+                },
+                7);
             std::printf("SCALING pageconv %.3f\n", t4 / (4 * t1));
             bench::AddRatio("pageconv", "BM_PageConversion", "BM_PageRecording");
             result = bench::RunAndReport(argc, argv);

@@ -33,7 +33,7 @@ struct Fixture
     {
         const QString data = QStringLiteral(FZ_SOURCE_DIR "/tests/data/older/");
         ok = form.Load(data + QStringLiteral("pagerender_form.xml"), data + QStringLiteral("pagerender_doc.xml"))
-             && form.WritePdf(1, pdf) && !pdftoppm.isEmpty();
+            && form.WritePdf(1, pdf) && !pdftoppm.isEmpty();
     }
 
     QString Ours()
@@ -47,8 +47,9 @@ struct Fixture
     {
         const QString prefix = dir.filePath(QStringLiteral("reference"));
         QProcess p;
-        p.start(pdftoppm, {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
-                           QStringLiteral("-singlefile"), pdf, prefix});
+        p.start(pdftoppm,
+                {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                 pdf, prefix});
         p.waitForFinished(120000);
         return prefix + QStringLiteral(".png");
     }
@@ -65,7 +66,7 @@ double ChildrenCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void BM_PageRenderOurs(benchmark::State& state)

@@ -18,9 +18,9 @@ using namespace interfaces;
 using namespace modules;
 
 constexpr int kPasses = 5;
-constexpr int kLinesPerCall = 50;   // 60 calls
-constexpr int kTextsPerCall = 10;   // 40 calls
-constexpr int kFieldsPerCall = 10;  // 25 calls
+constexpr int kLinesPerCall = 50; // 60 calls
+constexpr int kTextsPerCall = 10; // 40 calls
+constexpr int kFieldsPerCall = 10; // 25 calls
 
 struct TPage
 {
@@ -96,8 +96,7 @@ void CopyPass(std::vector<char>& out, const TPage& page)
 
 struct TOurs
 {
-    TOurs()
-        : druk(core::New<TDruk_Formularz_implement>())
+    TOurs() : druk(core::New<TDruk_Formularz_implement>())
     {
         druk->SetModeW(true);
         druk->SetProjectArr(&list);
@@ -127,7 +126,7 @@ bool SameResult(const TProjectArr& list, const std::vector<char>& reference)
         const TRProjectArr* entry = list.Items(i);
         const auto* hdr = static_cast<const TRInfoHdrKreski*>(entry->InfoHdr);
         const size_t size = entry->IdType == pat_Kreski ? sizeof(tRekKreski)
-                          : entry->IdType == pat_Teksty ? sizeof(tRekTekstow)
+            : entry->IdType == pat_Teksty               ? sizeof(tRekTekstow)
                                                         : sizeof(tRekTekstowWPolach);
         for (int r = 0; r < hdr->ile; ++r, offset += size) {
             const char* ours = static_cast<const char*>(hdr->tab) + size_t(r) * size;

@@ -45,25 +45,27 @@ const Input& TheInput()
         QString doc = QStringLiteral("<root>\r\n");
         while (doc.size() < 380000) {
             const QString n = QString::number(100000000 + in.records * 7919);
-            doc += QStringLiteral("  <dane>\r\n    <Regon>%1</Regon>\r\n    <Nip>%2</Nip>\r\n    <StatusNip />\r\n"
-                                  "    <Nazwa>FIRMA HANDLOWA \"ŻÓŁW\" &amp; SYNOWIE NR %3 SP. Z O.O.</Nazwa>\r\n"
-                                  "    <Wojewodztwo>MAŁOPOLSKIE</Wojewodztwo>\r\n    <Powiat>krakowski</Powiat>\r\n"
-                                  "    <Gmina>Zielonki</Gmina>\r\n    <Miejscowosc>Bibice</Miejscowosc>\r\n"
-                                  "    <KodPocztowy>32-087</KodPocztowy>\r\n    <Ulica>ul. Łąkowa</Ulica>\r\n"
-                                  "    <NrNieruchomosci>%4</NrNieruchomosci>\r\n    <NrLokalu />\r\n"
-                                  "    <Typ>P</Typ>\r\n    <SilosID>6</SilosID>\r\n"
-                                  "    <DataZakonczeniaDzialalnosci />\r\n    <MiejscowoscPoczty>Bibice</MiejscowoscPoczty>\r\n"
-                                  "  </dane>\r\n")
+            doc += QStringLiteral(
+                       "  <dane>\r\n    <Regon>%1</Regon>\r\n    <Nip>%2</Nip>\r\n    <StatusNip />\r\n"
+                       "    <Nazwa>FIRMA HANDLOWA \"ŻÓŁW\" &amp; SYNOWIE NR %3 SP. Z O.O.</Nazwa>\r\n"
+                       "    <Wojewodztwo>MAŁOPOLSKIE</Wojewodztwo>\r\n    <Powiat>krakowski</Powiat>\r\n"
+                       "    <Gmina>Zielonki</Gmina>\r\n    <Miejscowosc>Bibice</Miejscowosc>\r\n"
+                       "    <KodPocztowy>32-087</KodPocztowy>\r\n    <Ulica>ul. Łąkowa</Ulica>\r\n"
+                       "    <NrNieruchomosci>%4</NrNieruchomosci>\r\n    <NrLokalu />\r\n"
+                       "    <Typ>P</Typ>\r\n    <SilosID>6</SilosID>\r\n"
+                       "    <DataZakonczeniaDzialalnosci />\r\n    <MiejscowoscPoczty>Bibice</MiejscowoscPoczty>\r\n"
+                       "  </dane>\r\n")
                        .arg(n, QString::number(1000000000LL + in.records), QString::number(in.records),
                             QString::number(in.records % 120 + 1));
             ++in.records;
         }
         doc += QStringLiteral("</root>");
         const QString reply =
-            QStringLiteral("<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-                           "xmlns:a=\"http://www.w3.org/2005/08/addressing\"><s:Header><a:Action s:mustUnderstand=\"1\">"
-                           "http://CIS/BIR/PUBL/2014/07/IUslugaBIRzewnPubl/DaneSzukajResponse</a:Action></s:Header>"
-                           "<s:Body><DaneSzukajResponse xmlns=\"http://CIS/BIR/PUBL/2014/07\"><DaneSzukajResult>")
+            QStringLiteral(
+                "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+                "xmlns:a=\"http://www.w3.org/2005/08/addressing\"><s:Header><a:Action s:mustUnderstand=\"1\">"
+                "http://CIS/BIR/PUBL/2014/07/IUslugaBIRzewnPubl/DaneSzukajResponse</a:Action></s:Header>"
+                "<s:Body><DaneSzukajResponse xmlns=\"http://CIS/BIR/PUBL/2014/07\"><DaneSzukajResult>")
             + Escape(doc) + QStringLiteral("</DaneSzukajResult></DaneSzukajResponse></s:Body></s:Envelope>");
         in.reply = reply.toUtf8();
         return in;
@@ -74,8 +76,8 @@ const Input& TheInput()
 TDanePodmiotuArray Ours(const QByteArray& bytes)
 {
     const QString reply = QString::fromUtf8(bytes);
-    const QString found = lookup::CutGUSResult(reply, QStringLiteral("DaneSzukajResult"),
-                                               lookup::TGUSUnescape::RemoveLineBreaks);
+    const QString found =
+        lookup::CutGUSResult(reply, QStringLiteral("DaneSzukajResult"), lookup::TGUSUnescape::RemoveLineBreaks);
     const auto doc = lookup::LoadXMLDocument(found);
     const auto root = lookup::BindSzukajRoot(doc.Get());
     TDanePodmiotuArray out;

@@ -23,7 +23,7 @@ using namespace model;
 
 namespace {
 
-constexpr int PageW = 21000;  // A4 in 0.01 mm
+constexpr int PageW = 21000; // A4 in 0.01 mm
 constexpr int PageH = 29700;
 constexpr int Dpi = 150;
 
@@ -56,9 +56,9 @@ QByteArray PictureSvg(int seed)
     QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"150\" viewBox=\"0 0 200 150\">";
     for (int i = 0; i < 12; ++i)
         svg += QByteArray("<circle cx=\"") + QByteArray::number(20 + (i * 37 + seed * 11) % 160) + "\" cy=\""
-               + QByteArray::number(20 + (i * 53 + seed * 7) % 110) + "\" r=\"" + QByteArray::number(8 + i % 9)
-               + "\" fill=\"#" + QByteArray::number(0x204080 + i * 0x0a1320 + seed * 0x111111, 16).right(6)
-               + "\" stroke=\"black\"/>";
+            + QByteArray::number(20 + (i * 53 + seed * 7) % 110) + "\" r=\"" + QByteArray::number(8 + i % 9)
+            + "\" fill=\"#" + QByteArray::number(0x204080 + i * 0x0a1320 + seed * 0x111111, 16).right(6)
+            + "\" stroke=\"black\"/>";
     svg += "<path d=\"M10 140 C 60 10, 140 10, 190 140\" fill=\"none\" stroke=\"#008000\" stroke-width=\"3\"/></svg>";
     return svg.toHex();
 }
@@ -78,7 +78,7 @@ const Page& DensePage()
             const int len = 200 + next(3000);
             p.lines.push_back({a, horizontal ? TPoint{a.X + len, a.Y} : TPoint{a.X, a.Y + len}, i % 3});
         }
-        static const char16_t* words[] = {u"Podatnik", u"NIP", u"Kwota należna", u"Zażółć gęślą jaźń",
+        static const char16_t* words[] = {u"Podatnik",       u"NIP",      u"Kwota należna",    u"Zażółć gęślą jaźń",
                                           u"Urząd Skarbowy", u"Poz. 123", u"Razem do zapłaty", u"Data"};
         for (int i = 0; i < 400; ++i)
             p.texts.push_back({{1000 + next(PageW - 6000), 1000 + next(PageH - 2000)},
@@ -103,7 +103,8 @@ TLogFontW PageFont()
     return f;
 }
 
-const TLogPen Pens[3] = {{PS_SOLID, {0, 0}, 0}, {PS_SOLID, {20, 0}, RGBColor(0, 0, 128)}, {PS_DOT, {0, 0}, RGBColor(128, 0, 0)}};
+const TLogPen Pens[3] = {
+    {PS_SOLID, {0, 0}, 0}, {PS_SOLID, {20, 0}, RGBColor(0, 0, 128)}, {PS_DOT, {0, 0}, RGBColor(128, 0, 0)}};
 
 std::unique_ptr<TVKD2MetaGraphic> Record(const Page& page, bool pdf)
 {
@@ -128,7 +129,8 @@ std::unique_ptr<TVKD2MetaGraphic> Record(const Page& page, bool pdf)
     for (const Text& t : page.texts)
         g->TextOut(t.at.X, t.at.Y, {}, t.text);
     for (const Picture& pic : page.pictures) {
-        const TPoint pts[] = {{pic.box.Left, pic.box.Top}, {pic.box.Right, pic.box.Top}, {pic.box.Right, pic.box.Bottom}};
+        const TPoint pts[] = {
+            {pic.box.Left, pic.box.Top}, {pic.box.Right, pic.box.Top}, {pic.box.Right, pic.box.Bottom}};
         g->StretchSVG(pts, GetSVGImageByHex(pic.hex, QStringLiteral("picture.svg")));
     }
     g->SetCanvas(nullptr);
@@ -184,8 +186,9 @@ struct Direct
         painter.setWorldTransform(QTransform::fromScale(s, device.logicalDpiY() / 2540.0));
         QPen pens[3];
         for (int i = 0; i < 3; ++i) {
-            pens[i] = QPen(QColor(Pens[i].lopnColor & 0xFF, (Pens[i].lopnColor >> 8) & 0xFF, (Pens[i].lopnColor >> 16) & 0xFF),
-                           Pens[i].lopnWidth.X);
+            pens[i] = QPen(
+                QColor(Pens[i].lopnColor & 0xFF, (Pens[i].lopnColor >> 8) & 0xFF, (Pens[i].lopnColor >> 16) & 0xFF),
+                Pens[i].lopnWidth.X);
             pens[i].setCosmetic(Pens[i].lopnWidth.X == 0);
             pens[i].setCapStyle(Qt::RoundCap);
             if (Pens[i].lopnStyle == PS_DOT)
@@ -305,7 +308,7 @@ void BM_SvgFirstRender(benchmark::State& state)
     QImage image = BlankPage();
     int generation = 1;
     for (auto _ : state) {
-        auto g = PicturePage(generation++);  // pictures never seen before
+        auto g = PicturePage(generation++); // pictures never seen before
         image.fill(Qt::white);
         PlayInto(*g, image);
     }

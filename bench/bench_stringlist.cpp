@@ -21,8 +21,8 @@ namespace {
 // repeated in another letter case.
 QString Lines(int count)
 {
-    static const char16_t* const words[] = {u"Kwota", u"podatek", u"Łódź", u"należność", u"Wartość", u"opis",
-                                            u"źródło", u"Ślązak", u"zaliczka", u"ulga"};
+    static const char16_t* const words[] = {u"Kwota", u"podatek", u"Łódź",   u"należność", u"Wartość",
+                                            u"opis",  u"źródło",  u"Ślązak", u"zaliczka",  u"ulga"};
     QString text;
     uint32_t seed = 2024;
     for (int i = 0; i < count; ++i) {

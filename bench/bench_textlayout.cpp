@@ -24,8 +24,8 @@ constexpr int kCellLabels = 150;
 constexpr int kCells = 12;
 constexpr int kMemos = 50;
 
-const char16_t* const kWords[] = {u"Przychód", u"zwolniony", u"podatek", u"należny", u"koszty", u"uzyskania",
-                                  u"dochód", u"strata", u"składki", u"zdrowotne", u"ulga", u"odliczenia"};
+const char16_t* const kWords[] = {u"Przychód", u"zwolniony", u"podatek", u"należny",   u"koszty", u"uzyskania",
+                                  u"dochód",   u"strata",    u"składki", u"zdrowotne", u"ulga",   u"odliczenia"};
 
 QString Words(uint32_t seed, int count)
 {
@@ -42,8 +42,8 @@ QString Words(uint32_t seed, int count)
 struct TPage
 {
     std::vector<std::unique_ptr<TVKD2TextElement>> elements;
-    QStringList strings;  // what each element draws, for the reference
-    int characters = 0;   // characters drawn
+    QStringList strings; // what each element draws, for the reference
+    int characters = 0; // characters drawn
 };
 
 // Three logical fonts: the heights of the rectangles repeat.
@@ -170,7 +170,7 @@ struct TReference
                 QTextLayout layout(page->strings[s], fonts[i]);
                 layout.beginLayout();
                 QTextLine line = layout.createLine();
-                line.setLineWidth(1e7);  // one line, as the elements draw it
+                line.setLineWidth(1e7); // one line, as the elements draw it
                 layout.endLayout();
                 characters += line.textLength();
             }

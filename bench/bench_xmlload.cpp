@@ -73,7 +73,7 @@ void BuildSchema(core::TTarn2LibXMLStructure& schema)
 
     auto* fields = fdef->AddXMLStructureNode(Class<TBenchElement>, {"FIELDSDEF"}, 0, 0);
     auto* stringField = fields->AddXMLStructureNode(Class<TBenchElement>, {"STRINGFIELD", "SF"}, 0, 0);
-    stringField->AddXMLAttribute({"S", "SYMBOL"}, {256}, 0, 1);  // written as a child element
+    stringField->AddXMLAttribute({"S", "SYMBOL"}, {256}, 0, 1); // written as a child element
     stringField->AddXMLStructureNode(Class<TTarn2LIBString>, {"VALUE", "V"}, 0, 1);
     stringField->AddXMLStructureNode(Class<TTarn2LIBInteger>, {"MAXLENGTH", "ML"}, 0, 1);
     stringField->AddXMLStructureNode(Class<TTarn2LIBIntegerDynArray>, {"GRAPHICID", "GID"}, 0, 0);
@@ -191,7 +191,7 @@ void BM_XmlLoad_Ours(benchmark::State& state)
         benchmark::DoNotOptimize(result.Get());
         if (!result || loader.ErrorCount() != 0)
             errors = loader.ErrorCount() ? loader.GetErrors(0) : QStringLiteral("no tree");
-        result = nullptr;  // the object tree is freed inside the measurement, like the document
+        result = nullptr; // the object tree is freed inside the measurement, like the document
     }
     if (!errors.isEmpty())
         state.SkipWithError(("load errors: " + errors.toStdString()).c_str());

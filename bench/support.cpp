@@ -1,9 +1,9 @@
 #include "bench/support.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -28,10 +28,7 @@ class Collector : public benchmark::ConsoleReporter
 {
 public:
     // Plain text: the RATIO lines are read by scripts, so no colour codes.
-    Collector()
-        : ConsoleReporter(OO_None)
-    {
-    }
+    Collector() : ConsoleReporter(OO_None) { }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -82,7 +79,7 @@ double MedianSeconds(const std::function<void()>& f, int runs)
     f();
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const std::clock_t start = std::clock();  // CPU time, as the ratios
+        const std::clock_t start = std::clock(); // CPU time, as the ratios
         f();
         times.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
     }

@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = newline < 0 ? QString() : input.mid(newline + 1);
     try {
         FUZZ_CHECK(std::isfinite(core::StrToDateByFormat(text, format)));
-    } catch (const platform::Exception&) {
-    }
+    } catch (const platform::Exception&) { }
     return 0;
 }

@@ -112,8 +112,7 @@ public:
     virtual void Calculate(IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
                            bool FormatOnly, bool FullCalc) = 0;
     // None when the field is missing and not created.
-    virtual platform::IntfPtr<IFormularzeZUV_DataField> DataFieldBySymbol(const QString& ASymbol,
-                                                                          bool CreateNotExists,
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists,
                                                                           int32_t AValueType) = 0;
     virtual int32_t DataFieldCount() = 0;
     virtual platform::IntfPtr<IFormularzeZUV_DataField> GetDataFields(int32_t Index) = 0;

@@ -14,11 +14,11 @@ using TFontHandle = intptr_t;
 // The logical font asked for (the fields of a Windows LOGFONT that matter here).
 struct TLogFont
 {
-    int32_t Height = 0;  // 0: the default height; > 0 cell height, < 0 character height
-    int32_t Weight = 0;  // 100..900
+    int32_t Height = 0; // 0: the default height; > 0 cell height, < 0 character height
+    int32_t Weight = 0; // 100..900
     bool Italic = false;
     uint8_t CharSet = 0;
-    QString FaceName;  // at most 31 characters
+    QString FaceName; // at most 31 characters
 };
 
 // A font's outline metrics in the canvas's units (Windows' OUTLINETEXTMETRIC: the text

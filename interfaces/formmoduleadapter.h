@@ -17,7 +17,7 @@
 namespace platform {
 class TObject;
 class TStringList;
-}
+} // namespace platform
 
 namespace interfaces {
 
@@ -35,8 +35,8 @@ struct TRProjectArr
 {
     interfaces::TProjectArrTypeId IdType = interfaces::pat_Kreski;
     void* InfoHdr = nullptr;
-    const char16_t* FontName = nullptr;  // zero-terminated copy of the record object's font name
-    int32_t CharSet = 0;                 // the record object's strKodowa, 238 when that is 0
+    const char16_t* FontName = nullptr; // zero-terminated copy of the record object's font name
+    int32_t CharSet = 0; // the record object's strKodowa, 238 when that is 0
     int32_t nrKoloru = 0;
     int32_t nrKoloruBrush = 0;
     uint16_t StylBrush = 0;
@@ -113,8 +113,9 @@ struct TRInfoHdrRysunki
 
 static_assert(sizeof(TRInfoHdrKreski) == 16 && offsetof(TRInfoHdrKreski, ile) == 8);
 static_assert(sizeof(TRInfoHdrObszary) == 16 && offsetof(TRInfoHdrObszary, wzor) == 12);
-static_assert(sizeof(TRInfoHdrRamki) == 24 && offsetof(TRInfoHdrRamki, szer) == 12 && offsetof(TRInfoHdrRamki, wys) == 16
-              && offsetof(TRInfoHdrRamki, nrf) == 20 && offsetof(TRInfoHdrRamki, str) == 22);
+static_assert(sizeof(TRInfoHdrRamki) == 24 && offsetof(TRInfoHdrRamki, szer) == 12
+              && offsetof(TRInfoHdrRamki, wys) == 16 && offsetof(TRInfoHdrRamki, nrf) == 20
+              && offsetof(TRInfoHdrRamki, str) == 22);
 static_assert(sizeof(TRInfoHdrTeksty) == 24 && offsetof(TRInfoHdrTeksty, szer) == 12
               && offsetof(TRInfoHdrTeksty, wys) == 14 && offsetof(TRInfoHdrTeksty, gr) == 16
               && offsetof(TRInfoHdrTeksty, kat) == 18);

@@ -39,17 +39,13 @@ public:
                                const QString& Default) = 0;
     // Character 0 for an empty value, the middle character of a three-character value
     // (a quoted character), else the first; Default when the key is missing.
-    virtual QChar ReadChar(const QString& Name, const QString& Section, const QString& Ident,
-                           QChar Default) = 0;
+    virtual QChar ReadChar(const QString& Name, const QString& Section, const QString& Ident, QChar Default) = 0;
     // Value between double quotes; character 0 writes an empty value.
-    virtual void WriteChar(const QString& Name, const QString& Section, const QString& Ident,
-                           QChar Value) = 0;
+    virtual void WriteChar(const QString& Name, const QString& Section, const QString& Ident, QChar Value) = 0;
     virtual void WriteString(const QString& Name, const QString& Section, const QString& Ident,
                              const QString& Value) = 0;
-    virtual int32_t ReadInteger(const QString& Name, const QString& Section, const QString& Ident,
-                                int32_t Default) = 0;
-    virtual void WriteInteger(const QString& Name, const QString& Section, const QString& Ident,
-                              int32_t Value) = 0;
+    virtual int32_t ReadInteger(const QString& Name, const QString& Section, const QString& Ident, int32_t Default) = 0;
+    virtual void WriteInteger(const QString& Name, const QString& Section, const QString& Ident, int32_t Value) = 0;
     virtual bool ReadBool(const QString& Name, const QString& Section, const QString& Ident, bool Default) = 0;
     virtual void WriteBool(const QString& Name, const QString& Section, const QString& Ident, bool Value) = 0;
     // The number of bytes read into Value at its position.
@@ -57,36 +53,33 @@ public:
                                  QIODevice& Value) = 0;
     virtual void WriteBinaryStream(const QString& Name, const QString& Section, const QString& Ident,
                                    QIODevice& Value) = 0;
-    virtual platform::TDateTime ReadDate(const QString& Name, const QString& Section,
-                                         const QString& Ident, platform::TDateTime Default) = 0;
+    virtual platform::TDateTime ReadDate(const QString& Name, const QString& Section, const QString& Ident,
+                                         platform::TDateTime Default) = 0;
     virtual void WriteDate(const QString& Name, const QString& Section, const QString& Ident,
                            platform::TDateTime Value) = 0;
-    virtual platform::TDateTime ReadDateTime(const QString& Name, const QString& Section,
-                                             const QString& Ident, platform::TDateTime Default) = 0;
+    virtual platform::TDateTime ReadDateTime(const QString& Name, const QString& Section, const QString& Ident,
+                                             platform::TDateTime Default) = 0;
     virtual void WriteDateTime(const QString& Name, const QString& Section, const QString& Ident,
                                platform::TDateTime Value) = 0;
-    virtual double ReadFloat(const QString& Name, const QString& Section, const QString& Ident,
-                             double Default) = 0;
-    virtual void WriteFloat(const QString& Name, const QString& Section, const QString& Ident,
-                            double Value) = 0;
+    virtual double ReadFloat(const QString& Name, const QString& Section, const QString& Ident, double Default) = 0;
+    virtual void WriteFloat(const QString& Name, const QString& Section, const QString& Ident, double Value) = 0;
     // The value read as a float and rounded to four decimals (halves to even);
     // Default when it is missing or not a number.
-    virtual platform::Currency ReadCurr(const QString& Name, const QString& Section,
-                                        const QString& Ident, platform::Currency Default) = 0;
+    virtual platform::Currency ReadCurr(const QString& Name, const QString& Section, const QString& Ident,
+                                        platform::Currency Default) = 0;
     // Stored so that ReadCurr gives Value back exactly: a file table holds the decimal
     // text ("1234.5678"), a registry table the 8-byte float.
     virtual void WriteCurr(const QString& Name, const QString& Section, const QString& Ident,
                            platform::Currency Value) = 0;
-    virtual platform::TDateTime ReadTime(const QString& Name, const QString& Section,
-                                         const QString& Ident, platform::TDateTime Default) = 0;
+    virtual platform::TDateTime ReadTime(const QString& Name, const QString& Section, const QString& Ident,
+                                         platform::TDateTime Default) = 0;
     virtual void WriteTime(const QString& Name, const QString& Section, const QString& Ident,
                            platform::TDateTime Value) = 0;
     // Key names.
     virtual void ReadSection(const QString& Name, const QString& Section, platform::TStringList& Strings) = 0;
     virtual void ReadSections(const QString& Name, platform::TStringList& Strings) = 0;
     // Key lines ("name=value").
-    virtual void ReadSectionValues(const QString& Name, const QString& Section,
-                                   platform::TStringList& Strings) = 0;
+    virtual void ReadSectionValues(const QString& Name, const QString& Section, platform::TStringList& Strings) = 0;
     // A file table's section becomes exactly these lines; a registry table gets them as
     // values and keeps its other values.
     virtual void WriteSectionValues(const QString& Name, const QString& Section,

@@ -49,7 +49,7 @@ int32_t CharsetToCodePage(int32_t Charset)
     case 222:
         return 874;
     default:
-        return 1250;  // 1 (default), 238 (East European) and every other value
+        return 1250; // 1 (default), 238 (East European) and every other value
     }
 }
 

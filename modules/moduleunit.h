@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/files/resourceloader.h"
 #include "core/base/types.h"
+#include "core/files/resourceloader.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/format.h"
 

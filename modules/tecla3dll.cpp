@@ -7,9 +7,9 @@
 #include "modules/moduleunit.h"
 #include "platform/os/fileio.h"
 #include "platform/os/library.h"
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/winerror.h"
-#include "platform/runtime/diagnostics.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -71,11 +71,7 @@ platform::TStringList* SortedRegister(std::unique_ptr<platform::TStringList>& re
 class TProgramFolderScope
 {
 public:
-    TProgramFolderScope()
-        : previous_(QDir::currentPath())
-    {
-        QDir::setCurrent(core::GetAppDir());
-    }
+    TProgramFolderScope() : previous_(QDir::currentPath()) { QDir::setCurrent(core::GetAppDir()); }
     ~TProgramFolderScope() { QDir::setCurrent(previous_); }
     TProgramFolderScope(const TProgramFolderScope&) = delete;
     TProgramFolderScope& operator=(const TProgramFolderScope&) = delete;
@@ -99,8 +95,12 @@ platform::HMODULE LoadModuleLibrary(const QString& fileName, uint32_t& error)
         return nullptr;
     }
     // The program's allocator first: a module may free strings from its initialisation on.
-    static const interfaces::TFzHostFunctions host{sizeof(interfaces::TFzHostFunctions), &FzWideStrAlloc,
-                                                   &FzWideStrFree, &FzArrayAlloc, &FzArrayFree, &FzWideStrArrayFree};
+    static const interfaces::TFzHostFunctions host{sizeof(interfaces::TFzHostFunctions),
+                                                   &FzWideStrAlloc,
+                                                   &FzWideStrFree,
+                                                   &FzArrayAlloc,
+                                                   &FzArrayFree,
+                                                   &FzWideStrArrayFree};
     if (auto setHost = reinterpret_cast<interfaces::TFzSetHostFunctions>(
             platform::GetProcAddress(handle, interfaces::kExportSetHostFunctions)))
         setHost(&host);
@@ -245,8 +245,7 @@ TTecla3DLL::~TTecla3DLL()
     FProjectArrList.Reset();
     FListaSymboliPol.Clear();
     FListaSekcjiFormularza.Clear();
-    platform::LogNeverThrow(lcModules(), "TTecla3DLL: stopping the calculation",
-                            [this] { StopObliczenia(nullptr); });
+    platform::LogNeverThrow(lcModules(), "TTecla3DLL: stopping the calculation", [this] { StopObliczenia(nullptr); });
     UnloadModule();
     FPolaformul.Reset();
     Errors.reset();
@@ -379,11 +378,11 @@ void TTecla3DLL::LoadModule()
     // Whatever fails from here on (a missing export, the defaults) must not leave a
     // half-loaded module behind that a later activation would take for a loaded one.
     try {
-        BindExports();           // 6., 7.
-        TellModuleFileName();    // 8.
-        FSetPolaFormul = reinterpret_cast<TSetPolaFormul>(platform::GetProcAddress(lib, kExportSetPolaFormul));  // 9.
-        LoadedModules().AddObject(GetFormulSymbol(), this);  // 10.
-        LoadDefParams();         // 11.
+        BindExports(); // 6., 7.
+        TellModuleFileName(); // 8.
+        FSetPolaFormul = reinterpret_cast<TSetPolaFormul>(platform::GetProcAddress(lib, kExportSetPolaFormul)); // 9.
+        LoadedModules().AddObject(GetFormulSymbol(), this); // 10.
+        LoadDefParams(); // 11.
     } catch (...) {
         UnloadModule();
         throw;
@@ -567,8 +566,8 @@ QString TTecla3DLL::FileNextToModule(const QString& Name)
 {
     const QString name = platform::NativePath(Name);
     const QString module = platform::NativePath(FLibFileName);
-    const QString candidate = core::ExpandLongPathName(module.left(module.lastIndexOf(u'/') + 1)
-                                                       + name.mid(name.lastIndexOf(u'/') + 1));
+    const QString candidate =
+        core::ExpandLongPathName(module.left(module.lastIndexOf(u'/') + 1) + name.mid(name.lastIndexOf(u'/') + 1));
     return QFileInfo(candidate).isFile() ? candidate : Name;
 }
 
@@ -608,7 +607,7 @@ IPolaFormulA* TTecla3DLL::PolaFormulA()
     platform::IntfPtr<IPolaFormulA> ansi;
     if (!platform::Supports(FPolaformul.Get(), ansi))
         return nullptr;
-    return ansi.Get();  // lent: FPolaformul keeps the object alive
+    return ansi.Get(); // lent: FPolaformul keeps the object alive
 }
 
 tDajParamF TTecla3DLL::QueryProc()

@@ -7,10 +7,10 @@
 #include "modules/queries/subfields.h"
 #include "modules/records/projectarr.h"
 #include "modules/records/typypollist.h"
+#include "platform/os/library.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/interface.h"
-#include "platform/os/library.h"
 #include "platform/runtime/stringlist.h"
 
 #include <QChar>
@@ -23,14 +23,14 @@
 
 namespace modules {
 
+using interfaces::f3m_VKD2;
+using interfaces::f3m_VKD2Res;
+using interfaces::f3m_VKD4;
+using interfaces::f3m_VKD5;
+using interfaces::f3m_VKD5Res;
 using interfaces::ITecla3DLL;
 using interfaces::TMode;
 using interfaces::TRProjectArr;
-using interfaces::f3m_VKD2;
-using interfaces::f3m_VKD4;
-using interfaces::f3m_VKD5;
-using interfaces::f3m_VKD2Res;
-using interfaces::f3m_VKD5Res;
 
 // Raised when a module library refuses to initialise (Windows error 1114).
 class TRuntimeError226 : public platform::Exception
@@ -256,31 +256,31 @@ public:
     void UpdateBeforeSave(interfaces::IPolaFormulEx* APolaFormul) override;
 
     // --- The adapter's state, shared with the rest of the module layer ---------------
-    int32_t Color_KreskiDef = 0;   // default colour number of lines, 1-based into ColorArr
-    int32_t Color_ObszaryDef = 0;  // of areas (equal to Color_KreskiDef)
-    int32_t Color_TekstyDef = 0;   // of texts
+    int32_t Color_KreskiDef = 0; // default colour number of lines, 1-based into ColorArr
+    int32_t Color_ObszaryDef = 0; // of areas (equal to Color_KreskiDef)
+    int32_t Color_TekstyDef = 0; // of texts
     bool DefParamsLoaded = false;
-    QString NazwaFontowDef;   // the module's first default font face name
-    QString NazwaFontow2Def;  // its second one
-    std::vector<int32_t> ColorArr;         // the module's colour table
-    std::array<int32_t, 4> ColorDefArr{};  // the four default colour numbers
-    bool DajParamFOnly = false;            // load for queries only
-    uint16_t hPola = 0;                    // low word of some query parameters; stays 0
+    QString NazwaFontowDef; // the module's first default font face name
+    QString NazwaFontow2Def; // its second one
+    std::vector<int32_t> ColorArr; // the module's colour table
+    std::array<int32_t, 4> ColorDefArr{}; // the four default colour numbers
+    bool DajParamFOnly = false; // load for queries only
+    uint16_t hPola = 0; // low word of some query parameters; stays 0
 
-    TFieldTexts FListaOpisowPol;                    // field descriptions "N" or "N_M" = text, by page
-    platform::TStringList FListaSekcjiFormularza;   // data-section names of the pages
-    platform::TStringList FListaSymboliPol;         // field symbols of the pages
-    TFieldTexts FListaTekstowychNumerPol;           // printed field numbers "N" or "N_M" = text, by page
-    platform::TStringList listaDataField;           // data-field definitions (owned), creation order
-    platform::TStringList listaDataField_sort;      // sorted, duplicates accepted: symbol or number → definition
-    TTypyPolList TypyPolList;                       // field types reported by the pages (copies)
-    std::unique_ptr<TSubfieldTable> ListaPodpol;    // sub-field table, null until read
+    TFieldTexts FListaOpisowPol; // field descriptions "N" or "N_M" = text, by page
+    platform::TStringList FListaSekcjiFormularza; // data-section names of the pages
+    platform::TStringList FListaSymboliPol; // field symbols of the pages
+    TFieldTexts FListaTekstowychNumerPol; // printed field numbers "N" or "N_M" = text, by page
+    platform::TStringList listaDataField; // data-field definitions (owned), creation order
+    platform::TStringList listaDataField_sort; // sorted, duplicates accepted: symbol or number → definition
+    TTypyPolList TypyPolList; // field types reported by the pages (copies)
+    std::unique_ptr<TSubfieldTable> ListaPodpol; // sub-field table, null until read
     // The pages' recorded call-backs and the converted page texts, shared per module
     // version; held here once the page conversion makes them.
     platform::IntfPtr<IProjectArrList> FProjectArrList;
     platform::IntfPtr<platform::IInterface> FXMLStron;
-    std::array<QString, 2> FXML;  // finished form definitions by SaveRes
-    QString FWMFFilesRequired;    // picture files the pages need, one per line
+    std::array<QString, 2> FXML; // finished form definitions by SaveRes
+    QString FWMFFilesRequired; // picture files the pages need, one per line
     bool trwaOdswierzGlobalne = false;
     bool FTrwaBlokadaRozkazow = false;
 
@@ -315,7 +315,7 @@ private:
     interfaces::TZerujDruk ZerujDruk = nullptr;
     interfaces::TSetPolaFormul FSetPolaFormul = nullptr;
     bool FActive = false;
-    bool FLoading = false;  // inside LoadModule, once the library is held
+    bool FLoading = false; // inside LoadModule, once the library is held
     QString FFormatDaty;
     int32_t FID = 0;
     QString FLibFileName;

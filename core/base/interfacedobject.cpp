@@ -1,7 +1,7 @@
 #include "core/base/interfacedobject.h"
 
-#include "platform/runtime/exception.h"
 #include "core/base/diagnostics.h"
+#include "platform/runtime/exception.h"
 
 #include <QtGlobal>
 
@@ -14,7 +14,7 @@ TTarn2LibInterfacedObject::~TTarn2LibInterfacedObject()
     // A plain delete of a referenced object cannot be refused here; say so loudly.
     if (FConstructed && !FIsDestroyed && FRefCount.load() != 0)
         qCCritical(lcCore, "TTarn2LibInterfacedObject: object destroyed while %d references are held",
-                  int(FRefCount.load()));
+                   int(FRefCount.load()));
     FIsDestroyed = true;
 }
 

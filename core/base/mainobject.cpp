@@ -1,24 +1,20 @@
 #include "core/base/mainobject.h"
 
+#include "core/base/diagnostics.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
-#include "core/base/diagnostics.h"
 
 #include <QtGlobal>
 #include <algorithm>
 
 namespace core {
 
-TTarn2MainObjectNOCOM::TTarn2MainObjectNOCOM(TTarn2MainObjectNOCOM* Parent)
-    : TTarn2MainObjectNOCOM(Parent, false)
-{
-}
+TTarn2MainObjectNOCOM::TTarn2MainObjectNOCOM(TTarn2MainObjectNOCOM* Parent) : TTarn2MainObjectNOCOM(Parent, false)
+{ }
 
 TTarn2MainObjectNOCOM::TTarn2MainObjectNOCOM(TTarn2MainObjectNOCOM* Parent, bool NoParentRef)
-    : noParentRef(NoParentRef)
-    , FErrors(std::make_unique<platform::TStringList>())
-    , FParent(Parent)
+    : noParentRef(NoParentRef), FErrors(std::make_unique<platform::TStringList>()), FParent(Parent)
 {
     if (FParent && !noParentRef)
         FParent->AddObj(this);

@@ -1,15 +1,15 @@
 #include "core/files/applog.h"
 
 #include "core/files/fileutils.h"
+#include "platform/os/fileio.h"
+#include "platform/os/library.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/datetime.h"
-#include "platform/os/fileio.h"
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/formatsettings.h"
-#include "platform/os/library.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/diagnostics.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,21 +60,16 @@ QString DefaultLogFileName()
 
 } // namespace
 
-EInOutError::EInOutError(uint32_t ErrorCode, const QString& Message)
-    : Exception(Message)
-    , FErrorCode(ErrorCode)
-{
-}
+EInOutError::EInOutError(uint32_t ErrorCode, const QString& Message) : Exception(Message), FErrorCode(ErrorCode)
+{ }
 
-TLogFile::TLogFile(const QString& FileName)
-    : FFileName(QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()))
-{
-}
+TLogFile::TLogFile(const QString& FileName) : FFileName(QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()))
+{ }
 
 void TLogFile::Add(const QString& text)
 {
-    const QString stamp = platform::FormatDateTime(QStringLiteral("ddddd tt"), platform::Now(),
-                                                   platform::SystemFormatSettings());
+    const QString stamp =
+        platform::FormatDateTime(QStringLiteral("ddddd tt"), platform::Now(), platform::SystemFormatSettings());
     const QString entry = u'[' + stamp + QStringLiteral("]\r\n") + text + QStringLiteral("\r\n");
     const QByteArray bytes = platform::EncodeCp1250(entry);
 

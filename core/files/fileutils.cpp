@@ -1,10 +1,10 @@
 #include "core/files/fileutils.h"
 
 #include "core/registry/reginifile.h"
-#include "platform/runtime/clock.h"
-#include "platform/runtime/formatsettings.h"
 #include "platform/os/fileio.h"
 #include "platform/os/library.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/stringlist.h"
@@ -110,8 +110,7 @@ bool WildMatch(QStringView name, QStringView mask)
         if (m < mask.size() && mask[m] == u'*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size()
-                   && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+        } else if (m < mask.size() && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
             ++m;
             ++n;
         } else if (starMask >= 0) {
@@ -136,8 +135,8 @@ struct FolderId
 struct Entry
 {
     QString name;
-    bool isFile = false;    // a regular file, links followed
-    bool isFolder = false;  // a folder, links followed
+    bool isFile = false; // a regular file, links followed
+    bool isFolder = false; // a folder, links followed
 };
 
 std::vector<Entry> ListFolder(const QString& dir)
@@ -166,8 +165,7 @@ class FileSearch
 public:
     FileSearch(TStringList& list, bool recursive, const TFindFilesCallback& callback)
         : list_(list), recursive_(recursive), callback_(callback)
-    {
-    }
+    { }
 
     void Search(const QString& dir, const QStringList& masks)
     {
@@ -271,8 +269,7 @@ QString GetPersonalDir()
 {
     FolderCache& cache = Cache();
     if (!cache.personalDir) {
-        QString dir =
-            AbsoluteFolder(ReadShellFolder(QStringLiteral("Personal"), HKEY_CURRENT_USER, QString()));
+        QString dir = AbsoluteFolder(ReadShellFolder(QStringLiteral("Personal"), HKEY_CURRENT_USER, QString()));
         if (dir.isEmpty()) {
             const QString documents =
                 AbsoluteFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
@@ -290,8 +287,7 @@ QString GetAppDataDir()
 {
     FolderCache& cache = Cache();
     if (!cache.appDataDir) {
-        QString dir =
-            AbsoluteFolder(ReadShellFolder(QStringLiteral("AppData"), HKEY_CURRENT_USER, QString()));
+        QString dir = AbsoluteFolder(ReadShellFolder(QStringLiteral("AppData"), HKEY_CURRENT_USER, QString()));
         if (dir.isEmpty()) {
             const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
             const QString home = qEnvironmentVariable("HOME");
@@ -345,13 +341,12 @@ QString ExpandLongPathName(const QString& Path)
     if (!QDir::isAbsolutePath(Path))
         return Path;
     const QStringList parts = Path.split(u'/');
-    QString result;  // the path rebuilt so far; parts[0] is the empty text before the root
+    QString result; // the path rebuilt so far; parts[0] is the empty text before the root
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString& part = parts[i];
         const QString folder = result + u'/';
         QString spelled = part;
-        if (!part.isEmpty() && part != u"." && part != u".."
-            && FileKind(folder + part, false) == TFileKind::None) {
+        if (!part.isEmpty() && part != u"." && part != u".." && FileKind(folder + part, false) == TFileKind::None) {
             const QStringList names = QDir(folder).entryList(
                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             for (const QString& name : names) {

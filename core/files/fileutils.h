@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/runtime/exception.h"
 #include "platform/os/regstore.h"
+#include "platform/runtime/exception.h"
 
 #include <QString>
 #include <functional>
@@ -82,7 +82,7 @@ QString ReplaceInvalidFileNameChars(const QString& S);
 class EAbort : public platform::Exception
 {
 public:
-    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    EAbort() : Exception(QStringLiteral("Operation aborted")) { }
 };
 
 // Called with a path for every entry the search passes; true stops the search.
@@ -102,8 +102,8 @@ using TFindFilesCallback = std::function<bool(const QString& Path)>;
 // while listing subfolders with folder + name for each folder and with the folder
 // itself for each other entry; a true answer stops the whole search with EAbort.
 // Nothing happens when List is null or Masks is empty.
-void FindFilesInDirs(const QString& Masks, const QString& Dirs, platform::TStringList* List,
-                     bool Recursive = false, const TFindFilesCallback& Callback = {});
+void FindFilesInDirs(const QString& Masks, const QString& Dirs, platform::TStringList* List, bool Recursive = false,
+                     const TFindFilesCallback& Callback = {});
 // True when Name matches Mask as FindFilesInDirs matches them.
 bool MatchesFileMask(const QString& Name, const QString& Mask);
 

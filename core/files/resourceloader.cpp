@@ -145,8 +145,7 @@ bool ResourceExists(const QString& Name, TModuleHandle Module)
 bool LoadResourceToStream(const QString& Name, QIODevice& Stream, TModuleHandle Module)
 {
     try {
-        return LoadPayload(Name, Module,
-                           [&](const char* data, qint64 size) { return WriteAll(Stream, data, size); });
+        return LoadPayload(Name, Module, [&](const char* data, qint64 size) { return WriteAll(Stream, data, size); });
     } catch (const std::exception&) {
         return false;
     }

@@ -1,7 +1,7 @@
 #include "core/formula/formulaparse.h"
 
-#include "platform/runtime/text.h"
 #include "platform/runtime/diagnostics.h"
+#include "platform/runtime/text.h"
 
 #include <algorithm>
 #include <array>
@@ -97,8 +97,8 @@ bool IsNonFinite(const Variant& v)
 
 struct FunctionTables
 {
-    std::vector<std::pair<QString, TTarn2LIBMathFunctionClass>> classes;  // sorted by name
-    std::vector<std::pair<QString, std::unique_ptr<TTarn2LIBMathFunction>>> instances;  // sorted
+    std::vector<std::pair<QString, TTarn2LIBMathFunctionClass>> classes; // sorted by name
+    std::vector<std::pair<QString, std::unique_ptr<TTarn2LIBMathFunction>>> instances; // sorted
 };
 
 std::unique_ptr<FunctionTables>& Tables()
@@ -129,7 +129,7 @@ void AddClass(FunctionTables& tables, const TTarn2LIBMathFunctionClass& cls)
     const QString name = cls.Name();
     auto it = LowerBoundByName(tables.classes, name);
     if (it != tables.classes.end() && platform::AnsiCompareText(it->first, name) == 0)
-        return;  // the first registration keeps the name
+        return; // the first registration keeps the name
     tables.classes.insert(it, {name, cls});
 }
 
@@ -168,7 +168,7 @@ TValues ApplyToNumbers(const TValues& params, Extended (*op)(Extended), const QS
         try {
             text = platform::VarToStr(p);
         } catch (const std::exception&) {
-            text.clear();  // a value without a text form is named by an empty text
+            text.clear(); // a value without a text form is named by an empty text
         }
         errorCode = fpe_WrongTypeOfParameters;
         errorText = msgWrongTypeOfParameters.arg(QLatin1Char('"') + text + QLatin1Char('"'), name);
@@ -262,10 +262,10 @@ struct ValueSet
 struct TSkladnikWzoru
 {
     TTypSkladnikaWzoru typ = sw_nil;
-    char16_t op = 0;       // the operator of an sw_ZnakMatematyczny
-    int32_t start = 0;     // Tekst: formula[start, end), 0-based
+    char16_t op = 0; // the operator of an sw_ZnakMatematyczny
+    int32_t start = 0; // Tekst: formula[start, end), 0-based
     int32_t end = 0;
-    int32_t txPos = 0;     // 1-based position where the term was completed
+    int32_t txPos = 0; // 1-based position where the term was completed
     ValueSet values;
 };
 
@@ -342,7 +342,8 @@ QString TTarn2LIB_sqrt::ClassName()
 TValues TTarn2LIB_sqrt::ResultArray()
 {
     ClearError();
-    return ApplyToNumbers(FParams, [](Extended x) { return std::sqrt(x); }, ClassName(), FErrorCode, FErrorText);
+    return ApplyToNumbers(
+        FParams, [](Extended x) { return std::sqrt(x); }, ClassName(), FErrorCode, FErrorText);
 }
 
 QString TTarn2LIB_sqr::ClassName()
@@ -353,7 +354,8 @@ QString TTarn2LIB_sqr::ClassName()
 TValues TTarn2LIB_sqr::ResultArray()
 {
     ClearError();
-    return ApplyToNumbers(FParams, [](Extended x) { return x * x; }, ClassName(), FErrorCode, FErrorText);
+    return ApplyToNumbers(
+        FParams, [](Extended x) { return x * x; }, ClassName(), FErrorCode, FErrorText);
 }
 
 void RegisterMathFunctions(std::initializer_list<TTarn2LIBMathFunctionClass> classes)
@@ -389,29 +391,25 @@ struct TTarn2LIBFormulaParse::Impl
 {
     // Thrown once the error has been recorded; ends the evaluation.
     struct Failure
-    {
-    };
+    { };
 
     enum class End { AtClosing, AtSeparator, AtEnd };
     enum class Pending { None, Int, Dec, Name };
 
-    explicit Impl(TTarn2LIBFormulaParse& parser)
-        : p(parser)
-    {
-    }
+    explicit Impl(TTarn2LIBFormulaParse& parser) : p(parser) { }
 
     TTarn2LIBFormulaParse& p;
     const QChar* s = nullptr;
     int32_t n = 0;
-    int32_t pos = 0;      // 0-based reading position
-    int32_t decSep = -1;  // -1: no character acts as the separator
+    int32_t pos = 0; // 0-based reading position
+    int32_t decSep = -1; // -1: no character acts as the separator
     int32_t thouSep = -1;
     char16_t paramSep = u';';
     char16_t quote = u'"';
-    int32_t lastPos = 0;  // where the evaluation was, for failures nobody foresaw
-    int32_t depth = 0;    // brackets open around the reading position
+    int32_t lastPos = 0; // where the evaluation was, for failures nobody foresaw
+    int32_t depth = 0; // brackets open around the reading position
     std::vector<TSkladnikWzoru> terms;
-    TValues callParams;  // parameters handed to a callback, reused
+    TValues callParams; // parameters handed to a callback, reused
 
     void Begin()
     {
@@ -501,7 +499,7 @@ struct TTarn2LIBFormulaParse::Impl
                 continue;
             }
             if (c == u' ' || c == 0x201E) {
-                ++pos;  // part of a pending term, else nothing
+                ++pos; // part of a pending term, else nothing
                 continue;
             }
             switch (c) {
@@ -668,7 +666,8 @@ struct TTarn2LIBFormulaParse::Impl
     void DropRemoved(size_t base)
     {
         auto first = terms.begin() + std::ptrdiff_t(base);
-        terms.erase(std::remove_if(first, terms.end(), [](const TSkladnikWzoru& t) { return t.typ == sw_nil; }), terms.end());
+        terms.erase(std::remove_if(first, terms.end(), [](const TSkladnikWzoru& t) { return t.typ == sw_nil; }),
+                    terms.end());
     }
 
     // The level terms[base..] into its values; the terms are gone afterwards.
@@ -860,7 +859,7 @@ struct TTarn2LIBFormulaParse::Impl
         if (!finite)
             FailInCall(i, hasBracket);
         if (hasBracket)
-            terms[i + 1].typ = sw_nil;  // consumed as the parameters
+            terms[i + 1].typ = sw_nil; // consumed as the parameters
     }
 
     // The value with its sign turned; integers and decimals only.
@@ -902,7 +901,10 @@ struct TTarn2LIBFormulaParse::Impl
         return Variant(r);
     }
 
-    QStringView Span(const TSkladnikWzoru& a, const TSkladnikWzoru& b) const { return QStringView(s + a.start, b.end - a.start); }
+    QStringView Span(const TSkladnikWzoru& a, const TSkladnikWzoru& b) const
+    {
+        return QStringView(s + a.start, b.end - a.start);
+    }
 
     // Step 3: a bracket term followed by a number, a name or a bracket term, and a
     // number followed by a name or a bracket term, multiply. One pass: terms[w - 1] is
@@ -914,8 +916,8 @@ struct TTarn2LIBFormulaParse::Impl
             if (w > base) {
                 TSkladnikWzoru& a = terms[w - 1];
                 const TSkladnikWzoru& b = terms[r];
-                const bool bracketFirst = a.typ == sw_Nawias
-                    && (IsNumberTerm(b) || b.typ == sw_Funkcja || b.typ == sw_Nawias);
+                const bool bracketFirst =
+                    a.typ == sw_Nawias && (IsNumberTerm(b) || b.typ == sw_Funkcja || b.typ == sw_Nawias);
                 const bool numberFirst = IsNumberTerm(a) && (b.typ == sw_Funkcja || b.typ == sw_Nawias);
                 if (bracketFirst || numberFirst) {
                     lastPos = b.txPos;
@@ -982,7 +984,7 @@ struct TTarn2LIBFormulaParse::Impl
             l.typ = sw_Nawias;
             l.end = rt.end;
             l.txPos = rt.txPos;
-            ++r;  // the right side is taken in
+            ++r; // the right side is taken in
         }
         terms.resize(w);
     }
@@ -991,7 +993,7 @@ struct TTarn2LIBFormulaParse::Impl
     ValueSet Sum(size_t base)
     {
         Variant result;
-        QString text;  // the result while it is a text: appended in place
+        QString text; // the result while it is a text: appended in place
         VK kr = VK::Empty;
         bool minus = false;
         const size_t count = terms.size() - base;
@@ -1039,8 +1041,8 @@ struct TTarn2LIBFormulaParse::Impl
                 }
             } else if (kr == VK::Int && kv == VK::Int) {
                 int64_t r = 0;
-                const bool ok = minus ? CheckedSub(result.AsInt64(), v.AsInt64(), r)
-                                      : CheckedAdd(result.AsInt64(), v.AsInt64(), r);
+                const bool ok =
+                    minus ? CheckedSub(result.AsInt64(), v.AsInt64(), r) : CheckedAdd(result.AsInt64(), v.AsInt64(), r);
                 if (!ok)
                     Fail(fpe_MathFunctionErr, t.txPos, msgMathFunctionErr.arg(QStringView(s, n)));
                 result = Variant(r);
@@ -1126,9 +1128,7 @@ struct TTarn2LIBFormulaParse::Impl
 // TTarn2LIBFormulaParse
 
 TTarn2LIBFormulaParse::TTarn2LIBFormulaParse()
-    : FS_(platform::SystemFormatSettings())
-    , FSOut(platform::SystemFormatSettings())
-    , d(std::make_unique<Impl>(*this))
+    : FS_(platform::SystemFormatSettings()), FSOut(platform::SystemFormatSettings()), d(std::make_unique<Impl>(*this))
 {
     FS_.DecimalSeparator = QChar(0x00AE);
     FS_.ThousandSeparator = QChar(0x00A0);

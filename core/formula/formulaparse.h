@@ -46,12 +46,10 @@ class TTarn2LIBFormulaParse;
 // Resolves a name of a formula to one value. aParams are the values of the bracket
 // term right after the name (empty when none); set handled to take the name.
 using TTarn2LIBGetValueEvent = std::function<void(TTarn2LIBFormulaParse* Sender, QStringView phrase,
-                                                  const TValues& aParams, platform::Variant& Value,
-                                                  bool& handled)>;
+                                                  const TValues& aParams, platform::Variant& Value, bool& handled)>;
 // The same for a name that stands for several values; preferred when both are set.
 using TTarn2LIBGetValueExtEvent = std::function<void(TTarn2LIBFormulaParse* Sender, QStringView phrase,
-                                                     const TValues& aParams, TValues& Value,
-                                                     bool& handled)>;
+                                                     const TValues& aParams, TValues& Value, bool& handled)>;
 
 // A function that formulas call by name, as "sqrt(2)". One instance per name serves
 // every parser of the process and gets its parameters just before each call, so a
@@ -193,7 +191,7 @@ private:
     QChar FParamsSeparateChar = u';';
     QChar FQuoteChar = u'"';
     TValues ResultValues;
-    std::unique_ptr<Impl> d;  // the term stack, kept between evaluations
+    std::unique_ptr<Impl> d; // the term stack, kept between evaluations
 };
 
 } // namespace core

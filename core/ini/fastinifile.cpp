@@ -1,11 +1,11 @@
 #include "core/ini/fastinifile.h"
 
 #include "core/files/applog.h"
+#include "core/files/fileutils.h"
 #include "core/ini/fastinifile_p.h"
 #include "core/lists/faststringlist.h"
-#include "core/files/fileutils.h"
-#include "core/ui/messages.h"
 #include "core/lists/stringlistintf.h"
+#include "core/ui/messages.h"
 #include "platform/os/fileio.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/diagnostics.h"
@@ -44,10 +44,10 @@ struct TPoolEntry
         }
     }
 
-    TFastStringList sections{false};  // its use count counts the objects
-    TFileStamp stamp;                 // the file content the sections were read from
-    bool loaded = false;              // false until a load (or a save) succeeded
-    std::optional<TTextEncoding> encoding;  // the encoding of the last load
+    TFastStringList sections{false}; // its use count counts the objects
+    TFileStamp stamp; // the file content the sections were read from
+    bool loaded = false; // false until a load (or a save) succeeded
+    std::optional<TTextEncoding> encoding; // the encoding of the last load
     // The bytes the file holds before its first section (a byte-order mark), when the
     // sections' file offsets are known.
     std::optional<QByteArray> filePrefix;
@@ -122,8 +122,7 @@ bool SectionStartsAt(int fd, int64_t offset)
 // The bytes of a file as valid UTF-8 (into storage when they had to be converted).
 // Without an encoding, a byte-order mark decides and Windows-1250 is the fallback;
 // encoding then holds the one used.
-QByteArrayView FileBytesToUtf8(QByteArrayView bytes, std::optional<TTextEncoding>& encoding,
-                               QByteArray& storage)
+QByteArrayView FileBytesToUtf8(QByteArrayView bytes, std::optional<TTextEncoding>& encoding, QByteArray& storage)
 {
     int bom = 0;
     TTextEncoding used;
@@ -172,16 +171,16 @@ QByteArrayView TrimBytes(QByteArrayView s)
 // whose bytes the sections' lines keep pointing into. With Image, Buffer is the
 // file's bytes, and every section whose bytes are exactly what the writer would write
 // for it keeps them as its written text.
-void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target,
-                                bool Image, bool KeepTrailingParts)
+void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target, bool Image,
+                                bool KeepTrailingParts)
 {
     const char* p = Text.data();
     const char* const end = p + Text.size();
-    const char* nextLF = nullptr;  // the first LF at or after p (end when none)
+    const char* nextLF = nullptr; // the first LF at or after p (end when none)
     TFastStringList* current = nullptr;
     const char* sectionStart = nullptr;
-    bool canonical = false;  // the section's bytes are the writer's
-    int empties = 0;         // empty lines since the section's last line
+    bool canonical = false; // the section's bytes are the writer's
+    int empties = 0; // empty lines since the section's last line
     // Blank-only lines that start with a blank, right after a value: parts of it only
     // when a continuation of the same value follows (the writer's inner empty lines).
     std::vector<QByteArrayView> heldParts;
@@ -382,15 +381,14 @@ void ResetDefaultIniFormatSettings()
 // Creation and destruction
 
 TFastMemIniFile::TFastMemIniFile()
-    : platform::TCustomIniFile(GetTempFolder() + QStringLiteral("ini")
-                               + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp"))
+    : platform::TCustomIniFile(GetTempFolder() + QStringLiteral("ini") + QUuid::createUuid().toString(QUuid::Id128)
+                               + QStringLiteral(".tmp"))
 {
     Init(FileName(), false, std::nullopt);
     FMemoryMode = true;
 }
 
-TFastMemIniFile::TFastMemIniFile(const QString& FileName, bool NoWriteBOM,
-                                 std::optional<TTextEncoding> AEncoding)
+TFastMemIniFile::TFastMemIniFile(const QString& FileName, bool NoWriteBOM, std::optional<TTextEncoding> AEncoding)
     : platform::TCustomIniFile(FileName)
 {
     Init(FileName, NoWriteBOM, AEncoding);
@@ -403,8 +401,7 @@ std::unique_ptr<TFastMemIniFile> TFastMemIniFile::CreateFromString(const QString
     return ini;
 }
 
-void TFastMemIniFile::Init(const QString& FileName, bool NoWriteBOM,
-                           std::optional<TTextEncoding> AEncoding)
+void TFastMemIniFile::Init(const QString& FileName, bool NoWriteBOM, std::optional<TTextEncoding> AEncoding)
 {
     platform::CheckMainThread(Q_FUNC_INFO);
     FFormatSettings = DefaultIniFormatSettings();
@@ -616,11 +613,11 @@ bool TFastMemIniFile::OpenForRead()
                     return true;
                 }
                 platform::CloseFile(fd);
-                continue;  // replaced or deleted meanwhile: look again at once
+                continue; // replaced or deleted meanwhile: look again at once
             }
             platform::CloseFile(fd);
         } else if (errno == ENOENT) {
-            ++FUseCountFileStream;  // deleted meanwhile: reads as missing
+            ++FUseCountFileStream; // deleted meanwhile: reads as missing
             return true;
         }
         if (std::chrono::steady_clock::now() - start >= platform::LockTimeout())
@@ -694,8 +691,7 @@ bool TFastMemIniFile::OpenForWrite()
             if (creating)
                 throw platform::EFCreateError(
                     QStringLiteral("Cannot create file \"%1\". %2").arg(CurrentFileName(), reason));
-            throw platform::EFOpenError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(CurrentFileName(), reason));
+            throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(CurrentFileName(), reason));
         }
         std::this_thread::sleep_for(platform::LockRetryStep());
     }
@@ -724,7 +720,7 @@ void TFastMemIniFile::CloseStream()
     const platform::TFileStamp stamp = platform::FileStampOf(FFileStream.fd);
     if (stamp.exists && stamp.size == 0) {
         const QString path = platform::NativePath(CurrentFileName());
-        if (platform::IsSameFile(FFileStream.fd, path, false))  // never a link's name
+        if (platform::IsSameFile(FFileStream.fd, path, false)) // never a link's name
             platform::RemoveFile(path);
     }
     platform::CloseFile(FFileStream.fd);
@@ -779,7 +775,7 @@ const TFastStringList* TFastMemIniFile::VisibleSection(const QString& Section) c
         TSectionCache& cache = const_cast<TFastMemIniFile*>(this)->FSectionCache;
         if (cache.generation != FSections->FGeneration || cache.name != Section) {
             cache.section = LoadedSection(Section);
-            cache.name = Section;  // shared, not copied
+            cache.name = Section; // shared, not copied
             cache.generation = FSections->FGeneration;
         }
         return cache.section;
@@ -878,8 +874,7 @@ void TFastMemIniFile::WriteString(const QString& Section, const QString& Ident, 
     WriteStringUnchecked(Section, Ident, Value);
 }
 
-void TFastMemIniFile::WriteStringUnchecked(const QString& Section, const QString& Ident,
-                                           const QString& Value)
+void TFastMemIniFile::WriteStringUnchecked(const QString& Section, const QString& Ident, const QString& Value)
 {
     ApplyErasureFirst(Section);
     if (const TFastStringList* section = VisibleSection(Section)) {
@@ -895,8 +890,7 @@ void TFastMemIniFile::WriteStringUnchecked(const QString& Section, const QString
     PutLine(pending, Ident, std::move(line));
 }
 
-platform::TDateTime TFastMemIniFile::ReadDate(const QString& Section, const QString& Name,
-                                              platform::TDateTime Default)
+platform::TDateTime TFastMemIniFile::ReadDate(const QString& Section, const QString& Name, platform::TDateTime Default)
 {
     const QString text = ReadString(Section, Name, QString());
     platform::TDateTime value;
@@ -924,8 +918,7 @@ double TFastMemIniFile::ReadFloat(const QString& Section, const QString& Name, d
     return Default;
 }
 
-platform::TDateTime TFastMemIniFile::ReadTime(const QString& Section, const QString& Name,
-                                              platform::TDateTime Default)
+platform::TDateTime TFastMemIniFile::ReadTime(const QString& Section, const QString& Name, platform::TDateTime Default)
 {
     const QString text = ReadString(Section, Name, QString());
     platform::TDateTime value;
@@ -954,8 +947,7 @@ void TFastMemIniFile::WriteTime(const QString& Section, const QString& Name, pla
     WriteString(Section, Name, platform::TimeToStr(Value, FFormatSettings));
 }
 
-platform::Currency TFastMemIniFile::ReadCurr(const QString& Section, const QString& Name,
-                                             platform::Currency Default)
+platform::Currency TFastMemIniFile::ReadCurr(const QString& Section, const QString& Name, platform::Currency Default)
 {
     const QString text = ReadString(Section, Name, QString());
     platform::Extended value;
@@ -1081,7 +1073,7 @@ void TFastMemIniFile::WriteSectionValuesUnchecked(const QString& Section, const 
 void TFastMemIniFile::RenameSection(const QString& OldName, const QString& NewName)
 {
     if (platform::AnsiSameText(OldName, NewName))
-        return;  // copying onto itself and erasing would lose the section
+        return; // copying onto itself and erasing would lose the section
     TStringList lines;
     ReadSectionValues(OldName, lines);
     if (!NewName.isEmpty()) {
@@ -1191,7 +1183,7 @@ void TFastMemIniFile::UpdateSections()
         if (done.IndexOf(name) >= 0)
             continue;
         done.Add(name);
-        const TFastStringList* pending = PendingSection(name);  // the later of equal names
+        const TFastStringList* pending = PendingSection(name); // the later of equal names
         TFastStringList* loaded = LoadedSection(name);
         if (!loaded) {
             loaded = new TFastStringList();
@@ -1262,7 +1254,7 @@ void TFastMemIniFile::WriteToStream()
 
     std::vector<QByteArrayView> parts;
     QByteArray converted;
-    int64_t offset = 0;  // where the writing starts
+    int64_t offset = 0; // where the writing starts
     if (encoding == TTextEncoding::UTF8) {
         // Sections before the first change that still lie where the file holds them
         // are left alone; the rest is written from each section's written text (the
@@ -1295,7 +1287,7 @@ void TFastMemIniFile::WriteToStream()
             const char* data = section->ImageData() + section->FImageOffset;
             const qsizetype size = qsizetype(section->FImageLength);
             if (!parts.empty() && parts.back().data() + parts.back().size() == data)
-                parts.back() = QByteArrayView(parts.back().data(), parts.back().size() + size);  // same image
+                parts.back() = QByteArrayView(parts.back().data(), parts.back().size() + size); // same image
             else
                 parts.push_back(QByteArrayView(data, size));
         }
@@ -1430,10 +1422,10 @@ bool TFastMemIniFile::UpdateFileNew(const QString& AFileName)
     }
     const TTextEncoding encoding = FInternalEncoding.value_or(TTextEncoding::Ansi);
     const QByteArray bom = FNoWriteBOM ? QByteArray() : platform::TextEncodingPreamble(encoding);
-    const QByteArray bytes = bom + (encoding == TTextEncoding::UTF8
-                                        ? OutputUtf8(*FSectionsNew)
-                                        : platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSectionsNew)),
-                                                               encoding));
+    const QByteArray bytes = bom
+        + (encoding == TTextEncoding::UTF8
+               ? OutputUtf8(*FSectionsNew)
+               : platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSectionsNew)), encoding));
     // A new file of our own, never one that a link points to, put in place at once.
     const bool written = platform::ReplaceFile(info.absoluteFilePath(), bytes, 0600) == 0;
     if (!written) {
@@ -1451,8 +1443,7 @@ void TFastMemIniFile::LoadValuesNew(const QString& AFileName)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFOpenError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     std::optional<TTextEncoding> encoding = FInternalEncoding;
     QByteArray storage;

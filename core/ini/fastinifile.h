@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/os/fileio.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/custominifile.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/text.h"
-#include "platform/os/fileio.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -110,9 +110,9 @@ class TFastMemIniFile : public platform::TCustomIniFile
 {
 public:
     // errNum values of the last file error.
-    static constexpr int ErrCreateFile = -3;  // "Błąd utworzenia pliku: ..."
-    static constexpr int ErrCreateDir = -10;  // "Odmowa utworzenia katalogu: ..."
-    static constexpr int ErrTimeout = -20;    // "Zbyt długi czas oczekiwania na dostęp dopliku: ..."
+    static constexpr int ErrCreateFile = -3; // "Błąd utworzenia pliku: ..."
+    static constexpr int ErrCreateDir = -10; // "Odmowa utworzenia katalogu: ..."
+    static constexpr int ErrTimeout = -20; // "Zbyt długi czas oczekiwania na dostęp dopliku: ..."
 
     // Memory mode on a fresh unique name in the temporary folder (no file is kept).
     TFastMemIniFile();
@@ -146,13 +146,10 @@ public:
 
     // Typed values in FormatSettings(); a read gives Default when the key is missing,
     // empty or does not convert.
-    platform::TDateTime ReadDate(const QString& Section, const QString& Name,
-                                 platform::TDateTime Default) override;
-    platform::TDateTime ReadDateTime(const QString& Section, const QString& Name,
-                                     platform::TDateTime Default) override;
+    platform::TDateTime ReadDate(const QString& Section, const QString& Name, platform::TDateTime Default) override;
+    platform::TDateTime ReadDateTime(const QString& Section, const QString& Name, platform::TDateTime Default) override;
     double ReadFloat(const QString& Section, const QString& Name, double Default) override;
-    platform::TDateTime ReadTime(const QString& Section, const QString& Name,
-                                 platform::TDateTime Default) override;
+    platform::TDateTime ReadTime(const QString& Section, const QString& Name, platform::TDateTime Default) override;
     // Short date format.
     void WriteDate(const QString& Section, const QString& Name, platform::TDateTime Value) override;
     // Short date, then " " and the long time unless the time is midnight.
@@ -304,8 +301,8 @@ private:
     // The sections come out indexed; Target itself is not.
     // KeepTrailingParts: blank-only lines that end a value are parts of it (a recovery
     // copy, which only the engine writes, keeps values exactly).
-    static void ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target,
-                          bool Image, bool KeepTrailingParts = false);
+    static void ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target, bool Image,
+                          bool KeepTrailingParts = false);
     static QByteArray SectionText(QByteArrayView Name, const TFastStringList* Lines);
     void ParseIntoPending(const QByteArray& Utf8);
     static void FreeSections(TFastStringList& Sections);
@@ -329,7 +326,7 @@ private:
     int FUseCountFileStream = 0;
     int FLockCount = 0;
     QString FNewFileName;
-    QString FPoolKey;  // canonical path of the pool entry; empty without file name
+    QString FPoolKey; // canonical path of the pool entry; empty without file name
     ini_detail::TPoolEntry* FEntry = nullptr;
     TFastStringList* FSections = nullptr;
     std::unique_ptr<TFastStringList> FSectionsNew;
@@ -357,11 +354,10 @@ private:
     struct TSectionCache
     {
         QString name;
-        uint64_t generation = 0;  // of the loaded sections' list
+        uint64_t generation = 0; // of the loaded sections' list
         TFastStringList* section = nullptr;
     };
     TSectionCache FSectionCache;
-
 };
 
 } // namespace core

@@ -23,7 +23,7 @@ namespace core::ini_detail {
 class Utf8Units
 {
 public:
-    Utf8Units(QByteArrayView s, bool fold) : s_(s), fold_(fold) {}
+    Utf8Units(QByteArrayView s, bool fold) : s_(s), fold_(fold) { }
 
     int Next()
     {
@@ -104,7 +104,7 @@ inline int CompareUnits(A& a, B& b)
         const int x = a.Next();
         const int y = b.Next();
         if (x != y)
-            return x < y ? -1 : 1;  // the end (-1) sorts first
+            return x < y ? -1 : 1; // the end (-1) sorts first
         if (x < 0)
             return 0;
     }
@@ -170,7 +170,7 @@ inline int CompareNameFolded(QByteArrayView line, QStringView b)
     for (; i < n; ++i) {
         const unsigned char x = static_cast<unsigned char>(line[i]);
         if (x == '=')
-            return -1;  // the name ends here, before b does
+            return -1; // the name ends here, before b does
         const char16_t y = b[i].unicode();
         if (!IsPlainAscii(x) || y >= 0x80)
             break;

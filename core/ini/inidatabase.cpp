@@ -1,16 +1,16 @@
 #include "core/ini/inidatabase.h"
 
 #include "core/files/applog.h"
-#include "core/ini/fastinifile.h"
 #include "core/files/fileutils.h"
+#include "core/ini/fastinifile.h"
 #include "core/ini/inisubdata.h"
 #include "core/ui/messages.h"
+#include "platform/os/fileio.h"
+#include "platform/os/uiservices.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
-#include "platform/os/fileio.h"
-#include "platform/os/uiservices.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -153,11 +153,8 @@ class TIniRecord final : public platform::Implements<TTarn2LibInterfacedObject, 
 {
 public:
     TIniRecord(TINIDataBase* IniDataBase, const QString& Name, const QString& Section)
-        : FIniDataBase(IniDataBase)
-        , FName(Name)
-        , FSection(Section)
-    {
-    }
+        : FIniDataBase(IniDataBase), FName(Name), FSection(Section)
+    { }
 
     bool Exists() override { return FIniDataBase->SectionExists(FName, FSection); }
     QString ReadString(const QString& Ident, const QString& Default) override
@@ -237,10 +234,7 @@ public:
     {
         throw platform::Exception(QStringLiteral("Nie oprogramowane"));
     }
-    void ReadSectionValues(TStringList& Strings) override
-    {
-        FIniDataBase->ReadSectionValues(FName, FSection, Strings);
-    }
+    void ReadSectionValues(TStringList& Strings) override { FIniDataBase->ReadSectionValues(FName, FSection, Strings); }
     void EraseSection() override { FIniDataBase->EraseSection(FName, FSection); }
     void DeleteKey(const QString& Ident) override { FIniDataBase->DeleteKey(FName, FSection, Ident); }
     bool ValueExists(const QString& Ident) override { return FIniDataBase->ValueExists(FName, FSection, Ident); }
@@ -261,10 +255,7 @@ class TIniSubData final : public TCustomIniSubData
 {
 public:
     TIniSubData(TINIDataBase* IniDataBase, const QString& Name, const QString& Section, const QString& Ident)
-        : FIniDataBase(IniDataBase)
-        , FName(Name)
-        , FSection(Section)
-        , FIdent(Ident)
+        : FIniDataBase(IniDataBase), FName(Name), FSection(Section), FIdent(Ident)
     {
         FIniDataBase->AddSubData(this);
     }
@@ -317,11 +308,8 @@ void TDBRegistryIniFile::RenameSection(const QString& OldName, const QString& Ne
 // ---------------------------------------------------------------------------
 // Creation and destruction
 
-TINIDataBase::TINIDataBase(const QString& ADir)
-    : FFormatSettings(DefaultIniFormatSettings())
-    , FDir(ADir)
-{
-}
+TINIDataBase::TINIDataBase(const QString& ADir) : FFormatSettings(DefaultIniFormatSettings()), FDir(ADir)
+{ }
 
 TINIDataBase::~TINIDataBase()
 {
@@ -330,8 +318,8 @@ TINIDataBase::~TINIDataBase()
         try {
             link->WriteBackToParent();
         } catch (const std::exception& e) {
-            LogNoThrow(QStringLiteral("Błąd zapisu danych zagnieżdżonych bazy \"%1\": %2")
-                           .arg(FDataBaseName, ErrorText(e)));
+            LogNoThrow(
+                QStringLiteral("Błąd zapisu danych zagnieżdżonych bazy \"%1\": %2").arg(FDataBaseName, ErrorText(e)));
         } catch (...) {
             LogNoThrow(QStringLiteral("Błąd zapisu danych zagnieżdżonych bazy \"%1\"").arg(FDataBaseName));
         }
@@ -390,8 +378,8 @@ TINIDataBase::TTable& TINIDataBase::Table(const QString& Name)
     auto table = std::make_unique<TTable>();
     table->Name = Name;
     if (FAllUseRegistry || (FUseRegistryDef && FUseRegistryDef->IsRegistry(Name))) {
-        auto registry = std::make_unique<TDBRegistryIniFile>(
-            FAllUseRegistry ? FAllUseRegistryKeyName : FUseRegistryDef->KeyName(Name));
+        auto registry = std::make_unique<TDBRegistryIniFile>(FAllUseRegistry ? FAllUseRegistryKeyName
+                                                                             : FUseRegistryDef->KeyName(Name));
         registry->SetFormatSettings(FFormatSettings);
         table->Registry = registry.get();
         table->Ini = std::move(registry);
@@ -424,7 +412,7 @@ QString TINIDataBase::RecoveryCopyFileName(const QString& Name)
     QString file = platform::NativePath(FDir + Name);
     for (const auto& table : FTabeleBazy)
         if (table->File && platform::AnsiSameText(table->Name, Name))
-            file = platform::NativePath(table->File->FileName());  // an open table keeps its file
+            file = platform::NativePath(table->File->FileName()); // an open table keeps its file
     return RecoveryFolder(file) + QFileInfo(file).fileName() + kRecoveryExt;
 }
 
@@ -569,9 +557,9 @@ void TINIDataBase::WriteRecoveryCopies()
     if (files.isEmpty())
         return;
     const QString folderText = folders.join(QStringLiteral(", "));
-    AppMessageBox(QStringLiteral("Pliki: %1 zostały zapisane do katalogu tymczasowego: %2")
-                      .arg(files.join(u','), folderText),
-                  kCaption, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL);
+    AppMessageBox(
+        QStringLiteral("Pliki: %1 zostały zapisane do katalogu tymczasowego: %2").arg(files.join(u','), folderText),
+        kCaption, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL);
     FLastErrors = QStringLiteral("Dane zostały zapisane do katalogu tymczasowego: %1").arg(folderText);
 }
 
@@ -719,14 +707,12 @@ void TINIDataBase::WriteChar(const QString& Name, const QString& Section, const 
     WriteString(Name, Section, Ident, Value.isNull() ? QString() : u'"' + QString(Value) + u'"');
 }
 
-void TINIDataBase::WriteString(const QString& Name, const QString& Section, const QString& Ident,
-                               const QString& Value)
+void TINIDataBase::WriteString(const QString& Name, const QString& Section, const QString& Ident, const QString& Value)
 {
     IniFile(Name)->WriteString(Section, Ident, Value);
 }
 
-int32_t TINIDataBase::ReadInteger(const QString& Name, const QString& Section, const QString& Ident,
-                                  int32_t Default)
+int32_t TINIDataBase::ReadInteger(const QString& Name, const QString& Section, const QString& Ident, int32_t Default)
 {
     return IniFile(Name)->ReadInteger(Section, Ident, Default);
 }
@@ -746,8 +732,7 @@ void TINIDataBase::WriteBool(const QString& Name, const QString& Section, const 
     IniFile(Name)->WriteBool(Section, Ident, Value);
 }
 
-int TINIDataBase::ReadBinaryStream(const QString& Name, const QString& Section, const QString& Ident,
-                                   QIODevice& Value)
+int TINIDataBase::ReadBinaryStream(const QString& Name, const QString& Section, const QString& Ident, QIODevice& Value)
 {
     return IniFile(Name)->ReadBinaryStream(Section, Ident, Value);
 }
@@ -758,8 +743,7 @@ void TINIDataBase::WriteBinaryStream(const QString& Name, const QString& Section
     IniFile(Name)->WriteBinaryStream(Section, Ident, Value);
 }
 
-TDateTime TINIDataBase::ReadDate(const QString& Name, const QString& Section, const QString& Ident,
-                                 TDateTime Default)
+TDateTime TINIDataBase::ReadDate(const QString& Name, const QString& Section, const QString& Ident, TDateTime Default)
 {
     return IniFile(Name)->ReadDate(Section, Ident, Default);
 }
@@ -775,8 +759,7 @@ TDateTime TINIDataBase::ReadDateTime(const QString& Name, const QString& Section
     return IniFile(Name)->ReadDateTime(Section, Ident, Default);
 }
 
-void TINIDataBase::WriteDateTime(const QString& Name, const QString& Section, const QString& Ident,
-                                 TDateTime Value)
+void TINIDataBase::WriteDateTime(const QString& Name, const QString& Section, const QString& Ident, TDateTime Value)
 {
     IniFile(Name)->WriteDateTime(Section, Ident, Value);
 }
@@ -791,15 +774,14 @@ void TINIDataBase::WriteFloat(const QString& Name, const QString& Section, const
     IniFile(Name)->WriteFloat(Section, Ident, Value);
 }
 
-Currency TINIDataBase::ReadCurr(const QString& Name, const QString& Section, const QString& Ident,
-                                Currency Default)
+Currency TINIDataBase::ReadCurr(const QString& Name, const QString& Section, const QString& Ident, Currency Default)
 {
     TTable& table = Table(Name);
     if (table.File)
         return table.File->ReadCurr(Section, Ident, Default);
-    Currency result;  // outside the currency range: the default, as the file engine does
+    Currency result; // outside the currency range: the default, as the file engine does
     return Currency::TryFromExtended(table.Ini->ReadFloat(Section, Ident, Default.ToDouble()), result) ? result
-                                                                                                    : Default;
+                                                                                                       : Default;
 }
 
 void TINIDataBase::WriteCurr(const QString& Name, const QString& Section, const QString& Ident, Currency Value)
@@ -811,8 +793,7 @@ void TINIDataBase::WriteCurr(const QString& Name, const QString& Section, const 
         table.Ini->WriteFloat(Section, Ident, Value.ToDouble());
 }
 
-TDateTime TINIDataBase::ReadTime(const QString& Name, const QString& Section, const QString& Ident,
-                                 TDateTime Default)
+TDateTime TINIDataBase::ReadTime(const QString& Name, const QString& Section, const QString& Ident, TDateTime Default)
 {
     return IniFile(Name)->ReadTime(Section, Ident, Default);
 }

@@ -91,8 +91,7 @@ public:
     // A nested document over one value of a table, written back into it by
     // UpdateFiles, Flush, the database's destruction (which then detaches it) and the
     // release of its last reference.
-    platform::IntfPtr<IIniSubData> GetSubData(const QString& Name, const QString& Section,
-                                              const QString& Ident);
+    platform::IntfPtr<IIniSubData> GetSubData(const QString& Name, const QString& Section, const QString& Ident);
     // Where the recovery copy of file table Name is written and looked up.
     QString RecoveryCopyFileName(const QString& Name);
     const QString& DirTemp() const { return FDirTemp; }
@@ -106,15 +105,12 @@ public:
                        const QString& Default) override;
     QChar ReadChar(const QString& Name, const QString& Section, const QString& Ident, QChar Default) override;
     void WriteChar(const QString& Name, const QString& Section, const QString& Ident, QChar Value) override;
-    void WriteString(const QString& Name, const QString& Section, const QString& Ident,
-                     const QString& Value) override;
-    int32_t ReadInteger(const QString& Name, const QString& Section, const QString& Ident,
-                        int32_t Default) override;
+    void WriteString(const QString& Name, const QString& Section, const QString& Ident, const QString& Value) override;
+    int32_t ReadInteger(const QString& Name, const QString& Section, const QString& Ident, int32_t Default) override;
     void WriteInteger(const QString& Name, const QString& Section, const QString& Ident, int32_t Value) override;
     bool ReadBool(const QString& Name, const QString& Section, const QString& Ident, bool Default) override;
     void WriteBool(const QString& Name, const QString& Section, const QString& Ident, bool Value) override;
-    int ReadBinaryStream(const QString& Name, const QString& Section, const QString& Ident,
-                         QIODevice& Value) override;
+    int ReadBinaryStream(const QString& Name, const QString& Section, const QString& Ident, QIODevice& Value) override;
     void WriteBinaryStream(const QString& Name, const QString& Section, const QString& Ident,
                            QIODevice& Value) override;
     platform::TDateTime ReadDate(const QString& Name, const QString& Section, const QString& Ident,
@@ -138,8 +134,7 @@ public:
     void ReadSection(const QString& Name, const QString& Section, platform::TStringList& Strings) override;
     void ReadSections(const QString& Name, platform::TStringList& Strings) override;
     void ReadSectionValues(const QString& Name, const QString& Section, platform::TStringList& Strings) override;
-    void WriteSectionValues(const QString& Name, const QString& Section,
-                            const platform::TStringList& Strings) override;
+    void WriteSectionValues(const QString& Name, const QString& Section, const platform::TStringList& Strings) override;
     void DeleteKey(const QString& Name, const QString& Section, const QString& Ident) override;
     void EraseSection(const QString& Name, const QString& Section) override;
     void RenameSection(const QString& Name, const QString& OldSection, const QString& NewSection) override;
@@ -172,10 +167,10 @@ private:
     {
         QString Name;
         std::unique_ptr<platform::TCustomIniFile> Ini;
-        TFastMemIniFile* File = nullptr;          // a file table
-        TDBRegistryIniFile* Registry = nullptr;   // a registry table
-        QStringList CopiedSections;  // sent to a copy, not yet in the table file
-        QStringList KnownCopies;     // copies applied or written by this object
+        TFastMemIniFile* File = nullptr; // a file table
+        TDBRegistryIniFile* Registry = nullptr; // a registry table
+        QStringList CopiedSections; // sent to a copy, not yet in the table file
+        QStringList KnownCopies; // copies applied or written by this object
     };
 
     TTable& Table(const QString& Name);

@@ -41,10 +41,8 @@ class TNestedRecord final : public TIniRecord
 {
 public:
     TNestedRecord(TCustomIniSubData* IniSubData, const QString& Section)
-        : TIniRecord(&IniSubData->Ini(), Section)
-        , FIniSubData(IniSubData)
-    {
-    }
+        : TIniRecord(&IniSubData->Ini(), Section), FIniSubData(IniSubData)
+    { }
 
 private:
     IntfPtr<IIniSubData> FIniSubData;
@@ -82,11 +80,8 @@ IntfPtr<IIniSubData> TFastMemIniFile::GetSubdata(const QString& Section, const Q
 // ---------------------------------------------------------------------------
 // TIniRecord
 
-TIniRecord::TIniRecord(TFastMemIniFile* Ini, const QString& Section)
-    : FIni(Ini)
-    , FSection(Section)
-{
-}
+TIniRecord::TIniRecord(TFastMemIniFile* Ini, const QString& Section) : FIni(Ini), FSection(Section)
+{ }
 
 bool TIniRecord::Exists()
 {
@@ -221,10 +216,8 @@ IntfPtr<IIniSubData> TIniRecord::GetSubData(const QString& Ident)
 // ---------------------------------------------------------------------------
 // TCustomIniSubData
 
-TCustomIniSubData::TCustomIniSubData()
-    : FIni(std::make_unique<TFastMemIniFile>(QString()))
-{
-}
+TCustomIniSubData::TCustomIniSubData() : FIni(std::make_unique<TFastMemIniFile>(QString()))
+{ }
 
 TCustomIniSubData::~TCustomIniSubData() = default;
 
@@ -420,9 +413,7 @@ IntfPtr<IIniRecord> TCustomIniSubData::GetInnerRecord(const QString& Section)
 // TIniSubData
 
 TIniSubData::TIniSubData(TFastMemIniFile* IniParent, const QString& Section, const QString& Ident)
-    : FIniParent(IniParent)
-    , FSection(Section)
-    , FIdent(Ident)
+    : FIniParent(IniParent), FSection(Section), FIdent(Ident)
 {
     FIniParent->AddSubData(this);
 }
@@ -471,10 +462,8 @@ void TIniSubData::Unregister()
 // TIniRecord2
 
 TIniRecord2::TIniRecord2(TCustomIniSubData* IniSubData, const QString& Section)
-    : TIniRecord(&IniSubData->Ini(), Section)
-    , FIniSubData(IniSubData)
-{
-}
+    : TIniRecord(&IniSubData->Ini(), Section), FIniSubData(IniSubData)
+{ }
 
 IntfPtr<IIniSubData> TIniRecord2::GetSubData(const QString&)
 {

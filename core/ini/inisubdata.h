@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ini/fastinifile.h"
 #include "core/base/interfacedobject.h"
+#include "core/ini/fastinifile.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/interface.h"
@@ -74,15 +74,12 @@ public:
     virtual bool ReadBool(const QString& Section, const QString& Ident, bool Default) = 0;
     virtual void WriteBool(const QString& Section, const QString& Ident, bool Value) = 0;
     virtual int ReadBinaryStream(const QString& Section, const QString& Name, QIODevice& Value) = 0;
-    virtual platform::TDateTime ReadDate(const QString& Section, const QString& Name,
-                                         platform::TDateTime Default) = 0;
+    virtual platform::TDateTime ReadDate(const QString& Section, const QString& Name, platform::TDateTime Default) = 0;
     virtual platform::TDateTime ReadDateTime(const QString& Section, const QString& Name,
                                              platform::TDateTime Default) = 0;
     virtual double ReadFloat(const QString& Section, const QString& Name, double Default) = 0;
-    virtual platform::Currency ReadCurr(const QString& Section, const QString& Name,
-                                        platform::Currency Default) = 0;
-    virtual platform::TDateTime ReadTime(const QString& Section, const QString& Name,
-                                         platform::TDateTime Default) = 0;
+    virtual platform::Currency ReadCurr(const QString& Section, const QString& Name, platform::Currency Default) = 0;
+    virtual platform::TDateTime ReadTime(const QString& Section, const QString& Name, platform::TDateTime Default) = 0;
     virtual void WriteBinaryStream(const QString& Section, const QString& Name, QIODevice& Value) = 0;
     virtual void WriteDate(const QString& Section, const QString& Name, platform::TDateTime Value) = 0;
     virtual void WriteDateTime(const QString& Section, const QString& Name, platform::TDateTime Value) = 0;
@@ -157,7 +154,10 @@ public:
     // reports the hiding here).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Woverloaded-virtual"
-    platform::IntfPtr<IIniRecord> GetRecord(const QString& Section) final { return GetInnerRecord(Section); }
+    platform::IntfPtr<IIniRecord> GetRecord(const QString& Section) final
+    {
+        return GetInnerRecord(Section);
+    }
 #pragma GCC diagnostic pop
 
 protected:
@@ -205,17 +205,13 @@ public:
     bool ReadBool(const QString& Section, const QString& Ident, bool Default) override;
     void WriteBool(const QString& Section, const QString& Ident, bool Value) override;
     int ReadBinaryStream(const QString& Section, const QString& Name, QIODevice& Value) override;
-    platform::TDateTime ReadDate(const QString& Section, const QString& Name,
-                                 platform::TDateTime Default) override;
-    platform::TDateTime ReadDateTime(const QString& Section, const QString& Name,
-                                     platform::TDateTime Default) override;
+    platform::TDateTime ReadDate(const QString& Section, const QString& Name, platform::TDateTime Default) override;
+    platform::TDateTime ReadDateTime(const QString& Section, const QString& Name, platform::TDateTime Default) override;
     double ReadFloat(const QString& Section, const QString& Name, double Default) override;
     // The float read, rounded to four decimals (halves to even); Default when the
     // value is missing or not a number.
-    platform::Currency ReadCurr(const QString& Section, const QString& Name,
-                                platform::Currency Default) override;
-    platform::TDateTime ReadTime(const QString& Section, const QString& Name,
-                                 platform::TDateTime Default) override;
+    platform::Currency ReadCurr(const QString& Section, const QString& Name, platform::Currency Default) override;
+    platform::TDateTime ReadTime(const QString& Section, const QString& Name, platform::TDateTime Default) override;
     void WriteBinaryStream(const QString& Section, const QString& Name, QIODevice& Value) override;
     void WriteDate(const QString& Section, const QString& Name, platform::TDateTime Value) override;
     void WriteDateTime(const QString& Section, const QString& Name, platform::TDateTime Value) override;

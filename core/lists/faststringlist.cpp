@@ -52,7 +52,7 @@ QString DecodeLine(QByteArrayView raw, bool mayHaveBreaks)
 void DecodeLineInto(QByteArrayView raw, bool mayHaveBreaks, QString& text)
 {
     if (!text.isDetached())
-        text = QString();  // shared: never written into
+        text = QString(); // shared: never written into
     // As platform::Utf8ToText: a leading byte-order mark stays a character.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
@@ -95,17 +95,18 @@ using namespace ini_detail;
 
 struct TFastStringList::TRare
 {
-    std::vector<platform::TObject*> objects;  // empty while no line has an object
-    QByteArray own;                           // lines given as text
-    qsizetype ownGarbage = 0;                 // bytes of own no line uses any more
-    std::vector<int> valueList;               // line indexes sorted by value, when valid
+    std::vector<platform::TObject*> objects; // empty while no line has an object
+    QByteArray own; // lines given as text
+    qsizetype ownGarbage = 0; // bytes of own no line uses any more
+    std::vector<int> valueList; // line indexes sorted by value, when valid
     // Lines replaced, in the order it happened (and lines added after the first), so
     // that a rebuilt value index orders equal values by when they were entered.
     std::vector<int> reentered;
-    QByteArray image;  // the written text, when not in FBase
+    QByteArray image; // the written text, when not in FBase
 };
 
-TFastStringList::TFastStringList(bool SplitLines) : FSplitLines(SplitLines) {}
+TFastStringList::TFastStringList(bool SplitLines) : FSplitLines(SplitLines)
+{ }
 
 TFastStringList::TRare& TFastStringList::Rare()
 {
@@ -152,7 +153,7 @@ const char* TFastStringList::ImageData() const
 
 uint64_t TFastStringList::NextGeneration()
 {
-    static uint64_t last = 0;  // main thread only, as the INI engine
+    static uint64_t last = 0; // main thread only, as the INI engine
     return ++last;
 }
 
@@ -221,9 +222,8 @@ void TFastStringList::Disown(const TLine& line)
 void TFastStringList::IndexName(int Index)
 {
     const QByteArrayView name = NameOf(Index);
-    auto at = std::upper_bound(FNameList.begin(), FNameList.end(), name, [this](QByteArrayView n, int i) {
-        return CompareFolded(n, NameOf(i)) < 0;
-    });
+    auto at = std::upper_bound(FNameList.begin(), FNameList.end(), name,
+                               [this](QByteArrayView n, int i) { return CompareFolded(n, NameOf(i)) < 0; });
     if (at != FNameList.begin() && CompareFolded(name, NameOf(*(at - 1))) == 0)
         FNamesUnique = false;
     FNameList.insert(at, Index);
@@ -239,7 +239,7 @@ void TFastStringList::UnindexName(int Index)
             return CompareFolded(a, NameOf(b)) < 0;
     });
     auto it = std::find(range.first, range.second, Index);
-    if (it == range.second)  // not where its name sorts: search everywhere
+    if (it == range.second) // not where its name sorts: search everywhere
         it = std::find(FNameList.begin(), FNameList.end(), Index);
     if (it != FNameList.end())
         FNameList.erase(it);
@@ -402,7 +402,7 @@ void TFastStringList::SetObjects(int Index, platform::TObject* AObject)
         Rare().objects.resize(FList.size());
     }
     FRare->objects[size_t(Index)] = AObject;
-    FGeneration = NextGeneration();  // lookups of the object remembered elsewhere are stale
+    FGeneration = NextGeneration(); // lookups of the object remembered elsewhere are stale
 }
 
 QString TFastStringList::GetName(int Index) const
@@ -444,7 +444,7 @@ void TFastStringList::AsStrings(platform::TStringList& Strings) const
 int TFastStringList::IndexOf(QStringView S) const
 {
     if (!FSplitLines)
-        return IndexOfName(S);  // names are the whole lines: the same entries in the same order
+        return IndexOfName(S); // names are the whole lines: the same entries in the same order
     if (Count() == 0)
         return -1;
     if (!FValueListValid || !FRare) {
@@ -467,9 +467,8 @@ int TFastStringList::IndexOf(QStringView S) const
         FValueListValid = true;
     }
     const std::vector<int>& valueList = FRare->valueList;
-    auto at = std::upper_bound(valueList.begin(), valueList.end(), S, [this](QStringView s, int i) {
-        return CompareFolded(ValueOf(i), s) > 0;
-    });
+    auto at = std::upper_bound(valueList.begin(), valueList.end(), S,
+                               [this](QStringView s, int i) { return CompareFolded(ValueOf(i), s) > 0; });
     if (at == valueList.begin() || CompareFolded(ValueOf(*(at - 1)), S) != 0)
         return -1;
     return *(at - 1);
@@ -520,7 +519,7 @@ void TFastStringList::AppendBaseUnindexed(qsizetype Offset, qsizetype Length, pl
         return;
     }
     Touched();
-    FNamesUnique = false;  // until indexed
+    FNamesUnique = false; // until indexed
     FList.push_back(TLine{uint32_t(Offset), uint32_t(Length)});
     PutObject(AObject);
 }
@@ -528,7 +527,7 @@ void TFastStringList::AppendBaseUnindexed(qsizetype Offset, qsizetype Length, pl
 void TFastStringList::AppendUnindexed(QByteArrayView raw, platform::TObject* AObject)
 {
     Touched();
-    FNamesUnique = false;  // until indexed
+    FNamesUnique = false; // until indexed
     FList.push_back(Own(raw));
     PutObject(AObject);
 }
@@ -536,7 +535,7 @@ void TFastStringList::AppendUnindexed(QByteArrayView raw, platform::TObject* AOb
 void TFastStringList::AppendContinuationUnindexed(QByteArrayView raw)
 {
     Touched();
-    FNamesUnique = false;  // until indexed
+    FNamesUnique = false; // until indexed
     TLine& last = FList.back();
     if (!(last.length & kOwned)) {
         // Still one stretch of the shared bytes when only a CR LF lies between.
@@ -562,7 +561,7 @@ void TFastStringList::AssignLastWins(const std::vector<QByteArray>& Lines)
     FList.reserve(Lines.size());
     for (const QByteArray& line : Lines)
         AppendUnindexed(line, nullptr);
-    Reindex();  // equal names by position
+    Reindex(); // equal names by position
     const size_t n = FNameList.size();
     std::vector<char> drop(n, 0);
     bool dropped = false;
@@ -595,7 +594,7 @@ void TFastStringList::AssignLastWins(const std::vector<QByteArray>& Lines)
 
 void TFastStringList::Reindex()
 {
-    FList.shrink_to_fit();  // loaded lists rarely grow again; short lines feel the slack
+    FList.shrink_to_fit(); // loaded lists rarely grow again; short lines feel the slack
     const int n = Count();
     FNameList.resize(size_t(n));
     // Each name found once, with its first eight bytes folded and packed into a
@@ -603,8 +602,8 @@ void TFastStringList::Reindex()
     // their order. A section's few keys are sorted by insertion, which needs no buffer.
     struct TEntry
     {
-        uint64_t head;  // the folded bytes, the first in the high bits; 0 past the end
-        bool plain;     // head stands for the name's first eight bytes
+        uint64_t head; // the folded bytes, the first in the high bits; 0 past the end
+        bool plain; // head stands for the name's first eight bytes
         QByteArrayView name;
         int index;
     };
@@ -629,8 +628,9 @@ void TFastStringList::Reindex()
             for (int i = 1; i < count; ++i) {
                 const TEntry e = entries[i];
                 // After the equal names before it.
-                const TEntry* at = std::upper_bound(
-                    entries, entries + i, e, [&compare](const TEntry& x, const TEntry& y) { return compare(x, y) < 0; });
+                const TEntry* at =
+                    std::upper_bound(entries, entries + i, e,
+                                     [&compare](const TEntry& x, const TEntry& y) { return compare(x, y) < 0; });
                 std::move_backward(entries + (at - entries), entries + i, entries + i + 1);
                 entries[at - entries] = e;
             }

@@ -135,7 +135,7 @@ private:
     // Appends a continuation (raw text starting with its blank) to the last line.
     void AppendContinuationUnindexed(QByteArrayView raw);
     void Reindex();
-    static constexpr int kSmallList = 48;  // sorted by insertion when reindexed
+    static constexpr int kSmallList = 48; // sorted by insertion when reindexed
     // The lines changed: the section's written text is no longer the cached one, and
     // values decoded before belong to an older generation.
     void Touched();
@@ -150,15 +150,15 @@ private:
     // what only changed lists, lists with objects or searches by value need is in
     // FRare, made when first needed.
     std::vector<TLine> FList;
-    QByteArray FBase;            // shared with the other lists of the file
-    std::vector<int> FNameList;  // line indexes sorted by name
-    uint64_t FGeneration = NextGeneration();  // unique across lists and their changes
+    QByteArray FBase; // shared with the other lists of the file
+    std::vector<int> FNameList; // line indexes sorted by name
+    uint64_t FGeneration = NextGeneration(); // unique across lists and their changes
     int FUseCount = 0;
     bool FSplitLines = true;
     mutable bool FValueListValid = true;
     bool FImageInBase = false;
-    bool FNamesUnique = true;  // false: two lines may share a name
-    mutable int FHint = -1;    // the line IndexOfName found last
+    bool FNamesUnique = true; // false: two lines may share a name
+    mutable int FHint = -1; // the line IndexOfName found last
     // A section's written text ("[name]", its lines, the empty line) as the bytes at
     // FImageOffset of FBase (FImageInBase) or of its own image (FImageOffset -1: not
     // known), and where the file holds it now (-1: not known). Lets a save skip the

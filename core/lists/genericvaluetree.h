@@ -28,10 +28,7 @@ public:
     using TComparer = std::function<int(const TNode* Left, const TNode* Right)>;
 
     // Stores the parent only: the node is not added to the parent's children.
-    explicit TZUVTreeGenericValueNode(TNode* AParentNode = nullptr)
-        : FParentNode(AParentNode)
-    {
-    }
+    explicit TZUVTreeGenericValueNode(TNode* AParentNode = nullptr) : FParentNode(AParentNode) { }
 
     ~TZUVTreeGenericValueNode() override
     {
@@ -97,10 +94,7 @@ public:
     }
 
     // nullptr outside 0..NodeCount - 1.
-    TNode* GetNodes(int Index) const
-    {
-        return Index >= 0 && Index < NodeCount() ? FNodes[size_t(Index)] : nullptr;
-    }
+    TNode* GetNodes(int Index) const { return Index >= 0 && Index < NodeCount() ? FNodes[size_t(Index)] : nullptr; }
     int NodeCount() const { return int(FNodes.size()); }
     TNode* ParentNode() const { return FParentNode; }
 
@@ -130,7 +124,7 @@ private:
             TNode* copy = Target.NewNode(child->FValue);
             child->FilterInto(*copy, AFilter, FilterChilds);
             if (!passes && copy->NodeCount() == 0)
-                delete copy;  // leaves Target's children again
+                delete copy; // leaves Target's children again
         }
     }
 

@@ -161,9 +161,12 @@ bool FitsCp1250(const TStringList& list)
 TDuplicates_ ToInterface(TDuplicates value)
 {
     switch (value) {
-    case TDuplicates::dupIgnore: return dupIgnore_;
-    case TDuplicates::dupAccept: return dupAccept_;
-    case TDuplicates::dupError: return dupError_;
+    case TDuplicates::dupIgnore:
+        return dupIgnore_;
+    case TDuplicates::dupAccept:
+        return dupAccept_;
+    case TDuplicates::dupError:
+        return dupError_;
     }
     return dupIgnore_;
 }
@@ -205,12 +208,18 @@ void CheckStringList(HRESULT Result)
         return;
     const QString message = t_lastError;
     switch (Result) {
-    case STRLIST_E_LIST: throw EListError(message);
-    case STRLIST_E_FOPEN: throw EFOpenError(message);
-    case STRLIST_E_FCREATE: throw EFCreateError(message);
-    case STRLIST_E_STREAM: throw EStreamError(message);
-    case STRLIST_E_OUTOFMEMORY: throw std::bad_alloc();
-    default: throw Exception(message);
+    case STRLIST_E_LIST:
+        throw EListError(message);
+    case STRLIST_E_FOPEN:
+        throw EFOpenError(message);
+    case STRLIST_E_FCREATE:
+        throw EFCreateError(message);
+    case STRLIST_E_STREAM:
+        throw EStreamError(message);
+    case STRLIST_E_OUTOFMEMORY:
+        throw std::bad_alloc();
+    default:
+        throw Exception(message);
     }
 }
 
@@ -221,10 +230,8 @@ IntfPtr<IStringList> NewStringList()
 
 // --- TStringList_ ---------------------------------------------------------------------
 
-TStringList_::TStringList_()
-    : FStringList(std::make_unique<TStringList>())
-{
-}
+TStringList_::TStringList_() : FStringList(std::make_unique<TStringList>())
+{ }
 
 TStringList_::~TStringList_() = default;
 
@@ -463,9 +470,12 @@ HRESULT TStringList_::SetDelimiter(char16_t Value) noexcept
 HRESULT TStringList_::SetDuplicates(TDuplicates_ Value) noexcept
 {
     switch (Value) {
-    case dupIgnore_: return Guard([&] { FStringList->SetDuplicates(TDuplicates::dupIgnore); });
-    case dupAccept_: return Guard([&] { FStringList->SetDuplicates(TDuplicates::dupAccept); });
-    case dupError_: return Guard([&] { FStringList->SetDuplicates(TDuplicates::dupError); });
+    case dupIgnore_:
+        return Guard([&] { FStringList->SetDuplicates(TDuplicates::dupIgnore); });
+    case dupAccept_:
+        return Guard([&] { FStringList->SetDuplicates(TDuplicates::dupAccept); });
+    case dupError_:
+        return Guard([&] { FStringList->SetDuplicates(TDuplicates::dupError); });
     }
     return E_INVALIDARG;
 }

@@ -11,19 +11,19 @@
 
 namespace core {
 
-using interfaces::IStringList;
-using interfaces::TDuplicates_;
-using interfaces::dupIgnore_;
 using interfaces::dupAccept_;
 using interfaces::dupError_;
+using interfaces::dupIgnore_;
+using interfaces::IStringList;
+using interfaces::STRLIST_E_FAIL;
+using interfaces::STRLIST_E_FCREATE;
+using interfaces::STRLIST_E_FOPEN;
+using interfaces::STRLIST_E_LIST;
+using interfaces::STRLIST_E_OUTOFMEMORY;
+using interfaces::STRLIST_E_STREAM;
+using interfaces::TDuplicates_;
 using interfaces::TNotifyEvent_;
 using interfaces::TObjectArray_;
-using interfaces::STRLIST_E_LIST;
-using interfaces::STRLIST_E_FOPEN;
-using interfaces::STRLIST_E_FCREATE;
-using interfaces::STRLIST_E_STREAM;
-using interfaces::STRLIST_E_OUTOFMEMORY;
-using interfaces::STRLIST_E_FAIL;
 
 // IStringList over one runtime string list, which it owns. The list starts empty,
 // unsorted, case-insensitive, ignoring duplicates, with "," as delimiter, '"' as

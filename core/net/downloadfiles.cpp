@@ -1,10 +1,10 @@
 #include "core/net/downloadfiles.h"
 
+#include "core/base/diagnostics.h"
 #include "core/net/httpsclient.h"
 #include "core/net/internetsettings.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
-#include "core/base/diagnostics.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -22,8 +22,7 @@ class TTarn2LIBDownloadThread
 public:
     TTarn2LIBDownloadThread(TTarn2LIBDownloadFiles* Set, int32_t LIndex, int32_t HIndex, bool Modal)
         : FModal(Modal), FSet(Set), FLIndex(LIndex), FHIndex(HIndex)
-    {
-    }
+    { }
 
     void Start()
     {
@@ -202,8 +201,7 @@ void TTarn2LIBDownloadThread::Body()
 
 TTarn2LIBDownloadFile::TTarn2LIBDownloadFile(const QString& URL, int64_t Size, const QString& DestFileName)
     : FDestFileName(DestFileName), FURL(URL), FSize(Size), FISettings(std::make_unique<TTarn2LIBInternetSettings>())
-{
-}
+{ }
 
 TTarn2LIBDownloadFile::~TTarn2LIBDownloadFile() = default;
 
@@ -224,7 +222,8 @@ int64_t TTarn2LIBDownloadFile::GetSize()
 
 // --- The set ----------------------------------------------------------------------
 
-TTarn2LIBDownloadFiles::TTarn2LIBDownloadFiles() : FISettings(std::make_unique<TTarn2LIBInternetSettings>()) {}
+TTarn2LIBDownloadFiles::TTarn2LIBDownloadFiles() : FISettings(std::make_unique<TTarn2LIBInternetSettings>())
+{ }
 
 TTarn2LIBDownloadFiles::~TTarn2LIBDownloadFiles()
 {

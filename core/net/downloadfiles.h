@@ -79,14 +79,12 @@ public:
     virtual void SuspendAll() = 0;
 };
 
-class TTarn2LIBDownloadFilesError
-    : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBDownloadFilesError>
+class TTarn2LIBDownloadFilesError : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBDownloadFilesError>
 {
 public:
     TTarn2LIBDownloadFilesError(int32_t ErrorCode, const QString& ErrorMessage)
         : FErrorCode(ErrorCode), FErrorMessage(ErrorMessage)
-    {
-    }
+    { }
     int32_t GetErrorCode() override { return FErrorCode; }
     QString GetErrorMessage() override { return FErrorMessage; }
     void SetErrorCode(int32_t Value) override { FErrorCode = Value; }

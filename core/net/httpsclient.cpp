@@ -33,30 +33,30 @@ struct VerifyReason
     uint32_t reason;
 };
 constexpr VerifyReason kVerifyReasons[] = {
-    {2, crUnknownCA},         // unable to get issuer certificate
-    {3, crCRLNotVerified},    // unable to get CRL
-    {4, crInvalidSignature},  // unable to decrypt certificate signature
-    {5, crCRLNotVerified},    // unable to decrypt CRL signature
-    {6, crBadData},           // unable to decode issuer public key
-    {7, crInvalidSignature},  // certificate signature failure
-    {8, crCRLNotVerified},    // CRL signature failure
-    {9, crNotYetValid},       // certificate is not yet valid
-    {10, crExpired},          // certificate has expired
-    {11, crCRLNotVerified},   // CRL is not yet valid
-    {12, crCRLNotVerified},   // CRL has expired
-    {13, crBadData},          // format error in notBefore
-    {14, crBadData},          // format error in notAfter
-    {18, crUnknownCA},        // self-signed certificate
-    {19, crUnknownCA},        // self-signed certificate in the chain
-    {20, crUnknownCA},        // unable to get local issuer certificate
-    {21, crUnknownCA},        // unable to verify the first certificate
-    {23, crRevoked},          // certificate revoked
-    {24, crCAUnauthorized},   // invalid CA certificate
-    {25, crCAUnauthorized},   // path length constraint exceeded
-    {26, crNoKeyUsage},       // unsupported certificate purpose
-    {27, crCAUnauthorized},   // certificate not trusted
-    {28, crBlocked},          // certificate rejected
-    {32, crNoKeyUsage},       // key usage does not include certificate signing
+    {2, crUnknownCA}, // unable to get issuer certificate
+    {3, crCRLNotVerified}, // unable to get CRL
+    {4, crInvalidSignature}, // unable to decrypt certificate signature
+    {5, crCRLNotVerified}, // unable to decrypt CRL signature
+    {6, crBadData}, // unable to decode issuer public key
+    {7, crInvalidSignature}, // certificate signature failure
+    {8, crCRLNotVerified}, // CRL signature failure
+    {9, crNotYetValid}, // certificate is not yet valid
+    {10, crExpired}, // certificate has expired
+    {11, crCRLNotVerified}, // CRL is not yet valid
+    {12, crCRLNotVerified}, // CRL has expired
+    {13, crBadData}, // format error in notBefore
+    {14, crBadData}, // format error in notAfter
+    {18, crUnknownCA}, // self-signed certificate
+    {19, crUnknownCA}, // self-signed certificate in the chain
+    {20, crUnknownCA}, // unable to get local issuer certificate
+    {21, crUnknownCA}, // unable to verify the first certificate
+    {23, crRevoked}, // certificate revoked
+    {24, crCAUnauthorized}, // invalid CA certificate
+    {25, crCAUnauthorized}, // path length constraint exceeded
+    {26, crNoKeyUsage}, // unsupported certificate purpose
+    {27, crCAUnauthorized}, // certificate not trusted
+    {28, crBlocked}, // certificate rejected
+    {32, crNoKeyUsage}, // key usage does not include certificate signing
     {62, crIdentityMismatch}, // host name mismatch
     {64, crIdentityMismatch}, // IP address mismatch
 };
@@ -73,16 +73,18 @@ uint32_t ReasonsOfVerifyResult(long code, const char* curlError)
     return crBadData;
 }
 
-QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+QByteArray Utf8(const QString& text)
+{
+    return text.toUtf8();
+}
 
 } // namespace
 
 QString CertificateReasonsText(uint32_t ReasonBits)
 {
-    static const char* const names[] = {"Bad Data", "Revoked", "Not yet valid", "Expiried",
-                                        "Invalid signature", "Unknown CA", "CA unauthorized",
-                                        "CRL not verified", "OCSP not verified", "Identity mismatch",
-                                        "No key usage", "Blocked"};
+    static const char* const names[] = {"Bad Data",          "Revoked",           "Not yet valid",   "Expiried",
+                                        "Invalid signature", "Unknown CA",        "CA unauthorized", "CRL not verified",
+                                        "OCSP not verified", "Identity mismatch", "No key usage",    "Blocked"};
     QStringList parts;
     for (int i = 0; i < 12; ++i)
         if (ReasonBits & (1u << i))
@@ -95,7 +97,7 @@ struct TMainElHTTPSClient::Transfer
 {
     TMainElHTTPSClient* client;
     QIODevice* sink;
-    QByteArray headers;  // every header line of every reply, for the proxy check
+    QByteArray headers; // every header line of every reply, for the proxy check
     bool bodyStarted = false;
     bool sinkFailed = false;
 
@@ -125,7 +127,7 @@ struct TMainElHTTPSClient::Transfer
         }
         if (t->sink && t->sink->write(data, qint64(n)) != qint64(n)) {
             t->sinkFailed = true;
-            return 0;  // stops the transfer
+            return 0; // stops the transfer
         }
         return n;
     }
@@ -273,8 +275,8 @@ int32_t TMainElHTTPSClient::Perform(const QString& URL, const QByteArray* PostBo
     curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
     const bool viaProxy = UseHTTPProxy && !ProxyHost.isEmpty();
 
-    if (viaProxy && (transfer.headers.toLower().contains("proxy authentication") || status == 407
-                     || connectStatus == 407)) {
+    if (viaProxy
+        && (transfer.headers.toLower().contains("proxy authentication") || status == 407 || connectStatus == 407)) {
         // A refused log-in is forgotten, so the next request asks again.
         if (OnProxyStatus)
             OnProxyStatus(0, FStatusLine);

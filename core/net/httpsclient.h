@@ -82,10 +82,10 @@ public:
     int32_t ProxyPort = 0;
     QString ProxyUserName;
     QString ProxyPassword;
-    QString NoProxy;                  // hosts reached directly (system proxy settings)
-    QString ContentType;              // of POST bodies
-    QList<QByteArray> ExtraHeaders;   // further request header lines
-    QString CAFile;                   // further trusted authorities (PEM), for private CAs
+    QString NoProxy; // hosts reached directly (system proxy settings)
+    QString ContentType; // of POST bodies
+    QList<QByteArray> ExtraHeaders; // further request header lines
+    QString CAFile; // further trusted authorities (PEM), for private CAs
     int32_t ConnectTimeoutSeconds = 15;
     int32_t TotalTimeoutSeconds = 300;
 
@@ -107,7 +107,7 @@ public:
     // The status line of the last reply.
     const QString& StatusLine() const { return FStatusLine; }
 
-    struct Transfer;  // one request's state (private)
+    struct Transfer; // one request's state (private)
 
 private:
     int32_t Perform(const QString& URL, const QByteArray* PostBody, QIODevice* Sink);
@@ -119,7 +119,7 @@ private:
     std::atomic<bool> FCancelled{false};
     QString FStatusLine;
     QByteArray FPostReply;
-    void* FHandle = nullptr;  // the libcurl easy handle, kept for connection reuse
+    void* FHandle = nullptr; // the libcurl easy handle, kept for connection reuse
 };
 
 } // namespace core

@@ -69,8 +69,8 @@ QString ProxyToText(const THTTPAddress& Address)
 {
     if (Address.FSameSettings)
         return JoinHostPort(Address.FAddressHTTP, Address.FPortHTTP);
-    return QStringLiteral("http=") + JoinHostPort(Address.FAddressHTTP, Address.FPortHTTP)
-           + QStringLiteral(";https=") + JoinHostPort(Address.FAddressHTTPS, Address.FPortHTTPS);
+    return QStringLiteral("http=") + JoinHostPort(Address.FAddressHTTP, Address.FPortHTTP) + QStringLiteral(";https=")
+        + JoinHostPort(Address.FAddressHTTPS, Address.FPortHTTPS);
 }
 
 void ProxyFromText(const QString& Text, THTTPAddress& Address)
@@ -251,7 +251,7 @@ std::unique_ptr<TMainElHTTPSClient> TTarn2LIBInternetSettings::CreateHTTPClient(
 }
 
 std::unique_ptr<TMainElHTTPSClient> TTarn2LIBInternetSettings::CreateHTTPClientFromSettings(const QString& Packed,
-                                                                                         bool SSL)
+                                                                                            bool SSL)
 {
     TTarn2LIBInternetSettings settings;
     settings.SetAsString(Packed);

@@ -11,10 +11,10 @@ using namespace platform;
 // ---------------------------------------------------------------------------
 // TRegIniFile
 
-TRegIniFile::TRegIniFile(const QString& FileName) : TRegIniFile(FileName, KEY_ALL_ACCESS) {}
+TRegIniFile::TRegIniFile(const QString& FileName) : TRegIniFile(FileName, KEY_ALL_ACCESS)
+{ }
 
-TRegIniFile::TRegIniFile(const QString& FileName, uint32_t AAccess)
-    : TRegistry(AAccess), FFileName(FileName)
+TRegIniFile::TRegIniFile(const QString& FileName, uint32_t AAccess) : TRegistry(AAccess), FFileName(FileName)
 {
     if (OpenKey(FileName, false))
         return;
@@ -120,20 +120,16 @@ void TRegIniFile::DeleteKey(const QString& Section, const QString& Ident)
 // ---------------------------------------------------------------------------
 // TRegistryIniFile
 
-TRegistryIniFile::TRegistryIniFile(const QString& FileName)
-    : TRegistryIniFile(FileName, KEY_ALL_ACCESS)
-{
-}
+TRegistryIniFile::TRegistryIniFile(const QString& FileName) : TRegistryIniFile(FileName, KEY_ALL_ACCESS)
+{ }
 
 TRegistryIniFile::TRegistryIniFile(const QString& FileName, uint32_t AAccess)
     : TCustomIniFile(FileName), FRegIniFile(std::make_unique<TRegIniFile>(FileName, AAccess))
-{
-}
+{ }
 
 TRegistryIniFile::~TRegistryIniFile() = default;
 
-QString TRegistryIniFile::ReadString(const QString& Section, const QString& Ident,
-                                     const QString& Default)
+QString TRegistryIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default)
 {
     return FRegIniFile->ReadString(Section, Ident, Default);
 }
@@ -225,8 +221,7 @@ void TRegistryIniFile::WriteBinaryStream(const QString& Section, const QString& 
 {
     const QByteArray bytes = Value.readAll();
     TRegIniFile& reg = *FRegIniFile;
-    reg.InSection(Section, Name, true,
-                  [&] { reg.WriteBinaryData(Name, bytes.constData(), int(bytes.size())); });
+    reg.InSection(Section, Name, true, [&] { reg.WriteBinaryData(Name, bytes.constData(), int(bytes.size())); });
 }
 
 void TRegistryIniFile::WriteDate(const QString& Section, const QString& Name, TDateTime Value)

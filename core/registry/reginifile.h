@@ -31,7 +31,7 @@ public:
     int32_t ReadInteger(const QString& Section, const QString& Ident, int32_t Default);
     void WriteInteger(const QString& Section, const QString& Ident, int32_t Value);
     bool ReadBool(const QString& Section, const QString& Ident, bool Default);
-    void WriteBool(const QString& Section, const QString& Ident, bool Value);  // "1" or "0"
+    void WriteBool(const QString& Section, const QString& Ident, bool Value); // "1" or "0"
     // The value names of a section (empty when it cannot be opened).
     void ReadSection(const QString& Section, platform::TStringList& Strings);
     // The sub-key names of the document's key.
@@ -85,13 +85,10 @@ public:
     // bytes, 0 when the section or value is missing or of another kind.
     int ReadBinaryStream(const QString& Section, const QString& Name, QIODevice& Value) override;
     // The 8-byte binary value; Default when missing; raises for another kind.
-    platform::TDateTime ReadDate(const QString& Section, const QString& Name,
-                                 platform::TDateTime Default) override;
-    platform::TDateTime ReadDateTime(const QString& Section, const QString& Name,
-                                     platform::TDateTime Default) override;
+    platform::TDateTime ReadDate(const QString& Section, const QString& Name, platform::TDateTime Default) override;
+    platform::TDateTime ReadDateTime(const QString& Section, const QString& Name, platform::TDateTime Default) override;
     double ReadFloat(const QString& Section, const QString& Name, double Default) override;
-    platform::TDateTime ReadTime(const QString& Section, const QString& Name,
-                                 platform::TDateTime Default) override;
+    platform::TDateTime ReadTime(const QString& Section, const QString& Name, platform::TDateTime Default) override;
     // Value's bytes from its position to its end as a binary value.
     void WriteBinaryStream(const QString& Section, const QString& Name, QIODevice& Value) override;
     void WriteDate(const QString& Section, const QString& Name, platform::TDateTime Value) override;
@@ -104,16 +101,15 @@ public:
     void ReadSections(const QString& Section, platform::TStringList& Strings) override;
     // With Recurse every key below Section, depth first, as its path relative to
     // Section ("A", "A\X", "B"); without, as ReadSections(Section, Strings).
-    void ReadSubSections(const QString& Section, platform::TStringList& Strings,
-                         bool Recurse = false) override;
+    void ReadSubSections(const QString& Section, platform::TStringList& Strings, bool Recurse = false) override;
     void ReadSectionValues(const QString& Section, platform::TStringList& Strings) override;
     void EraseSection(const QString& Section) override;
     void DeleteKey(const QString& Section, const QString& Ident) override;
     // Registry writes take effect at once.
-    void UpdateFile() override {}
+    void UpdateFile() override { }
 
     // Accepted for the settings code; the registry reports its errors itself.
-    void SetRaportErrorEnabled(bool) {}
+    void SetRaportErrorEnabled(bool) { }
 
 private:
     void WriteEightBytes(const QString& Section, const QString& Name, double Value);

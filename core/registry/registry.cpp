@@ -1,10 +1,10 @@
 #include "core/registry/registry.h"
 
-#include "platform/runtime/numbers.h"
-#include "platform/runtime/text.h"
+#include "core/base/diagnostics.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/diagnostics.h"
-#include "core/base/diagnostics.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/text.h"
 
 #include <QTimer>
 #include <QtEndian>
@@ -43,11 +43,16 @@ QString NormalPath(QStringView path)
 TRegDataType DataTypeToRegData(uint32_t type)
 {
     switch (type) {
-    case REG_SZ: return rdString;
-    case REG_EXPAND_SZ: return rdExpandString;
-    case REG_DWORD: return rdInteger;
-    case REG_BINARY: return rdBinary;
-    default: return rdUnknown;
+    case REG_SZ:
+        return rdString;
+    case REG_EXPAND_SZ:
+        return rdExpandString;
+    case REG_DWORD:
+        return rdInteger;
+    case REG_BINARY:
+        return rdBinary;
+    default:
+        return rdUnknown;
     }
 }
 
@@ -69,18 +74,23 @@ const QString kDefaultSuffix = QStringLiteral("/default");
 bool IsRuleEntry(const QString& name)
 {
     return AnsiSameText(name, kUseHKLM)
-           || (name.size() >= kUseHKLMSuffix.size()
-               && AnsiSameText(QStringView(name).last(kUseHKLMSuffix.size()), kUseHKLMSuffix));
+        || (name.size() >= kUseHKLMSuffix.size()
+            && AnsiSameText(QStringView(name).last(kUseHKLMSuffix.size()), kUseHKLMSuffix));
 }
 
 int ModeOfNumber(int number)
 {
     switch (number) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 12: return 5;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 12:
+        return 5;
+    default:
+        return 0;
     }
 }
 
@@ -141,7 +151,8 @@ void ResetHiveRuleCache()
 // ---------------------------------------------------------------------------
 // Life and properties
 
-TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
+TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS)
+{ }
 
 TRegistry::TRegistry(uint32_t AAccess) : FAccess(AAccess), FAccessNormal(AAccess)
 {
@@ -170,14 +181,22 @@ void TRegistry::SetRootKey(HKEY Value)
 QString TRegistry::RootKeyName() const
 {
     switch (FRootKey) {
-    case HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
-    case HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
-    case HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case HKEY_USERS: return QStringLiteral("HKEY_USERS");
-    case HKEY_PERFORMANCE_DATA: return QStringLiteral("HKEY_PERFORMANCE_DATA");
-    case HKEY_CURRENT_CONFIG: return QStringLiteral("HKEY_CURRENT_CONFIG");
-    case HKEY_DYN_DATA: return QStringLiteral("HKEY_DYN_DATA");
-    default: return QString();
+    case HKEY_CLASSES_ROOT:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    case HKEY_CURRENT_USER:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case HKEY_LOCAL_MACHINE:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case HKEY_USERS:
+        return QStringLiteral("HKEY_USERS");
+    case HKEY_PERFORMANCE_DATA:
+        return QStringLiteral("HKEY_PERFORMANCE_DATA");
+    case HKEY_CURRENT_CONFIG:
+        return QStringLiteral("HKEY_CURRENT_CONFIG");
+    case HKEY_DYN_DATA:
+        return QStringLiteral("HKEY_DYN_DATA");
+    default:
+        return QString();
     }
 }
 
@@ -248,7 +267,7 @@ int TRegistry::GetHiveMode(const QString& Path, const QString& Ident)
     };
 
     std::optional<int> number;
-    bool keyLevel = false;  // the number holds for the whole key, not one value only
+    bool keyLevel = false; // the number holds for the whole key, not one value only
     if (machine.OpenKeyReadOnly(u'\\' + path)) {
         KeyCloser closer{machine};
         const QString valueRule = Ident + kUseHKLMSuffix;
@@ -297,8 +316,7 @@ long TRegistry::OnMachineKey(const QString& Path, const KeyOp& Op, bool* KeyMiss
     return Op(key);
 }
 
-long TRegistry::ReadInDefaultKey(const QString& Path, const QString& Ident, const KeyOp& Op,
-                                 long Failure)
+long TRegistry::ReadInDefaultKey(const QString& Path, const QString& Ident, const KeyOp& Op, long Failure)
 {
     if (FInDefaultStep)
         return Failure;
@@ -306,8 +324,8 @@ long TRegistry::ReadInDefaultKey(const QString& Path, const QString& Ident, cons
     return ReadByRule(Path + kDefaultSuffix, std::nullopt, Ident, Op);
 }
 
-long TRegistry::ReadByRule(const QString& Path, const std::optional<RegKey>& Handle,
-                           const QString& Ident, const KeyOp& Op)
+long TRegistry::ReadByRule(const QString& Path, const std::optional<RegKey>& Handle, const QString& Ident,
+                           const KeyOp& Op)
 {
     const int mode = ModeFor(Path, Ident);
     const RegKey current = Handle ? *Handle : KeyByPath(Path);
@@ -347,8 +365,7 @@ RegKey TRegistry::CurrentHandle() const
 
 long TRegistry::ReadCurrent(const QString& Ident, const KeyOp& Op)
 {
-    FLastError = FCurrentKey.Opened ? ReadByRule(FCurrentKey.FPath, FCurrentKey.Key, Ident, Op)
-                                    : ERROR_INVALID_HANDLE;
+    FLastError = FCurrentKey.Opened ? ReadByRule(FCurrentKey.FPath, FCurrentKey.Key, Ident, Op) : ERROR_INVALID_HANDLE;
     return FLastError;
 }
 
@@ -370,9 +387,8 @@ bool TRegistry::OpenKey(const QString& Key, bool CanCreate, const QString& Ident
         FLastError = ERROR_SUCCESS;
     } else {
         RegKey key;
-        FLastError = !CanCreate || path.isEmpty()
-                         ? Store().OpenKey(FRootKey, StorePath(path), access, key)
-                         : Store().CreateKey(FRootKey, StorePath(path), access, key);
+        FLastError = !CanCreate || path.isEmpty() ? Store().OpenKey(FRootKey, StorePath(path), access, key)
+                                                  : Store().CreateKey(FRootKey, StorePath(path), access, key);
         if (FLastError != ERROR_SUCCESS)
             return false;
         if (!path.isEmpty())
@@ -383,8 +399,7 @@ bool TRegistry::OpenKey(const QString& Key, bool CanCreate, const QString& Ident
     return true;
 }
 
-bool TRegistry::OpenReadOnlyIn(HKEY Root, const QString& Path, std::optional<RegKey>& Handle,
-                               uint32_t& Granted)
+bool TRegistry::OpenReadOnlyIn(HKEY Root, const QString& Path, std::optional<RegKey>& Handle, uint32_t& Granted)
 {
     // Read rights first, then fewer rights when the key refuses them.
     for (const uint32_t mask :
@@ -404,20 +419,23 @@ bool TRegistry::OpenReadOnlyIn(HKEY Root, const QString& Path, std::optional<Reg
     return false;
 }
 
-bool TRegistry::OpenReadOnlyByRule(const QString& Path, const QString& Ident,
-                                   std::optional<RegKey>& Handle, uint32_t& Granted)
+bool TRegistry::OpenReadOnlyByRule(const QString& Path, const QString& Ident, std::optional<RegKey>& Handle,
+                                   uint32_t& Granted)
 {
     const int mode = ModeFor(Path, Ident);
     bool ok = false;
     switch (mode) {
     case 3:
-    case 5: ok = OpenReadOnlyIn(HKEY_LOCAL_MACHINE, Path, Handle, Granted); break;
+    case 5:
+        ok = OpenReadOnlyIn(HKEY_LOCAL_MACHINE, Path, Handle, Granted);
+        break;
     case 2:
     case 4:
         ok = OpenReadOnlyIn(FRootKey, Path, Handle, Granted)
-             || OpenReadOnlyIn(HKEY_LOCAL_MACHINE, Path, Handle, Granted);
+            || OpenReadOnlyIn(HKEY_LOCAL_MACHINE, Path, Handle, Granted);
         break;
-    default: return OpenReadOnlyIn(FRootKey, Path, Handle, Granted);
+    default:
+        return OpenReadOnlyIn(FRootKey, Path, Handle, Granted);
     }
     if (!ok && (mode == 4 || mode == 5) && !FInDefaultStep) {
         DefaultStep step{FInDefaultStep};
@@ -456,9 +474,8 @@ void TRegistry::CreatePendingKey()
     if (FKeyToOpenAndCreate.isEmpty())
         return;
     const QString target = FKeyToOpenAndCreate.startsWith(u'\\')
-                               ? NormalPath(FKeyToOpenAndCreate)
-                               : NormalPath(QString(FKeyToOpenAndCreateCurrentKeyPath + u'\\'
-                                                    + FKeyToOpenAndCreate));
+        ? NormalPath(FKeyToOpenAndCreate)
+        : NormalPath(QString(FKeyToOpenAndCreateCurrentKeyPath + u'\\' + FKeyToOpenAndCreate));
     const TKeyState saved = SaveKeyState();
     if (!OpenKey(target.isEmpty() ? QStringLiteral("\\") : target, true, saved.Key.Ident))
         return;
@@ -474,14 +491,13 @@ bool TRegistry::KeyExistsByRule(const QString& Path)
     auto existsIn = [&](HKEY root, const QString& path) {
         RegKey key;
         FLastError = Store().OpenKey(root, StorePath(path),
-                                     STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS
-                                         | ViewBits(),
-                                     key);
+                                     STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | ViewBits(), key);
         return FLastError == ERROR_SUCCESS;
     };
     switch (ModeFor(Path, QString())) {
     case 2:
-    case 3: return existsIn(HKEY_LOCAL_MACHINE, Path);
+    case 3:
+        return existsIn(HKEY_LOCAL_MACHINE, Path);
     case 5: {
         if (existsIn(HKEY_LOCAL_MACHINE, Path))
             return true;
@@ -490,7 +506,8 @@ bool TRegistry::KeyExistsByRule(const QString& Path)
         DefaultStep step{FInDefaultStep};
         return KeyExistsByRule(Path + kDefaultSuffix);
     }
-    default: return existsIn(FRootKey, Path);
+    default:
+        return existsIn(FRootKey, Path);
     }
 }
 
@@ -511,9 +528,9 @@ bool TRegistry::DeleteTree(HKEY Root, const QString& Path)
     }
     const qsizetype cut = path.lastIndexOf(u'\\');
     RegKey parent;
-    FLastError = path.isEmpty() ? ERROR_INVALID_PARAMETER
-                                : Store().OpenKey(Root, cut < 0 ? QString() : path.left(cut),
-                                                  KEY_READ | ViewBits(), parent);
+    FLastError = path.isEmpty()
+        ? ERROR_INVALID_PARAMETER
+        : Store().OpenKey(Root, cut < 0 ? QString() : path.left(cut), KEY_READ | ViewBits(), parent);
     if (FLastError == ERROR_SUCCESS)
         FLastError = Store().DeleteKey(parent, path.mid(cut + 1));
     return FLastError == ERROR_SUCCESS;
@@ -534,11 +551,10 @@ bool TRegistry::DeleteKey(const QString& Key)
     if (machine.DeleteKey(u'\\' + StorePath(path)))
         return true;
     FLastError = machine.LastError();
-    ReportRegistryError(
-        QStringLiteral("Wystąpił błąd nr \"%1\" usuwania klucza \"%2\" rejestru \"%3\". "
-                       "Prawdopodobnie użytkownik nie ma uprawnień do modyfikacji danych w tej "
-                       "lokalizacji")
-            .arg(QString::number(FLastError), StorePath(path), machine.RootKeyName()));
+    ReportRegistryError(QStringLiteral("Wystąpił błąd nr \"%1\" usuwania klucza \"%2\" rejestru \"%3\". "
+                                       "Prawdopodobnie użytkownik nie ma uprawnień do modyfikacji danych w tej "
+                                       "lokalizacji")
+                            .arg(QString::number(FLastError), StorePath(path), machine.RootKeyName()));
     return false;
 }
 
@@ -583,7 +599,8 @@ QString TRegistry::GetDataAsString(const QString& ValueName, bool PrefixType)
         return QString();
     switch (DataTypeToRegData(type)) {
     case rdString:
-    case rdExpandString: return RegDataToString(data);
+    case rdExpandString:
+        return RegDataToString(data);
     case rdInteger: {
         if (data.size() != 4)
             return QString();
@@ -591,7 +608,8 @@ QString TRegistry::GetDataAsString(const QString& ValueName, bool PrefixType)
         return PrefixType ? QStringLiteral("dword:") + IntToHex(number, 8) : IntToStr(int32_t(number));
     }
     case rdBinary:
-    case rdUnknown: break;
+    case rdUnknown:
+        break;
     }
     QStringList bytes;
     for (char byte : data)
@@ -604,8 +622,7 @@ bool TRegistry::GetKeyInfo(TRegKeyInfo& Value)
 {
     Value = TRegKeyInfo();
     RegKeyInfo info;
-    if (ReadCurrent(QString(), [&](const RegKey& key) { return Store().QueryInfoKey(key, info); })
-        != ERROR_SUCCESS)
+    if (ReadCurrent(QString(), [&](const RegKey& key) { return Store().QueryInfoKey(key, info); }) != ERROR_SUCCESS)
         return false;
     // Name lengths are character counts here; no Far-East doubling for buffer sizes.
     Value.NumSubKeys = info.subKeys;
@@ -679,7 +696,7 @@ int32_t TRegistry::ReadInteger(const QString& Name)
     if (QueryData(Name, type, data) != ERROR_SUCCESS || type != REG_DWORD)
         return 0;
     if (data.size() > 4)
-        RaiseGetDataFailed(Name);  // larger than the number's buffer
+        RaiseGetDataFailed(Name); // larger than the number's buffer
     char bytes[4] = {};
     std::memcpy(bytes, data.constData(), size_t(data.size()));
     return qFromLittleEndian<qint32>(bytes);
@@ -760,8 +777,7 @@ void TRegistry::WriteValue(const QString& Name, uint32_t Type, const QByteArray&
         WriteToMachine(Name, Type, Data, mode);
         return;
     }
-    FLastError = FCurrentKey.Opened ? Store().SetValue(CurrentHandle(), Name, Type, Data)
-                                    : ERROR_INVALID_HANDLE;
+    FLastError = FCurrentKey.Opened ? Store().SetValue(CurrentHandle(), Name, Type, Data) : ERROR_INVALID_HANDLE;
 }
 
 void TRegistry::WriteToMachine(const QString& Name, uint32_t Type, const QByteArray& Data, int Mode)
@@ -776,9 +792,9 @@ void TRegistry::WriteToMachine(const QString& Name, uint32_t Type, const QByteAr
         rc = OnMachineKey(path + kDefaultSuffix, query, nullptr);
     FLastError = ERROR_SUCCESS;
     if (rc == ERROR_SUCCESS && oldType == Type && oldData == Data)
-        return;  // already so: nothing to write
+        return; // already so: nothing to write
     if (rc != ERROR_SUCCESS && std::all_of(Data.begin(), Data.end(), [](char c) { return c == 0; }))
-        return;  // an empty value that is not there need not be written
+        return; // an empty value that is not there need not be written
 
     TRegistry machine(KEY_WRITE | ViewBits());
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -787,28 +803,26 @@ void TRegistry::WriteToMachine(const QString& Name, uint32_t Type, const QByteAr
     FLastError = machine.LastError();
     if (FLastError == ERROR_SUCCESS)
         return;
-    ReportRegistryError(
-        QStringLiteral("Wystąpił błąd nr.\"%1\" zapisu w kluczu \"%2\" wartości \"%3\". "
-                       "Prawdopodobnie użytkownik nie ma uprawnień do zapisywania danych w tej "
-                       "lokalizacji rejestru %4.")
-            .arg(QString::number(FLastError), StorePath(path), Name, machine.RootKeyName()));
+    ReportRegistryError(QStringLiteral("Wystąpił błąd nr.\"%1\" zapisu w kluczu \"%2\" wartości \"%3\". "
+                                       "Prawdopodobnie użytkownik nie ma uprawnień do zapisywania danych w tej "
+                                       "lokalizacji rejestru %4.")
+                            .arg(QString::number(FLastError), StorePath(path), Name, machine.RootKeyName()));
 }
 
 bool TRegistry::DeleteValue(const QString& Name)
 {
     const int mode = FCurrentKey.Opened ? ModeFor(FCurrentKey.FPath, Name) : 0;
     if (!IsMachineMode(mode)) {
-        FLastError = FCurrentKey.Opened ? Store().DeleteValue(CurrentHandle(), Name)
-                                        : ERROR_INVALID_HANDLE;
+        FLastError = FCurrentKey.Opened ? Store().DeleteValue(CurrentHandle(), Name) : ERROR_INVALID_HANDLE;
         return FLastError == ERROR_SUCCESS;
     }
 
     const QString& path = FCurrentKey.FPath;
-    FLastError = OnMachineKey(path, [&](const RegKey& key) { return Store().QueryValue(key, Name, nullptr, nullptr); },
-                              nullptr);
+    FLastError = OnMachineKey(
+        path, [&](const RegKey& key) { return Store().QueryValue(key, Name, nullptr, nullptr); }, nullptr);
     if (FLastError != ERROR_SUCCESS) {
         FLastError = ERROR_SUCCESS;
-        return true;  // not there: as good as deleted
+        return true; // not there: as good as deleted
     }
     TRegistry machine(KEY_ALL_ACCESS | ViewBits());
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -817,11 +831,10 @@ bool TRegistry::DeleteValue(const QString& Name)
     FLastError = machine.LastError();
     if (FLastError == ERROR_SUCCESS)
         return true;
-    ReportRegistryError(
-        QStringLiteral("Wystąpił błąd nr \"%1\" usuwania wartości \"%2\" w gałęzi \"%3\" rejestru "
-                       "\"%4\". Prawdopodobnie użytkownik nie ma uprawnień do modyfikacji danych w "
-                       "tej lokalizacji")
-            .arg(QString::number(FLastError), Name, StorePath(path), machine.RootKeyName()));
+    ReportRegistryError(QStringLiteral("Wystąpił błąd nr \"%1\" usuwania wartości \"%2\" w gałęzi \"%3\" rejestru "
+                                       "\"%4\". Prawdopodobnie użytkownik nie ma uprawnień do modyfikacji danych w "
+                                       "tej lokalizacji")
+                            .arg(QString::number(FLastError), Name, StorePath(path), machine.RootKeyName()));
     return false;
 }
 
@@ -936,7 +949,7 @@ void TRaportList::Flush()
 void TRaportList::TimerFired()
 {
     if (FIsOpenMsgBox)
-        return;  // the box on screen is modal; the timer shows the next one after it
+        return; // the box on screen is modal; the timer shows the next one after it
     FTimer->stop();
     ShowBox();
 }

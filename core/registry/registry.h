@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/os/regstore.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/object.h"
-#include "platform/os/regstore.h"
 #include "platform/runtime/stringlist.h"
 
 #include <QString>
@@ -29,13 +29,13 @@ struct TRegKeyInfo
     uint32_t NumValues = 0;
     uint32_t MaxValueLen = 0;
     uint32_t MaxDataLen = 0;
-    uint64_t FileTime = 0;  // last write, 100 ns since 1601
+    uint64_t FileTime = 0; // last write, 100 ns since 1601
 };
 
 struct TRegDataInfo
 {
     TRegDataType RegData = rdUnknown;
-    int DataSize = 0;  // bytes
+    int DataSize = 0; // bytes
 };
 
 class TRegistry;
@@ -47,8 +47,8 @@ struct TMainKey
 {
     std::optional<platform::RegKey> Key;
     bool Opened = false;
-    QString FPath;  // from the root: leading "\", no trailing "\"; "" for the root
-    QString Ident;  // the value name the key was opened for (hive rule)
+    QString FPath; // from the root: leading "\", no trailing "\"; "" for the root
+    QString Ident; // the value name the key was opened for (hive rule)
     bool CanCreate = false;
     TRegistry* FRegistry = nullptr;
     uint32_t Access = 0;
@@ -91,8 +91,8 @@ public:
     bool ValueExists(const QString& Name);
     bool DeleteValue(const QString& Name);
     bool GetDataInfo(const QString& ValueName, TRegDataInfo& Value);
-    int GetDataSize(const QString& ValueName);               // -1 when missing
-    TRegDataType GetDataType(const QString& ValueName);      // rdUnknown when missing
+    int GetDataSize(const QString& ValueName); // -1 when missing
+    TRegDataType GetDataType(const QString& ValueName); // rdUnknown when missing
     // A string as it is; a number as decimal text, or with PrefixType "dword:" and 8
     // hexadecimal digits; other data as two-digit hexadecimal bytes joined by ",",
     // with PrefixType after "hex:". Empty when missing or empty.
@@ -185,15 +185,14 @@ private:
     int ModeFor(const QString& Path, const QString& Ident);
     TRegistry& MachineCompanion();
     long ReadCurrent(const QString& Ident, const KeyOp& Op);
-    long ReadByRule(const QString& Path, const std::optional<platform::RegKey>& Handle,
-                    const QString& Ident, const KeyOp& Op);
+    long ReadByRule(const QString& Path, const std::optional<platform::RegKey>& Handle, const QString& Ident,
+                    const KeyOp& Op);
     long ReadInDefaultKey(const QString& Path, const QString& Ident, const KeyOp& Op, long Failure);
     long OnMachineKey(const QString& Path, const KeyOp& Op, bool* KeyMissing);
     long QueryData(const QString& Name, uint32_t& Type, QByteArray& Data);
-    bool OpenReadOnlyByRule(const QString& Path, const QString& Ident,
-                            std::optional<platform::RegKey>& Handle, uint32_t& Granted);
-    bool OpenReadOnlyIn(HKEY Root, const QString& Path, std::optional<platform::RegKey>& Handle,
-                        uint32_t& Granted);
+    bool OpenReadOnlyByRule(const QString& Path, const QString& Ident, std::optional<platform::RegKey>& Handle,
+                            uint32_t& Granted);
+    bool OpenReadOnlyIn(HKEY Root, const QString& Path, std::optional<platform::RegKey>& Handle, uint32_t& Granted);
     bool KeyExistsByRule(const QString& Path);
     bool DeleteTree(HKEY Root, const QString& Path);
     void WriteValue(const QString& Name, uint32_t Type, const QByteArray& Data);
@@ -209,7 +208,7 @@ private:
     bool FUseLocalMachine = true;
     std::unique_ptr<TRegistry> FHKLMReadOnly;
     long FLastError = platform::ERROR_SUCCESS;
-    bool FInDefaultStep = false;  // the "/default" step is taken once, never from itself
+    bool FInDefaultStep = false; // the "/default" step is taken once, never from itself
 };
 
 // Forgets the cached hive-rule settings (they are otherwise read once per run).
@@ -225,10 +224,10 @@ class TRaportList : public platform::TObject
 {
 public:
     static constexpr int kDelayMs = 100;
-    static const QString kCaption;  // "UWAGA! Ważna Informacja."
+    static const QString kCaption; // "UWAGA! Ważna Informacja."
 
     TRaportList();
-    ~TRaportList() override;  // shows a waiting box first (callers run Flush before)
+    ~TRaportList() override; // shows a waiting box first (callers run Flush before)
 
     int Count() const { return FList.Count(); }
     void Clear() { FList.Clear(); }

@@ -13,10 +13,8 @@
 
 namespace core {
 
-TCRC32::TCRC32()
-    : FCRCValue(0xFFFFFFFFu)
-{
-}
+TCRC32::TCRC32() : FCRCValue(0xFFFFFFFFu)
+{ }
 
 void TCRC32::Clear()
 {

@@ -36,7 +36,7 @@ private:
     QString FDateText;
     int32_t FErr = 0;
     platform::TDateTime FResultValue = 0;
-    uint32_t FState = 0;  // bit 0: FResultValue holds the date of FDateText
+    uint32_t FState = 0; // bit 0: FResultValue holds the date of FDateText
 };
 
 } // namespace core

@@ -132,7 +132,7 @@ QString DateFormatParts(const QString& Format, bool KeepYear, bool KeepMonth, bo
         QString rest;
         for (qsizetype i = 0; i < format.size(); ++i) {
             if (format[i] == u'y')
-                ++i;  // the character after it goes as well
+                ++i; // the character after it goes as well
             else
                 rest += format[i];
         }
@@ -142,8 +142,8 @@ QString DateFormatParts(const QString& Format, bool KeepYear, bool KeepMonth, bo
     return TrimSeparator(TrimSeparator(format, u'-'), u'/');
 }
 
-bool TryStrToDateFmt(const QString& Text, const QString& Format, const TCharSet& Separators,
-                     platform::TDateTime& Date, bool AllowDigitsOnly, int CenturyBase)
+bool TryStrToDateFmt(const QString& Text, const QString& Format, const TCharSet& Separators, platform::TDateTime& Date,
+                     bool AllowDigitsOnly, int CenturyBase)
 {
     // 1.
     Date = 0;
@@ -199,9 +199,8 @@ bool TryStrToDateFmt(const QString& Text, const QString& Format, const TCharSet&
     return platform::TryEncodeDate(year, month, day, Date);
 }
 
-QString ConvertDateText(const QString& Text, const QString& FromFormat, const QString& ToFormat,
-                        bool AllowDigitsOnly, bool KeepDay, bool KeepMonth, bool KeepYear,
-                        QChar DigitSeparator)
+QString ConvertDateText(const QString& Text, const QString& FromFormat, const QString& ToFormat, bool AllowDigitsOnly,
+                        bool KeepDay, bool KeepMonth, bool KeepYear, QChar DigitSeparator)
 {
     if (platform::SameText(FromFormat, ToFormat))
         return Text;

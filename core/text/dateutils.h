@@ -38,8 +38,8 @@ QString DateFormatParts(const QString& Format, bool KeepYear, bool KeepMonth, bo
 // year below 100 in a part "yyyy" goes, when CenturyBase is not 0, into the hundred
 // years from the current year minus CenturyBase. False (and Date 0) for an empty text,
 // a mismatch, a negative number or a date that does not exist.
-bool TryStrToDateFmt(const QString& Text, const QString& Format, const TCharSet& Separators,
-                     platform::TDateTime& Date, bool AllowDigitsOnly, int CenturyBase);
+bool TryStrToDateFmt(const QString& Text, const QString& Format, const TCharSet& Separators, platform::TDateTime& Date,
+                     bool AllowDigitsOnly, int CenturyBase);
 
 // Rewrites a date text from FromFormat into ToFormat; the Keep flags name the parts
 // the text holds. A text of digits only, as many as FromFormat has d, m and y letters
@@ -48,8 +48,7 @@ bool TryStrToDateFmt(const QString& Text, const QString& Format, const TCharSet&
 // QChar(0)). Otherwise the digit groups of the text are reordered by the formats'
 // parts ("yy" matching "yyyy"), its separators and outer blanks staying in place and
 // its digits unchanged. A text that does not match, or equal formats, give Text back.
-QString ConvertDateText(const QString& Text, const QString& FromFormat, const QString& ToFormat,
-                        bool AllowDigitsOnly, bool KeepDay, bool KeepMonth, bool KeepYear,
-                        QChar DigitSeparator);
+QString ConvertDateText(const QString& Text, const QString& FromFormat, const QString& ToFormat, bool AllowDigitsOnly,
+                        bool KeepDay, bool KeepMonth, bool KeepYear, QChar DigitSeparator);
 
 } // namespace core

@@ -29,7 +29,7 @@ private:
     int32_t FErr = 0;
     QString FFormula;
     platform::Extended FResultValue = 0;
-    uint32_t FState = 0;  // bit 0: FResultValue holds the value of FFormula
+    uint32_t FState = 0; // bit 0: FResultValue holds the value of FFormula
 };
 
 } // namespace core

@@ -69,8 +69,7 @@ TExtractFloatsWordsArray ExtractFloatsWords(const QString& Text, QChar DecChar, 
     return words;
 }
 
-QString ReplaceNumberSeparators(const QString& Text, QChar OldDec, QChar OldThousand, QChar NewDec,
-                                QChar NewThousand)
+QString ReplaceNumberSeparators(const QString& Text, QChar OldDec, QChar OldThousand, QChar NewDec, QChar NewThousand)
 {
     if (IsBlankText(Text))
         return Text;
@@ -110,7 +109,7 @@ QString FormatNumbersInTextEx(const QString& Text, QChar DecChar, QChar ThChar, 
     }
     const int caret = CaretPos >= 1 && CaretPos <= Text.size() ? CaretPos - 1 : -1;
     int newCaret = -1;
-    qsizetype in = 0;  // index in Text of the run's current character
+    qsizetype in = 0; // index in Text of the run's current character
     QString result;
     result.reserve(Text.size() + Text.size() / 3);
     for (const TExtractFloatsWord& word : ExtractFloatsWords(Text, DecChar, ThChar)) {
@@ -165,8 +164,8 @@ QString RemoveDigitSeparators(const QString& Text, QChar Sep1, QChar Sep2)
         qsizetype j = i + 1;
         while (j < Text.size() && IsAsciiDigit(Text[j]) == digit)
             ++j;
-        const bool loneSeparator = !digit && j - i == 1
-            && ((!Sep1.isNull() && Text[i] == Sep1) || (!Sep2.isNull() && Text[i] == Sep2));
+        const bool loneSeparator =
+            !digit && j - i == 1 && ((!Sep1.isNull() && Text[i] == Sep1) || (!Sep2.isNull() && Text[i] == Sep2));
         if (!loneSeparator)
             result += QStringView(Text).mid(i, j - i);
         i = j;
@@ -218,7 +217,8 @@ QString ReplaceDateSeparator(const QString& Text, QChar OldSep, QChar NewSep)
 
 QString RemoveCharBetweenDigits(const QString& Text, QChar Ch)
 {
-    return ReplaceBetweenDigits(Text, [Ch](QChar c) { return c == Ch; }, QChar());
+    return ReplaceBetweenDigits(
+        Text, [Ch](QChar c) { return c == Ch; }, QChar());
 }
 
 QString ReplaceSeparatorsBetweenDigits(const QString& Text, const TCharSet& Set, QChar Ch)
@@ -377,8 +377,7 @@ namespace {
 
 [[noreturn]] void TooManyNumbers(int maxCount)
 {
-    throw platform::EConvertError(
-        QStringLiteral("Lista zawiera zbyt wiele numerów (dopuszczalne %1).").arg(maxCount));
+    throw platform::EConvertError(QStringLiteral("Lista zawiera zbyt wiele numerów (dopuszczalne %1).").arg(maxCount));
 }
 
 } // namespace
@@ -393,7 +392,7 @@ std::vector<int32_t> ParseNumberRanges(const QString& Text, int MaxCount)
     text.replace(QStringLiteral(".."), QStringLiteral("x"));
     // 2.-3.
     QString number;
-    QChar before = u',';  // the start counts as a ","
+    QChar before = u','; // the start counts as a ","
     auto endNumber = [&](QChar separator) {
         if (!number.isEmpty()) {
             // 4. A lone sign raises the conversion error here.
@@ -430,7 +429,7 @@ QString NumbersToRanges(const std::vector<int32_t>& Numbers)
     const size_t count = Numbers.size();
     size_t i = 0;
     while (i < count) {
-        size_t end = i;  // last index of a run with step 1 or -1 from i
+        size_t end = i; // last index of a run with step 1 or -1 from i
         if (i + 1 < count) {
             const int64_t step = int64_t(Numbers[i + 1]) - Numbers[i];
             if (step == 1 || step == -1) {

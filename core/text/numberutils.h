@@ -33,8 +33,7 @@ TExtractFloatsWordsArray ExtractFloatsWords(const QString& Text, QChar DecChar, 
 
 // In every number run OldDec becomes NewDec and OldThousand NewThousand; a new
 // separator QChar(0) removes the old one. A blank text comes back unchanged.
-QString ReplaceNumberSeparators(const QString& Text, QChar OldDec, QChar OldThousand, QChar NewDec,
-                                QChar NewThousand);
+QString ReplaceNumberSeparators(const QString& Text, QChar OldDec, QChar OldThousand, QChar NewDec, QChar NewThousand);
 
 // Regroups the integer part (before the first DecChar) of every number run: its
 // digits only, with ThChar before every third digit from the right, never first (no

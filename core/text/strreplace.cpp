@@ -4,8 +4,7 @@
 
 namespace core {
 
-QString StrReplaceMulti(const QString& S, const QStringList& OldPatterns, const QStringList& NewPatterns,
-                        int Flags)
+QString StrReplaceMulti(const QString& S, const QStringList& OldPatterns, const QStringList& NewPatterns, int Flags)
 {
     const bool all = Flags & srfReplaceAll;
     const bool ignoreCase = Flags & srfIgnoreCase;
@@ -47,8 +46,9 @@ QString StrReplaceMulti(const QString& S, const QStringList& OldPatterns, const 
                 break;
             }
             // 4. Shortest (or longest) wins; the earlier pattern among equal lengths.
-            if (chosen < 0 || (longest ? patterns[i].size() > patterns[chosen].size()
-                                       : patterns[i].size() < patterns[chosen].size()))
+            if (chosen < 0
+                || (longest ? patterns[i].size() > patterns[chosen].size()
+                            : patterns[i].size() < patterns[chosen].size()))
                 chosen = i;
         }
         if (chosen < 0) {

@@ -1,8 +1,8 @@
 #include "core/ui/linkcommands.h"
 
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/stringlist.h"
-#include "platform/runtime/diagnostics.h"
 
 #include <memory>
 
@@ -13,10 +13,7 @@ namespace {
 // The list keeps each handler as the object of its name.
 struct TCmdHandlerEntry : platform::TObject
 {
-    explicit TCmdHandlerEntry(TCmdHandlerProc h)
-        : Handler(std::move(h))
-    {
-    }
+    explicit TCmdHandlerEntry(TCmdHandlerProc h) : Handler(std::move(h)) { }
     TCmdHandlerProc Handler;
 };
 
@@ -54,7 +51,7 @@ void RegisterCmdHandler(TCmdHandlerProc Handler, const QString& Name)
         return;
     auto entry = std::make_unique<TCmdHandlerEntry>(std::move(Handler));
     list->AddObject(Name, entry.get());
-    entry.release();  // owned by the list now
+    entry.release(); // owned by the list now
 }
 
 bool CmdHandlerExists(const QString& Name)

@@ -31,8 +31,7 @@ TLoginPasswordFormFactory& LoginPasswordFormFactory();
 platform::IntfPtr<ITarn2LIBLoginPasswordForm> CreateLoginPasswordForm();
 
 // A dialog served by the UI services (platform::IUIServices::LoginPassword).
-class TUIServicesLoginPasswordForm
-    : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBLoginPasswordForm>
+class TUIServicesLoginPasswordForm : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBLoginPasswordForm>
 {
 public:
     QString GetCaption() override { return FCaption; }

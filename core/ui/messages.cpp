@@ -19,11 +19,15 @@ QString MessageBoxCaption(uint32_t Flags)
 {
     // The icon is one value of its field, so each test is an equality.
     switch (Flags & MB_ICONMASK) {
-    case MB_ICONINFORMATION: return QStringLiteral("Informacja");
-    case MB_ICONERROR: return QStringLiteral("Błąd !");
+    case MB_ICONINFORMATION:
+        return QStringLiteral("Informacja");
+    case MB_ICONERROR:
+        return QStringLiteral("Błąd !");
     case MB_ICONWARNING:
-    case MB_ICONQUESTION: return QStringLiteral("Uwaga !");
-    default: return QString();
+    case MB_ICONQUESTION:
+        return QStringLiteral("Uwaga !");
+    default:
+        return QString();
     }
 }
 

@@ -7,9 +7,7 @@
 
 namespace core {
 
-TMKTimer::TMKTimer(QObject* AOwner)
-    : QObject(AOwner)
-    , FTimer(new QTimer(this))
+TMKTimer::TMKTimer(QObject* AOwner) : QObject(AOwner), FTimer(new QTimer(this))
 {
     connect(FTimer, &QTimer::timeout, this, [this] { Timer(); });
 }

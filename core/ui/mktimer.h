@@ -50,7 +50,7 @@ private:
     bool FEnabled = true;
     int FInterval = 1000;
     TNotifyEvent FOnTimer;
-    QTimer* FTimer;  // a child of this object
+    QTimer* FTimer; // a child of this object
 };
 
 } // namespace core

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/base/diagnostics.h"
 #include "core/base/interfacedobject.h"
 #include "interfaces/abi/progress.h"
-#include "platform/runtime/interface.h"
 #include "platform/os/uiservices.h"
-#include "core/base/diagnostics.h"
+#include "platform/runtime/interface.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -18,8 +18,8 @@ using interfaces::ITarn2LIBProgress;
 class TUIServicesProgress : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBProgress>
 {
 public:
-    void OnProgress(int32_t AMinA, int32_t AMaxA, int32_t AValueA, int32_t AMinB, int32_t AMaxB,
-                    int32_t AValueB, bool& Break, const char16_t* Errors) noexcept override
+    void OnProgress(int32_t AMinA, int32_t AMaxA, int32_t AValueA, int32_t AMinB, int32_t AMaxB, int32_t AValueB,
+                    bool& Break, const char16_t* Errors) noexcept override
     {
         // Nothing may leave a receiver; a failed display does not stop the work.
         platform::LogNeverThrow(lcCore(), "progress display", [&] {

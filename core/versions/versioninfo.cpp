@@ -3,9 +3,9 @@
 #include "core/base/interfacedobject.h"
 #include "core/versions/versionnote.h"
 #include "interfaces/abi/versionexport.h"
+#include "platform/os/fileio.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
-#include "platform/os/fileio.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -26,19 +26,52 @@ struct LanguageEntry
 };
 
 constexpr LanguageEntry kLanguages[] = {
-    {vlArabic, 0x401}, {vlBulgarian, 0x402}, {vlCatalan, 0x403}, {vlTraditionalChinese, 0x404},
-    {vlCzech, 0x405}, {vlDanish, 0x406}, {vlGerman, 0x407}, {vlGreek, 0x408},
-    {vlUSEnglish, 0x409}, {vlCastilianSpanish, 0x40A}, {vlFinnish, 0x40B}, {vlFrench, 0x40C},
-    {vlHebrew, 0x40D}, {vlHungarian, 0x40E}, {vlIcelandic, 0x40F}, {vlItalian, 0x410},
-    {vlJapanese, 0x411}, {vlKorean, 0x412}, {vlDutch, 0x413}, {vlNorwegianBokmel, 0x414},
-    {vlPolish, 0x415}, {vlBrazilianPortuguese, 0x416}, {vlRhaetoRomanic, 0x417},
-    {vlRomanian, 0x418}, {vlRussian, 0x419}, {vlCroatoSerbian, 0x41A}, {vlSlovak, 0x41B},
-    {vlAlbanian, 0x41C}, {vlSwedish, 0x41D}, {vlThai, 0x41E}, {vlTurkish, 0x41F},
-    {vlUrdu, 0x420}, {vlBahasa, 0x421}, {vlSimplifiedChinese, 0x804}, {vlSwissGerman, 0x807},
-    {vlUKEnglish, 0x809}, {vlMexicanSpanish, 0x80A}, {vlBelgianFrench, 0x80C},
-    {vlSwissItalian, 0x810}, {vlBelgianDutch, 0x813}, {vlNorwegianNynorsk, 0x814},
-    {vlPortuguese, 0x816}, {vlSerboCroatian, 0x81A}, {vlCanadianFrench, 0xC0C},
-    {vlSwissFrench, 0x100C}, {vlUnknown, 0},
+    {vlArabic, 0x401},
+    {vlBulgarian, 0x402},
+    {vlCatalan, 0x403},
+    {vlTraditionalChinese, 0x404},
+    {vlCzech, 0x405},
+    {vlDanish, 0x406},
+    {vlGerman, 0x407},
+    {vlGreek, 0x408},
+    {vlUSEnglish, 0x409},
+    {vlCastilianSpanish, 0x40A},
+    {vlFinnish, 0x40B},
+    {vlFrench, 0x40C},
+    {vlHebrew, 0x40D},
+    {vlHungarian, 0x40E},
+    {vlIcelandic, 0x40F},
+    {vlItalian, 0x410},
+    {vlJapanese, 0x411},
+    {vlKorean, 0x412},
+    {vlDutch, 0x413},
+    {vlNorwegianBokmel, 0x414},
+    {vlPolish, 0x415},
+    {vlBrazilianPortuguese, 0x416},
+    {vlRhaetoRomanic, 0x417},
+    {vlRomanian, 0x418},
+    {vlRussian, 0x419},
+    {vlCroatoSerbian, 0x41A},
+    {vlSlovak, 0x41B},
+    {vlAlbanian, 0x41C},
+    {vlSwedish, 0x41D},
+    {vlThai, 0x41E},
+    {vlTurkish, 0x41F},
+    {vlUrdu, 0x420},
+    {vlBahasa, 0x421},
+    {vlSimplifiedChinese, 0x804},
+    {vlSwissGerman, 0x807},
+    {vlUKEnglish, 0x809},
+    {vlMexicanSpanish, 0x80A},
+    {vlBelgianFrench, 0x80C},
+    {vlSwissItalian, 0x810},
+    {vlBelgianDutch, 0x813},
+    {vlNorwegianNynorsk, 0x814},
+    {vlPortuguese, 0x816},
+    {vlSerboCroatian, 0x81A},
+    {vlCanadianFrench, 0xC0C},
+    {vlSwissFrench, 0x100C},
+    {vlUnknown, 0},
 };
 
 struct CharSetEntry
@@ -48,11 +81,12 @@ struct CharSetEntry
 };
 
 constexpr CharSetEntry kCharSets[] = {
-    {vcsASCII, 0}, {vcsJapan, 932}, {vcsKorea, 949}, {vcsTaiwan, 950}, {vcsUnicode, 1200},
-    {vcsEasternEuropean, 1250}, {vcsCyrillic, 1251}, {vcsMultilingual, 1252}, {vcsGreek, 1253},
-    {vcsTurkish, 1254}, {vcsHebrew, 1255}, {vcsArabic, 1256}, {vcsUnknown, -1},
+    {vcsASCII, 0},       {vcsJapan, 932},         {vcsKorea, 949},
+    {vcsTaiwan, 950},    {vcsUnicode, 1200},      {vcsEasternEuropean, 1250},
+    {vcsCyrillic, 1251}, {vcsMultilingual, 1252}, {vcsGreek, 1253},
+    {vcsTurkish, 1254},  {vcsHebrew, 1255},       {vcsArabic, 1256},
+    {vcsUnknown, -1},
 };
-
 
 // The program's own version data, compiled in.
 const interfaces::TVersionField kProgramFields[] = {
@@ -138,10 +172,7 @@ public:
         ReadVersionInfo();
     }
 
-    const TVersionTranslation* GetTranslation() override
-    {
-        return FValid && FHasTranslation ? &FTranslation : nullptr;
-    }
+    const TVersionTranslation* GetTranslation() override { return FValid && FHasTranslation ? &FTranslation : nullptr; }
 
     const TVSFixedFileInfo* GetFixedFileInfo() override { return FValid ? &FFixed : nullptr; }
 
@@ -245,7 +276,6 @@ private:
         return {};
     }
 
-
     QString FFileName;
     bool FValid = false;
     TVSFixedFileInfo FFixed;
@@ -295,7 +325,7 @@ bool StrToVersion(QStringView text, int64_t& version)
     qsizetype start = 0;
     for (int i = 0; i < 4; ++i) {
         if (i > 0 && start > text.size())
-            break;  // fewer than four numbers: the rest are 0
+            break; // fewer than four numbers: the rest are 0
         qsizetype dot = text.indexOf(u'.', start);
         if (dot < 0)
             dot = text.size();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/os/library.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/interface.h"
-#include "platform/os/library.h"
 
 #include <QString>
 #include <QStringView>
@@ -37,7 +37,7 @@ struct TVSFixedFileInfo
     uint32_t dwFileFlagsMask = 0x3F;
     uint32_t dwFileFlags = 0;
     uint32_t dwFileOS = 0;
-    uint32_t dwFileType = 0;  // 1 a program, 2 a library
+    uint32_t dwFileType = 0; // 1 a program, 2 a library
     uint32_t dwFileSubtype = 0;
     uint32_t dwFileDateMS = 0;
     uint32_t dwFileDateLS = 0;
@@ -51,19 +51,68 @@ struct TVersionTranslation
 };
 
 enum TVersionLanguage {
-    vlArabic, vlBulgarian, vlCatalan, vlTraditionalChinese, vlCzech, vlDanish, vlGerman,
-    vlGreek, vlUSEnglish, vlCastilianSpanish, vlFinnish, vlFrench, vlHebrew, vlHungarian,
-    vlIcelandic, vlItalian, vlJapanese, vlKorean, vlDutch, vlNorwegianBokmel, vlPolish,
-    vlBrazilianPortuguese, vlRhaetoRomanic, vlRomanian, vlRussian, vlCroatoSerbian, vlSlovak,
-    vlAlbanian, vlSwedish, vlThai, vlTurkish, vlUrdu, vlBahasa, vlSimplifiedChinese,
-    vlSwissGerman, vlUKEnglish, vlMexicanSpanish, vlBelgianFrench, vlSwissItalian,
-    vlBelgianDutch, vlNorwegianNynorsk, vlPortuguese, vlSerboCroatian, vlCanadianFrench,
-    vlSwissFrench, vlUnknown
+    vlArabic,
+    vlBulgarian,
+    vlCatalan,
+    vlTraditionalChinese,
+    vlCzech,
+    vlDanish,
+    vlGerman,
+    vlGreek,
+    vlUSEnglish,
+    vlCastilianSpanish,
+    vlFinnish,
+    vlFrench,
+    vlHebrew,
+    vlHungarian,
+    vlIcelandic,
+    vlItalian,
+    vlJapanese,
+    vlKorean,
+    vlDutch,
+    vlNorwegianBokmel,
+    vlPolish,
+    vlBrazilianPortuguese,
+    vlRhaetoRomanic,
+    vlRomanian,
+    vlRussian,
+    vlCroatoSerbian,
+    vlSlovak,
+    vlAlbanian,
+    vlSwedish,
+    vlThai,
+    vlTurkish,
+    vlUrdu,
+    vlBahasa,
+    vlSimplifiedChinese,
+    vlSwissGerman,
+    vlUKEnglish,
+    vlMexicanSpanish,
+    vlBelgianFrench,
+    vlSwissItalian,
+    vlBelgianDutch,
+    vlNorwegianNynorsk,
+    vlPortuguese,
+    vlSerboCroatian,
+    vlCanadianFrench,
+    vlSwissFrench,
+    vlUnknown
 };
 
 enum TVersionCharSet {
-    vcsASCII, vcsJapan, vcsKorea, vcsTaiwan, vcsUnicode, vcsEasternEuropean, vcsCyrillic,
-    vcsMultilingual, vcsGreek, vcsTurkish, vcsHebrew, vcsArabic, vcsUnknown
+    vcsASCII,
+    vcsJapan,
+    vcsKorea,
+    vcsTaiwan,
+    vcsUnicode,
+    vcsEasternEuropean,
+    vcsCyrillic,
+    vcsMultilingual,
+    vcsGreek,
+    vcsTurkish,
+    vcsHebrew,
+    vcsArabic,
+    vcsUnknown
 };
 
 // The Windows language identifier of a language (0 for vlUnknown).

@@ -11,11 +11,11 @@ namespace core {
 // One entry of the program's version history.
 struct TRecordVersion
 {
-    QString wersja;   // version text
-    QString url;      // where the version can be fetched
-    QString opis;     // description
-    QString data;     // release date "yyyy-mm-dd"
-    QString AppName;  // application the entry belongs to
+    QString wersja; // version text
+    QString url; // where the version can be fetched
+    QString opis; // description
+    QString data; // release date "yyyy-mm-dd"
+    QString AppName; // application the entry belongs to
 };
 
 // The limits of TListVersions::Filtruj; an empty limit is no limit. Versions keep

@@ -65,7 +65,10 @@ bool FindNote(QByteArrayView file, uint64_t offset, uint64_t size, QByteArrayVie
 // The note in the sections of type NOTE, else in the segments of type NOTE.
 bool FindVersionNote(QByteArrayView file, QByteArrayView& desc)
 {
-    if (file.size() < 64 || !file.startsWith("\x7F" "ELF") || file[4] != 2 || file[5] != 1)
+    if (file.size() < 64
+        || !file.startsWith("\x7F"
+                            "ELF")
+        || file[4] != 2 || file[5] != 1)
         return false;
     const uint64_t sectionsAt = Number(file, 0x28, 8);
     const uint64_t sectionSize = Number(file, 0x3A, 2);
@@ -73,7 +76,7 @@ bool FindVersionNote(QByteArrayView file, QByteArrayView& desc)
     if (sectionSize >= 0x40 && Inside(file, sectionsAt, sections * sectionSize)) {
         for (uint64_t i = 0; i < sections; ++i) {
             const uint64_t header = sectionsAt + i * sectionSize;
-            if (Number(file, header + 4, 4) == 7  // SHT_NOTE
+            if (Number(file, header + 4, 4) == 7 // SHT_NOTE
                 && FindNote(file, Number(file, header + 0x18, 8), Number(file, header + 0x20, 8), desc))
                 return true;
         }
@@ -84,7 +87,7 @@ bool FindVersionNote(QByteArrayView file, QByteArrayView& desc)
     if (segmentSize >= 0x38 && Inside(file, segmentsAt, segments * segmentSize)) {
         for (uint64_t i = 0; i < segments; ++i) {
             const uint64_t header = segmentsAt + i * segmentSize;
-            if (Number(file, header, 4) == 4  // PT_NOTE
+            if (Number(file, header, 4) == 4 // PT_NOTE
                 && FindNote(file, Number(file, header + 8, 8), Number(file, header + 0x20, 8), desc))
                 return true;
         }
@@ -104,7 +107,8 @@ bool ReadVersionNote(QByteArrayView file, std::vector<std::pair<QString, QString
     std::vector<QString> texts;
     QString text;
     for (qsizetype i = 0; i + 1 < desc.size(); i += 2) {
-        const char16_t unit = char16_t(static_cast<unsigned char>(desc[i]) | (static_cast<unsigned char>(desc[i + 1]) << 8));
+        const char16_t unit =
+            char16_t(static_cast<unsigned char>(desc[i]) | (static_cast<unsigned char>(desc[i + 1]) << 8));
         if (unit == 0) {
             texts.push_back(std::move(text));
             text.clear();

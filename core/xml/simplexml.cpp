@@ -1,11 +1,11 @@
 #include "core/xml/simplexml.h"
-#include "core/xml/xmltext.h"
 #include "core/xml/simplexml_p.h"
 #include "core/xml/xmldom.h"
+#include "core/xml/xmltext.h"
 
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/diagnostics.h"
 
 #include <QStringEncoder>
 
@@ -198,10 +198,7 @@ class Utf8Source
 public:
     // The text is the pieces one after another; no piece ends inside a surrogate
     // pair that the next one completes.
-    explicit Utf8Source(const std::vector<QStringView>& pieces)
-        : pieces_(pieces)
-    {
-    }
+    explicit Utf8Source(const std::vector<QStringView>& pieces) : pieces_(pieces) { }
 
     // Copies up to len next bytes to out; the count copied, 0 at the end.
     qsizetype Read(char* out, qsizetype len)
@@ -248,7 +245,7 @@ private:
 
     const std::vector<QStringView>& pieces_;
     size_t piece_ = 0;
-    qsizetype textPos_ = 0;  // in the current piece
+    qsizetype textPos_ = 0; // in the current piece
     QStringEncoder encoder_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     std::unique_ptr<char[]> buffer_;
     qsizetype begin_ = 0;
@@ -263,14 +260,8 @@ private:
 class Writer
 {
 public:
-    explicit Writer(QByteArray& out)
-        : out_(&out)
-    {
-    }
-    explicit Writer(Utf8Source& expected)
-        : expected_(&expected)
-    {
-    }
+    explicit Writer(QByteArray& out) : out_(&out) { }
+    explicit Writer(Utf8Source& expected) : expected_(&expected) { }
 
     bool Put(const char* p, qsizetype n)
     {
@@ -313,14 +304,29 @@ bool PutEscaped(Writer& w, const xmlChar* s, bool attribute)
     for (; *p; ++p) {
         const char* rep = nullptr;
         switch (*p) {
-        case '&': rep = "&amp;"; break;
-        case '<': rep = "&lt;"; break;
-        case '>': rep = "&gt;"; break;
-        case '\r': rep = "&#13;"; break;
-        case '"': rep = attribute ? "&quot;" : nullptr; break;
-        case '\n': rep = attribute ? "&#10;" : nullptr; break;
-        case '\t': rep = attribute ? "&#9;" : nullptr; break;
-        default: break;
+        case '&':
+            rep = "&amp;";
+            break;
+        case '<':
+            rep = "&lt;";
+            break;
+        case '>':
+            rep = "&gt;";
+            break;
+        case '\r':
+            rep = "&#13;";
+            break;
+        case '"':
+            rep = attribute ? "&quot;" : nullptr;
+            break;
+        case '\n':
+            rep = attribute ? "&#10;" : nullptr;
+            break;
+        case '\t':
+            rep = attribute ? "&#9;" : nullptr;
+            break;
+        default:
+            break;
         }
         if (rep) {
             if (!w.Put(run, p - run) || !w.Put(rep))
@@ -344,7 +350,7 @@ bool PutAttribute(Writer& w, xmlAttrPtr a)
         return false;
     for (xmlNodePtr c = a->children; c; c = c->next) {
         const bool ok = c->type == XML_ENTITY_REF_NODE ? w.Put("&") && w.Put(c->name) && w.Put(";")
-                                                        : PutEscaped(w, c->content, true);
+                                                       : PutEscaped(w, c->content, true);
         if (!ok)
             return false;
     }
@@ -496,7 +502,7 @@ void CheckNoNul(const std::vector<QStringView>& pieces)
 {
     for (QStringView piece : pieces)
         if (piece.contains(QChar(0))) {
-            CheckNoNul(Joined(pieces));  // where it stands in the whole text
+            CheckNoNul(Joined(pieces)); // where it stands in the whole text
             return;
         }
 }
@@ -793,8 +799,7 @@ QString TTarn2LIBSimpleXMLAttribute::GetValue()
 using namespace simplexml_detail;
 
 TTarn2LIBSimpleXMLParser::TTarn2LIBSimpleXMLParser(const QString& AXML, bool ARootAutoAppend, bool AAllTreeVisible)
-    : FAllTreeVisible(AAllTreeVisible)
-    , FRootAutoAppend(ARootAutoAppend)
+    : FAllTreeVisible(AAllTreeVisible), FRootAutoAppend(ARootAutoAppend)
 {
     if (!AXML.isEmpty())
         SetXML(AXML);

@@ -39,8 +39,7 @@ public:
     // Appends a child element (an element holding only text loses that text first).
     // The new node becomes the one GetChildNode returns; null for an empty name.
     virtual platform::IntfPtr<ITarn2LIBSimpleXMLNode> AddChildNode(const QString& AName) = 0;
-    virtual platform::IntfPtr<ITarn2LIBSimpleXMLNode> AddChildNode(const QString& AName,
-                                                                   const QString& AValue) = 0;
+    virtual platform::IntfPtr<ITarn2LIBSimpleXMLNode> AddChildNode(const QString& AName, const QString& AValue) = 0;
     // The attribute under the attribute cursor; null before the first or past the last.
     virtual platform::IntfPtr<ITarn2LIBSimpleXMLAttribute> GetAttribute() = 0;
     // The child under the child cursor (a cursor before the first child moves onto
@@ -109,8 +108,7 @@ struct Document;
 // The parser over libxml2. Texts are parsed without network access, without loading
 // a DTD and without substituting entities; the declared encoding is ignored (the text
 // is already decoded), and text nodes made only of white space are dropped.
-class TTarn2LIBSimpleXMLParser
-    : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBSimpleXMLParser>
+class TTarn2LIBSimpleXMLParser : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBSimpleXMLParser>
 {
 public:
     TTarn2LIBSimpleXMLParser(const QString& AXML, bool ARootAutoAppend, bool AAllTreeVisible);
@@ -121,7 +119,7 @@ public:
     bool GetRootAutoAppend() override { return FRootAutoAppend; }
     QString GetXML() override;
     void SetAllTreeVisible(bool Value) override { FAllTreeVisible = Value; }
-    void SetNode(ITarn2LIBSimpleXMLNode*) override {}
+    void SetNode(ITarn2LIBSimpleXMLNode*) override { }
     void SetRootAutoAppend(bool Value) override { FRootAutoAppend = Value; }
     void SetXML(const QString& AXML) override;
     platform::IntfPtr<ITarn2LIBSimpleXMLNode> FindNode(ITarn2LIBSimpleXMLNode* AParentNode, const QString& AName,

@@ -20,10 +20,7 @@ namespace simplexml_detail {
 // so that wrappers handed out earlier stay valid after the parser loads another text.
 struct Document
 {
-    explicit Document(xmlDocPtr d)
-        : doc(d)
-    {
-    }
+    explicit Document(xmlDocPtr d) : doc(d) { }
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -50,11 +47,7 @@ using DocumentPtr = std::shared_ptr<Document>;
 class TTarn2LIBCustomSimpleXMLNode : public TTarn2LibInterfacedObject
 {
 public:
-    TTarn2LIBCustomSimpleXMLNode(DocumentPtr ADoc, xmlNodePtr ANode)
-        : FDoc(std::move(ADoc))
-        , FNode(ANode)
-    {
-    }
+    TTarn2LIBCustomSimpleXMLNode(DocumentPtr ADoc, xmlNodePtr ANode) : FDoc(std::move(ADoc)), FNode(ANode) { }
 
     virtual QString GetValue() = 0;
     xmlNodePtr Node() const { return FNode; }
@@ -64,14 +57,13 @@ protected:
     DocumentPtr FDoc;
     xmlNodePtr FNode;
     bool FAttributeBefore = true;
-    xmlNodePtr FAttribute = nullptr;  // an attribute or a namespace declaration
+    xmlNodePtr FAttribute = nullptr; // an attribute or a namespace declaration
     bool FChildBefore = true;
     xmlNodePtr FChild = nullptr;
     platform::IntfPtr<ITarn2LIBSimpleXMLNode> FChildNode;
 };
 
-class TTarn2LIBSimpleXMLNode
-    : public platform::Implements<TTarn2LIBCustomSimpleXMLNode, ITarn2LIBSimpleXMLNode>
+class TTarn2LIBSimpleXMLNode : public platform::Implements<TTarn2LIBCustomSimpleXMLNode, ITarn2LIBSimpleXMLNode>
 {
 public:
     using Implements::Implements;
@@ -86,7 +78,7 @@ public:
     QString GetName() override;
     QString GetValue() override;
     QString GetXML() override;
-    void SetXML(const QString&) override {}
+    void SetXML(const QString&) override { }
     bool NextAttribute() override;
     bool FirstChildNode() override;
     void ResetChildNode() override;

@@ -16,8 +16,7 @@ bool TTarn2LIBInterfacedObjectForStructureXML::AddAttribute(const QString&, cons
     return false;
 }
 
-int32_t TTarn2LIBInterfacedObjectForStructureXML::AddElement(ITarn2LIBInterfacedObjectForStructureXML*,
-                                                             const QString&)
+int32_t TTarn2LIBInterfacedObjectForStructureXML::AddElement(ITarn2LIBInterfacedObjectForStructureXML*, const QString&)
 {
     return -1;
 }
@@ -209,10 +208,8 @@ void TTarn2LIBStringDynArray::SetItem(int32_t Index, const QString& Value)
     FItems[Index] = Value;
 }
 
-TTarn2LIBPointDynArray::TTarn2LIBPointDynArray(const TPoints& APoints)
-    : FItems(APoints)
-{
-}
+TTarn2LIBPointDynArray::TTarn2LIBPointDynArray(const TPoints& APoints) : FItems(APoints)
+{ }
 
 bool TTarn2LIBPointDynArray::AddValue(const QString& Value)
 {

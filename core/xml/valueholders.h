@@ -25,8 +25,7 @@ public:
     virtual bool AddAttribute(const QString& AName, const QString& AValue) = 0;
     // The child's index (0 or more); -1 when not accepted; below -1 when recognised but
     // not taken. A child that is kept is kept through a counted reference.
-    virtual int32_t AddElement(ITarn2LIBInterfacedObjectForStructureXML* AElement,
-                               const QString& AXMLName) = 0;
+    virtual int32_t AddElement(ITarn2LIBInterfacedObjectForStructureXML* AElement, const QString& AXMLName) = 0;
     // The element's text; false when it does not parse.
     virtual bool AddValue(const QString& Value) = 0;
     virtual platform::TObject* MainObject() = 0;
@@ -209,8 +208,7 @@ protected:
 };
 
 // The text in Windows-1250; a character outside the code page becomes "?".
-class TTarn2LIBAnsiString
-    : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBAnsiString>
+class TTarn2LIBAnsiString : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBAnsiString>
 {
 public:
     bool AddValue(const QString& Value) override;
@@ -249,8 +247,7 @@ protected:
 
 // "yyyy-MM-dd" with an optional "hh:mm" time; the first character is skipped as
 // for TTarn2LIBDouble.
-class TTarn2LIBTDateTime
-    : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBTDateTime>
+class TTarn2LIBTDateTime : public ImplementsStructureXML<TTarn2LIBInterfacedObjectForStructureXML, ITarn2LIBTDateTime>
 {
 public:
     bool AddValue(const QString& Value) override;

@@ -1,9 +1,8 @@
 #include "core/xml/xmlstructure.h"
 
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/diagnostics.h"
-
 
 namespace core {
 
@@ -15,10 +14,7 @@ using platform::IntfPtr;
 TTarn2LibXMLStructureAttribute::TTarn2LibXMLStructureAttribute(const QStringList& AXMLNames,
                                                                const std::vector<int32_t>& AVTypes, int32_t AMin,
                                                                int32_t AMax)
-    : FMax(AMax)
-    , FMin(AMin)
-    , FVTypes(AVTypes)
-    , FXMLNames(AXMLNames)
+    : FMax(AMax), FMin(AMin), FVTypes(AVTypes), FXMLNames(AXMLNames)
 {
     FUpperNames.reserve(FXMLNames.size());
     for (const QString& name : FXMLNames)
@@ -32,18 +28,14 @@ bool TTarn2LibXMLStructureAttribute::HasUpperName(const QString& AUpperName) con
 
 TTarn2LibXMLStructureNode::TTarn2LibXMLStructureNode(TStructureXMLClass AObjectClass, const QStringList& AXMLNames,
                                                      int32_t AMin, int32_t AMax)
-    : FMax(AMax)
-    , FMin(AMin)
-    , FObjectClass(AObjectClass)
-    , FXMLNames(AXMLNames)
-{
-}
+    : FMax(AMax), FMin(AMin), FObjectClass(AObjectClass), FXMLNames(AXMLNames)
+{ }
 
 TTarn2LibXMLStructureNode::~TTarn2LibXMLStructureNode() = default;
 
 TTarn2LibXMLStructureNode* TTarn2LibXMLStructureNode::AddXMLStructureNode(TStructureXMLClass AObjectClass,
-                                                                          const QStringList& AXMLNames,
-                                                                          int32_t AMin, int32_t AMax)
+                                                                          const QStringList& AXMLNames, int32_t AMin,
+                                                                          int32_t AMax)
 {
     if (!FXMLStructure)
         FXMLStructure = std::make_unique<TTarn2LibXMLStructure>();
@@ -67,8 +59,7 @@ bool TTarn2LibXMLStructureNode::XMLAttributeExists(const QString& AXMLName) cons
     return false;
 }
 
-TTarn2LibXMLStructure::TTarn2LibXMLStructure()
-    : FFindList(std::make_unique<platform::TStringList>())
+TTarn2LibXMLStructure::TTarn2LibXMLStructure() : FFindList(std::make_unique<platform::TStringList>())
 {
     FFindList->SetSorted(true);
     FFindList->SetDuplicates(platform::TDuplicates::dupError);
@@ -77,8 +68,7 @@ TTarn2LibXMLStructure::TTarn2LibXMLStructure()
 TTarn2LibXMLStructure::~TTarn2LibXMLStructure() = default;
 
 TTarn2LibXMLStructureNode* TTarn2LibXMLStructure::RegisterNode(TStructureXMLClass AObjectClass,
-                                                               const QStringList& AXMLNames, int32_t AMin,
-                                                               int32_t AMax)
+                                                               const QStringList& AXMLNames, int32_t AMin, int32_t AMax)
 {
     FList.push_back(std::make_unique<TTarn2LibXMLStructureNode>(AObjectClass, AXMLNames, AMin, AMax));
     TTarn2LibXMLStructureNode* node = FList.back().get();
@@ -93,9 +83,8 @@ TTarn2LibXMLStructureNode* TTarn2LibXMLStructure::FindXMLName(const QString& AXM
     if (auto it = FFound.constFind(AXMLName); it != FFound.constEnd())
         return it.value();
     int index = 0;
-    TTarn2LibXMLStructureNode* node = FFindList->Find(AXMLName, index)
-                                          ? static_cast<TTarn2LibXMLStructureNode*>(FFindList->Objects(index))
-                                          : nullptr;
+    TTarn2LibXMLStructureNode* node =
+        FFindList->Find(AXMLName, index) ? static_cast<TTarn2LibXMLStructureNode*>(FFindList->Objects(index)) : nullptr;
     // Bounded: a document of made-up names cannot grow it without end.
     if (FFound.size() < 4096)
         FFound.insert(AXMLName, node);
@@ -138,10 +127,8 @@ bool TTarn2LibXMLLoader::CaseInsensitiveLess::operator()(const QString& a, const
 }
 
 TTarn2LibXMLLoader::TTarn2LibXMLLoader(IntfPtr<ITarn2LIBSimpleXMLParser> AXMLParser)
-    : FErrors(std::make_unique<platform::TStringList>())
-    , FXMLParser(std::move(AXMLParser))
-{
-}
+    : FErrors(std::make_unique<platform::TStringList>()), FXMLParser(std::move(AXMLParser))
+{ }
 
 TTarn2LibXMLLoader::~TTarn2LibXMLLoader() = default;
 
@@ -198,7 +185,7 @@ IntfPtr<TTarn2LibXMLLoader::IElement> TTarn2LibXMLLoader::LoadNode(IElement* APa
 
     const QString value = ANode->GetValue();
     if (!value.isEmpty())
-        result->AddValue(value);  // a value that does not parse is the object's concern
+        result->AddValue(value); // a value that does not parse is the object's concern
 
     while (ANode->NextAttribute()) {
         IntfPtr<ITarn2LIBSimpleXMLAttribute> attribute = ANode->GetAttribute();
@@ -230,8 +217,7 @@ IntfPtr<TTarn2LibXMLLoader::IElement> TTarn2LibXMLLoader::LoadNode(IElement* APa
 }
 
 void TTarn2LibXMLLoader::AfterLoad()
-{
-}
+{ }
 
 void TTarn2LibXMLLoader::AddError(const QString& AErrText)
 {

@@ -60,9 +60,9 @@
 // one class can implement both interfaces; operations of identical shape keep their
 // name and are shared.
 
-#include "interfaces/abi/widestring.h"
 #include "interfaces/abi/iinterface.h"
 #include "interfaces/abi/stringlist.h"
+#include "interfaces/abi/widestring.h"
 
 #include <cfloat>
 #include <cstddef>
@@ -124,7 +124,14 @@ enum tTypPola : uint8_t { tp_tekst, tp_kwota, tp_procent, tp_numer, tp_data, tp_
 
 // The kind of a recorded drawing call.
 enum TProjectArrTypeId : uint8_t {
-    pat_Kreski, pat_Obszary, pat_Rectangle, pat_Ramki, pat_Teksty, pat_OpisyPol, pat_Pola, pat_TypyPol,
+    pat_Kreski,
+    pat_Obszary,
+    pat_Rectangle,
+    pat_Ramki,
+    pat_Teksty,
+    pat_OpisyPol,
+    pat_Pola,
+    pat_TypyPol,
     pat_Rysunki
 };
 
@@ -135,8 +142,17 @@ enum tSkladnikDaty : uint8_t { rok, mies, dzien, rok3, rok2, rok1 };
 // Kinds of social-insurance contributions and of contribution results.
 enum TRodzUbezpZUS : uint8_t { uEmerytalne, uRentowe, uChorobowe, uWypadkowe, uFP, uFGSP, uZdrowotne };
 enum TWynikZUS : uint8_t {
-    procSkl, sklUbezpieczony, procUbezpieczony, sklPlatnik, procPlatnik, sklBudzet, procBudzet, sklPFRON,
-    procPFRON, sklKosciol, procKosciol
+    procSkl,
+    sklUbezpieczony,
+    procUbezpieczony,
+    sklPlatnik,
+    procPlatnik,
+    sklBudzet,
+    procBudzet,
+    sklPFRON,
+    procPFRON,
+    sklKosciol,
+    procKosciol
 };
 
 // The answer of a request to save the documents.
@@ -286,62 +302,62 @@ inline constexpr const char* kQuestionGFWH = "GFWH";
 // forms: integer, T (text pointer), H (memory handle), address (a procedure).
 namespace dpf {
 //                                            first   param                          result
-inline constexpr uint8_t ModuleVersion = 0;          // nil  0                        interface version of the module
-inline constexpr uint8_t PrintMargins = 1;           // nil  page | two-page flag<<16  X<<16 | Y, default print margins
-inline constexpr uint8_t PageCount = 2;              // nil  1 spreads, 0 pages       number of pages
-inline constexpr uint8_t TextMode = 4;               // nil  0                        1 = wide mode
-inline constexpr uint8_t DualPagePages = 8;          // nil  spread number            page 1 | page 2<<16 (0 none)
-inline constexpr uint8_t SetFontName1 = 9;           // nil  text pointer             sets the first font face name
-inline constexpr uint8_t SetFontName2 = 10;          // nil  text pointer             sets the second font face name
-inline constexpr uint8_t DefaultFontName1 = 11;      // nil  0                        T first default font face name
-inline constexpr uint8_t ProponowanyOpis = 41;       // fields 0                      H proposed document description
-inline constexpr uint8_t ColorCountMinusOne = 42;    // nil  0                        colour-table length minus one
-inline constexpr uint8_t ColorValue = 43;            // nil  colour number from 1     colour value
-inline constexpr uint8_t DefaultFontName2 = 47;      // nil  0                        T second default font face name
-inline constexpr uint8_t FormulSymbol = 51;          // fields 0                      T form symbol
-inline constexpr uint8_t FormulFamilySymbol = 52;    // nil  0                        T form family symbol
-inline constexpr uint8_t FormulShortCaption = 53;    // nil  0                        T short form title
-inline constexpr uint8_t FormulCaption = 54;         // nil  0                        T form title
-inline constexpr uint8_t FieldCalcQueue = 57;        // fields 0                      H calculation queue
-inline constexpr uint8_t FieldTabsQueue = 65;        // fields 0                      H tab-order queue
+inline constexpr uint8_t ModuleVersion = 0; // nil  0                        interface version of the module
+inline constexpr uint8_t PrintMargins = 1; // nil  page | two-page flag<<16  X<<16 | Y, default print margins
+inline constexpr uint8_t PageCount = 2; // nil  1 spreads, 0 pages       number of pages
+inline constexpr uint8_t TextMode = 4; // nil  0                        1 = wide mode
+inline constexpr uint8_t DualPagePages = 8; // nil  spread number            page 1 | page 2<<16 (0 none)
+inline constexpr uint8_t SetFontName1 = 9; // nil  text pointer             sets the first font face name
+inline constexpr uint8_t SetFontName2 = 10; // nil  text pointer             sets the second font face name
+inline constexpr uint8_t DefaultFontName1 = 11; // nil  0                        T first default font face name
+inline constexpr uint8_t ProponowanyOpis = 41; // fields 0                      H proposed document description
+inline constexpr uint8_t ColorCountMinusOne = 42; // nil  0                        colour-table length minus one
+inline constexpr uint8_t ColorValue = 43; // nil  colour number from 1     colour value
+inline constexpr uint8_t DefaultFontName2 = 47; // nil  0                        T second default font face name
+inline constexpr uint8_t FormulSymbol = 51; // fields 0                      T form symbol
+inline constexpr uint8_t FormulFamilySymbol = 52; // nil  0                        T form family symbol
+inline constexpr uint8_t FormulShortCaption = 53; // nil  0                        T short form title
+inline constexpr uint8_t FormulCaption = 54; // nil  0                        T form title
+inline constexpr uint8_t FieldCalcQueue = 57; // fields 0                      H calculation queue
+inline constexpr uint8_t FieldTabsQueue = 65; // fields 0                      H tab-order queue
 inline constexpr uint8_t EmptyFieldsCrossedOut = 66; // nil  0                        non-zero = yes
-inline constexpr uint8_t PageOrientation = 67;       // nil  0                        H lines "page=1" per turned page
-inline constexpr uint8_t TabPomocy = 75;             // nil  0                        H help table
-inline constexpr uint8_t TabWyboru = 76;             // fields field<<16              H choice table of a field
-inline constexpr uint8_t Subfields = 81;             // fields 0                      H sub-field table
+inline constexpr uint8_t PageOrientation = 67; // nil  0                        H lines "page=1" per turned page
+inline constexpr uint8_t TabPomocy = 75; // nil  0                        H help table
+inline constexpr uint8_t TabWyboru = 76; // fields field<<16              H choice table of a field
+inline constexpr uint8_t Subfields = 81; // fields 0                      H sub-field table
 inline constexpr uint8_t AutoWchodzenieWPodpola = 82; // fields 0                     non-zero = yes
-inline constexpr uint8_t TabAliasowSymboli = 83;     // fields 0                      H symbol alias table
-inline constexpr uint8_t TabZaleznosciPol = 84;      // fields 0                      H field dependency table
-inline constexpr uint8_t FormulGroups = 86;          // nil  0                        T groups, ";" or "\" between
-inline constexpr uint8_t FormulSubgroups = 87;       // nil  0                        T subgroups, ";" between
-inline constexpr uint8_t FormulVersion = 88;         // nil  0                        signed; < 0 test, > 10000 withdrawn
-inline constexpr uint8_t FieldFunctionName = 90;     // fields field<<16              T export name of the field function
-inline constexpr uint8_t TabPolZwiazanych = 92;      // fields 0                      H related fields
-inline constexpr uint8_t StopienKontroli = 93;       // nil  0                        1 none, 2 basic, 3+ extended
-inline constexpr uint8_t DataWaznosciDo = 94;        // nil  0                        packed date, last day of validity
-inline constexpr uint8_t DataWaznosciOd = 95;        // nil  0                        packed date, first day of validity
-inline constexpr uint8_t DefaultColors = 96;         // nil  1..4                     default colour number (1 lines, 3 texts)
-inline constexpr uint8_t FormulFamilyCaption = 97;   // nil  0                        T form family title
-inline constexpr uint8_t DateFormat = 104;           // nil  0                        H date format
-inline constexpr uint8_t Separators = 109;           // nil  0                        packed separators
-inline constexpr uint8_t StrictDependencies = 115;   // fields 0                      non-zero = yes
-inline constexpr uint8_t ProcObliczenia = 211;       // fields 0                      address of TProcObliczenia
-inline constexpr uint8_t ProcFormatowanie = 212;     // fields 0                      address of TProcFormatowanie
-inline constexpr uint8_t ProcInfo = 213;             // fields 0                      address of TProcInfo
-inline constexpr uint8_t DataStreamDefault = 214;    // nil  0                        H default data-stream text
-inline constexpr uint8_t DataStream = 215;           // fields 0                      H data-stream text of the document
-inline constexpr uint8_t DigXName = 216;             // fields 0                      H name of the e-declaration package
+inline constexpr uint8_t TabAliasowSymboli = 83; // fields 0                      H symbol alias table
+inline constexpr uint8_t TabZaleznosciPol = 84; // fields 0                      H field dependency table
+inline constexpr uint8_t FormulGroups = 86; // nil  0                        T groups, ";" or "\" between
+inline constexpr uint8_t FormulSubgroups = 87; // nil  0                        T subgroups, ";" between
+inline constexpr uint8_t FormulVersion = 88; // nil  0                        signed; < 0 test, > 10000 withdrawn
+inline constexpr uint8_t FieldFunctionName = 90; // fields field<<16              T export name of the field function
+inline constexpr uint8_t TabPolZwiazanych = 92; // fields 0                      H related fields
+inline constexpr uint8_t StopienKontroli = 93; // nil  0                        1 none, 2 basic, 3+ extended
+inline constexpr uint8_t DataWaznosciDo = 94; // nil  0                        packed date, last day of validity
+inline constexpr uint8_t DataWaznosciOd = 95; // nil  0                        packed date, first day of validity
+inline constexpr uint8_t DefaultColors = 96; // nil  1..4                     default colour number (1 lines, 3 texts)
+inline constexpr uint8_t FormulFamilyCaption = 97; // nil  0                        T form family title
+inline constexpr uint8_t DateFormat = 104; // nil  0                        H date format
+inline constexpr uint8_t Separators = 109; // nil  0                        packed separators
+inline constexpr uint8_t StrictDependencies = 115; // fields 0                      non-zero = yes
+inline constexpr uint8_t ProcObliczenia = 211; // fields 0                      address of TProcObliczenia
+inline constexpr uint8_t ProcFormatowanie = 212; // fields 0                      address of TProcFormatowanie
+inline constexpr uint8_t ProcInfo = 213; // fields 0                      address of TProcInfo
+inline constexpr uint8_t DataStreamDefault = 214; // nil  0                        H default data-stream text
+inline constexpr uint8_t DataStream = 215; // fields 0                      H data-stream text of the document
+inline constexpr uint8_t DigXName = 216; // fields 0                      H name of the e-declaration package
 inline constexpr uint8_t KontrolaUjemnychWartosci = 217; // nil 0                     1 = negative values are controlled
-inline constexpr uint8_t DigXPackID = 218;           // fields 0                      H identifier of that package
-inline constexpr uint8_t ModuleFileName = 219;       // nil  memory handle            ignored; the module's own file
-inline constexpr uint8_t Scripts = 220;              // nil  0                        T scripts text
-inline constexpr uint8_t ZalacznikDolaczony = 222;   // attachment's IPolaFormulEx 0  ignored; an attachment was joined
-inline constexpr uint8_t ZalacznikOdlaczony = 223;   // attachment's IPolaFormulEx 0  ignored; an attachment was detached
-inline constexpr uint8_t TrybObliczen = 224;         // fields 0                      byte, calculation mode
-inline constexpr uint8_t ToCalculate = 225;          // fields 0                      non-zero = calculate the document
-inline constexpr uint8_t InitValues = 226;           // fields 0                      ignored; initialise field values
-inline constexpr uint8_t UpdateBeforeClose = 227;    // fields 0                      ignored; document about to close
-inline constexpr uint8_t UpdateBeforeSave = 228;     // fields 0                      ignored; document about to be saved
+inline constexpr uint8_t DigXPackID = 218; // fields 0                      H identifier of that package
+inline constexpr uint8_t ModuleFileName = 219; // nil  memory handle            ignored; the module's own file
+inline constexpr uint8_t Scripts = 220; // nil  0                        T scripts text
+inline constexpr uint8_t ZalacznikDolaczony = 222; // attachment's IPolaFormulEx 0  ignored; an attachment was joined
+inline constexpr uint8_t ZalacznikOdlaczony = 223; // attachment's IPolaFormulEx 0  ignored; an attachment was detached
+inline constexpr uint8_t TrybObliczen = 224; // fields 0                      byte, calculation mode
+inline constexpr uint8_t ToCalculate = 225; // fields 0                      non-zero = calculate the document
+inline constexpr uint8_t InitValues = 226; // fields 0                      ignored; initialise field values
+inline constexpr uint8_t UpdateBeforeClose = 227; // fields 0                      ignored; document about to close
+inline constexpr uint8_t UpdateBeforeSave = 228; // fields 0                      ignored; document about to be saved
 } // namespace dpf
 
 // Code 219: the program hands the module a zero-filled heap block of 4 bytes per
@@ -376,7 +392,7 @@ constexpr uint32_t PackDate(uint32_t year, uint32_t month, uint32_t day) noexcep
 struct tRekKreski
 {
     int16_t x1, y1, x2, y2;
-    int16_t gr;  // width and style bits
+    int16_t gr; // width and style bits
 };
 using tRekRectangle = tRekKreski;
 
@@ -424,15 +440,19 @@ struct tRekTekstowWPolach
     uint16_t nrp;
     int16_t xl, xp, xs, y1;
     uint8_t maxLin;
-    union {
+    union
+    {
         const char16_t* tx;
-        struct {
+        struct
+        {
             uint16_t maxZn;
-            union {
+            union
+            {
                 uint16_t zapas;
-                struct {
+                struct
+                {
                     uint8_t paramPola;
-                    uint8_t maskaHi;  // also zapas2
+                    uint8_t maskaHi; // also zapas2
                 };
             };
         };
@@ -444,13 +464,17 @@ struct tRekTekstowWPolachA
     uint16_t nrp;
     int16_t xl, xp, xs, y1;
     uint8_t maxLin;
-    union {
+    union
+    {
         const char* tx;
-        struct {
+        struct
+        {
             uint16_t maxZn;
-            union {
+            union
+            {
                 uint16_t zapas;
-                struct {
+                struct
+                {
                     uint8_t paramPola;
                     uint8_t maskaHi;
                 };
@@ -476,7 +500,7 @@ using tRTypowPolA = tRTypowPol;
 struct tRekNumerowPol
 {
     uint16_t nrPola;
-    uint8_t podnumer;  // 0 = main field
+    uint8_t podnumer; // 0 = main field
     const void* tx;
 };
 
@@ -545,10 +569,10 @@ static_assert(sizeof(tRekRysunkow) == 18 && offsetof(tRekRysunkow, nazwa) == 9);
 static_assert(sizeof(tRBufDlaNr) == 8);
 
 // Capacities of the modules' fixed arrays.
-inline constexpr int32_t kTabRekCapacity = 2000;  // tTabRekKreski, tTabRekTekstow, ...
-inline constexpr int32_t kBufNrCapacity = 1001;   // tBufNr
-inline constexpr int32_t kTabKolorCapacity = 10;  // tTabKolor
-inline constexpr int32_t kTabProcStronCapacity = 1000;  // tTabProcStron
+inline constexpr int32_t kTabRekCapacity = 2000; // tTabRekKreski, tTabRekTekstow, ...
+inline constexpr int32_t kBufNrCapacity = 1001; // tBufNr
+inline constexpr int32_t kTabKolorCapacity = 10; // tTabKolor
+inline constexpr int32_t kTabProcStronCapacity = 1000; // tTabProcStron
 
 using pBufNr = tRBufDlaNr*;
 using pTabKolor = int32_t*;
@@ -959,12 +983,10 @@ public:
                                      uint8_t nrf, uint8_t str) noexcept = 0;
     virtual void RysujTekstyWPolach0A(tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys, uint8_t wyr,
                                       uint8_t nrf, uint8_t str) noexcept = 0;
-    virtual void RysujTekstyWPolachExA(tRekTekstowWPolachA* tab, int32_t high, int32_t szer, int32_t wys,
-                                       uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
-                                       uint8_t str) noexcept = 0;
-    virtual void RysujTekstyWPolachEx0A(tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys,
-                                        uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
-                                        uint8_t str) noexcept = 0;
+    virtual void RysujTekstyWPolachExA(tRekTekstowWPolachA* tab, int32_t high, int32_t szer, int32_t wys, uint8_t wyr,
+                                       uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str) noexcept = 0;
+    virtual void RysujTekstyWPolachEx0A(tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys, uint8_t wyr,
+                                        uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str) noexcept = 0;
     virtual void SetrObjectA(IRObjectA* Value) noexcept = 0;
 };
 

@@ -76,8 +76,8 @@ void MalformedGuidText();
 constexpr bool TGUID::TryParse(std::string_view text, TGUID& out) noexcept
 {
     // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
-    if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-'
-        || text[19] != '-' || text[24] != '-')
+    if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' || text[19] != '-'
+        || text[24] != '-')
         return false;
     TGUID g{};
     uint32_t v = 0;

@@ -22,17 +22,23 @@ inline constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 inline constexpr HRESULT E_UNEXPECTED = HRESULT(0x8000FFFFu);
 inline constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
 
-constexpr bool Succeeded(HRESULT hr) noexcept { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) noexcept { return hr < 0; }
+constexpr bool Succeeded(HRESULT hr) noexcept
+{
+    return hr >= 0;
+}
+constexpr bool Failed(HRESULT hr) noexcept
+{
+    return hr < 0;
+}
 
-#define FZ_INTERFACE(Self, Parent)                                                                 \
-public:                                                                                            \
-    using Inherited = Parent;                                                                      \
-    using InterfaceSelf = Self;                                                                    \
-                                                                                                   \
-protected:                                                                                         \
-    ~Self() = default;                                                                             \
-                                                                                                   \
+#define FZ_INTERFACE(Self, Parent)                                                                                     \
+public:                                                                                                                \
+    using Inherited = Parent;                                                                                          \
+    using InterfaceSelf = Self;                                                                                        \
+                                                                                                                       \
+protected:                                                                                                             \
+    ~Self() = default;                                                                                                 \
+                                                                                                                       \
 public:
 
 // The root of every interface.

@@ -17,9 +17,8 @@ public:
     // zero-terminated UTF-16 text of the error lines of the last step (null or empty
     // when none). The receiver sets Break to ask the caller to stop; it leaves it
     // alone otherwise.
-    virtual void OnProgress(int32_t AMinA, int32_t AMaxA, int32_t AValueA, int32_t AMinB,
-                            int32_t AMaxB, int32_t AValueB, bool& Break,
-                            const char16_t* Errors) noexcept = 0;
+    virtual void OnProgress(int32_t AMinA, int32_t AMaxA, int32_t AValueA, int32_t AMinB, int32_t AMaxB,
+                            int32_t AValueB, bool& Break, const char16_t* Errors) noexcept = 0;
 };
 
 } // namespace interfaces

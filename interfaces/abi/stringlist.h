@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace platform {
-class TObject;  // the runtime's object; only pointers cross the boundary
+class TObject; // the runtime's object; only pointers cross the boundary
 }
 
 namespace interfaces {
@@ -42,16 +42,17 @@ struct TNotifyEvent_
     void* Data = nullptr;
 };
 
-using TObjectArray_ = platform::TObject**;  // an array from FzArrayAlloc
+using TObjectArray_ = platform::TObject**; // an array from FzArrayAlloc
 
 // Error codes of IStringList's methods besides S_OK, E_POINTER (a null out argument)
 // and E_INVALIDARG (a TDuplicates_ value out of range).
-inline constexpr HRESULT STRLIST_E_LIST = HRESULT(0x80040200u);   // list index out of bounds, duplicate refused, operation not allowed on a sorted list
-inline constexpr HRESULT STRLIST_E_FOPEN = HRESULT(0x80040201u);  // a file that cannot be opened
+inline constexpr HRESULT STRLIST_E_LIST =
+    HRESULT(0x80040200u); // list index out of bounds, duplicate refused, operation not allowed on a sorted list
+inline constexpr HRESULT STRLIST_E_FOPEN = HRESULT(0x80040201u); // a file that cannot be opened
 inline constexpr HRESULT STRLIST_E_FCREATE = HRESULT(0x80040202u); // a file that cannot be created
 inline constexpr HRESULT STRLIST_E_STREAM = HRESULT(0x80040203u); // other read or write errors
 inline constexpr HRESULT STRLIST_E_OUTOFMEMORY = HRESULT(0x8007000Eu);
-inline constexpr HRESULT STRLIST_E_FAIL = E_FAIL;                 // anything else
+inline constexpr HRESULT STRLIST_E_FAIL = E_FAIL; // anything else
 
 class IStringList : public IInterface
 {
@@ -61,7 +62,6 @@ public:
 
     using HRESULT = interfaces::HRESULT;
     using TWideStr = interfaces::TWideStr;
-
 
     virtual HRESULT BeginUpdate() noexcept = 0;
     virtual HRESULT EndUpdate() noexcept = 0;

@@ -143,12 +143,12 @@ int32_t AnswerVersionValue(const TVersionField (&fields)[N], const char16_t* nam
 
 } // namespace interfaces
 
-#define FZ_VERSION_EXPORT(fieldTable)                                                              \
-    __attribute__((section(".note.fz.version"), used, aligned(4))) static constexpr auto             \
-        fz_version_note_ = ::interfaces::versionexport_detail::MakeVersionNote<                     \
-            ::interfaces::versionexport_detail::NoteUnits(fieldTable)>(fieldTable);                   \
-    extern "C" __attribute__((visibility("default"))) int32_t FzGetVersionValue(                  \
-        const char16_t* name, char16_t* buffer, int32_t capacity) noexcept                         \
-    {                                                                                              \
-        return ::interfaces::AnswerVersionValue(fieldTable, name, buffer, capacity);               \
+#define FZ_VERSION_EXPORT(fieldTable)                                                                                  \
+    __attribute__((section(".note.fz.version"), used, aligned(4))) static constexpr auto fz_version_note_ =            \
+        ::interfaces::versionexport_detail::MakeVersionNote<::interfaces::versionexport_detail::NoteUnits(             \
+            fieldTable)>(fieldTable);                                                                                  \
+    extern "C" __attribute__((visibility("default"))) int32_t FzGetVersionValue(                                       \
+        const char16_t* name, char16_t* buffer, int32_t capacity) noexcept                                             \
+    {                                                                                                                  \
+        return ::interfaces::AnswerVersionValue(fieldTable, name, buffer, capacity);                                   \
     }

@@ -95,7 +95,7 @@ class WideStrHolder
 {
 public:
     WideStrHolder() noexcept = default;
-    explicit WideStrHolder(TWideStr s) noexcept : s_(s) {}
+    explicit WideStrHolder(TWideStr s) noexcept : s_(s) { }
     ~WideStrHolder() { FzWideStrFree(s_); }
     WideStrHolder(const WideStrHolder&) = delete;
     WideStrHolder& operator=(const WideStrHolder&) = delete;

@@ -30,10 +30,8 @@ TDanePodmiotu DanePodmiotuFromRecord(IXMLSzukajRoot_dane& Record)
     return d;
 }
 
-TGUS_Connection::TGUS_Connection(const QString& UserKey)
-    : FUserKey(UserKey)
-{
-}
+TGUS_Connection::TGUS_Connection(const QString& UserKey) : FUserKey(UserKey)
+{ }
 
 TGUS_Connection::~TGUS_Connection() = default;
 
@@ -56,12 +54,24 @@ QString TGUS_Connection::GetValue(GUSValueType ValueType)
 {
     const char* name = nullptr;
     switch (ValueType) {
-    case GUSValueType::StanDanych: name = "StanDanych"; break;
-    case GUSValueType::KomunikatKod: name = "KomunikatKod"; break;
-    case GUSValueType::KomunikatTresc: name = "KomunikatTresc"; break;
-    case GUSValueType::StatusSesji: name = "StatusSesji"; break;
-    case GUSValueType::StatusUslugi: name = "StatusUslugi"; break;
-    case GUSValueType::KomunikatUslugi: name = "KomunikatUslugi"; break;
+    case GUSValueType::StanDanych:
+        name = "StanDanych";
+        break;
+    case GUSValueType::KomunikatKod:
+        name = "KomunikatKod";
+        break;
+    case GUSValueType::KomunikatTresc:
+        name = "KomunikatTresc";
+        break;
+    case GUSValueType::StatusSesji:
+        name = "StatusSesji";
+        break;
+    case GUSValueType::StatusUslugi:
+        name = "StatusUslugi";
+        break;
+    case GUSValueType::KomunikatUslugi:
+        name = "KomunikatUslugi";
+        break;
     }
     if (!name)
         throw EGUSError(QStringLiteral("Nieprawidłowy parametr funkcji \"GetValue\""));
@@ -198,7 +208,10 @@ QString TGUS_Connection::Raport(const char* ReportPart, const QString& Regon)
 
 // The operations' spellings and the names they send differ in two places, as the
 // service's callers have always had them.
-QString TGUS_Connection::Raport_FizycznaOsoba(const QString& Regon) { return Raport("FizycznaOsoba", Regon); }
+QString TGUS_Connection::Raport_FizycznaOsoba(const QString& Regon)
+{
+    return Raport("FizycznaOsoba", Regon);
+}
 QString TGUS_Connection::Raport_DzialalnoscFizycznejCeig(const QString& Regon)
 {
     return Raport("DzialalnoscFizycznejCeidg", Regon);
@@ -215,8 +228,14 @@ QString TGUS_Connection::Raport_DzialalnoscFizycznejWKrupgn(const QString& Regon
 {
     return Raport("DzialalnoscFizycznejWKrupgn", Regon);
 }
-QString TGUS_Connection::Raport_LokalneFizycznej(const QString& Regon) { return Raport("LokalneFizycznej", Regon); }
-QString TGUS_Connection::Raport_LokalnaFizycznej(const QString& Regon) { return Raport("LokalnaFizycznej", Regon); }
+QString TGUS_Connection::Raport_LokalneFizycznej(const QString& Regon)
+{
+    return Raport("LokalneFizycznej", Regon);
+}
+QString TGUS_Connection::Raport_LokalnaFizycznej(const QString& Regon)
+{
+    return Raport("LokalnaFizycznej", Regon);
+}
 QString TGUS_Connection::Raport_DzialalnosciFizycznej(const QString& Regon)
 {
     return Raport("DzialalnosciFizycznej", Regon);
@@ -225,15 +244,33 @@ QString TGUS_Connection::Raport_DzialanosciLokalnejFizycznej(const QString& Rego
 {
     return Raport("LokalnejFizycznej", Regon);
 }
-QString TGUS_Connection::Raport_Prawna(const QString& Regon) { return Raport("Prawna", Regon); }
-QString TGUS_Connection::Raport_DzialalnosciPrawnej(const QString& Regon) { return Raport("DzialalnosciPrawnej", Regon); }
-QString TGUS_Connection::Raport_LokalnePrawnej(const QString& Regon) { return Raport("LokalnePrawnej", Regon); }
-QString TGUS_Connection::Raport_LokalnaPrawnej(const QString& Regon) { return Raport("LokalnaPrawnej", Regon); }
+QString TGUS_Connection::Raport_Prawna(const QString& Regon)
+{
+    return Raport("Prawna", Regon);
+}
+QString TGUS_Connection::Raport_DzialalnosciPrawnej(const QString& Regon)
+{
+    return Raport("DzialalnosciPrawnej", Regon);
+}
+QString TGUS_Connection::Raport_LokalnePrawnej(const QString& Regon)
+{
+    return Raport("LokalnePrawnej", Regon);
+}
+QString TGUS_Connection::Raport_LokalnaPrawnej(const QString& Regon)
+{
+    return Raport("LokalnaPrawnej", Regon);
+}
 QString TGUS_Connection::Raport_DzialalnosciLokalnejPrawnej(const QString& Regon)
 {
     return Raport("DzialalnosciLokalnejPrawnej", Regon);
 }
-QString TGUS_Connection::Raport_WspolnicyPrawnej(const QString& Regon) { return Raport("WspolnicyPrawnej", Regon); }
-QString TGUS_Connection::Raport_TypJednostki(const QString& Regon) { return Raport("TypJednostki", Regon); }
+QString TGUS_Connection::Raport_WspolnicyPrawnej(const QString& Regon)
+{
+    return Raport("WspolnicyPrawnej", Regon);
+}
+QString TGUS_Connection::Raport_TypJednostki(const QString& Regon)
+{
+    return Raport("TypJednostki", Regon);
+}
 
 } // namespace lookup

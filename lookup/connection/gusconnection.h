@@ -18,8 +18,7 @@ using TDanePodmiotu = interfaces::TDanePodmiotu;
 using TDanePodmiotuArray = QList<TDanePodmiotu>;
 
 // The service values that GetValue reads; the name sent is the enumerator's.
-enum class GUSValueType
-{
+enum class GUSValueType {
     StanDanych,
     KomunikatKod,
     KomunikatTresc,

@@ -12,10 +12,7 @@ class TRegistryConnection
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IRegistryConnection>
 {
 public:
-    explicit TRegistryConnection(const QString& UserKey)
-        : FConnection(UserKey)
-    {
-    }
+    explicit TRegistryConnection(const QString& UserKey) : FConnection(UserKey) { }
 
     QString Zaloguj() override { return FConnection.Zaloguj(); }
     QString Wyloguj() override { return FConnection.Wyloguj(); }

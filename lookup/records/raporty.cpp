@@ -73,14 +73,13 @@ IntfPtr<IXMLCeidgRoot> BindCeidgRoot(IXMLDocument* Doc)
 
 IntfPtr<IXMLRolniczaRoot> BindRolniczaRoot(IXMLDocument* Doc)
 {
-    return Bind<TXMLReportRoot<IXMLRolniczaRoot, IXMLRolniczaRoot_dane, TXMLRolniczaRoot_dane>, IXMLRolniczaRoot>(
-        Doc);
+    return Bind<TXMLReportRoot<IXMLRolniczaRoot, IXMLRolniczaRoot_dane, TXMLRolniczaRoot_dane>, IXMLRolniczaRoot>(Doc);
 }
 
 IntfPtr<IXMLPozostalaRoot> BindPozostalaRoot(IXMLDocument* Doc)
 {
-    return Bind<TXMLReportRoot<IXMLPozostalaRoot, IXMLPozostalaRoot_dane, TXMLPozostalaRoot_dane>,
-                IXMLPozostalaRoot>(Doc);
+    return Bind<TXMLReportRoot<IXMLPozostalaRoot, IXMLPozostalaRoot_dane, TXMLPozostalaRoot_dane>, IXMLPozostalaRoot>(
+        Doc);
 }
 
 } // namespace lookup

@@ -52,8 +52,7 @@ QString GUSReportRegon(const QString& Regon)
 
 QString CallZaloguj(const QString& UserKey)
 {
-    return CutGUSResult(Call(EnvelopeZaloguj(UserKey), QString()), QStringLiteral("ZalogujResult"),
-                        TGUSUnescape::None);
+    return CutGUSResult(Call(EnvelopeZaloguj(UserKey), QString()), QStringLiteral("ZalogujResult"), TGUSUnescape::None);
 }
 
 QString CallWyloguj(const QString& SessionId)
@@ -67,29 +66,24 @@ QString CallWyloguj(const QString& SessionId)
 
 QString CallGetValue(const QString& ParameterName, const QString& SessionId)
 {
-    return CutGUSResult(Call(EnvelopeGetValue(ParameterName), SessionId),
-                        QStringLiteral("GetValueResult"), TGUSUnescape::None);
+    return CutGUSResult(Call(EnvelopeGetValue(ParameterName), SessionId), QStringLiteral("GetValueResult"),
+                        TGUSUnescape::None);
 }
 
-QString CallDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip,
-                       const QString& SessionId)
+QString CallDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip, const QString& SessionId)
 {
     const QString envelope = EnvelopeDaneSzukaj(Regon, Krs, Nip, QString(), QString(), QString(), QString());
-    return CutGUSResult(Call(envelope, SessionId), QStringLiteral("DaneSzukajResult"),
-                        TGUSUnescape::KeepLineBreaks);
+    return CutGUSResult(Call(envelope, SessionId), QStringLiteral("DaneSzukajResult"), TGUSUnescape::KeepLineBreaks);
 }
 
 QString CallDaneSzukajWiele(const QString& Regony9zn, const QString& Regony14zn, const QString& Krsy,
                             const QString& Nipy, const QString& SessionId)
 {
-    const QString envelope =
-        EnvelopeDaneSzukaj(QString(), QString(), QString(), Regony9zn, Regony14zn, Krsy, Nipy);
-    return CutGUSResult(Call(envelope, SessionId), QStringLiteral("DaneSzukajResult"),
-                        TGUSUnescape::RemoveLineBreaks);
+    const QString envelope = EnvelopeDaneSzukaj(QString(), QString(), QString(), Regony9zn, Regony14zn, Krsy, Nipy);
+    return CutGUSResult(Call(envelope, SessionId), QStringLiteral("DaneSzukajResult"), TGUSUnescape::RemoveLineBreaks);
 }
 
-QString CallDanePobierzPelnyRaport(const QString& ReportName, const QString& Regon,
-                                   const QString& SessionId)
+QString CallDanePobierzPelnyRaport(const QString& ReportName, const QString& Regon, const QString& SessionId)
 {
     const QString envelope = EnvelopeDanePobierzPelnyRaport(GUSReportRegon(Regon), ReportName);
     return CutGUSResult(Call(envelope, SessionId), QStringLiteral("DanePobierzPelnyRaportResult"),

@@ -11,10 +11,9 @@ namespace lookup {
 
 // How a document result (escaped XML inside the result element) is turned back into
 // XML before it is cut out.
-enum class TGUSUnescape
-{
-    None,             // a plain value: nothing is replaced
-    KeepLineBreaks,   // "&lt;", "&gt;", "&#xD;" (to CR), then "&amp;"
+enum class TGUSUnescape {
+    None, // a plain value: nothing is replaced
+    KeepLineBreaks, // "&lt;", "&gt;", "&#xD;" (to CR), then "&amp;"
     RemoveLineBreaks, // as above, but "&#xD;" and every line feed are removed
 };
 
@@ -30,11 +29,9 @@ QString CallZaloguj(const QString& UserKey);
 // Raises EGUSError "Błąd zakończenia sesji GUS" when the reply has no result.
 QString CallWyloguj(const QString& SessionId);
 QString CallGetValue(const QString& ParameterName, const QString& SessionId);
-QString CallDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip,
-                       const QString& SessionId);
+QString CallDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip, const QString& SessionId);
 QString CallDaneSzukajWiele(const QString& Regony9zn, const QString& Regony14zn, const QString& Krsy,
                             const QString& Nipy, const QString& SessionId);
-QString CallDanePobierzPelnyRaport(const QString& ReportName, const QString& Regon,
-                                   const QString& SessionId);
+QString CallDanePobierzPelnyRaport(const QString& ReportName, const QString& Regon, const QString& SessionId);
 
 } // namespace lookup

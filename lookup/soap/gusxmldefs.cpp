@@ -25,10 +25,17 @@ QString Escape(const QString& value)
     out.reserve(value.size());
     for (QChar ch : value) {
         switch (ch.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        default: out += ch;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -37,16 +44,15 @@ QString Escape(const QString& value)
 // "<name>value</name>" with the value escaped.
 QString Element(const QString& name, const QString& value)
 {
-    return QLatin1Char('<') + name + QLatin1Char('>') + Escape(value) + QStringLiteral("</") + name
-           + QLatin1Char('>');
+    return QLatin1Char('<') + name + QLatin1Char('>') + Escape(value) + QStringLiteral("</") + name + QLatin1Char('>');
 }
 
 struct Operation
 {
-    QString ns;            // the operation namespace
-    QString action;        // wsa:Action
-    QString name;          // the operation element without prefix
-    bool dataContract;     // declares the dat prefix (search only)
+    QString ns; // the operation namespace
+    QString action; // wsa:Action
+    QString name; // the operation element without prefix
+    bool dataContract; // declares the dat prefix (search only)
 };
 
 // The skeleton around the parameter lines (each already a whole line, without CR LF).
@@ -56,12 +62,12 @@ QString Envelope(const Operation& op, const QStringList& parameterLines)
     if (op.dataContract)
         extra = QStringLiteral(" xmlns:dat=\"") + kDataContractNs + QLatin1Char('"');
     QStringList lines;
-    lines << QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns=\"")
-                 + op.ns + QLatin1Char('"') + extra + QLatin1Char('>')
+    lines << QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns=\"") + op.ns
+            + QLatin1Char('"') + extra + QLatin1Char('>')
           << QStringLiteral("<soap:Header xmlns:wsa=\"http://www.w3.org/2005/08/addressing\">")
-          << Element(QStringLiteral("wsa:To"), GUSServiceAddress())
-          << Element(QStringLiteral("wsa:Action"), op.action) << QStringLiteral("</soap:Header>")
-          << QStringLiteral("<soap:Body>") << QStringLiteral("<ns:") + op.name + QLatin1Char('>');
+          << Element(QStringLiteral("wsa:To"), GUSServiceAddress()) << Element(QStringLiteral("wsa:Action"), op.action)
+          << QStringLiteral("</soap:Header>") << QStringLiteral("<soap:Body>")
+          << QStringLiteral("<ns:") + op.name + QLatin1Char('>');
     lines << parameterLines;
     lines << QStringLiteral("</ns:") + op.name + QLatin1Char('>') << QStringLiteral("</soap:Body>")
           << QStringLiteral("</soap:Envelope>");
@@ -78,36 +84,35 @@ Operation Publ(const QString& name)
 QString EnvelopeZaloguj(const QString& UserKey)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCrLf
-           + Envelope(Publ(QStringLiteral("Zaloguj")),
-                      {Element(QStringLiteral("ns:pKluczUzytkownika"), UserKey)})
-           + kCrLf;
+        + Envelope(Publ(QStringLiteral("Zaloguj")), {Element(QStringLiteral("ns:pKluczUzytkownika"), UserKey)}) + kCrLf;
 }
 
 QString EnvelopeWyloguj(const QString& SessionId)
 {
-    return Envelope(Publ(QStringLiteral("Wyloguj")),
-                    {Element(QStringLiteral("ns:pIdentyfikatorSesji"), SessionId)});
+    return Envelope(Publ(QStringLiteral("Wyloguj")), {Element(QStringLiteral("ns:pIdentyfikatorSesji"), SessionId)});
 }
 
 QString EnvelopeGetValue(const QString& ParameterName)
 {
-    const Operation op{kBirNs, QStringLiteral("http://CIS/BIR/2014/07/IUslugaBIR/GetValue"),
-                       QStringLiteral("GetValue"), false};
+    const Operation op{kBirNs, QStringLiteral("http://CIS/BIR/2014/07/IUslugaBIR/GetValue"), QStringLiteral("GetValue"),
+                       false};
     return Envelope(op, {Element(QStringLiteral("ns:pNazwaParametru"), ParameterName)});
 }
 
-QString EnvelopeDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip,
-                           const QString& Regony9zn, const QString& Regony14zn, const QString& Krsy,
-                           const QString& Nipy)
+QString EnvelopeDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip, const QString& Regony9zn,
+                           const QString& Regony14zn, const QString& Krsy, const QString& Nipy)
 {
     if (platform::Trim(Regon + Krs + Nip + Regony9zn + Regony14zn + Krsy + Nipy).isEmpty())
         throw EGUSError(QStringLiteral("Nie podano parametrów wyszukiwania!"));
 
     QStringList lines{QStringLiteral("<ns:pParametryWyszukiwania>")};
-    const std::initializer_list<std::pair<const char*, const QString*>> order{
-        {"dat:Krs", &Krs},     {"dat:Krsy", &Krsy},   {"dat:Nip", &Nip},
-        {"dat:Nipy", &Nipy},   {"dat:Regon", &Regon}, {"dat:Regony14zn", &Regony14zn},
-        {"dat:Regony9zn", &Regony9zn}};
+    const std::initializer_list<std::pair<const char*, const QString*>> order{{"dat:Krs", &Krs},
+                                                                              {"dat:Krsy", &Krsy},
+                                                                              {"dat:Nip", &Nip},
+                                                                              {"dat:Nipy", &Nipy},
+                                                                              {"dat:Regon", &Regon},
+                                                                              {"dat:Regony14zn", &Regony14zn},
+                                                                              {"dat:Regony9zn", &Regony9zn}};
     for (const auto& [name, value] : order)
         if (!value->isEmpty())
             lines << Element(QString::fromLatin1(name), *value);
@@ -120,9 +125,9 @@ QString EnvelopeDaneSzukaj(const QString& Regon, const QString& Krs, const QStri
 
 QString EnvelopeDanePobierzPelnyRaport(const QString& Regon, const QString& ReportName)
 {
-    return Envelope(Publ(QStringLiteral("DanePobierzPelnyRaport")),
-                    {Element(QStringLiteral("ns:pRegon"), Regon),
-                     Element(QStringLiteral("ns:pNazwaRaportu"), ReportName)});
+    return Envelope(
+        Publ(QStringLiteral("DanePobierzPelnyRaport")),
+        {Element(QStringLiteral("ns:pRegon"), Regon), Element(QStringLiteral("ns:pNazwaRaportu"), ReportName)});
 }
 
 } // namespace lookup

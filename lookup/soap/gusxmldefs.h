@@ -15,9 +15,8 @@ QString EnvelopeGetValue(const QString& ParameterName);
 // Writes one search line per non-empty argument, always in the order Krs, Krsy, Nip,
 // Nipy, Regon, Regony14zn, Regony9zn. Raises EGUSError "Nie podano parametrów
 // wyszukiwania!" when the joined arguments are blank.
-QString EnvelopeDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip,
-                           const QString& Regony9zn, const QString& Regony14zn, const QString& Krsy,
-                           const QString& Nipy);
+QString EnvelopeDaneSzukaj(const QString& Regon, const QString& Krs, const QString& Nip, const QString& Regony9zn,
+                           const QString& Regony14zn, const QString& Krsy, const QString& Nipy);
 QString EnvelopeDanePobierzPelnyRaport(const QString& Regon, const QString& ReportName);
 
 } // namespace lookup

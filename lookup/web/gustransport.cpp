@@ -67,13 +67,10 @@ bool IsHeaderSafe(const QByteArray& text)
 
 } // namespace
 
-TCurlGUSTransport::TCurlGUSTransport(TCurlTransportOptions Options)
-    : FOptions(std::move(Options))
-{
-}
+TCurlGUSTransport::TCurlGUSTransport(TCurlTransportOptions Options) : FOptions(std::move(Options))
+{ }
 
-QByteArray TCurlGUSTransport::Post(const QString& Address, const QList<TGUSHeader>& Headers,
-                                   const QByteArray& Body)
+QByteArray TCurlGUSTransport::Post(const QString& Address, const QList<TGUSHeader>& Headers, const QByteArray& Body)
 {
     InitCurl();
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
@@ -123,8 +120,8 @@ QByteArray TCurlGUSTransport::Post(const QString& Address, const QList<TGUSHeade
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        const QString message = errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed()
-                                               : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString message =
+            errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
         throw EGUSTransportError(message);
     }
     return reply;

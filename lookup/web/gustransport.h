@@ -35,8 +35,7 @@ public:
     virtual ~IGUSTransport() = default;
     // Posts Body to Address with exactly the given header lines added and returns the
     // reply body whatever the HTTP status. Raises EGUSTransportError.
-    virtual QByteArray Post(const QString& Address, const QList<TGUSHeader>& Headers,
-                            const QByteArray& Body) = 0;
+    virtual QByteArray Post(const QString& Address, const QList<TGUSHeader>& Headers, const QByteArray& Body) = 0;
 };
 
 struct TCurlTransportOptions
@@ -57,8 +56,7 @@ class TCurlGUSTransport : public IGUSTransport
 {
 public:
     explicit TCurlGUSTransport(TCurlTransportOptions Options = {});
-    QByteArray Post(const QString& Address, const QList<TGUSHeader>& Headers,
-                    const QByteArray& Body) override;
+    QByteArray Post(const QString& Address, const QList<TGUSHeader>& Headers, const QByteArray& Body) override;
 
 private:
     TCurlTransportOptions FOptions;

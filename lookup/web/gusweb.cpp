@@ -6,15 +6,11 @@
 
 namespace lookup {
 
-TGUS_WEB::TGUS_WEB()
-    : FTransport(CreateGUSTransport())
-{
-}
+TGUS_WEB::TGUS_WEB() : FTransport(CreateGUSTransport())
+{ }
 
-TGUS_WEB::TGUS_WEB(std::unique_ptr<IGUSTransport> Transport)
-    : FTransport(std::move(Transport))
-{
-}
+TGUS_WEB::TGUS_WEB(std::unique_ptr<IGUSTransport> Transport) : FTransport(std::move(Transport))
+{ }
 
 TGUS_WEB::~TGUS_WEB() = default;
 

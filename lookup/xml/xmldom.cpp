@@ -22,11 +22,16 @@ QString NodeName(xmlNodePtr n)
 {
     switch (n->type) {
     case XML_DOCUMENT_NODE:
-    case XML_HTML_DOCUMENT_NODE: return QStringLiteral("#document");
-    case XML_TEXT_NODE: return QStringLiteral("#text");
-    case XML_CDATA_SECTION_NODE: return QStringLiteral("#cdata-section");
-    case XML_COMMENT_NODE: return QStringLiteral("#comment");
-    default: return QString::fromUtf8(reinterpret_cast<const char*>(n->name));
+    case XML_HTML_DOCUMENT_NODE:
+        return QStringLiteral("#document");
+    case XML_TEXT_NODE:
+        return QStringLiteral("#text");
+    case XML_CDATA_SECTION_NODE:
+        return QStringLiteral("#cdata-section");
+    case XML_COMMENT_NODE:
+        return QStringLiteral("#comment");
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(n->name));
     }
 }
 
@@ -146,10 +151,8 @@ void DropBlankText(xmlNodePtr parent)
 
 } // namespace
 
-TXMLDocument::TXMLDocument(xmlDocPtr Doc)
-    : FDoc(Doc)
-{
-}
+TXMLDocument::TXMLDocument(xmlDocPtr Doc) : FDoc(Doc)
+{ }
 
 TXMLDocument::~TXMLDocument()
 {
@@ -179,8 +182,8 @@ IntfPtr<IXMLNode> TXMLDocument::EnsureDocumentElement(const QString& Name)
 {
     if (xmlNodePtr root = xmlDocGetRootElement(FDoc))
         return xmldom_detail::Wrap(this, root);
-    xmlNodePtr root = xmlNewDocNode(FDoc, nullptr, reinterpret_cast<const xmlChar*>(Name.toUtf8().constData()),
-                                    nullptr);
+    xmlNodePtr root =
+        xmlNewDocNode(FDoc, nullptr, reinterpret_cast<const xmlChar*>(Name.toUtf8().constData()), nullptr);
     if (!root)
         throw std::bad_alloc();
     xmlDocSetRootElement(FDoc, root);
@@ -197,8 +200,7 @@ IntfPtr<IXMLDocument> LoadXMLDocumentUtf8(const QByteArray& XML)
     static std::once_flag init;
     std::call_once(init, [] { xmlInitParser(); });
 
-    std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(
-        xmlCreateMemoryParserCtxt(XML.constData(), int(XML.size())));
+    std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(xmlCreateMemoryParserCtxt(XML.constData(), int(XML.size())));
     if (!ctxt)
         throw core::EXMLParseError(QStringLiteral("Malformed XML text"));
     xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_IGNORE_ENC);

@@ -39,10 +39,7 @@ private:
 class TXMLNodeHandle
 {
 public:
-    explicit TXMLNodeHandle(xmlNodePtr Node)
-        : FNode(Node)
-    {
-    }
+    explicit TXMLNodeHandle(xmlNodePtr Node) : FNode(Node) { }
     virtual ~TXMLNodeHandle() = default;
     xmlNodePtr Node() const { return FNode; }
 
@@ -69,11 +66,7 @@ template <class Intf>
 class TXMLNodeImpl : public platform::Implements<core::TTarn2LibInterfacedObject, Intf>, public TXMLNodeHandle
 {
 public:
-    TXMLNodeImpl(TXMLDocument* Doc, xmlNodePtr Node)
-        : TXMLNodeHandle(Node)
-        , FDoc(Doc)
-    {
-    }
+    TXMLNodeImpl(TXMLDocument* Doc, xmlNodePtr Node) : TXMLNodeHandle(Node), FDoc(Doc) { }
 
     QString NodeName() override { return xmldom_detail::NodeName(FNode); }
     bool IsElement() override { return FNode->type == XML_ELEMENT_NODE; }

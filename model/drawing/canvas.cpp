@@ -58,7 +58,7 @@ QRectF BoxOf(TPoint a, TPoint b)
 // Hatch styles of brushes and pens.
 Qt::BrushStyle HatchStyle(uint32_t hatch)
 {
-    static constexpr Qt::BrushStyle table[] = {Qt::HorPattern,   Qt::VerPattern, Qt::FDiagPattern,
+    static constexpr Qt::BrushStyle table[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     return hatch < std::size(table) ? table[hatch] : Qt::SolidPattern;
 }
@@ -67,9 +67,9 @@ Qt::BrushStyle HatchStyle(uint32_t hatch)
 // as Windows draws them).
 Qt::PenStyle DashStyle(uint32_t style, bool thin)
 {
-    static constexpr Qt::PenStyle table[] = {Qt::SolidLine,      Qt::DashLine,   Qt::DotLine,
-                                             Qt::DashDotLine,    Qt::DashDotDotLine, Qt::NoPen,
-                                             Qt::SolidLine,      Qt::CustomDashLine, Qt::DotLine};
+    static constexpr Qt::PenStyle table[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                             Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen,
+                                             Qt::SolidLine,   Qt::CustomDashLine, Qt::DotLine};
     const Qt::PenStyle s = style < std::size(table) ? table[style] : Qt::SolidLine;
     if (!thin && s != Qt::NoPen && s != Qt::CustomDashLine)
         return Qt::SolidLine;
@@ -79,18 +79,24 @@ Qt::PenStyle DashStyle(uint32_t style, bool thin)
 Qt::PenCapStyle CapStyle(uint32_t style)
 {
     switch (style & PS_ENDCAP_MASK) {
-    case PS_ENDCAP_SQUARE: return Qt::SquareCap;
-    case PS_ENDCAP_FLAT: return Qt::FlatCap;
-    default: return Qt::RoundCap;
+    case PS_ENDCAP_SQUARE:
+        return Qt::SquareCap;
+    case PS_ENDCAP_FLAT:
+        return Qt::FlatCap;
+    default:
+        return Qt::RoundCap;
     }
 }
 
 Qt::PenJoinStyle JoinStyle(uint32_t style)
 {
     switch (style & PS_JOIN_MASK) {
-    case PS_JOIN_BEVEL: return Qt::BevelJoin;
-    case PS_JOIN_MITER: return Qt::MiterJoin;
-    default: return Qt::RoundJoin;
+    case PS_JOIN_BEVEL:
+        return Qt::BevelJoin;
+    case PS_JOIN_MITER:
+        return Qt::MiterJoin;
+    default:
+        return Qt::RoundJoin;
     }
 }
 
@@ -98,30 +104,49 @@ Qt::PenJoinStyle JoinStyle(uint32_t style)
 QPainter::CompositionMode RopMode(int32_t rop)
 {
     switch (rop) {
-    case R2_BLACK: return QPainter::RasterOp_ClearDestination;
-    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
-    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
-    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
-    case R2_NOT: return QPainter::RasterOp_NotDestination;
-    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
-    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
-    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
-    case R2_NOP: return QPainter::CompositionMode_Destination;
-    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
-    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
-    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
-    case R2_WHITE: return QPainter::RasterOp_SetDestination;
-    default: return QPainter::CompositionMode_SourceOver;
+    case R2_BLACK:
+        return QPainter::RasterOp_ClearDestination;
+    case R2_NOTMERGEPEN:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN:
+        return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN:
+        return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOT:
+        return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN:
+        return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTMASKPEN:
+        return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_MASKPEN:
+        return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTXORPEN:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOP:
+        return QPainter::CompositionMode_Destination;
+    case R2_MERGENOTPEN:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT:
+        return QPainter::RasterOp_SourceOrNotDestination;
+    case R2_MERGEPEN:
+        return QPainter::RasterOp_SourceOrDestination;
+    case R2_WHITE:
+        return QPainter::RasterOp_SetDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
     }
 }
 
 } // namespace
 
 TVKD2CustomCanvas::TVKD2CustomCanvas()
-    : FOwnMeasure(std::make_unique<TQtTextMeasure>()), FMeasure(FOwnMeasure.get()),
-      FPen(QColor(Qt::black), 0), FBrush(QColor(Qt::white)), FFont(FontFromLogFont(FLogFont))
+    : FOwnMeasure(std::make_unique<TQtTextMeasure>()),
+      FMeasure(FOwnMeasure.get()),
+      FPen(QColor(Qt::black), 0),
+      FBrush(QColor(Qt::white)),
+      FFont(FontFromLogFont(FLogFont))
 {
     FPen.setCosmetic(true);
 }
@@ -225,7 +250,7 @@ bool TVKD2CustomCanvas::SetTransform(const TXForm& wt, bool modify)
     FGMAdvenced = true;
     const QTransform next = modify ? (TransformSet(FWT) ? ToQ(FWT) : QTransform()) * ToQ(wt) : ToQ(wt);
     if (!next.isInvertible())
-        return false;  // a degenerate transform would draw nothing and lose the mapping
+        return false; // a degenerate transform would draw nothing and lose the mapping
     // The transform in force, also after a multiplication, so that a later store and
     // restore brings back what was drawn with.
     FWT = FromQ(next);
@@ -245,7 +270,7 @@ bool TVKD2CustomCanvas::SetTransform(TScaleXY scale, int32_t rotateAngle, TPoint
 TXForm TVKD2CustomCanvas::GetTransform()
 {
     if (!TransformSet(FWT))
-        FWT = FromQ(QTransform());  // the device's own transform counts as identity
+        FWT = FromQ(QTransform()); // the device's own transform counts as identity
     return FWT;
 }
 
@@ -351,9 +376,8 @@ void TVKD2CustomCanvas::UseExtLogPen(const TExtLogPen& pen)
     if (pen.elpBrushStyle == BS_NULL || style == PS_NULL) {
         p = QPen(Qt::NoPen);
     } else {
-        const QBrush brush = pen.elpBrushStyle == BS_HATCHED
-                                 ? QBrush(ToQColor(pen.elpColor), HatchStyle(pen.elpHatch))
-                                 : QBrush(ToQColor(pen.elpColor));
+        const QBrush brush = pen.elpBrushStyle == BS_HATCHED ? QBrush(ToQColor(pen.elpColor), HatchStyle(pen.elpHatch))
+                                                             : QBrush(ToQColor(pen.elpColor));
         const double width = geometric ? double(pen.elpWidth) : 0.0;
         p = QPen(brush, width);
         p.setCosmetic(!geometric || width == 0);
@@ -377,9 +401,15 @@ void TVKD2CustomCanvas::UseExtLogPen(const TExtLogPen& pen)
 void TVKD2CustomCanvas::UseLogBrush(const TLogBrush& brush)
 {
     switch (brush.lbStyle) {
-    case BS_NULL: FBrush = QBrush(Qt::NoBrush); break;
-    case BS_HATCHED: FBrush = QBrush(ToQColor(brush.lbColor), HatchStyle(brush.lbHatch)); break;
-    default: FBrush = QBrush(ToQColor(brush.lbColor)); break;
+    case BS_NULL:
+        FBrush = QBrush(Qt::NoBrush);
+        break;
+    case BS_HATCHED:
+        FBrush = QBrush(ToQColor(brush.lbColor), HatchStyle(brush.lbHatch));
+        break;
+    default:
+        FBrush = QBrush(ToQColor(brush.lbColor));
+        break;
     }
     if (FPainter)
         FPainter->setBrush(FBrush);
@@ -688,8 +718,9 @@ void TVKD2CustomCanvas::DrawGlyphs(double x, double y, const QString& text, std:
     }
 
     if (FBkMode == OPAQUE)
-        FPainter->fillRect(QRectF(ox + dx / font.Squeeze, oy + baseline - tm.tmAscent, total / font.Squeeze, tm.tmHeight),
-                           QColor(Qt::white));
+        FPainter->fillRect(
+            QRectF(ox + dx / font.Squeeze, oy + baseline - tm.tmAscent, total / font.Squeeze, tm.tmHeight),
+            QColor(Qt::white));
     QGlyphRun run;
     run.setRawFont(font.Raw);
     run.setGlyphIndexes(glyphs.mid(0, positions.size()));
@@ -882,8 +913,7 @@ void TVKD2CustomCanvas::ClearFontsInfo()
         FFontsWidths->Clear();
 }
 
-bool TVKD2CustomCanvas::CalcAddPitch(const QString& text, int32_t wt, int32_t w, std::span<int32_t> pitch,
-                                     bool justify)
+bool TVKD2CustomCanvas::CalcAddPitch(const QString& text, int32_t wt, int32_t w, std::span<int32_t> pitch, bool justify)
 {
     const int32_t len = int32_t(text.size());
     if (len == 0)

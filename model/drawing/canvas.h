@@ -146,8 +146,8 @@ public:
     bool CalcAddPitch(const QString& text, int32_t wt, int32_t w, std::span<int32_t> pitch, bool justify);
     bool CalcAddPitch(const QString& text, int32_t w, std::span<int32_t> pitch, bool justify);
 
-    virtual void StoreStates() {}
-    virtual void RestoreStates() {}
+    virtual void StoreStates() { }
+    virtual void RestoreStates() { }
 
 private:
     struct TStoredTransform

@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-
 namespace model {
 
 namespace {

@@ -56,7 +56,7 @@ void RectToPoints(const TRect& rect, bool closed, TPoints& points)
 int32_t PointsAngle(TPoint p1, TPoint p2)
 {
     const long double dx = static_cast<long double>(p2.X) - p1.X;
-    const long double dy = static_cast<long double>(p1.Y) - p2.Y;  // upward
+    const long double dy = static_cast<long double>(p1.Y) - p2.Y; // upward
     if (dx == 0 && dy == 0)
         return -1;
     if (dx == 0)
@@ -69,7 +69,7 @@ int32_t PointsAngle(TPoint p1, TPoint p2)
     else if (dy < 0)
         t += 3600;
     const auto a = static_cast<int32_t>(platform::Round(t));
-    return a == 3600 ? 0 : a;  // a hair below the axis rounds onto it
+    return a == 3600 ? 0 : a; // a hair below the axis rounds onto it
 }
 
 TScaleXY ScaleXY(double x, double y)
@@ -96,8 +96,7 @@ bool PointInPolygon(TPoint p, std::span<const TPoint> polygon)
         const TPoint& cur = polygon[i];
         const TPoint& before = polygon[prev];
         const bool crosses = (cur.Y <= p.Y && p.Y < before.Y) || (before.Y <= p.Y && p.Y < cur.Y);
-        if (crosses
-            && p.X - cur.X < platform::MulDiv(before.X - cur.X, p.Y - cur.Y, before.Y - cur.Y))
+        if (crosses && p.X - cur.X < platform::MulDiv(before.X - cur.X, p.Y - cur.Y, before.Y - cur.Y))
             inside = !inside;
     }
     return inside;

@@ -18,10 +18,7 @@ template <class T>
 class TGlyphCache
 {
 public:
-    explicit TGlyphCache(TVKD2CustomCanvas* canvas)
-        : FCanvas(canvas)
-    {
-    }
+    explicit TGlyphCache(TVKD2CustomCanvas* canvas) : FCanvas(canvas) { }
     void SetCanvas(TVKD2CustomCanvas* canvas) { FCanvas = canvas; }
     TVKD2CustomCanvas* Canvas() const { return FCanvas; }
 

@@ -33,8 +33,7 @@ void MakeImpossible(T& value)
 } // namespace
 
 void TMetaRecord::Paint(TVKD2MetaGraphic&)
-{
-}
+{ }
 
 // ---------------------------------------------------------------------------
 // Recording
@@ -308,8 +307,9 @@ void TVKD2MetaGraphic::ClearLayers()
 
 void TVKD2MetaGraphic::AddActiveLayer(const QString& layerSymbol)
 {
-    const auto it = std::lower_bound(FActiveLayers.begin(), FActiveLayers.end(), layerSymbol,
-                                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const auto it =
+        std::lower_bound(FActiveLayers.begin(), FActiveLayers.end(), layerSymbol,
+                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     if (it != FActiveLayers.end() && it->compare(layerSymbol, Qt::CaseInsensitive) == 0)
         return;
     FActiveLayers.insert(it, layerSymbol);
@@ -317,8 +317,9 @@ void TVKD2MetaGraphic::AddActiveLayer(const QString& layerSymbol)
 
 bool TVKD2MetaGraphic::IsLayerActive(const QString& layerSymbol) const
 {
-    const auto it = std::lower_bound(FActiveLayers.begin(), FActiveLayers.end(), layerSymbol,
-                                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const auto it =
+        std::lower_bound(FActiveLayers.begin(), FActiveLayers.end(), layerSymbol,
+                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return it != FActiveLayers.end() && it->compare(layerSymbol, Qt::CaseInsensitive) == 0;
 }
 
@@ -331,7 +332,7 @@ void TVKD2MetaGraphic::Play(const QRegion* paint)
 {
     RGPaint = paint;
     if (FPosition == 0)
-        FNullPaint = false;  // every replay from the start begins with everything shown
+        FNullPaint = false; // every replay from the start begins with everything shown
     for (TMetaRecord* r : MetaRecords)
         r->FPainted = false;
     if (!FCanvas) {
@@ -403,7 +404,8 @@ bool TVKD2MetaGraphic::InPaintRegion(const TRect& rect, int margin) const
 {
     if (!RGPaint || !FCanvas)
         return true;
-    TPoint corners[4] = {{rect.Left, rect.Top}, {rect.Right, rect.Top}, {rect.Right, rect.Bottom}, {rect.Left, rect.Bottom}};
+    TPoint corners[4] = {
+        {rect.Left, rect.Top}, {rect.Right, rect.Top}, {rect.Right, rect.Bottom}, {rect.Left, rect.Bottom}};
     FCanvas->LPToDP(corners);
     const TRect box = PointsBoundsRect(corners);
     const QRect device(QPoint(box.Left - margin, box.Top - margin), QPoint(box.Right + margin, box.Bottom + margin));
@@ -564,11 +566,7 @@ namespace {
 class TTransformScope
 {
 public:
-    explicit TTransformScope(TVKD2CustomCanvas& canvas)
-        : FCanvas(canvas)
-    {
-        FCanvas.TransformStore();
-    }
+    explicit TTransformScope(TVKD2CustomCanvas& canvas) : FCanvas(canvas) { FCanvas.TransformStore(); }
     ~TTransformScope() { FCanvas.TransformRestore(); }
     TTransformScope(const TTransformScope&) = delete;
     TTransformScope& operator=(const TTransformScope&) = delete;
@@ -600,13 +598,13 @@ void TMetaStrechDraw::Paint(TVKD2MetaGraphic& g)
             return;
         if (!FRysunek.loadFromData(FBMP)) {
             FDecodeFailed = true;
-            ReportDrawingError(QStringLiteral("Nie można odczytać rysunku na stronie (%1 bajtów); pominięto go.")
-                                   .arg(FBMP.size()));
+            ReportDrawingError(
+                QStringLiteral("Nie można odczytać rysunku na stronie (%1 bajtów); pominięto go.").arg(FBMP.size()));
             return;
         }
     }
     TVKD2CustomCanvas& canvas = *g.Canvas();
-    const int32_t angle = std::max(0, PointsAngle(FPoints[0], FPoints[1]));  // equal points: unrotated
+    const int32_t angle = std::max(0, PointsAngle(FPoints[0], FPoints[1])); // equal points: unrotated
     if (angle % 3600 == 0) {
         canvas.StretchDraw(TRect{FPoints[0].X, FPoints[0].Y, FPoints[2].X, FPoints[2].Y}, FRysunek);
         return;
@@ -654,8 +652,7 @@ void TMetaStrechSVG::Paint(TVKD2MetaGraphic& g)
     if (pixSize.cx > 0 && pixSize.cy > 0) {
         const TScaleXY bitmapScale{scale.scaleX * size.X / pixSize.cx, scale.scaleY * size.Y / pixSize.cy};
         const TPointF dxy = canvas.LastDXYTransform();
-        canvas.SetTransform(bitmapScale, canvas.LastRotateTransform() + angle,
-                            TPointF{dxy.X + pix.X, dxy.Y + pix.Y});
+        canvas.SetTransform(bitmapScale, canvas.LastRotateTransform() + angle, TPointF{dxy.X + pix.X, dxy.Y + pix.Y});
         FSVGImage->SetLayers(g.ActiveLayersText());
         const QImage bitmap = FSVGImage->GetSVGBitmap(float(pixSize.cx), float(pixSize.cy), true, 0);
         if (!bitmap.isNull()) {

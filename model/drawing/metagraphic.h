@@ -31,15 +31,14 @@ public:
     virtual ~TMetaRecord() = default;
     virtual void Paint(TVKD2MetaGraphic& graphic);
 
-    int32_t FRefCount = 0;  // further places in the list holding this record
-    bool FPainted = false;  // drawn already in the current replay
-    bool FFailed = false;   // raised once; skipped from then on
+    int32_t FRefCount = 0; // further places in the list holding this record
+    bool FPainted = false; // drawn already in the current replay
+    bool FFailed = false; // raised once; skipped from then on
 };
 
 // Records that change a drawing attribute; they replay on hidden layers too.
 class TMetaRecordAttribute : public TMetaRecord
-{
-};
+{ };
 
 class TMetaSetTransform final : public TMetaRecord
 {
@@ -109,7 +108,7 @@ class TMetaPolyBezier final : public TMetaRecord
 public:
     void Paint(TVKD2MetaGraphic& g) override;
     TPoints FPoints;
-    uint8_t FStyle = 0;  // bit 0: filled
+    uint8_t FStyle = 0; // bit 0: filled
 };
 
 class TMetaEllipse final : public TMetaRecord
@@ -205,9 +204,9 @@ class TMetaStrechDraw final : public TMetaRecord
 {
 public:
     void Paint(TVKD2MetaGraphic& g) override;
-    QByteArray FBMP;  // the bitmap file's bytes, shared with the element
+    QByteArray FBMP; // the bitmap file's bytes, shared with the element
     TPoints FPoints;
-    QImage FRysunek;  // decoded on first replay
+    QImage FRysunek; // decoded on first replay
     bool FDecodeFailed = false;
 };
 
@@ -312,7 +311,7 @@ private:
     void ResetRemembered();
     void RebuildAttributes();
 
-    QStringList FActiveLayers;  // sorted, no duplicates
+    QStringList FActiveLayers; // sorted, no duplicates
     TVKD2CustomCanvas* FCanvas = nullptr;
     TPoint FDXY;
     bool FNullPaint = false;

@@ -52,7 +52,7 @@ bool ResolvePictureFile(const QString& name, const QStringList& folders, QString
 
     for (const QString& folder : folders) {
         if (folder.isEmpty() || QDir::isRelativePath(folder))
-            continue;  // nothing is looked for in the current folder
+            continue; // nothing is looked for in the current folder
         const QString root = QFileInfo(folder).canonicalFilePath();
         if (root.isEmpty())
             continue;

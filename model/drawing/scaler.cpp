@@ -39,12 +39,12 @@ void TVKD2Scaler::Update(double scaleX, double scaleY, const QPaintDevice* devic
 void TVKD2Scaler::UpdateDpi(double scaleX, double scaleY, int dpiX, int dpiY)
 {
     const platform::Extended denominator = platform::Round(FPrecisionMM * 2.54L * 100);
-    SetArgs(dpiX * static_cast<platform::Extended>(scaleX), denominator,
-            dpiY * static_cast<platform::Extended>(scaleY), denominator);
+    SetArgs(dpiX * static_cast<platform::Extended>(scaleX), denominator, dpiY * static_cast<platform::Extended>(scaleY),
+            denominator);
 }
 
-void TVKD2Scaler::SetArgs(platform::Extended numeratorX, platform::Extended denominatorX,
-                          platform::Extended numeratorY, platform::Extended denominatorY)
+void TVKD2Scaler::SetArgs(platform::Extended numeratorX, platform::Extended denominatorX, platform::Extended numeratorY,
+                          platform::Extended denominatorY)
 {
     FNumeratorX = static_cast<int32_t>(platform::Round(numeratorX));
     FDenominatorX = static_cast<int32_t>(platform::Round(denominatorX));

@@ -101,8 +101,8 @@ bool CleanPicture(const QByteArray& in, const QStringList* layers, QByteArray& o
             }
             writer.writeStartElement(reader.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
-                const QString attr = ns.prefix().isEmpty() ? QStringLiteral("xmlns")
-                                                           : QStringLiteral("xmlns:") + ns.prefix().toString();
+                const QString attr =
+                    ns.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix().toString();
                 writer.writeAttribute(attr, ns.namespaceUri().toString());
             }
             for (const QXmlStreamAttribute& a : reader.attributes()) {
@@ -129,7 +129,7 @@ bool CleanPicture(const QByteArray& in, const QStringList* layers, QByteArray& o
                 writer.writeCharacters(reader.text().toString());
             break;
         default:
-            break;  // comments and processing instructions are not needed to draw
+            break; // comments and processing instructions are not needed to draw
         }
     }
     if (reader.hasError()) {
@@ -313,7 +313,8 @@ QImage TSVGImage::GetSVGBitmap(float W, float H, bool Stretch, TSVGComponentPara
     const int64_t h = platform::Round(H);
     if (w <= 0 || h <= 0 || w * h > MaxBitmapPixels)
         return {};
-    const QString key = QStringLiteral("%1|%2|%3|%4|").arg(w).arg(h).arg(int(Stretch)).arg(FSVGParamsDef | Params) + FLayers;
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4|").arg(w).arg(h).arg(int(Stretch)).arg(FSVGParamsDef | Params) + FLayers;
     if (auto it = FBitmaps.find(key); it != FBitmaps.end())
         return it->second;
     QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);

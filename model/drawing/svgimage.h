@@ -58,10 +58,7 @@ TSVGComponentParams ParamsFromName(const QString& name);
 class TMainBitmap : public QImage
 {
 public:
-    explicit TMainBitmap(const QImage& image)
-        : QImage(image)
-    {
-    }
+    explicit TMainBitmap(const QImage& image) : QImage(image) { }
     float Scale() const { return FScale; }
     void SetScale(float value) { FScale = value; }
 
@@ -120,11 +117,10 @@ public:
 
 private:
     struct TFileTag
-    {
-    };
+    { };
 
 public:
-    TSVGImage(TFileTag, const QString& fileName);  // through CreateFromfile
+    TSVGImage(TFileTag, const QString& fileName); // through CreateFromfile
 
 private:
     void Init(const QString& name);
@@ -133,12 +129,12 @@ private:
     QSvgRenderer* Renderer(bool Stretch);
 
     int32_t FID = 0;
-    QByteArray FDocument;  // the cleaned picture; empty when not available
+    QByteArray FDocument; // the cleaned picture; empty when not available
     QImage FSvgBitmap;
     QString FLayers;
     TSVGComponentParams FSVGParamsDef = 0;
-    std::map<QString, std::unique_ptr<QSvgRenderer>> FRenderers;  // per layer selection
-    std::map<QString, QImage> FBitmaps;  // recent renderings, so a repaint does not render again
+    std::map<QString, std::unique_ptr<QSvgRenderer>> FRenderers; // per layer selection
+    std::map<QString, QImage> FBitmaps; // recent renderings, so a repaint does not render again
     std::mutex FMutex;
 };
 

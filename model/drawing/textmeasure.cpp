@@ -15,7 +15,7 @@ namespace model {
 
 namespace {
 
-constexpr double DefaultCellHeight = 423;  // 12 points in 0.01 mm
+constexpr double DefaultCellHeight = 423; // 12 points in 0.01 mm
 
 int32_t RoundInt(double v)
 {
@@ -44,7 +44,8 @@ quint32 GlyphOf(const QRawFont& raw, char16_t ch)
 
 double RawAdvance(const QRawFont& raw, char16_t ch)
 {
-    const QList<QPointF> adv = raw.advancesForGlyphIndexes(QList<quint32>{GlyphOf(raw, ch)}, QRawFont::UseDesignMetrics);
+    const QList<QPointF> adv =
+        raw.advancesForGlyphIndexes(QList<quint32>{GlyphOf(raw, ch)}, QRawFont::UseDesignMetrics);
     return adv.isEmpty() ? 0.0 : adv.front().x();
 }
 
@@ -199,15 +200,13 @@ std::shared_ptr<const TCanvasFont> FontFromLogFont(const TLogFontW& font)
     }();
     Q_UNUSED(routine);
     if (FontCache().size() > 1024)
-        FontCache().clear();  // a bound for pathological pages; fonts rebuild on demand
+        FontCache().clear(); // a bound for pathological pages; fonts rebuild on demand
     FontCache().insert(key, built);
     return built;
 }
 
-TQtTextMeasure::TQtTextMeasure()
-    : FFont(FontFromLogFont(TLogFontW{}))
-{
-}
+TQtTextMeasure::TQtTextMeasure() : FFont(FontFromLogFont(TLogFontW{}))
+{ }
 
 void TQtTextMeasure::SelectFont(const TLogFontW& font)
 {

@@ -18,14 +18,14 @@ namespace model {
 // A font as the canvas draws it, converted once from its Windows description.
 struct TCanvasFont
 {
-    QFont Font;          // pixel size in logical units (rounded), for laid-out text
-    QRawFont Raw;        // the same face at the exact size, for positioned glyphs
-    double EmSize = 0;   // the exact pixel size
-    double Squeeze = 1;  // horizontal factor that brings the average width to lfWidth
+    QFont Font; // pixel size in logical units (rounded), for laid-out text
+    QRawFont Raw; // the same face at the exact size, for positioned glyphs
+    double EmSize = 0; // the exact pixel size
+    double Squeeze = 1; // horizontal factor that brings the average width to lfWidth
     int32_t Escapement = 0;
     TTextMetric Metrics;
     TOutlineTextMetric Outline;
-    std::array<int32_t, 256> LowAdvances{};  // squeezed advances of the codes below 256
+    std::array<int32_t, 256> LowAdvances{}; // squeezed advances of the codes below 256
 
     // The squeezed advance of one character, rounded (remembered for codes from 256 up).
     int32_t Advance(char16_t ch) const;

@@ -51,7 +51,8 @@ T* CachedCast(S* p)
     T* result = dynamic_cast<T*>(p);
     e.vptr = vptr;
     e.found = result != nullptr;
-    e.offset = result ? reinterpret_cast<std::conditional_t<std::is_const_v<S>, const char*, char*>>(result) - bytes : 0;
+    e.offset =
+        result ? reinterpret_cast<std::conditional_t<std::is_const_v<S>, const char*, char*>>(result) - bytes : 0;
     return result;
 }
 

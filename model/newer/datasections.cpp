@@ -17,7 +17,8 @@ bool TVKD5DefinicjaSekcjiDanych::AddValue(const QString& Value)
     return true;
 }
 
-platform::IntfPtr<IVKD5DefinicjaSekcjiDanych> TVKD5ListaDefinicjiSekcjiDanych::FindByIDSection(const QString& AIDSection)
+platform::IntfPtr<IVKD5DefinicjaSekcjiDanych>
+TVKD5ListaDefinicjiSekcjiDanych::FindByIDSection(const QString& AIDSection)
 {
     for (int32_t i = 0; i < FListaElementow.Count(); ++i)
         if (auto* section = CachedCast<TVKD5DefinicjaSekcjiDanych>(ElementObject(FListaElementow.Item(i))))

@@ -22,8 +22,7 @@ private:
     QString FIDSection;
 };
 
-class TVKD5ListaDefinicjiSekcjiDanych
-    : public ImplementsComposite<TVKD5ElementZlozony, IVKD5ListaDefinicjiSekcjiDanych>
+class TVKD5ListaDefinicjiSekcjiDanych : public ImplementsComposite<TVKD5ElementZlozony, IVKD5ListaDefinicjiSekcjiDanych>
 {
 public:
     platform::IntfPtr<IVKD5DefinicjaSekcjiDanych> FindByIDSection(const QString& AIDSection) override;

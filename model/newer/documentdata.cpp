@@ -61,7 +61,7 @@ class TVKD5DaneDokumentu::TOnGetDataStreamObj
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IOnGetDataStream>
 {
 public:
-    explicit TOnGetDataStreamObj(TVKD5DaneDokumentu* AOwner) : FDaneDokumentu(AOwner) {}
+    explicit TOnGetDataStreamObj(TVKD5DaneDokumentu* AOwner) : FDaneDokumentu(AOwner) { }
     QString GetDataStream(const QString& ASymbol, const QString& DataArea) override
     {
         return FDaneDokumentu ? FDaneDokumentu->DataStream(ASymbol, DataArea, false) : QString();
@@ -135,13 +135,22 @@ IVKD5DaneDokumentu::FieldPtr TVKD5DaneDokumentu::DataFieldBySymbol(const QString
     return FFormularzeZUV_Doc->DataFieldBySymbol(ASymbol, CreateNotExists, 0);
 }
 
-int32_t TVKD5DaneDokumentu::DataFieldCount() { return FFormularzeZUV_Doc->DataFieldCount(); }
+int32_t TVKD5DaneDokumentu::DataFieldCount()
+{
+    return FFormularzeZUV_Doc->DataFieldCount();
+}
 IVKD5DaneDokumentu::FieldPtr TVKD5DaneDokumentu::DataFieldNext(IFormularzeZUV_DataField* ADataField)
 {
     return FFormularzeZUV_Doc->DataFieldNext(ADataField);
 }
-int32_t TVKD5DaneDokumentu::ErrorCount() { return FFormularzeZUV_Doc->ErrorCount(); }
-int32_t TVKD5DaneDokumentu::ErrorRange() { return FFormularzeZUV_Doc->ErrorRange(); }
+int32_t TVKD5DaneDokumentu::ErrorCount()
+{
+    return FFormularzeZUV_Doc->ErrorCount();
+}
+int32_t TVKD5DaneDokumentu::ErrorRange()
+{
+    return FFormularzeZUV_Doc->ErrorRange();
+}
 bool TVKD5DaneDokumentu::GetAlwaysNullVisibleInCurrencyResult()
 {
     return FFormularzeZUV_Doc->GetAlwaysNullVisibleInCurrencyResult();
@@ -150,7 +159,10 @@ bool TVKD5DaneDokumentu::GetAlwaysNullVisibleInNumbersResult()
 {
     return FFormularzeZUV_Doc->GetAlwaysNullVisibleInNumbersResult();
 }
-bool TVKD5DaneDokumentu::GetZakKwotBezDec() { return FFormularzeZUV_Doc->GetZakKwotBezDec(); }
+bool TVKD5DaneDokumentu::GetZakKwotBezDec()
+{
+    return FFormularzeZUV_Doc->GetZakKwotBezDec();
+}
 bool TVKD5DaneDokumentu::GetAsDataRW(interfaces::IDataFormRW* ARecord, bool ASysFormat,
                                      const QStringList& OnlyDataLinkSectionsID,
                                      const QStringList& ExcludeDataLinkSectionsID)
@@ -158,8 +170,14 @@ bool TVKD5DaneDokumentu::GetAsDataRW(interfaces::IDataFormRW* ARecord, bool ASys
     return FFormularzeZUV_Doc->GetAsDataRW(ARecord, ASysFormat, Joined(OnlyDataLinkSectionsID),
                                            Joined(ExcludeDataLinkSectionsID));
 }
-bool TVKD5DaneDokumentu::GetCrossedFieldsBlank() { return FFormularzeZUV_Doc->GetCrossedFieldsBlank(); }
-QString TVKD5DaneDokumentu::GetDataArea() { return FFormularzeZUV_Doc->GetDataArea(); }
+bool TVKD5DaneDokumentu::GetCrossedFieldsBlank()
+{
+    return FFormularzeZUV_Doc->GetCrossedFieldsBlank();
+}
+QString TVKD5DaneDokumentu::GetDataArea()
+{
+    return FFormularzeZUV_Doc->GetDataArea();
+}
 QString TVKD5DaneDokumentu::GetOrgDataArea()
 {
     return FOrgDataArea == u"*" ? GetDataArea() : FOrgDataArea;
@@ -168,20 +186,47 @@ IVKD5DaneDokumentu::FieldPtr TVKD5DaneDokumentu::GetDataField(int32_t Index)
 {
     return FFormularzeZUV_Doc->GetDataFields(Index);
 }
-QString TVKD5DaneDokumentu::GetDataStreamAsString() { return FFormularzeZUV_Doc->GetDataStreamsAsString(); }
-QChar TVKD5DaneDokumentu::GetDateChar() { return FFormularzeZUV_Doc->GetDateSeparator(); }
-QString TVKD5DaneDokumentu::GetDateFormat() { return FFormularzeZUV_Doc->GetDateFormat(); }
-QChar TVKD5DaneDokumentu::GetDecimalChar() { return FFormularzeZUV_Doc->GetDecimalSeparator(); }
-QString TVKD5DaneDokumentu::GetErrors(int32_t Index) { return FFormularzeZUV_Doc->GetErrors(Index); }
+QString TVKD5DaneDokumentu::GetDataStreamAsString()
+{
+    return FFormularzeZUV_Doc->GetDataStreamsAsString();
+}
+QChar TVKD5DaneDokumentu::GetDateChar()
+{
+    return FFormularzeZUV_Doc->GetDateSeparator();
+}
+QString TVKD5DaneDokumentu::GetDateFormat()
+{
+    return FFormularzeZUV_Doc->GetDateFormat();
+}
+QChar TVKD5DaneDokumentu::GetDecimalChar()
+{
+    return FFormularzeZUV_Doc->GetDecimalSeparator();
+}
+QString TVKD5DaneDokumentu::GetErrors(int32_t Index)
+{
+    return FFormularzeZUV_Doc->GetErrors(Index);
+}
 void TVKD5DaneDokumentu::AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
                                   const QString& ExtendedText, const QString& HelpURL)
 {
     FFormularzeZUV_Doc->AddError(ErrorID, Range, ErrorText, ExtendedText, HelpURL);
 }
-void TVKD5DaneDokumentu::DeleteError(const QString& Text) { FFormularzeZUV_Doc->DeleteError(Text); }
-IntfPtr<interfaces::IFormularzeZUV_Doc> TVKD5DaneDokumentu::GetFormularzeZUV_Doc() { return FFormularzeZUV_Doc; }
-QString TVKD5DaneDokumentu::GetID() { return FFormularzeZUV_Doc->GetID(); }
-bool TVKD5DaneDokumentu::GetIsModified() { return FIsModified || GetModifiedFlag(); }
+void TVKD5DaneDokumentu::DeleteError(const QString& Text)
+{
+    FFormularzeZUV_Doc->DeleteError(Text);
+}
+IntfPtr<interfaces::IFormularzeZUV_Doc> TVKD5DaneDokumentu::GetFormularzeZUV_Doc()
+{
+    return FFormularzeZUV_Doc;
+}
+QString TVKD5DaneDokumentu::GetID()
+{
+    return FFormularzeZUV_Doc->GetID();
+}
+bool TVKD5DaneDokumentu::GetIsModified()
+{
+    return FIsModified || GetModifiedFlag();
+}
 bool TVKD5DaneDokumentu::GetModifiedFlag()
 {
     const bool modified = FFormularzeZUV_Doc->GetModifiedFlag();
@@ -189,20 +234,32 @@ bool TVKD5DaneDokumentu::GetModifiedFlag()
         FIsModified = true;
     return modified;
 }
-QString TVKD5DaneDokumentu::GetNotes() { return FFormularzeZUV_Doc->GetNotes(); }
+QString TVKD5DaneDokumentu::GetNotes()
+{
+    return FFormularzeZUV_Doc->GetNotes();
+}
 bool TVKD5DaneDokumentu::GetTerminatesAmountWithoutDecimal()
 {
     return FFormularzeZUV_Doc->GetTerminatesAmountWithoutDecimal();
 }
-QChar TVKD5DaneDokumentu::GetThousadChar() { return FFormularzeZUV_Doc->GetThousandSeparator(); }
+QChar TVKD5DaneDokumentu::GetThousadChar()
+{
+    return FFormularzeZUV_Doc->GetThousandSeparator();
+}
 QString TVKD5DaneDokumentu::GetTitle()
 {
     if (FTitle.isEmpty())
         FTitle = FFormularzeZUV_Doc->DefaultCaption(false);
     return FTitle;
 }
-bool TVKD5DaneDokumentu::GetUpperCaseOutputText() { return FFormularzeZUV_Doc->GetUpperCaseOutputText(); }
-bool TVKD5DaneDokumentu::GetUseThousandChar() { return FFormularzeZUV_Doc->GetUseThousandsSeparator(); }
+bool TVKD5DaneDokumentu::GetUpperCaseOutputText()
+{
+    return FFormularzeZUV_Doc->GetUpperCaseOutputText();
+}
+bool TVKD5DaneDokumentu::GetUseThousandChar()
+{
+    return FFormularzeZUV_Doc->GetUseThousandsSeparator();
+}
 
 QString TVKD5DaneDokumentu::GetUserCaption()
 {
@@ -239,14 +296,17 @@ bool TVKD5DaneDokumentu::GetIsLoaded()
     return GetDateCreate() != 0;
 }
 
-QString TVKD5DaneDokumentu::GetDataEx(const QString& AName) { return FDataEx->Values(AName); }
+QString TVKD5DaneDokumentu::GetDataEx(const QString& AName)
+{
+    return FDataEx->Values(AName);
+}
 
 void TVKD5DaneDokumentu::SetDataEx(const QString& AName, const QString& Value)
 {
     const int index = FDataEx->IndexOfName(AName);
     if (index >= 0 ? FDataEx->Values(AName) == Value && !Value.isEmpty() : Value.isEmpty())
         return;
-    FDataEx->SetValue(AName, Value);  // an empty value removes the line
+    FDataEx->SetValue(AName, Value); // an empty value removes the line
     FIsModified = true;
 }
 
@@ -255,7 +315,10 @@ QString TVKD5DaneDokumentu::GetDataExName(int32_t Index)
     return Index >= 0 && Index < FDataEx->Count() ? FDataEx->Names(Index) : QString();
 }
 
-int32_t TVKD5DaneDokumentu::DataExCount() { return FDataEx->Count(); }
+int32_t TVKD5DaneDokumentu::DataExCount()
+{
+    return FDataEx->Count();
+}
 
 void TVKD5DaneDokumentu::DataExClear()
 {
@@ -271,7 +334,10 @@ void TVKD5DaneDokumentu::SetAlwaysNullVisibleInNumbersResult(bool Value)
 {
     FFormularzeZUV_Doc->SetAlwaysNullVisibleInNumbersResult(Value);
 }
-void TVKD5DaneDokumentu::SetZakKwotBezDec(bool Value) { FFormularzeZUV_Doc->SetZakKwotBezDec(Value); }
+void TVKD5DaneDokumentu::SetZakKwotBezDec(bool Value)
+{
+    FFormularzeZUV_Doc->SetZakKwotBezDec(Value);
+}
 void TVKD5DaneDokumentu::SetAsDataRW(interfaces::IDataFormRW* ARecord, const QStringList& OnlyDataLinkSectionsID,
                                      const QStringList& ExcludeDataLinkSectionsID)
 {
@@ -279,17 +345,32 @@ void TVKD5DaneDokumentu::SetAsDataRW(interfaces::IDataFormRW* ARecord, const QSt
     if (ARecord)
         SetDateCreate(ARecord->GetDateCreate());
 }
-void TVKD5DaneDokumentu::SetCrossedFieldsBlank(bool Value) { FFormularzeZUV_Doc->SetCrossedFieldsBlank(Value); }
+void TVKD5DaneDokumentu::SetCrossedFieldsBlank(bool Value)
+{
+    FFormularzeZUV_Doc->SetCrossedFieldsBlank(Value);
+}
 void TVKD5DaneDokumentu::SetDataArea(const QString& Value)
 {
     FFormularzeZUV_Doc->SetDataArea(Value);
     if (FOrgDataArea == u"*")
         FOrgDataArea = FFormularzeZUV_Doc->GetDataArea();
 }
-void TVKD5DaneDokumentu::SetDateChar(QChar Value) { FFormularzeZUV_Doc->SetDateSeparator(Value); }
-void TVKD5DaneDokumentu::SetDateFormat(const QString& Value) { FFormularzeZUV_Doc->SetDateFormat(Value); }
-void TVKD5DaneDokumentu::SetDecimalChar(QChar Value) { FFormularzeZUV_Doc->SetDecimalSeparator(Value); }
-void TVKD5DaneDokumentu::SetID(const QString& Value) { FFormularzeZUV_Doc->SetID(Value); }
+void TVKD5DaneDokumentu::SetDateChar(QChar Value)
+{
+    FFormularzeZUV_Doc->SetDateSeparator(Value);
+}
+void TVKD5DaneDokumentu::SetDateFormat(const QString& Value)
+{
+    FFormularzeZUV_Doc->SetDateFormat(Value);
+}
+void TVKD5DaneDokumentu::SetDecimalChar(QChar Value)
+{
+    FFormularzeZUV_Doc->SetDecimalSeparator(Value);
+}
+void TVKD5DaneDokumentu::SetID(const QString& Value)
+{
+    FFormularzeZUV_Doc->SetID(Value);
+}
 void TVKD5DaneDokumentu::SetIsModified(bool Value)
 {
     SetModifiedFlag(Value);
@@ -301,15 +382,30 @@ void TVKD5DaneDokumentu::SetModifiedFlag(bool Value)
     if (Value)
         FLastAsString.clear();
 }
-void TVKD5DaneDokumentu::SetNotes(const QString& Value) { FFormularzeZUV_Doc->SetNotes(Value); }
+void TVKD5DaneDokumentu::SetNotes(const QString& Value)
+{
+    FFormularzeZUV_Doc->SetNotes(Value);
+}
 void TVKD5DaneDokumentu::SetTerminatesAmountWithoutDecimal(bool Value)
 {
     FFormularzeZUV_Doc->SetTerminatesAmountWithoutDecimal(Value);
 }
-void TVKD5DaneDokumentu::SetThousadChar(QChar Value) { FFormularzeZUV_Doc->SetThousandSeparator(Value); }
-void TVKD5DaneDokumentu::SetUpperCaseOutputText(bool Value) { FFormularzeZUV_Doc->SetUpperCaseOutputText(Value); }
-void TVKD5DaneDokumentu::SetUseThousandChar(bool Value) { FFormularzeZUV_Doc->SetUseThousandsSeparator(Value); }
-QString TVKD5DaneDokumentu::GetAlias() { return FAlias.isEmpty() ? FFormularzeZUV_Doc->GetAlias() : FAlias; }
+void TVKD5DaneDokumentu::SetThousadChar(QChar Value)
+{
+    FFormularzeZUV_Doc->SetThousandSeparator(Value);
+}
+void TVKD5DaneDokumentu::SetUpperCaseOutputText(bool Value)
+{
+    FFormularzeZUV_Doc->SetUpperCaseOutputText(Value);
+}
+void TVKD5DaneDokumentu::SetUseThousandChar(bool Value)
+{
+    FFormularzeZUV_Doc->SetUseThousandsSeparator(Value);
+}
+QString TVKD5DaneDokumentu::GetAlias()
+{
+    return FAlias.isEmpty() ? FFormularzeZUV_Doc->GetAlias() : FAlias;
+}
 void TVKD5DaneDokumentu::SetAlias(const QString& Value)
 {
     FAlias = Value;
@@ -320,10 +416,22 @@ bool TVKD5DaneDokumentu::GetSaveQueryRequired()
     UpdateBeforeSave();
     return FSaveQueryRequired || UserCaptionReal().isEmpty();
 }
-void TVKD5DaneDokumentu::UpdateBeforeClose() { FFormularzeZUV_Doc->UpdateBeforeClose(); }
-void TVKD5DaneDokumentu::UpdateBeforeSave() { FFormularzeZUV_Doc->UpdateBeforeSave(); }
-void TVKD5DaneDokumentu::SetTrwaWpisywanieDanych(bool Value) { FFormularzeZUV_Doc->SetTrwaWpisywanieDanych(Value); }
-bool TVKD5DaneDokumentu::GetTrwaWpisywanieDanych() { return FFormularzeZUV_Doc->GetTrwaWpisywanieDanych(); }
+void TVKD5DaneDokumentu::UpdateBeforeClose()
+{
+    FFormularzeZUV_Doc->UpdateBeforeClose();
+}
+void TVKD5DaneDokumentu::UpdateBeforeSave()
+{
+    FFormularzeZUV_Doc->UpdateBeforeSave();
+}
+void TVKD5DaneDokumentu::SetTrwaWpisywanieDanych(bool Value)
+{
+    FFormularzeZUV_Doc->SetTrwaWpisywanieDanych(Value);
+}
+bool TVKD5DaneDokumentu::GetTrwaWpisywanieDanych()
+{
+    return FFormularzeZUV_Doc->GetTrwaWpisywanieDanych();
+}
 
 // --- the text form --------------------------------------------------------------------------
 
@@ -384,7 +492,8 @@ void TVKD5DaneDokumentu::AddHideError(const QString& ErrorID)
 
 void TVKD5DaneDokumentu::RemoveHideError(const QString& ErrorID)
 {
-    if (IntfPtr<interfaces::IGlobalnaListaUkrytychBledow> global = GlobalHiddenErrors(); global && global->Remove(ErrorID))
+    if (IntfPtr<interfaces::IGlobalnaListaUkrytychBledow> global = GlobalHiddenErrors();
+        global && global->Remove(ErrorID))
         return;
     const int index = FHideErrorList->IndexOf(ErrorID);
     if (index >= 0) {
@@ -397,7 +506,8 @@ QString TVKD5DaneDokumentu::GetHideErrorList(bool noGlobal)
 {
     QString result;
     if (!noGlobal)
-        if (IntfPtr<interfaces::IGlobalnaListaUkrytychBledow> global = GlobalHiddenErrors(); global && global->Count() > 0)
+        if (IntfPtr<interfaces::IGlobalnaListaUkrytychBledow> global = GlobalHiddenErrors();
+            global && global->Count() > 0)
             result = global->GetAsText();
     const QString own = FHideErrorList->Count() > 0 ? FHideErrorList->Text() : QString();
     if (!result.isEmpty() && !own.isEmpty() && !result.endsWith(QStringLiteral("\r\n")))
@@ -438,9 +548,18 @@ void TVKD5DaneDokumentu::SetIDList(std::unique_ptr<platform::TStringList>& AList
     SetIsModified(true);
 }
 
-QString TVKD5DaneDokumentu::GetParentDataDocsID() { return FParentDataDocsID ? FParentDataDocsID->DelimitedText() : QString(); }
-QString TVKD5DaneDokumentu::GetChildDataDocsID() { return FChildDataDocsID ? FChildDataDocsID->DelimitedText() : QString(); }
-void TVKD5DaneDokumentu::SetParentDataDocsID(const QString& Value) { SetIDList(FParentDataDocsID, Value, false); }
+QString TVKD5DaneDokumentu::GetParentDataDocsID()
+{
+    return FParentDataDocsID ? FParentDataDocsID->DelimitedText() : QString();
+}
+QString TVKD5DaneDokumentu::GetChildDataDocsID()
+{
+    return FChildDataDocsID ? FChildDataDocsID->DelimitedText() : QString();
+}
+void TVKD5DaneDokumentu::SetParentDataDocsID(const QString& Value)
+{
+    SetIDList(FParentDataDocsID, Value, false);
+}
 void TVKD5DaneDokumentu::SetChildDataDocsID(const QString& Value)
 {
     // A document whose engine lists child documents keeps no list of its own.

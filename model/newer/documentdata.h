@@ -19,7 +19,7 @@ class IDataFormRW;
 class IFormularzeZUV_DataField;
 class IFormularzeZUV_Doc;
 class IOnGetDataStream;
-}
+} // namespace interfaces
 namespace platform {
 class TStringList;
 }
@@ -36,8 +36,8 @@ public:
     using FieldPtr = platform::IntfPtr<interfaces::IFormularzeZUV_DataField>;
 
     virtual void AddHideError(const QString& ErrorID) = 0;
-    virtual void Calculate(interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly,
-                           bool CheckingDetailed, bool FormatOnly, bool FullCalc) = 0;
+    virtual void Calculate(interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
+                           bool FormatOnly, bool FullCalc) = 0;
     virtual void ClearData() = 0;
     virtual platform::IntfPtr<IVKD5NotesList> CreateNotesList(const QStringList& ASymbols, bool AWithNotes) = 0;
     virtual FieldPtr DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists) = 0;
@@ -160,7 +160,8 @@ public:
     bool GetAlwaysNullVisibleInCurrencyResult() override;
     bool GetAlwaysNullVisibleInNumbersResult() override;
     bool GetZakKwotBezDec() override;
-    QString GetAsString(const QStringList& OnlyDataLinkSectionsID, const QStringList& ExcludeDataLinkSectionsID) override;
+    QString GetAsString(const QStringList& OnlyDataLinkSectionsID,
+                        const QStringList& ExcludeDataLinkSectionsID) override;
     bool GetAsDataRW(interfaces::IDataFormRW* ARecord, bool ASysFormat, const QStringList& OnlyDataLinkSectionsID,
                      const QStringList& ExcludeDataLinkSectionsID) override;
     bool GetCrossedFieldsBlank() override;

@@ -27,7 +27,7 @@ T* ObjectAs(I* intf)
     if constexpr (requires { intf->MainObject(); })
         return CachedCast<T>(intf->MainObject());
     else
-        return CachedCast<T>(intf);  // the marker interfaces of composites
+        return CachedCast<T>(intf); // the marker interfaces of composites
 }
 template <class T, class I>
 T* ObjectAs(const platform::IntfPtr<I>& intf)
@@ -59,8 +59,7 @@ public:
 };
 
 class TVKD5InterfacedObject : public core::TTarn2LIBInterfacedObjectForStructureXML
-{
-};
+{ };
 
 // Every definition element: an ID read from the "ID" attribute (0 = none).
 class TVKD5ElementFormularza : public core::ImplementsStructureXML<TVKD5InterfacedObject, IVKD5ElementFormularza>
@@ -114,7 +113,7 @@ private:
 class TElementList
 {
 public:
-    explicit TElementList(core::TTarn2LIBInterfacedObjectForStructureXML* AOwner) : FOwner(AOwner) {}
+    explicit TElementList(core::TTarn2LIBInterfacedObjectForStructureXML* AOwner) : FOwner(AOwner) { }
     // Clears the parent link of every child; children referenced elsewhere live on.
     ~TElementList();
 
@@ -144,7 +143,7 @@ private:
 class TVKD5ElementZlozony : public ImplementsElement<TVKD5ElementFormularza, IVKD5ElementZlozony>
 {
 public:
-    TVKD5ElementZlozony() : FListaElementow(this) {}
+    TVKD5ElementZlozony() : FListaElementow(this) { }
 
     int32_t AddElement(StructureXML* AElement, const QString& AXMLName) override;
     platform::IntfPtr<IVKD5ElementFormularza> FindByID(int32_t AID) override;

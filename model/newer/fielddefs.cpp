@@ -48,7 +48,7 @@ int32_t TVKD5DefinicjaPolaDanych::AddElement(StructureXML* AElement, const QStri
     };
     const TextName texts[] = {
         {u"SV", u"SYMBOLVISIBLE", &FSymbolForUser},   {u"TV", u"TEXTVISIBLE", &FDefaultText},
-        {u"CP", u"CAPTION", &FCaptionForUser},       {u"LS", u"DATALINKSYMBOLS", &FDataLinkSymbols},
+        {u"CP", u"CAPTION", &FCaptionForUser},        {u"LS", u"DATALINKSYMBOLS", &FDataLinkSymbols},
         {u"DS", u"DATASECTION", &FDataSectionSymbol},
     };
     QString text;

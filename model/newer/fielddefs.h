@@ -83,7 +83,7 @@ private:
     static constexpr size_t kLinkedScanLimit = 16;
 
     std::vector<platform::IntfPtr<IVKD5ElementFormularza>> FListaSkojarzonychElementow;
-    QHash<const platform::TObject*, int32_t> FLinked;  // empty up to kLinkedScanLimit
+    QHash<const platform::TObject*, int32_t> FLinked; // empty up to kLinkedScanLimit
     bool FNoEdit = false;
     QString FSymbol;
     QString FSymbolForUser;
@@ -108,7 +108,7 @@ private:
 // The display settings that the float and currency fields share.
 struct TVKD5NumberSettings
 {
-    int32_t Dec = 0;  // decimal places
+    int32_t Dec = 0; // decimal places
     QString DecimalChar;
     double Round = 0;
     TVKD5RoundType RoundType = rt_Nearest;

@@ -11,7 +11,7 @@
 namespace interfaces {
 class IEditingSettings;
 class IFormularzeZUV_DataField;
-}
+} // namespace interfaces
 
 namespace model {
 

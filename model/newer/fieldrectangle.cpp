@@ -47,8 +47,7 @@ void TVKD5FieldRectangle::SetRect(const TRect& r)
 
 bool TVKD5FieldRectangle::IsDefinicjaRamkiPodpol(IFormularzeZUV_DataField* ADataField)
 {
-    return FIDDefinicjiRamkiPodpol != 0
-        || (ADataField && ADataField->SubFieldCount(false) > 0 && FDefinicjaPolaDanych);
+    return FIDDefinicjiRamkiPodpol != 0 || (ADataField && ADataField->SubFieldCount(false) > 0 && FDefinicjaPolaDanych);
 }
 
 // --- the sub-field frame ----------------------------------------------------------------
@@ -113,8 +112,7 @@ public:
                           TVKD5DefinicjaRysunkuFormularza& ADrawing, TVKD5DefinicjaPolDanych& AFields,
                           interfaces::IVKD5TempCanvas& ACanvas)
         : owner(AOwner), definition(ADefinition), drawing(ADrawing), fields(AFields), canvas(ACanvas)
-    {
-    }
+    { }
 
     IntfPtr<IVKD5ElementGraficznyZlozony> Build(IFormularzeZUV_DataField* ADataField);
 
@@ -342,8 +340,8 @@ void TSubFieldFrameBuilder::MakeCheckBox(TVKD5DefinicjaPolaDanych* def, int32_t 
         box = {kX, top, kX + 400, top + 400};
     }
 
-    auto* rectangle = core::New<TVKD5FieldRectangle>(TPoints{{box.Left, box.Top}, {box.Right, box.Bottom}},
-                                                     nullptr, nullptr);
+    auto* rectangle =
+        core::New<TVKD5FieldRectangle>(TPoints{{box.Left, box.Top}, {box.Right, box.Bottom}}, nullptr, nullptr);
     MakeFrameElement(rectangle, def, QString());
     rectangle->FIDDefinicjiRamkiPodpol = 0;
     rectangle->SetFieldSymbol(def->Symbol());
@@ -363,9 +361,9 @@ void TSubFieldFrameBuilder::MakeCheckBox(TVKD5DefinicjaPolaDanych* def, int32_t 
         tickPen = MakePen(TVKD5PenStyles(StyleBit(psSolid)), 10);
     MakeFrameElement(core::New<TVKD5PolyLine>(TPoints{first, second}, tickPen.Get(), nullptr), def,
                      QStringLiteral("1"));
-    MakeFrameElement(core::New<TVKD5PolyLine>(TPoints{{second.X, first.Y}, {first.X, second.Y}}, tickPen.Get(),
-                                              nullptr),
-                     def, QStringLiteral("1"));
+    MakeFrameElement(
+        core::New<TVKD5PolyLine>(TPoints{{second.X, first.Y}, {first.X, second.Y}}, tickPen.Get(), nullptr), def,
+        QStringLiteral("1"));
 }
 
 void TSubFieldFrameBuilder::SubField(IFormularzeZUV_DataField* s)
@@ -461,8 +459,8 @@ IntfPtr<IVKD5ElementGraficznyZlozony> TSubFieldFrameBuilder::Build(IFormularzeZU
     return frameRef;
 }
 
-IntfPtr<IVKD5ElementGraficznyZlozony> TVKD5FieldRectangle::GetDefinicjaRamkiPodpol(
-    IFormularzeZUV_DataField* ADataField, interfaces::IVKD5TempCanvas* ACanvas)
+IntfPtr<IVKD5ElementGraficznyZlozony> TVKD5FieldRectangle::GetDefinicjaRamkiPodpol(IFormularzeZUV_DataField* ADataField,
+                                                                                   interfaces::IVKD5TempCanvas* ACanvas)
 {
     TVKD5DefinicjaFormularza* definition = DefinicjaFormularza();
     if (!definition)

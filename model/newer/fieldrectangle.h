@@ -10,7 +10,7 @@
 namespace interfaces {
 class IFormularzeZUV_DataField;
 class IVKD5TempCanvas;
-}
+} // namespace interfaces
 
 namespace model {
 
@@ -43,8 +43,8 @@ public:
     // Builds (again) the sub-field frame for the engine field: a composite element
     // in the form drawing listing the sub-fields with their captions and graphics,
     // and a field definition per sub-field. None when the field has no sub-fields.
-    platform::IntfPtr<IVKD5ElementGraficznyZlozony> GetDefinicjaRamkiPodpol(
-        interfaces::IFormularzeZUV_DataField* ADataField, interfaces::IVKD5TempCanvas* ACanvas);
+    platform::IntfPtr<IVKD5ElementGraficznyZlozony>
+    GetDefinicjaRamkiPodpol(interfaces::IFormularzeZUV_DataField* ADataField, interfaces::IVKD5TempCanvas* ACanvas);
 
     // The IVKD5ElementGraficzny operations of the second copy that IVKD5FieldRectangle
     // brings.

@@ -299,7 +299,7 @@ QString TVKD5DefinicjaFormularza::GetHeaderCaptionForErr()
 {
     if (!FFamilyShortCaption.isEmpty())
         return u'[' + FFamilyShortCaption + u']';
-    const qsizetype p = FShortCaption.indexOf(u'(') + 1;  // 1-based, 0 for none
+    const qsizetype p = FShortCaption.indexOf(u'(') + 1; // 1-based, 0 for none
     if (p > 2)
         return u'[' + FShortCaption.left(p - 1) + u']';
     return u'[' + FShortCaption + u']';
@@ -402,7 +402,7 @@ void TVKD5DefinicjaPolDanych::Forget(StructureXML* AElement)
 {
     auto* field = CachedCast<TVKD5DefinicjaPolaDanych>(ElementObject(AElement));
     if (field && FIndexValid && FBySymbol.value(field->Symbol(), nullptr) == field)
-        FIndexValid = false;  // a later definition of the same symbol may answer now
+        FIndexValid = false; // a later definition of the same symbol may answer now
 }
 
 void TVKD5DefinicjaPolDanych::RemoveBySymbol(const QString& ASymbol)

@@ -134,8 +134,7 @@ private:
 };
 
 // The form drawing: figures and page drawings, and the form's distinct layers.
-class TVKD5DefinicjaRysunkuFormularza
-    : public ImplementsComposite<TVKD5ElementZlozony, IVKD5DefinicjaRysunkuFormularza>
+class TVKD5DefinicjaRysunkuFormularza : public ImplementsComposite<TVKD5ElementZlozony, IVKD5DefinicjaRysunkuFormularza>
 {
 public:
     int32_t AddElement(StructureXML* AElement, const QString& AXMLName) override;

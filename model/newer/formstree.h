@@ -14,7 +14,7 @@
 namespace interfaces {
 class IFormParam_ver1_0;
 class IMainVovuVOZOvi_ver1_0;
-}
+} // namespace interfaces
 
 namespace model {
 

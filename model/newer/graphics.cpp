@@ -187,8 +187,13 @@ int32_t TVKD5Font::AddElement(StructureXML* AElement, const QString& AXMLName)
     if (Named(AXMLName, {u"S", u"STYLE"})) {
         uint32_t style = FStyle;
         const int32_t result = ReadStyle(AElement, 0xFF,
-                                         {{u"B", fsBold}, {u"BOLD", fsBold}, {u"I", fsItalic}, {u"ITALIC", fsItalic},
-                                          {u"U", fsUnderline}, {u"UNDERLINE", fsUnderline}, {u"SO", fsStrikeOut},
+                                         {{u"B", fsBold},
+                                          {u"BOLD", fsBold},
+                                          {u"I", fsItalic},
+                                          {u"ITALIC", fsItalic},
+                                          {u"U", fsUnderline},
+                                          {u"UNDERLINE", fsUnderline},
+                                          {u"SO", fsStrikeOut},
                                           {u"STRIKEOUT", fsStrikeOut}},
                                          style);
         FStyle = TVKD5FontStyles(style);
@@ -206,13 +211,20 @@ int32_t TVKD5Pen::AddElement(StructureXML* AElement, const QString& AXMLName)
         return HolderInteger(AElement, number) ? (FColor = uint32_t(number), 0) : -1;
     if (Named(AXMLName, {u"S", u"STYLE"})) {
         uint32_t style = FStyle;
-        const int32_t result = ReadStyle(
-            AElement, 0xFFFF,
-            {{u"SOLID", psSolid}, {u"CLEAR", psClear}, {u"DOT", psDot}, {u"DASH", psDash}, {u"DASHDOT", psDashDot},
-             {u"DASHDOTDOT", psDashDotDot}, {u"JOINROUND", psJOIN_ROUND}, {u"JOINMITTER", psJOIN_MITER},
-             {u"JOINBEVEL", psJOIN_BEVEL}, {u"ENDCAPROUND", psENDCAP_ROUND}, {u"ENDCAPSQUARE", psENDCAP_SQUARE},
-             {u"ENDCAPFLAT", psENDCAP_FLAT}},
-            style);
+        const int32_t result = ReadStyle(AElement, 0xFFFF,
+                                         {{u"SOLID", psSolid},
+                                          {u"CLEAR", psClear},
+                                          {u"DOT", psDot},
+                                          {u"DASH", psDash},
+                                          {u"DASHDOT", psDashDot},
+                                          {u"DASHDOTDOT", psDashDotDot},
+                                          {u"JOINROUND", psJOIN_ROUND},
+                                          {u"JOINMITTER", psJOIN_MITER},
+                                          {u"JOINBEVEL", psJOIN_BEVEL},
+                                          {u"ENDCAPROUND", psENDCAP_ROUND},
+                                          {u"ENDCAPSQUARE", psENDCAP_SQUARE},
+                                          {u"ENDCAPFLAT", psENDCAP_FLAT}},
+                                         style);
         FStyle = TVKD5PenStyles(style);
         return result;
     }
@@ -489,10 +501,8 @@ TRect TVKD5ElementGraficznyZlozony::GetRect(bool Useangle)
 }
 
 TVKD5DefinicjaRysunkuStrony::TVKD5DefinicjaRysunkuStrony()
-    : FMargin(core::New<core::TTarn2LIBPoint>())
-    , FMarginForDualMode(core::New<core::TTarn2LIBPoint>())
-{
-}
+    : FMargin(core::New<core::TTarn2LIBPoint>()), FMarginForDualMode(core::New<core::TTarn2LIBPoint>())
+{ }
 
 int32_t TVKD5DefinicjaRysunkuStrony::AddElement(StructureXML* AElement, const QString& AXMLName)
 {
@@ -573,10 +583,8 @@ TRect TVKD5Draw::GetRect(bool Useangle)
     return TurnedIf(TwoPointRect(), Useangle, FAngle);
 }
 
-TVKD5PolyPolygon::TVKD5PolyPolygon()
-    : FElementsCount(core::New<core::TTarn2LIBIntegerDynArray>())
-{
-}
+TVKD5PolyPolygon::TVKD5PolyPolygon() : FElementsCount(core::New<core::TTarn2LIBIntegerDynArray>())
+{ }
 
 int32_t TVKD5PolyPolygon::AddElement(StructureXML* AElement, const QString& AXMLName)
 {
@@ -732,9 +740,12 @@ int32_t TVKD5MemoLabel::AddElement(StructureXML* AElement, const QString& AXMLNa
         int32_t* target;
     };
     const IntegerName integers[] = {
-        {u"AE", u"ANGLE", &FAngle},           {u"FH", u"FONTHEIGHT", &FFontHeight},
-        {u"LC", u"LINESCOUNT", &FLinesCount}, {u"MXL", u"MAXLINES", &FMaxLines},
-        {u"MXC", u"MAXCHARS", &FMaxChars},    {u"MGL", u"MARGINLEFT", &FMarginLeft},
+        {u"AE", u"ANGLE", &FAngle},
+        {u"FH", u"FONTHEIGHT", &FFontHeight},
+        {u"LC", u"LINESCOUNT", &FLinesCount},
+        {u"MXL", u"MAXLINES", &FMaxLines},
+        {u"MXC", u"MAXCHARS", &FMaxChars},
+        {u"MGL", u"MARGINLEFT", &FMarginLeft},
         {u"MGR", u"MARGINRIGHT", &FMarginRight},
     };
     for (const IntegerName& n : integers)

@@ -15,11 +15,31 @@ class TStringList;
 namespace model {
 
 enum TVKD5PenStyle : uint8_t {
-    psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psGEOMETRIC, psCOSMETIC,
-    psENDCAP_ROUND, psENDCAP_SQUARE, psENDCAP_FLAT, psJOIN_BEVEL, psJOIN_MITER, psJOIN_ROUND,
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame,
+    psGEOMETRIC,
+    psCOSMETIC,
+    psENDCAP_ROUND,
+    psENDCAP_SQUARE,
+    psENDCAP_FLAT,
+    psJOIN_BEVEL,
+    psJOIN_MITER,
+    psJOIN_ROUND,
 };
 enum TVKD5BrushStyle : uint8_t {
-    bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross,
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross,
 };
 enum TVKD5FontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 enum TVKD5LabelAlign : uint8_t { la_Left, la_Right, la_Center, la_Justify, la_Decimal };
@@ -29,7 +49,10 @@ enum TVKD5LabelMarginType : uint8_t { lmt_Float, lmt_Fixed };
 using TVKD5PenStyles = uint16_t;
 using TVKD5BrushStyles = uint8_t;
 using TVKD5FontStyles = uint8_t;
-constexpr uint32_t StyleBit(int ordinal) { return 1u << ordinal; }
+constexpr uint32_t StyleBit(int ordinal)
+{
+    return 1u << ordinal;
+}
 
 class TVKD5Font : public ImplementsElement<TVKD5AtrybutGraficzny, IVKD5Font>
 {
@@ -154,7 +177,7 @@ class TVKD5ElementGraficznyZlozony
 {
 public:
     TVKD5ElementGraficzny* NewInstance() const override { return core::New<TVKD5ElementGraficznyZlozony>(); }
-    TVKD5ElementGraficznyZlozony() : FListaElementow(this) {}
+    TVKD5ElementGraficznyZlozony() : FListaElementow(this) { }
 
     int32_t AddElement(StructureXML* AElement, const QString& AXMLName) override;
     int32_t InsertElement(StructureXML* AElement, int32_t Index) override;
@@ -178,7 +201,8 @@ public:
     TVKD5ElementGraficzny* NewInstance() const override { return core::New<TVKD5Figure>(); }
 };
 
-class TVKD5DefinicjaRysunkuStrony : public platform::Implements<TVKD5ElementGraficznyZlozony, IVKD5DefinicjaRysunkuStrony>
+class TVKD5DefinicjaRysunkuStrony
+    : public platform::Implements<TVKD5ElementGraficznyZlozony, IVKD5DefinicjaRysunkuStrony>
 {
 public:
     TVKD5ElementGraficzny* NewInstance() const override { return core::New<TVKD5DefinicjaRysunkuStrony>(); }
@@ -256,8 +280,8 @@ class TVKD5Ellipse : public TVKD5ElementGraficzny
 {
 public:
     TVKD5ElementGraficzny* NewInstance() const override { return core::New<TVKD5Ellipse>(); }
-    using TVKD5ElementGraficzny::TVKD5ElementGraficzny;
     using TVKD5ElementGraficzny::GetRect;
+    using TVKD5ElementGraficzny::TVKD5ElementGraficzny;
     core::TRect GetRect() override { return TwoPointRect(); }
 };
 

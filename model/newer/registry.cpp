@@ -89,8 +89,7 @@ IntfPtr<IVKD5DefinicjaFormularza> GetFormDefinition(interfaces::IFormParam_ver1_
     // The shared parser lets go of the parsed tree.
     try {
         parser->SetXML(QString());
-    } catch (const platform::Exception&) {
-    }
+    } catch (const platform::Exception&) { }
     if (auto* def = ObjectAs<TVKD5DefinicjaFormularza>(result)) {
         def->SetDefinitionByXML(text);
         def->SetFormZUV_Param(AFormParam);

@@ -9,7 +9,7 @@
 namespace interfaces {
 class IFormParam_ver1_0;
 class IFormularzeZUV_Doc;
-}
+} // namespace interfaces
 namespace core {
 class TListVersions;
 }

@@ -42,7 +42,8 @@ TTarn2LibXMLStructureNode* Element(TTarn2LibXMLStructureNode* parent, const Name
 }
 
 template <class T>
-void Values(TTarn2LibXMLStructureNode* parent, std::initializer_list<std::pair<Names, std::pair<int32_t, int32_t>>> values)
+void Values(TTarn2LibXMLStructureNode* parent,
+            std::initializer_list<std::pair<Names, std::pair<int32_t, int32_t>>> values)
 {
     for (const auto& [names, range] : values)
         parent->AddXMLStructureNode(CreateStructureXML<T>, names, range.first, range.second);
@@ -70,8 +71,11 @@ void Filters(TTarn2LibXMLStructureNode* node)
 // Number settings of the float and currency fields.
 void NumberValues(TTarn2LibXMLStructureNode* node)
 {
-    Values<Double>(node, {{{"VALUE", "V"}, kOptional}, {{"MIN", "N"}, kOptional}, {{"MAX", "X"}, kOptional},
-                          {{"ROUND", "R"}, kOptional}});
+    Values<Double>(node,
+                   {{{"VALUE", "V"}, kOptional},
+                    {{"MIN", "N"}, kOptional},
+                    {{"MAX", "X"}, kOptional},
+                    {{"ROUND", "R"}, kOptional}});
     Values<Integer>(node, {{{"DEC", "D"}, kOptional}, {{"ROUNDTYPE", "RT"}, kOptional}});
     Values<String>(node, {{{"THOUSANDCHAR", "TC"}, kOptional}, {{"DECCHAR", "DC"}, kOptional}});
 }
@@ -174,20 +178,31 @@ void RegisterGraphicElementsSchema(TTarn2LibXMLStructureNode* ANode)
 
     auto* memo = Element<TVKD5MemoLabel>(ANode, {"MEMOLABEL", "ML"}, 0, 0);
     Values<PointList>(memo, {{{"RECT", "R"}, kRequired}});
-    Values<String>(memo, {{{"TEXT", "TX"}, kOptional}, {{"ALIGN", "AL"}, kOptional},
-                          {{"MARGINLEFTTYPE", "MGLT"}, kOptional}, {{"MARGINRIGHTTYPE", "MGRT"}, kOptional},
-                          {{"DECCHAR", "DC"}, kOptional}});
-    Values<Integer>(memo, {{{"ANGLE", "AE"}, kOptional}, {{"LINESCOUNT", "LC"}, kOptional},
-                           {{"MAXLINES", "MXL"}, kOptional}, {{"MAXCHARS", "MXC"}, kOptional},
-                           {{"MARGINLEFT", "MGL"}, kOptional}, {{"MARGINRIGHT", "MGR"}, kOptional}});
+    Values<String>(memo,
+                   {{{"TEXT", "TX"}, kOptional},
+                    {{"ALIGN", "AL"}, kOptional},
+                    {{"MARGINLEFTTYPE", "MGLT"}, kOptional},
+                    {{"MARGINRIGHTTYPE", "MGRT"}, kOptional},
+                    {{"DECCHAR", "DC"}, kOptional}});
+    Values<Integer>(memo,
+                    {{{"ANGLE", "AE"}, kOptional},
+                     {{"LINESCOUNT", "LC"}, kOptional},
+                     {{"MAXLINES", "MXL"}, kOptional},
+                     {{"MAXCHARS", "MXC"}, kOptional},
+                     {{"MARGINLEFT", "MGL"}, kOptional},
+                     {{"MARGINRIGHT", "MGR"}, kOptional}});
     Filters(memo);
 }
 
 void RegisterDataFieldCommonSchema(TTarn2LibXMLStructureNode* ANode)
 {
-    Values<String>(ANode, {{{"SYMBOL", "S"}, kOptional}, {{"SYMBOLVISIBLE", "SV"}, kAny}, {{"TEXTVISIBLE", "TV"}, kAny},
-                           {{"CAPTION", "CP"}, kAny}, {{"DATALINKSYMBOLS", "LS"}, kAny},
-                           {{"DATASECTION", "DS"}, kAny}});
+    Values<String>(ANode,
+                   {{{"SYMBOL", "S"}, kOptional},
+                    {{"SYMBOLVISIBLE", "SV"}, kAny},
+                    {{"TEXTVISIBLE", "TV"}, kAny},
+                    {{"CAPTION", "CP"}, kAny},
+                    {{"DATALINKSYMBOLS", "LS"}, kAny},
+                    {{"DATASECTION", "DS"}, kAny}});
     Values<Integers>(ANode, {{{"GRAPHICID", "GID"}, kAny}});
     Values<Boolean>(ANode, {{{"NOEDIT", "NE"}, kAny}});
 }
@@ -197,18 +212,23 @@ void RegisterDefinitionSchema()
     if (core::TTarn2LibXMLStructure* global = core::GlobalXMLStructure();
         global && global->FindXMLName(QStringLiteral("FORMULDEFINITION")))
         return;
-    TTarn2LibXMLStructureNode* root = core::RegisterXMLStructureNode(
-        CreateStructureXML<TVKD5DefinicjaFormularza>, Names{"FORMULDEFINITION", "FDEF"}, 1, 1);
+    TTarn2LibXMLStructureNode* root = core::RegisterXMLStructureNode(CreateStructureXML<TVKD5DefinicjaFormularza>,
+                                                                     Names{"FORMULDEFINITION", "FDEF"}, 1, 1);
     root->AddXMLAttribute(Names{"S", "SYMBOL"}, {kVarString}, 1, 1);
     root->AddXMLAttribute(Names{"V", "VERSION"}, {kVarString}, 0, 1);
     root->AddXMLAttribute(Names{"ID"}, {kVarInteger}, 0, 1);
 
-    Values<String>(root, {{{"DECIMALCHAR", "DC"}, kRequired}, {{"THOUSANDCHAR", "TC"}, kRequired},
-                          {{"DATECHAR", "DTC"}, kRequired}, {{"DATEFORMAT", "DTF"}, kRequired},
-                          {{"FORMULCAPTION", "C"}, kOptional}, {{"FORMULSHORTCAPTION", "SC"}, kOptional},
-                          {{"FORMULFAMILYSHORTCAPTION", "FFSC"}, kOptional},
-                          {{"FORMULFAMILYSYMBOL", "FFS"}, kOptional}, {{"DEFPAGESNUM", "DP"}, kOptional},
-                          {{"DEFPAGESNUMDUALMODE", "DPL"}, kAny}});
+    Values<String>(root,
+                   {{{"DECIMALCHAR", "DC"}, kRequired},
+                    {{"THOUSANDCHAR", "TC"}, kRequired},
+                    {{"DATECHAR", "DTC"}, kRequired},
+                    {{"DATEFORMAT", "DTF"}, kRequired},
+                    {{"FORMULCAPTION", "C"}, kOptional},
+                    {{"FORMULSHORTCAPTION", "SC"}, kOptional},
+                    {{"FORMULFAMILYSHORTCAPTION", "FFSC"}, kOptional},
+                    {{"FORMULFAMILYSYMBOL", "FFS"}, kOptional},
+                    {{"DEFPAGESNUM", "DP"}, kOptional},
+                    {{"DEFPAGESNUMDUALMODE", "DPL"}, kAny}});
     Values<Integer>(root, {{{"FORMULVERSION", "FV"}, kOptional}, {{"TESTVERSION", "TV"}, kOptional}});
 
     auto* graphics = Element<TVKD5DefinicjaRysunkuFormularza>(root, {"GRAPHICS"}, 0, 1);
@@ -229,8 +249,11 @@ void RegisterDefinitionSchema()
     NumberValues(Element<TVKD5CurrencyField>(fields, {"CURRENCYFIELD", "CF"}, 0, 0));
     NumberValues(Element<TVKD5FloatField>(fields, {"FLOATFIELD", "FF"}, 0, 0));
     auto* ordinal = Element<TVKD5OrdinalField>(fields, {"ORDINALFIELD", "OF"}, 0, 0);
-    Values<Integer>(ordinal, {{{"VALUE", "V"}, kOptional}, {{"MIN", "N"}, kOptional}, {{"MAX", "X"}, kOptional},
-                              {{"ROUND", "R"}, kOptional}});
+    Values<Integer>(ordinal,
+                    {{{"VALUE", "V"}, kOptional},
+                     {{"MIN", "N"}, kOptional},
+                     {{"MAX", "X"}, kOptional},
+                     {{"ROUND", "R"}, kOptional}});
     Values<String>(ordinal, {{{"THOUSANDCHAR", "TC"}, kOptional}});
     auto* date = Element<TVKD5DateField>(fields, {"DATEFIELD", "DF"}, 0, 0);
     Values<DateTime>(date, {{{"VALUE", "V"}, kOptional}, {{"MIN", "N"}, kOptional}, {{"MAX", "X"}, kOptional}});

@@ -3,23 +3,23 @@
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
 
-#include <QFontDatabase>
 #include <QFile>
+#include <QFontDatabase>
 #include <cstdlib>
 
 namespace model {
 
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                  \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                         \
-        return &info;                                                                                            \
+#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
+        return &info;                                                                                                  \
     }
-#define VKD2_GRAPH_IMPL(Cls)                                                                                     \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};               \
-        return &info;                                                                                            \
+#define VKD2_GRAPH_IMPL(Cls)                                                                                           \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
+        return &info;                                                                                                  \
     }
 
 VKD2_ABSTRACT_IMPL(TVKD2CustomLayer)
@@ -35,14 +35,15 @@ VKD2_GRAPH_IMPL(TVKD2InternalFont)
 namespace {
 
 constexpr uint32_t kPenFlags[] = {
-    PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME, PS_GEOMETRIC, PS_COSMETIC,
-    PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT, PS_JOIN_BEVEL, PS_JOIN_MITER, PS_JOIN_ROUND,
+    PS_SOLID,         PS_DASH,        PS_DOT,        PS_DASHDOT,    PS_DASHDOTDOT,
+    PS_NULL,          PS_INSIDEFRAME, PS_GEOMETRIC,  PS_COSMETIC,   PS_ENDCAP_ROUND,
+    PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT, PS_JOIN_BEVEL, PS_JOIN_MITER, PS_JOIN_ROUND,
 };
 
 // Value-name codes of the pen's STYLE (10 on) to members.
 constexpr TVKD2PenStyle kPenValueNames[] = {
-    psSolid, psClear, psDot, psDash, psDashDot, psDashDotDot, psJOIN_ROUND, psJOIN_MITER, psJOIN_BEVEL,
-    psENDCAP_ROUND, psENDCAP_SQUARE, psENDCAP_FLAT,
+    psSolid,      psClear,      psDot,        psDash,         psDashDot,       psDashDotDot,
+    psJOIN_ROUND, psJOIN_MITER, psJOIN_BEVEL, psENDCAP_ROUND, psENDCAP_SQUARE, psENDCAP_FLAT,
 };
 
 struct BrushStyleRow
@@ -51,8 +52,14 @@ struct BrushStyleRow
     uint32_t hatch;
 };
 constexpr BrushStyleRow kBrushStyles[] = {
-    {BS_SOLID, 0},           {BS_NULL, 0},          {BS_HATCHED, HS_HORIZONTAL}, {BS_HATCHED, HS_VERTICAL},
-    {BS_HATCHED, HS_FDIAGONAL}, {BS_HATCHED, HS_BDIAGONAL}, {BS_HATCHED, HS_CROSS},   {BS_HATCHED, HS_DIAGCROSS},
+    {BS_SOLID, 0},
+    {BS_NULL, 0},
+    {BS_HATCHED, HS_HORIZONTAL},
+    {BS_HATCHED, HS_VERTICAL},
+    {BS_HATCHED, HS_FDIAGONAL},
+    {BS_HATCHED, HS_BDIAGONAL},
+    {BS_HATCHED, HS_CROSS},
+    {BS_HATCHED, HS_DIAGCROSS},
 };
 
 constexpr int kValueNameBase = 10;
@@ -447,7 +454,7 @@ void TVKD2InternalFont::SetLogFont(const TLogFontW& v)
     FLogFont = v;
     const QString face = QString::fromUtf16(v.lfFaceName.data()).toUpper();
     if (face == QLatin1String(LogoFontFamily)) {
-        FLogFont.lfCharSet = 1;  // DEFAULT_CHARSET
+        FLogFont.lfCharSet = 1; // DEFAULT_CHARSET
         RegisterLogoFont();
     }
 }

@@ -10,11 +10,27 @@ namespace model {
 
 // Pen style members; the set is held in 16 bits (bit n = member n).
 enum TVKD2PenStyle : uint8_t {
-    psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psGEOMETRIC, psCOSMETIC,
-    psENDCAP_ROUND, psENDCAP_SQUARE, psENDCAP_FLAT, psJOIN_BEVEL, psJOIN_MITER, psJOIN_ROUND,
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame,
+    psGEOMETRIC,
+    psCOSMETIC,
+    psENDCAP_ROUND,
+    psENDCAP_SQUARE,
+    psENDCAP_FLAT,
+    psJOIN_BEVEL,
+    psJOIN_MITER,
+    psJOIN_ROUND,
 };
 using TVKD2PenStyles = uint16_t;
-constexpr TVKD2PenStyles PenStyleBit(TVKD2PenStyle s) { return TVKD2PenStyles(1u << s); }
+constexpr TVKD2PenStyles PenStyleBit(TVKD2PenStyle s)
+{
+    return TVKD2PenStyles(1u << s);
+}
 // The Windows flag of each member.
 uint32_t PenStyleFlag(TVKD2PenStyle s);
 // LOGBRUSH style and hatch of a brush style number 0 to 7 (solid for others).

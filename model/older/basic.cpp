@@ -35,14 +35,16 @@ TVKD2BasicClass TVKD2Basic::StaticClass()
     return &kBasicClass;
 }
 
-void TVKD2Basic::AddErr(const QString&) {}
+void TVKD2Basic::AddErr(const QString&)
+{ }
 
 bool TVKD2Basic::AddParamValues(const QString&, const TVariants&)
 {
     return true;
 }
 
-void TVKD2Basic::Clear() {}
+void TVKD2Basic::Clear()
+{ }
 
 bool TVKD2Basic::GetParamValues(int, QString&, TVariants& Values, bool&)
 {
@@ -107,9 +109,11 @@ bool TVKD2Basic::LoadParamsFromNode(const TXMLNode& XMLNode, TVKD2ClassesRegiste
     return true;
 }
 
-void TVKD2Basic::SaveToStrings(platform::TStringList&, bool, bool) {}
+void TVKD2Basic::SaveToStrings(platform::TStringList&, bool, bool)
+{ }
 
-void TVKD2Basic::SetResInstance(uintptr_t) {}
+void TVKD2Basic::SetResInstance(uintptr_t)
+{ }
 
 int TVKD2Basic::_AddRef()
 {
@@ -165,8 +169,7 @@ bool TVKD2IDBasic::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& Actua
 // ---------------------------------------------------------------------------
 // TVKD2BasicComponent
 
-TVKD2BasicComponent::TVKD2BasicComponent(TVKD2BasicComponent* AOwner)
-    : FOwner(AOwner)
+TVKD2BasicComponent::TVKD2BasicComponent(TVKD2BasicComponent* AOwner) : FOwner(AOwner)
 {
     if (FOwner)
         FOwner->FComponents.push_back(this);
@@ -262,10 +265,8 @@ void TVKD2BasicComponent::RemoveFreeNotification(TVKD2BasicComponent* AComponent
 // TVKD2BasicManager
 
 TVKD2BasicManager::TVKD2BasicManager(TVKD2BasicComponent* AOwner)
-    : TVKD2BasicComponent(AOwner)
-    , FErrors(std::make_unique<platform::TStringList>())
-{
-}
+    : TVKD2BasicComponent(AOwner), FErrors(std::make_unique<platform::TStringList>())
+{ }
 
 TVKD2BasicManager::~TVKD2BasicManager() = default;
 
@@ -292,6 +293,7 @@ void TVKD2BasicManager::RegisterID(int AID)
         FMaxID = AID;
 }
 
-void TVKD2BasicManager::UpdateMaxID() {}
+void TVKD2BasicManager::UpdateMaxID()
+{ }
 
 } // namespace model

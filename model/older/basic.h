@@ -119,8 +119,8 @@ enum TComponentStateBit : uint32_t {
 using TComponentState = uint32_t;
 
 class TVKD2BasicComponent;
-using TVKD2NotificationEvent
-    = std::function<void(platform::TObject* Sender, TVKD2BasicComponent* AComponent, TOperation Operation)>;
+using TVKD2NotificationEvent =
+    std::function<void(platform::TObject* Sender, TVKD2BasicComponent* AComponent, TOperation Operation)>;
 
 // A persistent object with an owner: the owner frees its components when it is
 // freed, and components that asked for it are told when this one goes.

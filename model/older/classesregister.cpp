@@ -3,10 +3,9 @@
 #include "model/older/corrections.h"
 #include "model/older/vocabulary.h"
 
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/diagnostics.h"
-
 
 #include <climits>
 #include <memory>
@@ -108,8 +107,8 @@ void TVKD2ClassesRegister::RegisterValuesKey(TVKD2BasicClass BasicClass, int ID,
         if (it == index.byName.cend())
             continue;
         const int e = it.value();
-        const std::tuple<int, qsizetype, qsizetype> hit{e, cls.RegisteredValues[size_t(e)].ValueKeyNames.indexOf(names[n]),
-                                                        n};
+        const std::tuple<int, qsizetype, qsizetype> hit{
+            e, cls.RegisteredValues[size_t(e)].ValueKeyNames.indexOf(names[n]), n};
         if (hit < conflict)
             conflict = hit;
     }

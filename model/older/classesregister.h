@@ -21,10 +21,10 @@ struct TRegisteredVal
 
 struct TRegisteredClasses
 {
-    QStringList KeyNames;  // upper case, in the order given
+    QStringList KeyNames; // upper case, in the order given
     TVKD2BasicClass BasicClass = nullptr;
     std::vector<TRegisteredVal> RegisteredValues;
-    bool Duplicate = false;  // the class may occur more than once in one text
+    bool Duplicate = false; // the class may occur more than once in one text
 };
 
 // The keyword register: XML element names to classes, and per class its parameter
@@ -65,15 +65,15 @@ public:
 private:
     struct ClassIndex
     {
-        QHash<QString, int> byName;  // entry name -> entry index
-        QHash<int, int> byID;        // entry ID -> first entry with it
+        QHash<QString, int> byName; // entry name -> entry index
+        QHash<int, int> byID; // entry ID -> first entry with it
     };
     const TRegisteredClasses* Find(TVKD2BasicClass BasicClass, const ClassIndex** index = nullptr) const;
 
     std::vector<TRegisteredClasses> FClasses;
     std::vector<ClassIndex> FIndexes;
-    QHash<QString, int> FByName;             // element name -> class index
-    QHash<TVKD2BasicClass, int> FByClass;    // class -> class index
+    QHash<QString, int> FByName; // element name -> class index
+    QHash<TVKD2BasicClass, int> FByClass; // class -> class index
 };
 
 // The three process-wide registers; nil outside StartUpOlderModel..ShutDownOlderModel.

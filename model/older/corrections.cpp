@@ -85,10 +85,8 @@ bool TVKD2CustomFieldCorrect::LoadFromNode(TVKD2XMLParser& XMLParser, const TXML
 // TVKD2CustomFieldsCorrect
 
 TVKD2CustomFieldsCorrect::TVKD2CustomFieldsCorrect(IVKD2GraphDesign* ADesigner)
-    : TVKD2BasicGraphNoAbstract(ADesigner)
-    , FFieldList(new TVKD2BasicGraphList)
-{
-}
+    : TVKD2BasicGraphNoAbstract(ADesigner), FFieldList(new TVKD2BasicGraphList)
+{ }
 
 TVKD2CustomFieldsCorrect::~TVKD2CustomFieldsCorrect()
 {

@@ -186,10 +186,8 @@ bool TVKD2FieldDefinition::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNod
 // ---------------------------------------------------------------------------
 // TVKD2DataFieldsDefinitions
 
-TVKD2DataFieldsDefinitions::TVKD2DataFieldsDefinitions(IVKD2GraphDesign* ADesigner)
-    : TVKD2BasicGraph(ADesigner)
-{
-}
+TVKD2DataFieldsDefinitions::TVKD2DataFieldsDefinitions(IVKD2GraphDesign* ADesigner) : TVKD2BasicGraph(ADesigner)
+{ }
 
 TVKD2DataFieldsDefinitions::~TVKD2DataFieldsDefinitions() = default;
 

@@ -2,8 +2,8 @@
 // The data fields of a form design: each field definition links a field symbol to the
 // IDs of the graphic elements that show it, and the FIELDSDEF section lists the
 // definitions with an index from element ID to field.
-#include "model/older/graph.h"
 #include "model/older/filleddata.h"
+#include "model/older/graph.h"
 
 #include <QHash>
 #include <cstdint>
@@ -99,10 +99,10 @@ public:
     bool CheckPaint(TPaintParams*) override { return false; }
     TPoints GetPoints(TPaintParams*, bool, bool) override { return {}; }
     TRect GetRect(TPaintParams*, bool) override { return {}; }
-    void MovePosition(TPoint) override {}
-    void Paint(TPaintParams*) override {}
-    void Rotate(TPoint, int) override {}
-    void ScaleSize(const TVKD2Scaler&) override {}
+    void MovePosition(TPoint) override { }
+    void Paint(TPaintParams*) override { }
+    void Rotate(TPoint, int) override { }
+    void ScaleSize(const TVKD2Scaler&) override { }
 
 protected:
     // Tells the FIELDSDEF indexes that the links of some definition changed; every
@@ -143,9 +143,9 @@ public:
     TVKD2BasicGraph* GetElements(int) const override { return nullptr; }
     TPoints GetPoints(TPaintParams*, bool, bool) override { return {}; }
     TRect GetRect(TPaintParams*, bool) override { return {}; }
-    void MovePosition(TPoint) override {}
-    void Rotate(TPoint, int) override {}
-    void ScaleSize(const TVKD2Scaler&) override {}
+    void MovePosition(TPoint) override { }
+    void Rotate(TPoint, int) override { }
+    void ScaleSize(const TVKD2Scaler&) override { }
     // Asks every definition for its document text; draws nothing.
     void Paint(TPaintParams* APaintParams) override;
     bool LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& ActualNode) override;

@@ -14,23 +14,23 @@ namespace model {
 
 using platform::Variant;
 
-#define VKD2_FIELD_IMPL(Cls)                                                                                     \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};               \
-        return &info;                                                                                            \
+#define VKD2_FIELD_IMPL(Cls)                                                                                           \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
+        return &info;                                                                                                  \
     }
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                  \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                         \
-        return &info;                                                                                            \
+#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
+        return &info;                                                                                                  \
     }
-#define VKD2_DATA_IMPL(Cls)                                                                                      \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls; }};                       \
-        return &info;                                                                                            \
+#define VKD2_DATA_IMPL(Cls)                                                                                            \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls; }};                               \
+        return &info;                                                                                                  \
     }
 
 VKD2_ABSTRACT_IMPL(TVKD2FieldDef)
@@ -852,7 +852,7 @@ void TVKD2OrdinalData::SetValue(int, const Variant& NewValue)
         try {
             number = NewValue.AsInt64();
         } catch (const platform::Exception&) {
-            return;  // beyond a whole number: ignored as a value of the wrong kind
+            return; // beyond a whole number: ignored as a value of the wrong kind
         }
         const bool whole = platform::VarIsOrdinal(FValue) && FValue.Type() != platform::varBoolean;
         if (!whole || FValue.AsInt64() != number) {
@@ -870,8 +870,8 @@ QString TVKD2OrdinalData::FormatValueVisible(const Variant& AValue)
         return platform::VarToStr(AValue);
     platform::TFormatSettings fs = platform::SystemFormatSettings();
     fs.ThousandSeparator = FirstChar(GetThousandChar(), fs.ThousandSeparator);
-    QString text = platform::FloatToStrF(platform::Extended(AValue.AsInt64()), platform::TFloatFormat::ffNumber, 20,
-                                         0, fs);
+    QString text =
+        platform::FloatToStrF(platform::Extended(AValue.AsInt64()), platform::TFloatFormat::ffNumber, 20, 0, fs);
     ChopTrailingSpace(text);
     return text;
 }

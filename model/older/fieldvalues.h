@@ -28,7 +28,7 @@ class TVKD2FieldDef : public TVKD2FieldDefinition
     VKD2_ABSTRACT_CLASS()
 public:
     using TVKD2FieldDefinition::TVKD2FieldDefinition;
-    void Validate() override {}
+    void Validate() override { }
 };
 
 class TVKD2StringFieldDefinition : public TVKD2FieldDef

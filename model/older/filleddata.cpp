@@ -126,8 +126,7 @@ bool TVKD2CustomFieldData::Modified() const
 // TVKD2DataList
 
 TVKD2DataList::TVKD2DataList()
-    : FIDList(std::make_unique<platform::TStringList>())
-    , FIDSortedList(std::make_unique<platform::TStringList>())
+    : FIDList(std::make_unique<platform::TStringList>()), FIDSortedList(std::make_unique<platform::TStringList>())
 {
     FIDSortedList->SetDuplicates(platform::TDuplicates::dupAccept);
     FIDSortedList->SetSorted(true);
@@ -209,8 +208,7 @@ TVKD2BasicClass TVKD2CustomExternalData::StaticClass()
     return &kCustomExternalDataClass;
 }
 
-TVKD2CustomExternalData::TVKD2CustomExternalData()
-    : FObjects(std::make_unique<platform::TStringList>())
+TVKD2CustomExternalData::TVKD2CustomExternalData() : FObjects(std::make_unique<platform::TStringList>())
 {
     FObjects->SetDuplicates(platform::TDuplicates::dupIgnore);
     FObjects->SetSorted(true);
@@ -241,8 +239,7 @@ TVKD2BasicClass TVKD2CustomFormulData::StaticClass()
     return &kCustomFormulDataClass;
 }
 
-TVKD2CustomFormulData::TVKD2CustomFormulData(TVKD2BasicComponent* AOwner)
-    : TVKD2BasicManager(AOwner)
+TVKD2CustomFormulData::TVKD2CustomFormulData(TVKD2BasicComponent* AOwner) : TVKD2BasicManager(AOwner)
 {
     SetExternalData(new TVKD2CustomExternalData);
 }

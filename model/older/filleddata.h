@@ -19,7 +19,7 @@ class TVKD2CustomFormulData;
 class TVKD2FieldDefinition;
 
 enum TDataState : uint8_t {
-    ds_SetValueVisible = 1u << 0,  // the visible text is set and shown instead of the value
+    ds_SetValueVisible = 1u << 0, // the visible text is set and shown instead of the value
     ds_SetFormula = 1u << 1,
     ds_Modified = 1u << 2,
     ds_ModifiedVisible = 1u << 3,

@@ -48,7 +48,7 @@ void DropUnheld(TVKD2Basic* AObject)
 class TGraphicsWriter
 {
 public:
-    TGraphicsWriter(TVKD2FormulDesign& ADesign, TXMLNode ARoot) : FDesign(ADesign), FRoot(ARoot) {}
+    TGraphicsWriter(TVKD2FormulDesign& ADesign, TXMLNode ARoot) : FDesign(ADesign), FRoot(ARoot) { }
 
     void WriteDefinition(TVKD2FigureDefinition* ADefinition)
     {
@@ -68,7 +68,7 @@ public:
         }
         const QString key = Register().KeyNameByClass(ADefinition->ClassType());
         if (key.isEmpty())
-            return;  // a clone page has no element of its own: its source is written
+            return; // a clone page has no element of its own: its source is written
         TXMLNode node = FRoot.AddChild(platform::UpperCase(key));
         if (ADefinition->ID() != 0)
             node.SetAttribute(QStringLiteral("ID"), platform::IntToStr(ADefinition->ID()));
@@ -166,10 +166,8 @@ private:
 } // namespace
 
 TVKD2FormulDesign::TVKD2FormulDesign(TVKD2BasicComponent* AOwner)
-    : TVKD2BasicManager(AOwner)
-    , FTempData(std::make_unique<core::TFastMemIniFile>(QString()))
-{
-}
+    : TVKD2BasicManager(AOwner), FTempData(std::make_unique<core::TFastMemIniFile>(QString()))
+{ }
 
 TVKD2FormulDesign::~TVKD2FormulDesign()
 {

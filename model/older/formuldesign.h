@@ -21,9 +21,9 @@ class TVKD2PagePainter;
 
 using TGetDefaultParamsEvent = std::function<void(platform::TObject* Sender, TVKD2BasicGraph* AElementID,
                                                   const QString& AFormulDataID, TRDefaultParams& Params)>;
-using TGetTextAndParamForFieldEvent
-    = std::function<void(platform::TObject* Sender, const QString& DataSymbol, int ASubFieldID,
-                         const QString& AFormulDataID, bool& exist, QString& Text, TRParamForFieldData& Param)>;
+using TGetTextAndParamForFieldEvent =
+    std::function<void(platform::TObject* Sender, const QString& DataSymbol, int ASubFieldID,
+                       const QString& AFormulDataID, bool& exist, QString& Text, TRParamForFieldData& Param)>;
 
 class TVKD2FormulDesign : public TVKD2BasicManager, public IVKD2GraphDesign
 {

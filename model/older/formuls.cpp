@@ -88,7 +88,8 @@ TVKD2BasicClass TVKD2FormulDefinition::StaticClass()
     return &info;
 }
 
-TVKD2FormulDefinition::TVKD2FormulDefinition(TVKD2BasicComponent* AOwner) : TVKD2CustomFormulDefinition(AOwner) {}
+TVKD2FormulDefinition::TVKD2FormulDefinition(TVKD2BasicComponent* AOwner) : TVKD2CustomFormulDefinition(AOwner)
+{ }
 
 TVKD2FormulDefinition::~TVKD2FormulDefinition()
 {
@@ -177,10 +178,8 @@ bool TVKD2FormulDefinition::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNo
             }
             design->SetResInstance(FResInstance);
             design->SetOnGetTextForField(FOnGetTextForField);
-            design->SetOnGetDefaultParams(
-                [this](platform::TObject*, TVKD2BasicGraph*, const QString&, TRDefaultParams& params) {
-                    DesignDefaultParams(params);
-                });
+            design->SetOnGetDefaultParams([this](platform::TObject*, TVKD2BasicGraph*, const QString&,
+                                                 TRDefaultParams& params) { DesignDefaultParams(params); });
             design->SetFormulSymbol(FSymbol);
             design->SetFormulVersion(FVersion);
             SetFormulDesign(design);
@@ -360,9 +359,8 @@ void TVKD2FormulDefinition::SaveToStrings(platform::TStringList& AStrings, bool 
                 if (graphics.endsWith(QStringLiteral("/>"))) {
                     const qsizetype end = graphics.size() - 2;
                     graphics = graphics.left(end).trimmed() + u'>' + fieldLines.Text() + QStringLiteral("</")
-                               + platform::UpperCase(FormulClassesRegister()->KeyNameByClass(
-                                   TVKD2FormulDesign::StaticClass()))
-                               + u'>';
+                        + platform::UpperCase(FormulClassesRegister()->KeyNameByClass(TVKD2FormulDesign::StaticClass()))
+                        + u'>';
                 } else if (close > 0) {
                     graphics = graphics.left(close) + fieldLines.Text() + graphics.mid(close);
                 }
@@ -459,7 +457,8 @@ bool TVKD2FormulDefinition::DeletePageDefinition(int APageDefID)
 // ---------------------------------------------------------------------------
 // TVKD2FormulDefinitionList
 
-TVKD2FormulDefinitionList::TVKD2FormulDefinitionList(TVKD2BasicComponent* AOwner) : TVKD2BasicComponent(AOwner) {}
+TVKD2FormulDefinitionList::TVKD2FormulDefinitionList(TVKD2BasicComponent* AOwner) : TVKD2BasicComponent(AOwner)
+{ }
 
 TVKD2FormulDefinitionList::~TVKD2FormulDefinitionList()
 {
@@ -566,10 +565,8 @@ TVKD2BasicClass TVKD2FormulData::StaticClass()
 }
 
 TVKD2FormulData::TVKD2FormulData(TVKD2BasicComponent* AOwner)
-    : TVKD2CustomFormulData(AOwner)
-    , FFieldDataList(std::make_unique<TVKD2DataList>())
-{
-}
+    : TVKD2CustomFormulData(AOwner), FFieldDataList(std::make_unique<TVKD2DataList>())
+{ }
 
 TVKD2FormulData::~TVKD2FormulData()
 {
@@ -666,7 +663,7 @@ bool TVKD2FormulData::AddParamValues(const QString& AName, const TVariants& AVal
 {
     TVKD2ClassesRegister* reg = FormulClassesRegister();
     const int code = reg ? reg->ValueIDByName(StaticClass(), AName) : 0;
-    QString* targets[] = {&FFormulDefSymbol, &FFormulDefVersion, &FAlias,     &FMainDataID,
+    QString* targets[] = {&FFormulDefSymbol, &FFormulDefVersion, &FAlias,    &FMainDataID,
                           &FDecimalChar,     &FThousandChar,     &FDateChar, &FDateFormat};
     if (code < 1 || code > 8)
         return TVKD2CustomFormulData::AddParamValues(AName, AValues);
@@ -682,7 +679,7 @@ bool TVKD2FormulData::GetParamValues(int Index, QString& ASymbol, TVariants& Val
         return false;
     TVKD2ClassesRegister* reg = FormulClassesRegister();
     ASymbol = reg ? reg->ValueNameByID(StaticClass(), Index) : QString();
-    const QString* sources[] = {&FFormulDefSymbol, &FFormulDefVersion, &FAlias,     &FMainDataID,
+    const QString* sources[] = {&FFormulDefSymbol, &FFormulDefVersion, &FAlias,    &FMainDataID,
                                 &FDecimalChar,     &FThousandChar,     &FDateChar, &FDateFormat};
     const QString& value = *sources[Index - 1];
     Values.emplace_back(value);
@@ -702,8 +699,8 @@ void TVKD2FormulData::SaveToStrings(platform::TStringList& AStrings, bool, bool)
         if (isNull || key.isEmpty())
             continue;
         key = platform::UpperCase(key);
-        text += u'<' + key + u'>' + core::XMLEscape(QuotedHeaderValue(FirstText(values))) + QStringLiteral("</")
-                + key + u'>';
+        text += u'<' + key + u'>' + core::XMLEscape(QuotedHeaderValue(FirstText(values))) + QStringLiteral("</") + key
+            + u'>';
     }
     text += QStringLiteral("</DOCDATA>");
     // The values are written through the document tree, which escapes them.
@@ -736,10 +733,8 @@ TVKD2BasicClass TVKD2Formuls::StaticClass()
 }
 
 TVKD2Formuls::TVKD2Formuls(TVKD2BasicComponent* AOwner)
-    : TVKD2BasicManager(AOwner)
-    , FFormulDefinitionList(std::make_unique<TVKD2FormulDefinitionList>())
-{
-}
+    : TVKD2BasicManager(AOwner), FFormulDefinitionList(std::make_unique<TVKD2FormulDefinitionList>())
+{ }
 
 TVKD2Formuls::~TVKD2Formuls()
 {
@@ -799,9 +794,8 @@ bool TVKD2Formuls::FormulDataRemove(const QString& AFormulDataID)
 TGetTextAndParamForFieldEvent TVKD2Formuls::FieldTextHandler()
 {
     return [this](platform::TObject*, const QString& symbol, int subField, const QString& dataID, bool& exist,
-                  QString& text, TRParamForFieldData& param) {
-        GetTextForField(symbol, subField, dataID, exist, text, param);
-    };
+                  QString& text,
+                  TRParamForFieldData& param) { GetTextForField(symbol, subField, dataID, exist, text, param); };
 }
 
 void TVKD2Formuls::GetTextForField(const QString& DataSymbol, int ASubFieldID, const QString& AFormulDataID,
@@ -875,8 +869,8 @@ void TVKD2Formuls::ReadDocument(TVKD2XMLParser& AParser, const TXMLNode& ANode, 
                 definition->SetResInstance(FResInstance);
             if (FFormulDefinitionList->Add(definition) < 0) {
                 // One of that symbol and version is listed already: it serves.
-                TVKD2FormulDefinition* listed
-                    = FFormulDefinitionList->GetFormulDefinition(definition->Symbol(), definition->Version());
+                TVKD2FormulDefinition* listed =
+                    FFormulDefinitionList->GetFormulDefinition(definition->Symbol(), definition->Version());
                 DropUnheld(definition);
                 definition = listed;
                 FFormulDefinitionList->AddRef(definition);
@@ -925,8 +919,8 @@ bool TVKD2Formuls::LoadFromStrings(const platform::TStringList& AStrings)
 void TVKD2Formuls::BindFieldValues()
 {
     for (TVKD2FormulData* data : FFormulDataList) {
-        TVKD2FormulDefinition* definition
-            = FFormulDefinitionList->GetFormulDefinition(data->FormulDefSymbol(), data->FormulDefVersion());
+        TVKD2FormulDefinition* definition =
+            FFormulDefinitionList->GetFormulDefinition(data->FormulDefSymbol(), data->FormulDefVersion());
         TVKD2FormulDesign* design = definition ? definition->FormulDesign() : nullptr;
         TVKD2BasicGraph* fields = design ? design->FieldsDefinitions() : nullptr;
         if (!fields)
@@ -935,7 +929,8 @@ void TVKD2Formuls::BindFieldValues()
             TVKD2BasicGraph* field = TVKD2FieldAccess::FieldAt(fields, i);
             if (!field)
                 continue;
-            if (TVKD2CustomFieldData* value = data->FieldDataList().ItemBySymbol(TVKD2FieldAccess::FieldSymbol(field))) {
+            if (TVKD2CustomFieldData* value =
+                    data->FieldDataList().ItemBySymbol(TVKD2FieldAccess::FieldSymbol(field))) {
                 value->SetFieldDef(field);
             } else if (TVKD2CustomFieldData* created = TVKD2FieldAccess::CreateDataField(field, data)) {
                 data->FieldDataList().Add(created);
@@ -967,13 +962,13 @@ QString MakeEmptyDocDataXML(const QString& AID, const QString& AFormDefSymbol, c
         return core::XMLEscape(QString(v).replace(QStringLiteral("\""), QStringLiteral("\"\"")));
     };
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?><root><DOCDATA ID=\"") + core::XMLEscape(AID)
-           + QStringLiteral("\"><FORMDEFSYMBOL>\"") + value(AFormDefSymbol)
-           + QStringLiteral("\"</FORMDEFSYMBOL><FORMDEFVERSION>\"") + value(AFormDefVersion)
-           + QStringLiteral("\"</FORMDEFVERSION><DECIMALCHAR>\"") + value(ADecimalChar)
-           + QStringLiteral("\"</DECIMALCHAR><THOUSANDCHAR>\"") + value(AThousandChar)
-           + QStringLiteral("\"</THOUSANDCHAR><DATECHAR>\"") + value(ADateChar)
-           + QStringLiteral("\"</DATECHAR><DATEFORMAT>\"") + value(ADateFormat)
-           + QStringLiteral("\"</DATEFORMAT></DOCDATA></root>");
+        + QStringLiteral("\"><FORMDEFSYMBOL>\"") + value(AFormDefSymbol)
+        + QStringLiteral("\"</FORMDEFSYMBOL><FORMDEFVERSION>\"") + value(AFormDefVersion)
+        + QStringLiteral("\"</FORMDEFVERSION><DECIMALCHAR>\"") + value(ADecimalChar)
+        + QStringLiteral("\"</DECIMALCHAR><THOUSANDCHAR>\"") + value(AThousandChar)
+        + QStringLiteral("\"</THOUSANDCHAR><DATECHAR>\"") + value(ADateChar)
+        + QStringLiteral("\"</DATECHAR><DATEFORMAT>\"") + value(ADateFormat)
+        + QStringLiteral("\"</DATEFORMAT></DOCDATA></root>");
 }
 
 // ---------------------------------------------------------------------------
@@ -994,7 +989,8 @@ QString NamePart(const QString& AFileName)
 }
 } // namespace
 
-TVKD2RegisteredFormulFiles::TVKD2RegisteredFormulFiles() : d(std::make_unique<Private>()) {}
+TVKD2RegisteredFormulFiles::TVKD2RegisteredFormulFiles() : d(std::make_unique<Private>())
+{ }
 
 TVKD2RegisteredFormulFiles::~TVKD2RegisteredFormulFiles()
 {

@@ -157,12 +157,12 @@ public:
 private:
     struct Entry
     {
-        QString key;  // folded
+        QString key; // folded
         TVKD2FormulDefinition* item;
     };
     int IndexOfKey(const QString& AKey, bool& AFound) const;
 
-    std::vector<Entry> FList;  // sorted by key
+    std::vector<Entry> FList; // sorted by key
     std::vector<TVKD2FormulDefinition*> FRefList;
 };
 
@@ -217,9 +217,9 @@ private:
     TVKD2FormulDefinition* FFormulDefinition = nullptr;
 };
 
-using TGetFormulDefinitionEvent = std::function<void(platform::TObject* Sender, const QString& DefFormulSymbol,
-                                                     const QString& DefFormulVersion,
-                                                     TVKD2FormulDefinition*& FormulDefinition)>;
+using TGetFormulDefinitionEvent =
+    std::function<void(platform::TObject* Sender, const QString& DefFormulSymbol, const QString& DefFormulVersion,
+                       TVKD2FormulDefinition*& FormulDefinition)>;
 
 class TVKD2Formuls : public TVKD2BasicManager
 {

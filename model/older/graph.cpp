@@ -14,17 +14,17 @@
 
 namespace model {
 
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                  \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                         \
-        return &info;                                                                                            \
+#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
+        return &info;                                                                                                  \
     }
-#define VKD2_GRAPH_IMPL(Cls)                                                                                     \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};               \
-        return &info;                                                                                            \
+#define VKD2_GRAPH_IMPL(Cls)                                                                                           \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
+        return &info;                                                                                                  \
     }
 
 VKD2_ABSTRACT_IMPL(TVKD2BasicGraph)
@@ -59,16 +59,40 @@ void FreeIfUnheld(TVKD2BasicGraph* AObject)
 // ---------------------------------------------------------------------------
 // TVKD2BasicGraph
 
-void TVKD2BasicGraph::SetElements(int, TVKD2BasicGraph*) {}
-TVKD2BasicGraph* TVKD2BasicGraph::GetElements(int) const { return nullptr; }
-QString TVKD2BasicGraph::GetText() const { return {}; }
-void TVKD2BasicGraph::SetText(const QString&) {}
-TVKD2BasicGraph* TVKD2BasicGraph::ElementByID(int) { return nullptr; }
-int TVKD2BasicGraph::ElementCount() const { return 0; }
-bool TVKD2BasicGraph::ElementRemove(TVKD2BasicGraph*) { return false; }
-int TVKD2BasicGraph::IndexOfElement(TVKD2BasicGraph*) const { return -1; }
-bool TVKD2BasicGraph::Transform(TPaintParams*) { return true; }
-void TVKD2BasicGraph::UpdateDefaultParams(const QString&) {}
+void TVKD2BasicGraph::SetElements(int, TVKD2BasicGraph*)
+{ }
+TVKD2BasicGraph* TVKD2BasicGraph::GetElements(int) const
+{
+    return nullptr;
+}
+QString TVKD2BasicGraph::GetText() const
+{
+    return {};
+}
+void TVKD2BasicGraph::SetText(const QString&)
+{ }
+TVKD2BasicGraph* TVKD2BasicGraph::ElementByID(int)
+{
+    return nullptr;
+}
+int TVKD2BasicGraph::ElementCount() const
+{
+    return 0;
+}
+bool TVKD2BasicGraph::ElementRemove(TVKD2BasicGraph*)
+{
+    return false;
+}
+int TVKD2BasicGraph::IndexOfElement(TVKD2BasicGraph*) const
+{
+    return -1;
+}
+bool TVKD2BasicGraph::Transform(TPaintParams*)
+{
+    return true;
+}
+void TVKD2BasicGraph::UpdateDefaultParams(const QString&)
+{ }
 
 TVKD2BasicGraph* TVKD2BasicGraph::GetDuplicate(bool ACopy)
 {
@@ -303,10 +327,8 @@ bool TVKD2GraphicAttribute::LoadFromNode(TVKD2XMLParser&, const TXMLNode& Actual
 // TVKD2GraphicElement
 
 TVKD2GraphicElement::TVKD2GraphicElement(IVKD2GraphDesign* ADesigner)
-    : TVKD2BasicGraph(ADesigner)
-    , FAttributesList(new TVKD2ActualAttributesList)
-{
-}
+    : TVKD2BasicGraph(ADesigner), FAttributesList(new TVKD2ActualAttributesList)
+{ }
 
 TVKD2GraphicElement::~TVKD2GraphicElement()
 {
@@ -439,10 +461,8 @@ bool TVKD2GraphicElement::LoadFromNode(TVKD2XMLParser&, const TXMLNode& ActualNo
 // TVKD2FigureDefinition
 
 TVKD2FigureDefinition::TVKD2FigureDefinition(IVKD2GraphDesign* ADesigner)
-    : TVKD2BasicGraph(ADesigner)
-    , FElements(new TVKD2BasicGraphList)
-{
-}
+    : TVKD2BasicGraph(ADesigner), FElements(new TVKD2BasicGraphList)
+{ }
 
 TVKD2FigureDefinition::~TVKD2FigureDefinition()
 {
@@ -643,9 +663,8 @@ void TVKD2FigureDefinition::Paint(TPaintParams* APaintParams)
         TVKD2BasicGraph* element = GetElements(i);
         element->UpdateTextAndParam(APaintParams);
         auto* correction = (APaintParams && APaintParams->CorrectPositionsList && element->ID() != 0)
-                               ? dynamic_cast<TCorrectPositionElement*>(
-                                     APaintParams->CorrectPositionsList->ItemByID(element->ID()))
-                               : nullptr;
+            ? dynamic_cast<TCorrectPositionElement*>(APaintParams->CorrectPositionsList->ItemByID(element->ID()))
+            : nullptr;
         if (!correction) {
             element->Paint(APaintParams);
             continue;

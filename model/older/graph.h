@@ -22,10 +22,10 @@ class TVKD2MetaGraphic;
 class TVKD2Scaler;
 
 enum TVKD2BasicGraphState : uint8_t {
-    bgs_transform = 1u << 0,  // derived geometry and drawing records are current
+    bgs_transform = 1u << 0, // derived geometry and drawing records are current
     bgs_hide = 1u << 1,
     bgs_noSave = 1u << 2,
-    bgs_NoTextChange = 1u << 3,  // the design has no field text for this element
+    bgs_NoTextChange = 1u << 3, // the design has no field text for this element
     bgs_modified = 1u << 4,
 };
 using TVKD2BasicGraphStates = uint8_t;
@@ -124,26 +124,35 @@ public:
 };
 
 // Declares the class reference and the virtual constructor of a concrete graph class.
-#define VKD2_GRAPH_CLASS(Cls)                                                                                    \
-public:                                                                                                          \
-    static TVKD2BasicClass StaticClass();                                                                        \
-    TVKD2BasicClass ClassType() const override { return StaticClass(); }                                        \
-    TVKD2BasicGraph* CreateSame(IVKD2GraphDesign* ADesigner) const override { return new Cls(ADesigner); }    \
-                                                                                                                 \
+#define VKD2_GRAPH_CLASS(Cls)                                                                                          \
+public:                                                                                                                \
+    static TVKD2BasicClass StaticClass();                                                                              \
+    TVKD2BasicClass ClassType() const override                                                                         \
+    {                                                                                                                  \
+        return StaticClass();                                                                                          \
+    }                                                                                                                  \
+    TVKD2BasicGraph* CreateSame(IVKD2GraphDesign* ADesigner) const override                                            \
+    {                                                                                                                  \
+        return new Cls(ADesigner);                                                                                     \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
-#define VKD2_ABSTRACT_CLASS()                                                                                    \
-public:                                                                                                          \
-    static TVKD2BasicClass StaticClass();                                                                        \
-    TVKD2BasicClass ClassType() const override { return StaticClass(); }                                        \
-                                                                                                                 \
+#define VKD2_ABSTRACT_CLASS()                                                                                          \
+public:                                                                                                                \
+    static TVKD2BasicClass StaticClass();                                                                              \
+    TVKD2BasicClass ClassType() const override                                                                         \
+    {                                                                                                                  \
+        return StaticClass();                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 class TVKD2BasicGraph : public TVKD2IDBasic
 {
     VKD2_ABSTRACT_CLASS()
 public:
-    explicit TVKD2BasicGraph(IVKD2GraphDesign* ADesigner = nullptr) : FFormulDesign(ADesigner) {}
+    explicit TVKD2BasicGraph(IVKD2GraphDesign* ADesigner = nullptr) : FFormulDesign(ADesigner) { }
     IVKD2GraphDesign* FormulDesign() const { return FFormulDesign; }
     void SetFormulDesign(IVKD2GraphDesign* value) { FFormulDesign = value; }
     TVKD2BasicGraphStates State() const { return FState; }
@@ -206,10 +215,10 @@ public:
     bool CheckPaint(TPaintParams*) override { return false; }
     TPoints GetPoints(TPaintParams*, bool, bool) override { return {}; }
     TRect GetRect(TPaintParams*, bool) override { return {}; }
-    void MovePosition(TPoint) override {}
-    void Paint(TPaintParams*) override {}
-    void Rotate(TPoint, int) override {}
-    void ScaleSize(const TVKD2Scaler&) override {}
+    void MovePosition(TPoint) override { }
+    void Paint(TPaintParams*) override { }
+    void Rotate(TPoint, int) override { }
+    void ScaleSize(const TVKD2Scaler&) override { }
 };
 
 // An ordered list of graph objects with a look-up by ID; it holds one reference on
@@ -254,14 +263,14 @@ class TVKD2GraphicAttribute : public TVKD2BasicGraph
     VKD2_ABSTRACT_CLASS()
 public:
     using TVKD2BasicGraph::TVKD2BasicGraph;
-    void SetText(const QString&) override {}
+    void SetText(const QString&) override { }
     bool CheckPaint(TPaintParams*) override { return true; }
     TVKD2BasicGraph* ElementByID(int) override { return nullptr; }
     TPoints GetPoints(TPaintParams*, bool, bool) override { return {}; }
     TRect GetRect(TPaintParams*, bool) override { return {}; }
-    void MovePosition(TPoint) override {}
-    void Rotate(TPoint, int) override {}
-    void ScaleSize(const TVKD2Scaler&) override {}
+    void MovePosition(TPoint) override { }
+    void Rotate(TPoint, int) override { }
+    void ScaleSize(const TVKD2Scaler&) override { }
     bool LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& ActualNode) override;
 };
 

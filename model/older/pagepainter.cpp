@@ -25,9 +25,9 @@ TVKD2BasicClass TVKD2PagePainter::StaticClass()
 }
 
 TVKD2PagePainter::TVKD2PagePainter(TVKD2FormulDesign* ADesigner, TVKD2PageDefinition* APageDefinition)
-    : TVKD2BasicComponent(nullptr)
-    , FCorrectPositionElementsList(std::make_unique<TVKD2IDBasicList>())
-    , FDesigner(ADesigner)
+    : TVKD2BasicComponent(nullptr),
+      FCorrectPositionElementsList(std::make_unique<TVKD2IDBasicList>()),
+      FDesigner(ADesigner)
 {
     if (FDesigner)
         FDesigner->FreeNotification(this);
@@ -158,8 +158,8 @@ void TVKD2PagePainter::CreateMetaFile(TVKD2CustomCanvas* ACanvas, const QString&
         UpdateFieldsCorrect();
         TPaintParams params;
         params.MetaGraphic = FMetaGraphic.get();
-        params.CorrectPositionsList
-            = FCorrectPositionElementsList->Count() != 0 ? FCorrectPositionElementsList.get() : nullptr;
+        params.CorrectPositionsList =
+            FCorrectPositionElementsList->Count() != 0 ? FCorrectPositionElementsList.get() : nullptr;
         params.Scaler = scaler.get();
         params.FormulDataID = AFormulDataID;
         params.PanelID = ID();
@@ -177,7 +177,7 @@ void TVKD2PagePainter::CreateMetaFile(TVKD2CustomCanvas* ACanvas, const QString&
 void TVKD2PagePainter::Paint(TVKD2CustomCanvas* ACanvas, const QString&, const QRegion* ARGPaint)
 {
     if (!FMetaGraphic || !ACanvas)
-        return;  // nothing recorded: nothing to replay
+        return; // nothing recorded: nothing to replay
     // 1.
     ACanvas->TransformStore();
     ACanvas->SetBkMode(TRANSPARENT);
@@ -208,8 +208,8 @@ QRegion TVKD2PagePainter::CreateRegionByElements(TVKD2CustomCanvas* ACanvas, con
     UpdateFieldsCorrect();
     TPaintParams params;
     params.MetaGraphic = FMetaGraphic.get();
-    params.CorrectPositionsList
-        = FCorrectPositionElementsList->Count() != 0 ? FCorrectPositionElementsList.get() : nullptr;
+    params.CorrectPositionsList =
+        FCorrectPositionElementsList->Count() != 0 ? FCorrectPositionElementsList.get() : nullptr;
     params.Scaler = scaler.get();
     // 3.
     for (TVKD2BasicGraph* element : AElements) {
@@ -218,9 +218,9 @@ QRegion TVKD2PagePainter::CreateRegionByElements(TVKD2CustomCanvas* ACanvas, con
         TPoints points = element->GetPoints(&params, true, true);
         if (points.empty())
             continue;
-        if (auto* entry = element->ID() != 0 ? dynamic_cast<TCorrectPositionElement*>(
-                                                    FCorrectPositionElementsList->ItemByID(element->ID()))
-                                              : nullptr) {
+        if (auto* entry = element->ID() != 0
+                ? dynamic_cast<TCorrectPositionElement*>(FCorrectPositionElementsList->ItemByID(element->ID()))
+                : nullptr) {
             OffsetPoints(points, {-entry->OrgPosition.X, -entry->OrgPosition.Y});
             const TVKD2Scaler ratio(float(entry->ScaleWidth), float(entry->ScaleHeight),
                                     static_cast<const TVKD2CustomCanvas*>(nullptr));

@@ -22,11 +22,11 @@ class TVKD2Scaler;
 
 struct TRVKD2PagePainter
 {
-    int FRotateAngle = 0;          // tenths of a degree
-    TPoint FRotatePoint;           // logical units
+    int FRotateAngle = 0; // tenths of a degree
+    TPoint FRotatePoint; // logical units
     TScaleXY FScale{100.0, 100.0}; // per cent
-    TPoint FDXY;                   // device pixels
-    int FFontScale = 100;          // per cent
+    TPoint FDXY; // device pixels
+    int FFontScale = 100; // per cent
     bool FBlackFonts = false;
 };
 

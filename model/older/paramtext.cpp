@@ -151,8 +151,8 @@ QString UnsplitParamText(const QString& AText)
     // The reader trims the text and takes one quote off each end: a text that would
     // lose something there is enclosed in one more pair.
     const bool loses = !AText.isEmpty()
-                       && (AText.front().unicode() <= 0x20 || AText.back().unicode() <= 0x20 || AText.front() == u'"'
-                           || AText.back() == u'"');
+        && (AText.front().unicode() <= 0x20 || AText.back().unicode() <= 0x20 || AText.front() == u'"'
+            || AText.back() == u'"');
     return loses ? u'"' + AText + u'"' : AText;
 }
 

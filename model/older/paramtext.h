@@ -35,8 +35,8 @@ QStringList SplitParamText(const QString& AText);
 // number and date settings), boolean (false for "", "0", "false"), text. AValue is the
 // converted value, or the integer 1 with the Polish message (naming AKeyName) in
 // AErrText when the text is not accepted or the type is unknown.
-void ParamTextToVariant(const QString& AText, uint16_t AValueType, const QString& AKeyName,
-                        platform::Variant& AValue, QString& AErrText);
+void ParamTextToVariant(const QString& AText, uint16_t AValueType, const QString& AKeyName, platform::Variant& AValue,
+                        QString& AErrText);
 
 // The written form of one value, read back by ParamTextToVariant: numbers with "." as
 // the decimal point, currency and dates in the process-wide settings. A text that

@@ -123,10 +123,8 @@ TVKD2BasicGraph* FindDrawn(IVKD2GraphDesign* ADesign, int AID)
 // TVKD2Repeat
 
 TVKD2Repeat::TVKD2Repeat(IVKD2GraphDesign* ADesigner)
-    : TVKD2GraphicElement(ADesigner)
-    , FDrawElements(new TVKD2BasicGraphList)
-{
-}
+    : TVKD2GraphicElement(ADesigner), FDrawElements(new TVKD2BasicGraphList)
+{ }
 
 TVKD2Repeat::~TVKD2Repeat()
 {
@@ -365,10 +363,8 @@ void TVKD2Repeat::Paint(TPaintParams* APaintParams)
 // ---------------------------------------------------------------------------
 // TVKD2Draw
 
-TVKD2Draw::TVKD2Draw(IVKD2GraphDesign* ADesigner)
-    : TVKD2SimpleGraphElement(ADesigner)
-{
-}
+TVKD2Draw::TVKD2Draw(IVKD2GraphDesign* ADesigner) : TVKD2SimpleGraphElement(ADesigner)
+{ }
 
 TVKD2Draw::~TVKD2Draw()
 {

@@ -111,7 +111,7 @@ private:
     int FElementID = 0;
     QString FFilterName;
     std::unique_ptr<platform::TStringList> FVisibleFilters;
-    QString FText;  // the text last applied, applied again when the filter changes
+    QString FText; // the text last applied, applied again when the filter changes
 };
 
 } // namespace model

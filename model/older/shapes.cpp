@@ -1,25 +1,25 @@
 #include "model/older/shapes.h"
 
+#include "core/files/resourceloader.h"
 #include "model/drawing/geometry.h"
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
-#include "model/older/attributes.h"
 #include "model/drawing/svgimage.h"
-#include "core/files/resourceloader.h"
+#include "model/older/attributes.h"
 
 namespace model {
 
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                  \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                         \
-        return &info;                                                                                            \
+#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
+        return &info;                                                                                                  \
     }
-#define VKD2_GRAPH_IMPL(Cls)                                                                                     \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};               \
-        return &info;                                                                                            \
+#define VKD2_GRAPH_IMPL(Cls)                                                                                           \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
+        return &info;                                                                                                  \
     }
 
 VKD2_ABSTRACT_IMPL(TVKD2SimpleElement)
@@ -216,12 +216,11 @@ void TVKD2SimpleGraphElement::UpdateTextAndParam(TPaintParams* APaintParams)
     SetBrushColor(param.FDataColor);
 }
 
-bool TVKD2SimpleGraphElement::AcceptsAttribute(const TVKD2GraphicAttribute* AAttribute, bool APen,
-                                               bool ABrush) const
+bool TVKD2SimpleGraphElement::AcceptsAttribute(const TVKD2GraphicAttribute* AAttribute, bool APen, bool ABrush) const
 {
     return dynamic_cast<const TVKD2CustomLayer*>(AAttribute)
-           || (APen && dynamic_cast<const TVKD2CustomPen*>(AAttribute))
-           || (ABrush && dynamic_cast<const TVKD2CustomBrush*>(AAttribute));
+        || (APen && dynamic_cast<const TVKD2CustomPen*>(AAttribute))
+        || (ABrush && dynamic_cast<const TVKD2CustomBrush*>(AAttribute));
 }
 
 bool TVKD2SimpleGraphElement::ReadPoints(const QString& ASymbol, const TVariants& Values)
@@ -544,7 +543,7 @@ TVKD2BasicGraph* TVKD2Bitmap::GetDuplicate(bool ACopy)
     TVKD2BasicGraph* result = TVKD2RectCustom::GetDuplicate(ACopy);
     if (result != this && ACopy) {
         auto* copy = static_cast<TVKD2Bitmap*>(result);
-        copy->FBMP = FBMP;  // implicitly shared
+        copy->FBMP = FBMP; // implicitly shared
         copy->FIB = FIB;
         copy->FResInstance = FResInstance;
         copy->FBMPRefused = FBMPRefused;
@@ -580,10 +579,8 @@ void TVKD2Bitmap::Paint(TPaintParams* APaintParams)
 // ---------------------------------------------------------------------------
 // SVG
 
-TVKD2SVG::TVKD2SVG(IVKD2GraphDesign* ADesigner)
-    : TVKD2RectCustom(ADesigner)
-{
-}
+TVKD2SVG::TVKD2SVG(IVKD2GraphDesign* ADesigner) : TVKD2RectCustom(ADesigner)
+{ }
 
 TVKD2SVG::~TVKD2SVG()
 {

@@ -200,7 +200,7 @@ private:
     QByteArray FHEX;
     QString FResName;
     QString FResModuleSymbol;
-    ISVGImage* FSVGImage = nullptr;  // one reference held
+    ISVGImage* FSVGImage = nullptr; // one reference held
     uintptr_t FResInstance = 0;
 };
 

@@ -26,11 +26,11 @@ TVKD2BasicClass TVKD2TextElement::StaticClass()
     return &info;
 }
 
-#define VKD2_TEXT_CLASS_IMPL(Cls)                                                                                \
-    TVKD2BasicClass Cls::StaticClass()                                                                           \
-    {                                                                                                            \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};               \
-        return &info;                                                                                            \
+#define VKD2_TEXT_CLASS_IMPL(Cls)                                                                                      \
+    TVKD2BasicClass Cls::StaticClass()                                                                                 \
+    {                                                                                                                  \
+        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
+        return &info;                                                                                                  \
     }
 
 VKD2_TEXT_CLASS_IMPL(TVKD2LabelElement)
@@ -134,10 +134,8 @@ QStringList SiteAddresses()
 // ---------------------------------------------------------------------------
 // TVKD2TextElement
 
-TVKD2TextElement::TVKD2TextElement(IVKD2GraphDesign* ADesigner)
-    : TVKD2SimpleElement(ADesigner)
-{
-}
+TVKD2TextElement::TVKD2TextElement(IVKD2GraphDesign* ADesigner) : TVKD2SimpleElement(ADesigner)
+{ }
 
 TVKD2TextElement::~TVKD2TextElement() = default;
 
@@ -370,8 +368,8 @@ int32_t TVKD2TextElement::ApplyHeightFactor(int32_t& AHeight, int32_t AFontScale
 {
     const long double s = AFontScalePercent == 0 ? 100 : AFontScalePercent;
     const long double factor = AHeight < kSmallFontLimit
-                                   ? static_cast<long double>(kSmallFontFactor) * kHeightFactor * s / 100
-                                   : s / 100 * kHeightFactor;
+        ? static_cast<long double>(kSmallFontFactor) * kHeightFactor * s / 100
+        : s / 100 * kHeightFactor;
     const int32_t height = RoundInt(AHeight * factor);
     const int32_t dy = AHeight - height;
     AHeight = height;
@@ -463,8 +461,7 @@ void TVKD2LabelElement::ApplyPrintMark(TVKD2CustomCanvas& ACanvas)
     const TRect r = PointsBoundsRect(FXY);
     const int32_t w = r.Right - r.Left + 1;
     const int32_t oldWidth = TextWidthOf(ACanvas, oldText);
-    const int32_t extra
-        = oldWidth == 0 ? 0 : RoundInt(double(TextWidthOf(ACanvas, FText)) / double(oldWidth) * w) - w;
+    const int32_t extra = oldWidth == 0 ? 0 : RoundInt(double(TextWidthOf(ACanvas, FText)) / double(oldWidth) * w) - w;
     int32_t right = std::min(FXY[1].X + extra, FXY[0].X + kMaxPrintMarkWidth);
     if (TVKD2PageDef* page = PageBeingPainted()) {
         const int32_t pageRight = page->GetRect(nullptr, false).Right;
@@ -622,8 +619,8 @@ bool TVKD2CellLabelElement::AddParamValues(const QString& ASymbol, const TVarian
     case kCellAlignKey: {
         int align = FAlign;
         if (!Values.empty()
-            && ReadNamedNumber(Values.front(), kFirstAlignName, 3, [this](const QString& n) { return KeyCode(n); },
-                               align))
+            && ReadNamedNumber(
+                Values.front(), kFirstAlignName, 3, [this](const QString& n) { return KeyCode(n); }, align))
             SetAlign(align);
         return true;
     }
@@ -812,10 +809,8 @@ void TVKD2CellLabelElement::Paint(TPaintParams* APaintParams)
 // TVKD2MemoElement
 
 TVKD2MemoElement::TVKD2MemoElement(IVKD2GraphDesign* ADesigner)
-    : TVKD2TextElement(ADesigner)
-    , FDecimalChar(platform::SystemFormatSettings().DecimalSeparator)
-{
-}
+    : TVKD2TextElement(ADesigner), FDecimalChar(platform::SystemFormatSettings().DecimalSeparator)
+{ }
 
 TVKD2MemoElement::~TVKD2MemoElement() = default;
 
@@ -885,21 +880,48 @@ bool TVKD2MemoElement::AddParamValues(const QString& ASymbol, const TVariants& V
     const auto keyCode = [this](const QString& n) { return KeyCode(n); };
     const platform::Variant& first = Values.front();
     switch (code) {
-    case kRectKey: SetXY(PointsOf(Values)); return true;
-    case kTextKey: SetText(first.AsString()); return true;
-    case kAngleKey: FAngle = first.AsInteger(); return true;
-    case kMemoFontHeightKey: FFontHeight = first.AsInteger(); return true;
-    case kMemoLinesKey: FDefLineCount = first.AsInteger(); return true;
-    case kMemoMaxLinesKey: FMaxLines = first.AsInteger(); return true;
-    case kMemoMaxCharsKey: FMaxChars = first.AsInteger(); return true;
-    case kMemoAlignKey: ReadNamedNumber(first, kFirstAlignName, 5, keyCode, FAlign); return true;
-    case kMemoMarginLeftKey: FMargin[0] = first.AsInteger(); return true;
-    case kMemoMarginRightKey: FMargin[1] = first.AsInteger(); return true;
-    case kMemoMarginLeftTypeKey: ReadNamedNumber(first, kFirstMarginTypeName, 2, keyCode, FMarginType[0]); return true;
-    case kMemoMarginRightTypeKey: ReadNamedNumber(first, kFirstMarginTypeName, 2, keyCode, FMarginType[1]); return true;
-    case kMemoDecCharKey: return true;  // written only
-    case kMemoHideKey: return ReadHideFilter(Values);
-    default: return TVKD2TextElement::AddParamValues(ASymbol, Values);
+    case kRectKey:
+        SetXY(PointsOf(Values));
+        return true;
+    case kTextKey:
+        SetText(first.AsString());
+        return true;
+    case kAngleKey:
+        FAngle = first.AsInteger();
+        return true;
+    case kMemoFontHeightKey:
+        FFontHeight = first.AsInteger();
+        return true;
+    case kMemoLinesKey:
+        FDefLineCount = first.AsInteger();
+        return true;
+    case kMemoMaxLinesKey:
+        FMaxLines = first.AsInteger();
+        return true;
+    case kMemoMaxCharsKey:
+        FMaxChars = first.AsInteger();
+        return true;
+    case kMemoAlignKey:
+        ReadNamedNumber(first, kFirstAlignName, 5, keyCode, FAlign);
+        return true;
+    case kMemoMarginLeftKey:
+        FMargin[0] = first.AsInteger();
+        return true;
+    case kMemoMarginRightKey:
+        FMargin[1] = first.AsInteger();
+        return true;
+    case kMemoMarginLeftTypeKey:
+        ReadNamedNumber(first, kFirstMarginTypeName, 2, keyCode, FMarginType[0]);
+        return true;
+    case kMemoMarginRightTypeKey:
+        ReadNamedNumber(first, kFirstMarginTypeName, 2, keyCode, FMarginType[1]);
+        return true;
+    case kMemoDecCharKey:
+        return true; // written only
+    case kMemoHideKey:
+        return ReadHideFilter(Values);
+    default:
+        return TVKD2TextElement::AddParamValues(ASymbol, Values);
     }
 }
 
@@ -914,18 +936,42 @@ bool TVKD2MemoElement::GetParamValues(int Index, QString& ASymbol, TVariants& Va
     IsNull = false;
     const auto integer = [](int v) { return TVariants{platform::Variant(int32_t(v))}; };
     switch (code) {
-    case kTextKey: Values = {platform::Variant(TextForWriting(GetText()))}; break;
-    case kAngleKey: Values = integer(FAngle); break;
-    case kMemoFontHeightKey: Values = integer(FFontHeight); break;
-    case kMemoLinesKey: Values = integer(FDefLineCount); break;
-    case kMemoMaxLinesKey: Values = integer(FMaxLines); break;
-    case kMemoMaxCharsKey: Values = integer(FMaxChars); break;
-    case kMemoAlignKey: Values = integer(FAlign); break;
-    case kMemoMarginLeftKey: Values = integer(FMargin[0]); break;
-    case kMemoMarginRightKey: Values = integer(FMargin[1]); break;
-    case kMemoMarginLeftTypeKey: Values = integer(FMarginType[0]); break;
-    case kMemoMarginRightTypeKey: Values = integer(FMarginType[1]); break;
-    case kMemoDecCharKey: Values = {platform::Variant(QString(FDecimalChar))}; break;
+    case kTextKey:
+        Values = {platform::Variant(TextForWriting(GetText()))};
+        break;
+    case kAngleKey:
+        Values = integer(FAngle);
+        break;
+    case kMemoFontHeightKey:
+        Values = integer(FFontHeight);
+        break;
+    case kMemoLinesKey:
+        Values = integer(FDefLineCount);
+        break;
+    case kMemoMaxLinesKey:
+        Values = integer(FMaxLines);
+        break;
+    case kMemoMaxCharsKey:
+        Values = integer(FMaxChars);
+        break;
+    case kMemoAlignKey:
+        Values = integer(FAlign);
+        break;
+    case kMemoMarginLeftKey:
+        Values = integer(FMargin[0]);
+        break;
+    case kMemoMarginRightKey:
+        Values = integer(FMargin[1]);
+        break;
+    case kMemoMarginLeftTypeKey:
+        Values = integer(FMarginType[0]);
+        break;
+    case kMemoMarginRightTypeKey:
+        Values = integer(FMarginType[1]);
+        break;
+    case kMemoDecCharKey:
+        Values = {platform::Variant(QString(FDecimalChar))};
+        break;
     default:
         Values = {platform::Variant(HideFilter())};
         IsNull = !FHideFilters;
@@ -1054,7 +1100,7 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
         x = width;
     };
     // 7.
-    QString integral;  // the text without its fraction (decimal alignment)
+    QString integral; // the text without its fraction (decimal alignment)
     if (align == alDecimal) {
         const QString fraction = DecimalFraction(t, FDecimalChar);
         left = 0;
@@ -1083,8 +1129,12 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
             margin = std::max(margin - (x - room), 0);
     };
     switch (align) {
-    case alLeft: giveWay(1), giveWay(0); break;
-    case alRight: giveWay(0), giveWay(1); break;
+    case alLeft:
+        giveWay(1), giveWay(0);
+        break;
+    case alRight:
+        giveWay(0), giveWay(1);
+        break;
     case alCenter: {
         if (FMarginType[0] == mtFloat && FMarginType[1] == mtFloat && w - (left + right) < x && left + right > 0) {
             const int32_t c = x - (w - (left + right));
@@ -1094,7 +1144,9 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
         giveWay(0), giveWay(1);
         break;
     }
-    default: giveWay(1), giveWay(0); break;
+    default:
+        giveWay(1), giveWay(0);
+        break;
     }
     // 9.
     if (!t.isEmpty())
@@ -1118,10 +1170,18 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
         if (i > 0)
             start.Y += RoundInt(static_cast<long double>(i) * step);
         switch (align) {
-        case alRight: start.X += w - right - TextWidthOf(*canvas, line); break;
-        case alCenter: start.X += (w - left - right - TextWidthOf(*canvas, line)) / 2 + left; break;
-        case alDecimal: start.X += w - right - integralWidth; break;
-        default: start.X += left; break;
+        case alRight:
+            start.X += w - right - TextWidthOf(*canvas, line);
+            break;
+        case alCenter:
+            start.X += (w - left - right - TextWidthOf(*canvas, line)) / 2 + left;
+            break;
+        case alDecimal:
+            start.X += w - right - integralWidth;
+            break;
+        default:
+            start.X += left;
+            break;
         }
         if (FAngle % 3600 != 0)
             RotatePoint(start, FXY[0], FAngle);

@@ -52,14 +52,14 @@ public:
     virtual int GetMarginType(int) const { return 0; }
     virtual int GetMaxChars() const { return 0; }
     virtual int GetMaxLines() const { return 0; }
-    virtual void SetAlign(int) {}
-    virtual void SetAngle(int) {}
-    virtual void SetDefLineCount(int) {}
-    virtual void SetFontHeight(int) {}
-    virtual void SetMargin(int, int) {}
-    virtual void SetMarginType(int, int) {}
-    virtual void SetMaxChars(int) {}
-    virtual void SetMaxLines(int) {}
+    virtual void SetAlign(int) { }
+    virtual void SetAngle(int) { }
+    virtual void SetDefLineCount(int) { }
+    virtual void SetFontHeight(int) { }
+    virtual void SetMargin(int, int) { }
+    virtual void SetMarginType(int, int) { }
+    virtual void SetMaxChars(int) { }
+    virtual void SetMaxLines(int) { }
     virtual int LineCount() const { return 1; }
 
     int Align() const { return GetAlign(); }

@@ -19,7 +19,7 @@ constexpr uint16_t C = kParamCurrency;
 constexpr uint16_t D = kParamDate;
 constexpr uint16_t B = kParamBoolean;
 constexpr uint16_t T = kParamText;
-constexpr uint16_t N = 0;  // a value name
+constexpr uint16_t N = 0; // a value name
 
 using E = TVocabularyEntry;
 
@@ -41,25 +41,16 @@ constexpr E kFormulDefinition[] = {
 };
 
 constexpr E kFormulData[] = {
-    {1, "FORMDEFSYMBOL", "FDS", T},
-    {2, "FORMDEFVERSION", "FDV", T},
-    {3, "ALIAS", "A", T},
-    {4, "MAINDATAID", "MDID", T},
-    {5, "DECIMALCHAR", "DC", T},
-    {6, "THOUSANDCHAR", "TC", T},
-    {7, "DATECHAR", "DTC", T},
-    {8, "DATEFORMAT", "DTF", T},
+    {1, "FORMDEFSYMBOL", "FDS", T}, {2, "FORMDEFVERSION", "FDV", T}, {3, "ALIAS", "A", T},
+    {4, "MAINDATAID", "MDID", T},   {5, "DECIMALCHAR", "DC", T},     {6, "THOUSANDCHAR", "TC", T},
+    {7, "DATECHAR", "DTC", T},      {8, "DATEFORMAT", "DTF", T},
 };
 
 // --- GraphClassesRegister ----------------------------------------------------
 
 constexpr E kFieldKeys[] = {
-    {1, "Symbol", "S", T},
-    {2, "SymbolVisible", "SV", T},
-    {3, "TextVisible", "TV", T},
-    {4, "GraphicID", "GID", I},
-    {5, "Caption", "CP", T},
-    {6, "NoEdit", "NE", B},
+    {1, "Symbol", "S", T},      {2, "SymbolVisible", "SV", T}, {3, "TextVisible", "TV", T},
+    {4, "GraphicID", "GID", I}, {5, "Caption", "CP", T},       {6, "NoEdit", "NE", B},
 };
 
 constexpr E kStringField[] = {
@@ -69,25 +60,13 @@ constexpr E kStringField[] = {
 };
 
 constexpr E kCurrencyField[] = {
-    {10, "THOUSANDCHAR", "TC", T},
-    {11, "DECCHAR", "DC", T},
-    {14, "Value", "V", C},
-    {15, "Min", "N", C},
-    {16, "Max", "X", C},
-    {17, "Dec", "D", I},
-    {18, "Round", "R", F},
-    {20, "RoundType", "RT", I},
+    {10, "THOUSANDCHAR", "TC", T}, {11, "DECCHAR", "DC", T}, {14, "Value", "V", C}, {15, "Min", "N", C},
+    {16, "Max", "X", C},           {17, "Dec", "D", I},      {18, "Round", "R", F}, {20, "RoundType", "RT", I},
 };
 
 constexpr E kFloatField[] = {
-    {10, "THOUSANDCHAR", "TC", T},
-    {11, "DECCHAR", "DC", T},
-    {14, "Value", "V", F},
-    {15, "Min", "N", F},
-    {16, "Max", "X", F},
-    {17, "Dec", "D", I},
-    {18, "Round", "R", F},
-    {20, "RoundType", "RT", I},
+    {10, "THOUSANDCHAR", "TC", T}, {11, "DECCHAR", "DC", T}, {14, "Value", "V", F}, {15, "Min", "N", F},
+    {16, "Max", "X", F},           {17, "Dec", "D", I},      {18, "Round", "R", F}, {20, "RoundType", "RT", I},
 };
 
 constexpr E kOrdinalField[] = {
@@ -97,11 +76,8 @@ constexpr E kOrdinalField[] = {
 };
 
 constexpr E kDateField[] = {
-    {14, "Value", "V", D},
-    {15, "Min", "N", D},
-    {16, "Max", "X", D},
-    {17, "DateFormat", "F", T},
-    {18, "DateChar", "DC", T},
+    {14, "Value", "V", D},      {15, "Min", "N", D},       {16, "Max", "X", D},
+    {17, "DateFormat", "F", T}, {18, "DateChar", "DC", T},
 };
 
 constexpr E kBooleanField[] = {
@@ -137,37 +113,21 @@ constexpr E kPen[] = {
 };
 
 constexpr E kBrush[] = {
-    {1, "COLOR", "C", I},
-    {2, "STYLE", "S", I},
-    {10, "Solid", nullptr, N},
-    {11, "Clear", nullptr, N},
-    {12, "Horizontal", nullptr, N},
-    {13, "Vartical", nullptr, N},
-    {14, "FDiagonal", nullptr, N},
-    {15, "BDiagonal", nullptr, N},
-    {16, "Cross", nullptr, N},
+    {1, "COLOR", "C", I},          {2, "STYLE", "S", I},           {10, "Solid", nullptr, N},
+    {11, "Clear", nullptr, N},     {12, "Horizontal", nullptr, N}, {13, "Vartical", nullptr, N},
+    {14, "FDiagonal", nullptr, N}, {15, "BDiagonal", nullptr, N},  {16, "Cross", nullptr, N},
     {17, "DiagCross", nullptr, N},
 };
 
 constexpr E kFont[] = {
-    {1, "COLOR", "C", I},
-    {2, "NAME", "N", T},
-    {3, "STYLE", "S", I},
-    {4, "WEIGHT", "W", I},
-    {5, "CHARSET", "CS", I},
-    {10, "Bold", "B", N},
-    {11, "Italic", "I", N},
-    {12, "Undeline", "U", N},
-    {13, "StrikeOut", "SO", N},
+    {1, "COLOR", "C", I},   {2, "NAME", "N", T},      {3, "STYLE", "S", I},
+    {4, "WEIGHT", "W", I},  {5, "CHARSET", "CS", I},  {10, "Bold", "B", N},
+    {11, "Italic", "I", N}, {12, "Undeline", "U", N}, {13, "StrikeOut", "SO", N},
 };
 
 constexpr E kPageDef[] = {
-    {1, "MARGINS", "M", I},
-    {2, "MARGINSDUALMODE", "MDM", I},
-    {3, "CloneMax", "CLX", I},
-    {4, "RECT", "R", I},
-    {5, "ROTATEANGLE", "RA", I},
-    {6, "ROTATEANGLEDUALMODE", "RADM", I},
+    {1, "MARGINS", "M", I}, {2, "MARGINSDUALMODE", "MDM", I}, {3, "CloneMax", "CLX", I},
+    {4, "RECT", "R", I},    {5, "ROTATEANGLE", "RA", I},      {6, "ROTATEANGLEDUALMODE", "RADM", I},
 };
 
 constexpr E kRepeat[] = {
@@ -178,11 +138,8 @@ constexpr E kRepeat[] = {
 };
 
 constexpr E kDraw[] = {
-    {1, "ELEMENT", "E", I},
-    {2, "RECT", "RC", I},
-    {3, "ANGLE", "AE", I},
-    {4, "VISIBLEFILTER", "VF", T},
-    {5, "FILTERNAME", "FN", T},
+    {1, "ELEMENT", "E", I},        {2, "RECT", "RC", I},       {3, "ANGLE", "AE", I},
+    {4, "VISIBLEFILTER", "VF", T}, {5, "FILTERNAME", "FN", T},
 };
 
 constexpr E kXY[] = {
@@ -236,14 +193,8 @@ constexpr E kLabel[] = {
 };
 
 constexpr E kCellLabel[] = {
-    {1, "XY", nullptr, I},
-    {2, "TEXT", "TX", T},
-    {3, "ANGLE", "AE", I},
-    {6, "ALIGN", "AL", I},
-    {21, "Left", nullptr, N},
-    {22, "Right", nullptr, N},
-    {23, "Center", nullptr, N},
-    {7, "HIDEFILTER", "HF", T},
+    {1, "XY", nullptr, I},    {2, "TEXT", "TX", T},      {3, "ANGLE", "AE", I},      {6, "ALIGN", "AL", I},
+    {21, "Left", nullptr, N}, {22, "Right", nullptr, N}, {23, "Center", nullptr, N}, {7, "HIDEFILTER", "HF", T},
 };
 
 constexpr E kMemoLabel[] = {
@@ -383,8 +334,8 @@ void FillVocabulary(TVKD2ClassesRegister& AFormul, TVKD2ClassesRegister& AGraph,
         for (const TVocabularyElement& element : kVocabulary)
             known = known || QLatin1StringView(element.ClassName) == QLatin1StringView(cls->ClassName);
         if (!known)
-            throw platform::Exception(QStringLiteral("Class %1 is not in the vocabulary")
-                                          .arg(QLatin1StringView(cls->ClassName)));
+            throw platform::Exception(
+                QStringLiteral("Class %1 is not in the vocabulary").arg(QLatin1StringView(cls->ClassName)));
     }
     for (const TVocabularyElement& element : kVocabulary) {
         TVKD2BasicClass cls = nullptr;
@@ -394,8 +345,8 @@ void FillVocabulary(TVKD2ClassesRegister& AFormul, TVKD2ClassesRegister& AGraph,
         if (!cls)
             cls = &StandIns().emplace_back(TVKD2ClassInfo{element.ClassName, nullptr});
         TVKD2ClassesRegister& reg = element.Register == TVocabularyRegister::Formul ? AFormul
-                                    : element.Register == TVocabularyRegister::Graph ? AGraph
-                                                                                      : AData;
+            : element.Register == TVocabularyRegister::Graph                        ? AGraph
+                                                                                    : AData;
         reg.RegisterClass(cls, NamesOf(element.Name, element.ShortName), element.Repeatable);
         for (const std::span<const E> entries : {element.SharedEntries, element.Entries})
             for (const E& entry : entries)

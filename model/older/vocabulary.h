@@ -24,7 +24,7 @@ struct TVocabularyEntry
 {
     int ID;
     const char* Name;
-    const char* ShortName;  // null when the entry has one name
+    const char* ShortName; // null when the entry has one name
     uint16_t ValueType;
 };
 
@@ -33,7 +33,7 @@ struct TVocabularyElement
     TVocabularyRegister Register;
     const char* ClassName;
     const char* Name;
-    const char* ShortName;  // null when the element has one name
+    const char* ShortName; // null when the element has one name
     bool Repeatable;
     // The keys the element shares with its kind (field definitions, field values),
     // registered first, then its own entries.

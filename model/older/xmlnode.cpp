@@ -58,10 +58,8 @@ TXMLDocumentData::~TXMLDocumentData()
 }
 
 TXMLNode::TXMLNode(std::shared_ptr<TXMLDocumentData> doc, _xmlNode* node)
-    : doc_(node ? std::move(doc) : nullptr)
-    , node_(node)
-{
-}
+    : doc_(node ? std::move(doc) : nullptr), node_(node)
+{ }
 
 QString TXMLNode::NodeName() const
 {

@@ -41,7 +41,7 @@ public:
 
     // Attribute names are compared exactly.
     bool HasAttribute(const QString& name) const;
-    QString Attribute(const QString& name) const;  // empty when absent
+    QString Attribute(const QString& name) const; // empty when absent
     void SetAttribute(const QString& name, const QString& value);
 
     // An element's text is its single text child: IsTextElement tells whether there is

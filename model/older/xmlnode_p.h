@@ -8,10 +8,7 @@ namespace model {
 
 struct TXMLDocumentData
 {
-    explicit TXMLDocumentData(xmlDocPtr d)
-        : doc(d)
-    {
-    }
+    explicit TXMLDocumentData(xmlDocPtr d) : doc(d) { }
     ~TXMLDocumentData();
     TXMLDocumentData(const TXMLDocumentData&) = delete;
     TXMLDocumentData& operator=(const TXMLDocumentData&) = delete;

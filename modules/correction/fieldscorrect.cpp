@@ -7,8 +7,8 @@
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <vector>
@@ -197,7 +197,8 @@ void AppendFieldsCorrect(const QString& FileName, const QString& FormulSymbol, p
         if (lines.Count() < 2)
             continue;
 
-        S.Add(QStringLiteral("<FIELDSCORRECT ID=\"%1\" TITLE=\"%2\">").arg(core::NewUniqueID(true), AnsiAttribute(title)));
+        S.Add(QStringLiteral("<FIELDSCORRECT ID=\"%1\" TITLE=\"%2\">")
+                  .arg(core::NewUniqueID(true), AnsiAttribute(title)));
         for (int i = 0; i < lines.Count(); ++i) {
             const QString name = lines.Names(i);
             if (name.isEmpty() || name.compare(u"NAZWA", Qt::CaseInsensitive) == 0 || !StartsWithDigit(name))

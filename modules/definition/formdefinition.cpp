@@ -137,8 +137,8 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
     if (IsVKD5(mode) && FListaSekcjiFormularza.Count() > 0) {
         D.Add(QStringLiteral("<DATASECTIONS>"));
         for (int i = 0; i < FListaSekcjiFormularza.Count(); ++i) {
-            D.Add(QStringLiteral("<DS ID=\"S%1\">\"").arg(i + 1) + AnsiValue(FListaSekcjiFormularza.Strings(i)) +
-                  QStringLiteral("\"</DS>"));
+            D.Add(QStringLiteral("<DS ID=\"S%1\">\"").arg(i + 1) + AnsiValue(FListaSekcjiFormularza.Strings(i))
+                  + QStringLiteral("\"</DS>"));
         }
         D.Add(QStringLiteral("</DATASECTIONS>"));
     }
@@ -189,8 +189,8 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
 platform::IntfPtr<IXMLMem> TTecla3DLL::XMLStron()
 {
     if (!FXMLStron)
-        FXMLStron = platform::IntfPtr<platform::IInterface>(
-            SharedPageCache(GetMode(), GetFormulSymbol(), GetFormulVersion()));
+        FXMLStron =
+            platform::IntfPtr<platform::IInterface>(SharedPageCache(GetMode(), GetFormulSymbol(), GetFormulVersion()));
     // The adapter holds only caches of this kind there.
     return platform::IntfPtr<IXMLMem>(static_cast<IXMLMem*>(FXMLStron.Get()));
 }

@@ -208,8 +208,7 @@ void TDruk_Formularz_implement::RysujObszary0(const tRekObszarow* tab, int32_t i
     });
 }
 
-void TDruk_Formularz_implement::RysujObszary(const tRekObszarow* tab, int32_t high, uint8_t wzor,
-                                             uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujObszary(const tRekObszarow* tab, int32_t high, uint8_t wzor, uint8_t str) noexcept
 {
     RysujObszary0(tab, high + 1, wzor, str);
 }
@@ -264,20 +263,20 @@ void TDruk_Formularz_implement::RecordTexts(TProjectArrTypeId Kind, const void* 
     hdr->kat = kat;
 }
 
-void TDruk_Formularz_implement::RysujOpisyPol0(const void* tab, int32_t ile, uint16_t szer, uint16_t wys,
-                                               uint16_t gr, uint16_t kat, uint8_t) noexcept
+void TDruk_Formularz_implement::RysujOpisyPol0(const void* tab, int32_t ile, uint16_t szer, uint16_t wys, uint16_t gr,
+                                               uint16_t kat, uint8_t) noexcept
 {
     Guard([&] { RecordTexts(pat_OpisyPol, tab, ile, FModeW, szer, wys, gr, kat); });
 }
 
-void TDruk_Formularz_implement::RysujOpisyPol(const void* tab, int32_t high, uint16_t szer, uint16_t wys,
-                                              uint16_t gr, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujOpisyPol(const void* tab, int32_t high, uint16_t szer, uint16_t wys, uint16_t gr,
+                                              uint8_t str) noexcept
 {
     Guard([&] { RysujOpisyPol0(tab, high + 1, szer, wys, gr, RObject()->Get_kt(), str); });
 }
 
-void TDruk_Formularz_implement::RysujOpisyPol1(const void* tab, int32_t high, uint16_t szer, uint16_t wys,
-                                               uint16_t gr, uint16_t kat, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujOpisyPol1(const void* tab, int32_t high, uint16_t szer, uint16_t wys, uint16_t gr,
+                                               uint16_t kat, uint8_t str) noexcept
 {
     Guard([&] {
         RObject()->Set_kt(kat);
@@ -338,8 +337,8 @@ void TDruk_Formularz_implement::ClearParamBit22()
     object->Set_param(object->Get_param() & ~kParamBit22);
 }
 
-void TDruk_Formularz_implement::RecordFields(void* tab, int32_t ile, bool wide, int32_t szer, int32_t wys,
-                                             uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str)
+void TDruk_Formularz_implement::RecordFields(void* tab, int32_t ile, bool wide, int32_t szer, int32_t wys, uint8_t wyr,
+                                             uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str)
 {
     static_assert(sizeof(tRekTekstowWPolach) == sizeof(tRekTekstowWPolachA));
     constexpr size_t size = sizeof(tRekTekstowWPolach);
@@ -383,16 +382,16 @@ void TDruk_Formularz_implement::RysujTekstyWPolach(tRekTekstowWPolach* tab, int3
     });
 }
 
-void TDruk_Formularz_implement::RysujTekstyWPolachEx0(tRekTekstowWPolach* tab, int32_t ile, int32_t szer,
-                                                      int32_t wys, uint8_t wyr, uint8_t nrf, uint8_t rowno,
-                                                      int8_t grKratki, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujTekstyWPolachEx0(tRekTekstowWPolach* tab, int32_t ile, int32_t szer, int32_t wys,
+                                                      uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
+                                                      uint8_t str) noexcept
 {
     Guard([&] { RecordFields(tab, ile, true, szer, wys, wyr, nrf, rowno, grKratki, str); });
 }
 
-void TDruk_Formularz_implement::RysujTekstyWPolachEx(tRekTekstowWPolach* tab, int32_t high, int32_t szer,
-                                                     int32_t wys, uint8_t wyr, uint8_t nrf, uint8_t rowno,
-                                                     int8_t grKratki, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujTekstyWPolachEx(tRekTekstowWPolach* tab, int32_t high, int32_t szer, int32_t wys,
+                                                     uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
+                                                     uint8_t str) noexcept
 {
     Guard([&] {
         RysujTekstyWPolachEx0(tab, high + 1, szer, wys, wyr, nrf, rowno, grKratki, str);
@@ -400,14 +399,14 @@ void TDruk_Formularz_implement::RysujTekstyWPolachEx(tRekTekstowWPolach* tab, in
     });
 }
 
-void TDruk_Formularz_implement::RysujTekstyWPolach0A(tRekTekstowWPolachA* tab, int32_t ile, int32_t szer,
-                                                     int32_t wys, uint8_t wyr, uint8_t nrf, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujTekstyWPolach0A(tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys,
+                                                     uint8_t wyr, uint8_t nrf, uint8_t str) noexcept
 {
     Guard([&] { RecordFields(tab, ile, false, szer, wys, wyr, nrf, 0, -1, str); });
 }
 
-void TDruk_Formularz_implement::RysujTekstyWPolachA(tRekTekstowWPolachA* tab, int32_t high, int32_t szer,
-                                                    int32_t wys, uint8_t wyr, uint8_t nrf, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujTekstyWPolachA(tRekTekstowWPolachA* tab, int32_t high, int32_t szer, int32_t wys,
+                                                    uint8_t wyr, uint8_t nrf, uint8_t str) noexcept
 {
     Guard([&] {
         RysujTekstyWPolach0A(tab, high + 1, szer, wys, wyr, nrf, str);
@@ -415,16 +414,16 @@ void TDruk_Formularz_implement::RysujTekstyWPolachA(tRekTekstowWPolachA* tab, in
     });
 }
 
-void TDruk_Formularz_implement::RysujTekstyWPolachEx0A(tRekTekstowWPolachA* tab, int32_t ile, int32_t szer,
-                                                       int32_t wys, uint8_t wyr, uint8_t nrf, uint8_t rowno,
-                                                       int8_t grKratki, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujTekstyWPolachEx0A(tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys,
+                                                       uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
+                                                       uint8_t str) noexcept
 {
     Guard([&] { RecordFields(tab, ile, false, szer, wys, wyr, nrf, rowno, grKratki, str); });
 }
 
-void TDruk_Formularz_implement::RysujTekstyWPolachExA(tRekTekstowWPolachA* tab, int32_t high, int32_t szer,
-                                                      int32_t wys, uint8_t wyr, uint8_t nrf, uint8_t rowno,
-                                                      int8_t grKratki, uint8_t str) noexcept
+void TDruk_Formularz_implement::RysujTekstyWPolachExA(tRekTekstowWPolachA* tab, int32_t high, int32_t szer, int32_t wys,
+                                                      uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
+                                                      uint8_t str) noexcept
 {
     Guard([&] {
         RysujTekstyWPolachEx0A(tab, high + 1, szer, wys, wyr, nrf, rowno, grKratki, str);

@@ -23,9 +23,8 @@ class TTecla3DLL;
 // collect field-number texts, field symbols (and the form's sections, in the adapter)
 // and texts belonging to fields. Nothing is checked: counts and texts come from the
 // module; a null array records an entry without records. Main thread only.
-class TDruk_Formularz_implement
-    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDruk_Formularz,
-                                  interfaces::IDruk_FormularzA>
+class TDruk_Formularz_implement : public platform::Implements<core::TTarn2LibInterfacedObject,
+                                                              interfaces::IDruk_Formularz, interfaces::IDruk_FormularzA>
 {
 public:
     TDruk_Formularz_implement();
@@ -50,8 +49,7 @@ public:
     interfaces::IRObject* GetrObject() noexcept override;
     void PrzegladajNumeryPol(const interfaces::tRekNumerowPol* tab, int32_t high, uint8_t unused) noexcept override;
     void PrzegladajSymbolePol(const interfaces::tRekSymboliPol* tab, int32_t high, uint8_t unused) noexcept override;
-    void PrzegladajTekstyDoPol(const interfaces::tRekTekstowDoPol* tab, int32_t high,
-                               uint8_t unused) noexcept override;
+    void PrzegladajTekstyDoPol(const interfaces::tRekTekstowDoPol* tab, int32_t high, uint8_t unused) noexcept override;
     void PrzegladajTypyPol(const interfaces::tRTypowPol* tab, int32_t high, uint8_t str) noexcept override;
     void PrzegladajTypyPol0(const interfaces::tRTypowPol* tab, int32_t ile, uint8_t str) noexcept override;
     void RysujKreski(const interfaces::tRekKreski* tab, int32_t high, uint8_t str) noexcept override;
@@ -82,11 +80,10 @@ public:
                             uint8_t nrf, uint8_t str) noexcept override;
     void RysujTekstyWPolach0(interfaces::tRekTekstowWPolach* tab, int32_t ile, int32_t szer, int32_t wys, uint8_t wyr,
                              uint8_t nrf, uint8_t str) noexcept override;
-    void RysujTekstyWPolachEx(interfaces::tRekTekstowWPolach* tab, int32_t high, int32_t szer, int32_t wys,
-                              uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str) noexcept override;
-    void RysujTekstyWPolachEx0(interfaces::tRekTekstowWPolach* tab, int32_t ile, int32_t szer, int32_t wys,
-                               uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
-                               uint8_t str) noexcept override;
+    void RysujTekstyWPolachEx(interfaces::tRekTekstowWPolach* tab, int32_t high, int32_t szer, int32_t wys, uint8_t wyr,
+                              uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str) noexcept override;
+    void RysujTekstyWPolachEx0(interfaces::tRekTekstowWPolach* tab, int32_t ile, int32_t szer, int32_t wys, uint8_t wyr,
+                               uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str) noexcept override;
     void SetrObject(interfaces::IRObject* Value) noexcept override;
 
     // --- IDruk_FormularzA (operations of the same shape are shared) ---------------------
@@ -105,13 +102,12 @@ public:
                        uint16_t kat, uint8_t str) noexcept override;
     void RysujTeksty1A(const interfaces::tRekTekstowA* tab, int32_t high, uint16_t szer, uint16_t wys, uint16_t gr,
                        uint16_t kat, uint8_t str) noexcept override;
-    void RysujTekstyWPolachA(interfaces::tRekTekstowWPolachA* tab, int32_t high, int32_t szer, int32_t wys,
-                             uint8_t wyr, uint8_t nrf, uint8_t str) noexcept override;
-    void RysujTekstyWPolach0A(interfaces::tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys,
-                              uint8_t wyr, uint8_t nrf, uint8_t str) noexcept override;
+    void RysujTekstyWPolachA(interfaces::tRekTekstowWPolachA* tab, int32_t high, int32_t szer, int32_t wys, uint8_t wyr,
+                             uint8_t nrf, uint8_t str) noexcept override;
+    void RysujTekstyWPolach0A(interfaces::tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys, uint8_t wyr,
+                              uint8_t nrf, uint8_t str) noexcept override;
     void RysujTekstyWPolachExA(interfaces::tRekTekstowWPolachA* tab, int32_t high, int32_t szer, int32_t wys,
-                               uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
-                               uint8_t str) noexcept override;
+                               uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki, uint8_t str) noexcept override;
     void RysujTekstyWPolachEx0A(interfaces::tRekTekstowWPolachA* tab, int32_t ile, int32_t szer, int32_t wys,
                                 uint8_t wyr, uint8_t nrf, uint8_t rowno, int8_t grKratki,
                                 uint8_t str) noexcept override;
@@ -136,8 +132,8 @@ private:
 
     platform::TStringList FListaNumerowPol;
     platform::TStringList FListaSymboli;
-    QHash<QString, int> FSymbolIndex;  // line of each key of FListaSymboli
-    QStringList FNumerySprawdzic;      // names renamed by the last call, checked again by the next
+    QHash<QString, int> FSymbolIndex; // line of each key of FListaSymboli
+    QStringList FNumerySprawdzic; // names renamed by the last call, checked again by the next
     platform::TStringList FTekstyDoPol;
     bool FModeW = false;
     TProjectArr* FProjectArr = nullptr;

@@ -96,44 +96,92 @@ public:
     static tRObject_implement* FromW(interfaces::IRObject* Object) noexcept;
 
 #define FZ_ROBJECT_DECLARE(T, name)                                                                                    \
-    T Get_##name() noexcept override { return F_##name; }                                                             \
-    void Set_##name(T Value) noexcept override { F_##name = Value; }
+    T Get_##name() noexcept override                                                                                   \
+    {                                                                                                                  \
+        return F_##name;                                                                                               \
+    }                                                                                                                  \
+    void Set_##name(T Value) noexcept override                                                                         \
+    {                                                                                                                  \
+        F_##name = Value;                                                                                              \
+    }
     FZ_ROBJECT_PLAIN_PROPERTIES(FZ_ROBJECT_DECLARE)
 #undef FZ_ROBJECT_DECLARE
 
-    interfaces::TRect Get_rysRect() noexcept override { return F_rysRect; }
+    interfaces::TRect Get_rysRect() noexcept override
+    {
+        return F_rysRect;
+    }
     void Set_rysRect(const interfaces::TRect* Value) noexcept override;
-    interfaces::TPoint Get_szukanaPoz() noexcept override { return F_szukanaPoz; }
+    interfaces::TPoint Get_szukanaPoz() noexcept override
+    {
+        return F_szukanaPoz;
+    }
     void Set_szukanaPoz(const interfaces::TPoint* Value) noexcept override;
     interfaces::IStringList* Get_listaSw() noexcept override;
     void Set_listaSw(interfaces::IStringList* Value) noexcept override;
 
     // Wide twin.
-    const char16_t* Get_bufTx() noexcept override { return F_bufTx.c_str(); }
-    const char16_t* Get_bufTxGr() noexcept override { return F_bufTxGr.c_str(); }
-    const char16_t* Get_nPlFont() noexcept override { return F_nPlFont.c_str(); }
-    const char16_t* Get_nPlfont2() noexcept override { return F_nPlfont2.c_str(); }
-    const char16_t* Get_dlaSekcji() noexcept override { return FW_dlaSekcji.c_str(); }
-    const char16_t* Get_trescStopki() noexcept override { return FW_trescStopki.c_str(); }
+    const char16_t* Get_bufTx() noexcept override
+    {
+        return F_bufTx.c_str();
+    }
+    const char16_t* Get_bufTxGr() noexcept override
+    {
+        return F_bufTxGr.c_str();
+    }
+    const char16_t* Get_nPlFont() noexcept override
+    {
+        return F_nPlFont.c_str();
+    }
+    const char16_t* Get_nPlfont2() noexcept override
+    {
+        return F_nPlfont2.c_str();
+    }
+    const char16_t* Get_dlaSekcji() noexcept override
+    {
+        return FW_dlaSekcji.c_str();
+    }
+    const char16_t* Get_trescStopki() noexcept override
+    {
+        return FW_trescStopki.c_str();
+    }
     char16_t* Get_czcionka() noexcept override;
-    char16_t Get_separatorDaty() noexcept override { return F_separatorDaty; }
-    char16_t Get_znakDec() noexcept override { return F_znakDec; }
+    char16_t Get_separatorDaty() noexcept override
+    {
+        return F_separatorDaty;
+    }
+    char16_t Get_znakDec() noexcept override
+    {
+        return F_znakDec;
+    }
     void Set_bufTx(const char16_t* Value) noexcept override;
     void Set_bufTxGr(const char16_t* Value) noexcept override;
     void Set_nPlFont(const char16_t* Value) noexcept override;
     void Set_nPlfont2(const char16_t* Value) noexcept override;
     void Set_dlaSekcji(const char16_t* Value) noexcept override;
     void Set_trescStopki(const char16_t* Value) noexcept override;
-    void Set_separatorDaty(char16_t Value) noexcept override { F_separatorDaty = Value; }
-    void Set_znakDec(char16_t Value) noexcept override { F_znakDec = Value; }
+    void Set_separatorDaty(char16_t Value) noexcept override
+    {
+        F_separatorDaty = Value;
+    }
+    void Set_znakDec(char16_t Value) noexcept override
+    {
+        F_znakDec = Value;
+    }
 
     // ANSI twin.
     const char* Get_bufTxA() noexcept override;
     const char* Get_bufTxGrA() noexcept override;
     const char* Get_nPlFontA() noexcept override;
     const char* Get_nPlfont2A() noexcept override;
-    const char* Get_dlaSekcjiA() noexcept override { return FA_dlaSekcji.c_str(); }
-    const char* Get_trescStopkiA() noexcept override { return FA_trescStopki.c_str(); }
+    const char* Get_dlaSekcjiA() noexcept override
+    {
+        return FA_dlaSekcji.c_str();
+    }
+    const char* Get_trescStopkiA() noexcept override
+    {
+        return FA_trescStopki.c_str();
+    }
     char* Get_czcionkaA() noexcept override;
     char Get_separatorDatyA() noexcept override;
     char Get_znakDecA() noexcept override;
@@ -143,8 +191,14 @@ public:
     void Set_nPlfont2A(const char* Value) noexcept override;
     void Set_dlaSekcjiA(const char* Value) noexcept override;
     void Set_trescStopkiA(const char* Value) noexcept override;
-    void Set_separatorDatyA(char Value) noexcept override { F_separatorDaty = char16_t(uint8_t(Value)); }
-    void Set_znakDecA(char Value) noexcept override { F_znakDec = char16_t(uint8_t(Value)); }
+    void Set_separatorDatyA(char Value) noexcept override
+    {
+        F_separatorDaty = char16_t(uint8_t(Value));
+    }
+    void Set_znakDecA(char Value) noexcept override
+    {
+        F_znakDec = char16_t(uint8_t(Value));
+    }
 
     // The font names in the buffers (empty when a buffer was never read), read no
     // further than the buffer's 50 bytes.

@@ -31,7 +31,7 @@ IRObjectA* TDruk_Formularz_implement_szukanieWMF::GetrObjectA() noexcept
 }
 
 void TDruk_Formularz_implement_szukanieWMF::RysujRysunki(const tRekRysunkow* tab, int32_t high, uint8_t, int32_t,
-                                                        uint8_t) noexcept
+                                                         uint8_t) noexcept
 {
     try {
         for (int32_t i = 0; tab && i <= high; ++i)
@@ -42,7 +42,7 @@ void TDruk_Formularz_implement_szukanieWMF::RysujRysunki(const tRekRysunkow* tab
 }
 
 void TDruk_Formularz_implement_szukanieWMF::RysujRysunkiA(const tRekRysunkow* tab, int32_t high, uint8_t, int32_t,
-                                                         uint8_t) noexcept
+                                                          uint8_t) noexcept
 {
     try {
         for (int32_t i = 0; tab && i <= high; ++i)

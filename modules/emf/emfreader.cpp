@@ -7,11 +7,9 @@
 namespace modules {
 
 EMetafileError::EMetafileError(int32_t Index, uint32_t Type, const QString& What)
-    : platform::Exception(QStringLiteral("Uszkodzony metaplik: rekord ") + platform::IntToStr(Index) +
-                          QStringLiteral(" (typ ") + platform::UIntToStr(Type) + QStringLiteral(") ") + What +
-                          u'.')
-{
-}
+    : platform::Exception(QStringLiteral("Uszkodzony metaplik: rekord ") + platform::IntToStr(Index)
+                          + QStringLiteral(" (typ ") + platform::UIntToStr(Type) + QStringLiteral(") ") + What + u'.')
+{ }
 
 void TEmfRecord::Fail(const QString& What) const
 {

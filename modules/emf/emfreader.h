@@ -41,7 +41,7 @@ struct TEmfRecord
     uint32_t Type = 0;
     const char* Data = nullptr;
     uint32_t Size = 0;
-    int32_t Index = 0;  // from 0
+    int32_t Index = 0; // from 0
 
     // Little-endian fields at a byte offset; an offset outside the record raises.
     uint32_t U32(uint32_t Offset) const;
@@ -60,7 +60,7 @@ struct TEmfRecord
 class TEmfReader
 {
 public:
-    explicit TEmfReader(const QByteArray& Data) : FData(Data) {}
+    explicit TEmfReader(const QByteArray& Data) : FData(Data) { }
     // The next record; false at the end of the data.
     bool Next(TEmfRecord& Record);
 

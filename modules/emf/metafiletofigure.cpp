@@ -68,7 +68,7 @@ double RoundHalfEven(double x)
 bool MapCoordinate(int32_t v, int32_t origin, double scale, int32_t offset, int32_t& out)
 {
     const double scaled = (double(v) - double(origin)) * scale;
-    constexpr double kLimit = 2251799813685248.0;  // 2^51: far beyond any coordinate kept
+    constexpr double kLimit = 2251799813685248.0; // 2^51: far beyond any coordinate kept
     const double mapped = (scaled > -kLimit && scaled < kLimit ? RoundHalfEven(scaled) : scaled) + double(offset);
     if (!(mapped >= double(INT32_MIN) && mapped <= double(INT32_MAX)))
         return false;
@@ -192,7 +192,7 @@ void CreateFont(TConversion& c, const TEmfRecord& r)
 
 void SelectObject(TConversion& c, const TEmfRecord& r)
 {
-    const auto it = c.ObjectMap.find(r.U32(8));  // stock objects are never in the map
+    const auto it = c.ObjectMap.find(r.U32(8)); // stock objects are never in the map
     if (it == c.ObjectMap.end())
         return;
     if (dynamic_cast<TTecla3Attributes*>(it->second))

@@ -12,8 +12,8 @@ namespace modules {
 namespace {
 
 constexpr qsizetype kPlaceableSize = 22;
-constexpr qsizetype kHeaderSize = 18;  // the metafile header after the placeable one
-constexpr uint32_t kParams = 6;        // a record's parameters follow its size and function
+constexpr qsizetype kHeaderSize = 18; // the metafile header after the placeable one
+constexpr uint32_t kParams = 6; // a record's parameters follow its size and function
 
 // The enhanced records being written.
 class TEmfOut
@@ -39,10 +39,7 @@ public:
         FBytes.append(b, 4);
     }
     void PutPoint16(int16_t X, int16_t Y) { Put(uint32_t(uint16_t(X)) | uint32_t(uint16_t(Y)) << 16); }
-    void End()
-    {
-        qToLittleEndian(quint32(FBytes.size() - FStart), FBytes.data() + FStart + 4);
-    }
+    void End() { qToLittleEndian(quint32(FBytes.size() - FStart), FBytes.data() + FStart + 4); }
     QByteArray FBytes;
 
 private:
@@ -83,7 +80,7 @@ void Polygon(TEmfOut& out, const TEmfRecord& r)
     r.Need(kParams + 2, uint64_t(count), 4);
     out.Begin(EMR_POLYGON16);
     for (int i = 0; i < 4; ++i)
-        out.Put(0);  // bounds, not read
+        out.Put(0); // bounds, not read
     out.Put(uint32_t(count));
     for (uint32_t i = 0; i < uint32_t(count); ++i)
         out.PutPoint16(r.I16(kParams + 2 + i * 4), r.I16(kParams + 4 + i * 4));
@@ -125,10 +122,10 @@ void CreateFont(TEmfOut& out, const TEmfRecord& r, uint32_t Index)
     const QString wide = platform::DecodeCp1250(face).left(31);
     out.Begin(EMR_EXTCREATEFONTINDIRECTW);
     out.Put(Index);
-    for (uint32_t i = 0; i < 5; ++i)  // height, width, escapement, orientation, weight
+    for (uint32_t i = 0; i < 5; ++i) // height, width, escapement, orientation, weight
         out.Put(uint32_t(int32_t(r.I16(kParams + i * 2))));
-    out.Put(r.U32(kParams + 10));  // italic, underline, strike-out, charset
-    out.Put(r.U32(kParams + 14));  // precisions, quality, pitch and family
+    out.Put(r.U32(kParams + 10)); // italic, underline, strike-out, charset
+    out.Put(r.U32(kParams + 14)); // precisions, quality, pitch and family
     for (int i = 0; i < 32; i += 2) {
         const uint32_t lo = i < wide.size() ? wide[i].unicode() : 0;
         const uint32_t hi = i + 1 < wide.size() ? wide[i + 1].unicode() : 0;
@@ -237,8 +234,8 @@ QByteArray PlaceableMetafileToEnhanced(const QByteArray& Data)
         r.Fail(QStringLiteral("nie jest nagłówkiem metapliku"));
 
     TEmfOut out;
-    out.Record(EMR_HEADER, {0, 0, 0, 0, 0, 0, uint32_t(width), uint32_t(height), ENHMETA_SIGNATURE, 0x10000, 0,
-                            0, 0, 0, 0, 0, 0, 0, 0, 0});
+    out.Record(EMR_HEADER, {0, 0, 0, 0, 0, 0, uint32_t(width), uint32_t(height), ENHMETA_SIGNATURE, 0x10000, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0});
     TObjectTable objects;
     qsizetype pos = kPlaceableSize + kHeaderSize;
     for (int32_t index = 1; pos < Data.size(); ++index) {

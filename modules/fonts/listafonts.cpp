@@ -15,7 +15,7 @@ interfaces::TFontHandle gSelectedFont = 0;
 
 TListaFonts::TListaFonts()
 {
-    FSort.SetSorted(true);  // case-insensitive by default
+    FSort.SetSorted(true); // case-insensitive by default
 }
 
 TListaFonts::~TListaFonts() = default;

@@ -18,7 +18,7 @@ class TListaFonts
 {
 public:
     TListaFonts();
-    ~TListaFonts();  // frees the metrics; fonts are the canvases' own (see Clear)
+    ~TListaFonts(); // frees the metrics; fonts are the canvases' own (see Clear)
     TListaFonts(const TListaFonts&) = delete;
     TListaFonts& operator=(const TListaFonts&) = delete;
 
@@ -32,8 +32,8 @@ public:
     // False (AOTM null) when the key is absent. Otherwise true, AOTM the entry's
     // metrics, read from DC (which has the font selected) when the entry has none yet;
     // null when they cannot be read, and then asked again on the next call.
-    bool FindOTM(const QString& name, int32_t weight, int32_t charset,
-                 const interfaces::TOutlineTextMetrics*& AOTM, interfaces::IFontMeasureCanvas& DC);
+    bool FindOTM(const QString& name, int32_t weight, int32_t charset, const interfaces::TOutlineTextMetrics*& AOTM,
+                 interfaces::IFontMeasureCanvas& DC);
     // Frees the metrics, deletes every font through the canvas that made it, empties
     // the cache and sets SelectedFont to 0.
     void Clear();
@@ -51,7 +51,7 @@ private:
         interfaces::IFontMeasureCanvas* Canvas = nullptr;
         std::unique_ptr<interfaces::TOutlineTextMetrics> OTM;
     };
-    platform::TStringList FSort;  // key -> index in FList (as the object pointer)
+    platform::TStringList FSort; // key -> index in FList (as the object pointer)
     std::vector<TR> FList;
 };
 

@@ -51,7 +51,7 @@ struct TQtFontMeasureCanvas::Private
     {
         QRawFont raw;
         interfaces::TLogFont logFont;
-        long double em = 0;  // the em in pixels the metrics are scaled to
+        long double em = 0; // the em in pixels the metrics are scaled to
     };
     std::map<interfaces::TFontHandle, Entry> fonts;
     interfaces::TFontHandle next = 1;
@@ -59,8 +59,7 @@ struct TQtFontMeasureCanvas::Private
 };
 
 TQtFontMeasureCanvas::TQtFontMeasureCanvas() : d(std::make_unique<Private>())
-{
-}
+{ }
 
 TQtFontMeasureCanvas::~TQtFontMeasureCanvas()
 {

@@ -43,7 +43,7 @@ thread_local TThreadBlocks tBlocks;
 char* NewChunk()
 {
     static std::mutex mutex;
-    static auto* chunks = new std::vector<char*>;  // kept reachable for leak checkers
+    static auto* chunks = new std::vector<char*>; // kept reachable for leak checkers
     auto* chunk = static_cast<char*>(::operator new(kChunkSize, std::align_val_t(kGrain)));
     const std::lock_guard<std::mutex> lock(mutex);
     chunks->push_back(chunk);
@@ -69,7 +69,7 @@ void* AllocateElement(size_t Size)
     }
     const size_t bytes = (c + 1) * kGrain;
     if (t.Left < bytes) {
-        t.Cursor = NewChunk();  // the tail of the old chunk, if any, stays unused
+        t.Cursor = NewChunk(); // the tail of the old chunk, if any, stays unused
         t.Left = kChunkSize;
     }
     void* block = t.Cursor;

@@ -56,7 +56,7 @@ private:
     void MoveToVector(size_t Capacity) const
     {
         if (!FInVector) {
-            const size_t count = FCount < N ? FCount : N;  // bounded for the compiler's sake
+            const size_t count = FCount < N ? FCount : N; // bounded for the compiler's sake
             FVector.reserve(Capacity > count ? Capacity : count);
             FVector.assign(FInline, FInline + count);
             FInVector = true;

@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
-#include <string_view>
 #include <cstdlib>
+#include <string_view>
 
 namespace modules {
 
@@ -119,9 +119,9 @@ private:
     struct TWritten
     {
         std::u16string_view name;
-        TTecla3Graph* attribute;  // the last of its class; its signature is the one written
+        TTecla3Graph* attribute; // the last of its class; its signature is the one written
     };
-    std::vector<TWritten> FWritten;  // one per attribute class, a handful
+    std::vector<TWritten> FWritten; // one per attribute class, a handful
 };
 
 // ---------------------------------------------------------------------------
@@ -129,8 +129,7 @@ private:
 
 TTecla3Graph::TTecla3Graph(interfaces::TMode Mode, std::initializer_list<platform::Variant> Params)
     : Fmode(Mode), FParams(Params)
-{
-}
+{ }
 
 TTecla3Graph::~TTecla3Graph() = default;
 
@@ -157,8 +156,7 @@ TTecla3Graph* TTecla3Graph::AddGraphElement(TTecla3Graph* ga)
 }
 
 void TTecla3Graph::SaveToStrings(platform::TStringList&, bool)
-{
-}
+{ }
 
 QString TTecla3Graph::Signature() const
 {
@@ -282,7 +280,9 @@ void TTecla3Pen::SaveToStrings(platform::TStringList& S, bool)
     line += QLatin1StringView("</C><W>");
     AppendNum(line, IntParam(1));
     line += QLatin1StringView("</W><S>");
-    line += style == 2 ? QLatin1StringView("DOT") : style == 5 ? QLatin1StringView("CLEAR") : QLatin1StringView("SOLID");
+    line += style == 2 ? QLatin1StringView("DOT")
+        : style == 5   ? QLatin1StringView("CLEAR")
+                       : QLatin1StringView("SOLID");
     line += QLatin1StringView("</S></PEN>");
     S.Add(line);
 }
@@ -351,14 +351,14 @@ void TTecla3Ellipse::SaveToStrings(platform::TStringList& S, bool)
 
 void TTecla3PolyPolygon::SaveToStrings(platform::TStringList& S, bool)
 {
-    S.Add(MakeKey(QStringLiteral("PPG")) + QStringLiteral("<PC>") + JoinInts(FPolygonPointsCount) + QStringLiteral("</PC><XY>") +
-          PointsText() + QStringLiteral("</XY></PPG>"));
+    S.Add(MakeKey(QStringLiteral("PPG")) + QStringLiteral("<PC>") + JoinInts(FPolygonPointsCount)
+          + QStringLiteral("</PC><XY>") + PointsText() + QStringLiteral("</XY></PPG>"));
 }
 
 void TTecla3RoundRect::SaveToStrings(platform::TStringList& S, bool)
 {
-    S.Add(MakeKey(QStringLiteral("RR")) + QStringLiteral("<R>") + PointsText() + QStringLiteral("</R><RA>") + Num(RadiusX) + u',' +
-          Num(RadiusY) + QStringLiteral("</RA></RR>"));
+    S.Add(MakeKey(QStringLiteral("RR")) + QStringLiteral("<R>") + PointsText() + QStringLiteral("</R><RA>")
+          + Num(RadiusX) + u',' + Num(RadiusY) + QStringLiteral("</RA></RR>"));
 }
 
 void TTecla3Repeat::SaveToStrings(platform::TStringList& S, bool)
@@ -479,8 +479,7 @@ QLatin1StringView AlignName(TTextAlignment a)
 
 } // namespace
 
-void TTecla3SquareLabel::AutoAdd(int32_t AX, int32_t AY, int32_t ACellWidth, int32_t ACellHeight,
-                                 int32_t ACellCount)
+void TTecla3SquareLabel::AutoAdd(int32_t AX, int32_t AY, int32_t ACellWidth, int32_t ACellHeight, int32_t ACellCount)
 {
     X = AX;
     Y = AY;
@@ -611,13 +610,14 @@ void TTecla3SVG::SaveToStrings(platform::TStringList& S, bool SaveRes)
             if (SaveRes) {
                 const QByteArray bytes = file.readAll();
                 if (file.error() == QFileDevice::NoError)
-                    hex = QStringLiteral("<SH>") + QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral("</SH>");
+                    hex =
+                        QStringLiteral("<SH>") + QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral("</SH>");
             }
             file.close();
         }
     }
-    S.Add(MakeKey(QStringLiteral("SVG")) + QStringLiteral("<XY>") + Num(p0.X) + u',' + Num(p0.Y) + u',' + Num(p1.X) +
-          u',' + Num(p1.Y) + QStringLiteral("</XY>") + hex + res + module + QStringLiteral("</SVG>"));
+    S.Add(MakeKey(QStringLiteral("SVG")) + QStringLiteral("<XY>") + Num(p0.X) + u',' + Num(p0.Y) + u',' + Num(p1.X)
+          + u',' + Num(p1.Y) + QStringLiteral("</XY>") + hex + res + module + QStringLiteral("</SVG>"));
 }
 
 // ---------------------------------------------------------------------------
@@ -625,8 +625,8 @@ void TTecla3SVG::SaveToStrings(platform::TStringList& S, bool SaveRes)
 
 void TTecla3Layer::SaveToStrings(platform::TStringList& S, bool SaveRes)
 {
-    S.Add(QStringLiteral("<LY><CP>\"") + TextToXML(AnsiToXML(Caption)) + QStringLiteral("\"</CP><S>\"") + TextToXML(AnsiToXML(Symbol)) +
-          QStringLiteral("\"</S></LY>"));
+    S.Add(QStringLiteral("<LY><CP>\"") + TextToXML(AnsiToXML(Caption)) + QStringLiteral("\"</CP><S>\"")
+          + TextToXML(AnsiToXML(Symbol)) + QStringLiteral("\"</S></LY>"));
     TAttributeRule rule;
     for (TTecla3Graph* e : FElements)
         rule.WriteElement(e, S, SaveRes);
@@ -808,8 +808,9 @@ void TTecla3MultiDataField::SaveToStrings(platform::TStringList& S, bool)
         ids.push_back(f->ID());
     QString shown, noEdit;
     ShownAndNoEdit(shown, noEdit);
-    S.Add(QStringLiteral("<BIF") + IdAttribute() + QStringLiteral("><S>") + TextToXML(Symbol) + QStringLiteral("</S><BI>") + JoinInts(ids) + QStringLiteral("</BI>") +
-          shown + noEdit + QStringLiteral("</BIF>"));
+    S.Add(QStringLiteral("<BIF") + IdAttribute() + QStringLiteral("><S>") + TextToXML(Symbol)
+          + QStringLiteral("</S><BI>") + JoinInts(ids) + QStringLiteral("</BI>") + shown + noEdit
+          + QStringLiteral("</BIF>"));
 }
 
 void TTecla3MultiDataField::AddDataField(TTecla3DataField* DataField)

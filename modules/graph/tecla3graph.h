@@ -18,7 +18,7 @@ class TStringList;
 namespace interfaces {
 class IFontMeasureCanvas;
 struct TOutlineTextMetrics;
-}
+} // namespace interfaces
 
 namespace modules {
 
@@ -28,7 +28,15 @@ namespace modules {
 // elements belong to the list of the code that created them.
 
 enum TTecla3FieldType : uint8_t {
-    ft_none, ft_string, ft_boolean, ft_currency, ft_percent, ft_float, ft_num, ft_DateTime, ft_bits
+    ft_none,
+    ft_string,
+    ft_boolean,
+    ft_currency,
+    ft_percent,
+    ft_float,
+    ft_num,
+    ft_DateTime,
+    ft_bits
 };
 enum TTextAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter, taComma };
 
@@ -98,13 +106,13 @@ protected:
 
     int32_t FID = 0;
     interfaces::TMode Fmode;
-    TSmallList<TTecla3Graph*, 4> FAttributes;  // pen, brush, font: rarely more
+    TSmallList<TTecla3Graph*, 4> FAttributes; // pen, brush, font: rarely more
     std::vector<TTecla3Graph*> FElements;
     std::vector<platform::Variant> FParams;
-    TSmallList<core::TPoint, 4> FPointsLog;  // lines, rectangles, most polygons
+    TSmallList<core::TPoint, 4> FPointsLog; // lines, rectangles, most polygons
 
 private:
-    friend class TAttributeRule;  // writes attributes without asking for a vector
+    friend class TAttributeRule; // writes attributes without asking for a vector
 
     mutable QString FSignature;
     mutable bool FSignatureMade = false;
@@ -263,7 +271,7 @@ public:
     QString SVGResName;
     QString SVGFileName;
     QString SVGResModuleSymbol;
-    intptr_t DLLInstance = 0;  // the module holding SVGResName (0: the program)
+    intptr_t DLLInstance = 0; // the module holding SVGResName (0: the program)
 };
 
 // ID of the figure drawn; x1; y1; x2; y2; visible filter; a name (not written).
@@ -297,7 +305,7 @@ public:
     TTecla3Graph* AdoptGraphAttributes(std::unique_ptr<TTecla3Graph> ga);
 
     TTextAlignment Align = taLeftJustify;
-    int32_t BitsID = 0;  // the bit-set field a bit belongs to
+    int32_t BitsID = 0; // the bit-set field a bit belongs to
     QString DataLinkSymbols;
     QString DataSectionSymbol;
     QString DateFormat;
@@ -307,11 +315,11 @@ public:
     TTecla3FieldType FieldType = ft_none;
     int32_t FontHeight = 0;
     uint8_t Group = 0;
-    std::vector<int32_t> IDElements;  // the graphic elements of the field
+    std::vector<int32_t> IDElements; // the graphic elements of the field
     int32_t MaxLines = 0;
     core::TRoundStyle RoundStyle = core::rs_Ignore;
     QString Symbol;
-    long double ToRound = 0;  // the rounding unit
+    long double ToRound = 0; // the rounding unit
     QString Value;
 
 protected:
@@ -349,7 +357,7 @@ public:
     using TTecla3DataField::TTecla3DataField;
     const char16_t* ClassName() const override { return u"TTecla3BitDataField"; }
 
-    int32_t nrRamki = 0;  // the frame (bit) number
+    int32_t nrRamki = 0; // the frame (bit) number
 };
 
 // A comb of cells; parameters: hide filter; visible filter (both optional).

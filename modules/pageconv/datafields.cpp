@@ -119,8 +119,8 @@ void TPageConversion::Pola(const TRProjectArr& Record, int Pass)
             field->DataSectionSymbol = u'S' + QString::number(section + 1);
         }
         // 3.3 The font goes with the definition, which outlives the page's elements.
-        auto fontOwner = std::make_unique<TTecla3Font>(Mode, std::initializer_list<platform::Variant>{
-                                                                  fontName, 0, 0xFF0000, Record.CharSet, 200});
+        auto fontOwner = std::make_unique<TTecla3Font>(
+            Mode, std::initializer_list<platform::Variant>{fontName, 0, 0xFF0000, Record.CharSet, 200});
         TTecla3Font* font = fontOwner.get();
         const TOutlineTextMetrics* otm = nullptr;
         if (Canvas.Fonts)

@@ -92,8 +92,8 @@ void TPageConversion::Ramki(const TRProjectArr& Record)
             bit->Group = 1;
 
         // 4. The tick figure of the frame's size and kind.
-        const QString key = QString::number(boxW / 100) + u'_' + QString::number(boxH / 100) + u'_' +
-                            QString::number(frame.typ);
+        const QString key =
+            QString::number(boxW / 100) + u'_' + QString::number(boxH / 100) + u'_' + QString::number(frame.typ);
         TTecla3Figure*& figure = FTickFigures[key];
         if (!figure) {
             figure = NewFigure();

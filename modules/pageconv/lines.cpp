@@ -117,8 +117,8 @@ void TPageConversion::Obszary(const TRProjectArr& Record)
     } else {
         // The pattern chooses the second or third colour of the table; a table too
         // short for it gives black, as an unknown pattern does.
-        const QString message =
-            QStringLiteral("W pat_Obszary BrushColor ") + QString::number(hdr->wzor) + QStringLiteral(" spoza zakresu.");
+        const QString message = QStringLiteral("W pat_Obszary BrushColor ") + QString::number(hdr->wzor)
+            + QStringLiteral(" spoza zakresu.");
         if (hdr->wzor == 1 || hdr->wzor == 2)
             colour = ColourEntry(hdr->wzor + 1, message);
         else
@@ -145,9 +145,8 @@ void TPageConversion::Rectangles(const TRProjectArr& Record)
     // Our own copy of the module's table: the ellipse bit and bits 12 to 15 are
     // cleared in it as the shapes are read.
     auto* rects = static_cast<tRekRectangle*>(const_cast<void*>(hdr->tab));
-    const int32_t brushColour =
-        Colour(Record.nrKoloruBrush, Adapter.Color_KreskiDef,
-               QStringLiteral("W pat_Rectangle nrKoloruBrush spoza zakresu tablicy kolorów."));
+    const int32_t brushColour = Colour(Record.nrKoloruBrush, Adapter.Color_KreskiDef,
+                                       QStringLiteral("W pat_Rectangle nrKoloruBrush spoza zakresu tablicy kolorów."));
     const int32_t penColour = Colour(Record.nrKoloru, Adapter.Color_KreskiDef,
                                      QStringLiteral("W pat_Kreski nrKoloru spoza zakresu tablicy kolorów."));
     int32_t brushStyle = 0;
@@ -191,8 +190,8 @@ void TPageConversion::Rectangles(const TRProjectArr& Record)
         }
         const int32_t w = int32_t(r.x2) - r.x1;
         const int32_t h = int32_t(r.y2) - r.y1;
-        if (tpl && w == tplW && h == tplH && penColour == tplPenColour && border == tplBorder &&
-            brushColour == tplBrushColour && brushStyle == tplBrushStyle && tplPenStyle == kPenSolid) {
+        if (tpl && w == tplW && h == tplH && penColour == tplPenColour && border == tplBorder
+            && brushColour == tplBrushColour && brushStyle == tplBrushStyle && tplPenStyle == kPenSolid) {
             if (!repeat) {
                 tpl->SetID(NextID());
                 repeat = NewElement<TTecla3Repeat>({tpl->ID()});

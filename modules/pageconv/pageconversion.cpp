@@ -47,8 +47,7 @@ void DeleteTextNoCase(QString& Text, const QString& Part)
 
 TPageConversion::TPageConversion(TTecla3DLL& AAdapter, const TPageCanvas& ACanvas, bool ASaveRes)
     : Adapter(AAdapter), Canvas(ACanvas), SaveRes(ASaveRes), Mode(AAdapter.GetMode()), ModeW(AAdapter.ModeW())
-{
-}
+{ }
 
 TPageConversion::~TPageConversion()
 {

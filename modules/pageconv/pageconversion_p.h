@@ -104,7 +104,7 @@ private:
     int SymbolLine(const QString& Symbol);
 
     std::array<TTecla3Layer*, 5> FLayers{};
-    QHash<QString, int> FSymbolLines;  // built on first use
+    QHash<QString, int> FSymbolLines; // built on first use
     bool FSymbolLinesBuilt = false;
 };
 

@@ -74,7 +74,8 @@ QString PictureFile(TTecla3DLL& Adapter, const QString& Found)
     const QFileInfo file(Found);
     if (Found.isEmpty() || !file.isAbsolute() || !file.isFile())
         return QString();
-    const QString folder = QDir(QFileInfo(platform::NativePath(Adapter.GetLibFileName())).absolutePath()).canonicalPath();
+    const QString folder =
+        QDir(QFileInfo(platform::NativePath(Adapter.GetLibFileName())).absolutePath()).canonicalPath();
     if (folder.isEmpty() || QFileInfo(file.canonicalFilePath()).absolutePath() != folder)
         return QString();
     return Found;
@@ -85,8 +86,7 @@ class TPictureStage
 public:
     TPictureStage(TPageConversion& AConversion, uint8_t ATlo)
         : C(AConversion), Tlo(ATlo), Module(reinterpret_cast<core::TModuleHandle>(AConversion.Adapter.LibHandle()))
-    {
-    }
+    { }
 
     void Picture(const QString& Name, const core::TRect& P)
     {
@@ -116,10 +116,7 @@ private:
         return C.NewElement<TTecla3Draw>({FigureID, P.Left, P.Top, P.Right, P.Bottom, QString()});
     }
 
-    TTecla3Draw* NewEmptyDraw()
-    {
-        return C.NewElement<TTecla3Draw>({0, 0, 0, 0, 0, QString(), QString()});
-    }
+    TTecla3Draw* NewEmptyDraw() { return C.NewElement<TTecla3Draw>({0, 0, 0, 0, 0, QString(), QString()}); }
 
     bool SvgPicture(const QString& N, const core::TRect& P)
     {
@@ -163,8 +160,8 @@ private:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!core::LoadResourceToStream(ChangeFileExt(FileNamePart(N), QStringLiteral("_VKD3FA")), buffer, Module) ||
-            bytes.isEmpty())
+        if (!core::LoadResourceToStream(ChangeFileExt(FileNamePart(N), QStringLiteral("_VKD3FA")), buffer, Module)
+            || bytes.isEmpty())
             return false;
         platform::TStringList lines;
         lines.LoadFromBytes(bytes, platform::TTextEncoding::UTF8);

@@ -23,8 +23,7 @@ struct TQtPageCanvas::Private
 };
 
 TQtPageCanvas::TQtPageCanvas() : d(std::make_unique<Private>())
-{
-}
+{ }
 
 TQtPageCanvas::~TQtPageCanvas() = default;
 

@@ -74,8 +74,9 @@ void TPageConversion::Teksty(const TRProjectArr& Record)
 {
     const auto* hdr = static_cast<const TRInfoHdrTeksty*>(Record.InfoHdr);
     // 1.
-    const int32_t colour = Colour(Record.nrKoloru, Adapter.Color_TekstyDef,
-                                  QStringLiteral("W pat_Teksty lub pat_OpisyPol nrKoloru spoza zakresu tablicy kolorów."));
+    const int32_t colour =
+        Colour(Record.nrKoloru, Adapter.Color_TekstyDef,
+               QStringLiteral("W pat_Teksty lub pat_OpisyPol nrKoloru spoza zakresu tablicy kolorów."));
     // 2.
     QString fontName;
     if (!Record.FontName) {
@@ -93,7 +94,7 @@ void TPageConversion::Teksty(const TRProjectArr& Record)
     int32_t charSet = Record.CharSet;
     const int32_t wys = hdr->wys;
     TTecla3Layer* layer = Layer(Record.IdType == pat_Teksty ? TLayerKind::Drawing : TLayerKind::Descriptions);
-    TTecla3Font* font = nullptr;  // the last font made, reused while the charset stays
+    TTecla3Font* font = nullptr; // the last font made, reused while the charset stays
     int32_t fontCharSet = 0;
     for (int32_t i = 0; i < hdr->ile; ++i) {
         const TTextElement e = Element(hdr->tab, i, ModeW);
@@ -106,14 +107,16 @@ void TPageConversion::Teksty(const TRProjectArr& Record)
                 if (e.tx)
                     text = QString::fromUtf16(static_cast<const char16_t*>(e.tx));
                 else if (e.nrRes != 0)
-                    LoadModuleString(reinterpret_cast<core::TModuleHandle>(Adapter.LibHandle()), uint16_t(e.nrRes), text);
+                    LoadModuleString(reinterpret_cast<core::TModuleHandle>(Adapter.LibHandle()), uint16_t(e.nrRes),
+                                     text);
             } else if (e.tx) {
                 const char* tx = static_cast<const char*>(e.tx);
                 text = DecodeAnsi(QByteArrayView(tx, qsizetype(std::strlen(tx))), charSet);
             } else if (e.nrRes != 0) {
                 // "text", a zero and the charset of the text.
                 QString resource;
-                LoadModuleString(reinterpret_cast<core::TModuleHandle>(Adapter.LibHandle()), uint16_t(e.nrRes), resource);
+                LoadModuleString(reinterpret_cast<core::TModuleHandle>(Adapter.LibHandle()), uint16_t(e.nrRes),
+                                 resource);
                 QByteArray bytes = platform::EncodeCp1250(resource);
                 const qsizetype zero = bytes.indexOf('\0');
                 if (zero >= 0) {
@@ -131,14 +134,14 @@ void TPageConversion::Teksty(const TRProjectArr& Record)
             const std::optional<TLabelBox> box = LabelBox(hdr->kat, wys, e.x1, e.y1, e.x2);
             if (!box)
                 continue;
-            auto* label = NewElement<TTecla3StdLabel>(
-                {box->x, box->y, box->width, box->height, text, uint32_t(hdr->kat) * 10u});
+            auto* label =
+                NewElement<TTecla3StdLabel>({box->x, box->y, box->width, box->height, text, uint32_t(hdr->kat) * 10u});
             label->AddGraphAttributes(font);
             layer->AddGraphElement(label);
         } catch (const std::exception&) {
             // 3.5
-            AddError(QStringLiteral("W pat_Teksty lub pat_OpisyPol wystąpił błąd w tworzeniu StdLabel \"") + text +
-                     QStringLiteral("\"."));
+            AddError(QStringLiteral("W pat_Teksty lub pat_OpisyPol wystąpił błąd w tworzeniu StdLabel \"") + text
+                     + QStringLiteral("\"."));
         }
     }
 }

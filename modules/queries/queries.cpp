@@ -2,8 +2,8 @@
 // the calculation engine and the form-definition writer read from a module.
 #include "modules/tecla3dll.h"
 
-#include "modules/pageconv/pageconversion.h"
 #include "modules/moduleunit.h"
+#include "modules/pageconv/pageconversion.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/text.h"
 

@@ -65,8 +65,7 @@ int32_t FieldNumberName(QStringView name)
 
 } // namespace
 
-TSubfieldTable::TSubfieldTable(const QString& text)
-    : raw_(text)
+TSubfieldTable::TSubfieldTable(const QString& text) : raw_(text)
 {
     // Lines end at CR LF, CR or LF, as the string list of the runtime splits them.
     const char16_t* p = reinterpret_cast<const char16_t*>(raw_.constData());

@@ -16,8 +16,8 @@ namespace modules {
 // One sub-field of a field.
 struct TTecla3SubFieldsRecord
 {
-    uint16_t nrPola = 0;  // the sub-field's number
-    QString caption;      // "˙" of the table already a line break (CR LF)
+    uint16_t nrPola = 0; // the sub-field's number
+    QString caption; // "˙" of the table already a line break (CR LF)
     uint8_t params = 0;
     QString userSymbol;
     bool UseSubfieldType = false;
@@ -48,9 +48,9 @@ public:
 private:
     struct TLine
     {
-        qsizetype at = 0;      // where the line starts in raw_
-        qsizetype length = 0;  // without its line break
-        qsizetype eq = -1;     // the first "=" from the start of the line; -1: none
+        qsizetype at = 0; // where the line starts in raw_
+        qsizetype length = 0; // without its line break
+        qsizetype eq = -1; // the first "=" from the start of the line; -1: none
     };
     // The name before the first "=" and the value after it; both empty without one.
     QStringView Name(const TLine& line) const;
@@ -58,7 +58,7 @@ private:
 
     QString raw_;
     std::vector<TLine> lines_;
-    QHash<uint16_t, int> first_;  // field number → the first line named by it in decimal
+    QHash<uint16_t, int> first_; // field number → the first line named by it in decimal
 };
 
 // A sub-field caption over 23 characters without the instruction "wybierz właściwe
@@ -87,7 +87,7 @@ public:
 private:
     void Rebuild();
 
-    std::vector<std::pair<int32_t, QStringList>> pages_;  // in page order
+    std::vector<std::pair<int32_t, QStringList>> pages_; // in page order
     platform::TStringList lines_;
     QHash<QString, QStringList> index_;
 };

@@ -52,7 +52,7 @@ size_t InfoHdrSize(TProjectArrTypeId Kind)
     case pat_Rysunki:
         return sizeof(TRInfoHdrRysunki);
     }
-    return sizeof(TRInfoHdrPola);  // the largest block
+    return sizeof(TRInfoHdrPola); // the largest block
 }
 
 // --- TProjectArr -------------------------------------------------------------------------

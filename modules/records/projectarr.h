@@ -166,7 +166,7 @@ private:
     int32_t FFormulVersion = 0;
     TMode FMode = interfaces::f3m_VKD2;
     std::vector<QString> FPages;
-    std::vector<std::shared_ptr<TCachedPageFields>> FPageFields;  // by page, as FPages
+    std::vector<std::shared_ptr<TCachedPageFields>> FPageFields; // by page, as FPages
     int32_t FLastID = 0;
 };
 

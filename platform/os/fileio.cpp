@@ -42,8 +42,7 @@ TFileStamp StampOf(const struct stat& st)
 
 bool FsyncFolderOf(const QString& fileName)
 {
-    const int fd = ::open(Native(QFileInfo(fileName).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(Native(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -58,7 +57,8 @@ bool CheckPrivateFolder(const QString& folder, bool narrow)
     const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st
+    { };
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     if (ok && (st.st_mode & 0077) != 0)
         ok = narrow ? ::fchmod(fd, 0700) == 0 : (st.st_mode & 0022) == 0;
@@ -71,7 +71,8 @@ std::atomic<int64_t> g_lockTimeoutMs{kDefaultLockTimeout.count()};
 
 bool SetLock(int fd, TLockKind kind, bool wait)
 {
-    struct flock fl{};
+    struct flock fl
+    { };
     fl.l_type = kind == TLockKind::Exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     int rc;
@@ -149,7 +150,7 @@ int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode, st
         ::unlink(temp.constData());
         return error.Value();
     }
-    FsyncFolderOf(fileName);  // the new name is in place either way; this makes it last
+    FsyncFolderOf(fileName); // the new name is in place either way; this makes it last
     return 0;
 }
 
@@ -159,10 +160,18 @@ int OpenFile(const QString& fileName, TOpenMode mode)
 {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case TOpenMode::Read: flags |= O_RDONLY; break;
-    case TOpenMode::ReadWrite: flags |= O_RDWR; break;
-    case TOpenMode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
-    case TOpenMode::AppendCreate: flags |= O_WRONLY | O_APPEND | O_CREAT; break;
+    case TOpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case TOpenMode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case TOpenMode::ReadWriteCreate:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    case TOpenMode::AppendCreate:
+        flags |= O_WRONLY | O_APPEND | O_CREAT;
+        break;
     }
     int fd;
     do
@@ -178,7 +187,8 @@ bool CloseFile(int fd)
 
 bool ReadAllAt0(int fd, QByteArray& bytes)
 {
-    struct stat st{};
+    struct stat st
+    { };
     const qsizetype capacity = (::fstat(fd, &st) == 0 && st.st_size > 0) ? qsizetype(st.st_size) : 0;
     // Sized exactly and left unfilled: resize() would round the allocation up for growth,
     // and the whole buffer stays alive as long as the text read from it.
@@ -192,7 +202,7 @@ bool ReadAllAt0(int fd, QByteArray& bytes)
         const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
         const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes.data()) + uintptr_t(capacity)) & ~(page - 1);
         if (end > begin)
-            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // only a hint
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // only a hint
     }
     qsizetype size = 0;
     for (;;) {
@@ -229,7 +239,8 @@ bool TruncateFile(int fd, int64_t size)
 
 bool ReserveFileSpace(int fd, int64_t size)
 {
-    struct stat st{};
+    struct stat st
+    { };
     if (::fstat(fd, &st) != 0 || size <= st.st_size)
         return true;
     return ::fallocate(fd, 0, 0, off_t(size)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
@@ -249,7 +260,8 @@ QString ErrnoText(int errnoValue)
 
 TFileStamp FileStamp(const QString& fileName)
 {
-    struct stat st{};
+    struct stat st
+    { };
     if (::stat(Native(fileName).constData(), &st) != 0)
         return TFileStamp();
     return StampOf(st);
@@ -257,7 +269,8 @@ TFileStamp FileStamp(const QString& fileName)
 
 TFileStamp FileStampOf(int fd)
 {
-    struct stat st{};
+    struct stat st
+    { };
     if (::fstat(fd, &st) != 0)
         return TFileStamp();
     return StampOf(st);
@@ -265,7 +278,8 @@ TFileStamp FileStampOf(int fd)
 
 TFileKind FileKind(const QString& fileName, bool followLinks)
 {
-    struct stat st{};
+    struct stat st
+    { };
     const QByteArray path = Native(fileName);
     if (fileName.isEmpty() || (followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
         return TFileKind::None;
@@ -280,7 +294,9 @@ TFileKind FileKind(const QString& fileName, bool followLinks)
 
 bool IsSameFile(int fd, const QString& fileName, bool followLinks)
 {
-    struct stat a{}, b{};
+    struct stat a
+    {
+    }, b{};
     const QByteArray path = Native(fileName);
     const int found = followLinks ? ::stat(path.constData(), &b) : ::lstat(path.constData(), &b);
     return ::fstat(fd, &a) == 0 && found == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -288,7 +304,8 @@ bool IsSameFile(int fd, const QString& fileName, bool followLinks)
 
 bool IsOwnRegularFile(const QString& fileName)
 {
-    struct stat st{};
+    struct stat st
+    { };
     return ::lstat(Native(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 

@@ -43,8 +43,8 @@ int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode,
 enum class TOpenMode {
     Read,
     ReadWrite,
-    ReadWriteCreate,  // created (mode 0666 less the umask) when missing
-    AppendCreate,     // writes go to the end; created when missing
+    ReadWriteCreate, // created (mode 0666 less the umask) when missing
+    AppendCreate, // writes go to the end; created when missing
 };
 
 // A descriptor (closed on exec), or -1 with errno set.
@@ -75,7 +75,7 @@ struct TFileStamp
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
-    int64_t mtimeNs = 0;  // nanoseconds since 1970
+    int64_t mtimeNs = 0; // nanoseconds since 1970
     bool operator==(const TFileStamp&) const = default;
 };
 

@@ -93,8 +93,7 @@ uint32_t CheckElfHeader(const QByteArray& path)
     if (readErrno != 0)
         return WindowsErrorFromErrno(readErrno);
     if (got < ssize_t(sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
-        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB
-        || header.e_type != ET_DYN)
+        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_type != ET_DYN)
         return ERROR_BAD_EXE_FORMAT;
 #if defined(__x86_64__)
     if (header.e_machine != EM_X86_64)
@@ -245,8 +244,7 @@ void* GetProcAddress(HMODULE module, const char* name)
         link_map* holder = nullptr;
         Dl_info info;
         if (::dlinfo(module, RTLD_DI_LINKMAP, &own) != 0
-            || ::dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0
-            || holder != own)
+            || ::dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own)
             symbol = nullptr;
     }
     lastError = symbol ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND;
@@ -264,7 +262,7 @@ namespace {
 int CollectMainProgram(dl_phdr_info* info, size_t, void* data)
 {
     *static_cast<uint64_t*>(data) = uint64_t(info->dlpi_addr);
-    return 1;  // the first object is the program itself
+    return 1; // the first object is the program itself
 }
 
 } // namespace
@@ -294,7 +292,7 @@ QString GetModuleFileName(HMODULE module)
     if (::dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map)
         return {};
     if (!map->l_name || !*map->l_name)
-        return ProgramFileName();  // the handle of the program itself
+        return ProgramFileName(); // the handle of the program itself
     return QFile::decodeName(QByteArray(map->l_name));
 }
 

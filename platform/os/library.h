@@ -19,7 +19,6 @@ namespace platform {
 // An opaque handle of a loaded library (the dlopen handle).
 using HMODULE = void*;
 
-
 // Replaces the allowed folders registered under `purpose` ("forms", "plugins", ...);
 // an empty list removes them. Each folder allows its whole subtree; a folder that is
 // not an absolute path allows nothing.

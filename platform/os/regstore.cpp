@@ -98,17 +98,26 @@ QStringList RegDataToMultiString(const QByteArray& data)
 QString RegErrorMessage(long code)
 {
     switch (code) {
-    case ERROR_SUCCESS: return QString();
-    case ERROR_FILE_NOT_FOUND: return QStringLiteral("Nie można odnaleźć określonego pliku.");
-    case ERROR_ACCESS_DENIED: return QStringLiteral("Odmowa dostępu.");
-    case ERROR_INVALID_HANDLE: return QStringLiteral("Nieprawidłowe dojście.");
-    case ERROR_INVALID_PARAMETER: return QStringLiteral("Parametr jest niepoprawny.");
-    case ERROR_MORE_DATA: return QStringLiteral("Więcej danych jest dostępnych.");
-    case ERROR_BADDB: return QStringLiteral("Baza danych rejestru konfiguracji jest uszkodzona.");
-    case ERROR_CANTWRITE: return QStringLiteral("Nie można zapisać klucza rejestru konfiguracji.");
+    case ERROR_SUCCESS:
+        return QString();
+    case ERROR_FILE_NOT_FOUND:
+        return QStringLiteral("Nie można odnaleźć określonego pliku.");
+    case ERROR_ACCESS_DENIED:
+        return QStringLiteral("Odmowa dostępu.");
+    case ERROR_INVALID_HANDLE:
+        return QStringLiteral("Nieprawidłowe dojście.");
+    case ERROR_INVALID_PARAMETER:
+        return QStringLiteral("Parametr jest niepoprawny.");
+    case ERROR_MORE_DATA:
+        return QStringLiteral("Więcej danych jest dostępnych.");
+    case ERROR_BADDB:
+        return QStringLiteral("Baza danych rejestru konfiguracji jest uszkodzona.");
+    case ERROR_CANTWRITE:
+        return QStringLiteral("Nie można zapisać klucza rejestru konfiguracji.");
     case ERROR_KEY_DELETED:
         return QStringLiteral("Niedozwolona operacja na kluczu rejestru, który został oznaczony do usunięcia.");
-    default: return QStringLiteral("Błąd systemu nr %1.").arg(code);
+    default:
+        return QStringLiteral("Błąd systemu nr %1.").arg(code);
     }
 }
 
@@ -160,7 +169,7 @@ bool IsStorableName(QStringView name)
 namespace {
 
 constexpr QStringView kHeader = u"Windows Registry Editor Version 5.00";
-constexpr int kHexLineWidth = 76;  // where the registry editor wraps hex lists
+constexpr int kHexLineWidth = 76; // where the registry editor wraps hex lists
 
 QString Quoted(QStringView text)
 {
@@ -211,11 +220,9 @@ QString ValueLine(const Value& value)
         return name + u'=' + Quoted(text);
     if (value.type == REG_DWORD && value.data.size() == 4)
         return name + QStringLiteral("=dword:")
-               + QString::number(qFromLittleEndian<quint32>(value.data.constData()), 16)
-                     .rightJustified(8, u'0');
-    const QString prefix = value.type == REG_BINARY
-                               ? QStringLiteral("=hex:")
-                               : QStringLiteral("=hex(%1):").arg(value.type, 0, 16);
+            + QString::number(qFromLittleEndian<quint32>(value.data.constData()), 16).rightJustified(8, u'0');
+    const QString prefix =
+        value.type == REG_BINARY ? QStringLiteral("=hex:") : QStringLiteral("=hex(%1):").arg(value.type, 0, 16);
     return HexList(name + prefix, value.data);
 }
 
@@ -425,10 +432,13 @@ long CodeOfErrno(int err)
     switch (err) {
     case EACCES:
     case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
     case ENOENT:
-    case ENOTDIR: return ERROR_FILE_NOT_FOUND;
-    default: return ERROR_CANTWRITE;
+    case ENOTDIR:
+        return ERROR_FILE_NOT_FOUND;
+    default:
+        return ERROR_CANTWRITE;
     }
 }
 
@@ -460,8 +470,8 @@ class FileLock
 public:
     explicit FileLock(const QString& fileName, mode_t mode)
     {
-        fd_ = ::open(QFile::encodeName(fileName + QStringLiteral(".lock")).constData(),
-                     O_RDWR | O_CREAT | O_CLOEXEC, mode);
+        fd_ = ::open(QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                     mode);
         if (fd_ < 0) {
             error_ = CodeOfErrno(errno);
             return;
@@ -472,7 +482,7 @@ public:
     ~FileLock()
     {
         if (fd_ >= 0)
-            ::close(fd_);  // closing releases the lock
+            ::close(fd_); // closing releases the lock
     }
     long Error() const { return error_; }
 
@@ -498,10 +508,8 @@ class Hive
 {
 public:
     Hive(HKEY root, QString rootName, QString fileName, bool userHive)
-        : root_(root), rootName_(std::move(rootName)), fileName_(std::move(fileName)),
-          userHive_(userHive)
-    {
-    }
+        : root_(root), rootName_(std::move(rootName)), fileName_(std::move(fileName)), userHive_(userHive)
+    { }
 
     HKEY Root() const { return root_; }
     const QString& FileName() const { return fileName_; }
@@ -552,8 +560,7 @@ public:
         const QString text = DecodeText(QByteArrayView(bytes).sliced(bomLength), encoding);
         if (!regfile::Parse(text, rootName_, tree_, &parseError_)) {
             parseError_ = fileName_ + QStringLiteral(": ") + parseError_;
-            qCWarning(lcPlatform, "registry: %s; the hive is read-only until it is mended",
-                     qPrintable(parseError_));
+            qCWarning(lcPlatform, "registry: %s; the hive is read-only until it is mended", qPrintable(parseError_));
         }
         return ERROR_SUCCESS;
     }
@@ -566,8 +573,7 @@ public:
         if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0)
             return 0;
         constexpr int64_t kSecondsFrom1601 = 11644473600LL;
-        return uint64_t(int64_t(st.st_mtim.tv_sec) + kSecondsFrom1601) * 10000000u
-               + uint64_t(st.st_mtim.tv_nsec / 100);
+        return uint64_t(int64_t(st.st_mtim.tv_sec) + kSecondsFrom1601) * 10000000u + uint64_t(st.st_mtim.tv_nsec / 100);
     }
 
     // Whether the mode bits let this process replace the hive file.
@@ -579,7 +585,7 @@ public:
         const QString folder = QFileInfo(fileName_).absolutePath();
         if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
             return ModeGrants(st, S_IWOTH | S_IXOTH);
-        return true;  // the folder is made at the first write, which tells
+        return true; // the folder is made at the first write, which tells
     }
 
     // Applies change to the current tree under the file lock and writes the file when
@@ -605,7 +611,7 @@ public:
             return rc;
         const long rc = Save();
         if (rc != ERROR_SUCCESS)
-            loaded_.reset();  // the tree holds a change the file lacks: read the file again
+            loaded_.reset(); // the tree holds a change the file lacks: read the file again
         return rc;
     }
 
@@ -614,9 +620,8 @@ private:
     {
         const QByteArray bytes = regfile::Format(tree_, rootName_).toUtf8();
         struct stat st;
-        const mode_t mode = ::stat(QFile::encodeName(fileName_).constData(), &st) == 0
-                                ? (st.st_mode & 07777)
-                                : (userHive_ ? 0600 : 0644);
+        const mode_t mode = ::stat(QFile::encodeName(fileName_).constData(), &st) == 0 ? (st.st_mode & 07777)
+                                                                                       : (userHive_ ? 0600 : 0644);
         if (const int err = ReplaceFile(fileName_, bytes, mode); err != 0)
             return CodeOfErrno(err);
         loaded_ = FileStamp(fileName_);
@@ -628,7 +633,7 @@ private:
     QString fileName_;
     bool userHive_;
     Key tree_;
-    std::optional<TFileStamp> loaded_;  // none: never read, or to be read again
+    std::optional<TFileStamp> loaded_; // none: never read, or to be read again
     long readError_ = ERROR_SUCCESS;
     QString parseError_;
 };
@@ -737,7 +742,8 @@ public:
     std::unique_ptr<Hive> machine;
 };
 
-RegStore::RegStore() : d(std::make_unique<RegStorePrivate>()) {}
+RegStore::RegStore() : d(std::make_unique<RegStorePrivate>())
+{ }
 RegStore::~RegStore() = default;
 
 RegStore& RegStore::Instance()
@@ -900,7 +906,7 @@ long RegStore::DeleteKey(const RegKey& handle, QStringView subKey)
         return rc;
     const QStringList parts = regfile::SplitPath(subKey);
     if (parts.isEmpty())
-        return ERROR_INVALID_PARAMETER;  // a key cannot delete itself through its own handle
+        return ERROR_INVALID_PARAMETER; // a key cannot delete itself through its own handle
     QString parentPath = handle.path;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i)
         parentPath += u'\\' + parts[i];

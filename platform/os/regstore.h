@@ -100,7 +100,7 @@ struct RegKeyInfo
     uint32_t values = 0;
     uint32_t maxValueNameLen = 0;
     uint32_t maxValueLen = 0;
-    uint64_t lastWriteTime = 0;  // the hive file's time, in 100 ns since 1601 (UTC)
+    uint64_t lastWriteTime = 0; // the hive file's time, in 100 ns since 1601 (UTC)
 };
 
 class RegStorePrivate;
@@ -115,8 +115,7 @@ public:
     // with ERROR_ACCESS_DENIED on a read-only hive.
     long OpenKey(HKEY root, QStringView path, uint32_t access, RegKey& key);
     // Opens a key, creating it and its missing parents. created tells which happened.
-    long CreateKey(HKEY root, QStringView path, uint32_t access, RegKey& key,
-                   bool* created = nullptr);
+    long CreateKey(HKEY root, QStringView path, uint32_t access, RegKey& key, bool* created = nullptr);
     // A value's type and bytes; ERROR_FILE_NOT_FOUND when it is missing.
     long QueryValue(const RegKey& key, QStringView name, uint32_t* type, QByteArray* data);
     long SetValue(const RegKey& key, QStringView name, uint32_t type, const QByteArray& data);
@@ -149,7 +148,7 @@ private:
 void SetRegistryFolders(const QString& userFolder, const QString& machineFolder);
 
 // Value data in the form the registry holds them.
-QByteArray RegStringData(QStringView text);              // UTF-16LE plus a zero
+QByteArray RegStringData(QStringView text); // UTF-16LE plus a zero
 QByteArray RegMultiStringData(const QStringList& texts); // each with its zero, then one more
 QByteArray RegDWordData(uint32_t value);
 QByteArray RegQWordData(uint64_t value);

@@ -31,7 +31,7 @@ struct Key
 {
     QString name;
     std::map<QString, std::unique_ptr<Key>, NameLess> subKeys;
-    std::vector<Value> values;  // in the order of creation
+    std::vector<Value> values; // in the order of creation
 
     Value* FindValue(QStringView valueName);
     Key* FindSubKey(QStringView keyName);

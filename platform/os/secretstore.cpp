@@ -41,7 +41,8 @@ QMap<QString, QString> ReadAll(const QString& file)
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return all;
-    struct stat st {};
+    struct stat st
+    { };
     QByteArray bytes;
     // A store that someone else could read or that is not ours is not trusted.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {

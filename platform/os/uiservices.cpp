@@ -11,12 +11,18 @@ namespace platform {
 QList<int> MessageBoxButtons(uint32_t flags)
 {
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
     }
 }
 
@@ -48,17 +54,14 @@ public:
     int MessageBox(const QString& Text, const QString& Caption, uint32_t Flags) override
     {
         const int answer = DismissMessageBoxAnswer(Flags);
-        qCInfo(lcPlatform).noquote() << "box without a user interface:" << Caption << "|" << Text
-                               << "| answer" << answer;
+        qCInfo(lcPlatform).noquote() << "box without a user interface:" << Caption << "|" << Text << "| answer"
+                                     << answer;
         return answer;
     }
     QString ApplicationTitle() override { return QCoreApplication::applicationName(); }
-    void ShowWaitCursor() override {}
-    void RestoreCursor() override {}
-    bool InputQuery(const QString& Caption, const QString&, QString&) override
-    {
-        return Refuse("input", Caption);
-    }
+    void ShowWaitCursor() override { }
+    void RestoreCursor() override { }
+    bool InputQuery(const QString& Caption, const QString&, QString&) override { return Refuse("input", Caption); }
     bool SelectFolder(const QString& Caption, QString&) override { return Refuse("folder dialog", Caption); }
     bool OpenFileDialog(const QString& Caption, const QString&, const QString&, bool, QStringList&) override
     {
@@ -68,10 +71,7 @@ public:
     {
         return Refuse("file dialog", Caption);
     }
-    bool LoginPassword(const QString& Caption, QString&, QString&) override
-    {
-        return Refuse("log-in dialog", Caption);
-    }
+    bool LoginPassword(const QString& Caption, QString&, QString&) override { return Refuse("log-in dialog", Caption); }
     bool OpenUrl(const QString&) override { return Refuse("address", QString()); }
     bool OpenDocument(const QString&) override { return Refuse("document", QString()); }
     bool ShowItemsInFolder(const QString&, const QStringList&) override { return Refuse("folder", QString()); }
@@ -81,12 +81,12 @@ public:
     }
     TWindowHandle MainWindow() override { return nullptr; }
     TWindowHandle ForegroundWindow() override { return nullptr; }
-    void BringToFront(TWindowHandle) override {}
+    void BringToFront(TWindowHandle) override { }
     TWindowHandle WindowOwner(TWindowHandle) override { return nullptr; }
-    void SetWindowOwner(TWindowHandle, TWindowHandle) override {}
-    void CenterOnActiveWindow(TWindowHandle) override {}
+    void SetWindowOwner(TWindowHandle, TWindowHandle) override { }
+    void CenterOnActiveWindow(TWindowHandle) override { }
     QPoint CursorPosition() override { return {}; }
-    void Progress(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const QString&, bool&) override {}
+    void Progress(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const QString&, bool&) override { }
 
 private:
     // What was asked is logged by its kind and caption only: answers, addresses and
@@ -120,10 +120,8 @@ IUIServices* SetUIServices(IUIServices* services)
     return std::exchange(g_services, services);
 }
 
-ScopedUIServices::ScopedUIServices(IUIServices* services)
-    : previous_(SetUIServices(services))
-{
-}
+ScopedUIServices::ScopedUIServices(IUIServices* services) : previous_(SetUIServices(services))
+{ }
 
 ScopedUIServices::~ScopedUIServices()
 {

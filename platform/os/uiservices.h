@@ -16,8 +16,8 @@ namespace platform {
 // only UIServices(); the application installs its Qt implementation at start-up and
 // tests install a recording fake. Until something is installed, a headless stand-in
 // answers every box as a user closing it would (cancel where the box has it, so that
-// no retry question loops for ever), cancels every dialog, opens nothing, and logs each box to the "fz.ui" logging category
-// (caption and text only: nothing typed by the user, no password).
+// no retry question loops for ever), cancels every dialog, opens nothing, and logs each box to the "fz.ui" logging
+// category (caption and text only: nothing typed by the user, no password).
 
 // --- Windows message-box flags and answers (the values the design passes) ----------
 
@@ -30,13 +30,13 @@ inline constexpr uint32_t MB_YESNO = 0x4;
 inline constexpr uint32_t MB_RETRYCANCEL = 0x5;
 inline constexpr uint32_t MB_TYPEMASK = 0xF;
 // Icons (one value of the next four bits).
-inline constexpr uint32_t MB_ICONERROR = 0x10;  // also MB_ICONHAND, MB_ICONSTOP
+inline constexpr uint32_t MB_ICONERROR = 0x10; // also MB_ICONHAND, MB_ICONSTOP
 inline constexpr uint32_t MB_ICONHAND = 0x10;
 inline constexpr uint32_t MB_ICONSTOP = 0x10;
 inline constexpr uint32_t MB_ICONQUESTION = 0x20;
-inline constexpr uint32_t MB_ICONWARNING = 0x30;  // also MB_ICONEXCLAMATION
+inline constexpr uint32_t MB_ICONWARNING = 0x30; // also MB_ICONEXCLAMATION
 inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
-inline constexpr uint32_t MB_ICONINFORMATION = 0x40;  // also MB_ICONASTERISK
+inline constexpr uint32_t MB_ICONINFORMATION = 0x40; // also MB_ICONASTERISK
 inline constexpr uint32_t MB_ICONASTERISK = 0x40;
 inline constexpr uint32_t MB_ICONMASK = 0xF0;
 // The default button (the first when the flag names a button the box lacks).
@@ -94,12 +94,11 @@ public:
     // A folder; Folder holds the starting folder on entry.
     virtual bool SelectFolder(const QString& Caption, QString& Folder) = 0;
     // Files to open. Filter is in the design's form "Description|*.a;*.b|...".
-    virtual bool OpenFileDialog(const QString& Caption, const QString& Filter,
-                                const QString& InitialDir, bool MultiSelect,
-                                QStringList& FileNames) = 0;
+    virtual bool OpenFileDialog(const QString& Caption, const QString& Filter, const QString& InitialDir,
+                                bool MultiSelect, QStringList& FileNames) = 0;
     // A file to save; FileName holds the proposal on entry. DefaultExt has no dot.
-    virtual bool SaveFileDialog(const QString& Caption, const QString& Filter,
-                                const QString& DefaultExt, QString& FileName) = 0;
+    virtual bool SaveFileDialog(const QString& Caption, const QString& Filter, const QString& DefaultExt,
+                                QString& FileName) = 0;
     // The log-in dialog (title "Wpisz login i hasło", Caption in its header, the
     // password masked unless "Pokaż znaki" is ticked). Both values are shown on entry
     // and replaced only when the user confirms.
@@ -121,8 +120,8 @@ public:
                           const QString& Attachment) = 0;
 
     // --- Windows ------------------------------------------------------------------
-    virtual TWindowHandle MainWindow() = 0;         // null before it exists
-    virtual TWindowHandle ForegroundWindow() = 0;   // the active window, or null
+    virtual TWindowHandle MainWindow() = 0; // null before it exists
+    virtual TWindowHandle ForegroundWindow() = 0; // the active window, or null
     // Raises and activates the window, also while another program is in front.
     virtual void BringToFront(TWindowHandle Window) = 0;
     virtual TWindowHandle WindowOwner(TWindowHandle Window) = 0;
@@ -136,8 +135,8 @@ public:
     // Two bars (A outer, B inner) take the given ranges and positions; Errors holds the
     // error lines of the last step (empty when none). Setting Break asks the caller to
     // stop.
-    virtual void Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB,
-                          int32_t MaxB, int32_t ValueB, const QString& Errors, bool& Break) = 0;
+    virtual void Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB, int32_t MaxB, int32_t ValueB,
+                          const QString& Errors, bool& Break) = 0;
 };
 
 // The installed services, or the headless stand-in. Main thread only.
@@ -172,8 +171,8 @@ QString FindProgramInPath(const QString& Name);
 
 // The argument vector of xdg-email for SendMail: options for the non-empty parts,
 // then the address. Each text is one argument, so nothing is interpreted by a shell.
-QStringList XdgEmailArguments(const QString& Address, const QString& Subject,
-                              const QString& Body, const QString& Attachment);
+QStringList XdgEmailArguments(const QString& Address, const QString& Subject, const QString& Body,
+                              const QString& Attachment);
 
 // The argument vector of dbus-send that asks the session's file manager to show the
 // files (org.freedesktop.FileManager1.ShowItems). The files become file: URLs in

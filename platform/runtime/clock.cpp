@@ -45,8 +45,8 @@ TDateTime SystemNow()
     localtime_r(&ts.tv_sec, &local);
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec; // leap second
     TDateTime result = 0;
-    TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min, second, static_cast<int>(ts.tv_nsec / 1000000), result);
+    TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, second,
+                      static_cast<int>(ts.tv_nsec / 1000000), result);
     return result;
 }
 
@@ -61,8 +61,7 @@ bool ToUnixMs(TDateTime dt, std::int64_t& ms)
     DecodeTime(dt, h, n, s, z);
     TDateTime day = 0;
     TryEncodeDate(y, m, d, day);
-    ms = (static_cast<std::int64_t>(day) - kUnixDateDelta) * kMsPerDay
-         + ((h * 60 + n) * 60 + s) * 1000 + z;
+    ms = (static_cast<std::int64_t>(day) - kUnixDateDelta) * kMsPerDay + ((h * 60 + n) * 60 + s) * 1000 + z;
     return true;
 }
 
@@ -117,13 +116,10 @@ void ResetClock()
     SetClock({});
 }
 
-ScopedClock::ScopedClock(TDateTime fixed)
-    : ScopedClock(std::function<TDateTime()>([fixed] { return fixed; }))
-{
-}
+ScopedClock::ScopedClock(TDateTime fixed) : ScopedClock(std::function<TDateTime()>([fixed] { return fixed; }))
+{ }
 
-ScopedClock::ScopedClock(std::function<TDateTime()> clock)
-    : previous_(CurrentClock())
+ScopedClock::ScopedClock(std::function<TDateTime()> clock) : previous_(CurrentClock())
 {
     SetClock(std::move(clock));
 }

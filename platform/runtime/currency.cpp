@@ -119,8 +119,7 @@ Currency Currency::operator*(int64_t factor) const
 
 QString CurrToStr(Currency value, const TFormatSettings& fs)
 {
-    return detail::FormatDecimal(detail::ExactCurrencyDecimal(value.Raw()), TFloatFormat::ffGeneral,
-                                 19, 0, fs);
+    return detail::FormatDecimal(detail::ExactCurrencyDecimal(value.Raw()), TFloatFormat::ffGeneral, 19, 0, fs);
 }
 
 QString CurrToStr(Currency value)
@@ -161,7 +160,7 @@ bool TryStrToCurr(QStringView text, Currency& value, const TFormatSettings& fs)
         return true;
     }
     const int64_t shift = static_cast<int64_t>(parts.exponent) - parts.fractionDigits.size() + 4;
-    const int64_t keep = (total - first) + shift;  // digits of the whole part
+    const int64_t keep = (total - first) + shift; // digits of the whole part
     if (keep > 19)
         return false;
 
@@ -186,8 +185,7 @@ bool TryStrToCurr(QStringView text, Currency& value, const TFormatSettings& fs)
     const uint64_t limit = parts.negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
     if (whole > limit)
         return false;
-    value = Currency::FromRaw(parts.negative ? static_cast<int64_t>(0 - whole)
-                                             : static_cast<int64_t>(whole));
+    value = Currency::FromRaw(parts.negative ? static_cast<int64_t>(0 - whole) : static_cast<int64_t>(whole));
     return true;
 }
 
@@ -200,8 +198,7 @@ Currency StrToCurr(QStringView text, const TFormatSettings& fs)
 {
     Currency c;
     if (!TryStrToCurr(text, c, fs))
-        throw EConvertError(u'\'' + text.toString()
-                            + QStringLiteral("' is not a valid floating point value"));
+        throw EConvertError(u'\'' + text.toString() + QStringLiteral("' is not a valid floating point value"));
     return c;
 }
 

@@ -54,7 +54,7 @@ public:
     friend constexpr std::strong_ordering operator<=>(Currency, Currency) noexcept = default;
 
 private:
-    explicit constexpr Currency(int64_t raw) noexcept : raw_(raw) {}
+    explicit constexpr Currency(int64_t raw) noexcept : raw_(raw) { }
     int64_t raw_ = 0;
 };
 

@@ -14,8 +14,7 @@ constexpr QChar kSectionNameSeparator = u'\\';
 
 // The text converted by convert, or Default when it is empty or does not convert.
 template <typename T, typename Convert>
-T ReadConverted(TCustomIniFile& ini, const QString& Section, const QString& Name, T Default,
-                Convert convert)
+T ReadConverted(TCustomIniFile& ini, const QString& Section, const QString& Name, T Default, Convert convert)
 {
     const QString text = ini.ReadString(Section, Name, QString());
     T value = Default;
@@ -26,7 +25,8 @@ T ReadConverted(TCustomIniFile& ini, const QString& Section, const QString& Name
 
 } // namespace
 
-TCustomIniFile::TCustomIniFile(const QString& FileName) : FFileName(FileName) {}
+TCustomIniFile::TCustomIniFile(const QString& FileName) : FFileName(FileName)
+{ }
 
 bool TCustomIniFile::SectionExists(const QString& Section)
 {
@@ -35,8 +35,8 @@ bool TCustomIniFile::SectionExists(const QString& Section)
     return names.Count() > 0;
 }
 
-void TCustomIniFile::InternalReadSections(const QString& Section, TStringList& Strings,
-                                          bool SubSectionNamesOnly, bool Recurse)
+void TCustomIniFile::InternalReadSections(const QString& Section, TStringList& Strings, bool SubSectionNamesOnly,
+                                          bool Recurse)
 {
     TStringList all;
     ReadSections(all);

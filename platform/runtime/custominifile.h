@@ -30,12 +30,11 @@ protected:
     // The names of the sections below Section (all sections for an empty one), from
     // ReadSections: with SubSectionNamesOnly relative to Section, else whole; with
     // Recurse at every depth, else only the direct children.
-    virtual void InternalReadSections(const QString& Section, TStringList& Strings,
-                                      bool SubSectionNamesOnly, bool Recurse);
+    virtual void InternalReadSections(const QString& Section, TStringList& Strings, bool SubSectionNamesOnly,
+                                      bool Recurse);
 
 public:
-    virtual QString ReadString(const QString& Section, const QString& Ident,
-                               const QString& Default) = 0;
+    virtual QString ReadString(const QString& Section, const QString& Ident, const QString& Default) = 0;
     virtual void WriteString(const QString& Section, const QString& Ident, const QString& Value) = 0;
     // The text as an integer ("0x" read as hexadecimal); Default when it is not one.
     virtual int32_t ReadInteger(const QString& Section, const QString& Ident, int32_t Default);

@@ -55,7 +55,7 @@ QString Number(int value, int minDigits)
 bool StartsWithCI(const QString& s, int pos, QLatin1StringView what)
 {
     return s.size() - pos >= what.size()
-           && QStringView(s).mid(pos, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+        && QStringView(s).mid(pos, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
 
 QString MonthName(const std::array<QString, 12>& names, int month)
@@ -73,11 +73,7 @@ QString DayName(const std::array<QString, 7>& names, TDateTime dt)
 class DateTimeFormatter
 {
 public:
-    DateTimeFormatter(TDateTime dt, const TFormatSettings& fs)
-        : dt_(dt)
-        , fs_(fs)
-    {
-    }
+    DateTimeFormatter(TDateTime dt, const TFormatSettings& fs) : dt_(dt), fs_(fs) { }
 
     QString Run(const QString& format)
     {
@@ -375,8 +371,7 @@ bool ScanDate(const QString& s, int& pos, TDateTime& date, const TFormatSettings
 {
     const DateOrder order = GetDateOrder(fs.ShortDateFormat);
     int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
-    if (!(ScanNumber(s, pos, n1, l1) && ScanChar(s, pos, fs.DateSeparator)
-          && ScanNumber(s, pos, n2, l2)))
+    if (!(ScanNumber(s, pos, n1, l1) && ScanChar(s, pos, fs.DateSeparator) && ScanNumber(s, pos, n2, l2)))
         return false;
     int y = 0, m = 0, d = 0;
     if (ScanChar(s, pos, fs.DateSeparator)) {
@@ -410,12 +405,8 @@ bool ScanDate(const QString& s, int& pos, TDateTime& date, const TFormatSettings
 
 bool ScanTime(const QString& s, int& pos, TDateTime& time, const TFormatSettings& fs)
 {
-    const auto scanAm = [&] {
-        return ScanString(s, pos, fs.TimeAMString) || ScanString(s, pos, QStringLiteral("AM"));
-    };
-    const auto scanPm = [&] {
-        return ScanString(s, pos, fs.TimePMString) || ScanString(s, pos, QStringLiteral("PM"));
-    };
+    const auto scanAm = [&] { return ScanString(s, pos, fs.TimeAMString) || ScanString(s, pos, QStringLiteral("AM")); };
+    const auto scanPm = [&] { return ScanString(s, pos, fs.TimePMString) || ScanString(s, pos, QStringLiteral("PM")); };
     int baseHour = -1;
     if (scanAm())
         baseHour = 0;
@@ -481,8 +472,7 @@ int DaysInAMonth(int year, int month)
 
 bool IsValidDate(int year, int month, int day)
 {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1
-           && day <= DaysInAMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInAMonth(year, month);
 }
 
 // --- Encoding and decoding ---------------------------------------------------
@@ -509,8 +499,7 @@ TDateTime EncodeDate(int year, int month, int day)
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time)
 {
-    if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0
-        || msec >= 1000)
+    if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0 || msec >= 1000)
         return false;
     time = double(((hour * 60 + min) * 60 + sec) * 1000 + msec) / double(MSecsPerDay);
     return true;
@@ -524,8 +513,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
     return result;
 }
 
-bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec,
-                       TDateTime& value)
+bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime& value)
 {
     TDateTime date = 0, time = 0;
     if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, min, sec, msec, time))
@@ -539,11 +527,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
     TDateTime result = 0;
     if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, result)) {
         const TFormatSettings& fs = SystemFormatSettings();
-        const QString text = QString::number(year) + fs.DateSeparator + QString::number(month)
-                             + fs.DateSeparator + QString::number(day) + u' '
-                             + QString::number(hour) + fs.TimeSeparator + QString::number(min)
-                             + fs.TimeSeparator + QString::number(sec) + fs.DecimalSeparator
-                             + QString::number(msec);
+        const QString text = QString::number(year) + fs.DateSeparator + QString::number(month) + fs.DateSeparator
+            + QString::number(day) + u' ' + QString::number(hour) + fs.TimeSeparator + QString::number(min)
+            + fs.TimeSeparator + QString::number(sec) + fs.DecimalSeparator + QString::number(msec);
         RaiseConvertError("'%1' is not a valid date and time", text);
     }
     return result;
@@ -604,8 +590,7 @@ void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec)
     msec = rest % 1000;
 }
 
-void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min,
-                    int& sec, int& msec)
+void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec)
 {
     DecodeDate(dt, year, month, day);
     DecodeTime(dt, hour, min, sec, msec);
@@ -732,8 +717,8 @@ TDateTime FromQDateTime(const QDateTime& dt)
     const QDate date = dt.date();
     const QTime time = dt.time();
     TDateTime result = 0;
-    if (!TryEncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                           time.second(), time.msec(), result))
+    if (!TryEncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                           time.msec(), result))
         return 0;
     return result;
 }

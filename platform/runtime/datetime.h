@@ -43,8 +43,7 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time);
 // Raises EConvertError "Invalid argument to time encode".
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 // Date plus time; for a negative date the time is subtracted, as the runtime does.
-bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec,
-                       TDateTime& value);
+bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime& value);
 // Raises EConvertError "'<y>.<m>.<d> <h>:<n>:<s>,<ms>' is not a valid date and time"
 // (separators of the system settings).
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
@@ -55,8 +54,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
 // time 0 for the last two); DecodeDate then returns false.
 bool DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
-void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min,
-                    int& sec, int& msec);
+void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec);
 
 int YearOf(TDateTime dt);
 int MonthOf(TDateTime dt);

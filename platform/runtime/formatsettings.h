@@ -22,13 +22,13 @@ struct TFormatSettings
     QString TimeAMString;
     QString TimePMString;
     QString CurrencyString = QStringLiteral("zł");
-    int CurrencyFormat = 3;  // "1 zł"
-    int NegCurrFormat = 8;   // "-1 zł"
+    int CurrencyFormat = 3; // "1 zł"
+    int NegCurrFormat = 8; // "-1 zł"
     int CurrencyDecimals = 2;
     int TwoDigitYearCenturyWindow = 50;
     std::array<QString, 12> ShortMonthNames;
     std::array<QString, 12> LongMonthNames;
-    std::array<QString, 7> ShortDayNames;  // [0] is Sunday
+    std::array<QString, 7> ShortDayNames; // [0] is Sunday
     std::array<QString, 7> LongDayNames;
 
     // Polish settings as a Polish Windows reports them.

@@ -4,16 +4,15 @@
 #include <QString>
 
 namespace interfaces::guid_detail {
-void MalformedGuidText() {}
+void MalformedGuidText()
+{ }
 } // namespace interfaces::guid_detail
 
 namespace platform {
 
 QString GUIDToString(const TGUID& g)
 {
-    auto hex = [](uint32_t v, int digits) {
-        return QString::number(v, 16).toUpper().rightJustified(digits, u'0');
-    };
+    auto hex = [](uint32_t v, int digits) { return QString::number(v, 16).toUpper().rightJustified(digits, u'0'); };
     QString s;
     s.reserve(38);
     s += u'{';

@@ -13,8 +13,8 @@ std::size_t qHash(const TGUID& guid, std::size_t seed = 0) noexcept;
 
 namespace platform {
 
-using interfaces::TGUID;
 using interfaces::qHash;
+using interfaces::TGUID;
 
 // The text form with braces and upper-case digits, as the system writes GUIDs.
 QString GUIDToString(const TGUID& guid);

@@ -54,25 +54,25 @@
 
 namespace platform {
 
+using interfaces::E_FAIL;
+using interfaces::E_INVALIDARG;
+using interfaces::E_NOINTERFACE;
+using interfaces::E_NOTIMPL;
+using interfaces::E_POINTER;
+using interfaces::E_UNEXPECTED;
+using interfaces::Failed;
 using interfaces::HRESULT;
 using interfaces::IInterface;
-using interfaces::S_OK;
 using interfaces::S_FALSE;
-using interfaces::E_NOTIMPL;
-using interfaces::E_NOINTERFACE;
-using interfaces::E_POINTER;
-using interfaces::E_FAIL;
-using interfaces::E_UNEXPECTED;
-using interfaces::E_INVALIDARG;
+using interfaces::S_OK;
 using interfaces::Succeeded;
-using interfaces::Failed;
 
 namespace intf_detail {
 
 template <class X>
 concept DeclaredInterface =
-    std::is_base_of_v<IInterface, X> && std::is_same_v<typename X::InterfaceSelf, X>
-    && std::is_base_of_v<typename X::Inherited, X>;
+    std::is_base_of_v<IInterface, X> && std::is_same_v<typename X::InterfaceSelf,
+                                                       X> && std::is_base_of_v<typename X::Inherited, X>;
 
 template <class X>
 constexpr bool HasOwnIID()
@@ -103,7 +103,7 @@ void* FindInChain(X* p, const TGUID& iid) noexcept
 
 // True when the interface type declares an IID of its own (so it can be queried).
 template <class X>
-inline constexpr bool HasIID = intf_detail::DeclaredInterface<X> && intf_detail::HasOwnIID<X>();
+inline constexpr bool HasIID = intf_detail::DeclaredInterface<X>&& intf_detail::HasOwnIID<X>();
 
 template <class Base, class... Intfs>
 class Implements : public Base, public Intfs...
@@ -134,34 +134,21 @@ class IntfPtr
 {
 public:
     IntfPtr() noexcept = default;
-    IntfPtr(std::nullptr_t) noexcept {}
+    IntfPtr(std::nullptr_t) noexcept { }
     // Takes a new reference on p.
-    IntfPtr(T* p) noexcept
-        : p_(p)
+    IntfPtr(T* p) noexcept : p_(p)
     {
         if (p_)
             p_->_AddRef();
     }
-    IntfPtr(const IntfPtr& o) noexcept
-        : IntfPtr(o.p_)
-    {
-    }
-    IntfPtr(IntfPtr&& o) noexcept
-        : p_(std::exchange(o.p_, nullptr))
-    {
-    }
+    IntfPtr(const IntfPtr& o) noexcept : IntfPtr(o.p_) { }
+    IntfPtr(IntfPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) { }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    IntfPtr(const IntfPtr<U>& o) noexcept
-        : IntfPtr(static_cast<T*>(o.Get()))
-    {
-    }
+    requires std::is_convertible_v<U*, T*> IntfPtr(const IntfPtr<U>& o)
+    noexcept : IntfPtr(static_cast<T*>(o.Get())) { }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    IntfPtr(IntfPtr<U>&& o) noexcept
-        : p_(o.Detach())
-    {
-    }
+    requires std::is_convertible_v<U*, T*> IntfPtr(IntfPtr<U>&& o)
+    noexcept : p_(o.Detach()) { }
     ~IntfPtr() { Reset(); }
 
     IntfPtr& operator=(const IntfPtr& o) noexcept

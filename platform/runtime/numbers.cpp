@@ -10,8 +10,8 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <stdlib.h>
@@ -41,10 +41,9 @@ constexpr std::array<u128, kPow5Count> MakePow5()
 }
 constexpr std::array<u128, kPow5Count> kPow5 = MakePow5();
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
 
 // Writes exactly nine digits of chunk (< 10^9) backwards, ending just before p.
 char* WriteNineDigits(uint32_t chunk, char* p)
@@ -158,10 +157,9 @@ void ExactFromBigInteger(uint64_t m, int e, DecimalRec& rec)
 u128 ScaledFloor(uint64_t m, int s, int shift)
 {
     u128 product = 0;
-    if (s <= 27)  // 5^27 < 2^64: one multiplication
+    if (s <= 27) // 5^27 < 2^64: one multiplication
         product = static_cast<u128>(m) * static_cast<uint64_t>(kPow5[s]);
-    if (s <= 27
-        || (s < kPow5Count && !__builtin_mul_overflow(static_cast<u128>(m), kPow5[s], &product))) {
+    if (s <= 27 || (s < kPow5Count && !__builtin_mul_overflow(static_cast<u128>(m), kPow5[s], &product))) {
         if (shift >= 0)
             return product << shift;
         return -shift >= 128 ? 0 : product >> -shift;
@@ -184,11 +182,11 @@ u128 ScaledFloor(uint64_t m, int s, int shift)
             limbs[n++] = static_cast<uint32_t>(carry);
     };
     for (; s >= 13; s -= 13)
-        multiply(1220703125u);  // 5^13
+        multiply(1220703125u); // 5^13
     if (s > 0)
         multiply(static_cast<uint32_t>(kPow5[s]));
 
-    const int r = -shift;  // a product above 2^128 is only ever shifted right
+    const int r = -shift; // a product above 2^128 is only ever shifted right
     const int word = r / 32;
     const int bit = r % 32;
     auto limb = [&](int i) -> u128 { return i < n ? limbs[i] : 0; };
@@ -223,8 +221,7 @@ DecimalRec ExactDecimal(Extended value)
     uint64_t m = 0;
     uint16_t signExponent = 0;
     std::memcpy(&m, &value, sizeof m);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof m,
-                sizeof signExponent);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof m, sizeof signExponent);
     const int biased = signExponent & 0x7FFF;
     int e = (biased == 0 ? 1 : biased) - 16383 - 63;
     // value = f * 2^binaryExponent with f in [0.5, 1)
@@ -250,7 +247,7 @@ DecimalRec ExactDecimal(Extended value)
     // A fraction (below 2^64): the leading digits are floor(value * 10^s) for an s
     // that leaves 21 to 25 whole digits, i.e. floor(m * 5^s * 2^(e + s)). Digits
     // past those never matter: no format rounds beyond the 19th.
-    const int estimate = ((binaryExponent - 1) * 78913) >> 18;  // ~floor(log10 value)
+    const int estimate = ((binaryExponent - 1) * 78913) >> 18; // ~floor(log10 value)
     const int s = 22 - estimate;
     const char* first = WriteDigitsBackwards(ScaledFloor(m, s, e + s), end);
     const int total = static_cast<int>(end - first);
@@ -264,8 +261,8 @@ DecimalRec ExactCurrencyDecimal(int64_t currencyRaw)
     rec.negative = currencyRaw < 0;
     if (currencyRaw == 0)
         return rec;
-    const uint64_t magnitude = rec.negative ? 0 - static_cast<uint64_t>(currencyRaw)
-                                            : static_cast<uint64_t>(currencyRaw);
+    const uint64_t magnitude =
+        rec.negative ? 0 - static_cast<uint64_t>(currencyRaw) : static_cast<uint64_t>(currencyRaw);
     char buf[24];
     char* const end = buf + sizeof buf;
     const char* first = WriteDigitsBackwards(magnitude, end);
@@ -286,7 +283,7 @@ DecimalRec RoundDecimal(const DecimalRec& exact, int precision, int decimals)
     if (decimals < kNoDecimalLimit)
         cut = std::min(cut, exact.exponent + decimals);
     if (cut < 0)
-        return r;  // rounds to zero
+        return r; // rounds to zero
     if (cut >= exact.count) {
         r = exact;
         return r;
@@ -345,10 +342,7 @@ public:
         for (const char* p = tmp; p != res.ptr; ++p)
             Put(*p);
     }
-    QString ToString() const
-    {
-        return QString(reinterpret_cast<const QChar*>(buf_.constData()), buf_.size());
-    }
+    QString ToString() const { return QString(reinterpret_cast<const QChar*>(buf_.constData()), buf_.size()); }
 
 private:
     QVarLengthArray<char16_t, 64> buf_;
@@ -375,8 +369,7 @@ void PutExponent(TextBuilder& out, const DecimalRec& r, bool general, int minDig
     out.PutNumber(exponent, minDigits);
 }
 
-void PutGeneral(TextBuilder& out, const DecimalRec& r, int precision, int minExponentDigits,
-                const TFormatSettings& fs)
+void PutGeneral(TextBuilder& out, const DecimalRec& r, int precision, int minExponentDigits, const TFormatSettings& fs)
 {
     if (r.negative)
         out.Put('-');
@@ -403,8 +396,7 @@ void PutGeneral(TextBuilder& out, const DecimalRec& r, int precision, int minExp
 }
 
 // The integer part (grouped when asked) and `decimals` digits after the separator.
-void PutFixedDigits(TextBuilder& out, const DecimalRec& r, int decimals, bool grouped,
-                    const TFormatSettings& fs)
+void PutFixedDigits(TextBuilder& out, const DecimalRec& r, int decimals, bool grouped, const TFormatSettings& fs)
 {
     const int e = r.exponent;
     if (e > 0) {
@@ -428,17 +420,23 @@ void PutCurrency(TextBuilder& out, const DecimalRec& r, int decimals, const TFor
 {
     // "$" the currency text, "*" the number, "@" filler.
     static const char* const positive[4] = {"$*@@@", "*$@@@", "$ *@@", "* $@@"};
-    static const char* const negative[16] = {"($*)@", "-$*@@", "$-*@@", "$*-@@", "(*$)@", "-*$@@",
-                                             "*-$@@", "*$-@@", "-* $@", "-$ *@", "* $-@", "$ *-@",
-                                             "$ -*@", "* -$@", "($ *)", "(* $)"};
-    const char* layout = r.negative ? negative[std::clamp(fs.NegCurrFormat, 0, 15)]
-                                    : positive[std::clamp(fs.CurrencyFormat, 0, 3)];
+    static const char* const negative[16] = {"($*)@", "-$*@@", "$-*@@", "$*-@@", "(*$)@", "-*$@@", "*-$@@", "*$-@@",
+                                             "-* $@", "-$ *@", "* $-@", "$ *-@", "$ -*@", "* -$@", "($ *)", "(* $)"};
+    const char* layout =
+        r.negative ? negative[std::clamp(fs.NegCurrFormat, 0, 15)] : positive[std::clamp(fs.CurrencyFormat, 0, 3)];
     for (const char* p = layout; *p; ++p) {
         switch (*p) {
-        case '$': out.Put(QStringView(fs.CurrencyString)); break;
-        case '*': PutFixedDigits(out, r, decimals, true, fs); break;
-        case '@': break;
-        default: out.Put(*p); break;
+        case '$':
+            out.Put(QStringView(fs.CurrencyString));
+            break;
+        case '*':
+            PutFixedDigits(out, r, decimals, true, fs);
+            break;
+        case '@':
+            break;
+        default:
+            out.Put(*p);
+            break;
         }
     }
 }
@@ -588,11 +586,9 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
         return -1;
     const int64_t product = static_cast<int64_t>(a) * b;
     const bool negative = (product < 0) != (c < 0);
-    const uint64_t p = product < 0 ? 0 - static_cast<uint64_t>(product)
-                                   : static_cast<uint64_t>(product);
-    const uint64_t d = c < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(c))
-                             : static_cast<uint64_t>(c);
-    const uint64_t q = (p + d / 2) / d;  // halves away from zero
+    const uint64_t p = product < 0 ? 0 - static_cast<uint64_t>(product) : static_cast<uint64_t>(product);
+    const uint64_t d = c < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(c)) : static_cast<uint64_t>(c);
+    const uint64_t q = (p + d / 2) / d; // halves away from zero
     if (q > (negative ? 2147483648ULL : 2147483647ULL))
         return -1;
     return negative ? static_cast<int32_t>(-static_cast<int64_t>(q)) : static_cast<int32_t>(q);
@@ -662,8 +658,7 @@ bool TryParseInteger(QStringView text, S& value)
 
 [[noreturn]] void RaiseInvalidFloat(QStringView text)
 {
-    throw EConvertError(u'\'' + text.toString()
-                        + QStringLiteral("' is not a valid floating point value"));
+    throw EConvertError(u'\'' + text.toString() + QStringLiteral("' is not a valid floating point value"));
 }
 
 template <typename U>
@@ -736,15 +731,30 @@ QString UIntToStr(uint64_t value)
     return QString::fromLatin1(buf, res.ptr - buf);
 }
 
-QString IntToHex(int32_t value, int digits) { return Hex(static_cast<uint32_t>(value), digits); }
-QString IntToHex(int64_t value, int digits) { return Hex(static_cast<uint64_t>(value), digits); }
-QString IntToHex(uint32_t value, int digits) { return Hex(value, digits); }
-QString IntToHex(uint64_t value, int digits) { return Hex(value, digits); }
+QString IntToHex(int32_t value, int digits)
+{
+    return Hex(static_cast<uint32_t>(value), digits);
+}
+QString IntToHex(int64_t value, int digits)
+{
+    return Hex(static_cast<uint64_t>(value), digits);
+}
+QString IntToHex(uint32_t value, int digits)
+{
+    return Hex(value, digits);
+}
+QString IntToHex(uint64_t value, int digits)
+{
+    return Hex(value, digits);
+}
 QString IntToHex(long long value, int digits)
 {
     return Hex(static_cast<unsigned long long>(value), digits);
 }
-QString IntToHex(unsigned long long value, int digits) { return Hex(value, digits); }
+QString IntToHex(unsigned long long value, int digits)
+{
+    return Hex(value, digits);
+}
 
 // ---------------------------------------------------------------------------
 // Float text
@@ -759,11 +769,9 @@ QString FloatToStr(Extended value)
     return FloatToStr(value, SystemFormatSettings());
 }
 
-QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
-                    const TFormatSettings& fs)
+QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
 {
-    return detail::FormatDecimal(detail::ExactDecimal(value), format, std::clamp(precision, 2, 18),
-                                 digits, fs);
+    return detail::FormatDecimal(detail::ExactDecimal(value), format, std::clamp(precision, 2, 18), digits, fs);
 }
 
 QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits)
@@ -779,10 +787,10 @@ using detail::DecimalRec;
 struct PatternSection
 {
     QStringView text;
-    int digitCount = 0;      // "0" and "#" placeholders (not those of the exponent)
-    int decimalIndex = -1;   // placeholders before the first "."
-    int firstZero = 32767;   // index of the first "0" placeholder
-    int afterLastZero = 0;   // index just after the last "0" placeholder
+    int digitCount = 0; // "0" and "#" placeholders (not those of the exponent)
+    int decimalIndex = -1; // placeholders before the first "."
+    int firstZero = 32767; // index of the first "0" placeholder
+    int afterLastZero = 0; // index just after the last "0" placeholder
     bool thousands = false;
     bool scientific = false;
 };
@@ -804,8 +812,7 @@ qsizetype SkipQuoted(QStringView s, qsizetype i)
 
 bool IsExponentAt(QStringView s, qsizetype i)
 {
-    return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size()
-        && (s[i + 1] == u'+' || s[i + 1] == u'-');
+    return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-');
 }
 
 PatternSection ScanSection(QStringView text)
@@ -842,8 +849,7 @@ PatternSection ScanSection(QStringView text)
     return p;
 }
 
-QString ApplySection(const PatternSection& p, const DecimalRec& r, bool writeMinus,
-                     const TFormatSettings& fs)
+QString ApplySection(const PatternSection& p, const DecimalRec& r, bool writeMinus, const TFormatSettings& fs)
 {
     detail::TextBuilder out;
     if (writeMinus)
@@ -853,7 +859,7 @@ QString ApplySection(const PatternSection& p, const DecimalRec& r, bool writeMin
     const int integerPlaces = p.decimalIndex;
     bool extraWritten = false;
     bool decimalSeen = false;
-    bool separatorPending = false;  // written before the first fraction digit only
+    bool separatorPending = false; // written before the first fraction digit only
     auto group = [&](int place) {
         if (p.thousands && place > 1 && (place - 1) % 3 == 0)
             out.PutSeparator(fs.ThousandSeparator);
@@ -915,7 +921,7 @@ QString ApplySection(const PatternSection& p, const DecimalRec& r, bool writeMin
             ++i;
         } else if (IsQuote(c)) {
             const qsizetype end = SkipQuoted(s, i);
-            const bool closed = end > i + 1 && s[end - 1] == c;  // an open quote runs to the end
+            const bool closed = end > i + 1 && s[end - 1] == c; // an open quote runs to the end
             out.Put(s.sliced(i + 1, (closed ? end - 1 : end) - i - 1));
             i = end;
         } else if (IsExponentAt(s, i)) {
@@ -964,16 +970,12 @@ QString FormatFloat(QStringView pattern, Extended value, const TFormatSettings& 
         sections[count++] = pattern.sliced(start);
 
     const DecimalRec exact = detail::ExactDecimal(value);
-    auto general = [&]() {
-        return detail::FormatDecimal(exact, TFloatFormat::ffGeneral, 15, 0, fs);
-    };
+    auto general = [&]() { return detail::FormatDecimal(exact, TFloatFormat::ffGeneral, 15, 0, fs); };
     if (exact.kind != DecimalRec::Finite)
         return general();
 
     // A negative zero counts as negative, as its sign bit says.
-    auto pick = [&](int wanted) {
-        return wanted < count && !sections[wanted].isEmpty() ? wanted : 0;
-    };
+    auto pick = [&](int wanted) { return wanted < count && !sections[wanted].isEmpty() ? wanted : 0; };
     int section = pick(exact.negative ? 1 : (exact.count == 0 ? 2 : 0));
     if (sections[section].isEmpty())
         return general();
@@ -1039,7 +1041,7 @@ bool TryConvertShortNumber(const detail::NumberText& parts, T& value)
         return false;
     T pow10 = 1;
     for (int i = 0; i < (power < 0 ? -power : power); ++i)
-        pow10 *= 10;  // exact up to maxPower
+        pow10 *= 10; // exact up to maxPower
     T result = static_cast<T>(digits);
     result = power < 0 ? result / pow10 : result * pow10;
     value = parts.negative ? -result : result;
@@ -1077,7 +1079,7 @@ bool ConvertNumberText(QStringView text, QChar decimalSeparator, T& value)
     else
         result = strtold_l(c.constData(), nullptr, CLocale());
     if (std::isinf(result))
-        return false;  // beyond the type's range
+        return false; // beyond the type's range
     value = result;
     return true;
 }

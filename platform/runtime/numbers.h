@@ -58,8 +58,8 @@ QString IntToHex(int32_t value, int digits);
 QString IntToHex(int64_t value, int digits);
 QString IntToHex(uint32_t value, int digits);
 QString IntToHex(uint64_t value, int digits);
-QString IntToHex(long long value, int digits);           // qint64
-QString IntToHex(unsigned long long value, int digits);  // quint64
+QString IntToHex(long long value, int digits); // qint64
+QString IntToHex(unsigned long long value, int digits); // quint64
 
 // ---------------------------------------------------------------------------
 // Float text
@@ -83,8 +83,7 @@ QString FloatToStr(Extended value);
 // with more integer digits than precision is written in the general format.
 // ffNumber groups the integer part with fs.ThousandSeparator; ffCurrency also
 // places fs.CurrencyString by fs.CurrencyFormat / fs.NegCurrFormat.
-QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
-                    const TFormatSettings& fs);
+QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
 QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits);
 
 // The runtime's FormatFloat. Pattern characters: "0" (digit), "#" (optional

@@ -36,10 +36,8 @@ void Updating(TStringList& list, F f)
 
 TStringList::TStringList() = default;
 
-TStringList::TStringList(bool ownsObjects)
-    : ownsObjects_(ownsObjects)
-{
-}
+TStringList::TStringList(bool ownsObjects) : ownsObjects_(ownsObjects)
+{ }
 
 TStringList::~TStringList()
 {
@@ -77,7 +75,7 @@ void TStringList::BeginUpdate()
 void TStringList::EndUpdate()
 {
     if (updateCount_ == 0)
-        return;  // unbalanced: a negative count would silence the list for good
+        return; // unbalanced: a negative count would silence the list for good
     --updateCount_;
     if (updateCount_ == 0)
         Changed();
@@ -218,7 +216,7 @@ void TStringList::Move(int curIndex, int newIndex)
 void TStringList::AddStrings(const TStringList& source)
 {
     Updating(*this, [&] {
-        QList<TStringItem> items = source.items_;  // a copy: source may be this list
+        QList<TStringItem> items = source.items_; // a copy: source may be this list
         AddItems(std::move(items));
     });
 }
@@ -317,7 +315,7 @@ public:
                     if (x.head[h] != y.head[h])
                         return x.head[h] < y.head[h];
                 if (x.count != y.count)
-                    return x.count < y.count;  // a string before its longer continuations
+                    return x.count < y.count; // a string before its longer continuations
                 return x.index < y.index;
             });
             for (size_t r = run.begin; r < run.end;) {
@@ -332,7 +330,7 @@ public:
                         runs.push_back(Run{r, s, run.depth + kUnits});
                     } else {
                         for (size_t k = r + 1; k < s; ++k)
-                            equal_[k] = 1;  // the same string: already in the order of adding
+                            equal_[k] = 1; // the same string: already in the order of adding
                     }
                 }
                 r = s;
@@ -348,15 +346,15 @@ public:
 
 private:
     static constexpr int kHeads = 4;
-    static constexpr size_t kBucketFrom = 32768;  // strings distributed by their first unit
+    static constexpr size_t kBucketFrom = 32768; // strings distributed by their first unit
     static constexpr uint32_t kUnits = 4 * kHeads;
     struct Key
     {
         // The units from the key's depth on, four to a number, the first in the high
         // bits; 0 past the end.
         uint64_t head[kHeads];
-        uint32_t index;  // the item's position in the order of adding
-        uint32_t count;  // of the units in head (kUnits: the string may go on)
+        uint32_t index; // the item's position in the order of adding
+        uint32_t count; // of the units in head (kUnits: the string may go on)
     };
 
     static bool SameHead(const Key& a, const Key& b)
@@ -376,7 +374,7 @@ private:
     }
 
     std::vector<char16_t> units_;
-    std::vector<size_t> starts_;  // of each string's units, and the end
+    std::vector<size_t> starts_; // of each string's units, and the end
     std::vector<Key> keys_;
     std::vector<char> equal_;
 };
@@ -417,7 +415,7 @@ void TStringList::AddSortedItems(const std::vector<QStringView>& views,
     sortKeys.Sort();
     std::vector<qsizetype> keep;
     keep.reserve(size_t(n));
-    qsizetype refused = n;  // dupError: the first item added that raises
+    qsizetype refused = n; // dupError: the first item added that raises
     const qsizetype count = sortKeys.Count();
     for (qsizetype i = 0; i < count;) {
         qsizetype j = i + 1;
@@ -434,7 +432,7 @@ void TStringList::AddSortedItems(const std::vector<QStringView>& views,
             break;
         case TDuplicates::dupIgnore:
             if (!existing)
-                keep.push_back(first);  // the first one added stays
+                keep.push_back(first); // the first one added stays
             break;
         case TDuplicates::dupError:
             refused = std::min(refused, existing ? first : (j - i > 1 ? sortKeys.Index(i + 1) : n));
@@ -631,9 +629,7 @@ void TStringList::Sort()
     if (sorted_ || Count() < 2)
         return;
     Changing();
-    auto compare = [this](int a, int b) {
-        return CompareStrings(items_[a].string, items_[b].string);
-    };
+    auto compare = [this](int a, int b) { return CompareStrings(items_[a].string, items_[b].string); };
     QuickSort(0, Count() - 1, compare);
     Changed();
 }

@@ -52,13 +52,13 @@ public:
 
     TStringList();
     explicit TStringList(bool ownsObjects);
-    ~TStringList() override;  // frees the objects when OwnsObjects
+    ~TStringList() override; // frees the objects when OwnsObjects
 
     // --- Items --------------------------------------------------------------
     int Count() const { return int(items_.size()); }
     // The reference is valid until the list next changes.
     const QString& Strings(int index) const;
-    void Put(int index, const QString& s);  // refused on a sorted list
+    void Put(int index, const QString& s); // refused on a sorted list
     TObject* Objects(int index) const;
     // Replaces the object; the old one is not freed, even when OwnsObjects.
     void PutObject(int index, TObject* object);
@@ -71,8 +71,8 @@ public:
     // Insert before index (0..Count); refused on a sorted list.
     void Insert(int index, const QString& s);
     void InsertObject(int index, const QString& s, TObject* object);
-    void Delete(int index);  // frees the object when OwnsObjects
-    void Clear();            // frees the objects when OwnsObjects
+    void Delete(int index); // frees the object when OwnsObjects
+    void Clear(); // frees the objects when OwnsObjects
     void Exchange(int index1, int index2);
     // Moves an item with its object; refused on a sorted list (before anything moves).
     void Move(int curIndex, int newIndex);
@@ -110,9 +110,9 @@ public:
     void Sort();
     void CustomSort(const TStringListSortCompare& compare);
     bool Sorted() const { return sorted_; }
-    void SetSorted(bool value);  // true sorts the list first
+    void SetSorted(bool value); // true sorts the list first
     bool CaseSensitive() const { return caseSensitive_; }
-    void SetCaseSensitive(bool value);  // re-sorts a sorted list
+    void SetCaseSensitive(bool value); // re-sorts a sorted list
     TDuplicates Duplicates() const { return duplicates_; }
     void SetDuplicates(TDuplicates value) { duplicates_ = value; }
     // The list's comparison of two strings (see the class comment).
@@ -124,7 +124,7 @@ public:
     QChar NameValueSeparator() const { return nameValueSeparator_; }
     void SetNameValueSeparator(QChar value) { nameValueSeparator_ = value; }
     QString Names(int index) const;
-    QString Values(QStringView name) const;  // empty when no line has that name
+    QString Values(QStringView name) const; // empty when no line has that name
     // Replaces the value of the first line with that name, appending "name=value"
     // when none has it; an empty value deletes that line instead.
     void SetValue(const QString& name, const QString& value);

@@ -12,22 +12,22 @@ namespace {
 // Characters of the bytes 0x80..0xFF. The five bytes the code page leaves undefined
 // stand for the C1 control of the same value, as Windows decodes them.
 constexpr std::array<char16_t, 128> kCp1250High = {
-    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
-    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
-    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
-    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
-    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
 };
 
 // Byte of every UTF-16 code unit; 0 means "not in the code page" (U+0000 aside).
@@ -70,7 +70,7 @@ QString MapCodePoints(const QString& s, Map map)
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
             const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1].unicode());
             const char32_t m = map(cp);
-            if (m != cp && m >= 0x10000) {  // never leaves the supplementary planes
+            if (m != cp && m >= 0x10000) { // never leaves the supplementary planes
                 if (!changed) {
                     result = s;
                     changed = true;
@@ -249,7 +249,7 @@ int DelphiPos(QStringView sub, QStringView s, int offset)
 {
     if (sub.isEmpty() || offset < 1 || offset > s.size())
         return 0;
-    return int(s.indexOf(sub, offset - 1)) + 1;  // -1 (not found) becomes 0
+    return int(s.indexOf(sub, offset - 1)) + 1; // -1 (not found) becomes 0
 }
 
 QString DelphiCopy(QStringView s, int index, int count)
@@ -336,16 +336,12 @@ QString TrimRight(const QString& s)
 
 QString UpperCase(const QString& s)
 {
-    return MapCodePoints(s, [](char32_t c) -> char32_t {
-        return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
-    });
+    return MapCodePoints(s, [](char32_t c) -> char32_t { return (c >= U'a' && c <= U'z') ? c - 0x20 : c; });
 }
 
 QString LowerCase(const QString& s)
 {
-    return MapCodePoints(s, [](char32_t c) -> char32_t {
-        return (c >= U'A' && c <= U'Z') ? c + 0x20 : c;
-    });
+    return MapCodePoints(s, [](char32_t c) -> char32_t { return (c >= U'A' && c <= U'Z') ? c + 0x20 : c; });
 }
 
 // QChar leaves a character unchanged when its full mapping is special (several
@@ -356,15 +352,13 @@ QString AnsiUpperCase(const QString& s)
         const char32_t m = QChar::toUpper(c);
         if (m != c || !QChar::isLower(c))
             return m;
-        return QChar::toTitleCase(c);  // Greek with ypogegrammeni: the simple upper is the title form
+        return QChar::toTitleCase(c); // Greek with ypogegrammeni: the simple upper is the title form
     });
 }
 
 QString AnsiLowerCase(const QString& s)
 {
-    return MapCodePoints(s, [](char32_t c) -> char32_t {
-        return c == 0x0130 ? U'i' : QChar::toLower(c);
-    });
+    return MapCodePoints(s, [](char32_t c) -> char32_t { return c == 0x0130 ? U'i' : QChar::toLower(c); });
 }
 
 // ---------------------------------------------------------------------------
@@ -430,7 +424,7 @@ int AnsiCompareText(QStringView a, QStringView b)
         const int x = fa.Next();
         const int y = fb.Next();
         if (x != y)
-            return x < y ? -1 : 1;  // the end (-1) sorts first
+            return x < y ? -1 : 1; // the end (-1) sorts first
         if (x < 0)
             return 0;
     }
@@ -483,14 +477,14 @@ QString AnsiExtractQuotedStr(QStringView& rest, QChar quote)
                 i += 2;
                 continue;
             }
-            ++i;  // the closing quote
+            ++i; // the closing quote
             rest = rest.mid(i);
             return out;
         }
         out += c;
         ++i;
     }
-    rest = rest.mid(n);  // no closing quote: the rest was taken
+    rest = rest.mid(n); // no closing quote: the rest was taken
     return out;
 }
 
@@ -498,8 +492,7 @@ QString AnsiDequotedStr(const QString& s, QChar quote)
 {
     QStringView rest(s);
     QString result = AnsiExtractQuotedStr(rest, quote);
-    if ((result.isEmpty() || rest.isEmpty()) && !s.isEmpty()
-        && (s.front() != quote || s.back() != quote))
+    if ((result.isEmpty() || rest.isEmpty()) && !s.isEmpty() && (s.front() != quote || s.back() != quote))
         return s;
     return result;
 }

@@ -39,8 +39,7 @@ enum class TTextEncoding { Ansi, UTF8, Unicode, BigEndianUnicode };
 QByteArray TextEncodingPreamble(TTextEncoding encoding);
 // The encoding named by a byte-order mark at the start of bytes (UTF-8, UTF-16LE or
 // UTF-16BE) and the mark's length in bomLength; without a mark, fallback and 0.
-TTextEncoding DetectTextEncoding(QByteArrayView bytes, int* bomLength,
-                                 TTextEncoding fallback = TTextEncoding::Ansi);
+TTextEncoding DetectTextEncoding(QByteArrayView bytes, int* bomLength, TTextEncoding fallback = TTextEncoding::Ansi);
 // Text of bytes in the encoding (no byte-order mark expected: strip it first; a
 // U+FEFF at the start is kept as a character). Malformed UTF-8 gives U+FFFD; an odd
 // last byte of UTF-16 is dropped.
@@ -135,7 +134,10 @@ QString AnsiDequotedStr(const QString& s, QChar quote);
 // ---------------------------------------------------------------------------
 // Characters
 
-constexpr bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+constexpr bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 constexpr bool IsAsciiLetter(QChar c)
 {
     return (c.unicode() >= u'a' && c.unicode() <= u'z') || (c.unicode() >= u'A' && c.unicode() <= u'Z');
@@ -157,7 +159,10 @@ constexpr int HexDigitValue(char16_t c)
     return -1;
 }
 // A character that Trim removes and that non-strict delimited text treats as a blank.
-constexpr bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+constexpr bool IsBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
 
 // The UTF-16 units of a text, read one at a time, each code point replaced by its
 // simple case folding unless fold is false: the order of AnsiCompareText without
@@ -165,11 +170,7 @@ constexpr bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 class FoldedUnits
 {
 public:
-    explicit FoldedUnits(QStringView s, bool fold = true)
-        : s_(s)
-        , fold_(fold)
-    {
-    }
+    explicit FoldedUnits(QStringView s, bool fold = true) : s_(s), fold_(fold) { }
 
     // The next unit, or -1 at the end.
     int Next()
@@ -205,7 +206,7 @@ public:
 private:
     QStringView s_;
     qsizetype i_ = 0;
-    char16_t pending_ = 0;  // the low half of a folded supplementary character
+    char16_t pending_ = 0; // the low half of a folded supplementary character
     bool fold_;
 };
 

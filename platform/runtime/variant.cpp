@@ -22,10 +22,7 @@ struct VariantAccess
     static Variant::Payload& P(Variant& v) { return v.u_; }
     static int32_t Low(const Variant& v) { return v.low_; }
 
-    static VariantList& List(Variant& v)
-    {
-        return *std::launder(reinterpret_cast<VariantList*>(v.u_.list));
-    }
+    static VariantList& List(Variant& v) { return *std::launder(reinterpret_cast<VariantList*>(v.u_.list)); }
     static const VariantList& List(const Variant& v)
     {
         return *std::launder(reinterpret_cast<const VariantList*>(v.u_.list));
@@ -98,8 +95,7 @@ bool IsFloatKind(TVarType t)
 // Kinds that a value (or an element of a typed array) may have besides Empty and Null.
 bool IsHeldKind(TVarType t)
 {
-    return IsIntegerKind(t) || IsFloatKind(t) || IsStringKind(t) || t == varCurrency
-           || t == varDate || t == varBoolean;
+    return IsIntegerKind(t) || IsFloatKind(t) || IsStringKind(t) || t == varCurrency || t == varDate || t == varBoolean;
 }
 
 [[noreturn]] void CastError(TVarType from, TVarType to)
@@ -248,29 +244,52 @@ uint64_t ToUInt64(const Variant& v)
 QString TypeName(TVarType t)
 {
     switch (t) {
-    case varEmpty: return QStringLiteral("Empty");
-    case varNull: return QStringLiteral("Null");
-    case varSmallint: return QStringLiteral("Smallint");
-    case varInteger: return QStringLiteral("Integer");
-    case varSingle: return QStringLiteral("Single");
-    case varDouble: return QStringLiteral("Double");
-    case varCurrency: return QStringLiteral("Currency");
-    case varDate: return QStringLiteral("Date");
-    case varOleStr: return QStringLiteral("OleStr");
-    case varDispatch: return QStringLiteral("Dispatch");
-    case varError: return QStringLiteral("Error");
-    case varBoolean: return QStringLiteral("Boolean");
-    case varVariant: return QStringLiteral("Variant");
-    case varUnknown: return QStringLiteral("Unknown");
-    case varShortInt: return QStringLiteral("ShortInt");
-    case varByte: return QStringLiteral("Byte");
-    case varWord: return QStringLiteral("Word");
-    case varLongWord: return QStringLiteral("LongWord");
-    case varInt64: return QStringLiteral("Int64");
-    case varUInt64: return QStringLiteral("UInt64");
-    case varExtended: return QStringLiteral("Extended");
-    case varString: return QStringLiteral("String");
-    case varUString: return QStringLiteral("UnicodeString");
+    case varEmpty:
+        return QStringLiteral("Empty");
+    case varNull:
+        return QStringLiteral("Null");
+    case varSmallint:
+        return QStringLiteral("Smallint");
+    case varInteger:
+        return QStringLiteral("Integer");
+    case varSingle:
+        return QStringLiteral("Single");
+    case varDouble:
+        return QStringLiteral("Double");
+    case varCurrency:
+        return QStringLiteral("Currency");
+    case varDate:
+        return QStringLiteral("Date");
+    case varOleStr:
+        return QStringLiteral("OleStr");
+    case varDispatch:
+        return QStringLiteral("Dispatch");
+    case varError:
+        return QStringLiteral("Error");
+    case varBoolean:
+        return QStringLiteral("Boolean");
+    case varVariant:
+        return QStringLiteral("Variant");
+    case varUnknown:
+        return QStringLiteral("Unknown");
+    case varShortInt:
+        return QStringLiteral("ShortInt");
+    case varByte:
+        return QStringLiteral("Byte");
+    case varWord:
+        return QStringLiteral("Word");
+    case varLongWord:
+        return QStringLiteral("LongWord");
+    case varInt64:
+        return QStringLiteral("Int64");
+    case varUInt64:
+        return QStringLiteral("UInt64");
+    case varExtended:
+        return QStringLiteral("Extended");
+    case varString:
+        return QStringLiteral("String");
+    case varUString:
+        return QStringLiteral("UnicodeString");
     default:
         return QStringLiteral("$") + QStringLiteral("%1").arg(uint(t), 4, 16, QChar(u'0')).toUpper();
     }
@@ -284,39 +303,29 @@ QString TypeName(TVarType t)
 EVariantTypeCastError::EVariantTypeCastError(TVarType from, TVarType to)
     : EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
                         .arg(VarTypeAsText(from), VarTypeAsText(to)))
-{
-}
+{ }
 
 EVariantOverflowError::EVariantOverflowError(TVarType from, TVarType to)
     : EVariantError(QStringLiteral("Overflow while converting variant of type (%1) into type (%2)")
                         .arg(VarTypeAsText(from), VarTypeAsText(to)))
-{
-}
+{ }
 
-EVariantInvalidOpError::EVariantInvalidOpError()
-    : EVariantError(QStringLiteral("Invalid variant operation"))
-{
-}
+EVariantInvalidOpError::EVariantInvalidOpError() : EVariantError(QStringLiteral("Invalid variant operation"))
+{ }
 
-EVariantBadVarTypeError::EVariantBadVarTypeError()
-    : EVariantError(QStringLiteral("Invalid variant type"))
-{
-}
+EVariantBadVarTypeError::EVariantBadVarTypeError() : EVariantError(QStringLiteral("Invalid variant type"))
+{ }
 
 EVariantBadIndexError::EVariantBadIndexError()
     : EVariantError(QStringLiteral("Variant or safe array index out of bounds"))
-{
-}
+{ }
 
-EVariantNotAnArrayError::EVariantNotAnArrayError()
-    : EVariantError(QStringLiteral("Variant is not an array"))
-{
-}
+EVariantNotAnArrayError::EVariantNotAnArrayError() : EVariantError(QStringLiteral("Variant is not an array"))
+{ }
 
 EVariantArrayCreateError::EVariantArrayCreateError()
     : EVariantError(QStringLiteral("Error creating variant or safe array"))
-{
-}
+{ }
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -753,7 +762,7 @@ Variant ZeroLike(const Variant& v)
 // Integers and booleans (-1/0) as one comparable value.
 struct WideInt
 {
-    bool unsignedBig;  // the value is above INT64_MAX
+    bool unsignedBig; // the value is above INT64_MAX
     int64_t i;
     uint64_t u;
 };
@@ -793,8 +802,7 @@ int CompareNumbers(const Variant& a, const Variant& b)
             if (v.Type() == varCurrency)
                 return VA::P(v).cur;
             const WideInt w = AsWideInt(v);
-            return (w.unsignedBig ? static_cast<__int128>(w.u) : static_cast<__int128>(w.i))
-                   * Currency::Scale;
+            return (w.unsignedBig ? static_cast<__int128>(w.u) : static_cast<__int128>(w.i)) * Currency::Scale;
         };
         return Cmp(scaled(a), scaled(b));
     }
@@ -802,7 +810,7 @@ int CompareNumbers(const Variant& a, const Variant& b)
     const long double y = b.AsExtended();
     if (x == y)
         return 0;
-    return x < y ? -1 : 1;  // a NaN counts as greater
+    return x < y ? -1 : 1; // a NaN counts as greater
 }
 
 int Compare(const Variant& a, const Variant& b)
@@ -916,10 +924,8 @@ Variant VarArrayCreate(int32_t lowBound, int32_t highBound, TVarType elementType
     const int64_t count = static_cast<int64_t>(highBound) - lowBound + 1;
     if (count < 0)
         throw EVariantArrayCreateError();
-    const Variant initial =
-        elementType == varVariant ? Variant() : VarAsType(Variant(), elementType);
-    return VA::MakeArray(VariantList(static_cast<qsizetype>(count), initial), lowBound,
-                         elementType);
+    const Variant initial = elementType == varVariant ? Variant() : VarAsType(Variant(), elementType);
+    return VA::MakeArray(VariantList(static_cast<qsizetype>(count), initial), lowBound, elementType);
 }
 
 Variant VarArrayOf(std::initializer_list<Variant> values)

@@ -26,22 +26,22 @@ using TVarType = uint16_t;
 
 inline constexpr TVarType varEmpty = 0x0000;
 inline constexpr TVarType varNull = 0x0001;
-inline constexpr TVarType varSmallint = 0x0002;  // int16
-inline constexpr TVarType varInteger = 0x0003;   // int32
-inline constexpr TVarType varSingle = 0x0004;    // float
+inline constexpr TVarType varSmallint = 0x0002; // int16
+inline constexpr TVarType varInteger = 0x0003; // int32
+inline constexpr TVarType varSingle = 0x0004; // float
 inline constexpr TVarType varDouble = 0x0005;
 inline constexpr TVarType varCurrency = 0x0006;
-inline constexpr TVarType varDate = 0x0007;      // TDateTime
-inline constexpr TVarType varOleStr = 0x0008;    // wide string
-inline constexpr TVarType varDispatch = 0x0009;  // code only; never held
-inline constexpr TVarType varError = 0x000A;     // code only; never held
+inline constexpr TVarType varDate = 0x0007; // TDateTime
+inline constexpr TVarType varOleStr = 0x0008; // wide string
+inline constexpr TVarType varDispatch = 0x0009; // code only; never held
+inline constexpr TVarType varError = 0x000A; // code only; never held
 inline constexpr TVarType varBoolean = 0x000B;
-inline constexpr TVarType varVariant = 0x000C;   // element type of a variant array
-inline constexpr TVarType varUnknown = 0x000D;   // code only; never held
-inline constexpr TVarType varShortInt = 0x0010;  // int8
-inline constexpr TVarType varByte = 0x0011;      // uint8
-inline constexpr TVarType varWord = 0x0012;      // uint16
-inline constexpr TVarType varLongWord = 0x0013;  // uint32
+inline constexpr TVarType varVariant = 0x000C; // element type of a variant array
+inline constexpr TVarType varUnknown = 0x000D; // code only; never held
+inline constexpr TVarType varShortInt = 0x0010; // int8
+inline constexpr TVarType varByte = 0x0011; // uint8
+inline constexpr TVarType varWord = 0x0012; // uint16
+inline constexpr TVarType varLongWord = 0x0013; // uint32
 inline constexpr TVarType varInt64 = 0x0014;
 inline constexpr TVarType varUInt64 = 0x0015;
 // Not a kind of the runtime's Variant: an 80-bit extended value, so that the
@@ -51,7 +51,7 @@ inline constexpr TVarType varExtended = 0x010F;
 // The 8-bit string kind. Its text is held as UTF-16 like the other string kinds
 // (no code-page loss); the code matters because stored type registers use 256.
 inline constexpr TVarType varString = 0x0100;
-inline constexpr TVarType varUString = 0x0102;   // the runtime's native string
+inline constexpr TVarType varUString = 0x0102; // the runtime's native string
 inline constexpr TVarType varTypeMask = 0x0FFF;
 inline constexpr TVarType varArray = 0x2000;
 
@@ -164,7 +164,7 @@ public:
 class Variant
 {
 public:
-    Variant() noexcept : type_(varEmpty) {}
+    Variant() noexcept : type_(varEmpty) { }
     Variant(const Variant& other) : type_(other.type_), low_(other.low_)
     {
         if (IsComplex(type_))
@@ -173,10 +173,7 @@ public:
             std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof u_);
     }
     // The source is left Unassigned.
-    Variant(Variant&& other) noexcept : type_(other.type_), low_(other.low_)
-    {
-        TakeFrom(other);
-    }
+    Variant(Variant&& other) noexcept : type_(other.type_), low_(other.low_) { TakeFrom(other); }
     Variant& operator=(const Variant& other)
     {
         if (this != &other) {
@@ -216,14 +213,14 @@ public:
     Variant(float value) noexcept : type_(varSingle) { u_.sgl = value; }
     Variant(double value) noexcept : type_(varDouble) { u_.dbl = value; }
     Variant(long double value) noexcept : type_(varExtended) { std::memcpy(u_.ext, &value, sizeof value); }
-    Variant(const Currency& value) noexcept;             // varCurrency
+    Variant(const Currency& value) noexcept; // varCurrency
     Variant(const QString& value) : type_(varUString) { new (&u_.str) QString(value); }
     Variant(QString&& value) noexcept : type_(varUString) { new (&u_.str) QString(std::move(value)); }
-    Variant(QStringView value) : Variant(value.toString()) {}
-    Variant(QChar value) : Variant(QString(value)) {}  // a one-character text
-    Variant(char16_t value) : Variant(QString(QChar(value))) {}
-    Variant(const char16_t* value) : Variant(QString::fromUtf16(value)) {}
-    Variant(const char* utf8) : Variant(QString::fromUtf8(utf8)) {}
+    Variant(QStringView value) : Variant(value.toString()) { }
+    Variant(QChar value) : Variant(QString(value)) { } // a one-character text
+    Variant(char16_t value) : Variant(QString(QChar(value))) { }
+    Variant(const char16_t* value) : Variant(QString::fromUtf16(value)) { }
+    Variant(const char* utf8) : Variant(QString::fromUtf8(utf8)) { }
     // Pointers and plain chars would otherwise become booleans or integers.
     Variant(char) = delete;
     Variant(wchar_t) = delete;
@@ -284,22 +281,23 @@ private:
         other.type_ = varEmpty;
     }
 
-    union Payload {
-        Payload() noexcept : i64(0) {}
-        ~Payload() {}
-        int64_t i64;   // every integer kind but varUInt64, and booleans (0/1)
+    union Payload
+    {
+        Payload() noexcept : i64(0) { }
+        ~Payload() { }
+        int64_t i64; // every integer kind but varUInt64, and booleans (0/1)
         uint64_t u64;
         float sgl;
-        double dbl;    // varDouble, varDate
-        int64_t cur;   // varCurrency: ten-thousandths
-        unsigned char ext[sizeof(long double)];  // varExtended, copied bytewise
+        double dbl; // varDouble, varDate
+        int64_t cur; // varCurrency: ten-thousandths
+        unsigned char ext[sizeof(long double)]; // varExtended, copied bytewise
         QString str;
         // An array's elements: a QList<Variant>, which cannot be named while
         // Variant is incomplete; it shares its elements until written.
         alignas(void*) unsigned char list[sizeof(QString)];
     } u_;
     TVarType type_;
-    int32_t low_ = 0;  // an array's low bound
+    int32_t low_ = 0; // an array's low bound
 };
 
 static_assert(sizeof(Variant) <= 32, "a Variant stays four words");
@@ -308,15 +306,36 @@ static_assert(sizeof(Variant) <= 32, "a Variant stays four words");
 // The runtime's free functions.
 
 // The empty and the null value.
-inline Variant Unassigned() noexcept { return Variant(); }
-inline Variant Null() noexcept { return Variant::MakeNull(); }
-inline Variant VarFromDateTime(TDateTime dateTime) noexcept { return Variant::FromDateTime(dateTime); }
+inline Variant Unassigned() noexcept
+{
+    return Variant();
+}
+inline Variant Null() noexcept
+{
+    return Variant::MakeNull();
+}
+inline Variant VarFromDateTime(TDateTime dateTime) noexcept
+{
+    return Variant::FromDateTime(dateTime);
+}
 
-inline TVarType VarType(const Variant& v) noexcept { return v.Type(); }
-inline bool VarIsEmpty(const Variant& v) noexcept { return v.Type() == varEmpty; }
-inline bool VarIsNull(const Variant& v) noexcept { return v.Type() == varNull; }
+inline TVarType VarType(const Variant& v) noexcept
+{
+    return v.Type();
+}
+inline bool VarIsEmpty(const Variant& v) noexcept
+{
+    return v.Type() == varEmpty;
+}
+inline bool VarIsNull(const Variant& v) noexcept
+{
+    return v.Type() == varNull;
+}
 // Empty (the runtime also counts cleared interfaces, which are never held here).
-inline bool VarIsClear(const Variant& v) noexcept { return v.Type() == varEmpty; }
+inline bool VarIsClear(const Variant& v) noexcept
+{
+    return v.Type() == varEmpty;
+}
 // The integer kinds and varBoolean, as the runtime counts them.
 bool VarIsOrdinal(const Variant& v) noexcept;
 // varSingle, varDouble, varCurrency and varExtended (not varDate).
@@ -325,8 +344,14 @@ bool VarIsFloat(const Variant& v) noexcept;
 bool VarIsNumeric(const Variant& v) noexcept;
 // varUString, varOleStr or varString.
 bool VarIsStr(const Variant& v) noexcept;
-inline bool VarIsArray(const Variant& v) noexcept { return (v.Type() & varArray) != 0; }
-inline void VarClear(Variant& v) noexcept { v.Clear(); }
+inline bool VarIsArray(const Variant& v) noexcept
+{
+    return (v.Type() & varArray) != 0;
+}
+inline void VarClear(Variant& v) noexcept
+{
+    v.Clear();
+}
 
 // Text of a value; Null gives "" (VarToStr) or the default (VarToStrDef; Empty
 // gives "", not the default).

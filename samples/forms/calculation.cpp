@@ -14,11 +14,11 @@ namespace {
 
 using namespace interfaces;
 
-constexpr int64_t kThreshold = 12'000'000;       // 120 000 zł: the end of the first bracket
-constexpr int64_t kReducingAmount = 360'000;     // 3 600 zł taken off the first bracket's tax
-constexpr int64_t kFirstBracketTax = 1'080'000;  // the tax on the whole first bracket
-constexpr int64_t kInternetLimit = 76'000;       // 760 zł
-constexpr int64_t kChildMonth = 9'267;           // 92,67 zł per child and month
+constexpr int64_t kThreshold = 12'000'000; // 120 000 zł: the end of the first bracket
+constexpr int64_t kReducingAmount = 360'000; // 3 600 zł taken off the first bracket's tax
+constexpr int64_t kFirstBracketTax = 1'080'000; // the tax on the whole first bracket
+constexpr int64_t kInternetLimit = 76'000; // 760 zł
+constexpr int64_t kChildMonth = 9'267; // 92,67 zł per child and month
 
 int64_t Grosze(long double amount)
 {
@@ -49,7 +49,7 @@ int64_t NotNegative(int64_t grosze)
 class TForm
 {
 public:
-    explicit TForm(IPolaFormul* fields) : f_(fields) {}
+    explicit TForm(IPolaFormul* fields) : f_(fields) { }
 
     int64_t Get(uint16_t nr) const { return Grosze(f_->GetKwota(nr)); }
     int64_t GetPositive(uint16_t nr) const { return NotNegative(Get(nr)); }

@@ -30,7 +30,7 @@ std::u16string g_fontName = u"Arial CE";
 class TRecordObject
 {
 public:
-    explicit TRecordObject(IDruk_Formularz* druk) : r_(druk->GetrObject()) {}
+    explicit TRecordObject(IDruk_Formularz* druk) : r_(druk->GetrObject()) { }
     ~TRecordObject()
     {
         if (r_)
@@ -67,18 +67,18 @@ tRekTekstow TextRecord(int16_t x1, int16_t y1, int16_t x2, const char16_t* tx, i
 
 // Advance widths of Arial in thousandths of its em, regular and bold, for the printable
 // ASCII characters from the space on (the published metrics of the face).
-constexpr uint16_t kRegular[95] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
-    556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778,
-    722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278,
-    278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
-    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
-constexpr uint16_t kBold[95] = {
-    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
-    556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, 975, 722, 722, 722, 722, 667, 611, 778,
-    722, 278, 556, 722, 611, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333,
-    278, 333, 584, 556, 333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,
-    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
+constexpr uint16_t kRegular[95] = {278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
+                                   556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
+                                   1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
+                                   667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
+                                   333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+                                   556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr uint16_t kBold[95] = {278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278,
+                                556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611,
+                                975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778,
+                                667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556,
+                                333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,
+                                611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
 
 // A Polish letter is as wide as its Latin base letter; an en dash as a digit.
 char16_t WidthBase(char16_t c)
@@ -168,8 +168,8 @@ void DrawTexts(IDruk_Formularz* druk, IRObject* r, const TPageDef& page, uint8_t
             group = std::prev(groups.end());
         }
         const char16_t* tx = text.tx.empty() ? nullptr : text.tx.c_str();
-        group->second.push_back(
-            TextRecord(text.x1, text.y1, FittedRight(text.x1, text.x2, text.wys, text.gr, tx, text.nrRes), tx, text.nrRes));
+        group->second.push_back(TextRecord(
+            text.x1, text.y1, FittedRight(text.x1, text.x2, text.wys, text.gr, tx, text.nrRes), tx, text.nrRes));
     }
     for (auto& [key, records] : groups) {
         const auto [wys, gr, colour] = key;
@@ -343,9 +343,18 @@ void DrawPage(int pageNumber, IInterface* target, uint8_t pass) noexcept
     }
 }
 
-void DrawPage1(IInterface* druk, uint8_t pass) noexcept { DrawPage(1, druk, pass); }
-void DrawPage2(IInterface* druk, uint8_t pass) noexcept { DrawPage(2, druk, pass); }
-void DrawPage3(IInterface* druk, uint8_t pass) noexcept { DrawPage(3, druk, pass); }
+void DrawPage1(IInterface* druk, uint8_t pass) noexcept
+{
+    DrawPage(1, druk, pass);
+}
+void DrawPage2(IInterface* druk, uint8_t pass) noexcept
+{
+    DrawPage(2, druk, pass);
+}
+void DrawPage3(IInterface* druk, uint8_t pass) noexcept
+{
+    DrawPage(3, druk, pass);
+}
 
 } // namespace
 

@@ -33,7 +33,7 @@ std::u16string Number(int n)
 class TPageBuilder
 {
 public:
-    explicit TPageBuilder(int page) : page_(page) {}
+    explicit TPageBuilder(int page) : page_(page) { }
 
     TFieldDef& Field(uint16_t nr, TBox box, std::u16string caption, tTypPola typ = tp_tekst, int section = sPozycje)
     {
@@ -224,8 +224,8 @@ TPageDef BuildPage2()
 
     // The income table: a header row, six source rows and the row of sums.
     const std::array<int16_t, 7> columns = {kLeft, 700, 960, 1220, 1480, 1740, kRight};
-    const std::array<const char16_t*, 6> heads = {u"Źródło przychodów", u"Przychód", u"Koszty uzyskania",
-                                                  u"Dochód", u"Strata", u"Zaliczki pobrane"};
+    const std::array<const char16_t*, 6> heads = {
+        u"Źródło przychodów", u"Przychód", u"Koszty uzyskania", u"Dochód", u"Strata", u"Zaliczki pobrane"};
     constexpr int16_t headTop = 160;
     constexpr int16_t rowTop = 260;
     constexpr int16_t rowHeight = 80;
@@ -239,11 +239,11 @@ TPageDef BuildPage2()
         }
     }
     const std::array<const char16_t*, kTableRows> sources = {
-        u"Wynagrodzenia ze stosunku pracy", u"Umowy zlecenia", u"Umowy o dzieło",
-        u"Prawa autorskie i pokrewne",      u"Działalność wykonywana osobiście", u"Inne źródła",
+        u"Wynagrodzenia ze stosunku pracy",  u"Umowy zlecenia", u"Umowy o dzieło", u"Prawa autorskie i pokrewne",
+        u"Działalność wykonywana osobiście", u"Inne źródła",
     };
     const std::array<const char16_t*, kTableColumns> columnCaptions = {u"Przychód", u"Koszty uzyskania", u"Dochód",
-                                                                      u"Strata", u"Zaliczki pobrane"};
+                                                                       u"Strata", u"Zaliczki pobrane"};
     for (int r = 0; r <= kTableRows; ++r) {
         const int16_t y = int16_t(rowTop + r * rowHeight);
         const bool sums = r == kTableRows;
@@ -270,8 +270,10 @@ TPageDef BuildPage2()
     amountRow(fOdliczenia, 1180, u"Razem odliczenia (nie więcej niż dochód z poz. 55)");
 
     p.Section(1290, u"F. OBLICZENIE PODATKU");
-    amountRow(fPodstawa, 1350, u"Podstawa obliczenia podatku (poz. 55 – poz. 61, po zaokrągleniu do pełnych złotych)", 0);
-    amountRow(fPodatekSkala, 1440, u"Podatek według skali (przy opodatkowaniu wspólnym – dwukrotność podatku od połowy podstawy)");
+    amountRow(fPodstawa, 1350, u"Podstawa obliczenia podatku (poz. 55 – poz. 61, po zaokrągleniu do pełnych złotych)",
+              0);
+    amountRow(fPodatekSkala, 1440,
+              u"Podatek według skali (przy opodatkowaniu wspólnym – dwukrotność podatku od połowy podstawy)");
     p.Field(fStawka, Row(1530, kLeft, kRight), u"Efektywna stopa podatku (poz. 63 : poz. 62)", tp_procent).dataX1 =
         1500;
     amountRow(fUlgaDzieci, 1620, u"Ulga na dzieci (z części G, nie więcej niż poz. 63)");

@@ -19,7 +19,7 @@ namespace {
 using namespace interfaces;
 using namespace pdr1;
 
-std::u16string g_fileName;  // told by the program right after loading
+std::u16string g_fileName; // told by the program right after loading
 
 intptr_t Text(const char16_t* text)
 {
@@ -156,13 +156,13 @@ FZ_MODULE_EXPORT void ZerujDruk(IInterface* RObject) noexcept
 {
     try {
         ResetDrawing(RObject);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 // The form keeps no state per calculation run; the program's call-back object comes
 // with every call of the calculation procedure.
-FZ_MODULE_EXPORT void SetPolaFormul(TPolaFormulArg /*APolaFormul*/, bool /*AInit*/) noexcept {}
+FZ_MODULE_EXPORT void SetPolaFormul(TPolaFormulArg /*APolaFormul*/, bool /*AInit*/) noexcept
+{ }
 
 static_assert(std::is_same_v<decltype(&DajParamF), tDajParamF>);
 static_assert(std::is_same_v<decltype(&GetPageProc), TGetPageProc>);

@@ -15,23 +15,60 @@ namespace pdr1 {
 // Field numbers. The income table holds six rows of five columns (23 + 5·row + column),
 // the child table three rows of three columns (69 + 3·row + column).
 enum : uint16_t {
-    fPesel = 1, fNip, fRok, fUrzad, fCel, fNazwisko, fImie, fDataUrodzenia, fKraj, fWojewodztwo, fPowiat, fGmina,
-    fUlica, fNrDomu, fNrLokalu, fMiejscowosc, fKodPocztowy, fPoczta, fSposob, fPeselMalzonka, fNazwiskoMalzonka,
+    fPesel = 1,
+    fNip,
+    fRok,
+    fUrzad,
+    fCel,
+    fNazwisko,
+    fImie,
+    fDataUrodzenia,
+    fKraj,
+    fWojewodztwo,
+    fPowiat,
+    fGmina,
+    fUlica,
+    fNrDomu,
+    fNrLokalu,
+    fMiejscowosc,
+    fKodPocztowy,
+    fPoczta,
+    fSposob,
+    fPeselMalzonka,
+    fNazwiskoMalzonka,
     fImieMalzonka,
     fTabela = 23,
-    fRazem = 53,  // the five column sums
-    fSkladki = 58, fInternet, fDarowizny, fOdliczenia,
-    fPodstawa = 62, fPodatekSkala, fStawka, fUlgaDzieci, fPodatekNalezny, fDoZaplaty, fNadplata,
+    fRazem = 53, // the five column sums
+    fSkladki = 58,
+    fInternet,
+    fDarowizny,
+    fOdliczenia,
+    fPodstawa = 62,
+    fPodatekSkala,
+    fStawka,
+    fUlgaDzieci,
+    fPodatekNalezny,
+    fDoZaplaty,
+    fNadplata,
     fDzieci = 69,
-    fKrs = 78, fKwotaOpp, fCelOpp, fZgodaOpp,
-    fZwrot = 82, fRachunek,
-    fTelefon = 84, fEmail, fDataWypelnienia, fZalaczniki,
-    fUwagi = 88, fDataWplywu, fPrzyjmujacy,
+    fKrs = 78,
+    fKwotaOpp,
+    fCelOpp,
+    fZgodaOpp,
+    fZwrot = 82,
+    fRachunek,
+    fTelefon = 84,
+    fEmail,
+    fDataWypelnienia,
+    fZalaczniki,
+    fUwagi = 88,
+    fDataWplywu,
+    fPrzyjmujacy,
     kLastField = 90
 };
 
 inline constexpr int kTableRows = 6;
-inline constexpr int kTableColumns = 5;  // revenue, costs, income, loss, advances
+inline constexpr int kTableColumns = 5; // revenue, costs, income, loss, advances
 inline constexpr int kChildRows = 3;
 inline constexpr int kPageCount = 3;
 
@@ -58,7 +95,7 @@ struct TChoice
 {
     uint8_t frame;
     std::u16string caption;
-    int16_t x, y;  // top-left corner of the box
+    int16_t x, y; // top-left corner of the box
 };
 
 struct TFieldDef
@@ -70,15 +107,15 @@ struct TFieldDef
     long double zaokr = 0;
     uint8_t dokl = 0;
     interfaces::tSkladnikiDaty skladDaty = 0;
-    std::u16string caption;  // the description printed in the field's box
-    std::u16string symbol;   // the symbol of the electronic declaration
-    int section = 0;         // index into Sections()
+    std::u16string caption; // the description printed in the field's box
+    std::u16string symbol; // the symbol of the electronic declaration
+    int section = 0; // index into Sections()
     TBox box{};
-    int16_t dataX1 = 0;      // where the input starts when not at the box's left edge
-    uint8_t cells = 0;       // comb fields: one character per cell
+    int16_t dataX1 = 0; // where the input starts when not at the box's left edge
+    uint8_t cells = 0; // comb fields: one character per cell
     uint8_t maxLin = 1;
-    uint8_t wyr = 0;         // 0 left, 1 right, 2 centred
-    uint8_t frameKind = 0;   // bit fields: 0 a choice of one, 1 independent boxes
+    uint8_t wyr = 0; // 0 left, 1 right, 2 centred
+    uint8_t frameKind = 0; // bit fields: 0 a choice of one, 1 independent boxes
     std::vector<TChoice> choices;
     // The caption as printed: the position number, a full stop and the description.
     std::u16string label;
@@ -97,7 +134,7 @@ struct TTextItem
 struct TArea
 {
     TBox box;
-    uint8_t wzor;  // 1 the shade of sections, 2 that of the office's part
+    uint8_t wzor; // 1 the shade of sections, 2 that of the office's part
 };
 
 struct TPageDef
@@ -106,7 +143,7 @@ struct TPageDef
     std::vector<TTextItem> texts;
     std::vector<TArea> areas;
     std::vector<interfaces::tRekKreski> lines;
-    std::vector<TBox> boxes;  // hollow rectangles around the fields and the table
+    std::vector<TBox> boxes; // hollow rectangles around the fields and the table
     bool logo = false;
 };
 

@@ -60,7 +60,8 @@ void DrawPage(model::TVKD2FormulData& AData, model::TVKD2PageDefinition& APage, 
 
 } // namespace
 
-TFilledForm::TFilledForm() : FSet(std::make_unique<model::TVKD2Formuls>()) {}
+TFilledForm::TFilledForm() : FSet(std::make_unique<model::TVKD2Formuls>())
+{ }
 
 TFilledForm::~TFilledForm() = default;
 

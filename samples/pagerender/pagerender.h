@@ -10,7 +10,7 @@ namespace model {
 class TVKD2Formuls;
 class TVKD2FormulData;
 class TVKD2PageDefinition;
-}
+} // namespace model
 
 namespace pagerender {
 

@@ -567,23 +567,23 @@ void Replay(const TDrawCall& call, IDruk_Formularz* w, IDruk_FormularzA* a)
         const bool one = EndsWith(op, "1");
         if (op.rfind("RysujOpisyPol", 0) == 0) {
             if (w)
-                zero ? w->RysujOpisyPol0(tab, Count(call, n), szer, wys, gr, kat, str)
-                : one ? w->RysujOpisyPol1(tab, High(call, n), szer, wys, gr, kat, str)
-                      : w->RysujOpisyPol(tab, High(call, n), szer, wys, gr, str);
+                zero      ? w->RysujOpisyPol0(tab, Count(call, n), szer, wys, gr, kat, str)
+                    : one ? w->RysujOpisyPol1(tab, High(call, n), szer, wys, gr, kat, str)
+                          : w->RysujOpisyPol(tab, High(call, n), szer, wys, gr, str);
             else
-                zero ? a->RysujOpisyPol0(tab, Count(call, n), szer, wys, gr, kat, str)
-                : one ? a->RysujOpisyPol1(tab, High(call, n), szer, wys, gr, kat, str)
-                      : a->RysujOpisyPol(tab, High(call, n), szer, wys, gr, str);
+                zero      ? a->RysujOpisyPol0(tab, Count(call, n), szer, wys, gr, kat, str)
+                    : one ? a->RysujOpisyPol1(tab, High(call, n), szer, wys, gr, kat, str)
+                          : a->RysujOpisyPol(tab, High(call, n), szer, wys, gr, str);
         } else if (w) {
             const auto* t = static_cast<const tRekTekstow*>(tab);
-            zero ? w->RysujTeksty0(t, Count(call, n), szer, wys, gr, kat, str)
-            : one ? w->RysujTeksty1(t, High(call, n), szer, wys, gr, kat, str)
-                  : w->RysujTeksty(t, High(call, n), szer, wys, gr, str);
+            zero      ? w->RysujTeksty0(t, Count(call, n), szer, wys, gr, kat, str)
+                : one ? w->RysujTeksty1(t, High(call, n), szer, wys, gr, kat, str)
+                      : w->RysujTeksty(t, High(call, n), szer, wys, gr, str);
         } else {
             const auto* t = static_cast<const tRekTekstowA*>(tab);
-            zero ? a->RysujTeksty0A(t, Count(call, n), szer, wys, gr, kat, str)
-            : one ? a->RysujTeksty1A(t, High(call, n), szer, wys, gr, kat, str)
-                  : a->RysujTekstyA(t, High(call, n), szer, wys, gr, str);
+            zero      ? a->RysujTeksty0A(t, Count(call, n), szer, wys, gr, kat, str)
+                : one ? a->RysujTeksty1A(t, High(call, n), szer, wys, gr, kat, str)
+                      : a->RysujTekstyA(t, High(call, n), szer, wys, gr, str);
         }
     } else if (op == "RysujRamki" || op == "RysujRamki0") {
         TBuilt<tRekProstokatow> b;

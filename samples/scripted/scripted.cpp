@@ -213,14 +213,12 @@ void Oblicz(uint16_t nrPola, uint16_t nrPolaZmienianego, TPolaFormulArg polaForm
                 Script().wide ? WideFields(polaFormul)->PolaFormulEx() : AnsiFields(polaFormul)->PolaFormulEx();
             if (!ex)
                 return;
-            constexpr uint32_t kYesNoQuestion = 0x04 | 0x20;  // MB_YESNO | MB_ICONQUESTION
-            constexpr int32_t kYes = 6;                       // IDYES
-            const int32_t answer =
-                ex->MessageBox(modulekit::Utf8ToUtf16(rest).c_str(), u"Pytanie", kYesNoQuestion);
+            constexpr uint32_t kYesNoQuestion = 0x04 | 0x20; // MB_YESNO | MB_ICONQUESTION
+            constexpr int32_t kYes = 6; // IDYES
+            const int32_t answer = ex->MessageBox(modulekit::Utf8ToUtf16(rest).c_str(), u"Pytanie", kYesNoQuestion);
             SetResultText(polaFormul, answer == kYes ? "Tak" : "Nie");
         }
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void Formatuj(uint16_t nrPola, uint16_t nrPolaZmienianego, TPolaFormulArg polaFormul) noexcept
@@ -231,16 +229,14 @@ void Formatuj(uint16_t nrPola, uint16_t nrPolaZmienianego, TPolaFormulArg polaFo
         std::string verb, rest;
         if (polaFormul && Action("formatuj", nrPola, verb, rest) && verb == "kwota")
             SetFieldText(polaFormul, nrPola, AmountText(Amount(polaFormul, nrPola)));
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 const char* Info(uint8_t nr, TPolaFormulArg polaFormul, uint16_t nrPola) noexcept
 {
     try {
         scripted::Log("Info/" + std::to_string(nr) + "/" + std::to_string(nrPola) + (polaFormul ? " F" : ""));
-    } catch (...) {
-    }
+    } catch (...) { }
     return "";
 }
 
@@ -391,7 +387,8 @@ std::string ReceivedText(intptr_t p)
     const bool wide = Script().wide;
     switch (answer->kind) {
     case TAnswer::Text:
-        return wide ? reinterpret_cast<intptr_t>(answer->wide.c_str()) : reinterpret_cast<intptr_t>(answer->ansi.c_str());
+        return wide ? reinterpret_cast<intptr_t>(answer->wide.c_str())
+                    : reinterpret_cast<intptr_t>(answer->ansi.c_str());
     case TAnswer::Handle:
         return wide ? modulekit::NewHandleW(answer->wide) : modulekit::NewHandleA(answer->ansi);
     case TAnswer::Integer:
@@ -451,8 +448,7 @@ FZ_MODULE_EXPORT interfaces::TPageProc GetPageProc(uint16_t PageNum) noexcept
         Log("GetPageProc/" + std::to_string(PageNum));
         Script();
         return scripted::DrawingPageProc(PageNum);
-    } catch (...) {
-    }
+    } catch (...) { }
     return nullptr;
 }
 #endif
@@ -463,8 +459,7 @@ FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface* RObject) noexcept
     try {
         Log(std::string("ZerujDruk/") + (RObject ? "object" : "nil"));
         scripted::RememberZerujDruk(RObject);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 #endif
 
@@ -473,15 +468,14 @@ FZ_MODULE_EXPORT void SetPolaFormul(TPolaFormulArg APolaFormul, bool AInit) noex
 {
     try {
         Log("SetPolaFormul/" + std::to_string(reinterpret_cast<intptr_t>(APolaFormul)) + "/" + (AInit ? "1" : "0"));
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 #endif
 
 // A field function: asks the program its questions in the module's text mode.
 FZ_MODULE_EXPORT void PoleFunkcja(interfaces::TProcPytanieDoProg procPytanieDoProg,
-                                  interfaces::TClassProcPytanieDoProg classProcPytanieDoProg, int32_t,
-                                  uint16_t nrPola, const char16_t*) noexcept
+                                  interfaces::TClassProcPytanieDoProg classProcPytanieDoProg, int32_t, uint16_t nrPola,
+                                  const char16_t*) noexcept
 {
     try {
         Log("PoleFunkcja/" + std::to_string(nrPola));
@@ -497,8 +491,7 @@ FZ_MODULE_EXPORT void PoleFunkcja(interfaces::TProcPytanieDoProg procPytanieDoPr
         std::string verb, rest;
         if (fields && Action("funkcja", nrPola, verb, rest) && verb == "tekst")
             SetFieldText(reinterpret_cast<TPolaFormulArg>(fields), nrPola, rest);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 // The exports must have exactly the contract's types: the program calls them through

@@ -44,8 +44,8 @@ public:
     }
     bool GetPuste(uint16_t nr) noexcept override
     {
-        return !Values->amounts.count(nr) && !Values->numbers.count(nr) && !Values->choices.count(nr) &&
-            !Values->texts.count(nr) && !Values->dates.count(nr);
+        return !Values->amounts.count(nr) && !Values->numbers.count(nr) && !Values->choices.count(nr)
+            && !Values->texts.count(nr) && !Values->dates.count(nr);
     }
     TWideStr GetTekst(uint16_t nr) noexcept override
     {
@@ -125,7 +125,8 @@ bool Calculate(modules::TTecla3DLL& AAdapter, TExampleValues& AValues, QString& 
     uint16_t next = 0;
     AAdapter.StartObliczenia(callBack.Get());
     bool ok = AAdapter.ObliczPole(callBack.Get(), 0, 0, next);
-    const QStringList queue = AAdapter.GetFieldCalcQueue(callBack.Get()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList queue =
+        AAdapter.GetFieldCalcQueue(callBack.Get()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& line : queue) {
         if (!ok)
             break;

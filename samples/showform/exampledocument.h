@@ -14,11 +14,11 @@ namespace showform {
 
 struct TExampleValues
 {
-    std::map<uint16_t, long double> amounts;  // amounts and percentages
+    std::map<uint16_t, long double> amounts; // amounts and percentages
     std::map<uint16_t, int32_t> numbers;
-    std::map<uint16_t, std::set<uint8_t>> choices;  // frame numbers of ticked boxes
+    std::map<uint16_t, std::set<uint8_t>> choices; // frame numbers of ticked boxes
     std::map<uint16_t, QString> texts;
-    std::map<uint16_t, int32_t> dates;  // yyyymmdd
+    std::map<uint16_t, int32_t> dates; // yyyymmdd
 };
 
 // What the example taxpayer types into the form.

@@ -62,8 +62,8 @@ void FillDocument(model::TVKD2FormulData& ADocument, const showform::TExampleVal
             field->SetValue(0, platform::Variant(AValues.numbers.at(nr)));
         else if (AValues.dates.count(nr)) {
             const int32_t date = AValues.dates.at(nr);
-            field->SetValue(0, platform::Variant::FromDateTime(
-                                   platform::EncodeDate(date / 10000, date / 100 % 100, date % 100)));
+            field->SetValue(
+                0, platform::Variant::FromDateTime(platform::EncodeDate(date / 10000, date / 100 % 100, date % 100)));
         } else if (AValues.choices.count(nr))
             for (const uint8_t frame : AValues.choices.at(nr))
                 field->SetValue(frame, platform::Variant(QStringLiteral("1")));
@@ -77,18 +77,20 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("fz-showform"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Shows a compiled form module as its pages. The module is loaded through the module adapter,\n"
-        "which writes the module's form definition; an example taxpayer's document is filled in and\n"
-        "calculated by the module itself; then every page is drawn into a PNG image and all pages\n"
-        "into one PDF file. Written into FOLDER: the definition (<symbol>.xml), the document\n"
-        "(<symbol>-dokument.xml), strona-N.png for each page and <symbol>.pdf.\n"
-        "Example: fz-showform --out pages build/formmodules/PDR1.Q3M"));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows a compiled form module as its pages. The module is loaded through the module adapter,\n"
+                       "which writes the module's form definition; an example taxpayer's document is filled in and\n"
+                       "calculated by the module itself; then every page is drawn into a PNG image and all pages\n"
+                       "into one PDF file. Written into FOLDER: the definition (<symbol>.xml), the document\n"
+                       "(<symbol>-dokument.xml), strona-N.png for each page and <symbol>.pdf.\n"
+                       "Example: fz-showform --out pages build/formmodules/PDR1.Q3M"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("MODULE"), QStringLiteral("The form module file (.Q3M)."));
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The folder to write into (made when missing)."),
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("The folder to write into (made when missing)."),
                                        QStringLiteral("FOLDER"));
-    const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("Resolution of the PNG pages (default 100)."),
+    const QCommandLineOption dpiOption(QStringLiteral("dpi"),
+                                       QStringLiteral("Resolution of the PNG pages (default 100)."),
                                        QStringLiteral("DPI"), QStringLiteral("100"));
     parser.addOptions({outOption, dpiOption});
     parser.process(app);
@@ -136,14 +138,15 @@ int main(int argc, char** argv)
             // it names by the symbol and version of the definition's header.
             const QRegularExpressionMatch header =
                 QRegularExpression(QStringLiteral("<FDEF SYMBOL=\"[^\"]*\" VERSION=\"([^\"]*)\"")).match(definition);
-            const QString empty = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"%1-1\">"
-                                                 "<FDS>%2</FDS><FDV>%3</FDV><A>%4</A></DOCDATA>\n</root>\n")
-                                      .arg(base, Quoted(symbol), Quoted(header.captured(1)),
-                                           Quoted(QStringLiteral("Przykład")));
+            const QString empty =
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"%1-1\">"
+                               "<FDS>%2</FDS><FDV>%3</FDV><A>%4</A></DOCDATA>\n</root>\n")
+                    .arg(base, Quoted(symbol), Quoted(header.captured(1)), Quoted(QStringLiteral("Przykład")));
             if (result == 0 && !WriteText(documentFile, empty))
                 result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(documentFile));
         } catch (const std::exception& e) {
-            result = Fail(QStringLiteral("nie można wczytać modułu %1: %2").arg(module.filePath(), QString::fromUtf8(e.what())));
+            result = Fail(
+                QStringLiteral("nie można wczytać modułu %1: %2").arg(module.filePath(), QString::fromUtf8(e.what())));
         }
         showform::TExampleValues values = showform::ExampleInput();
         if (result == 0) {
@@ -160,8 +163,8 @@ int main(int argc, char** argv)
             FillDocument(*form.Document(), values);
             platform::TStringList lines;
             form.Document()->SaveToStrings(lines, false, true);
-            const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n") + lines.Text() +
-                QStringLiteral("</root>\n");
+            const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n") + lines.Text()
+                + QStringLiteral("</root>\n");
             if (!WriteText(documentFile, text))
                 result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(documentFile));
         }

@@ -1,9 +1,9 @@
 #include "core/startup.h"
 
 #include "core/files/fileutils.h"
+#include "core/registry/registry.h"
 #include "core/ui/loginform.h"
 #include "core/ui/messages.h"
-#include "core/registry/registry.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/object.h"
 #include "tests/support/recording_ui.h"

@@ -22,18 +22,21 @@ namespace {
 struct Layer
 {
     std::string folder;
-    std::vector<std::string> mayInclude;  // folders (prefixes) besides its own
+    std::vector<std::string> mayInclude; // folders (prefixes) besides its own
 };
 
 const std::vector<std::string> kFoundation = {"interfaces/abi/", "platform/runtime/", "platform/os/", "core/",
                                               "interfaces/"};
 
-std::vector<std::string> Foundation() { return kFoundation; }
+std::vector<std::string> Foundation()
+{
+    return kFoundation;
+}
 
 std::vector<std::string> Everything()
 {
-    return {"interfaces/", "platform/", "core/", "model/", "modules/", "lookup/", "calc/",
-            "store/", "print/", "editor/", "app/", "sdk/", "samples/"};
+    return {"interfaces/", "platform/", "core/",   "model/", "modules/", "lookup/", "calc/",
+            "store/",      "print/",    "editor/", "app/",   "sdk/",     "samples/"};
 }
 
 std::vector<std::string> WithTests()
@@ -144,13 +147,12 @@ std::vector<std::string> SourceFiles(const fs::path& root)
 }
 
 // The problems of one file against the map; empty when it keeps to it.
-std::vector<std::string> Check(const std::string& file, const std::vector<Include>& includes,
-                               const fs::path& root)
+std::vector<std::string> Check(const std::string& file, const std::vector<Include>& includes, const fs::path& root)
 {
     std::vector<std::string> problems;
     const Layer* layer = LayerOf(file);
     if (!layer)
-        return problems;  // top-level build helpers and the like
+        return problems; // top-level build helpers and the like
     for (const Include& inc : includes) {
         const std::string where = file + ":" + std::to_string(inc.line) + ": ";
         if (!inc.quoted) {
@@ -169,7 +171,8 @@ std::vector<std::string> Check(const std::string& file, const std::vector<Includ
         const bool allowed = std::any_of(layer->mayInclude.begin(), layer->mayInclude.end(),
                                          [&](const std::string& f) { return inc.target.rfind(f, 0) == 0; });
         if (!allowed)
-            problems.push_back(where + "\"" + inc.target + "\" crosses the layer map (" + layer->folder + " may not include " + target->folder + ")");
+            problems.push_back(where + "\"" + inc.target + "\" crosses the layer map (" + layer->folder
+                               + " may not include " + target->folder + ")");
     }
     return problems;
 }
@@ -204,7 +207,13 @@ TEST(LayerMapTest, KnownExceptionsStillNeedTheirPlace)
 TEST(LayerMapTest, CatchesCrossingsOfEachKind)
 {
     const fs::path root = FZ_SOURCE_DIR;
-    struct Row { const char* name; std::string file; Include include; bool refused; };
+    struct Row
+    {
+        const char* name;
+        std::string file;
+        Include include;
+        bool refused;
+    };
     const Row rows[] = {
         {"subsystem reaches another's implementation", "model/x.cpp", {1, true, "modules/tecla3dll.h"}, true},
         {"subsystem uses a service interface", "model/x.cpp", {1, true, "interfaces/formmoduleadapter.h"}, false},

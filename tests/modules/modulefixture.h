@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/files/fileutils.h"
 #include "core/base/interfacedobject.h"
+#include "core/files/fileutils.h"
 #include "modules/moduleunit.h"
 #include "modules/tecla3dll.h"
 #include "platform/os/library.h"
@@ -94,8 +94,7 @@ protected:
 // The program's own call-back object as far as the adapter can tell: it answers
 // IPolaFormulInt, and its query procedure is whatever the test sets.
 class TFakePolaFormul : public TNullPolaFormul
-{
-};
+{ };
 
 // A call-back object of some other origin: it does not answer IPolaFormulInt.
 class TForeignPolaFormul : public TNullPolaFormul

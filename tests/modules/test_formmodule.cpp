@@ -62,7 +62,7 @@ TEST(FormModuleInterface, RecordObjectHas69GettersThen68Setters)
     EXPECT_EQ(VirtualSlot(&IRObject::Get_zaokr), Position(68));
     EXPECT_EQ(VirtualSlot(&IRObject::Get_znakDec), Position(69));
     EXPECT_EQ(VirtualSlot(&IRObject::Set_bezBlokady), Position(70));
-    EXPECT_EQ(VirtualSlot(&IRObject::Set_czyLiczenie), Position(78));  // no setter of czcionka
+    EXPECT_EQ(VirtualSlot(&IRObject::Set_czyLiczenie), Position(78)); // no setter of czcionka
     EXPECT_EQ(VirtualSlot(&IRObject::Set_znakDec), Position(137));
 
     EXPECT_EQ(VirtualSlot(&IRObjectA::Get_czcionkaA), Position(9));

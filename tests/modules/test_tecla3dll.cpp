@@ -23,8 +23,9 @@ std::vector<uint16_t> g_programFieldFunctionCalls;
 
 // A field function of the program, which a module may name instead of one of its own.
 extern "C" __attribute__((visibility("default"))) void ProgramFieldFunction(interfaces::TProcPytanieDoProg,
-                                                                          interfaces::TClassProcPytanieDoProg, int32_t,
-                                                                          uint16_t nrPola, const char16_t*) noexcept
+                                                                            interfaces::TClassProcPytanieDoProg,
+                                                                            int32_t, uint16_t nrPola,
+                                                                            const char16_t*) noexcept
 {
     g_programFieldFunctionCalls.push_back(nrPola);
 }
@@ -71,12 +72,13 @@ TEST_P(ScriptedModule, LoadsInTheOrderOfItsSteps)
     // Initialisation, text mode, the file (UTF-16 in both modes, or the module would
     // log a cut name), the symbol for the register, then the defaults; the font name
     // "Arial CE" reaches the module in its own text mode.
-    EXPECT_EQ(CallLog(*adapter), (QStringList{
-                                     u"init"_qs, u"4/0"_qs, u"219/"_qs + File(), u"51/0"_qs, u"96/1"_qs,
-                                     u"96/2"_qs, u"96/3"_qs, u"96/4"_qs, u"42/0"_qs, u"43/1"_qs, u"43/2"_qs,
-                                     u"43/3"_qs, u"11/0"_qs, u"9/Arial CE"_qs, u"47/0"_qs, u"10/Arial CE"_qs,
-                                     u"104/0"_qs, u"109/0"_qs, u"67/0"_qs,
-                                 }));
+    EXPECT_EQ(
+        CallLog(*adapter),
+        (QStringList{
+            u"init"_qs, u"4/0"_qs,         u"219/"_qs + File(), u"51/0"_qs,  u"96/1"_qs, u"96/2"_qs, u"96/3"_qs,
+            u"96/4"_qs, u"42/0"_qs,        u"43/1"_qs,          u"43/2"_qs,  u"43/3"_qs, u"11/0"_qs, u"9/Arial CE"_qs,
+            u"47/0"_qs, u"10/Arial CE"_qs, u"104/0"_qs,         u"109/0"_qs, u"67/0"_qs,
+        }));
     EXPECT_EQ(adapter->GetLastError(), 0u);
 }
 
@@ -88,7 +90,7 @@ TEST_P(ScriptedModule, ReadsTheDefaultParameters)
     EXPECT_EQ(adapter->ColorDefArr, (std::array<int32_t, 4>{2, 1, 0, 3}));
     EXPECT_EQ(adapter->Color_KreskiDef, 2);
     EXPECT_EQ(adapter->Color_ObszaryDef, 2);
-    EXPECT_EQ(adapter->Color_TekstyDef, 3);  // 0 is the last colour
+    EXPECT_EQ(adapter->Color_TekstyDef, 3); // 0 is the last colour
     EXPECT_EQ(adapter->NazwaFontowDef, u"Times CE"_qs);
     EXPECT_EQ(adapter->NazwaFontow2Def, u"Courier CE"_qs);
     EXPECT_EQ(adapter->GetFormatDaty(), u"dd-mm-yyyy"_qs);
@@ -135,8 +137,9 @@ TEST_P(ScriptedModule, FieldFunctionGetsTheAnswersOfItsQuestions)
     auto adapter = Loaded();
     ClearLog(*adapter);
     adapter->UruchomFunkcjePola(nullptr, 3, 4660);
-    EXPECT_EQ(CallLog(*adapter), (QStringList{u"90/196608"_qs, u"PoleFunkcja/3"_qs, u"Q DPF=0"_qs, u"Q GPF=0"_qs,
-                                              u"Q GFWH=4660"_qs, u"Q XYZ=0"_qs}));
+    EXPECT_EQ(CallLog(*adapter),
+              (QStringList{u"90/196608"_qs, u"PoleFunkcja/3"_qs, u"Q DPF=0"_qs, u"Q GPF=0"_qs, u"Q GFWH=4660"_qs,
+                           u"Q XYZ=0"_qs}));
 
     // With the program's call-back object bound, the module gets its fields interface of
     // the module's mode; the object hands the module's own query procedure on.
@@ -147,8 +150,9 @@ TEST_P(ScriptedModule, FieldFunctionGetsTheAnswersOfItsQuestions)
     ClearLog(*adapter);
     adapter->UruchomFunkcjePola(fake.Get(), 3, 7);
     const QString answer = QString::number(fields);
-    EXPECT_EQ(CallLog(*adapter), (QStringList{u"90/196608 F"_qs, u"PoleFunkcja/3"_qs, u"Q DPF="_qs + answer,
-                                              u"Q GPF="_qs + answer, u"Q GFWH=7"_qs, u"Q XYZ=0"_qs}));
+    EXPECT_EQ(CallLog(*adapter),
+              (QStringList{u"90/196608 F"_qs, u"PoleFunkcja/3"_qs, u"Q DPF="_qs + answer, u"Q GPF="_qs + answer,
+                           u"Q GFWH=7"_qs, u"Q XYZ=0"_qs}));
     EXPECT_EQ(adapter->GetPolaFormul_(), fake.Get());
 
     // An IPolaFormulEx of other origin is never handed out as the fields.
@@ -187,9 +191,10 @@ TEST_P(ScriptedModule, HandsTheFieldsToTheModuleForACalculationRun)
     ClearLog(*adapter);
     adapter->StartObliczenia(fake.Get());
     adapter->StopObliczenia(nullptr);
-    adapter->StopObliczenia(nullptr);  // the flag stays: every stop withdraws again
-    EXPECT_EQ(CallLog(*adapter), (QStringList{u"SetPolaFormul/"_qs + QString::number(fields) + u"/0"_qs,
-                                              u"SetPolaFormul/0/0"_qs, u"SetPolaFormul/0/0"_qs}));
+    adapter->StopObliczenia(nullptr); // the flag stays: every stop withdraws again
+    EXPECT_EQ(CallLog(*adapter),
+              (QStringList{u"SetPolaFormul/"_qs + QString::number(fields) + u"/0"_qs, u"SetPolaFormul/0/0"_qs,
+                           u"SetPolaFormul/0/0"_qs}));
 }
 
 TEST_P(ScriptedModule, UnloadsAndLoadsAgain)
@@ -281,11 +286,11 @@ TEST_F(DefaultParameters, SeparatorsComeFromThePackedAnswer)
         bool useTh;
         bool withoutDec;
     } cases[] = {
-        {0x0101202C, u',', u' ', false, false},          // bytes 44, 32, 1, 1
+        {0x0101202C, u',', u' ', false, false}, // bytes 44, 32, 1, 1
         {0x02022E2C, u',', u'.', true, true},
-        {0x00002C2E, u'.', u',', true, false},           // below 65536
-        {intptr_t(int32_t(0x8101202C)), u',', u' ', true, false},  // negative, so below 65536
-        {0x0001A02C, u',', u'\u00A0', false, true},     // byte 3 of 0 minus 1 counts as true
+        {0x00002C2E, u'.', u',', true, false}, // below 65536
+        {intptr_t(int32_t(0x8101202C)), u',', u' ', true, false}, // negative, so below 65536
+        {0x0001A02C, u',', u'\u00A0', false, true}, // byte 3 of 0 minus 1 counts as true
     };
     for (const auto& c : cases) {
         auto adapter = Activated({Line(dpf::Separators, QString::number(c.answer))});
@@ -306,7 +311,10 @@ TEST_F(DefaultParameters, DefaultColoursOutsideTheTableBecomeTheLastColour)
         int32_t expectedLines;
         int32_t expectedTexts;
     } cases[] = {
-        {2, 2, 1, 2, 1}, {2, 0, 3, 3, 3}, {2, 9, -1, 3, 3}, {0, 1, 2, 1, 1},
+        {2, 2, 1, 2, 1},
+        {2, 0, 3, 3, 3},
+        {2, 9, -1, 3, 3},
+        {0, 1, 2, 1, 1},
     };
     for (const auto& c : cases) {
         auto adapter = Activated({Line(dpf::ColorCountMinusOne, QString::number(c.countMinusOne)),
@@ -368,7 +376,7 @@ TEST_F(DefaultParameters, ReloadingUnderABoundCallBackObjectAsksTheNewLibrary)
         EXPECT_EQ(fake->ProcDajParamF, nullptr);
         EXPECT_EQ(fake->ProcObliczenia, nullptr);
         EXPECT_EQ(CallLog(*adapter).value(0), u"init"_qs);
-        EXPECT_EQ(adapter->ModuleVersion(), 3);  // the embedded answers: no table next to the file loaded
+        EXPECT_EQ(adapter->ModuleVersion(), 3); // the embedded answers: no table next to the file loaded
     }
     SetTempModuleCopies(false);
     adapter->SetPolaFormul_(nullptr);
@@ -605,7 +613,7 @@ TEST_F(ModuleFixture, DestroyingAnUnloadedAdapterCallsNothingOfTheOldModule)
     auto fake = core::NewIntf<TFakePolaFormul>();
     adapter->StartObliczenia(fake.Get());
     adapter->SetActive(false);
-    adapter.Reset();  // would call SetPolaFormul of the freed library
+    adapter.Reset(); // would call SetPolaFormul of the freed library
     EXPECT_TRUE(modules::ModuleObjectList().empty());
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 struct stat StatOf(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st;
 }

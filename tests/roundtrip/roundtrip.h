@@ -18,12 +18,12 @@ namespace testsupport {
 // What a definition text holds, read from its lines as the writer puts them.
 struct TWritten
 {
-    std::vector<int> pages;        // PAGEDEF IDs in order
-    std::vector<int> elements;     // IDs of the elements and figures inside the pages
-    std::vector<int> figures;      // IDs of the figures (FD) among them
-    QStringList fields;            // field symbols of FIELDSDEF in order
-    QStringList bitSets;           // those of them that are bit-set fields (BIF)
-    int corrections = 0;           // FIELDSCORRECT sets
+    std::vector<int> pages; // PAGEDEF IDs in order
+    std::vector<int> elements; // IDs of the elements and figures inside the pages
+    std::vector<int> figures; // IDs of the figures (FD) among them
+    QStringList fields; // field symbols of FIELDSDEF in order
+    QStringList bitSets; // those of them that are bit-set fields (BIF)
+    int corrections = 0; // FIELDSCORRECT sets
 };
 
 inline TWritten Written(const QString& Text)

@@ -2,7 +2,6 @@
 // newer definition model: every page, element and field written is found again, and
 // nothing read is reported as an error.
 
-#include "roundtrip.h"
 #include "core/xml/simplexml.h"
 #include "core/xml/xmlstructure.h"
 #include "model/newer/fielddefs.h"
@@ -10,6 +9,7 @@
 #include "model/newer/graphics.h"
 #include "model/newer/xmlloader.h"
 #include "platform/runtime/stringlist.h"
+#include "roundtrip.h"
 #include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,7 @@ namespace {
 // --- The newer definition model -------------------------------------------------------------
 
 class NewerRoundTrip : public RoundTrip, public ::testing::WithParamInterface<TMode>
-{
-};
+{ };
 
 TEST_P(NewerRoundTrip, EveryPageElementAndFieldIsReadBack)
 {

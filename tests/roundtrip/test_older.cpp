@@ -2,11 +2,11 @@
 // form set: every page, element, figure, field and correction set written is found
 // again, and nothing read is reported as an error.
 
-#include "roundtrip.h"
 #include "model/older/fielddefinition.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "platform/runtime/stringlist.h"
+#include "roundtrip.h"
 #include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,7 @@ namespace {
 // --- The older form set ------------------------------------------------------------------
 
 class OlderRoundTrip : public RoundTrip, public ::testing::WithParamInterface<TMode>
-{
-};
+{ };
 
 TEST_P(OlderRoundTrip, EveryPageElementAndFieldIsReadBack)
 {

@@ -9,10 +9,7 @@ namespace testsupport {
 class EnvGuard
 {
 public:
-    explicit EnvGuard(const char* name)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name))
-    {
-    }
+    explicit EnvGuard(const char* name) : name_(name), had_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) { }
     ~EnvGuard()
     {
         if (had_)

@@ -9,10 +9,8 @@ QString HandleText(TWindowHandle window)
     return window ? QStringLiteral("0x") + QString::number(quintptr(window), 16) : QStringLiteral("null");
 }
 
-RecordingUI::RecordingUI()
-    : previous_(platform::SetUIServices(this))
-{
-}
+RecordingUI::RecordingUI() : previous_(platform::SetUIServices(this))
+{ }
 
 RecordingUI::~RecordingUI()
 {
@@ -198,8 +196,8 @@ QPoint RecordingUI::CursorPosition()
     return Cursor;
 }
 
-void RecordingUI::Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB, int32_t MaxB,
-                           int32_t ValueB, const QString& Errors, bool& Break)
+void RecordingUI::Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB, int32_t MaxB, int32_t ValueB,
+                           const QString& Errors, bool& Break)
 {
     Record(QStringLiteral("Progress"),
            {QString::number(MinA), QString::number(MaxA), QString::number(ValueA), QString::number(MinB),

@@ -40,11 +40,11 @@ public:
     RecordingUI& operator=(const RecordingUI&) = delete;
 
     // --- What was asked -------------------------------------------------------------
-    QList<UICall> Calls;  // every call, in order
-    QList<UIBox> Boxes;   // the message boxes, in order (also in Calls)
+    QList<UICall> Calls; // every call, in order
+    QList<UIBox> Boxes; // the message boxes, in order (also in Calls)
     QList<UICall> CallsNamed(const QString& name) const;
     int CountOf(const QString& name) const;
-    QStringList Names() const;  // the names of all calls, in order
+    QStringList Names() const; // the names of all calls, in order
 
     // --- Answers, first in first out ------------------------------------------------
     QList<int> BoxAnswers;
@@ -70,8 +70,8 @@ public:
     void RestoreCursor() override;
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     bool SelectFolder(const QString& Caption, QString& Folder) override;
-    bool OpenFileDialog(const QString& Caption, const QString& Filter, const QString& InitialDir,
-                        bool MultiSelect, QStringList& FileNames) override;
+    bool OpenFileDialog(const QString& Caption, const QString& Filter, const QString& InitialDir, bool MultiSelect,
+                        QStringList& FileNames) override;
     bool SaveFileDialog(const QString& Caption, const QString& Filter, const QString& DefaultExt,
                         QString& FileName) override;
     bool LoginPassword(const QString& Caption, QString& Login, QString& Password) override;
@@ -87,8 +87,8 @@ public:
     void SetWindowOwner(platform::TWindowHandle Window, platform::TWindowHandle Owner) override;
     void CenterOnActiveWindow(platform::TWindowHandle Window) override;
     QPoint CursorPosition() override;
-    void Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB, int32_t MaxB,
-                  int32_t ValueB, const QString& Errors, bool& Break) override;
+    void Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB, int32_t MaxB, int32_t ValueB,
+                  const QString& Errors, bool& Break) override;
 
 private:
     void Record(const QString& name, const QStringList& args);

@@ -52,14 +52,8 @@ QString MessageOf(F&& f)
 class Tracked : public platform::TObject
 {
 public:
-    explicit Tracked(int* destroyed = nullptr)
-        : destroyed_(destroyed)
-    {
-    }
-    Tracked(std::vector<int>& log, int id)
-        : log_(&log), id_(id)
-    {
-    }
+    explicit Tracked(int* destroyed = nullptr) : destroyed_(destroyed) { }
+    Tracked(std::vector<int>& log, int id) : log_(&log), id_(id) { }
     ~Tracked() override
     {
         if (destroyed_)
@@ -113,8 +107,7 @@ inline std::string RowName(const char16_t* name)
     return QString::fromUtf16(name).toStdString();
 }
 template <class T>
-    requires std::is_arithmetic_v<T>
-std::string RowName(T value)
+requires std::is_arithmetic_v<T> std::string RowName(T value)
 {
     return std::to_string(value);
 }

@@ -20,7 +20,8 @@ FZ_MODULE_EXPORT interfaces::TPageProc GetPageProc(uint16_t) noexcept
     return nullptr;
 }
 
-FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface*) noexcept {}
+FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface*) noexcept
+{ }
 
 // Takes the first error text of the fields, frees it, and answers a new string of
 // its own: "<length>:<text>".

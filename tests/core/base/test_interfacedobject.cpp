@@ -34,8 +34,7 @@ class TProbe : public platform::Implements<TTarn2LibInterfacedObject, IProbe>
 {
 public:
     explicit TProbe(TRecord* record, bool touchSelfInConstructor = false, bool touchSelfInDestructor = false)
-        : record_(record)
-        , touchSelfInDestructor_(touchSelfInDestructor)
+        : record_(record), touchSelfInDestructor_(touchSelfInDestructor)
     {
         record_->countInConstructor = RefCount();
         if (touchSelfInConstructor) {

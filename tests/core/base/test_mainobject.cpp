@@ -13,11 +13,7 @@ namespace {
 class TWatched : public TTarn2MainObjectNOCOM
 {
 public:
-    TWatched(TTarn2MainObjectNOCOM* parent, bool* destroyed)
-        : TTarn2MainObjectNOCOM(parent)
-        , destroyed_(destroyed)
-    {
-    }
+    TWatched(TTarn2MainObjectNOCOM* parent, bool* destroyed) : TTarn2MainObjectNOCOM(parent), destroyed_(destroyed) { }
     ~TWatched() override { *destroyed_ = true; }
 
 private:
@@ -28,10 +24,7 @@ private:
 class TDetached : public TTarn2MainObjectNOCOM
 {
 public:
-    explicit TDetached(TTarn2MainObjectNOCOM* parent)
-        : TTarn2MainObjectNOCOM(parent, true)
-    {
-    }
+    explicit TDetached(TTarn2MainObjectNOCOM* parent) : TTarn2MainObjectNOCOM(parent, true) { }
 };
 
 IntfPtr<TTarn2MainObjectNOCOM> MakeObject(TTarn2MainObjectNOCOM* parent = nullptr)
@@ -51,10 +44,10 @@ TEST(MainObjectTest, AddErrorBuildsLinesAndSkipsEqualOnes)
     auto obj = MakeObject();
     obj->AddError(5, {QStringLiteral("a"), QStringLiteral("b")});
     obj->AddError(5, {QStringLiteral("a"), QStringLiteral("b")});
-    obj->AddError(5, {QStringLiteral("A"), QStringLiteral("B")});  // equal without regard to case
+    obj->AddError(5, {QStringLiteral("A"), QStringLiteral("B")}); // equal without regard to case
     obj->AddError(7);
     obj->AddError(-3, {QStringLiteral("x")});
-    obj->AddError(5, {QStringLiteral("a b")});  // the same line from other parameters
+    obj->AddError(5, {QStringLiteral("a b")}); // the same line from other parameters
 
     const platform::TStringList& errors = obj->Errors();
     ASSERT_EQ(errors.Count(), 3);
@@ -72,7 +65,7 @@ TEST(MainObjectTest, ErrorsAreCountedAndIndexedThroughTheParentChain)
     parent->AddError(3, {QStringLiteral("p")});
     child->AddError(1);
     child->AddError(2, {QStringLiteral("q")});
-    child->Errors().Add(QStringLiteral("abc=x"));  // an identifier that is no number
+    child->Errors().Add(QStringLiteral("abc=x")); // an identifier that is no number
 
     EXPECT_EQ(child->ErrorCount(), 5);
     EXPECT_EQ(parent->ErrorCount(), 2);
@@ -134,7 +127,7 @@ TEST(MainObjectTest, RegisteredChildKeepsItsParentAlive)
     EXPECT_EQ(parent->GetObjects(1), nullptr);
     EXPECT_EQ(child->Parent(), parent);
 
-    child.Reset();  // the child leaves and drops the parent's last reference
+    child.Reset(); // the child leaves and drops the parent's last reference
     EXPECT_TRUE(parentGone);
 }
 

@@ -2,11 +2,11 @@
 
 #include "core/files/fileutils.h"
 #include "core/registry/registry.h"
+#include "platform/os/library.h"
+#include "platform/os/regstore.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
-#include "platform/os/library.h"
-#include "platform/os/regstore.h"
 #include "platform/runtime/text.h"
 #include "tests/support/testkit.h"
 
@@ -35,8 +35,7 @@ QByteArray ReadFile(const QString& path)
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name)
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name)
     {
         if (qEnvironmentVariableIsSet(name))
             old_ = qgetenv(name);
@@ -168,7 +167,7 @@ TEST_F(AppLogTest, CommandLineSwitchesTheLogOn)
     const struct
     {
         QStringList args;
-        QString file;  // empty: the log stays off
+        QString file; // empty: the log stays off
     } cases[] = {
         {{QStringLiteral("prog"), QStringLiteral("-logapp=") + given}, given},
         {{QStringLiteral("prog"), QStringLiteral("/APPLOG=")}, defaultPath},
@@ -205,7 +204,8 @@ TEST_F(AppLogTest, DefaultFileLiesInTheApplicationDataFolder)
     ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
     hive.write("Windows Registry Editor Version 5.00\n\n"
                "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n"
-               "\"AppData\"=\"" + Path(QStringLiteral("Dane aplikacji")).toUtf8() + "\"\n");
+               "\"AppData\"=\""
+               + Path(QStringLiteral("Dane aplikacji")).toUtf8() + "\"\n");
     hive.close();
     InitAppLog({QStringLiteral("prog"), QStringLiteral("-LOGAPP=")});
     EXPECT_EQ(LogPath(), Path(QStringLiteral("Dane aplikacji/") + DefaultName()));
@@ -225,8 +225,9 @@ TEST_F(AppLogTest, FormatFillsTheDirectives)
     OpenLogFile(path);
     WriteToLogFileFmt(QStringLiteral("TVovuVOZOviagerFeedBack.SaveData(Path:%s)"), {QStringLiteral("a/b")});
     WriteToLogFileFmt(QStringLiteral("%d%% %S=%s"), {42, QStringLiteral("x"), true});
-    EXPECT_EQ(ReadFile(path), "[05.03.2024 14:07:09]\r\nTVovuVOZOviagerFeedBack.SaveData(Path:a/b)\r\n"
-                              "[05.03.2024 14:07:09]\r\n42% x=True\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "[05.03.2024 14:07:09]\r\nTVovuVOZOviagerFeedBack.SaveData(Path:a/b)\r\n"
+              "[05.03.2024 14:07:09]\r\n42% x=True\r\n");
 }
 
 TEST_F(AppLogTest, BadFormatRaisesAlsoWhileOff)
@@ -234,7 +235,9 @@ TEST_F(AppLogTest, BadFormatRaisesAlsoWhileOff)
     const char* formats[] = {"%d", "%s %s", "%x", "50%"};
     for (const char* format : formats) {
         FZ_ROW(format);
-        EXPECT_EQ(MessageOf<platform::EConvertError>([&] { WriteToLogFileFmt(QString::fromUtf8(format), {QStringLiteral("text")}); }), QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+        EXPECT_EQ(MessageOf<platform::EConvertError>(
+                      [&] { WriteToLogFileFmt(QString::fromUtf8(format), {QStringLiteral("text")}); }),
+                  QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
     }
 }
 

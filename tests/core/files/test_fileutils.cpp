@@ -1,9 +1,9 @@
-#include "tests/support/env_guard.h"
 #include "core/files/fileutils.h"
+#include "tests/support/env_guard.h"
 
+#include "platform/os/library.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/datetime.h"
-#include "platform/os/library.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/stringlist.h"
@@ -97,8 +97,7 @@ TEST(FileUtilsPaths, ExpandLongPathNameTakesTheSpellingOnDisk)
     EXPECT_EQ(ExpandLongPathName(root + u"/SAME"_qs), root + u"/SAME"_qs);
     EXPECT_EQ(ExpandLongPathName(root + u"/same"_qs), root + u"/same"_qs);
     // A missing component keeps its spelling instead of disappearing.
-    EXPECT_EQ(ExpandLongPathName(root + u"/dokumenty/Brak/plik.txt"_qs),
-              root + u"/Dokumenty/Brak/plik.txt"_qs);
+    EXPECT_EQ(ExpandLongPathName(root + u"/dokumenty/Brak/plik.txt"_qs), root + u"/Dokumenty/Brak/plik.txt"_qs);
     EXPECT_EQ(ExpandLongPathName(u"relative/path"_qs), u"relative/path"_qs);
     EXPECT_EQ(ExpandLongPathName(u"/"_qs), u"/"_qs);
 }
@@ -124,10 +123,7 @@ protected:
     }
     void TearDown() override { ResetFileUtils(); }
 
-    QString Expected() const
-    {
-        return base_.path() + u"/formularze-"_qs + QString::number(::geteuid()) + u'/';
-    }
+    QString Expected() const { return base_.path() + u"/formularze-"_qs + QString::number(::geteuid()) + u'/'; }
 
     EnvGuard tmpdir_{"TMPDIR"};
     QTemporaryDir base_;
@@ -242,7 +238,7 @@ TEST_F(FileUtilsShellFolders, ReadShellFolderSwallowsAValueOfTheWrongKind)
 TEST_F(FileUtilsShellFolders, PersonalDirPrefersRegistryThenDocumentsThenHome)
 {
     const QString home = home_.path();
-    EXPECT_EQ(GetPersonalDir(), home + u'/');  // no documents folder yet
+    EXPECT_EQ(GetPersonalDir(), home + u'/'); // no documents folder yet
 
     ResetFileUtils();
     ASSERT_TRUE(QDir().mkpath(home + u"/.config"_qs));
@@ -340,8 +336,8 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         root_ = dir_.path() + u'/';
-        for (const char* file : {"a.txt", "B.TXT", "c.doc", " x.doc", ".hidden.txt", "sub/d.txt",
-                                 "sub/.e.txt", "sub/deeper/f.TXT", ".hid/g.txt", "other/h.txt"}) {
+        for (const char* file : {"a.txt", "B.TXT", "c.doc", " x.doc", ".hidden.txt", "sub/d.txt", "sub/.e.txt",
+                                 "sub/deeper/f.TXT", ".hid/g.txt", "other/h.txt"}) {
             const QString path = root_ + QString::fromUtf8(file);
             ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
             Touch(path);
@@ -351,8 +347,7 @@ protected:
         ASSERT_TRUE(QFile::link(dir_.path(), root_ + u"sub/loop"_qs));
     }
 
-    QStringList Find(const QString& masks, const QString& dirs, bool recursive,
-                     const TFindFilesCallback& callback = {})
+    QStringList Find(const QString& masks, const QString& dirs, bool recursive, const TFindFilesCallback& callback = {})
     {
         TStringList list;
         FindFilesInDirs(masks, dirs, &list, recursive, callback);
@@ -374,17 +369,15 @@ TEST_F(FindFilesTest, ListsMatchingRegularFilesInNameOrder)
 TEST_F(FindFilesTest, RecursiveSearchSkipsHiddenFoldersAndSurvivesLinkLoops)
 {
     EXPECT_EQ(Find(u"*.txt"_qs, root_, true),
-              (QStringList{root_ + u"a.txt"_qs, root_ + u"B.TXT"_qs, root_ + u"link.txt"_qs,
-                           root_ + u"other/h.txt"_qs, root_ + u"sub/d.txt"_qs,
-                           root_ + u"sub/deeper/f.TXT"_qs}));
+              (QStringList{root_ + u"a.txt"_qs, root_ + u"B.TXT"_qs, root_ + u"link.txt"_qs, root_ + u"other/h.txt"_qs,
+                           root_ + u"sub/d.txt"_qs, root_ + u"sub/deeper/f.TXT"_qs}));
 }
 
 TEST_F(FindFilesTest, MasksAndFoldersAreSplitStrictlyAndSearchedInOrder)
 {
     // The second mask is " *.doc", with its blank.
     EXPECT_EQ(Find(u"*.txt, *.doc"_qs, root_, false),
-              (QStringList{root_ + u"a.txt"_qs, root_ + u"B.TXT"_qs, root_ + u"link.txt"_qs,
-                           root_ + u" x.doc"_qs}));
+              (QStringList{root_ + u"a.txt"_qs, root_ + u"B.TXT"_qs, root_ + u"link.txt"_qs, root_ + u" x.doc"_qs}));
     EXPECT_EQ(Find(u"*.doc,*.txt"_qs, root_ + u"other,"_qs + root_ + u"sub,"_qs, false),
               (QStringList{root_ + u"other/h.txt"_qs, root_ + u"sub/d.txt"_qs}));
     // Each mask goes through the whole tree before the next.
@@ -420,8 +413,8 @@ TEST_F(FindFilesTest, CallbackSeesSkippedEntriesAndStopsTheSearch)
     });
     EXPECT_TRUE(seen.contains(root_ + u".hidden.txt"_qs));
     EXPECT_TRUE(seen.contains(root_ + u"folder.txt"_qs));
-    EXPECT_TRUE(seen.contains(root_ + u".hid"_qs));  // a folder while listing subfolders
-    EXPECT_TRUE(seen.contains(root_));              // a file while listing subfolders
+    EXPECT_TRUE(seen.contains(root_ + u".hid"_qs)); // a folder while listing subfolders
+    EXPECT_TRUE(seen.contains(root_)); // a file while listing subfolders
     EXPECT_FALSE(found.contains(root_ + u"folder.txt"_qs));
 
     TStringList list;
@@ -442,7 +435,7 @@ TEST(FileUtilsFinalization, ObjectsAreFreedLastAddedFirst)
     EXPECT_TRUE(freed.empty());
     FreeFinalizationList();
     EXPECT_EQ(freed, (std::vector<int>{3, 2, 1}));
-    FreeFinalizationList();  // nothing left
+    FreeFinalizationList(); // nothing left
     EXPECT_EQ(freed.size(), 3u);
 }
 
@@ -482,16 +475,15 @@ TEST(FileUtilsIds, DifferentFieldsNeverJoinIntoTheSameId)
     ResetFileUtils();
     QString a, b;
     {
-        ScopedClock clock(45678.0000000018);  // fraction 18 = 0x12
+        ScopedClock clock(45678.0000000018); // fraction 18 = 0x12
         NewUniqueID(false);
         NewUniqueID(false);
-        b = NewUniqueID(false);  // counter 3
+        b = NewUniqueID(false); // counter 3
     }
     {
-        ScopedClock clock(45678.0000000001);  // fraction 1
-        while (NewUniqueID(true).section(u'-', 2) != u"34"_qs) {
-        }
-        a = NewUniqueID(false);  // counter 35 = 0x23
+        ScopedClock clock(45678.0000000001); // fraction 1
+        while (NewUniqueID(true).section(u'-', 2) != u"34"_qs) { }
+        a = NewUniqueID(false); // counter 35 = 0x23
     }
     EXPECT_TRUE(a.endsWith(u"00000000100000023"_qs)) << a.toStdString();
     EXPECT_TRUE(b.endsWith(u"00000001200000003"_qs)) << b.toStdString();

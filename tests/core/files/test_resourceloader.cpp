@@ -34,7 +34,12 @@ QByteArray ResourceBundle(const std::map<QString, QByteArray>& files)
         for (int i = bytes - 1; i >= 0; --i)
             out.append(char((v >> (8 * i)) & 0xFF));
     };
-    struct Entry { QString name; QByteArray data; uint hash; };
+    struct Entry
+    {
+        QString name;
+        QByteArray data;
+        uint hash;
+    };
     std::vector<Entry> entries;
     for (const auto& [name, data] : files)
         entries.push_back({name, data, qt_hash(name)});
@@ -57,16 +62,16 @@ QByteArray ResourceBundle(const std::map<QString, QByteArray>& files)
         be(data, quint64(e.data.size()), 4);
         data.append(e.data);
         be(tree, nameOffset, 4);
-        be(tree, 0, 2);       // plain file
-        be(tree, 0, 2);       // any territory
-        be(tree, 1, 2);       // language C
+        be(tree, 0, 2); // plain file
+        be(tree, 0, 2); // any territory
+        be(tree, 1, 2); // language C
         be(tree, dataOffset, 4);
     }
     QByteArray out("qres");
     const quint64 header = 20;
     be(out, 1, 4);
-    be(out, header, 4);                                  // tree
-    be(out, header + quint64(tree.size()), 4);           // data
+    be(out, header, 4); // tree
+    be(out, header + quint64(tree.size()), 4); // data
     be(out, header + quint64(tree.size() + data.size()), 4); // names
     return out + tree + data + names;
 }
@@ -112,8 +117,9 @@ protected:
         plain_ = QByteArray("<svg>plain</svg>");
         bundle_ = ResourceBundle({
             {QStringLiteral("LOGO_svg"), plain_},
-            {QStringLiteral("packed_txt"), Packed(platform::TextEncodingPreamble(platform::TTextEncoding::UTF8)
-                                                  + QStringLiteral("zażółć\r\ngęślą\r\n").toUtf8())},
+            {QStringLiteral("packed_txt"),
+             Packed(platform::TextEncodingPreamble(platform::TTextEncoding::UTF8)
+                    + QStringLiteral("zażółć\r\ngęślą\r\n").toUtf8())},
             {QStringLiteral("ansi_txt"), platform::EncodeCp1250(u"Łódź\r\nb")},
             {QStringLiteral("logo_min.svg"), QByteArray("two dots")},
             {QStringLiteral("markonly_bin"), QByteArray("ziP\x01", 4)},

@@ -55,10 +55,10 @@ void ExpectValues(const TValues& actual, const TValues& expected, const QString&
 struct Row
 {
     const char16_t* formula;
-    TValues values;  // the results; none when an error is expected
+    TValues values; // the results; none when an error is expected
     TTarn2LIBFormulaParseError code = fpe_none;
     int32_t pos = 0;
-    const char16_t* message = nullptr;  // checked when given
+    const char16_t* message = nullptr; // checked when given
 };
 
 void Check(TTarn2LIBFormulaParse& parser, const Row& row)
@@ -98,12 +98,18 @@ TEST_F(FormulaParse, ReadsNumbersWithTheInternalSeparators)
         {u"12a", {}, fpe_unknownSymbol, 3},
         // A decimal number that takes a letter becomes a name.
         {u"1" DS "5a", {}, fpe_unknownSymbol, 1},
-        {u"" TS "12", {}, fpe_ThousandSeparatorInWrongPlace, 1,
+        {u"" TS "12",
+         {},
+         fpe_ThousandSeparatorInWrongPlace,
+         1,
          u"W tekście \u00A012 znak separatora tysięcy jest na niewłaściwym miejscu."},
         {u"1 2", {}, fpe_FloatError, 4, u"Zbyt duża liczba \"1 2\"."},
         {u"1\u201E", {}, fpe_FloatError, 3},
         {u"9223372036854775808", {}, fpe_FloatError, 20},
-        {u"1" DS "2" DS "3+1", {}, fpe_TooManyDecimalSeparators, 6,
+        {u"1" DS "2" DS "3+1",
+         {},
+         fpe_TooManyDecimalSeparators,
+         6,
          u"W liczbie 1\u00B72\u00B73 wpisano zbyt dużo znaków dziesiętnych."},
         {u"1 " DS " 2", {}, fpe_FloatError, 6},
     };
@@ -350,32 +356,32 @@ TEST_F(FormulaParse, ResolvesNamesThroughTheCallbacks)
 {
     TValues seenParams;
     QString seenName;
-    parser.SetOnGetValue([&](TTarn2LIBFormulaParse* sender, QStringView phrase, const TValues& params,
-                             Variant& value, bool& handled) {
-        EXPECT_EQ(sender, &parser);
-        EXPECT_EQ(value.Type(), platform::varEmpty);
-        EXPECT_FALSE(handled);
-        if (phrase == u"x") {
-            value = Variant(int32_t(5));
-            handled = true;
-        } else if (phrase == u"t") {
-            value = Variant(QStringLiteral("tekst"));
-            handled = true;
-        } else if (phrase == u"b") {
-            value = Variant(true);
-            handled = true;
-        } else if (phrase == u"nan") {
-            value = Variant(std::numeric_limits<double>::quiet_NaN());
-            handled = true;
-        } else if (phrase == u"boom") {
-            throw std::runtime_error("boom");
-        } else if (phrase == u"f") {
-            seenName = phrase.toString();
-            seenParams = params;
-            value = Variant(1.5);
-            handled = true;
-        }
-    });
+    parser.SetOnGetValue(
+        [&](TTarn2LIBFormulaParse* sender, QStringView phrase, const TValues& params, Variant& value, bool& handled) {
+            EXPECT_EQ(sender, &parser);
+            EXPECT_EQ(value.Type(), platform::varEmpty);
+            EXPECT_FALSE(handled);
+            if (phrase == u"x") {
+                value = Variant(int32_t(5));
+                handled = true;
+            } else if (phrase == u"t") {
+                value = Variant(QStringLiteral("tekst"));
+                handled = true;
+            } else if (phrase == u"b") {
+                value = Variant(true);
+                handled = true;
+            } else if (phrase == u"nan") {
+                value = Variant(std::numeric_limits<double>::quiet_NaN());
+                handled = true;
+            } else if (phrase == u"boom") {
+                throw std::runtime_error("boom");
+            } else if (phrase == u"f") {
+                seenName = phrase.toString();
+                seenParams = params;
+                value = Variant(1.5);
+                handled = true;
+            }
+        });
     const Row rows[] = {
         {u"2x", {I(10)}},
         {u"-x", {I(-5)}},
@@ -404,24 +410,20 @@ TEST_F(FormulaParse, ResolvesNamesThroughTheCallbacks)
 TEST_F(FormulaParse, PrefersTheCallbackWithSeveralValues)
 {
     bool singleCalled = false;
-    parser.SetOnGetValue([&](TTarn2LIBFormulaParse*, QStringView, const TValues&, Variant&, bool&) {
-        singleCalled = true;
-    });
-    parser.SetOnGetValueExt([](TTarn2LIBFormulaParse*, QStringView phrase, const TValues& params, TValues& value,
-                               bool& handled) {
-        if (phrase == u"v") {
-            value = {I(1), I(2), I(3)};
-            handled = true;
-        } else if (phrase == u"n") {
-            value = params;
-            handled = true;
-        }
-    });
+    parser.SetOnGetValue(
+        [&](TTarn2LIBFormulaParse*, QStringView, const TValues&, Variant&, bool&) { singleCalled = true; });
+    parser.SetOnGetValueExt(
+        [](TTarn2LIBFormulaParse*, QStringView phrase, const TValues& params, TValues& value, bool& handled) {
+            if (phrase == u"v") {
+                value = {I(1), I(2), I(3)};
+                handled = true;
+            } else if (phrase == u"n") {
+                value = params;
+                handled = true;
+            }
+        });
     const Row rows[] = {
-        {u"v", {I(1), I(2), I(3)}},
-        {u"n(4)*2", {I(8)}},
-        {u"-n(4" DS "5)", {D(-4.5L)}},
-        {u"sqrt(9)", {D(3)}},
+        {u"v", {I(1), I(2), I(3)}},      {u"n(4)*2", {I(8)}}, {u"-n(4" DS "5)", {D(-4.5L)}}, {u"sqrt(9)", {D(3)}},
         {u"1+v", {}, fpe_WrongTypes, 4},
     };
     for (const Row& row : rows)

@@ -1,11 +1,11 @@
 #include "core/files/applog.h"
 #include "core/ini/fastinifile.h"
+#include "platform/os/fileio.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
-#include "platform/os/fileio.h"
 #include "tests/support/alloc_count.h"
 
 #include <QDir>
@@ -18,9 +18,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,10 +29,10 @@
 namespace {
 
 using core::TFastMemIniFile;
-using testsupport::AllocationCount;
-using testsupport::AllocationsAreCounted;
 using platform::TStringList;
 using platform::TTextEncoding;
+using testsupport::AllocationCount;
+using testsupport::AllocationsAreCounted;
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
@@ -145,7 +145,7 @@ struct GrammarCase
 {
     const char* name;
     QByteArray file;
-    QString text;  // the object's Text after loading
+    QString text; // the object's Text after loading
 };
 
 TEST_F(FastMemIniFileTest, ReadsTheLineGrammar)
@@ -156,12 +156,13 @@ TEST_F(FastMemIniFileTest, ReadsTheLineGrammar)
          "[A]\r\nk=one\r\ntwo\r\n three\r\nx=1\r\n"},
         {"a line of one blank before a continuation is an empty part", "[A]\r\nk=a\r\n \r\n \r\n b\r\n",
          "[A]\r\nk=a\r\n\r\n\r\nb\r\n"},
-        {"a blank-only line before a continuation is a part", "[A]\r\nk=a\r\n  \r\n b\r\n",
-         "[A]\r\nk=a\r\n \r\nb\r\n"},
+        {"a blank-only line before a continuation is a part", "[A]\r\nk=a\r\n  \r\n b\r\n", "[A]\r\nk=a\r\n \r\nb\r\n"},
         {"blank-only lines between keys are ignored", "[A]\r\nk=5\r\n   \r\n \r\nx=1\r\n \r\n",
          "[A]\r\nk=5\r\nx=1\r\n"},
         {"an empty line ends the empty parts", "[A]\r\nk=a\r\n \r\n\r\n b\r\n", "[A]\r\nk=a\r\nb\r\n"},
-        {"U+FEFF is kept in names and values", "[\xEF\xBB\xBF" "A]\r\n\xEF\xBB\xBFk=\xEF\xBB\xBFv\r\n",
+        {"U+FEFF is kept in names and values",
+         "[\xEF\xBB\xBF"
+         "A]\r\n\xEF\xBB\xBFk=\xEF\xBB\xBFv\r\n",
          QStringLiteral("[\uFEFFA]\r\n\uFEFFk=\uFEFFv\r\n")},
         {"U+FEFF before a header makes a key", "[A]\r\n\xEF\xBB\xBF[B]\r\n", QStringLiteral("[A]\r\n\uFEFF[B]\r\n")},
         {"lone CR and lone LF end lines", "[A]\nk=1\r x=2\ny=3", "[A]\r\nk=1\r\nx=2\r\ny=3\r\n"},
@@ -215,13 +216,13 @@ TEST_F(FastMemIniFileTest, KeysOfLoadedSectionsAreFoundInAnyOrder)
     // differing in them, in other letter cases (the later line answers), with Polish
     // letters early and late; every key read in a shuffled order, and names that are
     // missing or only a prefix of a key found missing.
-    const QStringList stems = {QStringLiteral("Pole"), QStringLiteral("POLE"), QStringLiteral("PoleDlugieX"),
-                               QStringLiteral("Zażółć"), QStringLiteral("ZAŻÓŁĆ"), QStringLiteral("abcdefgh"),
+    const QStringList stems = {QStringLiteral("Pole"),      QStringLiteral("POLE"),   QStringLiteral("PoleDlugieX"),
+                               QStringLiteral("Zażółć"),    QStringLiteral("ZAŻÓŁĆ"), QStringLiteral("abcdefgh"),
                                QStringLiteral("abcdefghą"), QStringLiteral("ą")};
     std::mt19937 rng(5);
     for (const int count : {12, 40, 200}) {
         QByteArray text = kBom + "[S]\r\n";
-        std::map<QString, QString> expected;  // by the folded name: the later line's value
+        std::map<QString, QString> expected; // by the folded name: the later line's value
         for (int i = 0; i < count; ++i) {
             const QString key = stems[int(rng() % stems.size())] + QString::number(rng() % (count / 4));
             const QString value = QString::number(i);
@@ -233,7 +234,8 @@ TEST_F(FastMemIniFileTest, KeysOfLoadedSectionsAreFoundInAnyOrder)
         std::vector<std::pair<QString, QString>> reads(expected.begin(), expected.end());
         std::shuffle(reads.begin(), reads.end(), rng);
         for (const auto& [key, value] : reads)
-            EXPECT_EQ(ini.ReadString(QStringLiteral("S"), key.toUpper(), QStringLiteral("-")), value) << count << ' ' << key.toStdString();
+            EXPECT_EQ(ini.ReadString(QStringLiteral("S"), key.toUpper(), QStringLiteral("-")), value)
+                << count << ' ' << key.toStdString();
         for (const QString& missing : {QStringLiteral("Pol"), QStringLiteral("Pole"), QStringLiteral("abcdefghi"),
                                        QStringLiteral("Zażółć999"), QString()})
             EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), missing)) << count << ' ' << missing.toStdString();
@@ -263,7 +265,7 @@ TEST_F(FastMemIniFileTest, ValuesSurviveASaveAndAReload)
         {"plain", "plain"},
         {"a\r\nb", "a\r\nb"},
         {"a\r\n\r\nb", "a\r\n\r\nb"},
-        {"a\r\n", "a"},  // a trailing empty part is an ignored blank line
+        {"a\r\n", "a"}, // a trailing empty part is an ignored blank line
         {"a\r\n\r\n\r\nb", "a\r\n\r\n\r\nb"},
         {"\r\na", "\r\na"},
         {"\uFEFFx", "\uFEFFx"},
@@ -296,8 +298,10 @@ TEST_F(FastMemIniFileTest, ValuesSurviveASaveAndAReload)
 // the file must hold exactly the writer's text of all sections.
 TEST_F(FastMemIniFileTest, SavesAfterAnyChangesHoldExactlyTheWritersText)
 {
-    WriteFile("z.ini", kBom + "[S0]\r\nk=0\r\n\r\n[S1]\r\n;note\r\nk=1\r\n\r\n[S2]\r\nk=2\r\n more\r\n\r\n"
-                              "[S3]\r\nk=3\r\n\r\n\r\n[S4]\r\nk=4\r\n\r\n");
+    WriteFile("z.ini",
+              kBom
+                  + "[S0]\r\nk=0\r\n\r\n[S1]\r\n;note\r\nk=1\r\n\r\n[S2]\r\nk=2\r\n more\r\n\r\n"
+                    "[S3]\r\nk=3\r\n\r\n\r\n[S4]\r\nk=4\r\n\r\n");
     TFastMemIniFile ini(Path("z.ini"), false, TTextEncoding::UTF8);
     uint32_t state = 12345;
     auto next = [&state](uint32_t n) {
@@ -336,7 +340,8 @@ TEST_F(FastMemIniFileTest, AFileRewrittenUnderTheSameStampIsNeverCutInsideASecti
     WriteFile("st.ini", mine);
     TFastMemIniFile ini(Path("st.ini"), false, TTextEncoding::UTF8);
     const QByteArray path = QFile::encodeName(Path("st.ini"));
-    struct stat st{};
+    struct stat st
+    { };
     ASSERT_EQ(::stat(path.constData(), &st), 0);
     WriteFile("st.ini", theirs);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -370,11 +375,12 @@ TEST_F(FastMemIniFileTest, ReadsAndWritesBackInTheEncodingFound)
         TTextEncoding encoding;
     } cases[] = {
         {"UTF-8", kBom + text.toUtf8(), TTextEncoding::UTF8},
-        {"UTF-16LE", platform::TextEncodingPreamble(TTextEncoding::Unicode)
-                         + platform::EncodeText(text, TTextEncoding::Unicode),
+        {"UTF-16LE",
+         platform::TextEncodingPreamble(TTextEncoding::Unicode) + platform::EncodeText(text, TTextEncoding::Unicode),
          TTextEncoding::Unicode},
-        {"UTF-16BE", platform::TextEncodingPreamble(TTextEncoding::BigEndianUnicode)
-                         + platform::EncodeText(text, TTextEncoding::BigEndianUnicode),
+        {"UTF-16BE",
+         platform::TextEncodingPreamble(TTextEncoding::BigEndianUnicode)
+             + platform::EncodeText(text, TTextEncoding::BigEndianUnicode),
          TTextEncoding::BigEndianUnicode},
         {"Windows-1250", platform::EncodeCp1250(text), TTextEncoding::Ansi},
     };
@@ -390,14 +396,17 @@ TEST_F(FastMemIniFileTest, ReadsAndWritesBackInTheEncodingFound)
             ini.Flush();
         }
         const QString expected = QStringLiteral("[Sekcja]\r\nKlucz=zażółć\r\nNowy=ęą\r\n\r\n");
-        EXPECT_EQ(ReadFile("e.ini"), platform::TextEncodingPreamble(c.encoding)
-                                         + platform::EncodeText(expected, c.encoding));
+        EXPECT_EQ(ReadFile("e.ini"),
+                  platform::TextEncodingPreamble(c.encoding) + platform::EncodeText(expected, c.encoding));
     }
 }
 
 TEST_F(FastMemIniFileTest, InvalidUtf8IsReadAsReplacementCharacters)
 {
-    WriteFile("bad.ini", kBom + "[A]\r\nk=a\xFF" "b\r\n");
+    WriteFile("bad.ini",
+              kBom
+                  + "[A]\r\nk=a\xFF"
+                    "b\r\n");
     TFastMemIniFile ini(Path("bad.ini"));
     EXPECT_EQ(ini.ReadString("A", "k"), QStringLiteral("a\uFFFDb"));
 }
@@ -477,9 +486,9 @@ TEST_F(FastMemIniFileTest, TypedValuesUseTheDefaultIniFormats)
 TEST_F(FastMemIniFileTest, CurrencyWrittenIsReadBack)
 {
     TFastMemIniFile ini(Path("c.ini"));
-    const platform::Currency values[] = {
-        platform::Currency::FromRaw(12345678), platform::Currency::FromRaw(-1),
-        platform::Currency::FromRaw(0), platform::Currency::FromRaw(9000000000000000001LL)};
+    const platform::Currency values[] = {platform::Currency::FromRaw(12345678), platform::Currency::FromRaw(-1),
+                                         platform::Currency::FromRaw(0),
+                                         platform::Currency::FromRaw(9000000000000000001LL)};
     for (const platform::Currency value : values) {
         ini.WriteCurr("C", "v", value);
         EXPECT_EQ(ini.ReadCurr("C", "v", platform::Currency::FromRaw(7)), value) << value.Raw();
@@ -528,7 +537,7 @@ TEST_F(FastMemIniFileTest, RenamedObjectWritesTheNewFile)
         TFastMemIniFile ini(Path("old.ini"), false, TTextEncoding::UTF8);
         ini.Rename(Path("new.ini"));
         EXPECT_EQ(ini.CurrentFileName(), Path("new.ini"));
-        ini.SetModified(true);  // every section goes to the new file
+        ini.SetModified(true); // every section goes to the new file
         ini.WriteString("B", "j", "2");
         ini.Flush();
     }
@@ -544,7 +553,7 @@ TEST_F(FastMemIniFileTest, DeletedKeysAndErasedSections)
     EXPECT_EQ(ini.ReadString("A", "k", "def"), QStringLiteral("def"));
     ini.DeleteKey("A", "nothing");
 
-    ini.EraseSection("Empty");  // a header without keys does not count
+    ini.EraseSection("Empty"); // a header without keys does not count
     EXPECT_EQ(Sections(ini), QStringList({"A", "Empty", "B"}));
     ini.EraseSection("B");
     EXPECT_FALSE(ini.SectionExists("B"));
@@ -555,7 +564,7 @@ TEST_F(FastMemIniFileTest, DeletedKeysAndErasedSections)
     EXPECT_EQ(ReadFile("x.ini"), kBom + "[A]\r\nj=2\r\n\r\n[Empty]\r\n\r\n");
 
     ini.EraseSection("A");
-    ini.WriteString("A", "new", "1");  // the erasure is applied first
+    ini.WriteString("A", "new", "1"); // the erasure is applied first
     EXPECT_EQ(ini.ReadString("A", "j", "gone"), QStringLiteral("gone"));
     EXPECT_EQ(ini.ReadString("A", "new"), QStringLiteral("1"));
 }
@@ -564,8 +573,10 @@ TEST_F(FastMemIniFileTest, ExistenceChecksAnswerAsListingTheSectionWould)
 {
     // The engine answers from its indexes; the runtime's definition lists the
     // section's names. Both must agree in every state a section can be in.
-    WriteFile("e.ini", kBom + "[Loaded]\r\nKlucz=1\r\nŻółw=2\r\nbare\r\n\r\n[Header]\r\n\r\n"
-                              "[Pending]\r\nk=1\r\n\r\n[Erased]\r\nk=1\r\n\r\n[Emptied]\r\nk=1\r\n\r\n");
+    WriteFile("e.ini",
+              kBom
+                  + "[Loaded]\r\nKlucz=1\r\nŻółw=2\r\nbare\r\n\r\n[Header]\r\n\r\n"
+                    "[Pending]\r\nk=1\r\n\r\n[Erased]\r\nk=1\r\n\r\n[Emptied]\r\nk=1\r\n\r\n");
     TFastMemIniFile ini(Path("e.ini"));
     ini.WriteString("Pending", "new", "v");
     ini.DeleteKey("Pending", "k");
@@ -578,9 +589,9 @@ TEST_F(FastMemIniFileTest, ExistenceChecksAnswerAsListingTheSectionWould)
         const char* key;
     };
     const Case cases[] = {
-        {"Loaded", "klucz"}, {"LOADED", "żÓŁW"}, {"Loaded", "bare"}, {"Loaded", "missing"},
-        {"Loaded", "Klucz=1"}, {"Header", "x"}, {"Pending", "new"}, {"Pending", "k"},
-        {"Erased", "k"}, {"Emptied", "k"}, {"Fresh", "X"}, {"Nowhere", "k"}, {"", ""},
+        {"Loaded", "klucz"}, {"LOADED", "żÓŁW"}, {"Loaded", "bare"}, {"Loaded", "missing"}, {"Loaded", "Klucz=1"},
+        {"Header", "x"},     {"Pending", "new"}, {"Pending", "k"},   {"Erased", "k"},       {"Emptied", "k"},
+        {"Fresh", "X"},      {"Nowhere", "k"},   {"", ""},
     };
     for (const Case& c : cases) {
         const QString section = QString::fromUtf8(c.section);
@@ -623,7 +634,7 @@ TEST_F(FastMemIniFileTest, ManyRewritesOfOneSectionKeepEveryValue)
     platform::TStringList keys;
     reread.ReadSection("Big", keys);
     ASSERT_EQ(keys.Count(), 3001);
-    EXPECT_EQ(keys.Strings(0), QStringLiteral("k0"));  // a rewritten line takes the writer's spelling
+    EXPECT_EQ(keys.Strings(0), QStringLiteral("k0")); // a rewritten line takes the writer's spelling
     for (int k = 0; k < 3000; ++k) {
         if (k != 7) {
             ASSERT_EQ(reread.ReadString("Big", QStringLiteral("K%1").arg(k)), QStringLiteral("w%1").arg(k));
@@ -641,7 +652,7 @@ TEST_F(FastMemIniFileTest, LongValuesReadAgainFollowEveryChange)
     WriteFile("long.ini", kBom + "[A]\r\nv=" + a + "\r\n\r\n[B]\r\nv=" + b + "\r\n\r\n");
     TFastMemIniFile ini(Path("long.ini"));
     EXPECT_EQ(ini.ReadString("A", "v"), QString::fromLatin1(a));
-    EXPECT_EQ(ini.ReadString("B", "v"), QString::fromLatin1(b));  // same line index, other section
+    EXPECT_EQ(ini.ReadString("B", "v"), QString::fromLatin1(b)); // same line index, other section
     EXPECT_EQ(ini.ReadString("A", "v"), QString::fromLatin1(a));
     const QString changed = QString(2999, QChar(u'ż')) + u'!';
     ini.WriteString("A", "v", changed);
@@ -743,9 +754,9 @@ TEST_F(FastMemIniFileTest, WritingTheSameValueChangesAndAllocatesNothing)
     }
     EXPECT_FALSE(ini.GetModified());
 
-    ini.WriteString("Sekcja", "Klucz", "Wartość\r\nmulti");  // case counts in values
+    ini.WriteString("Sekcja", "Klucz", "Wartość\r\nmulti"); // case counts in values
     EXPECT_TRUE(ini.GetModified());
-    ini.WriteString("Sekcja", "Klucz", value);  // the pending copy keeps it
+    ini.WriteString("Sekcja", "Klucz", value); // the pending copy keeps it
     EXPECT_TRUE(ini.GetModified());
     ini.ModifiedClear();
     EXPECT_FALSE(ini.GetModified());
@@ -757,8 +768,8 @@ TEST_F(FastMemIniFileTest, RefusesKeysTheFileCouldNotGiveBack)
     TFastMemIniFile ini(Path("k.ini"));
     // key and value; a line that starts with "[" is refused only when it reads as a header
     const std::pair<QString, QString> bad[] = {
-        {"a\r\nb", "v"}, {"a\nb", "v"}, {"x\r", "v"}, {";k", "v"}, {" k", "v"}, {"a=b", "v"},
-        {"[k", "v]"},      {"[", "]"},     {"[k", "x]\r\ny"}, {"[k", "x]\ny"},
+        {"a\r\nb", "v"}, {"a\nb", "v"}, {"x\r", "v"}, {";k", "v"},       {" k", "v"},
+        {"a=b", "v"},    {"[k", "v]"},  {"[", "]"},   {"[k", "x]\r\ny"}, {"[k", "x]\ny"},
     };
     for (const auto& [key, value] : bad)
         EXPECT_THROW(ini.WriteString("A", key, value), core::EIniFileError) << key.toStdString();
@@ -797,8 +808,8 @@ TEST_F(FastMemIniFileTest, KeepsUPlusFEFFInNamesAndValues)
         ini.WriteString("T", "k", bom);
         ini.Flush();
     }
-    EXPECT_EQ(ReadFile("bom.ini"), kBom + "[" + kBom + "S]\r\n" + kBom + "k=" + kBom + "x\r\n\r\n[T]\r\nk=" + kBom
-                                       + "\r\n\r\n");
+    EXPECT_EQ(ReadFile("bom.ini"),
+              kBom + "[" + kBom + "S]\r\n" + kBom + "k=" + kBom + "x\r\n\r\n[T]\r\nk=" + kBom + "\r\n\r\n");
     for (std::optional<TTextEncoding> encoding : {std::optional<TTextEncoding>(), std::optional(TTextEncoding::UTF8)}) {
         TFastMemIniFile ini(Path("bom.ini"), false, encoding);
         EXPECT_EQ(Sections(ini), QStringList({bom + "S", "T"}));
@@ -903,8 +914,8 @@ TEST_F(FastMemIniFileTest, AFolderThatCannotBeMadeRefusesTheLockAndTheSave)
         ini.UpdateFile();
         FAIL() << "no error";
     } catch (const core::EIniFileError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Nie można zapisać pliku \"%1\" ponieważ jest zablokowany!")
-                                   .arg(Path("plain/x.ini")));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Nie można zapisać pliku \"%1\" ponieważ jest zablokowany!").arg(Path("plain/x.ini")));
     }
     EXPECT_TRUE(ini.GetModified());
 
@@ -1032,8 +1043,7 @@ TEST_F(FastMemIniFileTest, ChangesMergedButNotSavedSurviveAReload)
     WriteFile("un.ini", kBom + "[A]\r\nk=1\r\n\r\n[Other]\r\nk=o\r\n\r\n");
     ini.WriteString("Later", "k", "l");
     ini.Flush();
-    EXPECT_EQ(ReadFile("un.ini"),
-              kBom + "[Other]\r\nk=o\r\n\r\n[Merged]\r\nk=m\r\n\r\n[Later]\r\nk=l\r\n\r\n");
+    EXPECT_EQ(ReadFile("un.ini"), kBom + "[Other]\r\nk=o\r\n\r\n[Merged]\r\nk=m\r\n\r\n[Later]\r\nk=l\r\n\r\n");
 }
 
 TEST_F(FastMemIniFileTest, RefreshReportsAChangeOnDiskUntilThisObjectSaves)
@@ -1072,7 +1082,7 @@ TEST_F(FastMemIniFileTest, ASaveWaitsForAnotherProcessLockAndKeepsItsSections)
     child.WaitForSignal();
     ini.WriteString("Own", "k", "2");
     const auto start = std::chrono::steady_clock::now();
-    ini.Flush();  // waits for the child's lock, then merges with what it wrote
+    ini.Flush(); // waits for the child's lock, then merges with what it wrote
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_TRUE(child.Join());
     EXPECT_EQ(ini.ReadString("Other", "k"), QStringLiteral("from child"));
@@ -1088,7 +1098,8 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChang
     ini.WriteString("A", "k", "2");
     ChildProcess child([&](int toParent, int fromParent) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-        struct flock fl{};
+        struct flock fl
+        { };
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0)
@@ -1102,8 +1113,7 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChang
     EXPECT_THROW(ini.UpdateFile(), platform::EFOpenError);
     EXPECT_GE(std::chrono::steady_clock::now() - start, platform::LockTimeout());
     EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrTimeout);
-    EXPECT_EQ(ini.ErrTx(),
-              QStringLiteral("Zbyt długi czas oczekiwania na dostęp dopliku:\r\n\r\n \"%1\" !").arg(path));
+    EXPECT_EQ(ini.ErrTx(), QStringLiteral("Zbyt długi czas oczekiwania na dostęp dopliku:\r\n\r\n \"%1\" !").arg(path));
     EXPECT_TRUE(ini.GetModified());
     child.SignalChild();
     EXPECT_TRUE(child.Join());
@@ -1145,7 +1155,7 @@ TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)
         return true;
     });
     child.WaitForSignal();
-    TFastMemIniFile ini(path);  // gives up after the lock time-out and starts empty
+    TFastMemIniFile ini(path); // gives up after the lock time-out and starts empty
     EXPECT_EQ(ini.ReadString("Keep", "k", "none"), QStringLiteral("none"));
     child.SignalChild();
     ASSERT_TRUE(child.Join());

@@ -1,18 +1,18 @@
 #include "core/ini/inidatabase.h"
 
-#include "core/ini/fastinifile.h"
 #include "core/files/fileutils.h"
+#include "core/ini/fastinifile.h"
 #include "core/ini/inisubdata.h"
 #include "core/registry/reginifile.h"
 #include "core/registry/registry.h"
+#include "platform/os/fileio.h"
+#include "platform/os/regstore.h"
+#include "platform/os/uiservices.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/exception.h"
-#include "platform/os/regstore.h"
 #include "platform/runtime/stringlist.h"
-#include "platform/os/uiservices.h"
 #include "tests/support/recording_ui.h"
-#include "platform/os/fileio.h"
 #include "tests/support/testkit.h"
 
 #include <QDir>
@@ -63,8 +63,7 @@ public:
 class ForeignLock
 {
 public:
-    explicit ForeignLock(const QString& FileName)
-        : fd_(platform::OpenFile(FileName, platform::TOpenMode::ReadWrite))
+    explicit ForeignLock(const QString& FileName) : fd_(platform::OpenFile(FileName, platform::TOpenMode::ReadWrite))
     {
         locked_ = fd_ >= 0 && platform::TryLockFile(fd_, platform::TLockKind::Exclusive);
     }
@@ -107,14 +106,16 @@ public:
     bool Active() const { return active_; }
 
 private:
-    struct rlimit old_{};
+    struct rlimit old_
+    { };
     sighandler_t handler_ = SIG_DFL;
     bool active_ = false;
 };
 
 int ModeOf(const QString& Path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -231,7 +232,7 @@ TEST_F(IniDataBaseTest, SectionOperationsOfFileTables)
     lines.Add(QStringLiteral("a=1"));
     lines.Add(QStringLiteral("b=2"));
     db->WriteString(T, S, QStringLiteral("stary"), QStringLiteral("x"));
-    db->WriteSectionValues(T, S, lines);  // the section becomes exactly these lines
+    db->WriteSectionValues(T, S, lines); // the section becomes exactly these lines
     db->ReadSectionValues(T, S, lines);
     EXPECT_EQ(lines.ToStringArray(), QStringList({"a=1", "b=2"}));
 
@@ -345,9 +346,9 @@ TEST_F(IniDataBaseTest, RegistryTablesLiveUnderTheirKey)
     auto db = NewDb(DataDir());
     db->AddUseRegistry(QStringLiteral("R.dta"), key);
     db->AddUseRegistry(QStringLiteral("usuniety.dta"), key);
-    db->AddUseRegistry(QStringLiteral("usuniety.dta"), QString());  // removed again
+    db->AddUseRegistry(QStringLiteral("usuniety.dta"), QString()); // removed again
 
-    EXPECT_TRUE(db->Lock(QStringLiteral("r.dta")));  // nothing to lock
+    EXPECT_TRUE(db->Lock(QStringLiteral("r.dta"))); // nothing to lock
     db->WriteString(QStringLiteral("r.dta"), S, QStringLiteral("Nazwa"), QStringLiteral("wartość"));
     db->WriteInteger(QStringLiteral("r.dta"), S, QStringLiteral("Liczba"), 5);
     EXPECT_TRUE(db->Unlock(QStringLiteral("r.dta")));
@@ -422,20 +423,20 @@ TEST_F(IniDataBaseTest, RefreshComparesFilesAtMostOnceASecond)
     platform::ScopedClock clock([&now] { return now; });
     auto db = NewDb(DataDir());
     db->AddUseRegistry(QStringLiteral("r.dta"), QStringLiteral("Software\\Test\\R"));
-    db->ReadString(QStringLiteral("r.dta"), S, QStringLiteral("K"), QString());  // not refreshed
+    db->ReadString(QStringLiteral("r.dta"), S, QStringLiteral("K"), QString()); // not refreshed
     EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("1"));
     EXPECT_FALSE(db->Refresh(false));
 
     WriteFileBytes(DataDir() + T, kBom + "[Sekcja]\r\nK=22\r\n\r\n");
     now += 0.5 * second;
-    EXPECT_FALSE(db->Refresh(false));  // within the second: not compared
+    EXPECT_FALSE(db->Refresh(false)); // within the second: not compared
     EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("1"));
     now += 0.6 * second;
     EXPECT_TRUE(db->Refresh(false));
     EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("22"));
     EXPECT_FALSE(db->Refresh(false));
     EXPECT_TRUE(db->Refresh(true));
-    now -= 1.0;  // a clock put back counts as time passed
+    now -= 1.0; // a clock put back counts as time passed
     EXPECT_TRUE(db->Refresh(false));
     Close(db);
 }
@@ -459,7 +460,8 @@ TEST_F(IniDataBaseTest, NestedDocumentsAreWrittenBackIntoTheirTable)
     IntfPtr<IIniSubData> viaRecord = record->GetSubData(QStringLiteral("K"));
     EXPECT_EQ(viaRecord->ReadString(QStringLiteral("W"), QStringLiteral("a"), QString()), QStringLiteral("2"));
     TStringList list;
-    EXPECT_EQ(MessageOf<platform::Exception>([&] { record->ReadSubSections(list, false); }), QStringLiteral("Nie oprogramowane"));
+    EXPECT_EQ(MessageOf<platform::Exception>([&] { record->ReadSubSections(list, false); }),
+              QStringLiteral("Nie oprogramowane"));
     record.Reset();
 
     // The database going away writes the live document back and detaches it.
@@ -578,7 +580,8 @@ TEST_F(IniDataBaseTest, AWriteThatFailsSendsTheChangesToACopy)
     }
     EXPECT_FALSE(saved);
     ASSERT_EQ(ui_.Boxes.size(), 2);
-    EXPECT_EQ(ui_.Boxes[0].Text, QStringLiteral("Wystąpił błąd zapisu: Stream write error\n\nCzy powtórzyć próbę zapisu?"));
+    EXPECT_EQ(ui_.Boxes[0].Text,
+              QStringLiteral("Wystąpił błąd zapisu: Stream write error\n\nCzy powtórzyć próbę zapisu?"));
     EXPECT_TRUE(ui_.Boxes[1].Text.startsWith(QStringLiteral("Pliki: tabela.dta zostały zapisane")));
     EXPECT_TRUE(db->GetTemporaryMode());
     // The space is claimed before the old text is touched: the table is as it was.
@@ -594,7 +597,8 @@ TEST_F(IniDataBaseTest, AWriteThatFailsSendsTheChangesToACopy)
     EXPECT_EQ(next->ReadString(T, QStringLiteral("Inna99"), QStringLiteral("W"), QString()), QString(300, u'x'));
     EXPECT_TRUE(next->UpdateFiles(false));
     EXPECT_FALSE(QFile::exists(next->RecoveryCopyFileName(T)));
-    EXPECT_TRUE(FileBytes(DataDir() + T).startsWith(kBom + QStringLiteral("[Sekcja]\r\nK=nowa wartość\r\n\r\n[Inna0]").toUtf8()));
+    EXPECT_TRUE(FileBytes(DataDir() + T)
+                    .startsWith(kBom + QStringLiteral("[Sekcja]\r\nK=nowa wartość\r\n\r\n[Inna0]").toUtf8()));
     Close(next);
     EXPECT_EQ(ui_.Boxes.size(), 2);
 }
@@ -686,7 +690,7 @@ TEST_F(IniDataBaseTest, RecoveryFolderThatIsALinkIsNeverUsed)
     EXPECT_TRUE(ui_.Boxes.isEmpty());
     EXPECT_EQ(db->GetLastErrors(), QString());
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
-    EXPECT_TRUE(File(*db, T)->GetModified());  // the changes stay pending
+    EXPECT_TRUE(File(*db, T)->GetModified()); // the changes stay pending
     File(*db, T)->ModifiedClear();
     db.Reset();
 }

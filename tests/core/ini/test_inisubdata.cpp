@@ -105,7 +105,7 @@ TEST_F(IniSubDataTest, UnchangedNestedTextLeavesTheParentUnmodified)
     {
         IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
         EXPECT_EQ(sub->ReadString(QStringLiteral("X"), QStringLiteral("b"), QString()), QStringLiteral("2"));
-        sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("1"));  // the same value
+        sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("1")); // the same value
     }
     EXPECT_FALSE(ini->GetModified());
 }
@@ -259,9 +259,16 @@ TEST_F(IniSubDataTest, CurrencyIsKeptAsAFloatAndRoundedToFourDecimals)
         const char* stored;
         int64_t raw;
     } cases[] = {
-        {"1.23456", 12346}, {"2.00004", 20000}, {"-3.5", -35000}, {"12", 120000}, {"abc", -5}, {"", -5},
+        {"1.23456", 12346},
+        {"2.00004", 20000},
+        {"-3.5", -35000},
+        {"12", 120000},
+        {"abc", -5},
+        {"", -5},
         // outside the currency range
-        {"3e44", -5}, {"999999999999999", -5}, {"-1e16", -5},
+        {"3e44", -5},
+        {"999999999999999", -5},
+        {"-1e16", -5},
     };
     for (const auto& c : cases) {
         ini->WriteString(QStringLiteral("R"), QStringLiteral("K"), QString::fromLatin1(c.stored));
@@ -288,7 +295,8 @@ TEST_F(IniSubDataTest, RecordOverANestedDocumentRefusesFurtherNesting)
     IntfPtr<IIniRecord> record = body->GetRecord(QStringLiteral("W"));
     record->WriteString(QStringLiteral("a"), QStringLiteral("1"));
     EXPECT_EQ(sub->ReadString(QStringLiteral("W"), QStringLiteral("a"), QString()), QStringLiteral("1"));
-    EXPECT_EQ(MessageOf<platform::Exception>([&] { record->GetSubData(QStringLiteral("a")); }), QStringLiteral("nie oprogramowane"));
+    EXPECT_EQ(MessageOf<platform::Exception>([&] { record->GetSubData(QStringLiteral("a")); }),
+              QStringLiteral("nie oprogramowane"));
     // Through the interface the record is an ordinary one, through which documents nest.
     EXPECT_NE(dynamic_cast<core::TIniRecord2*>(record.Get()), nullptr);
     EXPECT_EQ(dynamic_cast<core::TIniRecord2*>(sub->GetRecord(QStringLiteral("W")).Get()), nullptr);

@@ -36,7 +36,7 @@ TEST(FastStringList, FindsNamesAndValuesWithoutRegardToCase)
     EXPECT_EQ(list.IndexOfName(u"flag"), 2);
     EXPECT_EQ(list.IndexOfName(u"alph"), -1);
     EXPECT_EQ(list.IndexOf(u"gęślą"), 0);
-    EXPECT_EQ(list.IndexOf(u"FLAG"), 2);  // a line without "=" is a value whole
+    EXPECT_EQ(list.IndexOf(u"FLAG"), 2); // a line without "=" is a value whole
     EXPECT_EQ(list.IndexOf(u"alpha=1"), -1);
     EXPECT_EQ(list.GetValue(2), QString());
 }
@@ -48,7 +48,7 @@ TEST(FastStringList, SearchAmongEqualEntriesFindsTheOneAddedLast)
     list.Add(QStringLiteral("K=2"));
     list.Add(QStringLiteral("x=3"));
     EXPECT_EQ(list.IndexOfName(u"k"), 1);
-    list.SetStrings(0, QStringLiteral("k=4"));  // re-entered: now the last added
+    list.SetStrings(0, QStringLiteral("k=4")); // re-entered: now the last added
     EXPECT_EQ(list.IndexOfName(u"k"), 0);
     list.Delete(0);
     EXPECT_EQ(list.IndexOfName(u"k"), 0);
@@ -74,7 +74,7 @@ TEST(FastStringList, LookupsInLineOrderStillFindTheEntryEnteredLast)
     EXPECT_EQ(list.IndexOfName(u"a"), 0);
     EXPECT_EQ(list.IndexOfName(u"b"), 1);
     EXPECT_EQ(list.IndexOfName(u"c"), 2);
-    list.SetStrings(0, QStringLiteral("C=5"));  // re-entered: now the last of the two
+    list.SetStrings(0, QStringLiteral("C=5")); // re-entered: now the last of the two
     EXPECT_EQ(list.IndexOfName(u"b"), 1);
     EXPECT_EQ(list.IndexOfName(u"c"), 0);
     EXPECT_EQ(list.IndexOfName(u"a"), -1);
@@ -99,12 +99,12 @@ TEST(FastStringList, ValueSearchAfterChangesFindsTheEntryEnteredLast)
     EXPECT_EQ(list.IndexOf(u"2"), 1);
     EXPECT_EQ(list.IndexOf(u"1"), 0);
     list.Delete(0);
-    EXPECT_EQ(list.IndexOf(u"2"), 0);  // "b=2", entered after "c=2"
+    EXPECT_EQ(list.IndexOf(u"2"), 0); // "b=2", entered after "c=2"
     EXPECT_EQ(list.IndexOfName(u"c"), 1);
     TFastStringList copy;
     copy.Assign(list);
     EXPECT_EQ(copy.IndexOf(u"2"), 0);
-    for (int i = 0; i < 100; ++i)  // many re-entries of the same line
+    for (int i = 0; i < 100; ++i) // many re-entries of the same line
         copy.SetStrings(1, QStringLiteral("c=2"));
     EXPECT_EQ(copy.IndexOf(u"2"), 1);
     EXPECT_EQ(copy.GetStrings(1), QStringLiteral("c=2"));
@@ -162,13 +162,12 @@ TEST(FastStringList, RefusesIndexesOutOfRange)
 TEST(FastStringList, ComparesWrittenFormAsAnsiCompareTextDoes)
 {
     const QStringList texts = {
-        QStringLiteral("a"),        QStringLiteral("A"),     QStringLiteral("ab"),
-        QStringLiteral("ą"),        QStringLiteral("Ą"),     QStringLiteral("z"),
-        QStringLiteral("-x"),       QStringLiteral("1"),     QStringLiteral("_"),
-        QStringLiteral("Łódź"),     QStringLiteral("łÓDŹ"),  QStringLiteral("ß"),
-        QStringLiteral("a\r\nb"),   QStringLiteral("a\r\n"), QStringLiteral("a\nb"),
-        QStringLiteral("\U0001F600"), QStringLiteral("\uFFFD"), QStringLiteral(""),
-        QStringLiteral("ǅ"),        QStringLiteral("Σ"),     QStringLiteral("ς"),
+        QStringLiteral("a"),      QStringLiteral("A"),     QStringLiteral("ab"),   QStringLiteral("ą"),
+        QStringLiteral("Ą"),      QStringLiteral("z"),     QStringLiteral("-x"),   QStringLiteral("1"),
+        QStringLiteral("_"),      QStringLiteral("Łódź"),  QStringLiteral("łÓDŹ"), QStringLiteral("ß"),
+        QStringLiteral("a\r\nb"), QStringLiteral("a\r\n"), QStringLiteral("a\nb"), QStringLiteral("\U0001F600"),
+        QStringLiteral("\uFFFD"), QStringLiteral(""),      QStringLiteral("ǅ"),    QStringLiteral("Σ"),
+        QStringLiteral("ς"),
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const QString& a : texts) {
@@ -179,7 +178,8 @@ TEST(FastStringList, ComparesWrittenFormAsAnsiCompareTextDoes)
             FZ_ROW(b);
             const QByteArray rb = core::ini_detail::EncodeLine(b);
             const int expected = sign(platform::AnsiCompareText(a, b));
-            EXPECT_EQ(sign(core::ini_detail::CompareFolded(ra, rb)), expected) << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(sign(core::ini_detail::CompareFolded(ra, rb)), expected)
+                << a.toStdString() << " / " << b.toStdString();
             EXPECT_EQ(sign(core::ini_detail::CompareFolded(ra, QStringView(b))), expected)
                 << a.toStdString() << " / " << b.toStdString();
             EXPECT_EQ(core::ini_detail::EqualsExact(ra, b), a == b);

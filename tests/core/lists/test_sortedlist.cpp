@@ -163,7 +163,7 @@ TEST_F(SortedListTest, PointerOrderIsSignedWithoutACompareProc)
     TSortedList list;
     list.Add(ptr(5));
     list.Add(ptr(-1));
-    list.Add(ptr(intptr_t(1) << 40));  // beyond 32 bits
+    list.Add(ptr(intptr_t(1) << 40)); // beyond 32 bits
     list.Add(ptr(2));
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Items(0), ptr(-1));

@@ -16,9 +16,9 @@ using interfaces::WideStrHolder;
 
 namespace {
 
+using testsupport::MessageOf;
 using testsupport::Tracked;
 using testsupport::VirtualSlot;
-using testsupport::MessageOf;
 
 QString Text(const char16_t* s)
 {
@@ -58,34 +58,62 @@ TEST(StringListIntfContract, GuidAndSlotOrder)
     EXPECT_EQ(VirtualSlot(&IStringList::QueryInterface), 0);
     EXPECT_EQ(VirtualSlot(&IStringList::_Release), 2);
     const std::ptrdiff_t order[] = {
-        VirtualSlot(&IStringList::BeginUpdate),       VirtualSlot(&IStringList::EndUpdate),
-        VirtualSlot(&IStringList::Add),               VirtualSlot(&IStringList::AddObject),
-        VirtualSlot(&IStringList::AddStrings),        VirtualSlot(&IStringList::Clear),
-        VirtualSlot(&IStringList::Count),             VirtualSlot(&IStringList::Delete),
-        VirtualSlot(&IStringList::Exchange),          VirtualSlot(&IStringList::Find),
-        VirtualSlot(&IStringList::GetCaseSensitive),  VirtualSlot(&IStringList::GetCommaText),
-        VirtualSlot(&IStringList::GetDelimitedText),  VirtualSlot(&IStringList::GetDelimiter),
-        VirtualSlot(&IStringList::GetDuplicates),     VirtualSlot(&IStringList::GetName),
-        VirtualSlot(&IStringList::GetNameValueSeparator), VirtualSlot(&IStringList::GetObjects),
-        VirtualSlot(&IStringList::GetQuoteChar),      VirtualSlot(&IStringList::GetSorted),
-        VirtualSlot(&IStringList::GetStrings),        VirtualSlot(&IStringList::GetText),
-        VirtualSlot(&IStringList::GetValue),          VirtualSlot(&IStringList::GetValueFromIndex),
-        VirtualSlot(&IStringList::IndexOf),           VirtualSlot(&IStringList::IndexOfName),
-        VirtualSlot(&IStringList::IndexOfObject),     VirtualSlot(&IStringList::Insert),
-        VirtualSlot(&IStringList::InsertObject),      VirtualSlot(&IStringList::LoadFromFile),
-        VirtualSlot(&IStringList::Move),              VirtualSlot(&IStringList::RemoveObject),
-        VirtualSlot(&IStringList::SaveToFile),        VirtualSlot(&IStringList::SetCaseSensitive),
-        VirtualSlot(&IStringList::SetCommaText),      VirtualSlot(&IStringList::SetDelimitedText),
-        VirtualSlot(&IStringList::SetDelimiter),      VirtualSlot(&IStringList::SetDuplicates),
-        VirtualSlot(&IStringList::SetNameValueSeparator), VirtualSlot(&IStringList::SetObjects),
-        VirtualSlot(&IStringList::SetQuoteChar),      VirtualSlot(&IStringList::SetSorted),
-        VirtualSlot(&IStringList::SetStrings),        VirtualSlot(&IStringList::SetText),
-        VirtualSlot(&IStringList::SetValue),          VirtualSlot(&IStringList::SetValueFromIndex),
-        VirtualSlot(&IStringList::Sort),              VirtualSlot(&IStringList::GetStrictDelimiter),
-        VirtualSlot(&IStringList::SetStrictDelimiter), VirtualSlot(&IStringList::GetOnChange),
-        VirtualSlot(&IStringList::GetOnChanging),     VirtualSlot(&IStringList::GetOwnsObjects),
-        VirtualSlot(&IStringList::SetOnChange),       VirtualSlot(&IStringList::SetOnChanging),
-        VirtualSlot(&IStringList::SetOwnsObjects),    VirtualSlot(&IStringList::ToStringArray),
+        VirtualSlot(&IStringList::BeginUpdate),
+        VirtualSlot(&IStringList::EndUpdate),
+        VirtualSlot(&IStringList::Add),
+        VirtualSlot(&IStringList::AddObject),
+        VirtualSlot(&IStringList::AddStrings),
+        VirtualSlot(&IStringList::Clear),
+        VirtualSlot(&IStringList::Count),
+        VirtualSlot(&IStringList::Delete),
+        VirtualSlot(&IStringList::Exchange),
+        VirtualSlot(&IStringList::Find),
+        VirtualSlot(&IStringList::GetCaseSensitive),
+        VirtualSlot(&IStringList::GetCommaText),
+        VirtualSlot(&IStringList::GetDelimitedText),
+        VirtualSlot(&IStringList::GetDelimiter),
+        VirtualSlot(&IStringList::GetDuplicates),
+        VirtualSlot(&IStringList::GetName),
+        VirtualSlot(&IStringList::GetNameValueSeparator),
+        VirtualSlot(&IStringList::GetObjects),
+        VirtualSlot(&IStringList::GetQuoteChar),
+        VirtualSlot(&IStringList::GetSorted),
+        VirtualSlot(&IStringList::GetStrings),
+        VirtualSlot(&IStringList::GetText),
+        VirtualSlot(&IStringList::GetValue),
+        VirtualSlot(&IStringList::GetValueFromIndex),
+        VirtualSlot(&IStringList::IndexOf),
+        VirtualSlot(&IStringList::IndexOfName),
+        VirtualSlot(&IStringList::IndexOfObject),
+        VirtualSlot(&IStringList::Insert),
+        VirtualSlot(&IStringList::InsertObject),
+        VirtualSlot(&IStringList::LoadFromFile),
+        VirtualSlot(&IStringList::Move),
+        VirtualSlot(&IStringList::RemoveObject),
+        VirtualSlot(&IStringList::SaveToFile),
+        VirtualSlot(&IStringList::SetCaseSensitive),
+        VirtualSlot(&IStringList::SetCommaText),
+        VirtualSlot(&IStringList::SetDelimitedText),
+        VirtualSlot(&IStringList::SetDelimiter),
+        VirtualSlot(&IStringList::SetDuplicates),
+        VirtualSlot(&IStringList::SetNameValueSeparator),
+        VirtualSlot(&IStringList::SetObjects),
+        VirtualSlot(&IStringList::SetQuoteChar),
+        VirtualSlot(&IStringList::SetSorted),
+        VirtualSlot(&IStringList::SetStrings),
+        VirtualSlot(&IStringList::SetText),
+        VirtualSlot(&IStringList::SetValue),
+        VirtualSlot(&IStringList::SetValueFromIndex),
+        VirtualSlot(&IStringList::Sort),
+        VirtualSlot(&IStringList::GetStrictDelimiter),
+        VirtualSlot(&IStringList::SetStrictDelimiter),
+        VirtualSlot(&IStringList::GetOnChange),
+        VirtualSlot(&IStringList::GetOnChanging),
+        VirtualSlot(&IStringList::GetOwnsObjects),
+        VirtualSlot(&IStringList::SetOnChange),
+        VirtualSlot(&IStringList::SetOnChanging),
+        VirtualSlot(&IStringList::SetOwnsObjects),
+        VirtualSlot(&IStringList::ToStringArray),
         VirtualSlot(&IStringList::ToObjectArray),
     };
     ASSERT_EQ(std::size(order), 57u);
@@ -148,7 +176,7 @@ TEST_F(StringListIntfTest, ForwardsTheRuntimeOperations)
 {
     EXPECT_EQ(Add(*list_, u"Kwota=1 200,50"), 0);
     EXPECT_EQ(Add(*list_, u"Nazwa=Zażółć"), 1);
-    EXPECT_EQ(Add(*list_, nullptr), 2);  // null is the empty text
+    EXPECT_EQ(Add(*list_, nullptr), 2); // null is the empty text
     EXPECT_EQ(list_->Insert(0, u"first"), S_OK);
     EXPECT_EQ(Items(*list_), (QStringList{u"first"_qs, u"Kwota=1 200,50"_qs, u"Nazwa=Zażółć"_qs, QString()}));
 
@@ -193,7 +221,7 @@ TEST_F(StringListIntfTest, ForwardsTheRuntimeOperations)
 TEST_F(StringListIntfTest, FailuresComeBackAsResultsWithTheRuntimeMessage)
 {
     Add(*list_, u"a");
-    TWideStr s = reinterpret_cast<TWideStr>(0x1);  // must stay untouched
+    TWideStr s = reinterpret_cast<TWideStr>(0x1); // must stay untouched
     EXPECT_EQ(list_->GetStrings(5, &s), STRLIST_E_LIST);
     EXPECT_EQ(s, reinterpret_cast<TWideStr>(0x1));
     EXPECT_EQ(StringListErrorMessage(), u"List index out of bounds (5)"_qs);
@@ -286,7 +314,7 @@ TEST_F(StringListIntfTest, AddStringsCopiesStringsButNotObjects)
     Add(*list_, u"zero");
     changes = 0;
     EXPECT_EQ(list_->AddStrings(source.Get()), S_OK);
-    EXPECT_EQ(changes, 1);  // one update
+    EXPECT_EQ(changes, 1); // one update
     EXPECT_EQ(Items(*list_), (QStringList{u"zero"_qs, u"jeden"_qs, u"dwa"_qs}));
     TObject* got = &obj;
     EXPECT_EQ(list_->GetObjects(1, &got), S_OK);
@@ -383,8 +411,7 @@ TEST_F(StringListIntfFiles, ReadingFollowsTheByteOrderMarkElseWindows1250)
     };
     const Case cases[] = {
         {"UTF-8 mark", QByteArray("\xEF\xBB\xBF") + u"zażółć\r\nb"_qs.toUtf8()},
-        {"UTF-16LE mark", QByteArray("\xFF\xFE", 2)
-                              + QByteArray(reinterpret_cast<const char*>(u"zażółć\nb"), 16)},
+        {"UTF-16LE mark", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(u"zażółć\nb"), 16)},
         {"UTF-16BE mark", QByteArray("\xFE\xFF\x00z\x00\x61\x01\x7C\x00\xF3\x01\x42\x01\x07\x00\r\x00\x62", 18)},
         {"no mark", QByteArray("za\xBF\xF3\xB3\xE6\rb\r\n")},
     };

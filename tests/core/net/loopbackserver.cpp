@@ -29,7 +29,7 @@ struct LoopbackServer::Impl
     Mode mode;
     QByteArray proxyCredentials;
     QThread thread;
-    QTcpServer* server = nullptr;  // lives in thread
+    QTcpServer* server = nullptr; // lives in thread
     quint16 port = 0;
     QMutex mutex;
     Handler handler;
@@ -73,7 +73,7 @@ struct LoopbackServer::Impl
     {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
         head += "Content-Length: "
-                + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) + "\r\n";
+            + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) + "\r\n";
         head += "Connection: close\r\n";
         for (const QByteArray& h : reply.headers)
             head += h + "\r\n";
@@ -148,8 +148,10 @@ struct LoopbackServer::Impl
             if (!rest.isEmpty())
                 upstream->write(rest);
         });
-        QObject::connect(upstream, &QIODevice::readyRead, socket, [socket, upstream] { socket->write(upstream->readAll()); });
-        QObject::connect(socket, &QIODevice::readyRead, upstream, [socket, upstream] { upstream->write(socket->readAll()); });
+        QObject::connect(upstream, &QIODevice::readyRead, socket,
+                         [socket, upstream] { socket->write(upstream->readAll()); });
+        QObject::connect(socket, &QIODevice::readyRead, upstream,
+                         [socket, upstream] { upstream->write(socket->readAll()); });
         QObject::connect(upstream, &QTcpSocket::disconnected, socket, [socket] { socket->disconnectFromHost(); });
         upstream->connectToHost(QHostAddress::LocalHost, targetPort);
     }

@@ -20,7 +20,7 @@ struct Request
 {
     QByteArray method;
     QByteArray target;
-    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 };
 
@@ -29,10 +29,10 @@ struct Reply
     int status = 200;
     QByteArray reason = "OK";
     QByteArray body;
-    QList<QByteArray> headers;   // further header lines
+    QList<QByteArray> headers; // further header lines
     qint64 announcedLength = -1; // a Content-Length other than the body's
-    int delayMs = 0;             // before the reply
-    int chunkDelayMs = 0;        // between 16 KiB pieces of the body
+    int delayMs = 0; // before the reply
+    int chunkDelayMs = 0; // between 16 KiB pieces of the body
 };
 
 using Handler = std::function<Reply(const Request&)>;
@@ -48,9 +48,9 @@ public:
     ~LoopbackServer();
 
     quint16 Port() const;
-    QString Url(const QString& path) const;  // scheme://127.0.0.1:port/path
+    QString Url(const QString& path) const; // scheme://127.0.0.1:port/path
     void SetHandler(Handler handler);
-    int Requests() const;                      // requests answered so far
+    int Requests() const; // requests answered so far
 
     struct Impl;
 

@@ -124,7 +124,8 @@ TEST_F(DownloadTest, ErrorPagesAndShortFilesLeaveTheDestinationAlone)
     EXPECT_EQ(Read(Dest(0)), QByteArray("previous"));
     EXPECT_EQ(Read(Dest(1)), QByteArray("previous"));
     EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorCode(), 1);
-    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorMessage(), QStringLiteral("Pliku %1 nie udało się pobrać").arg(missing));
+    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorMessage(),
+              QStringLiteral("Pliku %1 nie udało się pobrać").arg(missing));
     EXPECT_EQ(set_->GetFiles(1)->GetLastError()->GetErrorMessage(),
               QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano 50 B zamiast 100 B").arg(shortFile));
     // No temporary file is left behind.
@@ -193,9 +194,9 @@ TEST_F(DownloadTest, UnknownSizesAreAskedOfTheServer)
     set_->AddFile(server_->Url(u"/gone"_qs), 0, Dest(1));
     set_->AddFile(server_->Url(u"/given"_qs), 77, Dest(2));
     EXPECT_EQ(set_->GetFiles(0)->GetSize(), 1234);
-    EXPECT_EQ(set_->GetFiles(1)->GetSize(), 0);  // an error status tells no size
+    EXPECT_EQ(set_->GetFiles(1)->GetSize(), 0); // an error status tells no size
     const int before = server_->Requests();
-    EXPECT_EQ(set_->GetFiles(2)->GetSize(), 77);  // a known size is not asked
+    EXPECT_EQ(set_->GetFiles(2)->GetSize(), 77); // a known size is not asked
     EXPECT_EQ(server_->Requests(), before);
     EXPECT_EQ(set_->GetSizeAll(), 1234 + 77);
 }

@@ -70,7 +70,11 @@ TEST(HttpsClientTest, GetsFromATrustedServer)
 
 TEST(HttpsClientTest, RefusesCertificatesWithTheirReasons)
 {
-    struct Row { const char* cert; QString reasons; };
+    struct Row
+    {
+        const char* cert;
+        QString reasons;
+    };
     const Row rows[] = {
         {"untrusted", u"Unknown CA"_qs},
         {"wronghost", u"Identity mismatch"_qs},
@@ -83,9 +87,10 @@ TEST(HttpsClientTest, RefusesCertificatesWithTheirReasons)
         auto client = Client();
         int ends = 0;
         client->OnGetEnd = [&] { ++ends; };
-        const QString expected = QStringLiteral("Wystąpił problem \"%1\" z certyfikatem strony 127.0.0.1.").arg(r.reasons);
+        const QString expected =
+            QStringLiteral("Wystąpił problem \"%1\" z certyfikatem strony 127.0.0.1.").arg(r.reasons);
         EXPECT_EQ(FailureOf([&] { client->Get(server->Url(u"/"_qs)); }), expected);
-        EXPECT_EQ(ends, 1);  // also after a failure
+        EXPECT_EQ(ends, 1); // also after a failure
         ASSERT_EQ(ui.Boxes.size(), 1);
         EXPECT_EQ(ui.Boxes[0].Text, expected);
         EXPECT_EQ(ui.Boxes[0].Caption, u"Uwaga!"_qs);
@@ -107,7 +112,7 @@ TEST(HttpsClientTest, FollowsRedirectionsToHttpsOnly)
         return reply;
     });
     auto client = Client();
-    EXPECT_EQ(client->Get(server->Url(u"/secure"_qs)), QString());  // not followed while off
+    EXPECT_EQ(client->Get(server->Url(u"/secure"_qs)), QString()); // not followed while off
     EXPECT_EQ(client->ResponseCode(), 302);
     client->RedirectionOn = true;
     EXPECT_EQ(client->Get(server->Url(u"/secure"_qs)), u"arrived"_qs);

@@ -45,11 +45,25 @@ QString Unpacked(const QString& packed)
 
 TEST_F(InternetSettingsTest, ProxyTextForms)
 {
-    struct Row { const char* name; QString text; bool same; QString http, httpPort, https, httpsPort; QString written; };
+    struct Row
+    {
+        const char* name;
+        QString text;
+        bool same;
+        QString http, httpPort, https, httpsPort;
+        QString written;
+    };
     const Row rows[] = {
         {"two proxies", u"http=p1:8080;https=p2:8443"_qs, false, u"p1"_qs, u"8080"_qs, u"p2"_qs, u"8443"_qs,
          u"http=p1:8080;https=p2:8443"_qs},
-        {"one proxy with port", u"proxy.local:3128"_qs, true, u"proxy.local"_qs, u"3128"_qs, {}, {}, u"proxy.local:3128"_qs},
+        {"one proxy with port",
+         u"proxy.local:3128"_qs,
+         true,
+         u"proxy.local"_qs,
+         u"3128"_qs,
+         {},
+         {},
+         u"proxy.local:3128"_qs},
         {"bare host", u"proxy.local"_qs, true, u"proxy.local"_qs, {}, {}, {}, u"proxy.local"_qs},
         {"only https item", u"http=;https=s:1"_qs, false, {}, {}, u"s"_qs, u"1"_qs, u"http=;https=s:1"_qs},
     };
@@ -106,7 +120,8 @@ TEST_F(InternetSettingsTest, SettingsTextRoundTripsWithoutThePassword)
     EXPECT_TRUE(r.Proxy().Enable());
 
     // The store is the user's alone.
-    struct stat st {};
+    struct stat st
+    { };
     ASSERT_EQ(::stat(QFile::encodeName(SecretsFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -188,7 +203,7 @@ TEST_F(InternetSettingsTest, ClientTakesTheProxyOfItsProtocol)
     EXPECT_FALSE(s.CreateHTTPClient(true)->UseHTTPProxy);
     s.SetIgnoreProxy(false);
     s.SetUseUserProxy(false);
-    EXPECT_FALSE(s.CreateHTTPClient(true)->UseHTTPProxy);  // no system proxy either
+    EXPECT_FALSE(s.CreateHTTPClient(true)->UseHTTPProxy); // no system proxy either
 }
 
 TEST_F(InternetSettingsTest, RememberedProxyLogInIsForgottenWhenTheProxyChanges)
@@ -204,7 +219,8 @@ TEST_F(InternetSettingsTest, RememberedProxyLogInIsForgottenWhenTheProxyChanges)
     EXPECT_EQ(user, u"jan"_qs);
     EXPECT_EQ(auth.login, u"jan"_qs);
     ASSERT_EQ(ui.CallsNamed(u"LoginPassword"_qs).size(), 1);
-    EXPECT_EQ(ui.CallsNamed(u"LoginPassword"_qs)[0].Args.value(0), u"Wpisz dane dostępu do serwera proxy: proxy:3128"_qs);
+    EXPECT_EQ(ui.CallsNamed(u"LoginPassword"_qs)[0].Args.value(0),
+              u"Wpisz dane dostępu do serwera proxy: proxy:3128"_qs);
 
     auth.SetPort(u"3128"_qs);
     EXPECT_EQ(auth.login, u"jan"_qs);
@@ -225,7 +241,8 @@ TEST_F(InternetSettingsTest, RememberedProxyLogInIsForgottenWhenTheProxyChanges)
 
 TEST(CertificateReasonsTest, NamesInTheBoxOrder)
 {
-    EXPECT_EQ(CertificateReasonsText(crExpired | crBadData | crIdentityMismatch), u"Bad Data, Expiried, Identity mismatch"_qs);
+    EXPECT_EQ(CertificateReasonsText(crExpired | crBadData | crIdentityMismatch),
+              u"Bad Data, Expiried, Identity mismatch"_qs);
     EXPECT_EQ(CertificateReasonsText(crUnknownCA), u"Unknown CA"_qs);
     EXPECT_EQ(CertificateReasonsText(0), QString());
 }

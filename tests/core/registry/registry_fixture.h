@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        core::FreeRaportList();  // a waiting box goes to the fake, still installed
+        core::FreeRaportList(); // a waiting box goes to the fake, still installed
         core::ResetHiveRuleCache();
         platform::SetRegistryFolders(QString(), QString());
     }
@@ -73,7 +73,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    RecordingUI ui_;  // installed for the fixture's lifetime
+    RecordingUI ui_; // installed for the fixture's lifetime
 };
 
 } // namespace testsupport

@@ -42,15 +42,14 @@ TEST_F(RegIniFileTest, MissingKeyIsCreatedByTheFirstWrite)
 
     ini.WriteString(QStringLiteral("Sekcja"), QStringLiteral("Klucz"), QStringLiteral("wartość"));
     EXPECT_TRUE(UserKeyExists(u'\\' + kDocument + QStringLiteral("\\Sekcja")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Sekcja"), QStringLiteral("Klucz"), QString()),
-              QStringLiteral("wartość"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Sekcja"), QStringLiteral("Klucz"), QString()), QStringLiteral("wartość"));
     EXPECT_EQ(ini.CurrentKey().FPath, u'\\' + kDocument);
 }
 
 TEST_F(RegIniFileTest, ValueOfTheDocumentKeyItselfLandsThere)
 {
     TRegIniFile ini(kDocument);
-    ini.WriteString(QStringLiteral("Wprost"), QStringLiteral("tak"));  // the registry's own write
+    ini.WriteString(QStringLiteral("Wprost"), QStringLiteral("tak")); // the registry's own write
     ASSERT_TRUE(ini.CurrentKey().Key.has_value());
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(u'\\' + kDocument));
@@ -71,8 +70,8 @@ TEST_F(RegIniFileTest, ReadStringGivesTheDefaultOnlyForWhatIsMissing)
         const char* def;
         const char* expected;
     } cases[] = {
-        {"Brak", "Pełna", "d", "d"}, {"S", "Brak", "d", "d"},    {"S", "Brak", "", ""},
-        {"S", "Pełna", "d", "x"},   {"S", "Pusta", "d", ""},     {"s", "PEŁNA", "", "x"},
+        {"Brak", "Pełna", "d", "d"}, {"S", "Brak", "d", "d"}, {"S", "Brak", "", ""},
+        {"S", "Pełna", "d", "x"},    {"S", "Pusta", "d", ""}, {"s", "PEŁNA", "", "x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.ident), QString::fromUtf8(c.def)),
@@ -117,7 +116,9 @@ TEST_F(RegIniFileTest, IntegerKindFollowsTheExistingValue)
     EXPECT_EQ(view.ReadInteger(QStringLiteral("S"), QStringLiteral("Liczba"), 0), 7);
     EXPECT_EQ(view.ReadInteger(QStringLiteral("S"), QStringLiteral("Brak"), -1), -1);
     EXPECT_TRUE(view.ReadBool(QStringLiteral("S"), QStringLiteral("Liczba"), false));
-    EXPECT_EQ(MessageOf<ERegistryException>([&] { view.RegIniFile().ReadInteger(QStringLiteral("S"), QStringLiteral("Liczba"), 0); }), QStringLiteral("Invalid data type for 'Liczba'"));
+    EXPECT_EQ(MessageOf<ERegistryException>(
+                  [&] { view.RegIniFile().ReadInteger(QStringLiteral("S"), QStringLiteral("Liczba"), 0); }),
+              QStringLiteral("Invalid data type for 'Liczba'"));
     view.WriteBool(QStringLiteral("S"), QStringLiteral("Flaga"), true);
     EXPECT_EQ(reg.GetDataType(QStringLiteral("Flaga")), rdString);
 }
@@ -145,13 +146,14 @@ TEST_F(RegIniFileTest, SectionsAreSubKeys)
     view.ReadSubSections(QString(), list, false);
     EXPECT_EQ(ToList(list), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     view.ReadSubSections(QString(), list, true);
-    EXPECT_EQ(ToList(list), (QStringList{QStringLiteral("A"), QStringLiteral("A\\X"), QStringLiteral("A\\X\\Y"),
-                                         QStringLiteral("B")}));
+    EXPECT_EQ(
+        ToList(list),
+        (QStringList{QStringLiteral("A"), QStringLiteral("A\\X"), QStringLiteral("A\\X\\Y"), QStringLiteral("B")}));
     view.ReadSubSections(QStringLiteral("A"), list, true);
     EXPECT_EQ(ToList(list), (QStringList{QStringLiteral("X"), QStringLiteral("X\\Y")}));
 
     EXPECT_TRUE(view.SectionExists(QStringLiteral("A")));
-    EXPECT_FALSE(view.SectionExists(QStringLiteral("B")));  // a key without values
+    EXPECT_FALSE(view.SectionExists(QStringLiteral("B"))); // a key without values
     EXPECT_TRUE(view.ValueExists(QStringLiteral("A"), QStringLiteral("K1")));
     EXPECT_FALSE(view.ValueExists(QStringLiteral("A"), QStringLiteral("UseHKLM")));
 
@@ -221,7 +223,7 @@ TEST_F(RegIniFileTest, ViewFollowsTheHiveRule)
     view.ReadSectionValues(QStringLiteral("Okno"), values);
     EXPECT_EQ(ToList(values), QStringList{QStringLiteral("Szer=640")});
 
-    view.WriteInteger(QStringLiteral("Okno"), QStringLiteral("Szer"), 640);  // same: nothing
+    view.WriteInteger(QStringLiteral("Okno"), QStringLiteral("Szer"), 640); // same: nothing
     RunEventLoop();
     EXPECT_TRUE(ui_.Boxes.isEmpty());
     view.WriteInteger(QStringLiteral("Okno"), QStringLiteral("Szer"), 1024);
@@ -235,7 +237,8 @@ TEST_F(RegIniFileTest, ValueRuleAppliesToItsEntryOnly)
 {
     WriteMachine(QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\ZUVKO\\FENDOZUV32Params\\S]\n"
                                 "\"X/UseHKLM\"=\"2\"\n\"X\"=\"lm\"\n\"Y\"=\"lm\"\n"));
-    WriteUser(QStringLiteral("[HKEY_CURRENT_USER\\Software\\ZUVKO\\FENDOZUV32Params\\S]\n\"X\"=\"cu\"\n\"Y\"=\"cu\"\n"));
+    WriteUser(
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\ZUVKO\\FENDOZUV32Params\\S]\n\"X\"=\"cu\"\n\"Y\"=\"cu\"\n"));
     TRegistryIniFile view(kDocument);
     EXPECT_EQ(view.ReadString(QStringLiteral("S"), QStringLiteral("X"), QString()), QStringLiteral("lm"));
     EXPECT_EQ(view.ReadString(QStringLiteral("S"), QStringLiteral("Y"), QString()), QStringLiteral("cu"));
@@ -255,9 +258,9 @@ TEST_F(RegIniFileTest, OperationsPutTheDocumentKeyBack)
     EXPECT_EQ(ini.CurrentKey().FPath, before.FPath);
     EXPECT_FALSE(ini.CurrentKey().ReadOnly);
     EXPECT_EQ(ini.Access(), access);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("\\Software\\ZUVKO\\FENDOZUV32Params\\S\\Nowa"),
-                             QStringLiteral("Y"), QString()),
-              QStringLiteral("2"));
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("\\Software\\ZUVKO\\FENDOZUV32Params\\S\\Nowa"), QStringLiteral("Y"), QString()),
+        QStringLiteral("2"));
 }
 
 } // namespace

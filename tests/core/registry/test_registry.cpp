@@ -39,8 +39,7 @@ protected:
     static QString StorePathOf(const QString& path) { return path.mid(1); }
 
     // The raw value in a hive, bypassing the rule.
-    static QByteArray RawValue(platform::HKEY root, const QString& path, const QString& name,
-                               uint32_t* type = nullptr)
+    static QByteArray RawValue(platform::HKEY root, const QString& path, const QString& name, uint32_t* type = nullptr)
     {
         platform::RegKey key;
         QByteArray data;
@@ -56,12 +55,12 @@ protected:
 struct RuleCase
 {
     const char* title;
-    const char* machine;  // sections of the machine hive
+    const char* machine; // sections of the machine hive
     const char* path;
     const char* name;
-    int mode;              // of the key and the value name
-    const char* expected;  // what the read gives: "cu" the user's hive, "lm" the
-                           // machine's, "def" a "/default" key's
+    int mode; // of the key and the value name
+    const char* expected; // what the read gives: "cu" the user's hive, "lm" the
+                          // machine's, "def" a "/default" key's
 };
 
 // The user's hive holds "cu" everywhere; the machine hive "lm", its "/default" keys "def".
@@ -78,120 +77,146 @@ const RuleCase kRuleCases[] = {
     {"no rule: the user's value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X"="lm"
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 0, "cu"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 0, "cu"},
     {"no rule: no fallback", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 0, ""},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 0, ""},
     {"0: user only", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="0"
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 1, ""},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 1, ""},
     {"1: the user's value first", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="1"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 2, "cu"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 2, "cu"},
     {"1: the machine's value as fallback", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="1"
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 2, "lm"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 2, "lm"},
     {"2: the machine's value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="2"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"2: never the user's value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="2"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 3, ""},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 3, ""},
     {"2 on the parent", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="2"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"1 two levels up", R"([HKEY_LOCAL_MACHINE\Software]
 "UseHKLM"="1"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "OnlyLM"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 2, "lm"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "OnlyLM", 2, "lm"},
     {"value rule: its value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X/UseHKLM"="2"
 "X"="lm"
 "Y"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"value rule: not the others", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X/UseHKLM"="2"
 "X"="lm"
 "Y"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 0, "cu"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 0, "cu"},
     {"value rule before the key's", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="2"
 "Y/UseHKLM"="0"
 "Y"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 1, "cu"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "Y", 1, "cu"},
     {"not a number: the parent decides", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="2"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="abc"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "lm"},
     {"another number: user only", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="2"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="7"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 0, "cu"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 0, "cu"},
     {"sibling key rule for a missing key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="2"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "(no key)"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 3, "(no key)"},
     {"sibling 12, default key with 2: the default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "UseHKLM"="2"
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "def"},
-    {"sibling 12, default key with 1: the user's value first", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "def"},
+    {"sibling 12, default key with 1: the user's value first",
+     R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "UseHKLM"="1"
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 4, "cu"},
-    {"sibling 12, default key with 1: then the default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 4, "cu"},
+    {"sibling 12, default key with 1: then the default key",
+     R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/UseHKLM]
 @="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "UseHKLM"="1"
 "Z"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Z", 4, "def"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "Z", 4, "def"},
     {"12 on the parent: the missing key's default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "def"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "def"},
     {"12 on the parent: neither key nor default key", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO]
 "UseHKLM"="12"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "(no key)"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "(no key)"},
     {"12 on an existing key: its value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="12"
 "X"="lm"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "X"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "lm"},
-    {"12 on an existing key: no default key for a missing value", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "lm"},
+    {"12 on an existing key: no default key for a missing value",
+     R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "UseHKLM"="12"
 
 [HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params/default]
 "Z"="def"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "Z", 5, ""},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "Z", 5, ""},
     {"value rule of 12", R"([HKEY_LOCAL_MACHINE\Software\ZUVKO\FENDOZUV32Params]
 "X/UseHKLM"="12"
 "X"="lm"
-)", "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "lm"},
+)",
+     "\\Software\\ZUVKO\\FENDOZUV32Params", "X", 5, "lm"},
 };
 
 TEST_F(RegistryTest, HiveRuleDecidesWhereReadsComeFrom)
@@ -205,7 +230,7 @@ TEST_F(RegistryTest, HiveRuleDecidesWhereReadsComeFrom)
         const QString name = QString::fromUtf8(c.name);
         EXPECT_EQ(TRegistry().GetHiveMode(path, name), c.mode);
         EXPECT_EQ(ReadThroughRule(path, name), QString::fromUtf8(c.expected));
-        EXPECT_EQ(TRegistry().GetHiveMode(path, name), c.mode);  // now from the cache
+        EXPECT_EQ(TRegistry().GetHiveMode(path, name), c.mode); // now from the cache
     }
 }
 
@@ -223,7 +248,8 @@ TEST_F(RegistryTest, RuleValueThatIsNotAStringRaises)
 {
     WriteMachine(QStringLiteral("[HKEY_LOCAL_MACHINE\\Software]\n\"UseHKLM\"=dword:00000002\n"));
     TRegistry reg;
-    EXPECT_EQ(MessageOf<ERegistryException>([&] { reg.OpenKeyReadOnly(QStringLiteral("\\Software")); }), QStringLiteral("Invalid data type for 'UseHKLM'"));
+    EXPECT_EQ(MessageOf<ERegistryException>([&] { reg.OpenKeyReadOnly(QStringLiteral("\\Software")); }),
+              QStringLiteral("Invalid data type for 'UseHKLM'"));
 }
 
 // A key named "A_B" and the value "B" of key "A" must not share a cached rule.
@@ -241,7 +267,7 @@ TEST_F(RegistryTest, CachedValueRuleStaysWithItsValue)
 {
     WriteMachine(QStringLiteral("[HKEY_LOCAL_MACHINE\\Soft\\A]\n\"B/UseHKLM\"=\"2\"\n\"B\"=\"lm\"\n\"C\"=\"lm\"\n"));
     WriteUser(QStringLiteral("[HKEY_CURRENT_USER\\Soft\\A]\n\"B\"=\"cu\"\n\"C\"=\"cu\"\n\"CuOnly\"=\"cu\"\n"));
-    for (int round = 0; round < 2; ++round) {  // the second round answers from the cache
+    for (int round = 0; round < 2; ++round) { // the second round answers from the cache
         EXPECT_EQ(ReadThroughRule(QStringLiteral("\\Soft\\A"), QStringLiteral("B")), QStringLiteral("lm"));
         EXPECT_EQ(ReadThroughRule(QStringLiteral("\\Soft\\A"), QStringLiteral("C")), QStringLiteral("cu"));
         // The key as a whole stays the user's.
@@ -277,16 +303,16 @@ TEST_F(RegistryTest, KeyExistsLooksWhereTheModeSays)
     const ExistsCase cases[] = {
         {"no rule: user's key", "", "[HKEY_CURRENT_USER\\R\\K]\n", true},
         {"no rule: machine's key only", "[HKEY_LOCAL_MACHINE\\R\\K]\n", "", false},
-        {"1: machine only", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"1\"\n[HKEY_LOCAL_MACHINE\\R\\K]\n", "",
-         true},
-        {"1: not the user's", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"1\"\n", "[HKEY_CURRENT_USER\\R\\K]\n",
-         false},
+        {"1: machine only", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"1\"\n[HKEY_LOCAL_MACHINE\\R\\K]\n", "", true},
+        {"1: not the user's", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"1\"\n", "[HKEY_CURRENT_USER\\R\\K]\n", false},
         {"2: machine", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"2\"\n[HKEY_LOCAL_MACHINE\\R\\K]\n", "", true},
-        {"12: the default key", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"12\"\n[HKEY_LOCAL_MACHINE\\R\\K/default]\n",
-         "", true},
+        {"12: the default key", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"12\"\n[HKEY_LOCAL_MACHINE\\R\\K/default]\n", "",
+         true},
         {"12: neither", "[HKEY_LOCAL_MACHINE\\R]\n\"UseHKLM\"=\"12\"\n", "[HKEY_CURRENT_USER\\R\\K]\n", false},
-        {"sibling 12, default 1: the user's", "[HKEY_LOCAL_MACHINE\\R\\K/UseHKLM]\n@=\"12\"\n"
-         "[HKEY_LOCAL_MACHINE\\R\\K/default]\n\"UseHKLM\"=\"1\"\n", "[HKEY_CURRENT_USER\\R\\K]\n", true},
+        {"sibling 12, default 1: the user's",
+         "[HKEY_LOCAL_MACHINE\\R\\K/UseHKLM]\n@=\"12\"\n"
+         "[HKEY_LOCAL_MACHINE\\R\\K/default]\n\"UseHKLM\"=\"1\"\n",
+         "[HKEY_CURRENT_USER\\R\\K]\n", true},
     };
     for (const ExistsCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -354,8 +380,8 @@ TEST_F(MachineWriteTest, SameDataIsNotWrittenAgain)
     reg.WriteString(QStringLiteral("X"), QStringLiteral("same"));
     EXPECT_EQ(reg.LastError(), 0);
     reg.WriteInteger(QStringLiteral("N"), 5);
-    reg.WriteString(QStringLiteral("Missing"), QString());  // empty and not there
-    reg.WriteInteger(QStringLiteral("Zero"), 0);             // all zero and not there
+    reg.WriteString(QStringLiteral("Missing"), QString()); // empty and not there
+    reg.WriteInteger(QStringLiteral("Zero"), 0); // all zero and not there
     reg.WriteBool(QStringLiteral("Off"), false);
     RunEventLoop();
     EXPECT_TRUE(ui_.Boxes.isEmpty());
@@ -370,19 +396,19 @@ TEST_F(MachineWriteTest, RefusedWritesAreReportedInOneBox)
     ASSERT_TRUE(reg.OpenKey(kParams, true));
     reg.WriteString(QStringLiteral("X"), QStringLiteral("other"));
     EXPECT_EQ(reg.LastError(), platform::ERROR_ACCESS_DENIED);
-    reg.WriteString(QStringLiteral("X"), QStringLiteral("other"));  // the same report again
+    reg.WriteString(QStringLiteral("X"), QStringLiteral("other")); // the same report again
     RunEventLoop();
     ASSERT_EQ(ui_.Boxes.size(), 1);
     EXPECT_EQ(ui_.Boxes[0].Text, WriteRefused(QStringLiteral("X")));
     EXPECT_EQ(ui_.Boxes[0].Caption, QStringLiteral("UWAGA! Ważna Informacja."));
-    EXPECT_EQ(ui_.Boxes[0].Flags, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL
-                                  | platform::MB_TOPMOST);
+    EXPECT_EQ(ui_.Boxes[0].Flags,
+              platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL | platform::MB_TOPMOST);
 
     reg.WriteString(QStringLiteral("Y"), QStringLiteral("v"));
     RunEventLoop();
     ASSERT_EQ(ui_.Boxes.size(), 2);
-    EXPECT_EQ(ui_.Boxes[1].Text, WriteRefused(QStringLiteral("X")) + QStringLiteral("\n\n")
-                                  + WriteRefused(QStringLiteral("Y")));
+    EXPECT_EQ(ui_.Boxes[1].Text,
+              WriteRefused(QStringLiteral("X")) + QStringLiteral("\n\n") + WriteRefused(QStringLiteral("Y")));
     EXPECT_FALSE(QFile::exists(UserFile()));
 }
 
@@ -414,9 +440,9 @@ TEST_F(MachineWriteTest, DefaultKeyValueIsNotCopiedIntoTheKey)
     reg.WriteString(QStringLiteral("X"), QStringLiteral("def"));
     EXPECT_EQ(ReadFile(MachineFile()), before);
     reg.WriteString(QStringLiteral("X"), QStringLiteral("mine"));
-    EXPECT_EQ(platform::RegDataToString(RawValue(platform::HKEY_LOCAL_MACHINE, StorePathOf(kParams),
-                                                 QStringLiteral("X"))),
-              QStringLiteral("mine"));
+    EXPECT_EQ(
+        platform::RegDataToString(RawValue(platform::HKEY_LOCAL_MACHINE, StorePathOf(kParams), QStringLiteral("X"))),
+        QStringLiteral("mine"));
 }
 
 TEST_F(MachineWriteTest, DeletionsGoToTheMachineHive)
@@ -463,18 +489,18 @@ TEST_F(RegistryTest, ReportListDropsRepeatsAndLockedReports)
     LockRaportList();
     ReportRegistryError(QStringLiteral("Podczas blokady"));
     UnlockRaportList();
-    UnlockRaportList();  // never below zero
+    UnlockRaportList(); // never below zero
     LockRaportList();
     UnlockRaportList();
     ReportRegistryError(QStringLiteral("Drugi"));
     ASSERT_NE(RaportList(), nullptr);
     EXPECT_EQ(RaportList()->Count(), 2);
-    EXPECT_TRUE(ui_.Boxes.isEmpty());  // only the event loop shows it
+    EXPECT_TRUE(ui_.Boxes.isEmpty()); // only the event loop shows it
     RunEventLoop();
     ASSERT_EQ(ui_.Boxes.size(), 1);
     EXPECT_EQ(ui_.Boxes[0].Text, QStringLiteral("Pierwszy\n\nDrugi"));
     RunEventLoop();
-    EXPECT_EQ(ui_.Boxes.size(), 1);  // the timer stopped
+    EXPECT_EQ(ui_.Boxes.size(), 1); // the timer stopped
 }
 
 TEST_F(RegistryTest, ReportWaitingAtShutDownIsShown)
@@ -506,7 +532,7 @@ TEST_F(RegistryTest, TypedValuesRoundTrip)
     reg.WriteBinaryData(QStringLiteral("Bin"), bytes, 3);
     EXPECT_EQ(reg.LastError(), 0);
 
-    platform::SetRegistryFolders(dir_.path(), dir_.path());  // read the file again
+    platform::SetRegistryFolders(dir_.path(), dir_.path()); // read the file again
     TRegistry back;
     ASSERT_TRUE(back.OpenKeyReadOnly(QStringLiteral("\\Software\\Test")));
     EXPECT_EQ(back.ReadString(QStringLiteral("S")), QStringLiteral("Zażółć gęślą jaźń"));
@@ -555,16 +581,12 @@ TEST_F(RegistryTest, ReadsOfTheWrongKindRaiseOrGiveZero)
     reg.WriteBinaryData(QStringLiteral("B9"), "abcdefghi", 9);
 
     const ReadErrorCase cases[] = {
-        {"float of nothing", [](TRegistry& r) { r.ReadFloat(QStringLiteral("M")); },
-         "Failed to get data for 'M'"},
-        {"float of 4 bytes", [](TRegistry& r) { r.ReadFloat(QStringLiteral("B4")); },
-         "Invalid data type for 'B4'"},
-        {"float of 9 bytes", [](TRegistry& r) { r.ReadDate(QStringLiteral("B9")); },
-         "Failed to get data for 'B9'"},
+        {"float of nothing", [](TRegistry& r) { r.ReadFloat(QStringLiteral("M")); }, "Failed to get data for 'M'"},
+        {"float of 4 bytes", [](TRegistry& r) { r.ReadFloat(QStringLiteral("B4")); }, "Invalid data type for 'B4'"},
+        {"float of 9 bytes", [](TRegistry& r) { r.ReadDate(QStringLiteral("B9")); }, "Failed to get data for 'B9'"},
         {"currency of a string", [](TRegistry& r) { r.ReadCurrency(QStringLiteral("S")); },
          "Invalid data type for 'S'"},
-        {"string of a number", [](TRegistry& r) { r.ReadString(QStringLiteral("I")); },
-         "Invalid data type for 'I'"},
+        {"string of a number", [](TRegistry& r) { r.ReadString(QStringLiteral("I")); }, "Invalid data type for 'I'"},
         {"binary into a small buffer",
          [](TRegistry& r) {
              char b[8];
@@ -610,11 +632,17 @@ TEST_F(RegistryTest, DataAsStringForms)
         bool prefix;
         const char* expected;
     } cases[] = {
-        {"N", true, "dword:000000FF"}, {"N", false, "255"},
-        {"Neg", true, "dword:FFFFFFFF"}, {"Neg", false, "-1"},
-        {"Bin", true, "hex:01,AB"}, {"Bin", false, "01,AB"},
+        {"N", true, "dword:000000FF"},
+        {"N", false, "255"},
+        {"Neg", true, "dword:FFFFFFFF"},
+        {"Neg", false, "-1"},
+        {"Bin", true, "hex:01,AB"},
+        {"Bin", false, "01,AB"},
         {"Q", true, "hex:01,00,00,00,00,00,00,00"},
-        {"Empty", true, ""}, {"S", true, "tekst"}, {"Short", false, ""}, {"Missing", true, ""},
+        {"Empty", true, ""},
+        {"S", true, "tekst"},
+        {"Short", false, ""},
+        {"Missing", true, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reg.GetDataAsString(QString::fromUtf8(c.name), c.prefix), QString::fromUtf8(c.expected))
@@ -622,8 +650,9 @@ TEST_F(RegistryTest, DataAsStringForms)
 
     TStringList lines;
     reg.GetValueNamesAndValues(lines, true);
-    EXPECT_EQ(ToList(lines), (QStringList{"N=dword:000000FF", "Neg=dword:FFFFFFFF", "Bin=hex:01,AB", "Empty=",
-                                          "S=tekst", "Short=", "Q=hex:01,00,00,00,00,00,00,00"}));
+    EXPECT_EQ(ToList(lines),
+              (QStringList{"N=dword:000000FF", "Neg=dword:FFFFFFFF", "Bin=hex:01,AB", "Empty=", "S=tekst",
+                           "Short=", "Q=hex:01,00,00,00,00,00,00,00"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -678,7 +707,7 @@ TEST_F(RegistryTest, PathsAreRelativeUnlessTheyStartWithBackslash)
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Inny\\"), true));
     EXPECT_EQ(reg.CurrentKey().FPath, QStringLiteral("\\Inny"));
     EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\software\\FIRMA")));
-    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Firma")));  // relative to \Inny
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Firma"))); // relative to \Inny
 }
 
 TEST_F(RegistryTest, FailedOpenKeepsTheCurrentKey)
@@ -705,7 +734,7 @@ TEST_F(RegistryTest, ReadOnlyOpenLastsUntilCloseKey)
     reg.CloseKey();
     EXPECT_EQ(reg.Access(), platform::KEY_ALL_ACCESS | platform::KEY_WOW64_64KEY);
     EXPECT_FALSE(reg.CurrentKey().Opened);
-    reg.WriteString(QStringLiteral("v"), QStringLiteral("x"));  // no key is current
+    reg.WriteString(QStringLiteral("v"), QStringLiteral("x")); // no key is current
     EXPECT_EQ(reg.LastError(), platform::ERROR_INVALID_HANDLE);
 }
 
@@ -726,7 +755,7 @@ TEST_F(RegistryTest, RefusedUserWriteOnlySetsLastError)
     WriteUser(QStringLiteral("[HKEY_CURRENT_USER\\A]\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(UserFile()).constData(), 0444), 0);
     TRegistry reg;
-    EXPECT_FALSE(reg.OpenKey(QStringLiteral("\\A"), false));  // all access is refused
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("\\A"), false)); // all access is refused
     reg.SetAccess(platform::KEY_READ | platform::KEY_SET_VALUE);
     EXPECT_FALSE(reg.OpenKey(QStringLiteral("\\A"), false));
     ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\A")));

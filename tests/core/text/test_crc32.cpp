@@ -127,7 +127,8 @@ TEST(CRC32Test, AddsStringListsAsUtf16Text)
     TCRC32 chained;
     AddBytes(chained, "ab");
     chained.SetLines(&lines);
-    EXPECT_EQ(chained.CRC(), ReferenceRegister(QByteArray("a\0b\0\r\0\n\0c\0d\0\r\0\n\0", 16), ReferenceRegister("ab")));
+    EXPECT_EQ(chained.CRC(),
+              ReferenceRegister(QByteArray("a\0b\0\r\0\n\0c\0d\0\r\0\n\0", 16), ReferenceRegister("ab")));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST(DateAnalyzeTest, NewTextReplacesTheCachedDate)
 {
     TDateAnalyze analyze;
     analyze.SetDateFormat(QStringLiteral("dd.mm.yyyy"));
-    analyze.SetDateSeparator(QStringLiteral("/"));  // stored only
+    analyze.SetDateSeparator(QStringLiteral("/")); // stored only
     analyze.SetDateText(QStringLiteral("01.02.2020"));
     EXPECT_EQ(analyze.ResultValue(), EncodeDate(2020, 2, 1));
     EXPECT_EQ(analyze.DateSeparator(), u"/");

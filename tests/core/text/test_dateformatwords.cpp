@@ -8,7 +8,12 @@ namespace {
 
 TEST(DateFormatToWordsTest, RewritesFormatsForPrompts)
 {
-    struct Case { QString format; QString separator; QString expected; };
+    struct Case
+    {
+        QString format;
+        QString separator;
+        QString expected;
+    };
     const Case cases[] = {
         {u"dd-mm-yyyy"_qs, u"."_qs, u"dzień.miesiąc.rok"_qs},
         {u"dd-mm-yyyy"_qs, QString(), u"dzień-miesiąc-rok"_qs},

@@ -49,7 +49,12 @@ private:
 
 TEST(DateUtilsTest, DateFormatParts)
 {
-    struct Case { QString format; bool year, month, day; QString expected; };
+    struct Case
+    {
+        QString format;
+        bool year, month, day;
+        QString expected;
+    };
     const Case cases[] = {
         {u"dd-mm-yyyy"_qs, true, true, true, u"dd-mm-yyyy"_qs},
         {u"DD-MM-YYYY"_qs, true, true, true, u"dd-mm-yyyy"_qs},
@@ -59,10 +64,10 @@ TEST(DateUtilsTest, DateFormatParts)
         {u"dd-mm-yyyy"_qs, true, true, false, u"mm-yyyy"_qs},
         {u"dd/mm/yy"_qs, false, true, false, u"mm"_qs},
         {u"yyyy/mm/dd"_qs, true, false, false, u"yyyy"_qs},
-        {u"yyy-mm"_qs, false, true, true, u"mm"_qs},       // each "y" takes the character after it
-        {u"dd.mm.yyyy"_qs, false, true, true, u"dd.mm."_qs},  // only "-" and "/" are tidied
+        {u"yyy-mm"_qs, false, true, true, u"mm"_qs}, // each "y" takes the character after it
+        {u"dd.mm.yyyy"_qs, false, true, true, u"dd.mm."_qs}, // only "-" and "/" are tidied
         {u"--dd--mm--"_qs, true, true, true, u"dd-mm"_qs},
-        {u"dd---mm"_qs, true, true, true, u"dd--mm"_qs},    // the first doubled "-" loses one
+        {u"dd---mm"_qs, true, true, true, u"dd--mm"_qs}, // the first doubled "-" loses one
     };
     for (const Case& c : cases)
         EXPECT_EQ(DateFormatParts(c.format, c.year, c.month, c.day), c.expected)
@@ -73,17 +78,24 @@ TEST(DateUtilsTest, TryStrToDateFmt)
 {
     const platform::ScopedClock clock(EncodeDate(2026, 6, 15));
     const TCharSet dateSeps(u"./-");
-    struct Case { QString text; QString format; bool digitsOnly; int century; TDateTime expected; };
+    struct Case
+    {
+        QString text;
+        QString format;
+        bool digitsOnly;
+        int century;
+        TDateTime expected;
+    };
     const Case cases[] = {
         {u"05.03.24"_qs, u"dd.mm.yyyy"_qs, false, 95, EncodeDate(2024, 3, 5)},
         {u"05.03.31"_qs, u"dd.mm.yyyy"_qs, false, 95, EncodeDate(1931, 3, 5)},
         {u"05.03.30"_qs, u"dd.mm.yyyy"_qs, false, 95, EncodeDate(2030, 3, 5)},
-        {u"05.03.24"_qs, u"dd.mm.yyyy"_qs, false, 0, EncodeDate(24, 3, 5)},   // no window
-        {u"05.03.24"_qs, u"dd.mm.yy"_qs, false, 95, EncodeDate(24, 3, 5)},    // only for "yyyy"
+        {u"05.03.24"_qs, u"dd.mm.yyyy"_qs, false, 0, EncodeDate(24, 3, 5)}, // no window
+        {u"05.03.24"_qs, u"dd.mm.yy"_qs, false, 95, EncodeDate(24, 3, 5)}, // only for "yyyy"
         {u"05.03.2024"_qs, u"DD.MM.YYYY"_qs, false, 95, EncodeDate(2024, 3, 5)},
         {u" 5 . 3 . 2024 "_qs, u"dd.mm.yyyy"_qs, false, 0, EncodeDate(2024, 3, 5)},
         {u"2024-03-05"_qs, u"yyyy-mm-dd"_qs, false, 0, EncodeDate(2024, 3, 5)},
-        {u"03/05/2024"_qs, u"mm/dd/yyyy"_qs, false, 0, 0},  // "/" is no separator here
+        {u"03/05/2024"_qs, u"mm/dd/yyyy"_qs, false, 0, 0}, // "/" is no separator here
         {u"#1F.03.2024"_qs, u"dd.mm.yyyy"_qs, false, 0, EncodeDate(2024, 3, 31)},
         {u"05032024"_qs, u"ddmmyyyy"_qs, true, 0, EncodeDate(2024, 3, 5)},
         {u"05032024"_qs, u"dd.mm.yyyy"_qs, true, 0, EncodeDate(2024, 3, 5)},
@@ -146,8 +158,7 @@ TEST(DateUtilsTest, ConvertDateText)
         {QString(), u"dd-mm-yyyy"_qs, u"yyyy-mm-dd"_qs, true, true, true, true, u'-', QString()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ConvertDateText(c.text, c.from, c.to, c.digitsOnly, c.day, c.month, c.year, c.separator),
-                  c.expected)
+        EXPECT_EQ(ConvertDateText(c.text, c.from, c.to, c.digitsOnly, c.day, c.month, c.year, c.separator), c.expected)
             << Str(c.text) << " " << Str(c.from) << " -> " << Str(c.to);
 }
 

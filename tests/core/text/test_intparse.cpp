@@ -9,7 +9,12 @@ namespace {
 
 TEST(IntParseTest, HexSkipsBadCharactersButReportsThem)
 {
-    struct Case { const char* text; bool ok; int64_t value; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int64_t value;
+    };
     const Case cases[] = {
         {"", true, 0},
         {"1F", true, 31},
@@ -30,20 +35,16 @@ TEST(IntParseTest, HexSkipsBadCharactersButReportsThem)
 
 TEST(IntParseTest, IntOrHexReadsHashHexOrRuntimeIntegers)
 {
-    struct Case { const char* text; bool ok; int32_t value; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
     const Case cases[] = {
-        {"#FF", true, 255},
-        {"#FFFFFFFF", true, -1},
-        {"#100000001", true, 1},
-        {"#", true, 0},
-        {"12", true, 12},
-        {"-5", true, -5},
-        {"$1A", true, 26},
-        {"0x1A", true, 26},
-        {" 7", true, 7},
-        {"1.5", false, 99},
-        {"", false, 99},
-        {"2147483648", false, 99},
+        {"#FF", true, 255}, {"#FFFFFFFF", true, -1}, {"#100000001", true, 1}, {"#", true, 0},
+        {"12", true, 12},   {"-5", true, -5},        {"$1A", true, 26},       {"0x1A", true, 26},
+        {" 7", true, 7},    {"1.5", false, 99},      {"", false, 99},         {"2147483648", false, 99},
     };
     for (const Case& c : cases) {
         int32_t v = 99;

@@ -14,9 +14,8 @@ TEST(FormulaTest, ReadsTheTrimmedTextWithADecimalPoint)
         long double value;
         int err;
     } cases[] = {
-        {" 12.5 ", 12.5L, 0}, {"\t-3\r\n", -3, 0}, {"+1.5e2", 150, 0}, {"1E-2", 0.01L, 0},
-        {"12a", 0, 1},        {"12,5", 0, 1},      {"1 000", 0, 1},   {"-", 0, 1},
-        {"  ", 0, 1},
+        {" 12.5 ", 12.5L, 0}, {"\t-3\r\n", -3, 0}, {"+1.5e2", 150, 0}, {"1E-2", 0.01L, 0}, {"12a", 0, 1},
+        {"12,5", 0, 1},       {"1 000", 0, 1},     {"-", 0, 1},        {"  ", 0, 1},
     };
     for (const auto& c : cases) {
         TFormula formula;

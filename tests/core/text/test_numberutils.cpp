@@ -39,7 +39,13 @@ std::string Words(const TExtractFloatsWordsArray& words)
 
 TEST(NumbersInTextTest, CutsTextIntoNumberAndPlainRuns)
 {
-    struct Case { QString text; QChar dec; QChar th; std::string words; };
+    struct Case
+    {
+        QString text;
+        QChar dec;
+        QChar th;
+        std::string words;
+    };
     const Case cases[] = {
         {u"Kwota 1 234,50 zł"_qs, u',', u' ', "[T:Kwota][N: 1 234,50 ][T:zł]"},
         {u"12"_qs, u',', u' ', "[N:12]"},
@@ -58,7 +64,12 @@ TEST(NumbersInTextTest, CutsTextIntoNumberAndPlainRuns)
 
 TEST(NumbersInTextTest, ReplacesSeparatorsInsideNumbers)
 {
-    struct Case { QString text; QChar oldDec, oldTh, newDec, newTh; QString expected; };
+    struct Case
+    {
+        QString text;
+        QChar oldDec, oldTh, newDec, newTh;
+        QString expected;
+    };
     const Case cases[] = {
         {u"1 234,50"_qs, u',', u' ', u'.', QChar(), u"1234.50"_qs},
         // A blank that is a separator belongs to the number next to it.
@@ -73,21 +84,24 @@ TEST(NumbersInTextTest, ReplacesSeparatorsInsideNumbers)
         {u"1..5"_qs, u'.', u' ', u',', QChar(), u"1..5"_qs},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReplaceNumberSeparators(c.text, c.oldDec, c.oldTh, c.newDec, c.newTh), c.expected)
-            << Str(c.text);
+        EXPECT_EQ(ReplaceNumberSeparators(c.text, c.oldDec, c.oldTh, c.newDec, c.newTh), c.expected) << Str(c.text);
 }
 
 TEST(NumbersInTextTest, GroupsIntegerDigits)
 {
-    struct Case { QString text; QChar th; QString expected; };
+    struct Case
+    {
+        QString text;
+        QChar th;
+        QString expected;
+    };
     const Case cases[] = {
         {u"1234567,891"_qs, u' ', u"1 234 567,891"_qs},
-        {u"1234,5678"_qs, u' ', u"1 234,5678"_qs},  // decimals stay as they are
+        {u"1234,5678"_qs, u' ', u"1 234,5678"_qs}, // decimals stay as they are
         {u"123"_qs, u' ', u"123"_qs},
-        {u"1 2 3 4"_qs, u' ', u"1 234"_qs},  // old separators are dropped and placed anew
+        {u"1 2 3 4"_qs, u' ', u"1 234"_qs}, // old separators are dropped and placed anew
         {u"-1234"_qs, u' ', u"-1 234"_qs},
-        {u"Razem: 1234,5 i 98765"_qs, kNbsp,
-         u"Razem: 1\u00A0234,5 i 98\u00A0765"_qs},
+        {u"Razem: 1234,5 i 98765"_qs, kNbsp, u"Razem: 1\u00A0234,5 i 98\u00A0765"_qs},
         {u",1234"_qs, u' ', u",1234"_qs},
         {u"a b c"_qs, u' ', u"a b c"_qs},
         {u"1..5"_qs, u' ', u"1..5"_qs},
@@ -99,19 +113,26 @@ TEST(NumbersInTextTest, GroupsIntegerDigits)
 
 TEST(NumbersInTextTest, CaretFollowsItsCharacter)
 {
-    struct Case { QString text; bool group; int caret; QString expected; int newCaret; };
+    struct Case
+    {
+        QString text;
+        bool group;
+        int caret;
+        QString expected;
+        int newCaret;
+    };
     const Case cases[] = {
-        {u"1234"_qs, true, 5, u"1 234"_qs, 6},  // at the end
-        {u"1234"_qs, true, 3, u"1 234"_qs, 4},  // on the "3"
+        {u"1234"_qs, true, 5, u"1 234"_qs, 6}, // at the end
+        {u"1234"_qs, true, 3, u"1 234"_qs, 4}, // on the "3"
         {u"1234"_qs, true, 1, u"1 234"_qs, 1},
-        {u"12 34"_qs, true, 3, u"1 234"_qs, 4},  // a removed separator: where it stood
+        {u"12 34"_qs, true, 3, u"1 234"_qs, 4}, // a removed separator: where it stood
         {u"ab-1234"_qs, true, 2, u"ab-1 234"_qs, 2},
-        {u"1234 - 5678"_qs, true, 9, u"1 234-5 678"_qs, 9},  // blanks that are separators go
+        {u"1234 - 5678"_qs, true, 9, u"1 234-5 678"_qs, 9}, // blanks that are separators go
         {u"1 234"_qs, false, 6, u"1234"_qs, 5},
         {u"1 234"_qs, false, 3, u"1234"_qs, 2},
-        {u"1234"_qs, true, -1, u"1 234"_qs, -1},  // no caret
+        {u"1234"_qs, true, -1, u"1 234"_qs, -1}, // no caret
         {u"1234"_qs, true, 0, u"1 234"_qs, 0},
-        {u"1234"_qs, true, 9, u"1 234"_qs, 10},  // past the end: by the change in length
+        {u"1234"_qs, true, 9, u"1 234"_qs, 10}, // past the end: by the change in length
         {u"   "_qs, true, 3, QString(), 1},
     };
     for (const Case& c : cases) {
@@ -125,8 +146,8 @@ TEST(NumbersInTextTest, SeparatorsBetweenDigits)
 {
     EXPECT_EQ(RemoveDigitSeparators(u"1 234,50"_qs, u' ', u'.'), u"1234,50"_qs);
     EXPECT_EQ(RemoveDigitSeparators(u"1 234,50"_qs, u' ', u','), u"123450"_qs);
-    EXPECT_EQ(RemoveDigitSeparators(u"1  234"_qs, u' ', QChar()), u"1  234"_qs);  // a run of two stays
-    EXPECT_EQ(RemoveDigitSeparators(u" 1"_qs, u' ', QChar()), u"1"_qs);  // alone at the start too
+    EXPECT_EQ(RemoveDigitSeparators(u"1  234"_qs, u' ', QChar()), u"1  234"_qs); // a run of two stays
+    EXPECT_EQ(RemoveDigitSeparators(u" 1"_qs, u' ', QChar()), u"1"_qs); // alone at the start too
     EXPECT_EQ(RemoveDigitSeparators(u"a b"_qs, u' ', QChar()), u"a b"_qs);
     EXPECT_EQ(RemoveDigitSeparators(u"1,2"_qs, QChar(), QChar()), u"1,2"_qs);
 
@@ -159,7 +180,13 @@ TEST(NumbersInTextTest, LastDigit)
 TEST(RoundingTest, FloatForms)
 {
     enum Kind { Round, Trunc, Up };
-    struct Case { Kind kind; double value; int exponent; double expected; };
+    struct Case
+    {
+        Kind kind;
+        double value;
+        int exponent;
+        double expected;
+    };
     const Case cases[] = {
         {Round, 2.125, -2, 2.13},
         {Round, -2.125, -2, -2.13},
@@ -187,8 +214,8 @@ TEST(RoundingTest, FloatForms)
     for (const Case& c : cases) {
         const auto e = int8_t(c.exponent);
         const platform::Extended r = c.kind == Round ? RoundFloat(c.value, e)
-            : c.kind == Trunc                         ? TruncFloat(c.value, e)
-                                                      : RoundUpFloat(c.value, e);
+            : c.kind == Trunc                        ? TruncFloat(c.value, e)
+                                                     : RoundUpFloat(c.value, e);
         EXPECT_DOUBLE_EQ(double(r), c.expected) << c.kind << " " << c.value << " e" << c.exponent;
     }
     EXPECT_TRUE(std::isnan(double(RoundFloat(NAN, -2))));
@@ -197,17 +224,23 @@ TEST(RoundingTest, FloatForms)
 TEST(RoundingTest, CurrencyFormsAreExact)
 {
     enum Kind { Round, Trunc, Up };
-    struct Case { Kind kind; int64_t raw; int exponent; int64_t expected; };
+    struct Case
+    {
+        Kind kind;
+        int64_t raw;
+        int exponent;
+        int64_t expected;
+    };
     const Case cases[] = {
-        {Round, 10050, -2, 10100},    // 1.0050 -> 1.01
-        {Round, 2850, -2, 2900},      // 0.2850 -> 0.29
-        {Round, -10050, -2, -10100},  // -1.0050 -> -1.01
+        {Round, 10050, -2, 10100}, // 1.0050 -> 1.01
+        {Round, 2850, -2, 2900}, // 0.2850 -> 0.29
+        {Round, -10050, -2, -10100}, // -1.0050 -> -1.01
         {Round, 10049, -2, 10000},
         {Round, 21250, -2, 21300},
-        {Round, 1500000, 2, 2000000},  // 150 -> 200
+        {Round, 1500000, 2, 2000000}, // 150 -> 200
         {Round, 1499999, 2, 1000000},
-        {Round, 12345, -4, 12345},     // the unit of the currency itself
-        {Round, 12345, -6, 12345},     // finer units change nothing
+        {Round, 12345, -4, 12345}, // the unit of the currency itself
+        {Round, 12345, -6, 12345}, // finer units change nothing
         {Round, 12345, 127, 0},
         {Trunc, 10099, -2, 10000},
         {Trunc, -10099, -2, -10000},
@@ -238,9 +271,14 @@ TEST(RoundingTest, CurrencyFormsAreExact)
 
 TEST(RoundingTest, RoundingExponent)
 {
-    struct Case { int maxDecimals; double unit; int expected; };
+    struct Case
+    {
+        int maxDecimals;
+        double unit;
+        int expected;
+    };
     const Case cases[] = {
-        {2, 0, -2}, {2, 1, 0}, {2, 100, 2}, {2, 1000, 3}, {2, 50, 2}, {2, 0.5, -1},
+        {2, 0, -2},    {2, 1, 0},      {2, 100, 2},    {2, 1000, 3},  {2, 50, 2},    {2, 0.5, -1},
         {2, 0.01, -2}, {4, 0.001, -3}, {2, 0.001, -2}, {6, 1e-6, -6}, {8, 1e-6, -6},
     };
     for (const Case& c : cases)
@@ -265,19 +303,23 @@ std::string Numbers(const std::vector<int32_t>& v)
 
 TEST(NumberRangesTest, ParsesLists)
 {
-    struct Case { QString text; std::string numbers; };
+    struct Case
+    {
+        QString text;
+        std::string numbers;
+    };
     const Case cases[] = {
         {u"1,3,5..7"_qs, "1 3 5 6 7"},
         {u"7..5"_qs, "7 6 5"},
         {u" 1 , 2 .. 4 "_qs, "1 2 3 4"},
-        {u"..3"_qs, "0 1 2 3"},  // from -1, exclusive
+        {u"..3"_qs, "0 1 2 3"}, // from -1, exclusive
         {u"5.."_qs, "5"},
         {u"1..3..5"_qs, "1 2 3 4 5"},
         {u"1x3"_qs, "1 2 3"},
         {u"3..3"_qs, "3"},
         {u"-3..-1"_qs, "-3 -2 -1"},
         {u"+5,-2"_qs, "5 -2"},
-        {u"1-3"_qs, "13"},  // other characters are skipped inside a number
+        {u"1-3"_qs, "13"}, // other characters are skipped inside a number
         {u"S1,(2)"_qs, "1 2"},
         {u"1,,2,"_qs, "1 2"},
         {u"1...3"_qs, "1 2 3"},
@@ -291,7 +333,8 @@ TEST(NumberRangesTest, RaisesConversionErrors)
 {
     for (const QString& text : {u"-"_qs, u"1,+"_qs, u"99999999999"_qs})
         EXPECT_THROW(ParseNumberRanges(text), platform::EConvertError) << Str(text);
-    EXPECT_EQ(MessageOf<platform::EConvertError>([&] { ParseNumberRanges(u"1,-"_qs); }), u"'-' is not a valid integer value"_qs);
+    EXPECT_EQ(MessageOf<platform::EConvertError>([&] { ParseNumberRanges(u"1,-"_qs); }),
+              u"'-' is not a valid integer value"_qs);
 }
 
 TEST(NumberRangesTest, LimitsTheExpansion)
@@ -309,7 +352,11 @@ TEST(NumberRangesTest, LimitsTheExpansion)
 
 TEST(NumberRangesTest, WritesRuns)
 {
-    struct Case { std::vector<int32_t> numbers; QString text; };
+    struct Case
+    {
+        std::vector<int32_t> numbers;
+        QString text;
+    };
     const Case cases[] = {
         {{1, 2, 3, 5, 6}, u"1..3,5,6"_qs},
         {{7, 6, 5}, u"7..5"_qs},

@@ -13,8 +13,8 @@ QByteArray Compress(const QByteArray& raw, int level = 9)
 {
     QByteArray out(qsizetype(compressBound(uLong(raw.size()))), Qt::Uninitialized);
     uLongf size = uLongf(out.size());
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                        reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size()), level),
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
+                        uLong(raw.size()), level),
               Z_OK);
     out.truncate(qsizetype(size));
     return out;
@@ -42,11 +42,16 @@ TEST(PackedStringTest, PacksAbcToTheStoredBytes)
 
 TEST(PackedStringTest, UnpacksStoredTexts)
 {
-    struct Case { QByteArray packed; bool hex; QString text; };
+    struct Case
+    {
+        QByteArray packed;
+        bool hex;
+        QString text;
+    };
     const Case cases[] = {
         {"78DA4B64486248660000049A0127", true, u"abc"_qs},
-        {"78da4b64486248660000049a0127", true, u"abc"_qs},   // lower-case digits
-        {"78DA4B64486248660000049A0127F", true, u"abc"_qs},  // an odd last digit is ignored
+        {"78da4b64486248660000049a0127", true, u"abc"_qs}, // lower-case digits
+        {"78DA4B64486248660000049A0127F", true, u"abc"_qs}, // an odd last digit is ignored
         {"eNpLZEhiSGYAAASaASc=", false, u"abc"_qs},
         {"78DA8B624864A861FCCCE0C4C8CEA8C090CE20C918CD98C3C00A64670165AA185D18016AD20591", true,
          u"Zażółć gęślą jaźń"_qs},
@@ -65,8 +70,7 @@ TEST(PackedStringTest, RoundTripsInBothForms)
     for (int i = 0; i < 3000; ++i)
         longText += u"Wiersz %1: zażółć gęślą jaźń, kwota 1 234,50 zł.\r\n"_qs.arg(i);
     const QString texts[] = {
-        u"a"_qs, u" "_qs, u"\r\n"_qs, u"ĄĘŁŃÓŚŹŻ ąęłńóśźż"_qs, QString(QChar(0)) + u"x"_qs,
-        u"😀 emoji"_qs, longText,
+        u"a"_qs, u" "_qs, u"\r\n"_qs, u"ĄĘŁŃÓŚŹŻ ąęłńóśźż"_qs, QString(QChar(0)) + u"x"_qs, u"😀 emoji"_qs, longText,
     };
     for (const QString& text : texts) {
         FZ_ROW(text);
@@ -87,13 +91,18 @@ TEST(PackedStringTest, ReportsBadInput)
     const QByteArray abc = Compress(QByteArray("a\0b\0c\0", 6));
     QByteArray damaged = abc;
     damaged[4] = char(damaged[4] ^ 0x55);
-    struct Case { QByteArray packed; bool hex; QString message; };
+    struct Case
+    {
+        QByteArray packed;
+        bool hex;
+        QString message;
+    };
     const Case cases[] = {
         {"78DA4G64486248660000049A0127", true, u"HexToBin Error"_qs},
-        {"7", true, u"zlib: buffer error"_qs},  // no whole pair: no bytes to inflate
+        {"7", true, u"zlib: buffer error"_qs}, // no whole pair: no bytes to inflate
         {"not packed", false, u"zlib: data error"_qs},
         {damaged.toBase64(), false, u"zlib: data error"_qs},
-        {abc.left(abc.size() - 3).toBase64(), false, u"zlib: buffer error"_qs},  // truncated
+        {abc.left(abc.size() - 3).toBase64(), false, u"zlib: buffer error"_qs}, // truncated
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnpackMessage(c.packed, c.hex).toStdString(), c.message.toStdString()) << c.packed.constData();
@@ -120,13 +129,19 @@ TEST(PackedStringTest, RefusesTextsThatInflateBeyondTheLimit)
 
 TEST(PackedStringTest, TryUnpackGivesFalseInsteadOfRaising)
 {
-    struct Case { QString text; bool hex; bool ok; QString result; };
+    struct Case
+    {
+        QString text;
+        bool hex;
+        bool ok;
+        QString result;
+    };
     const Case cases[] = {
         {u"78DA4B64486248660000049A0127"_qs, true, true, u"abc"_qs},
         {u"eNpLZEhiSGYAAASaASc="_qs, false, true, u"abc"_qs},
         {QString(), true, true, QString()},
         {u"78DA4G"_qs, true, false, QString()},
-        {u"eNpLZEhiSGYAAASaASc="_qs, true, false, QString()},  // Base64 read as hexadecimal
+        {u"eNpLZEhiSGYAAASaASc="_qs, true, false, QString()}, // Base64 read as hexadecimal
         {u"78DA4B64486248660000049A0127"_qs, false, false, QString()},
         // Characters outside Windows-1250 become "?", which is no hexadecimal digit.
         {u"78DA4B6448624866000004😀"_qs, true, false, QString()},

@@ -8,7 +8,14 @@ namespace {
 
 TEST(StrReplaceTest, MultiPatternTable)
 {
-    struct Case { QString text; QStringList old; QStringList replacement; int flags; QString expected; };
+    struct Case
+    {
+        QString text;
+        QStringList old;
+        QStringList replacement;
+        int flags;
+        QString expected;
+    };
     const Case cases[] = {
         // All occurrences; the shortest match wins, or the longest with flag 4.
         {u"abcabc"_qs, {u"a"_qs, u"ab"_qs}, {u"1"_qs, u"2"_qs}, 1, u"1bc1bc"_qs},

@@ -32,7 +32,12 @@ TEST(TextUtilsCharSetTest, HoldsOnlyCodesUpTo255)
 
 TEST(TextUtilsSplitTest, SplitsIntoWords)
 {
-    struct Case { QString text; QString seps; QStringList words; };
+    struct Case
+    {
+        QString text;
+        QString seps;
+        QStringList words;
+    };
     const Case cases[] = {
         {u"ala ma  kota"_qs, u" "_qs, {u"ala"_qs, u"ma"_qs, u"kota"_qs}},
         {u" .ala..ma. "_qs, u" ."_qs, {u"ala"_qs, u"ma"_qs}},
@@ -47,7 +52,12 @@ TEST(TextUtilsSplitTest, SplitsIntoWords)
 
 TEST(TextUtilsSplitTest, KeepsSeparatorsAsTokens)
 {
-    struct Case { QString text; bool onePerSeparator; QStringList tokens; };
+    struct Case
+    {
+        QString text;
+        bool onePerSeparator;
+        QStringList tokens;
+    };
     const Case cases[] = {
         {u"a, b,,c"_qs, false, {u"a"_qs, u", "_qs, u"b"_qs, u",,"_qs, u"c"_qs}},
         {u"a, b,,c"_qs, true, {u"a"_qs, u","_qs, u" "_qs, u"b"_qs, u","_qs, u","_qs, u"c"_qs}},
@@ -68,18 +78,21 @@ TEST(TextUtilsTrimTest, TrimsAndRemovesCharactersOfASet)
     EXPECT_EQ(TrimChars(u"ab"_qs, set), u"ab"_qs);
     EXPECT_EQ(TrimChars(QString(), set), QString());
     EXPECT_EQ(RemoveChars(u"-a -b/c-"_qs, set), u"abc"_qs);
-    EXPECT_EQ(RemoveChars(u"zażółć"_qs, TCharSet(u"ż")), u"zażółć"_qs);  // above 255: never in a set
+    EXPECT_EQ(RemoveChars(u"zażółć"_qs, TCharSet(u"ż")), u"zażółć"_qs); // above 255: never in a set
 }
 
 TEST(TextUtilsPadTest, ShortensAndPads)
 {
-    struct Case { QString text; int maxLen; int margin; QString expected; };
+    struct Case
+    {
+        QString text;
+        int maxLen;
+        int margin;
+        QString expected;
+    };
     const Case cases[] = {
-        {u"abcdefgh"_qs, 5, 2, u"abcde..."_qs},
-        {u"abcdefg"_qs, 5, 2, u"abcdefg"_qs},  // longer by exactly the margin
-        {u"abcdef"_qs, 5, 0, u"abcde..."_qs},
-        {u"abc"_qs, 5, 0, u"abc"_qs},
-        {u"abc"_qs, 0, 0, u"..."_qs},
+        {u"abcdefgh"_qs, 5, 2, u"abcde..."_qs}, {u"abcdefg"_qs, 5, 2, u"abcdefg"_qs}, // longer by exactly the margin
+        {u"abcdef"_qs, 5, 0, u"abcde..."_qs},   {u"abc"_qs, 5, 0, u"abc"_qs},         {u"abc"_qs, 0, 0, u"..."_qs},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortenText(c.text, c.maxLen, c.margin), c.expected) << Str(c.text);
@@ -93,19 +106,24 @@ TEST(TextUtilsPadTest, ShortensAndPads)
 
 TEST(TextUtilsCompareTest, SameTextWithPlaceholder)
 {
-    struct Case { QString text; QString pattern; bool same; };
+    struct Case
+    {
+        QString text;
+        QString pattern;
+        bool same;
+    };
     const Case cases[] = {
         {u"Pole 12 x"_qs, u"pole %N x"_qs, true},
         {u"Pole 12 x"_qs, u"pole %n x"_qs, true},
         {u"POLE abc"_qs, u"Pole %s"_qs, true},
-        {u"Pole  x"_qs, u"Pole %N x"_qs, true},  // what stands for the placeholder may be empty
+        {u"Pole  x"_qs, u"Pole %N x"_qs, true}, // what stands for the placeholder may be empty
         {u"Pole 12 y"_qs, u"Pole %N x"_qs, false},
         {u"Pol 12 x"_qs, u"Pole %N x"_qs, false},
         {u"Załącznik 3"_qs, u"ZAŁĄCZNIK %N"_qs, true},
-        {u"ab"_qs, u"ab%Nb"_qs, false},  // prefix and suffix may not overlap
-        {u"Abc"_qs, u"aBC"_qs, true},  // no placeholder: whole texts
+        {u"ab"_qs, u"ab%Nb"_qs, false}, // prefix and suffix may not overlap
+        {u"Abc"_qs, u"aBC"_qs, true}, // no placeholder: whole texts
         {u"Abcd"_qs, u"aBC"_qs, false},
-        {u"x%N"_qs, u"X%n%S"_qs, false},  // %N is looked for first: suffix "%S"
+        {u"x%N"_qs, u"X%n%S"_qs, false}, // %N is looked for first: suffix "%S"
         {u"x1%S"_qs, u"X%n%S"_qs, true},
     };
     for (const Case& c : cases)
@@ -114,16 +132,24 @@ TEST(TextUtilsCompareTest, SameTextWithPlaceholder)
 
 TEST(TextUtilsCompareTest, FindCommonPart)
 {
-    struct Case { QString a; QString b; bool ignoreCase; bool found; int start; int end; };
+    struct Case
+    {
+        QString a;
+        QString b;
+        bool ignoreCase;
+        bool found;
+        int start;
+        int end;
+    };
     const Case cases[] = {
         {u"123.1"_qs, u"123.2"_qs, true, true, 1, 4},
         {u"41a"_qs, u"41b"_qs, true, true, 1, 2},
         {u"x23.1"_qs, u"y23.2"_qs, false, true, 2, 4},
-        {u"41A"_qs, u"41a"_qs, true, false, 1, 0},     // no disagreement follows
+        {u"41A"_qs, u"41a"_qs, true, false, 1, 0}, // no disagreement follows
         {u"41A"_qs, u"41a9"_qs, false, true, 1, 2},
         {u"Ąb"_qs, u"ąc"_qs, true, true, 1, 1},
         {u"abc"_qs, u"xyz"_qs, false, false, 0, 0},
-        {u"abc"_qs, u"abcdef"_qs, false, false, 1, 0},  // only the shorter length counts
+        {u"abc"_qs, u"abcdef"_qs, false, false, 1, 0}, // only the shorter length counts
         {QString(), u"a"_qs, false, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -147,16 +173,21 @@ TEST(TextUtilsArraysTest, CopiesIntoDynamicArrays)
 
 TEST(TextUtilsHexTest, HexToInt64DefResetsOnBadCharacters)
 {
-    struct Case { QString text; int64_t def; int64_t value; };
+    struct Case
+    {
+        QString text;
+        int64_t def;
+        int64_t value;
+    };
     const Case cases[] = {
         {u"FF000080"_qs, 0, 0xFF000080LL},
         {u"ff"_qs, 7, 0xFF},
         {QString(), 7, 0},
         {u"G"_qs, 7, 7},
-        {u"1G2"_qs, 7, 0x72},  // the default, then the digits continue from it
+        {u"1G2"_qs, 7, 0x72}, // the default, then the digits continue from it
         {u"12 "_qs, 5, 5},
         {u"FFFFFFFFFFFFFFFF"_qs, 0, -1},
-        {u"10000000000000000"_qs, 0, 0},  // overflow wraps
+        {u"10000000000000000"_qs, 0, 0}, // overflow wraps
     };
     for (const Case& c : cases)
         EXPECT_EQ(HexToInt64Def(c.text, c.def), c.value) << Str(c.text);
@@ -172,15 +203,15 @@ TEST(TextUtilsHexTest, ConvertsBuffersAndUtf8)
 
     EXPECT_EQ(StrToUTF8Hex(u"Aą€"_qs), QByteArray("41C485E282AC"));
     EXPECT_EQ(StrToUTF8Hex(QString()), QByteArray());
-    EXPECT_EQ(AnsiStrToUTF8Hex(QByteArray("\xB9", 1)), QByteArray("C485"));  // "ą" in Windows-1250
+    EXPECT_EQ(AnsiStrToUTF8Hex(QByteArray("\xB9", 1)), QByteArray("C485")); // "ą" in Windows-1250
     EXPECT_EQ(StrToUTF8(u"ą"_qs), QByteArray("\xC4\x85"));
 
     EXPECT_EQ(UTF8HexToStr("41C485E282AC"), u"Aą€"_qs);
     EXPECT_EQ(UTF8HexToWideStr("41c485"), u"Aą"_qs);
-    EXPECT_EQ(UTF8HexToStr("41424"), u"AB"_qs);     // an odd last digit is ignored
-    EXPECT_EQ(UTF8HexToStr("4142X343"), u"AB"_qs);  // up to the first bad pair
+    EXPECT_EQ(UTF8HexToStr("41424"), u"AB"_qs); // an odd last digit is ignored
+    EXPECT_EQ(UTF8HexToStr("4142X343"), u"AB"_qs); // up to the first bad pair
     EXPECT_EQ(UTF8HexToStr(QByteArray()), QString());
-    EXPECT_EQ(UTF8HexToStr("EFBBBF41"), u"\uFEFFA"_qs);  // a U+FEFF is text, not a mark
+    EXPECT_EQ(UTF8HexToStr("EFBBBF41"), u"\uFEFFA"_qs); // a U+FEFF is text, not a mark
     EXPECT_EQ(UTF8HexToStr(StrToUTF8Hex(u"\uFEFF"_qs)), u"\uFEFF"_qs);
 
     char buffer[4] = {};

@@ -52,8 +52,7 @@ TEST_F(LoginFormTest, ConfirmedDialogWritesBothValuesBack)
     ASSERT_EQ(ui.CountOf(u"LoginPassword"_qs), 1);
     // The dialog was opened with the caption and the remembered values.
     EXPECT_EQ(ui.Calls[0].Args,
-              (QStringList{u"Wpisz dane dostępu do serwera proxy: proxy.local:3128"_qs, u"kowalski"_qs,
-                           u"stare"_qs}));
+              (QStringList{u"Wpisz dane dostępu do serwera proxy: proxy.local:3128"_qs, u"kowalski"_qs, u"stare"_qs}));
 }
 
 TEST_F(LoginFormTest, CancelledDialogLeavesTheValuesAlone)

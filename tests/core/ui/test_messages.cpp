@@ -34,7 +34,7 @@ TEST_F(MessagesTest, ShowMessageBoxCaptionFollowsTheIcon)
         {MB_OK | MB_ICONWARNING, u"Uwaga !"_qs},
         {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, u"Uwaga !"_qs},
         {MB_OKCANCEL, QString()},
-        {MB_OK | 0x50, QString()},  // not an icon value
+        {MB_OK | 0x50, QString()}, // not an icon value
         {MB_ICONINFORMATION | MB_TOPMOST | MB_TASKMODAL, u"Informacja"_qs},
     };
     for (const Case& c : cases) {
@@ -53,7 +53,7 @@ TEST_F(MessagesTest, BoxesReturnTheButtonPressed)
     ui.BoxAnswers = {IDNO, IDRETRY};
     EXPECT_EQ(ShowMessageBox(u"Zapisać?"_qs, MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(AppMessageBox(u"Nie można zapisać."_qs, u"Zapis"_qs, MB_RETRYCANCEL), IDRETRY);
-    EXPECT_EQ(AppMessageBox(u"x"_qs, u"y"_qs, MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);  // queue empty
+    EXPECT_EQ(AppMessageBox(u"x"_qs, u"y"_qs, MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL); // queue empty
     ASSERT_EQ(ui.Boxes.size(), 3);
     EXPECT_EQ(ui.Boxes[1].Caption, u"Zapis"_qs);
 }

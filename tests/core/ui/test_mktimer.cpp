@@ -76,7 +76,8 @@ TEST(MKTimerTest, RefusedTimerRaisesOutOfResources)
 {
     TMKTimer timer;
     timer.SetInterval(-1);
-    EXPECT_EQ(MessageOf<EOutOfResources>([&] { timer.SetOnTimer([](QObject*) {}); }), u"Nie ma więcej wolnych \"timer-ów\"");
+    EXPECT_EQ(MessageOf<EOutOfResources>([&] { timer.SetOnTimer([](QObject*) {}); }),
+              u"Nie ma więcej wolnych \"timer-ów\"");
     EXPECT_FALSE(timer.TimerActive());
 }
 

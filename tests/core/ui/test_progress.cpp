@@ -23,7 +23,8 @@ TEST(ProgressReceiver, ForwardsBothBarsAndTheErrorsToTheUIServices)
 
     const QList<testsupport::UICall> calls = ui.CallsNamed(u"Progress"_qs);
     ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[0].Args, (QStringList{u"0"_qs, u"10"_qs, u"3"_qs, u"1"_qs, u"100"_qs, u"50"_qs,
-                                          u"12=Brak pliku\r\n13=Zły format"_qs}));
+    EXPECT_EQ(
+        calls[0].Args,
+        (QStringList{u"0"_qs, u"10"_qs, u"3"_qs, u"1"_qs, u"100"_qs, u"50"_qs, u"12=Brak pliku\r\n13=Zły format"_qs}));
     EXPECT_EQ(calls[1].Args.last(), QString());
 }

@@ -94,7 +94,7 @@ TEST_F(ShellTest, RunProgramRefusesWhatIsNotAnAbsoluteExecutable)
     Touch(Path(u"plain.txt"_qs));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(u"/usr/bin"_qs));
-    EXPECT_EQ(RunProgram(u"touch"_qs, Path(u"x"_qs), false), 0);  // no search
+    EXPECT_EQ(RunProgram(u"touch"_qs, Path(u"x"_qs), false), 0); // no search
     QDir::setCurrent(previous);
     EXPECT_EQ(RunProgram(Path(u"missing"_qs), QString(), true), 0);
     EXPECT_EQ(RunProgram(Path(u"plain.txt"_qs), QString(), true), 0);
@@ -125,9 +125,8 @@ TEST_F(ShellTest, ShellOpenRefusesOtherSchemesAndMissingOrRelativeFiles)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     for (const QString& name :
-         {QString(), u"ftp://example.com/x"_qs, u"javascript:alert(1)"_qs, u"smb://srv/share"_qs,
-          u"doc.pdf"_qs, u"./doc.pdf"_qs, Path(u"missing.pdf"_qs), u"file:///no/such/file"_qs,
-          u"www.example.com"_qs}) {
+         {QString(), u"ftp://example.com/x"_qs, u"javascript:alert(1)"_qs, u"smb://srv/share"_qs, u"doc.pdf"_qs,
+          u"./doc.pdf"_qs, Path(u"missing.pdf"_qs), u"file:///no/such/file"_qs, u"www.example.com"_qs}) {
         EXPECT_FALSE(ShellOpen(name)) << name.toStdString();
     }
     QDir::setCurrent(previous);
@@ -140,7 +139,7 @@ TEST_F(ShellTest, ShellOpenOpensExistingLocalDocuments)
     Touch(doc);
     EXPECT_TRUE(ShellOpenDocument(doc));
     EXPECT_TRUE(ShellOpen(QString::fromLatin1(QUrl::fromLocalFile(doc).toEncoded())));
-    EXPECT_TRUE(ShellOpen(dir_.path()));  // a folder opens in the file manager
+    EXPECT_TRUE(ShellOpen(dir_.path())); // a folder opens in the file manager
     const QList<testsupport::UICall> opened = ui.CallsNamed(u"OpenDocument"_qs);
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].Args, QStringList{doc});
@@ -162,8 +161,7 @@ TEST(ShellMail, MailToUrlEncodesEveryPart)
         {u"jan@example.com"_qs, QString(), QString(), u"mailto:jan@example.com"_qs},
         {u"jan@example.com"_qs, u"Faktura & rachunek"_qs, QString(),
          u"mailto:jan@example.com?subject=Faktura%20%26%20rachunek"_qs},
-        {u"jan@example.com"_qs, QString(), u"Treść"_qs,
-         u"mailto:jan@example.com?subject=&body=Tre%C5%9B%C4%87"_qs},
+        {u"jan@example.com"_qs, QString(), u"Treść"_qs, u"mailto:jan@example.com?subject=&body=Tre%C5%9B%C4%87"_qs},
         {u"a@x.pl,b@y.pl"_qs, u"a=b?c#d%e+f"_qs, u"Linia 1\r\nLinia 2\n"_qs,
          u"mailto:a@x.pl,b@y.pl?subject=a%3Db%3Fc%23d%25e%2Bf&body=Linia%201%0ALinia%202%0A"_qs},
         {u"x?subject=evil@example.com&bcc=all"_qs, u"s"_qs, QString(),
@@ -213,7 +211,7 @@ TEST_F(ShellTest, OpenShopOpensTheShopPageOfTheConfiguredHost)
     EXPECT_EQ(opened[0].Args, QStringList{u"https://sklep.example.org/link/sklep.php?app=PIT%2037%26x"_qs});
     EXPECT_EQ(opened[1].Args, QStringList{u"https://sklep.example.org/link/sklep.php"_qs});
 
-    SetShopHost(u"ftp://sklep.example.org"_qs);  // not an address the desktop may open
+    SetShopHost(u"ftp://sklep.example.org"_qs); // not an address the desktop may open
     EXPECT_FALSE(OpenShop(u"X"_qs));
     SetShopHost(QString());
     EXPECT_TRUE(ShopHost().startsWith(u"https://"_qs));
@@ -265,7 +263,7 @@ TEST_F(ShellTest, WindowHelpersGoThroughTheUIServices)
     ForceForegroundWindow(&dialog);
     EXPECT_EQ(ui.Names(), (QStringList{u"ForegroundWindow"_qs, u"BringToFront"_qs}));
     ui.Calls.clear();
-    ForceForegroundWindow(&dialog);  // in front already
+    ForceForegroundWindow(&dialog); // in front already
     EXPECT_EQ(ui.Names(), QStringList{u"ForegroundWindow"_qs});
     ui.Calls.clear();
     ForceForegroundWindow(nullptr);

@@ -49,8 +49,7 @@ TEST(CompareVersions, ComparesFourSixteenBitNumbers)
         {"v_1", "1", -2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CompareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.expected)
-            << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.expected) << c.a << " vs " << c.b;
 }
 
 TEST(CompareVersions, PlacesTheFirstNumberInTheHighestWord)

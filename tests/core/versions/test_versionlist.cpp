@@ -22,8 +22,8 @@ QString Dos(int year, int month, int day, int hour = 12, int minute = 0, int sec
 
 QString Line(const QString& version, const QString& date, const QString& app = QStringLiteral("Formularze"))
 {
-    return version + QStringLiteral(",http://x/") + version + QStringLiteral(",opis ") + version + u',' + date
-        + u',' + app;
+    return version + QStringLiteral(",http://x/") + version + QStringLiteral(",opis ") + version + u',' + date + u','
+        + app;
 }
 
 QStringList Versions(const TListVersions& list)
@@ -51,8 +51,9 @@ protected:
 TEST_F(ListVersions, ReadsTheFieldsOfALine)
 {
     Fill({QStringLiteral("wersja,plik,opis,data,aplikacja"),
-          QStringLiteral("1.2.0.5,\"http://a/b,c.zip\",\"05.06.2013 - wersja 1.1.1.0 - Nowe \"\"druki\"\" i 05.06.2013 - "
-                         "wersja 1.1.1.0 - \",")
+          QStringLiteral(
+              "1.2.0.5,\"http://a/b,c.zip\",\"05.06.2013 - wersja 1.1.1.0 - Nowe \"\"druki\"\" i 05.06.2013 - "
+              "wersja 1.1.1.0 - \",")
               + Dos(2013, 6, 5, 23, 59, 58) + QStringLiteral(",Formularze,nadmiar"),
           QStringLiteral("0.9,http://u")});
     ASSERT_EQ(list.Count(), 2);
@@ -93,11 +94,11 @@ TEST_F(ListVersions, SkipsTheHeaderOnlyAtTheLineStartAndKeepsEmptyLines)
 TEST_F(ListVersions, LeavesOutLinesWithBadDatesAndKeepsTheRest)
 {
     const QString bad[] = {
-        QString::number(uint32_t((2013 - 1980) << 9 | 13 << 5 | 1) << 16),  // month 13
-        QString::number(uint32_t((2013 - 1980) << 9 | 2 << 5 | 30) << 16),  // 30 February
-        QString::number(uint32_t((2013 - 1980) << 9 | 1 << 5 | 0) << 16),   // day 0
+        QString::number(uint32_t((2013 - 1980) << 9 | 13 << 5 | 1) << 16), // month 13
+        QString::number(uint32_t((2013 - 1980) << 9 | 2 << 5 | 30) << 16), // 30 February
+        QString::number(uint32_t((2013 - 1980) << 9 | 1 << 5 | 0) << 16), // day 0
         Dos(2013, 1, 1, 24),
-        QString::number(uint32_t((2013 - 1980) << 9 | 1 << 5 | 1) << 16 | 31),  // 62 seconds
+        QString::number(uint32_t((2013 - 1980) << 9 | 1 << 5 | 1) << 16 | 31), // 62 seconds
         QString(),
         QStringLiteral("abc"),
     };
@@ -134,13 +135,15 @@ TEST_F(ListVersions, SortsNewestFirst)
     };
     Fill(lines);
     // Versions that do not parse go last, in the order of the text.
-    EXPECT_EQ(Versions(list), (QStringList{QStringLiteral("2"), QStringLiteral("1.10"), QStringLiteral("1.9.0.1"),
-                                           QStringLiteral("1.9"), QStringLiteral("beta"), QStringLiteral("x.1")}));
+    EXPECT_EQ(Versions(list),
+              (QStringList{QStringLiteral("2"), QStringLiteral("1.10"), QStringLiteral("1.9.0.1"),
+                           QStringLiteral("1.9"), QStringLiteral("beta"), QStringLiteral("x.1")}));
 
     list.SetSortType(stDate);
     list.Filtruj();
-    EXPECT_EQ(Versions(list), (QStringList{QStringLiteral("beta"), QStringLiteral("2"), QStringLiteral("1.9.0.1"),
-                                           QStringLiteral("1.9"), QStringLiteral("1.10"), QStringLiteral("x.1")}));
+    EXPECT_EQ(Versions(list),
+              (QStringList{QStringLiteral("beta"), QStringLiteral("2"), QStringLiteral("1.9.0.1"),
+                           QStringLiteral("1.9"), QStringLiteral("1.10"), QStringLiteral("x.1")}));
 }
 
 TEST_F(ListVersions, FiltersVersionsUpToAndIncludingTheUpperLimit)
@@ -175,9 +178,11 @@ TEST_F(ListVersions, FiltersVersionsUpToAndIncludingTheUpperLimit)
 TEST_F(ListVersions, FiltersDatesExcludingBothLimits)
 {
     const QStringList lines = {
-        Line(QStringLiteral("1"), Dos(2013, 1, 1)),   Line(QStringLiteral("2"), Dos(2013, 6, 1)),
-        Line(QStringLiteral("3"), Dos(2013, 12, 31)), Line(QStringLiteral("4"), Dos(2014, 1, 1)),
-        Line(QStringLiteral("5"), QString()).section(u',', 0, 2),  // no date at all
+        Line(QStringLiteral("1"), Dos(2013, 1, 1)),
+        Line(QStringLiteral("2"), Dos(2013, 6, 1)),
+        Line(QStringLiteral("3"), Dos(2013, 12, 31)),
+        Line(QStringLiteral("4"), Dos(2014, 1, 1)),
+        Line(QStringLiteral("5"), QString()).section(u',', 0, 2), // no date at all
     };
     list.Filtr().FromDate = QStringLiteral("2013-01-01");
     list.Filtr().ToDate = QStringLiteral("2013-12-31");

@@ -27,13 +27,15 @@ QByteArray Utf16Le(const QString& s)
 QByteArray ElfWithNotes(const QByteArray& notes)
 {
     QByteArray b(64 + 56, '\0');
-    b.replace(0, 4, "\x7F" "ELF");
+    b.replace(0, 4,
+              "\x7F"
+              "ELF");
     b[4] = 2;
     b[5] = 1;
-    Put(b, 0x20, 64, 8);  // program headers
+    Put(b, 0x20, 64, 8); // program headers
     Put(b, 0x36, 56, 2);
     Put(b, 0x38, 1, 2);
-    Put(b, 64, 4, 4);  // PT_NOTE
+    Put(b, 64, 4, 4); // PT_NOTE
     Put(b, 64 + 8, uint64_t(b.size()), 8);
     Put(b, 64 + 0x20, uint64_t(notes.size()), 8);
     return b + notes;
@@ -49,9 +51,9 @@ QByteArray Note(const QByteArray& name, uint32_t type, const QByteArray& desc)
     return n + padded(name) + padded(desc);
 }
 
-const QByteArray kDesc = Utf16Le(QStringLiteral("\\FileVersion")) + QByteArray(2, '\0') + Utf16Le(QStringLiteral("1.2.3.4"))
-    + QByteArray(2, '\0') + Utf16Le(QStringLiteral("Opis")) + QByteArray(2, '\0') + Utf16Le(QStringLiteral("Moduł"))
-    + QByteArray(2, '\0');
+const QByteArray kDesc = Utf16Le(QStringLiteral("\\FileVersion")) + QByteArray(2, '\0')
+    + Utf16Le(QStringLiteral("1.2.3.4")) + QByteArray(2, '\0') + Utf16Le(QStringLiteral("Opis")) + QByteArray(2, '\0')
+    + Utf16Le(QStringLiteral("Moduł")) + QByteArray(2, '\0');
 const QByteArray kName("FzVersion", 10);
 
 TEST(VersionNote, ReadsTheFieldsOfTheNoteAmongOthers)
@@ -74,14 +76,42 @@ TEST(VersionNote, RefusesWhatIsNoVersionNote)
         {"another note only", ElfWithNotes(Note("GNU", 1, kDesc))},
         {"another type", ElfWithNotes(Note(kName, 2, kDesc))},
         {"name without its zero", ElfWithNotes(Note("FzVersion", 1, kDesc))},
-        {"32-bit", [] { QByteArray f = ElfWithNotes(Note(kName, 1, kDesc)); f[4] = 1; return f; }()},
-        {"big-endian", [] { QByteArray f = ElfWithNotes(Note(kName, 1, kDesc)); f[5] = 2; return f; }()},
+        {"32-bit",
+         [] {
+             QByteArray f = ElfWithNotes(Note(kName, 1, kDesc));
+             f[4] = 1;
+             return f;
+         }()},
+        {"big-endian",
+         [] {
+             QByteArray f = ElfWithNotes(Note(kName, 1, kDesc));
+             f[5] = 2;
+             return f;
+         }()},
         {"note size past the end",
-         [] { QByteArray f = ElfWithNotes(Note(kName, 1, kDesc)); Put(f, 64 + 0x20, 1u << 30, 8); return f; }()},
+         [] {
+             QByteArray f = ElfWithNotes(Note(kName, 1, kDesc));
+             Put(f, 64 + 0x20, 1u << 30, 8);
+             return f;
+         }()},
         {"segment past the end",
-         [] { QByteArray f = ElfWithNotes(Note(kName, 1, kDesc)); Put(f, 64 + 8, ~uint64_t(0) - 4, 8); return f; }()},
-        {"huge description", [] { QByteArray f = ElfWithNotes(Note(kName, 1, kDesc)); Put(f, 120 + 4, 0xFFFFFFF0u, 4); return f; }()},
-        {"many headers", [] { QByteArray f = ElfWithNotes(Note(kName, 1, kDesc)); Put(f, 0x38, 0xFFFF, 2); return f; }()},
+         [] {
+             QByteArray f = ElfWithNotes(Note(kName, 1, kDesc));
+             Put(f, 64 + 8, ~uint64_t(0) - 4, 8);
+             return f;
+         }()},
+        {"huge description",
+         [] {
+             QByteArray f = ElfWithNotes(Note(kName, 1, kDesc));
+             Put(f, 120 + 4, 0xFFFFFFF0u, 4);
+             return f;
+         }()},
+        {"many headers",
+         [] {
+             QByteArray f = ElfWithNotes(Note(kName, 1, kDesc));
+             Put(f, 0x38, 0xFFFF, 2);
+             return f;
+         }()},
     };
     for (const auto& c : cases) {
         Fields fields{{"old", "value"}};

@@ -88,7 +88,7 @@ TEST(SimpleXMLParser, WrappingAfterADeclarationFailsToParse)
 {
     auto parser = MakeParser(true, false);
     const QString xml = "<?xml version=\"1.0\"?><x>" + QString(200, u' ') + "</x>";
-    EXPECT_FALSE(ParseErrorOf(parser.Get(), xml).startsWith(u'<'));  // a parse error, nothing else
+    EXPECT_FALSE(ParseErrorOf(parser.Get(), xml).startsWith(u'<')); // a parse error, nothing else
 }
 
 TEST(SimpleXMLParser, MissingRootWithBothFlagsOffRaises)
@@ -177,8 +177,8 @@ TEST(SimpleXMLParser, DeclaredEncodingIsIgnoredForTextInMemory)
 {
     const QString polish = QStringLiteral("Zażółć gęślą jaźń");
     for (const char* encoding : {"UNICODE", "windows-1250", "UTF-16", "no-such-encoding"}) {
-        const QString xml =
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><root><a t=\"%2\">%2</a></root>").arg(encoding, polish);
+        const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><root><a t=\"%2\">%2</a></root>")
+                                .arg(encoding, polish);
         auto parser = MakeParser(true, false, xml);
         auto a = FirstElement(parser->GetNode().Get());
         ASSERT_TRUE(a) << encoding;
@@ -222,7 +222,7 @@ TEST(SimpleXMLParser, ExternalEntitiesAreNeitherLoadedNorExpanded)
         EXPECT_TRUE(stored.contains("<a>&e;</a>") || stored.contains("<a/>")) << stored.toStdString();
         auto a = parser->FindNode(parser->GetNode().Get(), "a", true);
         ASSERT_TRUE(a);
-        EXPECT_EQ(a->GetValue(), "");  // an entity reference is not text
+        EXPECT_EQ(a->GetValue(), ""); // an entity reference is not text
         EXPECT_EQ(a->AttributeValue("d"), "");
     }
     // A reference to an internal entity in an attribute is kept as written, and written
@@ -242,7 +242,8 @@ TEST(SimpleXMLParser, EntityBombIsRefusedQuickly)
     }
     dtd += "]>";
     auto parser = MakeParser(false, true);
-    for (const QString& body : {QStringLiteral("<root><a>&lol9;</a></root>"), QStringLiteral("<root><a t=\"&lol9;\"/></root>")}) {
+    for (const QString& body :
+         {QStringLiteral("<root><a>&lol9;</a></root>"), QStringLiteral("<root><a t=\"&lol9;\"/></root>")}) {
         QElapsedTimer timer;
         timer.start();
         const QString message = ParseErrorOf(parser.Get(), dtd + body);
@@ -297,8 +298,8 @@ TEST(SimpleXMLParser, MultiByteCharactersAtEveryOffsetOfTheReadingBoundaries)
         for (const auto& context : contexts)
             for (int pad = 3980; pad < 4010; ++pad) {
                 const QString body = QString(pad, u'x') + ch + QString(4, ch[0].isHighSurrogate() ? u'y' : ch[0]);
-                const QString xml = "<root>" + QString::fromLatin1(context.open) + body + QString::fromLatin1(context.close)
-                                    + "</root>";
+                const QString xml = "<root>" + QString::fromLatin1(context.open) + body
+                    + QString::fromLatin1(context.close) + "</root>";
                 auto parser = MakeParser(true, false);
                 ASSERT_EQ(ParseErrorOf(parser.Get(), xml), "<no exception>") << context.open << " " << pad;
                 EXPECT_EQ(parser->GetXML(), xml + "\r\n");
@@ -335,8 +336,8 @@ TEST(SimpleXMLParser, ElementTextLosesOnePairOfEnclosingQuotes)
         const char* text;
         const char* value;
     } cases[] = {
-        {"\"abc\"", "abc"}, {"\"\"", ""},       {"\"", ""},         {"\"a", "\"a"},
-        {"a\"", "a\""},     {"\"\"x\"\"", "\"x\""}, {" \"a\" ", " \"a\" "}, {"plain", "plain"},
+        {"\"abc\"", "abc"},     {"\"\"", ""},           {"\"", ""},         {"\"a", "\"a"}, {"a\"", "a\""},
+        {"\"\"x\"\"", "\"x\""}, {" \"a\" ", " \"a\" "}, {"plain", "plain"},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text).toHtmlEscaped();
@@ -412,24 +413,25 @@ TEST(SimpleXMLParser, AttributeCursorAndLookup)
 {
     auto parser = MakeParser(true, false, "<a one=\"1\" two=\"&quot;2&quot;\" three=\"a&amp;b\"/>");
     auto a = FirstElement(parser->GetNode().Get());
-    EXPECT_FALSE(a->GetAttribute());  // before the first
+    EXPECT_FALSE(a->GetAttribute()); // before the first
     QStringList seen;
     while (a->NextAttribute()) {
         auto attribute = a->GetAttribute();
         seen << attribute->GetName() + "=" + attribute->GetValue();
     }
     EXPECT_EQ(seen, (QStringList{"one=1", "two=\"2\"", "three=a&b"}));
-    EXPECT_FALSE(a->GetAttribute());  // past the last
+    EXPECT_FALSE(a->GetAttribute()); // past the last
     EXPECT_FALSE(a->NextAttribute());
 
     EXPECT_EQ(a->AttributeByName("two")->GetValue(), "\"2\"");
-    EXPECT_FALSE(a->AttributeByName("TWO"));  // attribute names are exact
+    EXPECT_FALSE(a->AttributeByName("TWO")); // attribute names are exact
     EXPECT_EQ(a->AttributeValue("missing"), "");
 }
 
 TEST(SimpleXMLParser, NamespaceDeclarationsAreAttributes)
 {
-    auto parser = MakeParser(true, false, "<q:a xmlns:q=\"urn:q\" xmlns=\"urn:d\" q:x=\"1\" y=\"2\"><b xmlns=\"\"/></q:a>");
+    auto parser =
+        MakeParser(true, false, "<q:a xmlns:q=\"urn:q\" xmlns=\"urn:d\" q:x=\"1\" y=\"2\"><b xmlns=\"\"/></q:a>");
     auto a = FirstElement(parser->GetNode().Get());
     QStringList seen;
     while (a->NextAttribute())
@@ -454,11 +456,11 @@ TEST(SimpleXMLParser, FindNodeIgnoresCaseAndSkipsTheParent)
     for (bool ignoreCase : {true, false}) {
         auto found = parser->FindNode(doc.Get(), "DEEP", ignoreCase);
         ASSERT_TRUE(found);
-        EXPECT_EQ(found->AttributeValue("n"), "1");  // depth first
+        EXPECT_EQ(found->AttributeValue("n"), "1"); // depth first
         EXPECT_EQ(found->GetFullName(), "/root/x/y/Deep");
     }
     auto root = FirstElement(doc.Get());
-    EXPECT_FALSE(parser->FindNode(FirstElement(root.Get()).Get(), "x", true));  // the parent is not compared
+    EXPECT_FALSE(parser->FindNode(FirstElement(root.Get()).Get(), "x", true)); // the parent is not compared
     EXPECT_FALSE(parser->FindNode(nullptr, "root", true));
     EXPECT_FALSE(parser->FindNode(doc.Get(), "nothing", true));
 }
@@ -474,11 +476,11 @@ TEST(SimpleXMLParser, SameTextAgainKeepsTheDocumentWithFreshCursors)
 
     auto root = parser->GetNode();
     EXPECT_EQ(ChildNames(root.Get()), (QStringList{"a", "b"}));
-    EXPECT_FALSE(root->NextChildNode());  // exhausted
+    EXPECT_FALSE(root->NextChildNode()); // exhausted
 
     parser->SetXML(stored);
-    EXPECT_EQ(parser->GetNode().Get(), root.Get());  // same document, same wrapper
-    EXPECT_TRUE(root->NextChildNode());              // walked afresh
+    EXPECT_EQ(parser->GetNode().Get(), root.Get()); // same document, same wrapper
+    EXPECT_TRUE(root->NextChildNode()); // walked afresh
     EXPECT_EQ(root->GetChildNode()->GetName(), "a");
 
     // Any other text is parsed again; wrappers handed out earlier stay usable.
@@ -506,7 +508,7 @@ TEST(SimpleXMLParser, LinesLoadAsTheirJoinedText)
     const QStringList cases[] = {
         {"<a x=\"1\">", "  <b>\"Zażółć\"</b>", "</a>"},
         {"<root>", "<a/>", "</root>"},
-        {"<!--" + longLine + "-->", "<root><a/></root>"},  // "<root>" past the 200th character
+        {"<!--" + longLine + "-->", "<root><a/></root>"}, // "<root>" past the 200th character
         {"<a>", "<b>" + nul + "</b>", "</a>"},
         {"<a>", "<b>", "</a>"},
         {"<a/>", "<b/>"},
@@ -540,10 +542,10 @@ TEST(SimpleXMLParser, BuildsADocumentAndWritesIt)
     EXPECT_EQ(doc->GetName(), "#document");
     auto form = doc->AddChildNode("FORM");
     ASSERT_TRUE(form);
-    EXPECT_EQ(doc->GetChildNode().Get(), form.Get());  // the new child is the kept one
+    EXPECT_EQ(doc->GetChildNode().Get(), form.Get()); // the new child is the kept one
     EXPECT_TRUE(form->AddAttribute("SYMBOL", "PIT-37 \"ż\""));
     EXPECT_TRUE(form->AddAttribute("EDEKLARACJE", -1));
-    EXPECT_TRUE(form->AddAttribute("SYMBOL", "PIT-37"));  // replaces
+    EXPECT_TRUE(form->AddAttribute("SYMBOL", "PIT-37")); // replaces
     auto field = form->AddChildNode("FIELD");
     field->AddAttribute("NOTE", "a<b>&\"c\"\r\n\td");
     field->AddChildNode("VALUE", "1 234,50 zł & <x>");
@@ -557,7 +559,7 @@ TEST(SimpleXMLParser, BuildsADocumentAndWritesIt)
 
     // What was written reads back the same.
     auto reread = MakeParser(true, true, xml);
-    auto readForm = FirstElement(FirstElement(reread->GetNode().Get()).Get());  // document, root, FORM
+    auto readForm = FirstElement(FirstElement(reread->GetNode().Get()).Get()); // document, root, FORM
     auto readField = FirstElement(readForm.Get());
     EXPECT_EQ(readField->AttributeValue("NOTE"), "a<b>&\"c\"\r\n\td");
     EXPECT_EQ(FirstElement(readField.Get())->GetValue(), "1 234,50 zł & <x>");
@@ -567,13 +569,13 @@ TEST(SimpleXMLParser, AddingAChildToATextElementRemovesTheText)
 {
     auto parser = MakeParser(true, false, "<a>old text</a>");
     auto a = FirstElement(parser->GetNode().Get());
-    auto text = a->GetChildNode();  // a wrapper over the text node itself
+    auto text = a->GetChildNode(); // a wrapper over the text node itself
     ASSERT_EQ(text->GetName(), "#text");
     auto b = a->AddChildNode("b", "new");
     EXPECT_EQ(a->GetXML(), "<a><b>new</b></a>");
     EXPECT_EQ(a->GetValue(), "");
     EXPECT_EQ(b->GetValue(), "new");
-    EXPECT_EQ(text->GetName(), "#text");  // the removed node's wrapper stays valid
+    EXPECT_EQ(text->GetName(), "#text"); // the removed node's wrapper stays valid
     EXPECT_EQ(text->GetFullName(), "");
 }
 
@@ -583,7 +585,7 @@ TEST(SimpleXMLParser, RefusesEmptyAndInvalidNames)
     auto doc = parser->GetNode();
     auto a = doc->AddChildNode("a");
     EXPECT_FALSE(a->AddChildNode(""));
-    EXPECT_FALSE(a->GetChildNode());  // the empty result is the kept child
+    EXPECT_FALSE(a->GetChildNode()); // the empty result is the kept child
     EXPECT_FALSE(a->AddAttribute("", "x"));
     EXPECT_THROW(a->AddChildNode("a b"), platform::Exception);
     EXPECT_THROW(a->AddAttribute("x=\"1\" y", "1"), platform::Exception);

@@ -72,17 +72,16 @@ TEST(ValueHoldersTest, StringAndAnsiStringKeepTheText)
 
 TEST(ValueHoldersTest, IntegerReadsDecimalAndHexForms)
 {
-    struct Case { const char* text; bool ok; int32_t value; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
     const Case cases[] = {
-        {"#1F", true, 31},
-        {"#1G", false, 1},     // the bad digit is skipped, the result fails
-        {"42", true, 42},
-        {"-7", true, -7},
-        {"$FF", true, 255},
-        {"0x10", true, 16},
-        {"#FFFFFFFF", true, -1},
-        {"#", true, 0},
-        {"4x", false, 99},     // failure keeps the previous value
+        {"#1F", true, 31},       {"#1G", false, 1}, // the bad digit is skipped, the result fails
+        {"42", true, 42},        {"-7", true, -7},  {"$FF", true, 255}, {"0x10", true, 16},
+        {"#FFFFFFFF", true, -1}, {"#", true, 0},    {"4x", false, 99}, // failure keeps the previous value
     };
     for (const Case& c : cases) {
         auto h = Make<TTarn2LIBInteger>();
@@ -95,7 +94,11 @@ TEST(ValueHoldersTest, IntegerReadsDecimalAndHexForms)
 TEST(ValueHoldersTest, DoubleSkipsOnlyAMarkerCharacter)
 {
     // The first character is skipped only when it cannot belong to the number.
-    struct Case { const char* text; std::optional<double> value; };
+    struct Case
+    {
+        const char* text;
+        std::optional<double> value;
+    };
     const Case cases[] = {
         {"2.5", 2.5},
         {"x2.5", 2.5},
@@ -121,13 +124,14 @@ TEST(ValueHoldersTest, DateTimeReadsIsoDateAndTime)
 {
     const platform::TDateTime day = platform::EncodeDate(2024, 3, 5);
     const platform::TDateTime at1430 = day + platform::EncodeTime(14, 30, 0, 0);
-    struct Case { const char* text; std::optional<platform::TDateTime> value; };
+    struct Case
+    {
+        const char* text;
+        std::optional<platform::TDateTime> value;
+    };
     const Case cases[] = {
-        {"x2024-03-05 14:30", at1430},
-        {"2024-03-05 14:30", at1430},
-        {"2024-03-05", day},
-        {"x2024-02-30", std::nullopt},
-        {"05.03.2024", std::nullopt},
+        {"x2024-03-05 14:30", at1430}, {"2024-03-05 14:30", at1430}, {"2024-03-05", day},
+        {"x2024-02-30", std::nullopt}, {"05.03.2024", std::nullopt},
     };
     for (const Case& c : cases) {
         auto h = Make<TTarn2LIBTDateTime>();
@@ -158,17 +162,18 @@ TEST(ValueHoldersTest, BooleanIsTrueOnlyForItsThreeSpellings)
 
 TEST(ValueHoldersTest, PointReadsTwoCoordinates)
 {
-    struct Case { const char* text; bool ok; TPoint value; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        TPoint value;
+    };
     const Case cases[] = {
-        {"1,2", true, {1, 2}},
-        {"1 2", true, {1, 2}},
-        {"#A, 5", true, {10, 5}},
-        {"5", true, {5, 0}},       // Y is reset first
-        {"1,2,3", false, {1, 2}},  // a third item is read but not stored
-        {"1,2,x", false, {1, 2}},
-        {"1,x", false, {1, 0}},    // earlier coordinates stay set
-        {"x", false, {9, 0}},
-        {"1,,2", false, {1, 0}},   // an empty item does not parse
+        {"1,2", true, {1, 2}},    {"1 2", true, {1, 2}},
+        {"#A, 5", true, {10, 5}}, {"5", true, {5, 0}}, // Y is reset first
+        {"1,2,3", false, {1, 2}}, // a third item is read but not stored
+        {"1,2,x", false, {1, 2}}, {"1,x", false, {1, 0}}, // earlier coordinates stay set
+        {"x", false, {9, 0}},     {"1,,2", false, {1, 0}}, // an empty item does not parse
     };
     for (const Case& c : cases) {
         auto h = Make<TTarn2LIBPoint>();
@@ -196,7 +201,12 @@ TPoints ItemsOf(ITarn2LIBPointDynArray& a)
 
 TEST(ValueHoldersTest, IntegerArrayReadsCommaTextAndStopsAtABadItem)
 {
-    struct Case { const char* text; bool ok; std::vector<int32_t> items; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        std::vector<int32_t> items;
+    };
     const Case cases[] = {
         {"1, 2 ,#10", true, {1, 2, 16}},
         {"-1 $10 4294967297", true, {-1, 16, 1}}, // 64-bit reading keeps the low 32 bits
@@ -215,7 +225,12 @@ TEST(ValueHoldersTest, IntegerArrayReadsCommaTextAndStopsAtABadItem)
 
 TEST(ValueHoldersTest, PointArrayPairsTheItems)
 {
-    struct Case { const char* text; bool ok; TPoints items; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        TPoints items;
+    };
     const Case cases[] = {
         {"1,2,3", true, {{1, 2}, {3, 0}}},
         {"#A, 5", true, {{10, 5}}},

@@ -8,10 +8,10 @@
 
 using core::ITarn2LIBInterfacedObjectForStructureXML;
 using core::ITarn2LIBSimpleXMLParser;
+using core::TTarn2LIBInterfacedObjectForStructureXML;
 using core::TTarn2LibXMLLoader;
 using core::TTarn2LibXMLStructure;
 using core::TTarn2LibXMLStructureNode;
-using core::TTarn2LIBInterfacedObjectForStructureXML;
 using platform::IntfPtr;
 
 namespace {
@@ -26,8 +26,7 @@ int gNextId = 0;
 class TRecorder : public TTarn2LIBInterfacedObjectForStructureXML
 {
 public:
-    TRecorder()
-        : id(++gNextId)
+    TRecorder() : id(++gNextId)
     {
         ++gLive;
         Log("new");
@@ -93,7 +92,7 @@ protected:
         gNextId = 0;
         auto* fdef = schema.RegisterNode(core::CreateStructureXML<TRecorder>, {"FORMULDEFINITION", "FDEF"}, 1, 1);
         fdef->AddXMLAttribute({"S", "SYMBOL"}, {256}, 1, 1);
-        fdef->AddXMLAttribute({"V", "VERSION"}, {256}, 0, 1);  // refused by the class
+        fdef->AddXMLAttribute({"V", "VERSION"}, {256}, 0, 1); // refused by the class
         fdef->AddXMLStructureNode(core::CreateStructureXML<core::TTarn2LIBString>, {"DECIMALCHAR", "DC"}, 1, 1);
         auto* a = fdef->AddXMLStructureNode(core::CreateStructureXML<TRecorder>, {"A"}, 0, 0);
         a->AddXMLStructureNode(core::CreateStructureXML<TRecorder>, {"B"}, 0, 0);
@@ -212,18 +211,19 @@ TEST_F(XMLStructureLoader, HandsOverAttributesValueAndCompletedChildrenInOrder)
 {
     auto result = Load("<FDEF ID=\"7\" S=\"x\">\"v\"<A><B/></A><C/></FDEF>");
     // FDEF has mixed content, so no value; its text goes nowhere.
-    EXPECT_EQ(gEvents, (QStringList{"1 new", "1 attr ID=7", "1 attr S=x", "2 new", "3 new", "2 add 3 B",
-                                    "1 add 2 A", "4 new", "1 add 4 C"}));
+    EXPECT_EQ(gEvents,
+              (QStringList{"1 new", "1 attr ID=7", "1 attr S=x", "2 new", "3 new", "2 add 3 B", "1 add 2 A", "4 new",
+                           "1 add 4 C"}));
     TRecorder* a = AsRecorder(AsRecorder(result)->children[0]);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Parent(), AsRecorder(result));
     EXPECT_EQ(AsRecorder(a->children[0])->Parent(), a);
 
     gEvents.clear();
-    Load("<C>\"quoted\"</C>");  // not a top element: nothing is created
+    Load("<C>\"quoted\"</C>"); // not a top element: nothing is created
     Load("<FDEF><A>\"quoted\"</A><A></A><A/></FDEF>");
     EXPECT_EQ(gEvents.filter(" value quoted").size(), 1);
-    EXPECT_EQ(gEvents.filter(" value").size(), 1);  // empty text never reaches AddValue
+    EXPECT_EQ(gEvents.filter(" value").size(), 1); // empty text never reaches AddValue
 }
 
 TEST_F(XMLStructureLoader, OffersAttributeNamedChildrenAsAttributes)
@@ -237,16 +237,18 @@ TEST_F(XMLStructureLoader, OffersAttributeNamedChildrenAsAttributes)
     EXPECT_FALSE(gEvents.filter(" add ").size());
     // V is an attribute name, but the object refuses it: it is then loaded as an element.
     EXPECT_TRUE(gEvents.contains("1 attr V=1"));
-    EXPECT_EQ(Errors(), (QStringList{"Nieznana nazwa \"/root/FDEF/V\".", "Niezdefiniowana gałąź \"V\" w elemencie \"FDEF\"."}));
+    EXPECT_EQ(Errors(),
+              (QStringList{"Nieznana nazwa \"/root/FDEF/V\".", "Niezdefiniowana gałąź \"V\" w elemencie \"FDEF\"."}));
 }
 
 TEST_F(XMLStructureLoader, ListsEachErrorOnceAndKeepsThemAcrossLoads)
 {
     Load("<FDEF><Z/><Z/><z/></FDEF>");
-    EXPECT_EQ(Errors(), (QStringList{"Nieznana nazwa \"/root/FDEF/Z\".", "Niezdefiniowana gałąź \"Z\" w elemencie \"FDEF\"."}));
+    EXPECT_EQ(Errors(),
+              (QStringList{"Nieznana nazwa \"/root/FDEF/Z\".", "Niezdefiniowana gałąź \"Z\" w elemencie \"FDEF\"."}));
     Load("<FDEF><Y/></FDEF>");
     EXPECT_EQ(loader.ErrorCount(), 4);
-    loader.AddError(QStringLiteral("NIEZNANA NAZWA \"/ROOT/FDEF/Y\"."));  // the same without regard to case
+    loader.AddError(QStringLiteral("NIEZNANA NAZWA \"/ROOT/FDEF/Y\".")); // the same without regard to case
     loader.AddError(QStringLiteral("Ąb"));
     loader.AddError(QStringLiteral("ąB"));
     EXPECT_EQ(loader.ErrorCount(), 5);
@@ -299,7 +301,8 @@ TEST_F(XMLStructureLoader, ParserAndHookErrorsPassToTheCaller)
 TEST(XMLStructureSchema, RegistersNamesPerLevel)
 {
     TTarn2LibXMLStructure schema;
-    auto* fdef = schema.RegisterNode(core::CreateStructureXML<core::TTarn2LIBString>, {"FORMULDEFINITION", "FDEF"}, 1, 1);
+    auto* fdef =
+        schema.RegisterNode(core::CreateStructureXML<core::TTarn2LIBString>, {"FORMULDEFINITION", "FDEF"}, 1, 1);
     EXPECT_EQ(fdef->MainObject(), fdef);
     EXPECT_EQ(schema.FindXMLName("fdef"), fdef);
     EXPECT_EQ(schema.FindXMLName("FormulDefinition"), fdef);
@@ -310,7 +313,7 @@ TEST(XMLStructureSchema, RegistersNamesPerLevel)
     // the definition and the names before the duplicate.
     auto* nested = fdef->AddXMLStructureNode(core::CreateStructureXML<core::TTarn2LIBString>, {"FDEF"}, 0, 0);
     EXPECT_EQ(fdef->XMLStructure()->FindXMLName("FDEF"), nested);
-    EXPECT_EQ(schema.FindXMLName("NEW"), nullptr);  // looked up before it is registered
+    EXPECT_EQ(schema.FindXMLName("NEW"), nullptr); // looked up before it is registered
     EXPECT_THROW(schema.RegisterNode(core::CreateStructureXML<core::TTarn2LIBString>, {"NEW", "fdef", "LATER"}, 0, 0),
                  platform::EListError);
     EXPECT_EQ(schema.Count(), 2);
@@ -327,8 +330,8 @@ TEST(XMLStructureSchema, AttributeNamesCompareUpperCased)
     EXPECT_TRUE(node.AddXMLAttribute({"Źródło"}, {256}, 0, 1));
     EXPECT_TRUE(node.XMLAttributeExists("s"));
     EXPECT_TRUE(node.XMLAttributeExists("SYMBOL"));
-    EXPECT_TRUE(node.XMLAttributeExists("ŹRóDłO"));   // only a to z change case
-    EXPECT_FALSE(node.XMLAttributeExists("ŹRÓDŁO"));  // ó and Ó are different letters here
+    EXPECT_TRUE(node.XMLAttributeExists("ŹRóDłO")); // only a to z change case
+    EXPECT_FALSE(node.XMLAttributeExists("ŹRÓDŁO")); // ó and Ó are different letters here
     EXPECT_FALSE(node.XMLAttributeExists("SYM"));
     ASSERT_EQ(node.AttributeCount(), 2);
     EXPECT_EQ(node.Attributes(0)->VTypes(), std::vector<int32_t>{256});

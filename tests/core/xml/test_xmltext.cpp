@@ -8,7 +8,13 @@ namespace {
 
 TEST(FormatXMLTextTest, LaysOutOnePiecePerLine)
 {
-    struct Case { QString text; bool expandEmpty; bool joinLines; QString expected; };
+    struct Case
+    {
+        QString text;
+        bool expandEmpty;
+        bool joinLines;
+        QString expected;
+    };
     const Case cases[] = {
         // An element a holding b with text t, then an empty element c.
         {u"<a><b>t</b><c/></a>"_qs, false, false, u"<a>\r\n  <b>t</b>\r\n  <c/>\r\n</a>\r\n"_qs},
@@ -58,7 +64,7 @@ TEST(EscapeXMLTest, ReplacesTheFourCharactersInEitherKindOfReference)
         const char16_t* numeric;
     } rows[] = {
         {u"a&b\"c<d>e", u"a&amp;b&quot;c&lt;d&gt;e", u"a&#38;b&#34;c&#60;d&#62;e"},
-        {u"&amp;", u"&amp;amp;", u"&#38;amp;"},  // escaped once more, never taken as a reference
+        {u"&amp;", u"&amp;amp;", u"&#38;amp;"}, // escaped once more, never taken as a reference
         {u"zażółć 'x'\r\n", u"zażółć 'x'\r\n", u"zażółć 'x'\r\n"},
         {u"", u"", u""},
     };

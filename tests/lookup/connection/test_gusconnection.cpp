@@ -65,7 +65,7 @@ protected:
 class RecordingIni : public platform::TCustomIniFile
 {
 public:
-    RecordingIni() : TCustomIniFile(QString()) {}
+    RecordingIni() : TCustomIniFile(QString()) { }
     QString ReadString(const QString& s, const QString& k, const QString& d) override
     {
         return values.value(s + QLatin1Char('/') + k, d);
@@ -76,13 +76,13 @@ public:
         if (!sections.contains(s))
             sections << s;
     }
-    void ReadSection(const QString&, platform::TStringList&) override {}
+    void ReadSection(const QString&, platform::TStringList&) override { }
     using platform::TCustomIniFile::ReadSections;
-    void ReadSections(platform::TStringList&) override {}
-    void ReadSectionValues(const QString&, platform::TStringList&) override {}
-    void EraseSection(const QString&) override {}
-    void DeleteKey(const QString&, const QString&) override {}
-    void UpdateFile() override {}
+    void ReadSections(platform::TStringList&) override { }
+    void ReadSectionValues(const QString&, platform::TStringList&) override { }
+    void EraseSection(const QString&) override { }
+    void DeleteKey(const QString&, const QString&) override { }
+    void UpdateFile() override { }
 
     QMap<QString, QString> values;
     QStringList sections;
@@ -125,16 +125,12 @@ TEST_F(Connection, SingleSearchAddsTheCeidgNumbers)
     service.Answer(Reply("raport_ceidg.txt"));
     TGUS_Connection c = LoggedIn();
     const TDanePodmiotu d = c.SzukajPojedynczy(QStringLiteral(" \t"), QString(), QStringLiteral(" 1234563218\r\n"));
-    TDanePodmiotu expected{QStringLiteral("012345678"),
-                           QStringLiteral("PRZYKŁADOWA SPÓŁKA \"ALFA\" & WSPÓLNICY SP. J."),
-                           QStringLiteral("MAZOWIECKIE"),
-                           QStringLiteral("m. st. Warszawa"),
-                           QStringLiteral("Śródmieście"),
-                           QStringLiteral("Warszawa"),
-                           QStringLiteral("00-950"),
-                           QStringLiteral("ul. Testowa 5 12"),
-                           QStringLiteral("F"),
-                           QStringLiteral("1")};
+    TDanePodmiotu expected{
+        QStringLiteral("012345678"),   QStringLiteral("PRZYKŁADOWA SPÓŁKA \"ALFA\" & WSPÓLNICY SP. J."),
+        QStringLiteral("MAZOWIECKIE"), QStringLiteral("m. st. Warszawa"),
+        QStringLiteral("Śródmieście"), QStringLiteral("Warszawa"),
+        QStringLiteral("00-950"),      QStringLiteral("ul. Testowa 5 12"),
+        QStringLiteral("F"),           QStringLiteral("1")};
     EXPECT_EQ(d, expected);
 
     const auto& r = service.Requests();
@@ -142,9 +138,10 @@ TEST_F(Connection, SingleSearchAddsTheCeidgNumbers)
     // Searched trimmed, with the session.
     EXPECT_EQ(r[0].body, EnvelopeDaneSzukaj({}, {}, QStringLiteral("1234563218"), {}, {}, {}, {}).toUtf8());
     EXPECT_EQ(r[0].Header("sid"), QList<QByteArray>{kSession.toUtf8()});
-    EXPECT_EQ(r[1].body, EnvelopeDanePobierzPelnyRaport(QStringLiteral("01234567800000"),
-                                                        QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"))
-                             .toUtf8());
+    EXPECT_EQ(r[1].body,
+              EnvelopeDanePobierzPelnyRaport(QStringLiteral("01234567800000"),
+                                             QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"))
+                  .toUtf8());
 }
 
 TEST_F(Connection, SingleSearchFallsBackThroughTheActivityReports)
@@ -156,15 +153,20 @@ TEST_F(Connection, SingleSearchFallsBackThroughTheActivityReports)
         QString ulica;
         QStringList asked;
     } cases[] = {
-        {"farming", {"raport_empty.txt", "raport_rolnicza.txt"}, QStringLiteral("ul. Testowa 7 "),
+        {"farming",
+         {"raport_empty.txt", "raport_rolnicza.txt"},
+         QStringLiteral("ul. Testowa 7 "),
          {QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"),
           QStringLiteral("PublDaneRaportDzialalnoscFizycznejRolnicza")}},
-        {"other", {"raport_empty.txt", "raport_empty.txt", "raport_pozostala.txt"},
+        {"other",
+         {"raport_empty.txt", "raport_empty.txt", "raport_pozostala.txt"},
          QStringLiteral("ul. Testowa 9 3"),
          {QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"),
           QStringLiteral("PublDaneRaportDzialalnoscFizycznejRolnicza"),
           QStringLiteral("PublDaneRaportDzialalnoscFizycznejPozostala")}},
-        {"none", {"raport_empty.txt", "fault.txt", "raport_empty.txt"}, QStringLiteral("ul. Testowa"),
+        {"none",
+         {"raport_empty.txt", "fault.txt", "raport_empty.txt"},
+         QStringLiteral("ul. Testowa"),
          {QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"),
           QStringLiteral("PublDaneRaportDzialalnoscFizycznejRolnicza"),
           QStringLiteral("PublDaneRaportDzialalnoscFizycznejPozostala")}},
@@ -268,9 +270,9 @@ TEST_F(Connection, GetValueSendsTheEnumeratorName)
     service.Answer(Reply("getvalue.txt"));
     TGUS_Connection c = LoggedIn();
     const std::pair<GUSValueType, const char*> table[] = {
-        {GUSValueType::StanDanych, "StanDanych"},       {GUSValueType::KomunikatKod, "KomunikatKod"},
+        {GUSValueType::StanDanych, "StanDanych"},         {GUSValueType::KomunikatKod, "KomunikatKod"},
         {GUSValueType::KomunikatTresc, "KomunikatTresc"}, {GUSValueType::StatusSesji, "StatusSesji"},
-        {GUSValueType::StatusUslugi, "StatusUslugi"},   {GUSValueType::KomunikatUslugi, "KomunikatUslugi"},
+        {GUSValueType::StatusUslugi, "StatusUslugi"},     {GUSValueType::KomunikatUslugi, "KomunikatUslugi"},
     };
     for (const auto& [value, name] : table) {
         FZ_ROW(name);
@@ -342,8 +344,7 @@ TEST_F(Connection, RecordsGoToNumberedSections)
 namespace {
 
 class ConnectionOverHttps : public LoopbackTest
-{
-};
+{ };
 
 // Answers by the envelope's action; searches and reports need the session header.
 CannedReply AnswerLikeTheService(const RecordedRequest& r, const QByteArray& loginReply)
@@ -351,7 +352,8 @@ CannedReply AnswerLikeTheService(const RecordedRequest& r, const QByteArray& log
     const QString body = QString::fromUtf8(r.body);
     const QByteArray type = "multipart/related; type=\"application/xop+xml\"";
     const auto has = [&](const char* op) {
-        return body.contains(QStringLiteral("/IUslugaBIRzewnPubl/") + QLatin1String(op) + QStringLiteral("</wsa:Action>"));
+        return body.contains(QStringLiteral("/IUslugaBIRzewnPubl/") + QLatin1String(op)
+                             + QStringLiteral("</wsa:Action>"));
     };
     if (has("Zaloguj"))
         return {200, type, loginReply};
@@ -395,8 +397,9 @@ TEST_F(ConnectionOverHttps, LooksAnEntityUp)
 
 TEST_F(ConnectionOverHttps, AWrongKeyStopsAtTheLogIn)
 {
-    HttpsTestServer server(Pki().Issue("registry.test"),
-                           [](const RecordedRequest& r) { return AnswerLikeTheService(r, Reply("zaloguj_empty.txt")); });
+    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest& r) {
+        return AnswerLikeTheService(r, Reply("zaloguj_empty.txt"));
+    });
     UseServer(server);
     TGUS_Connection c(QStringLiteral("ffffffffffffffffffff"));
     EXPECT_EQ(MessageOf<EGUSError>([&] { c.Zaloguj(); }), QStringLiteral("Błąd rozpoczęcia sesji GUS"));

@@ -63,7 +63,8 @@ TEST(SearchRecords, ReadsEveryRecordAsItStands)
 
 TEST(SearchRecords, EditsTheCollection)
 {
-    const auto doc = LoadXMLDocument(QStringLiteral("<root><dane><Regon>1</Regon></dane><x/><dane><Regon>2</Regon></dane></root>"));
+    const auto doc =
+        LoadXMLDocument(QStringLiteral("<root><dane><Regon>1</Regon></dane><x/><dane><Regon>2</Regon></dane></root>"));
     const auto root = BindSzukajRoot(doc.Get());
     EXPECT_EQ(root->Count(), 2); // only "dane" children count
     const auto added = root->Add();
@@ -113,8 +114,9 @@ TEST(ReportRecords, WritingCreatesMissingElements)
     dane->Set_fiz_adSiedzNumerLokalu(QStringLiteral("4a"));
     dane->Set_fiz_nazwa(QStringLiteral("X"));
     dane->Set_fiz_nazwa(QStringLiteral("Y"));
-    EXPECT_EQ(doc->XML(), QStringLiteral("<root><dane><fiz_adSiedzNumerLokalu>4a</fiz_adSiedzNumerLokalu>"
-                                         "<fiz_nazwa>Y</fiz_nazwa></dane></root>"));
+    EXPECT_EQ(doc->XML(),
+              QStringLiteral("<root><dane><fiz_adSiedzNumerLokalu>4a</fiz_adSiedzNumerLokalu>"
+                             "<fiz_nazwa>Y</fiz_nazwa></dane></root>"));
 }
 
 TEST(ReportRecords, AnswerTheirOwnInterfaceIdentifiers)

@@ -20,7 +20,10 @@ protected:
         LookupTest::SetUp();
         UseFake(service);
     }
-    void Answer(const char* fixture) { service.Answer(ReadFixture(QStringLiteral("replies/") + QLatin1String(fixture))); }
+    void Answer(const char* fixture)
+    {
+        service.Answer(ReadFixture(QStringLiteral("replies/") + QLatin1String(fixture)));
+    }
     const PostedRequest& Last() const { return service.Requests().last(); }
 
     FakeService service;
@@ -95,7 +98,8 @@ TEST_F(CallWrappers, ReplyWithoutResultIsEmptyExceptForLogOut)
         EXPECT_EQ(CallDaneSzukaj(QStringLiteral("1"), {}, {}, QStringLiteral("s")), QString());
         EXPECT_EQ(CallDaneSzukajWiele(QStringLiteral("1"), {}, {}, {}, QStringLiteral("s")), QString());
         EXPECT_EQ(CallDanePobierzPelnyRaport(QStringLiteral("r"), QStringLiteral("1"), QStringLiteral("s")), QString());
-        EXPECT_EQ(MessageOf<EGUSError>([] { CallWyloguj(QStringLiteral("s")); }), QStringLiteral("Błąd zakończenia sesji GUS"));
+        EXPECT_EQ(MessageOf<EGUSError>([] { CallWyloguj(QStringLiteral("s")); }),
+                  QStringLiteral("Błąd zakończenia sesji GUS"));
     }
     service = FakeService();
     Answer("szukaj_empty.txt");
@@ -120,8 +124,7 @@ TEST_F(CallWrappers, SearchReturnsTheDocument)
     // Escaped twice in the reply, once in the document.
     EXPECT_TRUE(doc.contains(QStringLiteral("SPÓŁKA \"ALFA\" &amp; WSPÓLNICY")));
     EXPECT_EQ(Last().Header("sid"), QList<QByteArray>{"sess"});
-    EXPECT_EQ(Last().body,
-              EnvelopeDaneSzukaj(QStringLiteral("012345678"), {}, {}, {}, {}, {}, {}).toUtf8());
+    EXPECT_EQ(Last().body, EnvelopeDaneSzukaj(QStringLiteral("012345678"), {}, {}, {}, {}, {}, {}).toUtf8());
 }
 
 TEST_F(CallWrappers, ListSearchDropsLineBreaks)
@@ -132,9 +135,10 @@ TEST_F(CallWrappers, ListSearchDropsLineBreaks)
     EXPECT_TRUE(doc.startsWith(QStringLiteral("<root>  <dane>    <Regon>012345678</Regon>")));
     EXPECT_FALSE(doc.contains(QLatin1Char('\r')));
     EXPECT_FALSE(doc.contains(QLatin1Char('\n')));
-    EXPECT_EQ(Last().body, EnvelopeDaneSzukaj({}, {}, {}, QStringLiteral("012345678,111222333"), {}, {},
-                                              QStringLiteral("1234563218"))
-                               .toUtf8());
+    EXPECT_EQ(
+        Last().body,
+        EnvelopeDaneSzukaj({}, {}, {}, QStringLiteral("012345678,111222333"), {}, {}, QStringLiteral("1234563218"))
+            .toUtf8());
 }
 
 TEST_F(CallWrappers, ReportAsksForTheFourteenCharacterRegon)
@@ -143,17 +147,20 @@ TEST_F(CallWrappers, ReportAsksForTheFourteenCharacterRegon)
     const QString doc = CallDanePobierzPelnyRaport(QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"),
                                                    QStringLiteral("012345678"), QStringLiteral("sess"));
     EXPECT_TRUE(doc.contains(QStringLiteral("<fiz_adSiedzNumerLokalu>12</fiz_adSiedzNumerLokalu>\r\n")));
-    EXPECT_EQ(Last().body, EnvelopeDanePobierzPelnyRaport(QStringLiteral("01234567800000"),
-                                                          QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"))
-                               .toUtf8());
+    EXPECT_EQ(Last().body,
+              EnvelopeDanePobierzPelnyRaport(QStringLiteral("01234567800000"),
+                                             QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"))
+                  .toUtf8());
 }
 
 TEST_F(CallWrappers, ErrorsPassThrough)
 {
     service.Fail(QStringLiteral("Connection refused"));
-    EXPECT_EQ(MessageOf<EGUSError>([] { CallZaloguj(QStringLiteral("k")); }), QStringLiteral("Wystapił błąd: Connection refused"));
-    EXPECT_EQ(MessageOf<EGUSError>([] { CallDaneSzukaj(QStringLiteral(" "), QString(), QString(), QStringLiteral("s")); }),
-              QStringLiteral("Nie podano parametrów wyszukiwania!"));
+    EXPECT_EQ(MessageOf<EGUSError>([] { CallZaloguj(QStringLiteral("k")); }),
+              QStringLiteral("Wystapił błąd: Connection refused"));
+    EXPECT_EQ(
+        MessageOf<EGUSError>([] { CallDaneSzukaj(QStringLiteral(" "), QString(), QString(), QStringLiteral("s")); }),
+        QStringLiteral("Nie podano parametrów wyszukiwania!"));
     // The refused search sent nothing.
     EXPECT_EQ(service.Requests().size(), 1);
 }

@@ -12,8 +12,7 @@ using testsupport::MessageOf;
 namespace {
 
 class Envelopes : public lookuptest::LookupTest
-{
-};
+{ };
 
 QString Golden(const char* name)
 {
@@ -38,8 +37,7 @@ TEST_F(Envelopes, MatchGoldenTexts)
     EXPECT_EQ(EnvelopeZaloguj(QStringLiteral("0a1b2c3d4e5f60718293")), Golden("zaloguj.xml"));
     EXPECT_EQ(EnvelopeWyloguj(QStringLiteral("s3ss10n1d3nt1f13r0ab")), Golden("wyloguj.xml"));
     EXPECT_EQ(EnvelopeGetValue(QStringLiteral("StatusSesji")), Golden("getvalue.xml"));
-    EXPECT_EQ(EnvelopeDanePobierzPelnyRaport(QStringLiteral("00033150100000"),
-                                             QStringLiteral("PublDaneRaportPrawna")),
+    EXPECT_EQ(EnvelopeDanePobierzPelnyRaport(QStringLiteral("00033150100000"), QStringLiteral("PublDaneRaportPrawna")),
               Golden("raport.xml"));
     // Arguments in the builder's order; lines in the fixed order of the search.
     EXPECT_EQ(EnvelopeDaneSzukaj(QStringLiteral("000331501"), QStringLiteral("0000012345"),
@@ -73,10 +71,14 @@ TEST_F(Envelopes, SearchWritesOneLinePerGivenArgumentInFixedOrder)
         QStringList expected;
     } cases[] = {
         {{}, {}, n, {QStringLiteral("<dat:Nip>1234563218</dat:Nip>")}},
-        {r, k, {},
+        {r,
+         k,
+         {},
          {QStringLiteral("<dat:Krs>0000012345</dat:Krs>"), QStringLiteral("<dat:Regon>000331501</dat:Regon>")}},
         // A blank argument is not empty: it is written as given.
-        {QStringLiteral(" "), {}, n,
+        {QStringLiteral(" "),
+         {},
+         n,
          {QStringLiteral("<dat:Nip>1234563218</dat:Nip>"), QStringLiteral("<dat:Regon> </dat:Regon>")}},
     };
     for (const Case& c : cases) {
@@ -90,18 +92,20 @@ TEST_F(Envelopes, SearchWritesOneLinePerGivenArgumentInFixedOrder)
 TEST_F(Envelopes, SearchWithoutArgumentsIsRefused)
 {
     for (const QString& blank : {QString(), QStringLiteral("  "), QStringLiteral("\t\r\n")}) {
-        EXPECT_EQ(MessageOf<EGUSError>([&] { EnvelopeDaneSzukaj(blank, blank, blank, blank, blank, blank, blank); }), QStringLiteral("Nie podano parametrów wyszukiwania!"));
+        EXPECT_EQ(MessageOf<EGUSError>([&] { EnvelopeDaneSzukaj(blank, blank, blank, blank, blank, blank, blank); }),
+                  QStringLiteral("Nie podano parametrów wyszukiwania!"));
     }
 }
 
 TEST_F(Envelopes, ActionsAndNamespacesPerOperation)
 {
-    EXPECT_TRUE(EnvelopeGetValue(QStringLiteral("x")).contains(
-        QStringLiteral("<wsa:Action>http://CIS/BIR/2014/07/IUslugaBIR/GetValue</wsa:Action>")));
+    EXPECT_TRUE(EnvelopeGetValue(QStringLiteral("x"))
+                    .contains(QStringLiteral("<wsa:Action>http://CIS/BIR/2014/07/IUslugaBIR/GetValue</wsa:Action>")));
     EXPECT_TRUE(EnvelopeGetValue(QStringLiteral("x")).contains(QStringLiteral("xmlns:ns=\"http://CIS/BIR/2014/07\">")));
     EXPECT_FALSE(EnvelopeZaloguj(QStringLiteral("x")).contains(QStringLiteral("xmlns:dat")));
     EXPECT_TRUE(EnvelopeDaneSzukaj(QStringLiteral("1"), {}, {}, {}, {}, {}, {})
-                    .contains(QStringLiteral("<wsa:Action>http://CIS/BIR/PUBL/2014/07/IUslugaBIRzewnPubl/DaneSzukaj</wsa:Action>")));
+                    .contains(QStringLiteral(
+                        "<wsa:Action>http://CIS/BIR/PUBL/2014/07/IUslugaBIRzewnPubl/DaneSzukaj</wsa:Action>")));
 }
 
 TEST_F(Envelopes, ValuesAreEscapedAndTheAddressFollowsTheSetting)
@@ -109,10 +113,10 @@ TEST_F(Envelopes, ValuesAreEscapedAndTheAddressFollowsTheSetting)
     EXPECT_TRUE(EnvelopeWyloguj(QStringLiteral("a&b<c>d"))
                     .contains(QStringLiteral("<ns:pIdentyfikatorSesji>a&amp;b&lt;c&gt;d</ns:pIdentyfikatorSesji>")));
     // Other values stay unchanged, Polish letters included.
-    EXPECT_TRUE(EnvelopeGetValue(QStringLiteral("Zażółć \"'")).contains(
-        QStringLiteral("<ns:pNazwaParametru>Zażółć \"'</ns:pNazwaParametru>")));
+    EXPECT_TRUE(EnvelopeGetValue(QStringLiteral("Zażółć \"'"))
+                    .contains(QStringLiteral("<ns:pNazwaParametru>Zażółć \"'</ns:pNazwaParametru>")));
     EXPECT_TRUE(EnvelopeZaloguj(QString()).contains(QStringLiteral("<ns:pKluczUzytkownika></ns:pKluczUzytkownika>")));
     SetGUSServiceHost(QStringLiteral("other.test:8443"));
-    EXPECT_TRUE(EnvelopeWyloguj(QStringLiteral("s")).contains(
-        QStringLiteral("<wsa:To>https://other.test:8443/wsBIR/UslugaBIRzewnPubl.svc</wsa:To>")));
+    EXPECT_TRUE(EnvelopeWyloguj(QStringLiteral("s"))
+                    .contains(QStringLiteral("<wsa:To>https://other.test:8443/wsBIR/UslugaBIRzewnPubl.svc</wsa:To>")));
 }

@@ -51,8 +51,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value)
 
 // A certificate for subject key `key` named cn, signed by issuerKey (issuer null:
 // self-signed).
-X509* MakeCertificate(EVP_PKEY* key, const std::string& cn, X509* issuer, EVP_PKEY* issuerKey, bool ca,
-                      long serial)
+X509* MakeCertificate(EVP_PKEY* key, const std::string& cn, X509* issuer, EVP_PKEY* issuerKey, bool ca, long serial)
 {
     X509* cert = X509_new();
     Check(cert != nullptr, "certificate");
@@ -62,8 +61,7 @@ X509* MakeCertificate(EVP_PKEY* key, const std::string& cn, X509* issuer, EVP_PK
     X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0);
     X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
     X509* signer = issuer ? issuer : cert;
     AddExtension(cert, signer, NID_subject_key_identifier, "hash");
@@ -116,8 +114,7 @@ struct TestCertificates::Impl
     }
 };
 
-TestCertificates::TestCertificates(const QString& folder)
-    : impl_(std::make_unique<Impl>())
+TestCertificates::TestCertificates(const QString& folder) : impl_(std::make_unique<Impl>())
 {
     impl_->key = NewKey();
     impl_->cert = MakeCertificate(impl_->key, "Registry Test CA", nullptr, nullptr, true, 1);
@@ -157,8 +154,7 @@ struct HttpsTestServer::SslContext
 };
 
 HttpsTestServer::HttpsTestServer(const TestCertificates::Identity& identity, Handler handler)
-    : ctx_(std::make_unique<SslContext>())
-    , handler_(std::move(handler))
+    : ctx_(std::make_unique<SslContext>()), handler_(std::move(handler))
 {
     ctx_->ctx = SSL_CTX_new(TLS_server_method());
     Check(ctx_->ctx != nullptr, "context");
@@ -169,8 +165,7 @@ HttpsTestServer::HttpsTestServer(const TestCertificates::Identity& identity, Han
     EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
     BIO_free(keyBio);
     Check(cert && key, "identity");
-    Check(SSL_CTX_use_certificate(ctx_->ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx_->ctx, key) == 1,
-          "identity use");
+    Check(SSL_CTX_use_certificate(ctx_->ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx_->ctx, key) == 1, "identity use");
     X509_free(cert);
     EVP_PKEY_free(key);
 
@@ -225,8 +220,7 @@ void HttpsTestServer::Run()
 namespace {
 
 // Reads what is available until pred holds; false when the peer is gone or time is up.
-bool ReadUntil(SSL* ssl, int fd, QByteArray& buffer, const std::function<bool()>& pred,
-               const std::atomic<bool>& stop)
+bool ReadUntil(SSL* ssl, int fd, QByteArray& buffer, const std::function<bool()>& pred, const std::atomic<bool>& stop)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     char chunk[16384];
@@ -298,8 +292,8 @@ void HttpsTestServer::Serve(int fd)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Answer\r\nContent-Type: "
-                             + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                             + "\r\nConnection: close\r\n\r\n" + reply.body;
+                + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+                + "\r\nConnection: close\r\n\r\n" + reply.body;
             qsizetype written = 0;
             while (written < out.size()) {
                 const int n = SSL_write(ssl, out.constData() + written, int(out.size() - written));

@@ -80,9 +80,8 @@ private:
 class FakeTransport : public lookup::IGUSTransport
 {
 public:
-    explicit FakeTransport(FakeService& service) : service_(service) {}
-    QByteArray Post(const QString& Address, const QList<lookup::TGUSHeader>& Headers,
-                    const QByteArray& Body) override
+    explicit FakeTransport(FakeService& service) : service_(service) { }
+    QByteArray Post(const QString& Address, const QList<lookup::TGUSHeader>& Headers, const QByteArray& Body) override
     {
         return service_.Take({Address, Headers, Body});
     }

@@ -20,12 +20,10 @@ namespace {
 const QString kPath = QStringLiteral("/wsBIR/UslugaBIRzewnPubl.svc");
 
 class WebClient : public LookupTest
-{
-};
+{ };
 
 class WebClientOverHttps : public LoopbackTest
-{
-};
+{ };
 
 } // namespace
 
@@ -108,8 +106,9 @@ TEST_F(WebClientOverHttps, AnyStatusReturnsItsBody)
     } cases[] = {{500, fault}, {404, "Not here"}, {200, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        HttpsTestServer server(Pki().Issue("registry.test"),
-                               [&](const RecordedRequest&) { return CannedReply{c.status, "text/plain", c.body}; });
+        HttpsTestServer server(Pki().Issue("registry.test"), [&](const RecordedRequest&) {
+            return CannedReply{c.status, "text/plain", c.body};
+        });
         UseServer(server);
         TGUS_WEB web;
         EXPECT_EQ(web.CallApiFunction("<a/>", QString()), QString::fromUtf8(c.body));
@@ -132,7 +131,9 @@ TEST_F(WebClientOverHttps, FailuresRaiseThePrefixedError)
         HttpsTestServer server(c.identity, answer);
         UseServer(server);
         TGUS_WEB web;
-        EXPECT_TRUE(MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); }).startsWith(QStringLiteral("Wystapił błąd: ")));
+        EXPECT_TRUE(MessageOf<EGUSError>([&] {
+                        web.CallApiFunction("<a/>", QString());
+                    }).startsWith(QStringLiteral("Wystapił błąd: ")));
         EXPECT_TRUE(server.Requests().isEmpty());
     }
 
@@ -167,8 +168,9 @@ TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
 
 TEST_F(WebClientOverHttps, ASessionWithALineBreakAddsNoHeaderLines)
 {
-    HttpsTestServer server(Pki().Issue("registry.test"),
-                           [](const RecordedRequest&) { return CannedReply{200, "text/plain", "<ok/>"}; });
+    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest&) {
+        return CannedReply{200, "text/plain", "<ok/>"};
+    });
     UseServer(server);
     TGUS_WEB web;
     const QString message =

@@ -7,7 +7,8 @@ using namespace lookup;
 
 TEST(XMLDom, ReadsElementsAndTheirText)
 {
-    const auto doc = LoadXMLDocument(QStringLiteral("<root>\r\n  <a>x &amp; y</a>\r\n  <b/>\r\n  <c><d>1</d></c>\r\n  <e> </e></root>"));
+    const auto doc = LoadXMLDocument(
+        QStringLiteral("<root>\r\n  <a>x &amp; y</a>\r\n  <b/>\r\n  <c><d>1</d></c>\r\n  <e> </e></root>"));
     const auto root = doc->DocumentElement();
     ASSERT_TRUE(root);
     EXPECT_EQ(root->NodeName(), QStringLiteral("root"));
@@ -39,8 +40,8 @@ TEST(XMLDom, RefusesMalformedTextAndLoadsNothingFromOutside)
         EXPECT_THROW(LoadXMLDocument(QString::fromUtf8(bad)), core::EXMLParseError);
     }
     // Entities are neither substituted nor fetched.
-    const auto doc = LoadXMLDocument(QStringLiteral(
-        "<!DOCTYPE root [<!ENTITY e \"boom\"><!ENTITY f SYSTEM \"file:///etc/hostname\">]><root><a>&e;</a><b>&f;</b></root>"));
+    const auto doc = LoadXMLDocument(QStringLiteral("<!DOCTYPE root [<!ENTITY e \"boom\"><!ENTITY f SYSTEM "
+                                                    "\"file:///etc/hostname\">]><root><a>&e;</a><b>&f;</b></root>"));
     EXPECT_EQ(doc->DocumentElement()->ChildValue(QStringLiteral("a")), QString());
     EXPECT_EQ(doc->DocumentElement()->ChildValue(QStringLiteral("b")), QString());
     EXPECT_FALSE(doc->XML().contains(QStringLiteral("boom</a>")));
@@ -48,7 +49,8 @@ TEST(XMLDom, RefusesMalformedTextAndLoadsNothingFromOutside)
 
 TEST(XMLDom, AcceptsAnyDeclaredEncodingOfDecodedText)
 {
-    const auto doc = LoadXMLDocument(QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?><root><a>żółw</a></root>"));
+    const auto doc =
+        LoadXMLDocument(QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?><root><a>żółw</a></root>"));
     EXPECT_EQ(doc->DocumentElement()->ChildValue(QStringLiteral("a")), QStringLiteral("żółw"));
 }
 

@@ -41,7 +41,7 @@ TEST(CanvasTransform, ScaleRotationAndOffsetMapLogicalUnitsToDevicePixels)
     TVKD2CustomCanvas canvas;
     canvas.SetPainter(&painter);
 
-    EXPECT_EQ(canvas.GetTransform(), (TXForm{1, 0, 0, 1, 0, 0}));  // nothing set: the device's own
+    EXPECT_EQ(canvas.GetTransform(), (TXForm{1, 0, 0, 1, 0, 0})); // nothing set: the device's own
 
     ASSERT_TRUE(canvas.SetTransform(TScaleXY{100, 100}, 0, TPointF{10, 20}));
     EXPECT_EQ(canvas.LPToDP(TPoint{2540, 2540}), (TPoint{106, 116}));
@@ -76,7 +76,7 @@ TEST(CanvasTransform, StackRestoresTransformAndLastValues)
     EXPECT_EQ(canvas.LastScaleTransform(), (TScaleXY{100, 100}));
     EXPECT_EQ(canvas.LastDXYTransform(), (TPointF{10, 20}));
     EXPECT_EQ(canvas.StoredTransformCount(), 0u);
-    canvas.TransformRestore();  // unmatched: nothing happens
+    canvas.TransformRestore(); // unmatched: nothing happens
     EXPECT_EQ(canvas.LPToDP(TPoint{2540, 0}), (TPoint{106, 20}));
 }
 
@@ -89,10 +89,10 @@ TEST(CanvasTransform, CombineAppliesTheFirstThenTheSecond)
 
     TVKD2CustomCanvas canvas;
     canvas.SetTransform(scale, false);
-    canvas.SetTransform(move, true);  // multiplied on the right
+    canvas.SetTransform(move, true); // multiplied on the right
     EXPECT_EQ(canvas.LPToDP(TPoint{1, 1}), (TPoint{7, 2}));
     EXPECT_EQ(canvas.GetTransform(), (TXForm{2, 0, 0, 2, 5, 0}));
-    EXPECT_FALSE(canvas.SetTransform(TXForm{0, 0, 0, 0, 1, 1}, false));  // degenerate
+    EXPECT_FALSE(canvas.SetTransform(TXForm{0, 0, 0, 0, 1, 1}, false)); // degenerate
     EXPECT_EQ(canvas.LPToDP(TPoint{1, 1}), (TPoint{7, 2}));
     canvas.SetViewPortOrg({100, 0});
     EXPECT_EQ(canvas.LPToDP(TPoint{1, 1}), (TPoint{107, 2}));
@@ -109,20 +109,20 @@ TEST(CanvasGlyphCache, FetchesTheRangeOncePerTextAndOtherCodesOncePerFont)
     canvas.SetTextMeasure(&measure);
 
     EXPECT_EQ(canvas.GetFontWidth(u'a', QStringLiteral("abc")), 10);
-    EXPECT_EQ(measure.WidthCalls, 3);  // 'a'..'c' in one go
+    EXPECT_EQ(measure.WidthCalls, 3); // 'a'..'c' in one go
     EXPECT_EQ(canvas.GetFontWidth(u'c', QStringLiteral("abc")), 10);
     EXPECT_EQ(measure.WidthCalls, 3);
 
     EXPECT_EQ(canvas.GetFontWidth(u'ą', QStringLiteral("abc")), 11);
     EXPECT_EQ(measure.WidthCalls, 4);
-    EXPECT_EQ(canvas.GetFontWidth(u'ą', QStringLiteral("xz")), 11);  // another text analysed in between
-    EXPECT_EQ(measure.WidthCalls, 4 + 3);                             // only 'x'..'z'
+    EXPECT_EQ(canvas.GetFontWidth(u'ą', QStringLiteral("xz")), 11); // another text analysed in between
+    EXPECT_EQ(measure.WidthCalls, 4 + 3); // only 'x'..'z'
 
-    canvas.UseLogFont(Font(u"Arial", -100));  // a new font empties the caches
+    canvas.UseLogFont(Font(u"Arial", -100)); // a new font empties the caches
     canvas.GetFontWidth(u'ą', QStringLiteral("xz"));
     EXPECT_EQ(measure.WidthCalls, 7 + 3 + 1);
 
-    canvas.SetTransform(TScaleXY{100, 100}, 0, TPointF{});  // so does a transform
+    canvas.SetTransform(TScaleXY{100, 100}, 0, TPointF{}); // so does a transform
     canvas.GetFontWidth(u'x', QStringLiteral("xz"));
     EXPECT_EQ(measure.WidthCalls, 11 + 3);
 
@@ -137,12 +137,12 @@ TEST(CanvasPitch, CorrectsAdvancesToTheWantedWidth)
         const char16_t* text;
         int32_t wt, w;
         bool justify;
-        std::vector<int32_t> expected;  // the last entry is never written by measuring
+        std::vector<int32_t> expected; // the last entry is never written by measuring
     } const cases[] = {
         {u"ab", 20, 25, false, {15, 10, -7}},
         {u"a b", 30, 34, true, {10, 14, 10, -7}},
         {u"a b c", 50, 57, true, {10, 14, 10, 13, 10, -7}},
-        {u"abc", 30, 40, true, {10, 10, 10, -7}},  // no separator: unchanged
+        {u"abc", 30, 40, true, {10, 10, 10, -7}}, // no separator: unchanged
         {u"a.b", 30, 28, true, {10, 8, 10, -7}},
         {u"abcdefghij", 100, 103, false, {10, 11, 10, 11, 10, 10, 11, 10, 10, 10, -7}},
         {u"abcde", 50, 54, false, {11, 11, 11, 11, 10, -7}},
@@ -168,7 +168,7 @@ TEST(CanvasPitch, CorrectsAdvancesToTheWantedWidth)
     EXPECT_TRUE(canvas.CalcAddPitch(QString(), 0, 25, one, false));
 
     std::vector<int32_t> measured(3, -7);
-    EXPECT_TRUE(canvas.CalcAddPitch(QStringLiteral("ab"), 25, measured, false));  // measures Wt itself
+    EXPECT_TRUE(canvas.CalcAddPitch(QStringLiteral("ab"), 25, measured, false)); // measures Wt itself
     EXPECT_EQ(measured, (std::vector<int32_t>{15, 10, -7}));
     EXPECT_EQ(canvas.TextExtent(QStringLiteral("ab"), measured).cx, 18);
     EXPECT_EQ(canvas.TextExtent(QStringLiteral("ab")), (TSize{20, 20}));
@@ -184,7 +184,7 @@ TEST(CanvasText, LaysOutDrawTextWithTheMeasure)
     EXPECT_EQ(rect, (TRect{100, 200, 130, 240}));
     rect = {100, 200, 150, 300};
     EXPECT_EQ(canvas.DrawText(QStringLiteral("a&&b&c\r\nxy"), rect, DT_CALCRECT), 40);
-    EXPECT_EQ(rect.Right, 140);  // "a&bc": the prefix marks are not drawn
+    EXPECT_EQ(rect.Right, 140); // "a&bc": the prefix marks are not drawn
     rect = {0, 0, 10, 10};
     EXPECT_EQ(canvas.DrawText(QStringLiteral("a\r\nb"), rect, DT_SINGLELINE | DT_CALCRECT), 20);
 }
@@ -199,11 +199,11 @@ TEST(CanvasFonts, HeightsAndWidthsOnThePinnedFonts)
     {
         const char16_t* face;
         char16_t ch;
-        int32_t width;  // at an em of 1000 units
+        int32_t width; // at an em of 1000 units
     } const cases[] = {
-        {u"Arial", u'a', 556},           {u"Arial", u' ', 278},  {u"Arial", u'W', 944},
-        {u"Arial CE", u'a', 556},        {u"Times New Roman", u'a', 444},
-        {u"Courier New", u'a', 600},     {u"Courier New CE", u'ł', 600},
+        {u"Arial", u'a', 556},          {u"Arial", u' ', 278},           {u"Arial", u'W', 944},
+        {u"Arial CE", u'a', 556},       {u"Times New Roman", u'a', 444}, {u"Courier New", u'a', 600},
+        {u"Courier New CE", u'ł', 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.face).toStdString());
@@ -307,7 +307,7 @@ TEST(CanvasPaint, TurnedAndSqueezedTextAndShapesAfterText)
         canvas.UseTextColor(0);
 
         TLogFontW turned = Font(u"Arial", -30);
-        turned.lfEscapement = 900;  // reads upward
+        turned.lfEscapement = 900; // reads upward
         canvas.UseLogFont(turned);
         canvas.TextOut(20, 150, QStringLiteral("HHH"));
 
@@ -324,7 +324,7 @@ TEST(CanvasPaint, TurnedAndSqueezedTextAndShapesAfterText)
         const TPoint line[] = {{150, 180}, {250, 180}};
         canvas.Polyline(line);
     }
-    EXPECT_GT(DarkPixels(image, QRect(20, 70, 35, 80)), 50);  // to the right of the point, going up
+    EXPECT_GT(DarkPixels(image, QRect(20, 70, 35, 80)), 50); // to the right of the point, going up
     EXPECT_EQ(DarkPixels(image, QRect(0, 70, 18, 80)), 0);
     EXPECT_EQ(DarkPixels(image, QRect(20, 152, 40, 40)), 0);
 
@@ -344,7 +344,7 @@ TEST(CanvasPaint, RasterOperationsApplyOnRasterDevicesOnly)
         EXPECT_TRUE(canvas.IsRasterDevice());
         canvas.UseLogPen(TLogPen{PS_NULL, {0, 0}, 0});
         canvas.UseLogBrush(TLogBrush{BS_SOLID, RGBColor(255, 255, 255), 0});
-        canvas.UseROP(R2_XORPEN);  // white XOR white = black
+        canvas.UseROP(R2_XORPEN); // white XOR white = black
         canvas.Rectangle(TRect{0, 0, 20, 20});
         canvas.UseROP(R2_COPYPEN);
         canvas.UseLogBrush(TLogBrush{BS_SOLID, RGBColor(0, 255, 0), 0});
@@ -380,7 +380,7 @@ TEST(CanvasPaint, RegionsAndFilledBezier)
     canvas.BeginPath();
     canvas.Rectangle(TRect{0, 0, 10, 10});
     canvas.EndPath();
-    const QRegion fromPath = canvas.PathToRegion();  // device units
+    const QRegion fromPath = canvas.PathToRegion(); // device units
     EXPECT_EQ(fromPath.boundingRect(), QRect(0, 0, 20, 20));
 
     QImage image = WhiteImage(60, 60);
@@ -397,10 +397,10 @@ TEST(CanvasPaint, RegionsAndFilledBezier)
         c.UseLogBrush(TLogBrush{BS_SOLID, RGBColor(255, 0, 0), 0});
         c.Rectangle(TRect{0, 55, 60, 60});
     }
-    EXPECT_EQ(image.pixelColor(30, 30), QColor(0, 0, 255));  // inside the curve
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(0, 0, 255)); // inside the curve
     EXPECT_EQ(image.pixelColor(2, 10), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(10, 57), QColor(255, 0, 0));
-    EXPECT_EQ(image.pixelColor(45, 57), QColor(Qt::white));  // clipped
+    EXPECT_EQ(image.pixelColor(45, 57), QColor(Qt::white)); // clipped
 }
 
 } // namespace

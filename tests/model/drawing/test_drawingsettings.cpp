@@ -13,7 +13,7 @@ TEST(DrawingSettings, FooterReplacementStaysOnOnceSet)
     EXPECT_TRUE(FooterText().isEmpty());
     SetFooterText(QStringLiteral("Wydruk z programu"));
     EXPECT_TRUE(FooterReplacement());
-    SetFooterText(QString());  // an empty footer still replaces
+    SetFooterText(QString()); // an empty footer still replaces
     EXPECT_TRUE(FooterReplacement());
     EXPECT_TRUE(FooterText().isEmpty());
 
@@ -21,7 +21,7 @@ TEST(DrawingSettings, FooterReplacementStaysOnOnceSet)
     SetDrawingErrorSink([&](const QString& m) { reports << m; });
     ReportDrawingError(QStringLiteral("x"));
     SetDrawingErrorSink([](const QString&) { throw std::runtime_error("sink"); });
-    ReportDrawingError(QStringLiteral("y"));  // a failing sink never ends the paint
+    ReportDrawingError(QStringLiteral("y")); // a failing sink never ends the paint
     EXPECT_EQ(reports, QStringList{QStringLiteral("x")});
 
     ResetDrawingSettings();

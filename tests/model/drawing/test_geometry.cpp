@@ -17,12 +17,12 @@ struct RotateCase
 TEST(PointGeometry, RotatesAboutTheCentreWithTruncation)
 {
     const RotateCase cases[] = {
-        {{{1, 0}}, {0, 0}, 900, {{0, -1}}},                        // counter-clockwise on screen
+        {{{1, 0}}, {0, 0}, 900, {{0, -1}}}, // counter-clockwise on screen
         {{{10, 0}}, {0, 0}, 1800, {{-10, 0}}},
         {{{10, 0}}, {0, 0}, 2700, {{0, 10}}},
-        {{{110, 100}}, {100, 100}, 900, {{100, 90}}},              // about a centre
-        {{{5, 7}, {-3, 2}}, {0, 0}, 0, {{5, 7}, {-3, 2}}},         // 0 leaves them alone
-        {{{100, 0}}, {0, 0}, 450, {{70, -70}}},                    // 70.71 truncated toward zero
+        {{{110, 100}}, {100, 100}, 900, {{100, 90}}}, // about a centre
+        {{{5, 7}, {-3, 2}}, {0, 0}, 0, {{5, 7}, {-3, 2}}}, // 0 leaves them alone
+        {{{100, 0}}, {0, 0}, 450, {{70, -70}}}, // 70.71 truncated toward zero
         {{{-100, 0}}, {0, 0}, 450, {{-70, 70}}},
         {{{1000, 2000}, {-700, 300}}, {0, 0}, 3600, {{1000, 2000}, {-700, 300}}},
     };
@@ -62,7 +62,7 @@ TEST(PointGeometry, OffsetsBoundsAndCorners)
     PointsCenter(TPoints{{0, 0}, {11, 7}}, centre);
     EXPECT_EQ(centre, (TPoint{5, 3}));
     PointsCenter(TPoints{{-11, -7}, {0, 0}}, centre);
-    EXPECT_EQ(centre, (TPoint{-6, -4}));  // -11 + 11 div 2
+    EXPECT_EQ(centre, (TPoint{-6, -4})); // -11 + 11 div 2
     EXPECT_EQ(ScaleXY(1.5, 2).scaleY, 2.0);
     EXPECT_EQ(MakeSize(3, 4), (TSize{3, 4}));
 }
@@ -74,9 +74,9 @@ TEST(PointGeometry, DirectionAngles)
         TPoint to;
         int32_t angle;
     } const cases[] = {
-        {{10, 0}, 0},    {{0, -10}, 900},  {{-10, 0}, 1800}, {{0, 10}, 2700},   {{10, 10}, 3150},
-        {{10, -10}, 450}, {{-10, -10}, 1350}, {{-10, 10}, 2250}, {{0, 0}, -1}, {{1000, -1}, 1},
-        {{1000, 1}, 3599}, {{100000, 1}, 0},  // a hair below the axis rounds onto it, not to 3600
+        {{10, 0}, 0},      {{0, -10}, 900},    {{-10, 0}, 1800},  {{0, 10}, 2700}, {{10, 10}, 3150},
+        {{10, -10}, 450},  {{-10, -10}, 1350}, {{-10, 10}, 2250}, {{0, 0}, -1},    {{1000, -1}, 1},
+        {{1000, 1}, 3599}, {{100000, 1}, 0}, // a hair below the axis rounds onto it, not to 3600
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.X << "," << c.to.Y);
@@ -92,8 +92,8 @@ TEST(PointGeometry, PointInPolygonByTheEvenOddRule)
         TPoint p;
         bool inside;
     } const cases[] = {
-        {{0, 5}, true}, {{5, 0}, true}, {{10, 5}, false}, {{5, 10}, false}, {{5, 5}, true},
-        {{-1, 5}, false}, {{11, 5}, false}, {{5, -1}, false},
+        {{0, 5}, true}, {{5, 0}, true},   {{10, 5}, false}, {{5, 10}, false},
+        {{5, 5}, true}, {{-1, 5}, false}, {{11, 5}, false}, {{5, -1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.X << "," << c.p.Y);

@@ -91,14 +91,14 @@ TEST_F(DisplayList, RecordsShapesMovedByTheRecordingOffset)
 
     ASSERT_EQ(g.Count(), 7);
     EXPECT_EQ(RecordAt<TMetaRectangle>(g, 0)->FPoints, (TPoints{{100, 200}, {110, 220}}));
-    EXPECT_EQ(RecordAt<TMetaRoundRect>(g, 1)->FRadius, (TPoint{3, 4}));  // radius not moved
+    EXPECT_EQ(RecordAt<TMetaRoundRect>(g, 1)->FRadius, (TPoint{3, 4})); // radius not moved
     EXPECT_EQ(RecordAt<TMetaPolyPolygon>(g, 2)->FPolygonPointsCount, std::vector<int32_t>{2});
     const auto* text = RecordAt<TMetaTextOut>(g, 3);
     EXPECT_EQ((TPoint{text->FX, text->FY}), (TPoint{101, 202}));
     EXPECT_EQ(text->FTabPitch, (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(RecordAt<TMetaDrawText>(g, 4)->FRect, (TRect{101, 202, 103, 204}));
     const auto* transform = RecordAt<TMetaSetTransform>(g, 5);
-    EXPECT_EQ(transform->FDXY, (TPointF{7, 8}));  // transforms are not moved
+    EXPECT_EQ(transform->FDXY, (TPointF{7, 8})); // transforms are not moved
     EXPECT_EQ(transform->FRotateAngle, 900);
     EXPECT_EQ(RecordAt<TMetaPolyBezier>(g, 6)->FPoints, (TPoints{{0, 0}, {10, 20}}));
     EXPECT_EQ(RecordAt<TMetaPolyBezier>(g, 6)->FStyle, 1);
@@ -163,7 +163,7 @@ TEST_F(DisplayList, AttributesRecordOnlyChangesAndTheFirstOfEachKindAlways)
 
     g.Clear();
     EXPECT_EQ(g.Count(), 0);
-    g.UseBrush(Solid(Red));  // after clearing, nothing is remembered
+    g.UseBrush(Solid(Red)); // after clearing, nothing is remembered
     EXPECT_EQ(g.Count(), 1);
 }
 
@@ -183,7 +183,7 @@ TEST_F(DisplayList, ReplaysIntoAnImage)
     const QImage image = Replay(g);
     EXPECT_EQ(image.pixelColor(25, 25), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(70, 70), QColor(0, 0, 255));
-    EXPECT_EQ(image.pixelColor(52, 52), QColor(Qt::white));  // outside the ellipse's curve
+    EXPECT_EQ(image.pixelColor(52, 52), QColor(Qt::white)); // outside the ellipse's curve
     EXPECT_EQ(image.pixelColor(25, 80), QColor(0, 255, 0));
     EXPECT_EQ(image.pixelColor(45, 25), QColor(Qt::white));
 }
@@ -193,7 +193,7 @@ TEST_F(DisplayList, ReplaysUnderTheCanvasScale)
     TVKD2MetaGraphic g;
     g.UseBrush(Solid(Red));
     g.UsePen(TLogPen{PS_NULL, {0, 0}, 0});
-    const TPoint inch[] = {{0, 0}, {2540, 2540}};  // one inch: 96 pixels on this device
+    const TPoint inch[] = {{0, 0}, {2540, 2540}}; // one inch: 96 pixels on this device
     g.Rectangle(inch);
 
     QImage image(120, 120, QImage::Format_RGB32);
@@ -226,12 +226,12 @@ TEST_F(DisplayList, LayersHideWhatFollowsThemAndPreviousContentStays)
     g.UseLayer(QStringLiteral("L2"));
     g.Rectangle(c);
 
-    QImage image = Replay(g);  // no active layer: all after the first layer record hidden
+    QImage image = Replay(g); // no active layer: all after the first layer record hidden
     EXPECT_EQ(image.pixelColor(10, 10), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(40, 10), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(70, 10), QColor(Qt::white));
 
-    image = Replay(g);  // a second replay from the start shows the unlayered part again
+    image = Replay(g); // a second replay from the start shows the unlayered part again
     EXPECT_EQ(image.pixelColor(10, 10), QColor(255, 0, 0));
 
     g.AddActiveLayer(QStringLiteral("L2"));
@@ -273,13 +273,13 @@ TEST_F(DisplayList, PaintRegionSkipsShapesBeyondTheMargin)
 {
     TVKD2MetaGraphic g;
     g.UseBrush(Solid(Red));
-    const TPoint near[] = {{55, 10}, {70, 20}};   // 5 units beyond the region
-    const TPoint far[] = {{65, 30}, {80, 40}};    // 15 units beyond
+    const TPoint near[] = {{55, 10}, {70, 20}}; // 5 units beyond the region
+    const TPoint far[] = {{65, 30}, {80, 40}}; // 15 units beyond
     const TPoint inside[] = {{10, 60}, {20, 70}};
     g.Rectangle(near);
     g.Rectangle(far);
     g.Rectangle(inside);
-    g.DrawText(QStringLiteral("x"), TRect{55, 80, 70, 95}, DT_NOCLIP);  // text: no margin
+    g.DrawText(QStringLiteral("x"), TRect{55, 80, 70, 95}, DT_NOCLIP); // text: no margin
     const QRegion region(0, 0, 50, 100);
     const QImage image = Replay(g, &region);
     EXPECT_EQ(image.pixelColor(62, 15), QColor(255, 0, 0));
@@ -309,7 +309,7 @@ TEST_F(DisplayList, BitmapsDecodeOnceAndABadOneIsSkippedAndReportedOnce)
     QImage image = Replay(g);
     EXPECT_EQ(image.pixelColor(20, 20), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(50, 20), QColor(Qt::white));
-    EXPECT_FALSE(RecordAt<TMetaStrechDraw>(g, 0)->FRysunek.isNull());  // kept decoded
+    EXPECT_FALSE(RecordAt<TMetaStrechDraw>(g, 0)->FRysunek.isNull()); // kept decoded
     EXPECT_TRUE(RecordAt<TMetaStrechDraw>(g, 1)->FDecodeFailed);
     image = Replay(g);
     EXPECT_EQ(reports.size(), 1);
@@ -356,7 +356,7 @@ TEST_F(DisplayList, SharedSvgRecordsDrawOncePerReplay)
     EXPECT_EQ(g.Records(0), g.Records(1));
     EXPECT_EQ(g.Records(0)->FRefCount, 1);
     g.IncXY({1, 0});
-    g.StretchSVG(at, image);  // other points: a record of its own
+    g.StretchSVG(at, image); // other points: a record of its own
     EXPECT_NE(g.Records(2), g.Records(0));
     EXPECT_EQ(counting->RefCount(), 3);
 
@@ -377,7 +377,7 @@ class ThrowingImage final : public platform::Implements<core::TTarn2LibInterface
 {
 public:
     int calls = 0;
-    void SetLayers(const QString&) override {}
+    void SetLayers(const QString&) override { }
     QString GetLayers() override { return {}; }
     int32_t GetID() override { return 99; }
     QImage GetSVGBitmap(float, float, bool, TSVGComponentParams) override
@@ -401,7 +401,7 @@ TEST_F(DisplayList, ARecordThatRaisesIsSkippedAndReportedOnce)
     g.Rectangle(box);
     QImage drawn = Replay(g);
     drawn = Replay(g);
-    EXPECT_EQ(drawn.pixelColor(62, 62), QColor(255, 0, 0));  // the rest of the page, in place
+    EXPECT_EQ(drawn.pixelColor(62, 62), QColor(255, 0, 0)); // the rest of the page, in place
     EXPECT_EQ(throwing->calls, 1);
     EXPECT_EQ(reports.size(), 1);
 }
@@ -443,7 +443,7 @@ TEST_F(DisplayList, ScreenSvgBitmapHasTheDeviceResolution)
     auto* counting = core::New<CountingImage>();
     platform::IntfPtr<ISVGImage> image(counting);
     TVKD2MetaGraphic g;
-    const TPoint at[] = {{0, 0}, {2540, 0}, {2540, 1270}};  // 1 x 0.5 inch
+    const TPoint at[] = {{0, 0}, {2540, 0}, {2540, 1270}}; // 1 x 0.5 inch
     g.StretchSVG(at, image);
 
     QImage device(300, 200, QImage::Format_RGB32);

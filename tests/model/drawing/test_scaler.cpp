@@ -36,7 +36,7 @@ TEST(Scaler, PlainRatioWithoutDevice)
 {
     TVKD2Scaler scaler(1.5f, 1.5f, static_cast<const QPaintDevice*>(nullptr));
     EXPECT_EQ(scaler.LogToPix(TPoint{100, 100}), (TPoint{150, 150}));
-    EXPECT_EQ(scaler.LogToPix(TPoint{1, -1}), (TPoint{2, -2}));  // 1.5 rounds away from zero
+    EXPECT_EQ(scaler.LogToPix(TPoint{1, -1}), (TPoint{2, -2})); // 1.5 rounds away from zero
     EXPECT_TRUE(scaler.Isproportional());
     const TPoint points[] = {{2, 4}, {-2, 0}};
     EXPECT_EQ(scaler.MulDivPoints(points), (TPoints{{3, 6}, {-3, 0}}));
@@ -53,8 +53,8 @@ TEST(Scaler, ArgumentsRoundHalfToEvenAndZeroDenominatorsBecomeTheNumerator)
     scaler.SetArgs(2.5L, 0.4L, 3.5L, 1.5L);
     platform::Extended nx, dx, ny, dy;
     scaler.GetArgs(nx, dx, ny, dy);
-    EXPECT_EQ(nx, 2);  // 2.5 to even
-    EXPECT_EQ(dx, 2);  // 0.4 rounds to 0, replaced by the numerator
+    EXPECT_EQ(nx, 2); // 2.5 to even
+    EXPECT_EQ(dx, 2); // 0.4 rounds to 0, replaced by the numerator
     EXPECT_EQ(ny, 4);
     EXPECT_EQ(dy, 2);
 }
@@ -63,7 +63,7 @@ TEST(Scaler, PrecisionTakesEffectAtTheNextUpdate)
 {
     const QImage printer = DeviceAt(600);
     TVKD2Scaler scaler(100, 100, &printer);
-    scaler.SetPrecisionMM(100);  // 0.1 mm units
+    scaler.SetPrecisionMM(100); // 0.1 mm units
     EXPECT_EQ(scaler.LogToPix(TPoint{254, 0}).X, 60);
     scaler.Update(100, 100, &printer);
     EXPECT_EQ(scaler.LogToPix(TPoint{254, 0}).X, 600);

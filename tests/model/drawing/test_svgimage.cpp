@@ -1,7 +1,7 @@
+#include "interfaces/moduleresourcehooks.h"
 #include "model/drawing/drawingsettings.h"
 #include "model/drawing/picturefiles.h"
 #include "model/drawing/svgimage.h"
-#include "interfaces/moduleresourcehooks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,7 +23,7 @@ QByteArray Square(const char* colour, const QByteArray& extra = {})
     return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                       "width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
                       "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"")
-           + colour + "\"/>" + extra + "</svg>";
+        + colour + "\"/>" + extra + "</svg>";
 }
 
 class SvgImages : public ::testing::Test
@@ -45,7 +45,7 @@ TEST_F(SvgImages, CacheKeysOnTheContentAndTheName)
     ASSERT_EQ(red.size(), blue.size());
 
     const auto a = GetSVGImageByHex(red, QStringLiteral("icon.svg"));
-    const auto b = GetSVGImageByHex(red, QStringLiteral("ICON.SVG"));  // letter case ignored
+    const auto b = GetSVGImageByHex(red, QStringLiteral("ICON.SVG")); // letter case ignored
     const auto c = GetSVGImageByHex(blue, QStringLiteral("icon.svg"));
     const auto d = GetSVGImageByHex(red, QStringLiteral("other.svg"));
     EXPECT_EQ(a.Get(), b.Get());
@@ -80,7 +80,7 @@ TEST_F(SvgImages, OptionsFromTheName)
     } const cases[] = {
         {"logo.svg", 0},
         {"logo_ncp.svg", so_NoClipPath},
-        {"_NCPlogo.svg", 0},  // at the first character it does not count
+        {"_NCPlogo.svg", 0}, // at the first character it does not count
         {"ab_NCP_NFI", so_NoClipPath | so_NoFilters},
         {"ab_NFI", so_NoFilters},
         {"ab_CPH", 0},
@@ -97,7 +97,7 @@ TEST_F(SvgImages, RendersBitmapsOverWhiteInTheAskedDepth)
     const QByteArray half = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
                             "<rect width=\"10\" height=\"10\" fill=\"black\"/></svg>";
     auto image = GetSVGImageByHex(half.toHex(), QStringLiteral("half.svg"));
-    const QImage plain = image->GetSVGBitmap(19.5f, 10, true, 0);  // 19.5 rounds to 20
+    const QImage plain = image->GetSVGBitmap(19.5f, 10, true, 0); // 19.5 rounds to 20
     ASSERT_EQ(plain.size(), QSize(20, 10));
     EXPECT_EQ(plain.pixelColor(2, 5), QColor(Qt::black));
     EXPECT_EQ(plain.pixelColor(17, 5), QColor(Qt::white));
@@ -121,7 +121,7 @@ TEST_F(SvgImages, RendersBitmapsOverWhiteInTheAskedDepth)
 
 TEST_F(SvgImages, AnUnreadablePictureRendersNothing)
 {
-    auto broken = GetSVGImageByHex(QByteArray("3c73766720"), QStringLiteral("broken.svg"));  // "<svg "
+    auto broken = GetSVGImageByHex(QByteArray("3c73766720"), QStringLiteral("broken.svg")); // "<svg "
     EXPECT_TRUE(broken->GetSVGBitmap(10, 10, true, 0).isNull());
     EXPECT_EQ(broken->CreateBitmap(10, 10, true, 0), nullptr);
     EXPECT_FALSE(broken->GetSVGMetafile(nullptr, 10, 10, true, 0));
@@ -139,7 +139,7 @@ TEST_F(SvgImages, ExternalReferencesAreRefused)
     auto image = GetSVGImageByHex(Square("white", extra).toHex(), QStringLiteral("ext.svg"));
     const QImage drawn = image->GetSVGBitmap(10, 10, true, 0);
     ASSERT_FALSE(drawn.isNull());
-    EXPECT_EQ(drawn.pixelColor(5, 5), QColor(Qt::white));  // the outside picture was not loaded
+    EXPECT_EQ(drawn.pixelColor(5, 5), QColor(Qt::white)); // the outside picture was not loaded
     EXPECT_EQ(reports.size(), 1);
 
     // An embedded picture is not an outside reference.
@@ -148,7 +148,7 @@ TEST_F(SvgImages, ExternalReferencesAreRefused)
     buffer.open(QIODevice::WriteOnly);
     dot.save(&buffer, "PNG");
     const QByteArray inline_ = "<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"data:image/png;base64,"
-                               + png.toBase64() + "\"/>";
+        + png.toBase64() + "\"/>";
     auto embedded = GetSVGImageByHex(Square("white", inline_).toHex(), QStringLiteral("ext.svg"));
     EXPECT_EQ(embedded->GetSVGBitmap(10, 10, true, 0).pixelColor(5, 5), QColor(Qt::black));
 
@@ -180,15 +180,15 @@ TEST_F(SvgImages, PictureFilesResolveOnlyInsideTheFolders)
         bool ok;
     } const cases[] = {
         {QStringLiteral("Obrazki/Logo.svg"), true},
-        {QStringLiteral("obrazki\\LOGO.SVG"), true},  // design separators, any letter case
+        {QStringLiteral("obrazki\\LOGO.SVG"), true}, // design separators, any letter case
         {QStringLiteral("./Obrazki/Logo.svg"), true},
         {QStringLiteral("Obrazki/../Obrazki/Logo.svg"), false},
         {QStringLiteral("../secret.svg"), false},
-        {outside.filePath(QStringLiteral("secret.svg")), false},  // absolute
+        {outside.filePath(QStringLiteral("secret.svg")), false}, // absolute
         {QStringLiteral("C:\\Formularze\\Logo.svg"), false},
         {QStringLiteral("file:///etc/passwd"), false},
         {QStringLiteral("http://example.com/a.svg"), false},
-        {QStringLiteral("link.svg"), false},  // a link that leads out of the folder
+        {QStringLiteral("link.svg"), false}, // a link that leads out of the folder
         {QStringLiteral("missing.svg"), false},
         {QString(), false},
     };
@@ -203,8 +203,8 @@ TEST_F(SvgImages, PictureFilesResolveOnlyInsideTheFolders)
             EXPECT_FALSE(reason.isEmpty());
     }
     QString path, reason;
-    EXPECT_FALSE(ResolvePictureFile(QStringLiteral("Obrazki/Logo.svg"), QStringList{QStringLiteral("relative")},
-                                    path, reason));
+    EXPECT_FALSE(
+        ResolvePictureFile(QStringLiteral("Obrazki/Logo.svg"), QStringList{QStringLiteral("relative")}, path, reason));
 
     SetPictureFolders(folders);
     auto good = TSVGImageList::GetSVGImageFromfile(QStringLiteral("Obrazki/Logo.svg"));
@@ -219,7 +219,7 @@ TEST_F(SvgImages, PictureFilesResolveOnlyInsideTheFolders)
 class FakeModules final : public core::IModuleResources, public interfaces::IModuleResourceHooks
 {
 public:
-    std::map<QString, QByteArray> resources;  // by stored name
+    std::map<QString, QByteArray> resources; // by stored name
     bool ResourceExists(core::TModuleHandle module, const QString& name) override
     {
         return module == 7 && resources.count(name.toUpper());
@@ -251,7 +251,7 @@ TEST_F(SvgImages, ModuleResourcesThroughTheHooks)
     modules.resources[QStringLiteral("HERB_SVG")] = Square("#00ff00");
     core::TModuleHandle instance = 0;
     QByteArray bytes("stale");
-    EXPECT_FALSE(GetResModuleInstance(QStringLiteral("PIT-11"), instance));  // no hooks yet
+    EXPECT_FALSE(GetResModuleInstance(QStringLiteral("PIT-11"), instance)); // no hooks yet
     EXPECT_EQ(GetResModuleResource(QStringLiteral("PIT-11"), QStringLiteral("herb.svg"), bytes), 0);
     EXPECT_TRUE(bytes.isEmpty());
 
@@ -315,7 +315,7 @@ TEST_F(SvgImages, RenderingFromAnotherThreadWhileTheMainThreadUsesTheCache)
             if (!b || b->pixelColor(2, 2) != QColor(0x12, 0x34, 0x56))
                 ok = false;
         }
-        image = nullptr;  // the last reference may go on this thread
+        image = nullptr; // the last reference may go on this thread
     });
     for (int i = 0; i < 50; ++i) {
         auto again = GetSVGImageByHex(hex, QStringLiteral("shared.svg"));

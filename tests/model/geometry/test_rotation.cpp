@@ -43,8 +43,8 @@ TEST(Rotation, TurnsPointsByTenthsOfADegreeAndTruncatesTowardZero)
         {{2000, 1000}, {1000, 1000}, 300, {1866, 499}},
     };
     for (const RotationCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "(" << c.point.X << ", " << c.point.Y << ") about (" << c.centre.X
-                                        << ", " << c.centre.Y << ") by " << c.angle);
+        SCOPED_TRACE(testing::Message() << "(" << c.point.X << ", " << c.point.Y << ") about (" << c.centre.X << ", "
+                                        << c.centre.Y << ") by " << c.angle);
         TPoint p = c.point;
         RotateAbout({&p, 1}, c.centre, c.angle);
         EXPECT_EQ(p.X, c.expected.X);

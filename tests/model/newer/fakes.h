@@ -7,8 +7,8 @@
 #include "core/base/interfacedobject.h"
 #include "interfaces/dbmanager.h"
 #include "interfaces/editingsettings.h"
-#include "interfaces/formscatalogue.h"
 #include "interfaces/enginedocument.h"
+#include "interfaces/formscatalogue.h"
 #include "interfaces/tempcanvas.h"
 
 #include <QMap>
@@ -23,7 +23,7 @@ using platform::IntfPtr;
 class TFakeValue : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Value>
 {
 public:
-    explicit TFakeValue(interfaces::TFormularzeZUV_ValueType type) : type_(type) {}
+    explicit TFakeValue(interfaces::TFormularzeZUV_ValueType type) : type_(type) { }
     interfaces::TFormularzeZUV_ValueType ValueType() override { return type_; }
 
 private:
@@ -35,7 +35,8 @@ class TFakeBitsValue : public platform::Implements<core::TTarn2LibInterfacedObje
                                                    interfaces::IFormularzeZUV_BitsValue>
 {
 public:
-    explicit TFakeBitsValue(std::vector<IntfPtr<interfaces::IFormularzeZUV_DataField>> bits) : bits_(std::move(bits)) {}
+    explicit TFakeBitsValue(std::vector<IntfPtr<interfaces::IFormularzeZUV_DataField>> bits)
+        : bits_(std::move(bits)) { }
     interfaces::TFormularzeZUV_ValueType ValueType() override { return interfaces::vt_Bits; }
     int32_t CountBits() override { return int32_t(bits_.size()); }
     IntfPtr<interfaces::IFormularzeZUV_DataField> GetBit(int32_t Index) override { return bits_.at(size_t(Index)); }
@@ -48,7 +49,7 @@ class TFakeAdderItem
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataFieldAdderItem>
 {
 public:
-    TFakeAdderItem(QString text, QString formula) : text_(std::move(text)), formula_(std::move(formula)) {}
+    TFakeAdderItem(QString text, QString formula) : text_(std::move(text)), formula_(std::move(formula)) { }
     QString GetText() override { return text_; }
     QString GetFormula() override { return formula_; }
 
@@ -56,7 +57,8 @@ private:
     QString text_, formula_;
 };
 
-class TFakeAdder : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataFieldAdder>
+class TFakeAdder
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataFieldAdder>
 {
 public:
     std::vector<IntfPtr<interfaces::IFormularzeZUV_DataFieldAdderItem>> items;
@@ -68,7 +70,8 @@ public:
 };
 
 // An engine field with a symbol, a caption, a value and sub-fields.
-class TFakeDataField : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataField>
+class TFakeDataField
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataField>
 {
 public:
     QString symbol, userSymbol, caption, notes;
@@ -91,7 +94,8 @@ public:
     IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> GetAdder() override { return adder; }
 };
 
-inline IntfPtr<interfaces::IFormularzeZUV_DataField> Field(const QString& symbol, interfaces::TFormularzeZUV_ValueType type,
+inline IntfPtr<interfaces::IFormularzeZUV_DataField> Field(const QString& symbol,
+                                                           interfaces::TFormularzeZUV_ValueType type,
                                                            const QString& caption = {}, const QString& userSymbol = {})
 {
     auto* f = core::New<TFakeDataField>();
@@ -114,7 +118,7 @@ class TFixedCanvas : public platform::Implements<core::TTarn2LibInterfacedObject
 public:
     int32_t width = 1000;
     int32_t height = 300;
-    std::vector<std::pair<QString, int32_t>> heights;  // text -> height
+    std::vector<std::pair<QString, int32_t>> heights; // text -> height
     QString fontName;
     int32_t fontHeight = 0;
 
@@ -141,7 +145,8 @@ public:
 };
 
 // The module's drawing definitions: counts how often the text is read.
-class TFakeGraph : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_GraphDefinition>
+class TFakeGraph
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_GraphDefinition>
 {
 public:
     QString text;
@@ -167,21 +172,27 @@ public:
     bool nullCurrency = false, nullNumbers = false, zakKwot = false, crossed = false, upper = false;
     int cleared = 0;
 
-    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override {}
-    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldBySymbol(const QString&, bool, int32_t) override { return nullptr; }
+    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
+    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldBySymbol(const QString&, bool, int32_t) override
+    {
+        return nullptr;
+    }
     int32_t DataFieldCount() override { return 0; }
     IntfPtr<interfaces::IFormularzeZUV_DataField> GetDataFields(int32_t) override { return nullptr; }
-    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldNext(interfaces::IFormularzeZUV_DataField*) override { return nullptr; }
+    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldNext(interfaces::IFormularzeZUV_DataField*) override
+    {
+        return nullptr;
+    }
     void DataFieldsClear() override { ++cleared; }
     int32_t ErrorCount() override { return 0; }
     int32_t ErrorRange() override { return 0; }
     QString GetErrors(int32_t) override { return {}; }
-    void AddError(const QString&, const QString&, const QString&, const QString&, const QString&) override {}
-    void DeleteError(const QString&) override {}
+    void AddError(const QString&, const QString&, const QString&, const QString&, const QString&) override { }
+    void DeleteError(const QString&) override { }
     QString GetAsString(const QString&, const QString&) override { return asString; }
     void SetAsString(const QString&, const QString&, const QString& Value) override { asString = Value; }
     bool GetAsDataRW(interfaces::IDataFormRW*, bool, const QString&, const QString&) override { return true; }
-    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override {}
+    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override { }
     QString GetDataArea() override { return dataArea; }
     void SetDataArea(const QString& Value) override { dataArea = Value; }
     QString GetDataStreamsAsString() override { return {}; }
@@ -220,17 +231,18 @@ public:
     QString GetHelpURL() override { return helpURL; }
     bool HelpExists() override { return helpExists; }
     void SetOnGetDataStream(interfaces::IOnGetDataStream* AValue) override { onGetDataStream = AValue; }
-    void UpdateBeforeClose() override {}
-    void UpdateBeforeSave() override {}
+    void UpdateBeforeClose() override { }
+    void UpdateBeforeSave() override { }
     bool GetTrwaWpisywanieDanych() override { return entering; }
     void SetTrwaWpisywanieDanych(bool Value) override { entering = Value; }
     IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return graph; }
 };
 
-class TFakeDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
+class TFakeDataStream
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
 {
 public:
-    TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) {}
+    TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) { }
     QString GetDataStream() override { return value_; }
     QString GetDataStreamSymbol() override { return symbol_; }
 
@@ -250,7 +262,10 @@ public:
 
     QString Get_Symbol() override { return symbol; }
     int32_t DataStreamDefaultCount() override { return int32_t(streams.size()); }
-    IntfPtr<interfaces::IFormularzeZUV_DataStream> Get_DataStream(int32_t Index) override { return streams.at(size_t(Index)); }
+    IntfPtr<interfaces::IFormularzeZUV_DataStream> Get_DataStream(int32_t Index) override
+    {
+        return streams.at(size_t(Index));
+    }
     bool Get_Current() override { return current; }
     platform::TDateTime Get_EndDate() override { return endDate; }
     bool Get_OffLine() override { return offLine; }
@@ -268,7 +283,8 @@ public:
 };
 
 // A stream store that records every text set, in order.
-class TFakeStreamFile : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStreamFile>
+class TFakeStreamFile
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStreamFile>
 {
 public:
     std::vector<std::pair<QString, QString>> writes;
@@ -281,7 +297,8 @@ public:
     }
 };
 
-class TFakeDBManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DBManager>
+class TFakeDBManager
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DBManager>
 {
 public:
     IntfPtr<TFakeStreamFile> streams{core::New<TFakeStreamFile>()};

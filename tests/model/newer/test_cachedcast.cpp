@@ -16,11 +16,9 @@ struct IBase
     virtual ~IBase() = default;
 };
 struct IMark : IBase
-{
-};
+{ };
 struct IOther : IBase
-{
-};
+{ };
 struct Object : IBase
 {
     int tag = 1;
@@ -30,14 +28,11 @@ struct Marked : Object, IMark
     int mark = 2;
 };
 struct Twice : Marked, IOther
-{
-};
+{ };
 struct Shared : virtual Object
-{
-};
+{ };
 struct Diamond : Shared, IOther
-{
-};
+{ };
 
 // Reports from its destructor whether it is still seen as the derived class.
 struct Checked : IBase
@@ -46,8 +41,7 @@ struct Checked : IBase
     bool* seenAsDerived = nullptr;
 };
 struct CheckedDerived : Checked
-{
-};
+{ };
 Checked::~Checked()
 {
     if (seenAsDerived)
@@ -107,7 +101,7 @@ TEST(CachedCast, AnObjectBeingDestroyedIsOnlyTheClassBeingDestroyed)
     bool seen = false;
     {
         CheckedDerived live;
-        ASSERT_TRUE(CachedCast<CheckedDerived>(static_cast<IBase*>(&live)));  // cached now
+        ASSERT_TRUE(CachedCast<CheckedDerived>(static_cast<IBase*>(&live))); // cached now
         live.seenAsDerived = &seen;
     }
     EXPECT_FALSE(seen);

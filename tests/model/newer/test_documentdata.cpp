@@ -64,7 +64,8 @@ protected:
 TEST(DocumentDataCreation, NeedsAnEngineDocumentAndSeedsUnsetSeparators)
 {
     const size_t live = LiveDocumentData().size();
-    EXPECT_EQ(MessageOf<platform::Exception>([&] { TVKD5DaneDokumentu rejected(nullptr, nullptr, QString()); }), "Brak IFormularzeZUV_Doc");
+    EXPECT_EQ(MessageOf<platform::Exception>([&] { TVKD5DaneDokumentu rejected(nullptr, nullptr, QString()); }),
+              "Brak IFormularzeZUV_Doc");
     EXPECT_EQ(LiveDocumentData().size(), live);
 
     TFormFixture f;
@@ -76,7 +77,7 @@ TEST(DocumentDataCreation, NeedsAnEngineDocumentAndSeedsUnsetSeparators)
         IntfPtr<IVKD5DaneDokumentu> data(core::New<TVKD5DaneDokumentu>(engine.Get(), f.def->AsDefinition(), "A1"));
         EXPECT_EQ(LiveDocumentData().size(), live + 1);
         EXPECT_EQ(engine->decimalSeparator, u'.');
-        EXPECT_EQ(engine->thousandSeparator, u'\'');  // set already: kept
+        EXPECT_EQ(engine->thousandSeparator, u'\''); // set already: kept
         EXPECT_EQ(engine->dateSeparator, u'-');
         EXPECT_EQ(engine->dateFormat, "yyyy.MM.dd");
         EXPECT_EQ(data->GetOrgDataArea(), "A1");
@@ -97,8 +98,8 @@ TEST_F(DocumentData, HidesOwnErrorsOnceAndGlobalOnesApplicationWide)
     };
     const Case cases[] = {
         {"DOC7#P1:E1", true, false},
-        {"DOC8#P1:E1", false, false},   // another document's error
-        {"DOC7P1", false, false},       // no number sign after the ID
+        {"DOC8#P1:E1", false, false}, // another document's error
+        {"DOC7P1", false, false}, // no number sign after the ID
         {"x errGlobal!E5", false, true},
     };
     for (const Case& c : cases) {
@@ -110,7 +111,7 @@ TEST_F(DocumentData, HidesOwnErrorsOnceAndGlobalOnesApplicationWide)
         EXPECT_EQ(engine->modified, c.hiddenHere);
     }
     engine->modified = false;
-    data->AddHideError(QStringLiteral("DOC7#P1:E1"));  // a second time changes nothing
+    data->AddHideError(QStringLiteral("DOC7#P1:E1")); // a second time changes nothing
     EXPECT_FALSE(engine->modified);
     EXPECT_EQ(data->GetHideErrorList(false), "x errGlobal!E5\r\nDOC7#P1:E1\r\n");
     EXPECT_EQ(data->GetHideErrorList(true), "DOC7#P1:E1\r\n");
@@ -132,7 +133,7 @@ TEST_F(DocumentData, SetAsStringSkipsTheTextItJustGaveUntilAChange)
     EXPECT_EQ(text, "P1=1\r\nP2=2\r\n");
     engine->asString = QStringLiteral("changed");
     data->SetAsString({}, {}, text);
-    EXPECT_EQ(engine->asString, "changed");  // not sent
+    EXPECT_EQ(engine->asString, "changed"); // not sent
     data->SetModifiedFlag(true);
     data->SetAsString({}, {}, text);
     EXPECT_EQ(engine->asString, text);
@@ -180,7 +181,7 @@ TEST_F(DocumentData, NotesListHoldsTheFormNoteWhenAsked)
     EXPECT_EQ(list->Items(0)->GetCaption(), "Notatka do formularza");
     EXPECT_FALSE(list->Items(0)->GetModified());
 
-    EXPECT_FALSE(data->SaveNotesList(list.Get()));  // nothing modified
+    EXPECT_FALSE(data->SaveNotesList(list.Get())); // nothing modified
     list->Items(0)->SetText(QStringLiteral("uwaga"));
     list->Items(0)->SetModified(true);
     EXPECT_TRUE(data->SaveNotesList(list.Get()));

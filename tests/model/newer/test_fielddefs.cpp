@@ -60,7 +60,7 @@ TEST(FieldDefinitions, LinksManyElementsOnceAndUnlinksThemInOrder)
 
     for (size_t i : {size_t(0), size_t(20), size_t(39)})
         field->UnlinkElement(labels[i]->AsElement());
-    field->UnlinkElement(labels[20]->AsElement());  // no longer linked: nothing happens
+    field->UnlinkElement(labels[20]->AsElement()); // no longer linked: nothing happens
     ASSERT_EQ(field->ElementSkojarzonyCount(), 37);
     EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(0)), labels[1]);
     EXPECT_EQ(ObjectAs<TVKD5Label>(field->GetElementSkojarzony(19)), labels[21]);
@@ -93,15 +93,31 @@ TEST(FieldDefinitions, ReadsCommonAndTypedValues)
     auto* flag = Make<TVKD5BooleanField>(keep);
     auto* ordinal = Make<TVKD5OrdinalField>(keep);
     const Case cases[] = {
-        {text, "S", Text("P_1"), 0},           {text, "SV", Text("1."), 0},       {text, "CP", Text("Nazwa"), 0},
-        {text, "TEXTVISIBLE", Text("x"), 0},   {text, "NE", Bool(true), 0},       {text, "ML", Int(40), 0},
-        {text, "MASK", Text("99-999"), 0},     {text, "V", Text("abc"), 0},       {text, "V", Int(1), -1},
-        {text, "s", Text("lower"), -1},        {number, "DC", Text("ab"), 0},     {number, "DEC", Int(2), 0},
-        {number, "RT", Int(3), 0},             {number, "X", Double(99.5), 0},    {number, "R", Double(0.01), 0},
-        {date, "DC", Text("/"), 0},            {date, "F", Text("yyyy/MM/dd"), 0}, {date, "DEC", Int(2), -1},
-        {flag, "G", Int(4), 0},                {flag, "BITSID", Int(7), 0},        {flag, "V", Bool(true), 0},
-        {ordinal, "TC", Text(" "), 0},         {ordinal, "R", Double(1), -1},     {ordinal, "N", Int(-5), 0},
-        {ordinal, "ROUND", Int(5), 0},  // accepted and ignored
+        {text, "S", Text("P_1"), 0},
+        {text, "SV", Text("1."), 0},
+        {text, "CP", Text("Nazwa"), 0},
+        {text, "TEXTVISIBLE", Text("x"), 0},
+        {text, "NE", Bool(true), 0},
+        {text, "ML", Int(40), 0},
+        {text, "MASK", Text("99-999"), 0},
+        {text, "V", Text("abc"), 0},
+        {text, "V", Int(1), -1},
+        {text, "s", Text("lower"), -1},
+        {number, "DC", Text("ab"), 0},
+        {number, "DEC", Int(2), 0},
+        {number, "RT", Int(3), 0},
+        {number, "X", Double(99.5), 0},
+        {number, "R", Double(0.01), 0},
+        {date, "DC", Text("/"), 0},
+        {date, "F", Text("yyyy/MM/dd"), 0},
+        {date, "DEC", Int(2), -1},
+        {flag, "G", Int(4), 0},
+        {flag, "BITSID", Int(7), 0},
+        {flag, "V", Bool(true), 0},
+        {ordinal, "TC", Text(" "), 0},
+        {ordinal, "R", Double(1), -1},
+        {ordinal, "N", Int(-5), 0},
+        {ordinal, "ROUND", Int(5), 0}, // accepted and ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +159,7 @@ TEST(FieldDefinitions, CurrencyValuesAreRoundedToFourDecimalsHalfToEven)
     auto* field = Make<TVKD5CurrencyField>(keep);
     EXPECT_EQ(Value(field, QStringLiteral("ROUND"), Double(0.015)), 0);
     EXPECT_EQ(field->Settings().Round, 0.015);
-    EXPECT_EQ(Value(field, QStringLiteral("MAX"), Double(1e300)), -1);  // out of the currency range
+    EXPECT_EQ(Value(field, QStringLiteral("MAX"), Double(1e300)), -1); // out of the currency range
 }
 
 TEST(FieldDefinitions, AssignCopiesTheUsersViewAndTheGraphics)

@@ -44,7 +44,8 @@ protected:
 
     TVKD5ElementGraficznyZlozony* Build()
     {
-        return ObjectAs<TVKD5ElementGraficznyZlozony>(rectangle->GetDefinicjaRamkiPodpol(engineField.Get(), canvas.Get()));
+        return ObjectAs<TVKD5ElementGraficznyZlozony>(
+            rectangle->GetDefinicjaRamkiPodpol(engineField.Get(), canvas.Get()));
     }
 
     // The frames in the drawing (composites that are neither pages nor figures).
@@ -105,7 +106,7 @@ TEST_F(SubFieldFrame, FieldWithoutSubFieldsRemovesThePreviousFrame)
     EXPECT_EQ(CountSymbol(QStringLiteral("S1")), 1);
 
     SetSubFields({});
-    EXPECT_TRUE(rectangle->IsDefinicjaRamkiPodpol(engineField.Get()));  // the frame still exists
+    EXPECT_TRUE(rectangle->IsDefinicjaRamkiPodpol(engineField.Get())); // the frame still exists
     EXPECT_FALSE(Build());
     EXPECT_EQ(rectangle->IDDefinicjiRamkiPodpol(), 0);
     EXPECT_EQ(FramesInDrawing(), 0);
@@ -122,7 +123,7 @@ TEST_F(SubFieldFrame, BuildingTwiceKeepsTheFormsOwnDefinitions)
                   fakes::Field(QStringLiteral("SUB2"), interfaces::vt_Float, QStringLiteral("Drugie"))});
     ASSERT_TRUE(Build());
     const int32_t ownLinks = own->ElementSkojarzonyCount();
-    EXPECT_EQ(ownLinks, 2);  // copies of the rectangle and the label
+    EXPECT_EQ(ownLinks, 2); // copies of the rectangle and the label
     auto* sub2 = f.fields->FieldBySymbol(QStringLiteral("SUB2"));
     ASSERT_TRUE(dynamic_cast<TVKD5FloatField*>(sub2));
 
@@ -135,7 +136,7 @@ TEST_F(SubFieldFrame, BuildingTwiceKeepsTheFormsOwnDefinitions)
     EXPECT_NE(f.fields->FieldBySymbol(QStringLiteral("SUB2")), nullptr);
     EXPECT_EQ(own->ElementSkojarzonyCount(), ownLinks);
     EXPECT_EQ(own->GetCaptionForUser(), "z formularza");
-    EXPECT_EQ(f.fields->ElementyCount(), 3);  // MAIN, SUB1 and one SUB2
+    EXPECT_EQ(f.fields->ElementyCount(), 3); // MAIN, SUB1 and one SUB2
 
     // The copies of the template's field rectangle edit the sub-field.
     std::vector<TVKD5FieldRectangle*> copies = Children<TVKD5FieldRectangle>(frame);
@@ -172,10 +173,11 @@ TEST_F(SubFieldFrame, HeadingAsksToChooseWhenACaptionSaysSo)
 
 TEST_F(SubFieldFrame, SwitchGroupGetsOneCheckBoxPerSwitch)
 {
-    SetSubFields({Switches(QStringLiteral("GRP"), QStringLiteral("Wybór"),
-                           {fakes::Field(QStringLiteral("B1"), interfaces::vt_Bool, QStringLiteral("Tak"), QStringLiteral("1.")),
-                            fakes::Field(QStringLiteral("B2"), interfaces::vt_Bool, QStringLiteral("Nie")),
-                            fakes::Field(QStringLiteral("B3"), interfaces::vt_Bool, QStringLiteral("Może"))})});
+    SetSubFields(
+        {Switches(QStringLiteral("GRP"), QStringLiteral("Wybór"),
+                  {fakes::Field(QStringLiteral("B1"), interfaces::vt_Bool, QStringLiteral("Tak"), QStringLiteral("1.")),
+                   fakes::Field(QStringLiteral("B2"), interfaces::vt_Bool, QStringLiteral("Nie")),
+                   fakes::Field(QStringLiteral("B3"), interfaces::vt_Bool, QStringLiteral("Może"))})});
     TVKD5ElementGraficznyZlozony* frame = Build();
     ASSERT_TRUE(frame);
 
@@ -183,19 +185,19 @@ TEST_F(SubFieldFrame, SwitchGroupGetsOneCheckBoxPerSwitch)
         SCOPED_TRACE(symbol);
         auto* def = dynamic_cast<TVKD5BooleanField*>(f.fields->FieldBySymbol(QString::fromLatin1(symbol)));
         ASSERT_TRUE(def);
-        EXPECT_EQ(def->ElementSkojarzonyCount(), 5);  // box, caption, border, two ticks
-        EXPECT_EQ(def->GetTempGraphicsID()->Count(), 4);  // the caption has no ID
+        EXPECT_EQ(def->ElementSkojarzonyCount(), 5); // box, caption, border, two ticks
+        EXPECT_EQ(def->GetTempGraphicsID()->Count(), 4); // the caption has no ID
     }
     EXPECT_EQ(f.fields->FieldBySymbol(QStringLiteral("B1"))->GetSymbolForUser(), "1.");
     EXPECT_EQ(f.fields->FieldBySymbol(QStringLiteral("GRP")), nullptr);
 
     std::vector<TVKD5Label*> labels = Children<TVKD5Label>(frame);
-    ASSERT_EQ(labels.size(), 5u);  // heading, the group's caption, three switch captions
+    ASSERT_EQ(labels.size(), 5u); // heading, the group's caption, three switch captions
     EXPECT_EQ(labels[1]->GetTextDefault(), "Wybór");
     EXPECT_EQ(Children<TVKD5FieldRectangle>(frame).size(), 3u);
     EXPECT_EQ(Children<TVKD5Rectangle>(frame).size(), 3u);
     std::vector<TVKD5PolyLine*> lines = Children<TVKD5PolyLine>(frame);
-    ASSERT_EQ(lines.size(), 7u);  // two ticks per switch and one group outline
+    ASSERT_EQ(lines.size(), 7u); // two ticks per switch and one group outline
     TVKD5PolyLine* outline = lines.back();
     ASSERT_EQ(outline->GetXY()->Count(), 5);
     EXPECT_EQ(outline->GetXY()->GetItem(0), outline->GetXY()->GetItem(4));
@@ -222,12 +224,13 @@ TEST_F(SubFieldFrame, CheckBoxCaptionIsCentredOnTheBox)
         TVKD5ElementGraficznyZlozony* frame = Build();
         ASSERT_TRUE(frame);
         const TRect box = Children<TVKD5FieldRectangle>(frame).at(0)->GetRect();
-        const TRect caption = ObjectAs<TVKD5Label>(f.fields->FieldBySymbol(QStringLiteral("B1"))->GetElementSkojarzony(1))
-                                  ->TVKD5ElementGraficzny::GetRect(false);
+        const TRect caption =
+            ObjectAs<TVKD5Label>(f.fields->FieldBySymbol(QStringLiteral("B1"))->GetElementSkojarzony(1))
+                ->TVKD5ElementGraficzny::GetRect(false);
         EXPECT_EQ(box.Bottom - box.Top, 400);
         EXPECT_EQ(box.Left, 10);
         EXPECT_EQ(caption.Left, 10 + 400 + 100);
-        EXPECT_EQ(caption.Top + caption.Bottom, box.Top + box.Bottom);  // same centre
+        EXPECT_EQ(caption.Top + caption.Bottom, box.Top + box.Bottom); // same centre
         if (height == 300) {
             EXPECT_EQ(caption.Top, box.Top + 50);
         } else {
@@ -262,7 +265,7 @@ TEST_F(SubFieldFrame, TildeSymbolTakesTemplateAndDataLinkFromItsMainField)
     auto* without = f.fields->FieldBySymbol(QStringLiteral("NOPE~1"));
     ASSERT_TRUE(without);
     EXPECT_EQ(without->GetDataLinkSymbols(), "");
-    EXPECT_EQ(without->ElementSkojarzonyCount(), 2);  // copies of MAIN's rectangle and label
+    EXPECT_EQ(without->ElementSkojarzonyCount(), 2); // copies of MAIN's rectangle and label
 }
 
 TEST_F(SubFieldFrame, FrameLayerIsTheDrawingsOrItsOwn)

@@ -112,7 +112,7 @@ TEST(FormDefinition, DefaultPageNumbersReachPageDrawingsBeforeOrAfterTheDrawing)
         EXPECT_EQ(page3->GetPageNumber(), 1);
         EXPECT_EQ(page7->GetPageNumber(), 2);
         EXPECT_EQ(def->DefPagesNum(), (QStringList{"3=1", "7=2", "5=9"}));
-        EXPECT_EQ(def->ElementyCount(), 1);  // the drawing is also a child
+        EXPECT_EQ(def->ElementyCount(), 1); // the drawing is also a child
     }
 }
 
@@ -132,16 +132,16 @@ TEST(FormDefinition, ReadsHeaderValues)
     EXPECT_EQ(def->GetDefaultDateFormat(), "dd-MM-yyyy");
 
     const Case cases[] = {
-        {"DC", Text(""), 0},           {"THOUSANDCHAR", Text(" x"), 0}, {"DTC", Text("/"), 0},
-        {"DTF", Text(""), 0},          {"C", Text("Zeznanie"), 0},       {"SC", Text("PIT-37 (28)"), 0},
-        {"FFS", Text("PIT"), 0},       {"FV", Int(7), 0},                {"TV", Int(2), 0},
-        {"UNKNOWN", Int(1), 0},        {"DC", Int(1), 1},  // appended as children, at 0 and 1
+        {"DC", Text(""), 0},        {"THOUSANDCHAR", Text(" x"), 0}, {"DTC", Text("/"), 0},   {"DTF", Text(""), 0},
+        {"C", Text("Zeznanie"), 0}, {"SC", Text("PIT-37 (28)"), 0},  {"FFS", Text("PIT"), 0}, {"FV", Int(7), 0},
+        {"TV", Int(2), 0},          {"UNKNOWN", Int(1), 0},          {"DC", Int(1), 1}, // appended as children, at 0
+                                                                                        // and 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Value(def, QString::fromLatin1(c.name), c.value), c.result);
     }
-    EXPECT_EQ(def->GetDefaultDecimalChar(), u',');  // an empty text keeps the default
+    EXPECT_EQ(def->GetDefaultDecimalChar(), u','); // an empty text keeps the default
     EXPECT_EQ(def->GetDefaultThousadChar(), u' ');
     EXPECT_EQ(def->GetDefaultDateChar(), u'/');
     EXPECT_EQ(def->GetDefaultDateFormat(), "dd-MM-yyyy");
@@ -177,12 +177,8 @@ TEST(FormDefinition, HeaderCaptionForErrors)
         const char* expected;
     };
     const Case cases[] = {
-        {"", "PIT-37 (28)", "[PIT-37 ]"},
-        {"", "A(1)", "[A(1)]"},
-        {"", "(x)", "[(x)]"},
-        {"", "VAT-7", "[VAT-7]"},
-        {"PIT", "PIT-37 (28)", "[PIT]"},
-        {"", "", "[]"},
+        {"", "PIT-37 (28)", "[PIT-37 ]"}, {"", "A(1)", "[A(1)]"},          {"", "(x)", "[(x)]"},
+        {"", "VAT-7", "[VAT-7]"},         {"PIT", "PIT-37 (28)", "[PIT]"}, {"", "", "[]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shortCaption);
@@ -241,12 +237,12 @@ TEST(Composite, RemovesFromNestedCompositesOfBothKinds)
     Add(page, figure);
     Add(figure, b);
     EXPECT_EQ(ObjectAs<TVKD5Label>(sections->FindByID(4)), b);
-    EXPECT_EQ(sections->RemoveElement(b->AsElement()), 0);  // its position in the figure
+    EXPECT_EQ(sections->RemoveElement(b->AsElement()), 0); // its position in the figure
     EXPECT_EQ(figure->ElementyCount(), 0);
     EXPECT_EQ(sections->RemoveElement(a->AsElement()), 0);
     EXPECT_EQ(sections->RemoveElement(a->AsElement()), -1);
     EXPECT_FALSE(sections->FindByID(4));
-    EXPECT_EQ(b->Parent(), figure);  // the removed element keeps its parent link
+    EXPECT_EQ(b->Parent(), figure); // the removed element keeps its parent link
 }
 
 TEST(Layer, ReadsCaptionAndLastSymbol)
@@ -289,7 +285,7 @@ TEST(FieldContainer, SymbolIndexStaysTrueOnAddRemoveAndRename)
     auto* b = f.Field<TVKD5FloatField>(QStringLiteral("B"));
     auto* a2 = f.Field<TVKD5OrdinalField>(QStringLiteral("A"));
     auto find = [&](const char* symbol) { return f.fields->FieldBySymbol(QString::fromLatin1(symbol)); };
-    EXPECT_EQ(find("A"), a1);  // the first of a symbol answers
+    EXPECT_EQ(find("A"), a1); // the first of a symbol answers
     EXPECT_EQ(find("B"), b);
     EXPECT_EQ(find("a"), nullptr);
     EXPECT_EQ(ObjectAs<TVKD5DefinicjaPolaDanych>(f.fields->FindBySymbol(QStringLiteral("B"))), b);

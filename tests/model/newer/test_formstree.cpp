@@ -17,8 +17,7 @@ class TFakeSection : public platform::Implements<core::TTarn2LibInterfacedObject
 public:
     explicit TFakeSection(QString name, std::vector<IntfPtr<interfaces::IFormSection_ver1_0>> subs = {})
         : name_(std::move(name)), subs_(std::move(subs))
-    {
-    }
+    { }
     QString Get_Name() override { return name_; }
     int32_t Get_SubsectionsCount() override { return int32_t(subs_.size()); }
     IntfPtr<interfaces::IFormSection_ver1_0> Get_Subsections(int32_t Index) override { return subs_.at(size_t(Index)); }
@@ -64,7 +63,7 @@ TEST(FormsTree, FormsSitUnderTheirSectionsInPolishOrder)
     IntfPtr<fakes::TFakeFormParam> a = Form("A", {"A", "Żurek"});
     IntfPtr<fakes::TFakeFormParam> z = Form("Z", {"zeta"});
     IntfPtr<fakes::TFakeFormParam> old = Form("OLD", {"b"});
-    old->endDate = 45999;  // a day before the reference date
+    old->endDate = 45999; // a day before the reference date
     IntfPtr<fakes::TFakeFormParam> open = Form("OPEN", {});
     open->testVersion = true;
     open->offLine = false;
@@ -76,12 +75,12 @@ TEST(FormsTree, FormsSitUnderTheirSectionsInPolishOrder)
     const TSectionFormsTreeNode* all = root->GetNodes(0);
     EXPECT_EQ(Captions(all), (QStringList{"A", "b", "zeta", "Żurek"}));
     EXPECT_EQ(all->Value().FormParamCount(), 5);
-    EXPECT_EQ(all->GetNodes(1)->Value().FormParamCount(), 2);  // B and OLD
+    EXPECT_EQ(all->GetNodes(1)->Value().FormParamCount(), 2); // B and OLD
     EXPECT_EQ(Captions(root->GetNodes(1)), (QStringList{"A", "b", "zeta", "Żurek"}));
-    EXPECT_EQ(root->GetNodes(1)->GetNodes(1)->Value().FormParamCount(), 1);  // OLD is out of date
+    EXPECT_EQ(root->GetNodes(1)->GetNodes(1)->Value().FormParamCount(), 1); // OLD is out of date
     EXPECT_EQ(Captions(root->GetNodes(2)), QStringList{"b"});
     EXPECT_FALSE(root->GetNodes(2)->GetNodes(0)->Value().Current);
-    EXPECT_EQ(root->GetNodes(3)->Value().FormParamCount(), 1);  // OPEN, without sections
+    EXPECT_EQ(root->GetNodes(3)->Value().FormParamCount(), 1); // OPEN, without sections
     EXPECT_EQ(root->GetNodes(3)->NodeCount(), 0);
     EXPECT_FALSE(all->Value().GetFormParam(5));
 }

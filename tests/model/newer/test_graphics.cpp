@@ -15,11 +15,12 @@ TEST(GraphicAttributes, PenWidthTenWithoutSolidReadsTwenty)
 {
     struct Case
     {
-        const char* style;  // null: no style given
+        const char* style; // null: no style given
         int32_t width;
         int32_t expected;
     };
-    const Case cases[] = {{"DASH", 10, 20}, {nullptr, 10, 20}, {"SOLID", 10, 10}, {"DASH", 11, 11}, {"SOLID,DOT", 10, 10}};
+    const Case cases[] = {
+        {"DASH", 10, 20}, {nullptr, 10, 20}, {"SOLID", 10, 10}, {"DASH", 11, 11}, {"SOLID,DOT", 10, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style ? c.style : "(none)");
         std::vector<Holder> keep;
@@ -29,7 +30,7 @@ TEST(GraphicAttributes, PenWidthTenWithoutSolidReadsTwenty)
             EXPECT_EQ(Value(pen, QStringLiteral("S"), Texts(QString::fromLatin1(c.style))), 0);
         }
         EXPECT_EQ(pen->GetWidth(), c.expected);
-        EXPECT_EQ(pen->GetWidth(), c.expected);  // and keeps it
+        EXPECT_EQ(pen->GetWidth(), c.expected); // and keeps it
     }
 }
 
@@ -58,14 +59,14 @@ TEST(GraphicAttributes, StyleListsReadAsOneNumberOrAsNames)
     const Case cases[] = {
         {Font, "B,I", 0b11, 0},
         {Font, "b,italic,U,SO", 0b1111, 0},
-        {Font, "B,X", 0b01, -1},  // the known member stays, the value is refused
+        {Font, "B,X", 0b01, -1}, // the known member stays, the value is refused
         {Font, "3", 0b11, 0},
         {Font, "#0F", 0b1111, 0},
-        {Font, "#1FF", 0xFF, 0},  // low 8 bits
-        {Font, "1x", 0b101, -1},  // not a number: the style stays as it was
+        {Font, "#1FF", 0xFF, 0}, // low 8 bits
+        {Font, "1x", 0b101, -1}, // not a number: the style stays as it was
         {Pen, "#0A", (1u << psDash) | (1u << psDashDot), 0},
         {Pen, "DASH,JOINMITTER,ENDCAPFLAT", (1u << psDash) | (1u << psJOIN_MITER) | (1u << psENDCAP_FLAT), 0},
-        {Pen, "65537", 1, 0},  // low 16 bits
+        {Pen, "65537", 1, 0}, // low 16 bits
         {Pen, "CLEAR", 1u << psClear, 0},
         {Brush, "CLEAR", 1u << bsClear, 0},
         {Brush, "SOLID,HATCH", 1u << bsSolid, -1},
@@ -123,8 +124,8 @@ TEST(GraphicElements, BoundingRectanglePerClass)
     {
         const char* name;
         TVKD5ElementGraficzny* element;
-        TRect plain;    // GetRect
-        TRect angled;   // GetRect(true)
+        TRect plain; // GetRect
+        TRect angled; // GetRect(true)
     };
     auto* draw = WithPoints<TVKD5Draw>(keep, {{100, 0}, {0, 50}});
     Value(draw, QStringLiteral("AE"), Int(900));
@@ -165,7 +166,7 @@ TEST(GraphicElements, CellLabelTakesItsCellSizeFromTheFirstPoint)
     EXPECT_EQ(cell->CellSize(), (core::TPoint{50, 60}));
     EXPECT_EQ(cell->GetXY()->Count(), 2);
     EXPECT_EQ(cell->GetRect(), (TRect{0, 0, 100, 60}));
-    EXPECT_EQ(cell->GetRect(true), (TRect{0, 0, 100, 60}));  // angle 0
+    EXPECT_EQ(cell->GetRect(true), (TRect{0, 0, 100, 60})); // angle 0
     EXPECT_EQ(Make<TVKD5CellLabel>(keep)->GetRect(), TRect{});
 }
 
@@ -184,7 +185,7 @@ TEST(GraphicElements, CompositeRectangleFromOwnPointsOrFromChildren)
 
     auto* children = Make<TVKD5Figure>(keep);
     Add(children, WithPoints<TVKD5PolyLine>(keep, {{100, 100}, {200, 200}}));
-    Add(children, WithPoints<TVKD5PolyLine>(keep, {{5, 5}, {5, 50}}));  // no area: skipped
+    Add(children, WithPoints<TVKD5PolyLine>(keep, {{5, 5}, {5, 50}})); // no area: skipped
     Add(children, WithPoints<TVKD5PolyLine>(keep, {{150, 50}, {300, 120}}));
     EXPECT_EQ(children->GetRect(), (TRect{100, 50, 300, 200}));
 }
@@ -213,8 +214,8 @@ TEST(GraphicElements, TextElementsReadAlignmentAndMargins)
         TVKD5LabelAlign align;
     };
     const Case cases[] = {
-        {true, "AL", "justify", 0, la_Justify}, {true, "ALIGN", "Decimal", 0, la_Decimal},
-        {true, "AL", "middle", -1, la_Left},    {false, "AL", "JUSTIFY", -1, la_Left},
+        {true, "AL", "justify", 0, la_Justify},   {true, "ALIGN", "Decimal", 0, la_Decimal},
+        {true, "AL", "middle", -1, la_Left},      {false, "AL", "JUSTIFY", -1, la_Left},
         {false, "ALIGN", "center", 0, la_Center}, {false, "AL", "RIGHT", 0, la_Right},
     };
     for (const Case& c : cases) {
@@ -252,7 +253,7 @@ TEST(GraphicElements, MemoDecimalCharFallsBackToTheFormDefault)
     EXPECT_EQ(Value(memo, QStringLiteral("DC"), Text("")), 0);
     EXPECT_EQ(memo->GetDecimalChar(), u',');
     Value(f.def, QStringLiteral("DC"), Text("."));
-    EXPECT_EQ(memo->GetDecimalChar(), u',');  // kept from the first answer
+    EXPECT_EQ(memo->GetDecimalChar(), u','); // kept from the first answer
 
     auto* own = Make<TVKD5MemoLabel>(f.keep);
     Add(page, own);
@@ -284,7 +285,7 @@ TEST(GraphicElements, AssignSharesAttributesAndCopiesPointsAndFilters)
     EXPECT_EQ(copy->GetTextDefault(), "tekst");
     EXPECT_EQ(copy->GetAngle(), 450);
     EXPECT_EQ(copy->ElementID(), 77);
-    EXPECT_EQ(copy->GetID(), 9);  // the ID is not copied
+    EXPECT_EQ(copy->GetID(), 9); // the ID is not copied
 
     copy->Offset(10, -2);
     EXPECT_EQ(copy->Points(), (core::TPoints{{11, 0}, {13, 2}}));
@@ -308,8 +309,7 @@ TEST(Geometry, BoundsUnionAndCorners)
     const core::TPoints points = {{5, 5}, {-3, 8}, {10, -1}};
     EXPECT_EQ(VKD5PointsBounds(points.data(), 2), (TRect{-3, -1, 10, 8}));
     EXPECT_EQ(VKD5PointsBounds(points.data(), -1), TRect{});
-    EXPECT_EQ(VKD5RectToPolygon({0, 0, 10, 5}, true),
-              (core::TPoints{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}));
+    EXPECT_EQ(VKD5RectToPolygon({0, 0, 10, 5}, true), (core::TPoints{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}));
     EXPECT_EQ(VKD5RectToPolygon({0, 0, 10, 5}, false).size(), 4u);
 
     struct Case
@@ -318,9 +318,9 @@ TEST(Geometry, BoundsUnionAndCorners)
     };
     const Case unions[] = {
         {{0, 0, 10, 10}, {5, 5, 20, 20}, {0, 0, 20, 20}},
-        {{0, 0, 0, 0}, {5, 5, 20, 20}, {0, 0, 20, 20}},  // an empty first still counts its corner
-        {{5, 5, 20, 20}, {0, 0, 0, 30}, {5, 5, 20, 20}},  // a second without area changes nothing
-        {{5, 5, 5, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}},      // a result without area is empty
+        {{0, 0, 0, 0}, {5, 5, 20, 20}, {0, 0, 20, 20}}, // an empty first still counts its corner
+        {{5, 5, 20, 20}, {0, 0, 0, 30}, {5, 5, 20, 20}}, // a second without area changes nothing
+        {{5, 5, 5, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}}, // a result without area is empty
     };
     for (const Case& c : unions)
         EXPECT_EQ(UnionRect(c.a, c.b), c.expected);

@@ -113,11 +113,8 @@ TEST_F(Registry, DataStreamDefaultsComeFromTheFileThenFromTheModules)
     LoadDataStreamDefaults();
     EXPECT_EQ(gDatabase->defaultRequests, 1);
     QFile::remove(path);
-    const std::vector<std::pair<QString, QString>> expected = {{"US", "Nazwa=Urzad\r\nKod=1471\r\n"},
-                                                               {"ZZ", "x=1\r\n"},
-                                                               {"US", "from A"},
-                                                               {"US", "from B"},
-                                                               {"KOD", "1"}};
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"US", "Nazwa=Urzad\r\nKod=1471\r\n"}, {"ZZ", "x=1\r\n"}, {"US", "from A"}, {"US", "from B"}, {"KOD", "1"}};
     EXPECT_EQ(gDatabase->defaults->writes, expected);
     EXPECT_EQ(gDatabase->defaults->values.value("US"), "from B");
     gManager = nullptr;

@@ -109,7 +109,7 @@ TEST(DefinitionLoader, LoadsTheTwoPageFixtureIntoTheExpectedTree)
     EXPECT_EQ(memo->MarginLeft(), 5);
     EXPECT_EQ(ById<TVKD5CellLabel>(def, 13)->CellSize(), (core::TPoint{50, 60}));
     EXPECT_EQ(ById<TVKD5CellLabel>(def, 13)->Align(), la_Right);
-    EXPECT_EQ(ById<TVKD5Label>(def, 11)->GetTextDefault(), "Imię");  // the quotes are the parser's
+    EXPECT_EQ(ById<TVKD5Label>(def, 11)->GetTextDefault(), "Imię"); // the quotes are the parser's
 
     // IDs: the largest includes the layers'; new IDs count on from it.
     EXPECT_EQ(def->MaxID(), 130);
@@ -130,7 +130,7 @@ TEST(DefinitionLoader, LoadsTheTwoPageFixtureIntoTheExpectedTree)
     ASSERT_TRUE(p2);
     EXPECT_EQ(p2->DefaultValue().Raw(), 12346);
     EXPECT_EQ(p2->Settings().Round, 0.01);
-    ASSERT_EQ(p2->ElementSkojarzonyCount(), 3);  // 14, 15 once, and the rectangle made for it
+    ASSERT_EQ(p2->ElementSkojarzonyCount(), 3); // 14, 15 once, and the rectangle made for it
     auto* made = ObjectAs<TVKD5FieldRectangle>(p2->GetElementSkojarzony(2));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->GetRect(), (TRect{0, 395, 300, 495}));
@@ -161,13 +161,15 @@ TEST(DefinitionLoader, BadInputIsReportedAndTheRestLoads)
         QStringList errors;
     };
     const Case cases[] = {
-        {"<FDEF S=\"X\"><DC>,</DC><GRAPHICS><PD ID=\"1\"><XX/><PL ID=\"2\"><XY>0,0,1,1</XY></PL></PD></GRAPHICS></FDEF>",
+        {"<FDEF S=\"X\"><DC>,</DC><GRAPHICS><PD ID=\"1\"><XX/><PL "
+         "ID=\"2\"><XY>0,0,1,1</XY></PL></PD></GRAPHICS></FDEF>",
          true,
          {"Nieznana nazwa \"/root/FDEF/GRAPHICS/PD/XX\".", "Niezdefiniowana gałąź \"XX\" w elemencie \"PD\"."}},
         {"<FDEF S=\"X\" Q=\"1\"><DC>,</DC></FDEF>", true, {"Nieznany atrybut \"Q\" w gałęzi \"/root/FDEF\"."}},
         {"<FDEF S=\"X\"><FIELDSDEF><OF><S>A</S><X>abc</X></OF></FIELDSDEF></FDEF>", true, {}},
         {"<OTHER><DC>,</DC></OTHER>", false, {"Nieznana nazwa \"/root/OTHER\"."}},
-        {"<FDEF S=\"X\"><GRAPHICS><PD><FN><N>Arial</N><Charset>238</Charset></FN></PD></GRAPHICS></FDEF>", true,
+        {"<FDEF S=\"X\"><GRAPHICS><PD><FN><N>Arial</N><Charset>238</Charset></FN></PD></GRAPHICS></FDEF>",
+         true,
          {"Niezdefiniowana gałąź \"Charset\" w elemencie \"FN\"."}},
     };
     for (const Case& c : cases) {
@@ -175,7 +177,8 @@ TEST(DefinitionLoader, BadInputIsReportedAndTheRestLoads)
         const TLoad load = Load(QString::fromUtf8(c.xml));
         EXPECT_EQ(bool(load.definition), c.definition);
         for (const QString& error : c.errors)
-            EXPECT_TRUE(load.errors.contains(error)) << error.toStdString() << " in " << load.errors.join('|').toStdString();
+            EXPECT_TRUE(load.errors.contains(error))
+                << error.toStdString() << " in " << load.errors.join('|').toStdString();
         if (c.errors.isEmpty()) {
             EXPECT_EQ(load.errors, QStringList());
         }
@@ -187,9 +190,9 @@ TEST(DefinitionLoader, BadInputIsReportedAndTheRestLoads)
 
 TEST(DefinitionLoader, ElementsBeforeAnyPenKeepTheirOwnEmptyPen)
 {
-    const TLoad load = Load(QStringLiteral(
-        "<FDEF S=\"X\"><GRAPHICS><PD><PL ID=\"1\"><XY>0,0,5,5</XY></PL><PEN><C>255</C><W>30</W></PEN>"
-        "<PL ID=\"2\"><XY>0,0,5,5</XY></PL><PL><XY>1,1</XY></PL></PD></GRAPHICS></FDEF>"));
+    const TLoad load = Load(
+        QStringLiteral("<FDEF S=\"X\"><GRAPHICS><PD><PL ID=\"1\"><XY>0,0,5,5</XY></PL><PEN><C>255</C><W>30</W></PEN>"
+                       "<PL ID=\"2\"><XY>0,0,5,5</XY></PL><PL><XY>1,1</XY></PL></PD></GRAPHICS></FDEF>"));
     ASSERT_TRUE(load.definition);
     auto* def = ObjectAs<TVKD5DefinicjaFormularza>(load.definition);
     auto* before = ById<TVKD5PolyLine>(def, 1);
@@ -198,7 +201,7 @@ TEST(DefinitionLoader, ElementsBeforeAnyPenKeepTheirOwnEmptyPen)
     EXPECT_EQ(before->GetPen()->GetWidth(), 0);
     EXPECT_EQ(after->GetPen()->GetColor(), 255u);
     // The element without an ID is registered but not indexed.
-    EXPECT_EQ(def->AllElementsCount(), 5);  // drawing, page, three lines
+    EXPECT_EQ(def->AllElementsCount(), 5); // drawing, page, three lines
     EXPECT_FALSE(def->FindByID(0));
     EXPECT_EQ(def->FieldDefinitions(), nullptr);
 }

@@ -22,7 +22,7 @@ public:
         QString text;
         model::TColor color = 0;
     };
-    QHash<int, FieldText> texts;  // element ID -> the field's visible text
+    QHash<int, FieldText> texts; // element ID -> the field's visible text
     int textQueries = 0;
     QStringList errors;
     int maxID = 0;
@@ -40,7 +40,7 @@ public:
         AParam.SetDataColor(it->color);
         return true;
     }
-    model::TRDefaultParams defaults;  // what GetDefaultParams answers
+    model::TRDefaultParams defaults; // what GetDefaultParams answers
     void GetDefaultParams(model::TVKD2BasicGraph*, const QString&, model::TRDefaultParams& RDefaultParams) override
     {
         RDefaultParams = defaults;

@@ -28,7 +28,7 @@ public:
     std::vector<int> subFields;
     int SubFieldCount() const override { return int(subFields.size()); }
     int GetSubFieldID(int index) const override { return subFields.at(size_t(index)); }
-    void Validate() override {}
+    void Validate() override { }
 };
 
 inline model::TVKD2BasicClass TestField::StaticClass()
@@ -43,8 +43,8 @@ class FieldDesign : public FakeDesign
 {
 public:
     model::TVKD2ClassesRegister formulRegister, graphRegister, dataRegister;
-    model::TVKD2DataFieldsDefinitions* fields = nullptr;  // one reference held
-    QMap<QString, QString> tempTexts;                     // "doc_panel_id" -> text
+    model::TVKD2DataFieldsDefinitions* fields = nullptr; // one reference held
+    QMap<QString, QString> tempTexts; // "doc_panel_id" -> text
     QString symbol = QStringLiteral("PIT-37");
     QString version = QStringLiteral("21");
 

@@ -47,18 +47,32 @@ TEST(PenAttribute, StyleReadingBuildsThePlainOrTheExtendedRecord)
     };
     const Case cases[] = {
         {"solid", {solid}, true, PenStyleBit(psSolid), false, PS_SOLID},
-        {"dash, round ends", {dash, Variant(QStringLiteral("EndcapRound"))}, true,
-         TVKD2PenStyles(PenStyleBit(psDash) | PenStyleBit(psENDCAP_ROUND)), true,
+        {"dash, round ends",
+         {dash, Variant(QStringLiteral("EndcapRound"))},
+         true,
+         TVKD2PenStyles(PenStyleBit(psDash) | PenStyleBit(psENDCAP_ROUND)),
+         true,
          PS_DASH | PS_ENDCAP_ROUND | PS_GEOMETRIC},
         // 160 = clear and geometric.
-        {"mask 160", {Variant(int32_t(160))}, true, TVKD2PenStyles(PenStyleBit(psClear) | PenStyleBit(psGEOMETRIC)),
-         true, PS_NULL | PS_GEOMETRIC},
+        {"mask 160",
+         {Variant(int32_t(160))},
+         true,
+         TVKD2PenStyles(PenStyleBit(psClear) | PenStyleBit(psGEOMETRIC)),
+         true,
+         PS_NULL | PS_GEOMETRIC},
         // A solid pen with a join style needs the extended form.
-        {"solid, bevel", {solid, Variant(QStringLiteral("JoinBevel"))}, true,
-         TVKD2PenStyles(PenStyleBit(psSolid) | PenStyleBit(psJOIN_BEVEL)), true,
+        {"solid, bevel",
+         {solid, Variant(QStringLiteral("JoinBevel"))},
+         true,
+         TVKD2PenStyles(PenStyleBit(psSolid) | PenStyleBit(psJOIN_BEVEL)),
+         true,
          PS_SOLID | PS_JOIN_BEVEL | PS_GEOMETRIC},
         // An unknown name is refused; the other values are kept.
-        {"unknown name", {dot, Variant(QStringLiteral("Wavy"))}, false, PenStyleBit(psDot), true,
+        {"unknown name",
+         {dot, Variant(QStringLiteral("Wavy"))},
+         false,
+         PenStyleBit(psDot),
+         true,
          PS_DOT | PS_GEOMETRIC},
         {"clear", {Variant(QStringLiteral("clear"))}, true, PenStyleBit(psClear), false, PS_NULL},
     };
@@ -135,7 +149,7 @@ TEST(PenAttribute, WritesBackAndRebuildsAfterChanges)
     auto* p2 = static_cast<TVKD2Pen*>(copy.get());
     EXPECT_EQ(p2->Width(), 20);
     EXPECT_EQ(p2->Color(), 255);
-    EXPECT_EQ(p2->LogPen(), nullptr);  // records are not copied
+    EXPECT_EQ(p2->LogPen(), nullptr); // records are not copied
 }
 
 TEST(BrushAttribute, StylesAndHatches)
@@ -160,8 +174,8 @@ TEST(BrushAttribute, StylesAndHatches)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         FakeDesign d;
-        auto brush = Read<TVKD2Brush>(
-            d, QStringLiteral("<BRUSH><C>16711680</C><S>%1</S></BRUSH>").arg(QLatin1String(c.style)));
+        auto brush =
+            Read<TVKD2Brush>(d, QStringLiteral("<BRUSH><C>16711680</C><S>%1</S></BRUSH>").arg(QLatin1String(c.style)));
         EXPECT_EQ(brush->Style(), c.number);
         TVKD2MetaGraphic g;
         TPaintParams params;
@@ -224,8 +238,7 @@ TEST(FontAttribute, StyleNamesMasksAndMembers)
 TEST(FontAttribute, NameWeightAndColour)
 {
     FakeDesign d;
-    auto font = Read<TVKD2Font>(
-        d, QStringLiteral("<FONT><N>Tahoma CE</N><C>65280</C><W>700</W><CS>238</CS></FONT>"));
+    auto font = Read<TVKD2Font>(d, QStringLiteral("<FONT><N>Tahoma CE</N><C>65280</C><W>700</W><CS>238</CS></FONT>"));
     EXPECT_EQ(font->FontName(), QStringLiteral("Tahoma"));
     font->SetFontName(QStringLiteral("Times New Roman CE"));
     EXPECT_EQ(font->FontName(), QStringLiteral("Times New Roman"));
@@ -245,7 +258,7 @@ TEST(FontAttribute, NameWeightAndColour)
     TVariants v;
     bool isNull = false;
     font->GetParamValues(4, key, v, isNull);
-    EXPECT_EQ(v.at(0).AsInteger(), 33468);  // the stored weight is written
+    EXPECT_EQ(v.at(0).AsInteger(), 33468); // the stored weight is written
     TVKD2MetaGraphic g;
     TPaintParams params;
     params.MetaGraphic = &g;

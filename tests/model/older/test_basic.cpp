@@ -22,11 +22,7 @@ namespace {
 class Probe : public TVKD2IDBasic
 {
 public:
-    explicit Probe(int id, int* freed)
-        : freed_(freed)
-    {
-        SetID(id);
-    }
+    explicit Probe(int id, int* freed) : freed_(freed) { SetID(id); }
     ~Probe() override { ++*freed_; }
 
 private:
@@ -38,9 +34,7 @@ private:
 class Watcher : public TVKD2BasicComponent
 {
 public:
-    Watcher(TVKD2BasicComponent* owner, QStringList* log, const QString& name)
-        : TVKD2BasicComponent(owner)
-        , log_(log)
+    Watcher(TVKD2BasicComponent* owner, QStringList* log, const QString& name) : TVKD2BasicComponent(owner), log_(log)
     {
         Names()[this] = name;
     }
@@ -160,7 +154,7 @@ TEST(VKD2BasicComponent, OwnerFreesItsComponentsAndTellsReceivers)
     EXPECT_EQ(owner->ComponentCount(), 2);
     EXPECT_EQ(first->Owner(), owner);
     owner->FreeNotification(&outsider);
-    owner->FreeNotification(&outsider);  // once only
+    owner->FreeNotification(&outsider); // once only
 
     std::vector<QString> events;
     outsider.SetOnNotification([&](platform::TObject* sender, TVKD2BasicComponent*, TOperation op) {
@@ -221,7 +215,7 @@ TEST(VKD2BasicManager, IssuesIDsAboveTheHighestInUse)
     EXPECT_EQ(fresh.NewID(), 22);
 
     Design read;
-    read.highest = 7;  // pages with IDs 3 and 7
+    read.highest = 7; // pages with IDs 3 and 7
     EXPECT_EQ(read.NewID(), 8);
     EXPECT_EQ(read.NewID(), 9);
     EXPECT_EQ(read.asked, 1);

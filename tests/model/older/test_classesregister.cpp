@@ -46,8 +46,8 @@ TEST(VKD2ClassesRegister, AnswersByNameAndClassWithShortestNames)
     reg.RegisterClass(&kPen, {"PEN", "PN"}, false);
     reg.RegisterValuesKey(&kPen, 3, 3, {"STYLE", "S"});
     reg.RegisterValuesKey(&kPen, 10, 0, {"Solid"});
-    reg.RegisterValuesKey(&kPen, 3, 256, {"SAME", "SM"});  // a second entry with ID 3
-    reg.RegisterValuesKey(&kOther, 1, 3, {"X"});             // class not registered: nothing
+    reg.RegisterValuesKey(&kPen, 3, 256, {"SAME", "SM"}); // a second entry with ID 3
+    reg.RegisterValuesKey(&kOther, 1, 3, {"X"}); // class not registered: nothing
 
     EXPECT_EQ(reg.ClassByKeyName(QStringLiteral("fdef")), &kDefinition);
     EXPECT_EQ(reg.ClassByKeyName(QStringLiteral("polyline")), &kPolyLine);
@@ -62,7 +62,7 @@ TEST(VKD2ClassesRegister, AnswersByNameAndClassWithShortestNames)
     EXPECT_EQ(reg.ValueIDByName(&kPen, QStringLiteral("s")), 3);
     EXPECT_EQ(reg.ValueIDByName(&kPen, QStringLiteral("SOLID")), 10);
     EXPECT_EQ(reg.ValueIDByName(&kPen, QStringLiteral("none")), 0);
-    EXPECT_EQ(reg.ValueNameByID(&kPen, 3), QStringLiteral("S"));  // the first entry with 3
+    EXPECT_EQ(reg.ValueNameByID(&kPen, 3), QStringLiteral("S")); // the first entry with 3
     EXPECT_EQ(reg.ValueNameByID(&kPen, 10), QStringLiteral("SOLID"));
     EXPECT_EQ(reg.ValueNameByID(&kPen, 99), QString());
     EXPECT_EQ(reg.ValueTypeByName(&kPen, QStringLiteral("Style")), 3);
@@ -111,7 +111,9 @@ TEST(VKD2ClassesRegister, RefusesRepeatedClassesAndNames)
 
     EXPECT_EQ(RaisedBy([&] { reg.RegisterValuesKey(&kPen, 12, 0, {"CLEAR"}); }),
               QStringLiteral("Classes Register: Wartość klucza 'CLEAR' powtarza się!"));
-    EXPECT_EQ(RaisedBy([&] { reg.RegisterValuesKey(&kPen, 12, 0, {"X", "clear"}); }),
+    EXPECT_EQ(RaisedBy([&] {
+                  reg.RegisterValuesKey(&kPen, 12, 0, {"X", "clear"});
+              }),
               QStringLiteral("Classes Register: Wartość klucza 'CLEAR' powtarza się!"));
     // Entries are compared within their class only: "S" may be an entry of two
     // classes, and an entry may share its name with an element.
@@ -120,7 +122,9 @@ TEST(VKD2ClassesRegister, RefusesRepeatedClassesAndNames)
     EXPECT_EQ(reg.ValueIDByName(&kPolyLine, QStringLiteral("PN")), 3);
 
     EXPECT_EQ(RaisedBy([&] { reg.RegisterClass(&kPen, {"OTHERNAME"}, false); }), registered);
-    EXPECT_EQ(RaisedBy([&] { reg.RegisterClass(&kDefinition, {"NEW", "pn"}, false); }),
+    EXPECT_EQ(RaisedBy([&] {
+                  reg.RegisterClass(&kDefinition, {"NEW", "pn"}, false);
+              }),
               QStringLiteral("Classes Register: Wartość klucza 'PN' powtarza się!"));
     // The walk meets the earlier class first: its name conflict is reported before
     // the later class is found registered.
@@ -128,7 +132,9 @@ TEST(VKD2ClassesRegister, RefusesRepeatedClassesAndNames)
               QStringLiteral("Classes Register: Wartość klucza 'PN' powtarza się!"));
     EXPECT_EQ(RaisedBy([&] { reg.RegisterClass(&kPen, {"PL"}, false); }), registered);
     // Of several conflicts the first class's first name decides.
-    EXPECT_EQ(RaisedBy([&] { reg.RegisterClass(&kDefinition, {"PL", "PEN"}, false); }),
+    EXPECT_EQ(RaisedBy([&] {
+                  reg.RegisterClass(&kDefinition, {"PL", "PEN"}, false);
+              }),
               QStringLiteral("Classes Register: Wartość klucza 'PEN' powtarza się!"));
     // Nothing was added by the refused registrations.
     EXPECT_EQ(reg.RegisteredClassesList().size(), 2u);
@@ -162,9 +168,9 @@ TEST(Vocabulary, FillsTheThreeRegistersAtStartUp)
     QStringList written;
     for (const auto& cls : graph->RegisteredClassesList())
         written << graph->KeyNameByClass(cls.BasicClass);
-    EXPECT_EQ(written, QStringList({"FIELDSDEF", "SF", "CF", "FF", "OF", "DF", "BF", "BIF", "LY", "PN", "BR",
-                                    "FN", "FD", "PD", "RT", "DW", "PL", "PG", "PPG", "EL", "RC", "FRC",
-                                    "RR", "PB", "BM", "SVG", "LL", "CL", "ML", "FSC", "FC"}));
+    EXPECT_EQ(written, QStringList({"FIELDSDEF", "SF", "CF", "FF",  "OF", "DF", "BF", "BIF", "LY", "PN", "BR",
+                                    "FN",        "FD", "PD", "RT",  "DW", "PL", "PG", "PPG", "EL", "RC", "FRC",
+                                    "RR",        "PB", "BM", "SVG", "LL", "CL", "ML", "FSC", "FC"}));
     const TVKD2BasicClass definition = formul->ClassByKeyName(QStringLiteral("FORMDEFINITION"));
     EXPECT_EQ(formul->KeyNameByClass(definition), QStringLiteral("FDEF"));
     EXPECT_TRUE(formul->DuplicateByKeyName(QStringLiteral("DOCDATA")));

@@ -111,8 +111,8 @@ TEST(FieldsCorrect, UncorrectedFieldsAndMissingElementsChangeNothing)
     design.AddRect(10, {1000, 2000, 1999, 2499});
     design.AddRect(20, {0, 0, 99, 99});
     design.AddField(1, QStringLiteral("K_1"), {10});
-    design.AddField(2, QStringLiteral("K_2"), {20});      // no correction
-    design.AddField(3, QStringLiteral("K_3"), {77, 10});  // first ID names no element
+    design.AddField(2, QStringLiteral("K_2"), {20}); // no correction
+    design.AddField(3, QStringLiteral("K_3"), {77, 10}); // first ID names no element
     TVKD2FieldsCorrect set(&design);
     set.Add(NewCorrect(QStringLiteral("K_1"), {500, 600, 1499, 1099}));
     set.Add(NewCorrect(QStringLiteral("NOFIELD"), {1, 1, 2, 2}));
@@ -173,8 +173,9 @@ TEST(FieldsCorrect, ReadingKeepsRepeatedSymbolsAndFindsTheFirst)
     EXPECT_EQ(set.FieldCorrectByFieldSymbol(QStringLiteral("A"))->RectNew(), (TRect{1, 2, 3, 4}));
     // Two values leave right and bottom at 0.
     EXPECT_EQ(set.FieldCorrectByFieldSymbol(QStringLiteral("B"))->RectNew(), (TRect{9, 10, 0, 0}));
-    EXPECT_EQ(design.errors, QStringList({QStringLiteral("Niewłaściwe miejsce elementu PEN."),
-                                          QStringLiteral("Nieznany element WHAT.")}));
+    EXPECT_EQ(
+        design.errors,
+        QStringList({QStringLiteral("Niewłaściwe miejsce elementu PEN."), QStringLiteral("Nieznany element WHAT.")}));
 }
 
 TEST(FieldsCorrect, AssignCopiesIDTitleAndCorrections)

@@ -70,8 +70,9 @@ TEST(FieldDefinition, ReadingReportsMisplacedAndUnknownChildren)
     FieldDesign design;
     Load(*design.fields, QStringLiteral("<FIELDSDEF><PEN><C>1</C></PEN><NOSUCH/><SF S=\"A\"/></FIELDSDEF>"));
     EXPECT_EQ(design.fields->Count(), 1);
-    EXPECT_EQ(design.errors, QStringList({QStringLiteral("Niewłaściwe miejsce elementu PEN."),
-                                          QStringLiteral("Nieznany element NOSUCH.")}));
+    EXPECT_EQ(
+        design.errors,
+        QStringList({QStringLiteral("Niewłaściwe miejsce elementu PEN."), QStringLiteral("Nieznany element NOSUCH.")}));
 }
 
 // Every parameter is written, so that a section written and read back is the same.
@@ -79,7 +80,7 @@ TEST(FieldDefinition, WrittenSectionReadsBackTheSame)
 {
     FieldDesign design;
     Load(*design.fields, kFieldsDef);
-    design.fields->FieldDefinition(1)->AddGraphicElementID(99, true);  // made at run time: not written
+    design.fields->FieldDefinition(1)->AddGraphicElementID(99, true); // made at run time: not written
     const QString text = Saved(*design.fields);
     EXPECT_TRUE(text.contains(QStringLiteral("<SF ID=\"7\">"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("<GID>12,13</GID>"))) << qPrintable(text);
@@ -159,7 +160,7 @@ TEST(FieldDefinition, FieldByElementIDFollowsEveryChange)
     a->subFields = {6};
     EXPECT_EQ(design.fields->GetFieldByElementID(40), c);
     a->AddGraphicElementID(40, false);
-    c->SetID(6);  // now a sub-field of a, which shows 40 too
+    c->SetID(6); // now a sub-field of a, which shows 40 too
     EXPECT_EQ(design.fields->GetFieldByElementID(40), a);
     design.fields->Clear();
     EXPECT_EQ(design.fields->GetFieldByElementID(20), nullptr);

@@ -67,7 +67,8 @@ QStringList RecordKinds(TVKD2MetaGraphic& g)
 TEST(FieldRectangle, RectOfTwoPointsBecomesFourCorners)
 {
     FieldDesign design;
-    TVKD2FieldRectangle* fromRect = ReadRectangle(design, QStringLiteral("<FRC ID=\"4\"><R>10,20,110,70</R><FS>K_1</FS></FRC>"));
+    TVKD2FieldRectangle* fromRect =
+        ReadRectangle(design, QStringLiteral("<FRC ID=\"4\"><R>10,20,110,70</R><FS>K_1</FS></FRC>"));
     EXPECT_EQ(fromRect->XY(), (TPoints{{10, 20}, {110, 20}, {110, 70}, {10, 70}}));
     EXPECT_EQ(fromRect->FieldSymbol(), QStringLiteral("K_1"));
     TVKD2FieldRectangle* fromXY = ReadRectangle(design, QStringLiteral("<FRC><XY>10,20,110,70</XY></FRC>"));
@@ -109,9 +110,10 @@ TEST(FieldRectangle, MouseFrameIsDrawnAndRestoresTheMixMode)
     e->UpdateTextAndParam(&params);
     EXPECT_TRUE(e->VisibleMouseFrame());
     e->Paint(&params);
-    EXPECT_EQ(RecordKinds(g), (QStringList{QStringLiteral("pen"), QStringLiteral("brush"), QStringLiteral("rop 5"),
-                                           QStringLiteral("polygon"), QStringLiteral("polygon"),
-                                           QStringLiteral("rop 6"), QStringLiteral("rop 13")}));
+    EXPECT_EQ(
+        RecordKinds(g),
+        (QStringList{QStringLiteral("pen"), QStringLiteral("brush"), QStringLiteral("rop 5"), QStringLiteral("polygon"),
+                     QStringLiteral("polygon"), QStringLiteral("rop 6"), QStringLiteral("rop 13")}));
     auto* brush = dynamic_cast<TVKD2Brush*>(e->AttributeByClass(TVKD2Brush::StaticClass()));
     auto* pen = dynamic_cast<TVKD2Pen*>(e->AttributeByClass(TVKD2Pen::StaticClass()));
     ASSERT_TRUE(brush && pen);

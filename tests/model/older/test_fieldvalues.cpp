@@ -68,10 +68,12 @@ TEST(FieldDefinitions, KeysReadAndWriteBack)
     };
     const Row rows[] = {
         {"text", "<SF ID=\"3\" S=\"P_1\"><GID>10,11</GID><CP>Nazwisko</CP><M>999</M><ML>40</ML></SF>"},
-        {"float", "<FF ID=\"4\" S=\"P_2\"><TC>.</TC><DC>\",\"</DC><N>-5.5</N><X>1000.25</X><D>3</D><R>0.01</R>"
-                  "<RT>2</RT></FF>"},
-        {"amount", "<CF ID=\"5\" S=\"P_3\"><TC>\" \"</TC><DC>\",\"</DC><N>\"-5,5\"</N><X>100</X><D>2</D><R>1</R>"
-                   "<RT>3</RT></CF>"},
+        {"float",
+         "<FF ID=\"4\" S=\"P_2\"><TC>.</TC><DC>\",\"</DC><N>-5.5</N><X>1000.25</X><D>3</D><R>0.01</R>"
+         "<RT>2</RT></FF>"},
+        {"amount",
+         "<CF ID=\"5\" S=\"P_3\"><TC>\" \"</TC><DC>\",\"</DC><N>\"-5,5\"</N><X>100</X><D>2</D><R>1</R>"
+         "<RT>3</RT></CF>"},
         {"whole number", "<OF ID=\"6\" S=\"P_4\"><TC>'</TC><N>-3</N><X>99</X></OF>"},
         {"date", "<DF ID=\"7\" S=\"P_5\"><F>yyyy/mm/dd</F><DC>-</DC></DF>"},
         {"check box", "<BF ID=\"8\" S=\"P_6\"><G>7</G><BI>9</BI></BF>"},
@@ -82,8 +84,7 @@ TEST(FieldDefinitions, KeysReadAndWriteBack)
         testsupport::FakeDesign d;
         std::unique_ptr<TVKD2FieldDefinition> def(ReadDefinition<TVKD2FieldDefinition>(d, QString::fromUtf8(row.xml)));
         ASSERT_NE(def, nullptr);
-        std::unique_ptr<TVKD2FieldDefinition> again(
-            static_cast<TVKD2FieldDefinition*>(def->CreateSame(&d)));
+        std::unique_ptr<TVKD2FieldDefinition> again(static_cast<TVKD2FieldDefinition*>(def->CreateSame(&d)));
         QStringList written, rewritten;
         for (TVKD2FieldDefinition* source : {def.get(), again.get()}) {
             QStringList& out = source == def.get() ? written : rewritten;
@@ -113,8 +114,8 @@ TEST(FieldDefinitions, DecimalsStayWithinZeroToTen)
 {
     FieldDesign d;
     for (const auto& [text, dec] : {std::pair{"15", 10}, {"-1", 0}, {"4", 4}}) {
-        std::unique_ptr<TVKD2FloatFieldDefinition> def(
-            ReadDefinition<TVKD2FloatFieldDefinition>(d, QStringLiteral("<FF><D>%1</D></FF>").arg(QLatin1String(text))));
+        std::unique_ptr<TVKD2FloatFieldDefinition> def(ReadDefinition<TVKD2FloatFieldDefinition>(
+            d, QStringLiteral("<FF><D>%1</D></FF>").arg(QLatin1String(text))));
         EXPECT_EQ(def->Dec(), dec) << text;
     }
 }
@@ -126,12 +127,15 @@ TEST(FieldDefinitions, EachKindMakesItsValueWithOneReference)
     struct Row
     {
         const char* xml;
-        const char* valueClass;  // nullptr: none
+        const char* valueClass; // nullptr: none
     };
     const Row rows[] = {
-        {"<SF S=\"A\"/>", "TVKD2StringData"}, {"<FF S=\"A\"/>", "TVKD2FloatData"},
-        {"<CF S=\"A\"/>", "TVKD2CurrencyData"}, {"<OF S=\"A\"/>", "TVKD2OrdinalData"},
-        {"<DF S=\"A\"/>", "TVKD2DateData"},     {"<BIF S=\"A\"/>", "TVKD2BitsData"},
+        {"<SF S=\"A\"/>", "TVKD2StringData"},
+        {"<FF S=\"A\"/>", "TVKD2FloatData"},
+        {"<CF S=\"A\"/>", "TVKD2CurrencyData"},
+        {"<OF S=\"A\"/>", "TVKD2OrdinalData"},
+        {"<DF S=\"A\"/>", "TVKD2DateData"},
+        {"<BIF S=\"A\"/>", "TVKD2BitsData"},
         {"<BF S=\"A\"/>", nullptr},
     };
     for (const Row& row : rows) {
@@ -180,18 +184,22 @@ TEST(FieldDefinitions, CheckBoxesOfAGroup)
 TEST(FieldDefinitions, DefaultSeparatorsFromTheDesignElseTheSystem)
 {
     FieldDesign d;
-    std::unique_ptr<TVKD2CurrencyFieldDefinition> amount(ReadDefinition<TVKD2CurrencyFieldDefinition>(d, QStringLiteral("<CF/>")));
-    std::unique_ptr<TVKD2DateFieldDefinition> date(ReadDefinition<TVKD2DateFieldDefinition>(d, QStringLiteral("<DF><DC>/</DC></DF>")));
+    std::unique_ptr<TVKD2CurrencyFieldDefinition> amount(
+        ReadDefinition<TVKD2CurrencyFieldDefinition>(d, QStringLiteral("<CF/>")));
+    std::unique_ptr<TVKD2DateFieldDefinition> date(
+        ReadDefinition<TVKD2DateFieldDefinition>(d, QStringLiteral("<DF><DC>/</DC></DF>")));
     amount->UpdateDefaultParams(QStringLiteral("DOC"));
     date->UpdateDefaultParams(QStringLiteral("DOC"));
     EXPECT_EQ(amount->DecimalChar(), QStringLiteral(","));
     EXPECT_EQ(amount->ThousandChar(), QString(QChar(0x00A0)));
     EXPECT_EQ(date->DateFormat(), QStringLiteral("dd.MM.yyyy"));
-    EXPECT_EQ(date->DateChar(), QStringLiteral("/"));  // its own stays
+    EXPECT_EQ(date->DateChar(), QStringLiteral("/")); // its own stays
 
     d.defaults = {QStringLiteral("'"), QStringLiteral("."), QStringLiteral("yyyy-MM-dd"), QStringLiteral("-")};
-    std::unique_ptr<TVKD2FloatFieldDefinition> number(ReadDefinition<TVKD2FloatFieldDefinition>(d, QStringLiteral("<FF/>")));
-    std::unique_ptr<TVKD2DateFieldDefinition> other(ReadDefinition<TVKD2DateFieldDefinition>(d, QStringLiteral("<DF/>")));
+    std::unique_ptr<TVKD2FloatFieldDefinition> number(
+        ReadDefinition<TVKD2FloatFieldDefinition>(d, QStringLiteral("<FF/>")));
+    std::unique_ptr<TVKD2DateFieldDefinition> other(
+        ReadDefinition<TVKD2DateFieldDefinition>(d, QStringLiteral("<DF/>")));
     number->UpdateDefaultParams(QStringLiteral("DOC"));
     other->UpdateDefaultParams(QStringLiteral("DOC"));
     EXPECT_EQ(number->DecimalChar(), QStringLiteral("."));
@@ -211,29 +219,30 @@ TEST(FieldValues, FloatRoundsToItsUnit)
         double out;
     };
     const Row rows[] = {
-        {"", 2.5, 3},  // no D and no R: whole numbers, halves away from zero
+        {"", 2.5, 3}, // no D and no R: whole numbers, halves away from zero
         {"", -2.5, -3},
         {"", 2.4999, 2},
-        {"<D>2</D><RT>1</RT>", 2.349, 2.34},  // down: toward zero
+        {"<D>2</D><RT>1</RT>", 2.349, 2.34}, // down: toward zero
         {"<D>2</D><RT>1</RT>", -2.349, -2.34},
         {"<D>2</D><RT>3</RT>", -2.999, -2.99},
-        {"<D>2</D><RT>2</RT>", 2.341, 2.35},  // up: away from zero
+        {"<D>2</D><RT>2</RT>", 2.341, 2.35}, // up: away from zero
         {"<D>2</D><RT>2</RT>", -2.341, -2.35},
         {"<D>2</D><RT>2</RT>", 2.34, 2.34},
         {"<D>2</D>", 0.125, 0.13},
         {"<D>2</D>", -0.375, -0.38},
         {"<D>2</D>", 0.124, 0.12},
-        {"<D>2</D><R>100</R>", 1249.99, 1200},  // the unit of Round wins over Dec
+        {"<D>2</D><R>100</R>", 1249.99, 1200}, // the unit of Round wins over Dec
         {"<D>2</D><R>100</R>", 1250, 1300},
         {"<D>3</D><R>0.01</R>", 1.2345, 1.23},
-        {"<D>1</D><R>0.001</R>", 1.26, 1.3},  // but never finer than Dec
-        {"<D>10</D>", 1.234567890123, 1.234567890123},  // D 10 and no R: unchanged
+        {"<D>1</D><R>0.001</R>", 1.26, 1.3}, // but never finer than Dec
+        {"<D>10</D>", 1.234567890123, 1.234567890123}, // D 10 and no R: unchanged
         {"<D>15</D>", 0.1 + 0.2, 0.1 + 0.2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.params) + " " + std::to_string(row.in));
         FieldDesign d;
-        Field<TVKD2FloatFieldDefinition, TVKD2FloatData> f(d, QStringLiteral("<FF S=\"A\">%1</FF>").arg(QLatin1String(row.params)));
+        Field<TVKD2FloatFieldDefinition, TVKD2FloatData> f(
+            d, QStringLiteral("<FF S=\"A\">%1</FF>").arg(QLatin1String(row.params)));
         f.value->SetValue(0, Variant(row.in));
         EXPECT_TRUE(f.value->Has(ds_Modified));
         EXPECT_EQ(f.value->GetValue(0).Type(), platform::varDouble);
@@ -250,18 +259,19 @@ TEST(FieldValues, AmountRoundsInCurrencyArithmetic)
         const char16_t* out;
     };
     const Row rows[] = {
-        {"<D>2</D>", u"1,005", u"1,01"},  // exact: the half goes away from zero
+        {"<D>2</D>", u"1,005", u"1,01"}, // exact: the half goes away from zero
         {"<D>2</D>", u"-1,005", u"-1,01"},
         {"<D>2</D>", u"1,0049", u"1"},
         {"<D>2</D><RT>2</RT>", u"1,0001", u"1,01"},
         {"<D>0</D><RT>3</RT>", u"-2,5", u"-2"},
-        {"<D>2</D><R>0.5</R>", u"7,45", u"7,5"},  // Round 0.5 is a unit of tenths
+        {"<D>2</D><R>0.5</R>", u"7,45", u"7,5"}, // Round 0.5 is a unit of tenths
         {"<D>10</D>", u"3,1416", u"3,1416"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.params));
         FieldDesign d;
-        Field<TVKD2CurrencyFieldDefinition, TVKD2CurrencyData> f(d, QStringLiteral("<CF S=\"A\">%1</CF>").arg(QLatin1String(row.params)));
+        Field<TVKD2CurrencyFieldDefinition, TVKD2CurrencyData> f(
+            d, QStringLiteral("<CF S=\"A\">%1</CF>").arg(QLatin1String(row.params)));
         f.value->SetValue(0, Variant(platform::StrToCurr(QString::fromUtf16(row.in))));
         EXPECT_EQ(f.value->GetValue(0).Type(), platform::varCurrency);
         EXPECT_EQ(platform::CurrToStr(f.value->GetValue(0).AsCurrency()), QString::fromUtf16(row.out));
@@ -288,12 +298,12 @@ TEST(FieldValues, WholeNumbersTakeNumbersAndAnEmptyTextOnly)
 {
     FieldDesign d;
     Field<TVKD2OrdinalFieldDefinition, TVKD2OrdinalData> f(d, QStringLiteral("<OF S=\"A\"/>"));
-    f.value->SetValue(0, Variant(2.5));  // halves to even
+    f.value->SetValue(0, Variant(2.5)); // halves to even
     EXPECT_EQ(f.value->GetValue(0).AsInt64(), 2);
     f.value->SetValue(0, Variant(int32_t(7)));
     EXPECT_EQ(f.value->GetValue(0).AsInt64(), 7);
     f.value->ClearModified();
-    f.value->SetValue(0, Variant(QStringLiteral("12")));  // other texts are ignored
+    f.value->SetValue(0, Variant(QStringLiteral("12"))); // other texts are ignored
     EXPECT_EQ(f.value->GetValue(0).AsInt64(), 7);
     EXPECT_FALSE(f.value->Modified());
     f.value->SetValueVisible(0, QStringLiteral("x"));
@@ -333,7 +343,8 @@ TEST(FieldValues, DocumentTextGivesNumbersOnlyAnEmptyValue)
 TEST(FieldValues, CheckBoxPositionsAndGroups)
 {
     FieldDesign d;
-    auto* bits = ReadDefinition<TVKD2BitsFieldDefinition>(d, QStringLiteral("<BIF ID=\"9\" S=\"G\"><BI>1,2,3</BI></BIF>"));
+    auto* bits =
+        ReadDefinition<TVKD2BitsFieldDefinition>(d, QStringLiteral("<BIF ID=\"9\" S=\"G\"><BI>1,2,3</BI></BIF>"));
     d.fields->AddFieldDefinition(bits);
     for (const char* box : {"<BF ID=\"1\"><G>7</G><BI>9</BI></BF>", "<BF ID=\"2\"><BI>9</BI></BF>",
                             "<BF ID=\"3\"><G>7</G><BI>9</BI></BF>"})
@@ -342,15 +353,15 @@ TEST(FieldValues, CheckBoxPositionsAndGroups)
     value->SetValue(3, Variant(QStringLiteral("1")));
     EXPECT_EQ(value->GetValue(0).AsString(), QStringLiteral("001"));
     value->SetValue(2, Variant(QStringLiteral("1")));
-    value->SetValue(1, Variant(QStringLiteral("1")));  // clears box 3 of its group, not box 2
+    value->SetValue(1, Variant(QStringLiteral("1"))); // clears box 3 of its group, not box 2
     EXPECT_EQ(value->GetValue(0).AsString(), QStringLiteral("110"));
     EXPECT_EQ(value->GetValue(2).AsString(), QStringLiteral("1"));
     EXPECT_EQ(value->GetValue(5).AsString(), QString());
-    value->SetValue(2, Variant(QString()));  // empty counts as "0"
+    value->SetValue(2, Variant(QString())); // empty counts as "0"
     EXPECT_EQ(value->GetValue(0).AsString(), QStringLiteral("100"));
     EXPECT_EQ(value->GetValueVisible(1), QStringLiteral("1"));
 
-    value->SetValueVisible(0, QStringLiteral("@G"));  // names itself: shown checked
+    value->SetValueVisible(0, QStringLiteral("@G")); // names itself: shown checked
     EXPECT_EQ(value->GetValueVisible(0), QStringLiteral("1"));
     value->SetValueVisible(0, QStringLiteral("01"));
     EXPECT_EQ(value->GetValueVisible(2), QStringLiteral("1"));
@@ -365,7 +376,7 @@ TEST(FieldValues, DatesTakeDates)
     f.value->SetValue(0, Variant::FromDateTime(day));
     EXPECT_EQ(f.value->GetValue(0).AsDateTime(), day);
     EXPECT_EQ(f.value->GetValueVisible(0), QStringLiteral("2026-12-16"));
-    f.value->SetValue(0, Variant(1.5));  // a number is no date
+    f.value->SetValue(0, Variant(1.5)); // a number is no date
     EXPECT_EQ(f.value->GetValue(0).AsDateTime(), day);
     f.value->SetValue(0, Variant(QString()));
     EXPECT_EQ(f.value->GetValue(0).AsDateTime(), 0);
@@ -396,7 +407,8 @@ TEST(FieldValues, AmountsShowInTheNumberFormat)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FieldDesign d;
-        Field<TVKD2CurrencyFieldDefinition, TVKD2CurrencyData> f(d, QStringLiteral("<CF S=\"A\">%1</CF>").arg(QLatin1String(row.params)));
+        Field<TVKD2CurrencyFieldDefinition, TVKD2CurrencyData> f(
+            d, QStringLiteral("<CF S=\"A\">%1</CF>").arg(QLatin1String(row.params)));
         EXPECT_EQ(f.value->FormatValueVisible(Variant(row.value)), QString::fromUtf16(row.shown));
     }
 }
@@ -404,8 +416,9 @@ TEST(FieldValues, AmountsShowInTheNumberFormat)
 TEST(FieldValues, VisibleTextIsFormattedOnceAndKept)
 {
     FieldDesign d;
-    Field<TVKD2CurrencyFieldDefinition, TVKD2CurrencyData> f(d, QStringLiteral("<CF S=\"A\"><D>2</D><DC>\",\"</DC><TC>.</TC></CF>"));
-    EXPECT_EQ(f.value->GetValueVisible(0), QString());  // nothing for an empty value
+    Field<TVKD2CurrencyFieldDefinition, TVKD2CurrencyData> f(
+        d, QStringLiteral("<CF S=\"A\"><D>2</D><DC>\",\"</DC><TC>.</TC></CF>"));
+    EXPECT_EQ(f.value->GetValueVisible(0), QString()); // nothing for an empty value
     f.value->SetValue(0, Variant(Currency::FromInt(1234)));
     EXPECT_FALSE(f.value->Has(ds_SetValueVisible));
     EXPECT_EQ(f.value->GetValueVisible(0), QStringLiteral("1.234,00"));
@@ -425,7 +438,7 @@ TEST(FieldValues, WholeNumbersGroupWithTheirThousandCharacter)
     FieldDesign d;
     Document doc;
     Field<TVKD2OrdinalFieldDefinition, TVKD2OrdinalData> f(d, QStringLiteral("<OF S=\"A\"/>"), &doc);
-    f.def->SetThousandChar(QStringLiteral("'"));  // a whole-number field has no key for it
+    f.def->SetThousandChar(QStringLiteral("'")); // a whole-number field has no key for it
     EXPECT_EQ(f.value->FormatValueVisible(Variant(int64_t(-1234567))), QStringLiteral("-1'234'567"));
     // Its own character first, then the document's, the definition's, the design's.
     doc.defaults.ThousandChar = QStringLiteral("_");

@@ -27,12 +27,12 @@ TEST(FieldData, ReferencesItsDefinitionAndReleasesItOnChange)
 {
     auto* first = new TVKD2Polygon;
     auto* second = new TVKD2Polygon;
-    BasicAddRef(second);  // another holder
+    BasicAddRef(second); // another holder
     Document doc;
     auto* value = new TVKD2CustomFieldData(first, &doc);
     EXPECT_EQ(first->RefCount(), 1);
     EXPECT_EQ(value->FormulData(), &doc);
-    value->SetFieldDef(second);  // frees the first: nobody else held it
+    value->SetFieldDef(second); // frees the first: nobody else held it
     EXPECT_EQ(value->FieldDefGraph(), second);
     EXPECT_EQ(second->RefCount(), 2);
     delete value;
@@ -50,7 +50,7 @@ TEST(FieldData, SettingAValueMarksAChangeAndShowsTheValueAgain)
     EXPECT_EQ(value->GetValueVisible(0), QStringLiteral("widoczny"));
 
     value->ClearModified();
-    value->SetValue(0, Variant());  // the same (empty) value
+    value->SetValue(0, Variant()); // the same (empty) value
     EXPECT_FALSE(value->Modified());
     EXPECT_FALSE(value->Has(ds_SetValueVisible));
     EXPECT_EQ(value->GetValueVisible(0), QString());
@@ -107,7 +107,7 @@ TEST(DataList, FindsBySymbolIgnoringCaseAndHoldsOneReference)
     auto* a = MakeValue(QStringLiteral("P_10"));
     auto* b = MakeValue(QStringLiteral("P_2"));
     auto* c = MakeValue(QStringLiteral("ABC"));
-    BasicAddRef(b);  // another holder
+    BasicAddRef(b); // another holder
     {
         TVKD2DataList list;
         list.Add(a);
@@ -175,14 +175,11 @@ TEST(FormulDefinition, FreesItsCalculation)
     class Definition : public TVKD2CustomFormulDefinition
     {
     public:
-        explicit Definition(bool* freed)
-        {
-            FFormulCalculate = new Calculate(freed);
-        }
+        explicit Definition(bool* freed) { FFormulCalculate = new Calculate(freed); }
         class Calculate : public TVKD2CustomFormulCalculate
         {
         public:
-            explicit Calculate(bool* freed) : FFreed(freed) {}
+            explicit Calculate(bool* freed) : FFreed(freed) { }
             ~Calculate() override { *FFreed = true; }
             bool* FFreed;
         };

@@ -36,13 +36,13 @@ TEST(FormatValueVisible, AllocatesOnlyTheText)
         SCOPED_TRACE(row.xml);
         TVKD2XMLParser parser;
         parser.SetXML(QString::fromUtf8(row.xml));
-        auto* def = static_cast<TVKD2FieldDefinition*>(
-            d.GraphRegister()->CreateByKeyName(parser.DocumentElement().NodeName()));
+        auto* def =
+            static_cast<TVKD2FieldDefinition*>(d.GraphRegister()->CreateByKeyName(parser.DocumentElement().NodeName()));
         def->SetFormulDesign(&d);
         def->LoadFromNode(parser, parser.DocumentElement());
         d.fields->AddFieldDefinition(def);
         std::unique_ptr<TVKD2CustomFieldData> value(def->CreateDataField(nullptr));
-        QString text = value->FormatValueVisible(row.value);  // warm
+        QString text = value->FormatValueVisible(row.value); // warm
         constexpr int kCalls = 100;
         testsupport::AllocationCount count;
         for (int i = 0; i < kCalls; ++i)

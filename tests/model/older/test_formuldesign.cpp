@@ -194,11 +194,11 @@ TEST(FormulDesign, FieldTextNeedsHandlerAndFieldDefinitions)
 {
     auto design = ReadDesign(QString::fromUtf8(kGraphics));
     int calls = 0;
-    design->SetOnGetTextForField([&](platform::TObject*, const QString&, int, const QString&, bool& exist, QString&,
-                                     TRParamForFieldData&) {
-        ++calls;
-        exist = true;
-    });
+    design->SetOnGetTextForField(
+        [&](platform::TObject*, const QString&, int, const QString&, bool& exist, QString&, TRParamForFieldData&) {
+            ++calls;
+            exist = true;
+        });
     QString text;
     TRParamForFieldData param;
     EXPECT_FALSE(design->GetVisibleTextAndParamForElement(design->GetElementByID(10), QString(), text, param));
@@ -207,12 +207,12 @@ TEST(FormulDesign, FieldTextNeedsHandlerAndFieldDefinitions)
     TRDefaultParams params;
     params.DecimalChar = QStringLiteral("x");
     TVKD2BasicGraph* asked = nullptr;
-    design->SetOnGetDefaultParams([&](platform::TObject*, TVKD2BasicGraph* element, const QString& id,
-                                      TRDefaultParams& p) {
-        asked = element;
-        EXPECT_TRUE(p.DecimalChar.isEmpty());
-        p.DecimalChar = id;
-    });
+    design->SetOnGetDefaultParams(
+        [&](platform::TObject*, TVKD2BasicGraph* element, const QString& id, TRDefaultParams& p) {
+            asked = element;
+            EXPECT_TRUE(p.DecimalChar.isEmpty());
+            p.DecimalChar = id;
+        });
     design->GetDefaultParams(design->GetElementByID(10), QStringLiteral(","), params);
     EXPECT_EQ(asked, design->GetElementByID(10));
     EXPECT_EQ(params.DecimalChar, QStringLiteral(","));
@@ -251,7 +251,7 @@ struct PaintedPage
     QImage Draw(TScaleXY scale, int angle = 0, TPoint dxy = {})
     {
         QImage image(240, 300, QImage::Format_RGB32);
-        image.setDotsPerMeterX(3780);  // 96 dpi
+        image.setDotsPerMeterX(3780); // 96 dpi
         image.setDotsPerMeterY(3780);
         image.fill(Qt::white);
         QPainter qp(&image);
@@ -306,11 +306,27 @@ TEST(PagePainter, SettingsDropTheRecordingOnlyWhenTheyChange)
         bool drops;
     };
     const Case cases[] = {
-        {"scale 200", [&] { p.painter->SetScale({200, 200}); }, true},
-        {"scale 200 again", [&] { p.painter->SetScale({200, 200}); }, false},
+        {"scale 200",
+         [&] {
+             p.painter->SetScale({200, 200});
+         },
+         true},
+        {"scale 200 again",
+         [&] {
+             p.painter->SetScale({200, 200});
+         },
+         false},
         {"angle", [&] { p.painter->SetRotateAngle(900); }, true},
-        {"rotate point", [&] { p.painter->SetRotatePoint({5, 5}); }, true},
-        {"offset", [&] { p.painter->SetDXY({1, 1}); }, true},
+        {"rotate point",
+         [&] {
+             p.painter->SetRotatePoint({5, 5});
+         },
+         true},
+        {"offset",
+         [&] {
+             p.painter->SetDXY({1, 1});
+         },
+         true},
         {"font scale", [&] { p.painter->SetFontScalePercent(80); }, true},
         {"black fonts", [&] { p.painter->SetBlackFonts(true); }, true},
         {"black fonts again", [&] { p.painter->SetBlackFonts(true); }, false},
@@ -411,11 +427,12 @@ TEST(PagePainter, PaintWithoutRecordingDrawsNothing)
 
 TEST(FormulDesign, FigureDrawnOnTwoPagesIsWrittenOnceBeforeItsFirstUser)
 {
-    auto design = ReadDesign(QStringLiteral(
-        "<GRAPH><FD ID=\"50\"><EL ID=\"51\"><XY>0,0,10,10</XY></EL></FD><FD ID=\"60\"><RC ID=\"61\"><R>0,0,1,1</R></RC></FD>"
-        "<PD ID=\"1\"><RC ID=\"2\"><R>0,0,1,1</R></RC></PD>"
-        "<PD ID=\"3\"><DW ID=\"4\"><E>50</E><RC>0,0,100,100</RC></DW></PD>"
-        "<PD ID=\"5\"><DW ID=\"6\"><E>50</E><RC>0,0,100,100</RC></DW></PD></GRAPH>"));
+    auto design =
+        ReadDesign(QStringLiteral("<GRAPH><FD ID=\"50\"><EL ID=\"51\"><XY>0,0,10,10</XY></EL></FD><FD ID=\"60\"><RC "
+                                  "ID=\"61\"><R>0,0,1,1</R></RC></FD>"
+                                  "<PD ID=\"1\"><RC ID=\"2\"><R>0,0,1,1</R></RC></PD>"
+                                  "<PD ID=\"3\"><DW ID=\"4\"><E>50</E><RC>0,0,100,100</RC></DW></PD>"
+                                  "<PD ID=\"5\"><DW ID=\"6\"><E>50</E><RC>0,0,100,100</RC></DW></PD></GRAPH>"));
     ASSERT_EQ(design->ErrorsList().Count(), 0) << design->ErrorsList().Text().toStdString();
     const QString text = Written(*design);
     EXPECT_EQ(text.count(QStringLiteral("<FD ID=\"50\">")), 1) << text.toStdString();

@@ -123,9 +123,8 @@ TEST(FormulFields, TheSetAnswersFieldTextsOfItsDocuments)
 
     // Default parameters are asked for the field that shows the element.
     TVKD2BasicGraph* askedFor = nullptr;
-    design.SetOnGetDefaultParams([&](platform::TObject*, TVKD2BasicGraph* e, const QString&, TRDefaultParams&) {
-        askedFor = e;
-    });
+    design.SetOnGetDefaultParams(
+        [&](platform::TObject*, TVKD2BasicGraph* e, const QString&, TRDefaultParams&) { askedFor = e; });
     TRDefaultParams params;
     design.GetDefaultParams(design.GetElementByID(22), QStringLiteral("D1"), params);
     EXPECT_EQ(askedFor, design.DataFieldsDefinitions()->FieldByID(101));

@@ -79,8 +79,8 @@ TEST(Formuls, ReadsDefinitionsAndDocumentsSharedByReference)
 TEST(Formuls, SameDefinitionTwiceKeepsOneWithThreeReferences)
 {
     TVKD2Formuls set;
-    QString second = QString::fromUtf8(kDefinition).replace(QStringLiteral("<SC>PIT-11</SC>"),
-                                                             QStringLiteral("<SC>other</SC>"));
+    QString second =
+        QString::fromUtf8(kDefinition).replace(QStringLiteral("<SC>PIT-11</SC>"), QStringLiteral("<SC>other</SC>"));
     ASSERT_TRUE(Load(set, QString::fromUtf8(kDefinition) + second));
     ASSERT_EQ(set.FormulDefinitionCount(), 1);
     EXPECT_EQ(set.GetFormulDefinition(0)->RefCount(), 3);
@@ -101,8 +101,9 @@ TEST(Formuls, DocumentBeforeItsDefinitionHasNone)
 TEST(Formuls, SecondDocumentWithTheSameIDReplacesTheFirst)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set, QString::fromUtf8(kDefinition) + Doc(QStringLiteral("D1"))
-                              + Doc(QStringLiteral("D1")).replace(QStringLiteral("Jan"), QStringLiteral("Ewa"))));
+    ASSERT_TRUE(Load(set,
+                     QString::fromUtf8(kDefinition) + Doc(QStringLiteral("D1"))
+                         + Doc(QStringLiteral("D1")).replace(QStringLiteral("Jan"), QStringLiteral("Ewa"))));
     ASSERT_EQ(set.FormulDataCount(), 1);
     EXPECT_EQ(set.GetFormulData(0)->Alias(), QStringLiteral("Ewa, Kowalski"));
     EXPECT_EQ(set.GetFormulDefinition(0)->RefCount(), 4);
@@ -168,8 +169,8 @@ TEST(Formuls, ReadingErrorsGoToTheErrorList)
 TEST(Formuls, DefinitionsByKeyAndBySymbol)
 {
     TVKD2Formuls set;
-    QString v28 = QString::fromUtf8(kDefinition).replace(QStringLiteral("VERSION=\"27\""),
-                                                          QStringLiteral("VERSION=\"28\""));
+    QString v28 =
+        QString::fromUtf8(kDefinition).replace(QStringLiteral("VERSION=\"27\""), QStringLiteral("VERSION=\"28\""));
     ASSERT_TRUE(Load(set, v28 + QString::fromUtf8(kDefinition)));
     ASSERT_EQ(set.FormulDefinitionCount(), 2);
     // Key order, not reading order.
@@ -184,8 +185,8 @@ TEST(Formuls, DefinitionsByKeyAndBySymbol)
 TEST(FormulDefinition, HeaderPageListsAndPadding)
 {
     TVKD2FormulDefinition def;
-    ASSERT_TRUE(def.LoadFromStrings(Lines(QStringLiteral("<root>") + QString::fromUtf8(kDefinition)
-                                          + QStringLiteral("</root>"))));
+    ASSERT_TRUE(def.LoadFromStrings(
+        Lines(QStringLiteral("<root>") + QString::fromUtf8(kDefinition) + QStringLiteral("</root>"))));
     ASSERT_EQ(def.DefaultPageCount(), 2);
     EXPECT_EQ(def.GetDefaultPage(1).ID, 3);
     EXPECT_EQ(def.GetDefaultPage(1).PageNum, 2);
@@ -257,7 +258,8 @@ TEST(FormulDefinition, ReadingErrorsAndVersionKey)
     TVKD2FormulDefinition def;
     EXPECT_FALSE(def.LoadFromStrings(Lines(QStringLiteral("<root><FDEF><C>x</C></FDEF></root>"))));
     ASSERT_EQ(def.ErrorsList().Count(), 1);
-    EXPECT_EQ(def.ErrorsList().Strings(0), QStringLiteral("Brak symbolu strony w definicji NodeName=root w zbiorze XML"));
+    EXPECT_EQ(def.ErrorsList().Strings(0),
+              QStringLiteral("Brak symbolu strony w definicji NodeName=root w zbiorze XML"));
 
     TVKD2FormulDefinition other;
     EXPECT_TRUE(other.LoadFromStrings(Lines(QStringLiteral(
@@ -355,9 +357,10 @@ TEST(FormulData, EmptyDocumentText)
 TEST(FormulData, EmptyDataTextOfADocument)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set, QString::fromUtf8(kDefinition)
-                              + QStringLiteral("<DOCDATA ID=\"X\"><FDS>\"PIT-11\"</FDS><FDV>\"27\"</FDV>"
-                                               "<DC>\",\"</DC><TC>\" \"</TC><NOPE/></DOCDATA>")));
+    ASSERT_TRUE(Load(set,
+                     QString::fromUtf8(kDefinition)
+                         + QStringLiteral("<DOCDATA ID=\"X\"><FDS>\"PIT-11\"</FDS><FDV>\"27\"</FDV>"
+                                          "<DC>\",\"</DC><TC>\" \"</TC><NOPE/></DOCDATA>")));
     TVKD2FormulData* data = set.GetFormulData(0);
     ASSERT_EQ(data->ErrorsList().Count(), 1);
     EXPECT_EQ(data->ErrorsList().Strings(0), QStringLiteral("Nieznany element o nazwie NOPE."));
@@ -375,9 +378,9 @@ TEST(FormulData, EmptyDataTextOfADocument)
 TEST(RegisteredFormulFiles, ByKeyAndByFileName)
 {
     TVKD2RegisteredFormulFiles files;
-    EXPECT_EQ(files.Add(QStringLiteral("/forms/B.xml"), QStringLiteral("B"), QStringLiteral("1"),
-                        TVKD2FileType::aft_VKD2XML),
-              0);
+    EXPECT_EQ(
+        files.Add(QStringLiteral("/forms/B.xml"), QStringLiteral("B"), QStringLiteral("1"), TVKD2FileType::aft_VKD2XML),
+        0);
     EXPECT_EQ(files.Add(QStringLiteral("C:\\forms\\A.Q3M"), QStringLiteral("A"), QStringLiteral("1"),
                         TVKD2FileType::aft_Tecla3DLL),
               0);

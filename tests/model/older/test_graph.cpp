@@ -37,7 +37,7 @@ TEST(GraphList, HoldsOneReferencePerItemAndReleasesOnlyItsOwn)
 {
     FakeDesign d;
     auto* shared = MakePolygon(&d, 7, {{0, 0}, {1, 1}});
-    BasicAddRef(shared);  // another holder
+    BasicAddRef(shared); // another holder
     auto* own = MakePolygon(&d, 8, {});
     {
         TVKD2BasicGraphList list;
@@ -70,7 +70,7 @@ TEST(GraphList, ActualAttributesKeepOnePerClassInPlace)
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Items(0), pen2);
     EXPECT_EQ(list.ItemByClass(TVKD2Brush::StaticClass()), brush);
-    EXPECT_EQ(pen1->RefCount(), 1);  // the list let it go
+    EXPECT_EQ(pen1->RefCount(), 1); // the list let it go
     BasicRelease(pen1, true);
 }
 
@@ -87,7 +87,7 @@ TEST(Graph, DuplicatesAndClones)
     page->AddElement(MakePolygon(nullptr, 0, {{0, 0}, {10, 10}}));
     TVKD2BasicGraph* shallow = page->GetDuplicate(false);
     ASSERT_NE(shallow, page);
-    EXPECT_EQ(shallow->GetElements(0), page->GetElements(0));  // the same element object
+    EXPECT_EQ(shallow->GetElements(0), page->GetElements(0)); // the same element object
     delete shallow;
 
     const int before = page->RefCount();
@@ -126,7 +126,7 @@ TEST(Graph, ProtocolPerClass)
         const char* name;
         TVKD2BasicGraph* element;
         TRect rect;
-        TRect moved;  // after a move by (10, 5)
+        TRect moved; // after a move by (10, 5)
         TPoint inside, outside;
     };
     auto* line = new TVKD2PolyLine(&d);
@@ -182,39 +182,39 @@ TEST(Graph, ProtocolPerClass)
 TEST(Graph, ReadingCarriesCurrentAttributesAcrossFigures)
 {
     FakeDesign d;
-    auto* first = ReadFigure(d, QStringLiteral(
-        "<FIGUREDEF ID=\"10\">"
-        "<PEN ID=\"1\"><C>255</C><W>30</W></PEN>"
-        "<BRUSH ID=\"2\"><C>65280</C></BRUSH>"
-        "<PolyLine ID=\"11\"><XY>0,0,10,10</XY></PolyLine>"
-        "<Bogus/>"
-        "<LAYER><S>L1</S></LAYER>"
-        "</FIGUREDEF>"));
+    auto* first = ReadFigure(d,
+                             QStringLiteral("<FIGUREDEF ID=\"10\">"
+                                            "<PEN ID=\"1\"><C>255</C><W>30</W></PEN>"
+                                            "<BRUSH ID=\"2\"><C>65280</C></BRUSH>"
+                                            "<PolyLine ID=\"11\"><XY>0,0,10,10</XY></PolyLine>"
+                                            "<Bogus/>"
+                                            "<LAYER><S>L1</S></LAYER>"
+                                            "</FIGUREDEF>"));
     EXPECT_EQ(first->ID(), 10);
     ASSERT_EQ(first->ElementCount(), 1);
     auto* line = static_cast<TVKD2PolyLine*>(first->GetElements(0));
     EXPECT_EQ(line->PenColor(), 255);
-    EXPECT_EQ(line->AttributeCount(), 1);  // a line takes no brush
+    EXPECT_EQ(line->AttributeCount(), 1); // a line takes no brush
     EXPECT_TRUE(d.errors.contains(QStringLiteral("Nieznany element Bogus."))) << d.errors.join(u'|').toStdString();
     EXPECT_EQ(d.attributes.Count(), 3);
 
     // The next figure starts with the attributes current at the end of the first; a
     // pen naming a held ID makes that pen current again; ATTR names one explicitly
     // but a current attribute of the same class wins.
-    auto* second = ReadFigure(d, QStringLiteral(
-        "<FIGUREDEF>"
-        "<PEN ID=\"4\"><C>16711680</C></PEN>"
-        "<Polygon><XY>0,0,10,0,10,10</XY><ATTR>1</ATTR></Polygon>"
-        "<PEN ID=\"1\"><C>7</C></PEN>"
-        "<Rectangle><R>0,0,5,5</R></Rectangle>"
-        "</FIGUREDEF>"));
+    auto* second = ReadFigure(d,
+                              QStringLiteral("<FIGUREDEF>"
+                                             "<PEN ID=\"4\"><C>16711680</C></PEN>"
+                                             "<Polygon><XY>0,0,10,0,10,10</XY><ATTR>1</ATTR></Polygon>"
+                                             "<PEN ID=\"1\"><C>7</C></PEN>"
+                                             "<Rectangle><R>0,0,5,5</R></Rectangle>"
+                                             "</FIGUREDEF>"));
     ASSERT_EQ(second->ElementCount(), 2);
     auto* polygon = static_cast<TVKD2Polygon*>(second->GetElements(0));
     auto* rectangle = static_cast<TVKD2Rectangle*>(second->GetElements(1));
     EXPECT_EQ(polygon->PenColor(), 16711680);
     EXPECT_EQ(polygon->BrushColor(), 65280);
     EXPECT_NE(polygon->AttributeByClass(TVKD2Layer::StaticClass()), nullptr);
-    EXPECT_EQ(rectangle->PenColor(), 255);  // the held pen 1, not the re-read one
+    EXPECT_EQ(rectangle->PenColor(), 255); // the held pen 1, not the re-read one
     EXPECT_EQ(d.attributes.Count(), 4);
     delete first;
     delete second;
@@ -225,8 +225,8 @@ TEST(Graph, NestedFigureGoesToTheDesignAndMisplacedObjectsAreReported)
     FakeDesign d;
     // A field value element belongs to another register; a nested figure is kept by
     // the design, not by this figure.
-    std::unique_ptr<TVKD2FigureDefinition> f(ReadFigure(d, QStringLiteral(
-        "<FIGUREDEF><Polygon><XY>0,0,1,1,2,0</XY></Polygon></FIGUREDEF>")));
+    std::unique_ptr<TVKD2FigureDefinition> f(
+        ReadFigure(d, QStringLiteral("<FIGUREDEF><Polygon><XY>0,0,1,1,2,0</XY></Polygon></FIGUREDEF>")));
     EXPECT_EQ(f->ElementCount(), 1);
     EXPECT_TRUE(d.errors.isEmpty());
 }
@@ -276,7 +276,7 @@ TEST(Graph, CorrectionsPaintMovedCopies)
         ASSERT_EQ(drawn.size(), 2u);
         EXPECT_EQ(drawn[0], (TPoints{{0, 0}, {5, 5}}));
         EXPECT_EQ(drawn[1], c.expected);
-        EXPECT_EQ(moved->XY(), (TPoints{{10, 20}, {20, 30}}));  // the design's element is untouched
+        EXPECT_EQ(moved->XY(), (TPoints{{10, 20}, {20, 30}})); // the design's element is untouched
     }
 }
 
@@ -299,7 +299,7 @@ TEST(Graph, FieldTextHidesAndColoursAndIsAskedOnce)
     EXPECT_TRUE(unlinked->Has(bgs_NoTextChange));
     const int asked = d.textQueries;
     figure.Paint(&params);
-    EXPECT_EQ(d.textQueries, asked + 1);  // only the linked element is asked again
+    EXPECT_EQ(d.textQueries, asked + 1); // only the linked element is asked again
     // An empty text shows the element again.
     d.texts[5].text.clear();
     figure.Paint(&params);

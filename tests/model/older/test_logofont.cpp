@@ -15,7 +15,7 @@ namespace {
 TEST(LogoFont, ShipsWithTheProgramUnderItsFamilyName)
 {
     ASSERT_TRUE(RegisterLogoFont());
-    EXPECT_TRUE(RegisterLogoFont());  // once is enough; the second call only answers
+    EXPECT_TRUE(RegisterLogoFont()); // once is enough; the second call only answers
     EXPECT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(LogoFontFamily)));
 
     QFont font(QString::fromLatin1(LogoFontFamily));

@@ -23,9 +23,10 @@ std::unique_ptr<TVKD2PageDef> ReadPage(FakeDesign& d, const QString& xml)
 TEST(PageDef, ParametersWriteAndReadBackApart)
 {
     FakeDesign d;
-    auto page = ReadPage(d, QStringLiteral("<PAGEDEF ID=\"2\"><M>10,20,30,40</M><MDM>1,2</MDM><CLX>-1</CLX>"
-                                           "<R>0,0,21000,29700,5</R><RA>900</RA><RADM>2700</RADM>"
-                                           "<RC><R>100,100,200,200</R></RC></PAGEDEF>"));
+    auto page = ReadPage(d,
+                         QStringLiteral("<PAGEDEF ID=\"2\"><M>10,20,30,40</M><MDM>1,2</MDM><CLX>-1</CLX>"
+                                        "<R>0,0,21000,29700,5</R><RA>900</RA><RADM>2700</RADM>"
+                                        "<RC><R>100,100,200,200</R></RC></PAGEDEF>"));
     EXPECT_EQ(page->DefaultPrintMargins(), (TRect{10, 20, 30, 40}));
     EXPECT_EQ(page->DefaultPrintMarginsForDualMode(), (TRect{1, 2, 0, 0}));
     EXPECT_EQ(page->CloneMax(), -1);
@@ -66,8 +67,9 @@ TEST(PageDef, PageBeingPaintedIsForgottenWhenThePageGoes)
     TPaintParams params;
     params.MetaGraphic = &g;
     {
-        auto page = ReadPage(d, QStringLiteral("<PAGEDEF><PG><XY>0,0,10,0,10,10</XY></PG>"
-                                               "<FIGUREDEF ID=\"8\"><PL><XY>0,0,5,5</XY></PL></FIGUREDEF></PAGEDEF>"));
+        auto page = ReadPage(d,
+                             QStringLiteral("<PAGEDEF><PG><XY>0,0,10,0,10,10</XY></PG>"
+                                            "<FIGUREDEF ID=\"8\"><PL><XY>0,0,5,5</XY></PL></FIGUREDEF></PAGEDEF>"));
         // A nested figure is kept by the design, not by the page.
         EXPECT_EQ(page->ElementCount(), 1);
         ASSERT_EQ(d.figures.Count(), 1);

@@ -95,9 +95,9 @@ TEST(PageRender, FirstPageAsImageAndPdf)
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("page1.png"));
     const QString pdf = dir.filePath(QStringLiteral("page1.pdf"));
-    const Outcome run = Tool({QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--dpi"), QStringLiteral("100"),
-                          QStringLiteral("--png"), png, QStringLiteral("--pdf"), pdf, Data("pagerender_form.xml"),
-                          Data("pagerender_doc.xml")});
+    const Outcome run = Tool({QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--dpi"),
+                              QStringLiteral("100"), QStringLiteral("--png"), png, QStringLiteral("--pdf"), pdf,
+                              Data("pagerender_form.xml"), Data("pagerender_doc.xml")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
 
     const QImage image(png);
@@ -136,8 +136,9 @@ TEST(PageRender, FirstPageAsImageAndPdf)
 
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     ASSERT_FALSE(pdftoppm.isEmpty()) << "pdftoppm is installed by scripts/setup";
-    const Outcome render = Start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
-                                        QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("back"))});
+    const Outcome render = Start(pdftoppm,
+                                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                  QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("back"))});
     ASSERT_EQ(render.code, 0) << render.err.toStdString();
     const QImage back(dir.filePath(QStringLiteral("back.png")));
     // pdftoppm rounds the page size up.
@@ -153,8 +154,9 @@ TEST(PageRender, SecondPage)
 {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("page2.png"));
-    const Outcome run = Tool({QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--dpi"), QStringLiteral("50"),
-                          QStringLiteral("--png"), png, Data("pagerender_form.xml"), Data("pagerender_doc.xml")});
+    const Outcome run =
+        Tool({QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--dpi"), QStringLiteral("50"),
+              QStringLiteral("--png"), png, Data("pagerender_form.xml"), Data("pagerender_doc.xml")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(413, 585));

@@ -24,10 +24,7 @@ namespace {
 class Recorder : public TVKD2BasicManager
 {
 public:
-    explicit Recorder(TVKD2BasicClass cls)
-        : cls_(cls)
-    {
-    }
+    explicit Recorder(TVKD2BasicClass cls) : cls_(cls) { }
     TVKD2BasicClass ClassType() const override { return cls_; }
     bool AddParamValues(const QString& name, const TVariants& values) override
     {
@@ -163,8 +160,8 @@ TEST(ParamText, ReadsParametersOfAnElementThroughItsClass)
     EXPECT_TRUE(pen.params.back() == TVariants({Variant(int32_t(1)), Variant(QStringLiteral("Dot"))}));
 
     Recorder definition(formul->ClassByKeyName(QStringLiteral("FDEF")));
-    for (const char* xml : {"<FV>#1A</FV>", "<FV>1A</FV>", "<fv>3</fv>", "<C>Deklaracja roczna</C>",
-                            "<C>\"Deklaracja roczna\"</C>"})
+    for (const char* xml :
+         {"<FV>#1A</FV>", "<FV>1A</FV>", "<fv>3</fv>", "<C>Deklaracja roczna</C>", "<C>\"Deklaracja roczna\"</C>"})
         EXPECT_TRUE(definition.LoadParamsFromNode(Element(parser, QString::fromUtf8(xml)), formul));
     EXPECT_TRUE(definition.params[0] == TVariants({Variant(int32_t(26))}));
     EXPECT_TRUE(definition.params[1] == TVariants({Variant(int32_t(1))}));
@@ -236,8 +233,7 @@ TEST(ParamText, WritesValuesSoThatTheyReadBack)
     // Read back through the comma-text rule, every text is one item again.
     for (const char* text : {"Times New Roman", "a, b", " lead", "\"q\"", "x\"\"y", "PIT-37,PIT-36"}) {
         SCOPED_TRACE(text);
-        const QStringList items
-            = model::SplitParamText(model::ParamValueToText(Variant(QString::fromUtf8(text))));
+        const QStringList items = model::SplitParamText(model::ParamValueToText(Variant(QString::fromUtf8(text))));
         EXPECT_EQ(items, QStringList({QString::fromUtf8(text)}));
     }
 }
@@ -262,15 +258,11 @@ TEST(LoadFromStrings, ReportsBadTextsInTheErrorListAndGoesOn)
     {
         const char* text;
         bool result;
-        const char* error;  // the message after the prefix; nullptr: no error
+        const char* error; // the message after the prefix; nullptr: no error
     };
     const Case cases[] = {
-        {"<root><a/></root>", true, nullptr},
-        {"<ROOT/>", false, nullptr},
-        {"<x><a/></x>", true, nullptr},
-        {"<x/>", false, "Brak elementu ROOT"},
-        {"<root><a></root>", false, ""},
-        {"", false, ""},
+        {"<root><a/></root>", true, nullptr},  {"<ROOT/>", false, nullptr},     {"<x><a/></x>", true, nullptr},
+        {"<x/>", false, "Brak elementu ROOT"}, {"<root><a></root>", false, ""}, {"", false, ""},
         {"<root>\x01</root>", false, ""},
     };
     for (const Case& c : cases) {

@@ -75,8 +75,7 @@ TEST(Repeat, DrawsEachFigureAtEveryOffsetInListOrder)
 {
     Design design(kFigures + QStringLiteral("<RT><E>1,2</E><XY>0,0,100,0,200,50</XY></RT>"));
     design.Paint();
-    const std::vector<std::string> expected{"PG:0,0",   "PL:5,5",   "PG:100,0",
-                                            "PL:105,5", "PG:200,50", "PL:205,55"};
+    const std::vector<std::string> expected{"PG:0,0", "PL:5,5", "PG:100,0", "PL:105,5", "PG:200,50", "PL:205,55"};
     EXPECT_EQ(design.Shapes(), expected);
     // The design's figures are drawn as they are, not copied.
     auto* repeat = design.Element<TVKD2Repeat>(0);
@@ -101,7 +100,7 @@ TEST(Repeat, VisibleFilterShowsItOnlyForItsTexts)
     struct Row
     {
         const char* name;
-        const char* filter;  // nullptr: no filter list
+        const char* filter; // nullptr: no filter list
         const char16_t* text;
         bool drawn;
     };
@@ -113,8 +112,9 @@ TEST(Repeat, VisibleFilterShowsItOnlyForItsTexts)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Design design(kFigures + QStringLiteral("<RT ID=\"5\"><E>1</E><XY>0,0</XY>%1</RT>")
-                                     .arg(QString::fromLatin1(row.filter ? row.filter : "")));
+        Design design(kFigures
+                      + QStringLiteral("<RT ID=\"5\"><E>1</E><XY>0,0</XY>%1</RT>")
+                            .arg(QString::fromLatin1(row.filter ? row.filter : "")));
         design.d.texts.insert(5, {QString::fromUtf16(row.text)});
         design.Paint();
         EXPECT_EQ(design.Shapes().size(), row.drawn ? 1u : 0u);
@@ -157,7 +157,7 @@ TEST(Repeat, RotatingOrScalingMakesPrivateCopiesOnce)
     repeat->Rotate({0, 0}, 900);
     EXPECT_EQ(repeat->GetElements(0), copy);
     EXPECT_EQ(repeat->XY(), (TPoints{{0, 0}, {0, -200}}));
-    EXPECT_EQ(copy->GetRect(nullptr, true), (TRect{0, -20, 19, 0}));  // truncated toward zero
+    EXPECT_EQ(copy->GetRect(nullptr, true), (TRect{0, -20, 19, 0})); // truncated toward zero
 }
 
 TEST(Repeat, ParametersWriteAndReadBack)
@@ -168,7 +168,7 @@ TEST(Repeat, ParametersWriteAndReadBack)
     ASSERT_NE(repeat, nullptr);
     EXPECT_EQ(repeat->DrawElementsID(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(repeat->XY(), (TPoints{{0, 0}, {10, 10}}));
-    EXPECT_EQ(repeat->VisibleFilter(), QStringLiteral("A,B,C"));  // comma text splits at blanks too
+    EXPECT_EQ(repeat->VisibleFilter(), QStringLiteral("A,B,C")); // comma text splits at blanks too
     EXPECT_EQ(repeat->FilterName(), QStringLiteral("filtr"));
 
     TVKD2Repeat again(&design.d);
@@ -182,8 +182,8 @@ TEST(Repeat, ParametersWriteAndReadBack)
         keys << key;
         EXPECT_TRUE(again.AddParamValues(key, values));
     }
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("E"), QStringLiteral("XY"), QStringLiteral("VF"),
-                                 QStringLiteral("FN")}));
+    EXPECT_EQ(keys,
+              (QStringList{QStringLiteral("E"), QStringLiteral("XY"), QStringLiteral("VF"), QStringLiteral("FN")}));
     EXPECT_EQ(again.DrawElementsID(), repeat->DrawElementsID());
     EXPECT_EQ(again.XY(), repeat->XY());
     EXPECT_EQ(again.VisibleFilter(), repeat->VisibleFilter());
@@ -309,8 +309,9 @@ TEST(Draw, ParametersWriteAndReadBackAndTheCopyKeepsThem)
         keys << key;
         EXPECT_TRUE(again.AddParamValues(key, values));
     }
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("E"), QStringLiteral("RC"), QStringLiteral("AE"),
-                                 QStringLiteral("VF"), QStringLiteral("FN")}));
+    EXPECT_EQ(keys,
+              (QStringList{QStringLiteral("E"), QStringLiteral("RC"), QStringLiteral("AE"), QStringLiteral("VF"),
+                           QStringLiteral("FN")}));
     std::unique_ptr<TVKD2BasicGraph> copy(draw->GetDuplicate(true));
     for (TVKD2Draw* d : {&again, static_cast<TVKD2Draw*>(copy.get())}) {
         EXPECT_EQ(d->ElementID(), 12);

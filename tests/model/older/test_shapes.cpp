@@ -50,8 +50,7 @@ struct Drawn
     TVKD2BasicGraph* Element(int i) const { return figure->GetElements(i); }
 };
 
-const QString kAttributes = QStringLiteral(
-    "<PEN><C>255</C><W>3</W></PEN><BRUSH><C>65280</C></BRUSH>");
+const QString kAttributes = QStringLiteral("<PEN><C>255</C><W>3</W></PEN><BRUSH><C>65280</C></BRUSH>");
 
 // Every kind of shape draws on the canvas: a point inside it takes its colour, a
 // point outside stays white.
@@ -70,19 +69,30 @@ TEST(Shapes, EachKindDrawsOnTheCanvas)
     const Case cases[] = {
         {"line", QStringLiteral("<PL><XY>10,50,90,50</XY></PL>"), {50, 50}, Qt::red, {50, 10}},
         {"polygon", QStringLiteral("<PG><XY>10,10,90,10,10,90</XY></PG>"), {20, 20}, Qt::green, {80, 80}},
-        {"poly-polygon", QStringLiteral("<PPG><XY>10,10,30,10,30,30,10,30,70,70,90,70,90,90,70,90</XY><PC>4,4</PC></PPG>"),
-         {80, 80}, Qt::green, {50, 50}},
-        {"filled Bezier", QStringLiteral("<PB><XY>10,90,10,10,90,10,90,90</XY><S>FILL</S></PB>"), {50, 60}, Qt::green,
+        {"poly-polygon",
+         QStringLiteral("<PPG><XY>10,10,30,10,30,30,10,30,70,70,90,70,90,90,70,90</XY><PC>4,4</PC></PPG>"),
+         {80, 80},
+         Qt::green,
+         {50, 50}},
+        {"filled Bezier",
+         QStringLiteral("<PB><XY>10,90,10,10,90,10,90,90</XY><S>FILL</S></PB>"),
+         {50, 60},
+         Qt::green,
          {50, 20}},
         {"open Bezier", QStringLiteral("<PB><XY>10,90,10,10,90,10,90,90</XY></PB>"), {50, 30}, Qt::red, {50, 60}},
         {"rectangle", QStringLiteral("<RC><R>20,20,80,80</R></RC>"), {50, 50}, Qt::green, {10, 10}},
         {"ellipse", QStringLiteral("<EL><XY>10,10,90,90</XY></EL>"), {50, 50}, Qt::green, {13, 13}},
-        {"round rectangle", QStringLiteral("<RR><R>10,10,90,90</R><RA>40,40</RA></RR>"), {50, 50}, Qt::green,
-         {12, 12}},
-        {"bitmap top left", QStringLiteral("<BM><XY>10,10,90,90</XY><B>%1</B></BM>").arg(bmpSplit), {20, 20},
-         Qt::red, {5, 5}},
-        {"bitmap bottom right", QStringLiteral("<BM><XY>10,10,90,90</XY><B>%1</B></BM>").arg(bmpSplit), {80, 80},
-         Qt::black, {95, 95}},
+        {"round rectangle", QStringLiteral("<RR><R>10,10,90,90</R><RA>40,40</RA></RR>"), {50, 50}, Qt::green, {12, 12}},
+        {"bitmap top left",
+         QStringLiteral("<BM><XY>10,10,90,90</XY><B>%1</B></BM>").arg(bmpSplit),
+         {20, 20},
+         Qt::red,
+         {5, 5}},
+        {"bitmap bottom right",
+         QStringLiteral("<BM><XY>10,10,90,90</XY><B>%1</B></BM>").arg(bmpSplit),
+         {80, 80},
+         Qt::black,
+         {95, 95}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +119,7 @@ TEST(Shapes, ParametersReadAndWriteBack)
         {"Bezier fill word", QStringLiteral("<PB><XY>0,0</XY><S>FILL,12</S></PB>"), 2, QStringLiteral("1")},
         {"poly-polygon counts", QStringLiteral("<PPG><XY>0,0</XY><PC>3,4</PC></PPG>"), 2, QStringLiteral("3,4")},
         {"round radius", QStringLiteral("<RR><R>0,0,9,9</R><RA>5,6</RA></RR>"), 2, QStringLiteral("5,6")},
-        {"bitmap bytes", QStringLiteral("<BM><XY>0,0,1,1</XY><B>0A 0b</B><B>0C</B></BM>"), 2,
-         QStringLiteral("0A0B0C")},
+        {"bitmap bytes", QStringLiteral("<BM><XY>0,0,1,1</XY><B>0A 0b</B><B>0C</B></BM>"), 2, QStringLiteral("0A0B0C")},
         {"bitmap id", QStringLiteral("<BM><XY>0,0,1,1</XY><IB>17</IB></BM>"), 3, QStringLiteral("17")},
     };
     for (const Case& c : cases) {
@@ -151,7 +160,7 @@ TEST(Shapes, MalformedBitmapTextIsRefusedForItsElement)
         EXPECT_TRUE(bitmap->BMP().isEmpty());
         ASSERT_EQ(drawn.design.errors.size(), 1);
         EXPECT_TRUE(drawn.design.errors[0].contains(QStringLiteral("4")));
-        EXPECT_EQ(drawn.g.Count(), 0);  // nothing is drawn
+        EXPECT_EQ(drawn.g.Count(), 0); // nothing is drawn
     }
 }
 
@@ -171,14 +180,10 @@ TEST(Shapes, AttributeAcceptance)
         bool pen, brush;
     };
     const Case cases[] = {
-        {"line", new TVKD2PolyLine(&d), true, false},
-        {"polygon", new TVKD2Polygon(&d), true, true},
-        {"poly-polygon", new TVKD2PolyPolygon(&d), true, true},
-        {"Bezier", new TVKD2PolyBezier(&d), true, true},
-        {"rectangle", new TVKD2Rectangle(&d), true, true},
-        {"round rectangle", new TVKD2RoundRect(&d), true, true},
-        {"ellipse", new TVKD2Ellipse(&d), true, true},
-        {"bitmap", new TVKD2Bitmap(&d), false, false},
+        {"line", new TVKD2PolyLine(&d), true, false},           {"polygon", new TVKD2Polygon(&d), true, true},
+        {"poly-polygon", new TVKD2PolyPolygon(&d), true, true}, {"Bezier", new TVKD2PolyBezier(&d), true, true},
+        {"rectangle", new TVKD2Rectangle(&d), true, true},      {"round rectangle", new TVKD2RoundRect(&d), true, true},
+        {"ellipse", new TVKD2Ellipse(&d), true, true},          {"bitmap", new TVKD2Bitmap(&d), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,7 +20,7 @@ QByteArray Square(const char* colour)
 {
     return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
                       "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"")
-           + colour + "\"/></svg>";
+        + colour + "\"/></svg>";
 }
 
 // One loaded form module "PIT-11" (instance 7), whose resources are also those of
@@ -28,7 +28,7 @@ QByteArray Square(const char* colour)
 class FakeModules final : public core::IModuleResources, public interfaces::IModuleResourceHooks
 {
 public:
-    std::map<QString, QByteArray> resources;  // by stored name
+    std::map<QString, QByteArray> resources; // by stored name
     bool ResourceExists(core::TModuleHandle module, const QString& name) override
     {
         return module == 7 && resources.count(name.toUpper());
@@ -80,11 +80,10 @@ TEST_F(SvgElement, ResolvesInOrderAndDraws)
         const char* name;
         QString hex, resName, module;
         uintptr_t instance;
-        QColor expected;  // white: nothing drawn
+        QColor expected; // white: nothing drawn
     };
     const Case cases[] = {
-        {"module resource before the text", redHex, QStringLiteral("herb.svg"), QStringLiteral("pit-11"), 0,
-         Qt::green},
+        {"module resource before the text", redHex, QStringLiteral("herb.svg"), QStringLiteral("pit-11"), 0, Qt::green},
         {"module not loaded: the text", redHex, QStringLiteral("herb.svg"), QStringLiteral("PIT-8"), 0, Qt::red},
         {"own module's resource", {}, QStringLiteral("herb.svg"), {}, 7, Qt::green},
         {"nothing at all", {}, {}, {}, 7, Qt::white},
@@ -94,8 +93,8 @@ TEST_F(SvgElement, ResolvesInOrderAndDraws)
         FakeDesign d;
         TVKD2SVG svg(&d);
         svg.SetResInstance(c.instance);
-        svg.AddParamValues(QStringLiteral("XY"), {Variant(int32_t(10)), Variant(int32_t(10)), Variant(int32_t(90)),
-                                                  Variant(int32_t(90))});
+        svg.AddParamValues(QStringLiteral("XY"),
+                           {Variant(int32_t(10)), Variant(int32_t(10)), Variant(int32_t(90)), Variant(int32_t(90))});
         if (!c.hex.isEmpty())
             svg.AddParamValues(QStringLiteral("SH"), {Variant(c.hex)});
         if (!c.resName.isEmpty())

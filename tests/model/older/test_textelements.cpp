@@ -124,7 +124,7 @@ TEST(LabelElement, FillsItsRectangleExactly)
         const char* text;
         int32_t tracking;
         std::vector<int32_t> pitch;
-        int32_t fittedWidth;  // the width setting the fitting ended with
+        int32_t fittedWidth; // the width setting the fitting ended with
     };
     const Case cases[] = {
         {"spread", "0,0,499,99", "ABCDE", 0, {100, 100, 100, 100, 100, 0}, 100},
@@ -136,8 +136,8 @@ TEST(LabelElement, FillsItsRectangleExactly)
         SCOPED_TRACE(c.name);
         Layout l;
         l.measure.tracking = c.tracking;
-        auto* e = l.Read<TVKD2LabelElement>(QStringLiteral("<LL><R>%1</R><TX>%2</TX></LL>")
-                                                .arg(QLatin1String(c.rect), QLatin1String(c.text)));
+        auto* e = l.Read<TVKD2LabelElement>(
+            QStringLiteral("<LL><R>%1</R><TX>%2</TX></LL>").arg(QLatin1String(c.rect), QLatin1String(c.text)));
         e->Paint(&l.params);
         EXPECT_EQ(e->ArrayPitch(0), c.pitch);
         EXPECT_EQ(Sum(e->ArrayPitch(0)), PointsBoundsRect(e->XY()).Right + 1);
@@ -153,8 +153,8 @@ TEST(LabelElement, FillsItsRectangleExactly)
 TEST(LabelElement, TextIsReadWholeAndWrittenBack)
 {
     Layout l;
-    auto* e = l.Read<TVKD2LabelElement>(
-        QStringLiteral("<LL ID=\"5\"><R>0,0,99,99</R><tx>  \"Ala, ma \"kota\"\"  </tx><AE>900</AE><HF>\"brak,-\"</HF></LL>"));
+    auto* e = l.Read<TVKD2LabelElement>(QStringLiteral(
+        "<LL ID=\"5\"><R>0,0,99,99</R><tx>  \"Ala, ma \"kota\"\"  </tx><AE>900</AE><HF>\"brak,-\"</HF></LL>"));
     EXPECT_EQ(e->GetText(), QStringLiteral("Ala, ma \"kota\""));
     EXPECT_EQ(e->Angle(), 900);
     EXPECT_EQ(e->HideFilter(), QStringLiteral("brak,-"));
@@ -184,7 +184,7 @@ TEST(LabelElement, PrintMarkBecomesTheFooterAndIsWidened)
     struct Case
     {
         const char* name;
-        int repeat;  // the footer is the print mark this many times over
+        int repeat; // the footer is the print mark this many times over
         int32_t right;
     };
     const Case cases[] = {
@@ -194,10 +194,11 @@ TEST(LabelElement, PrintMarkBecomesTheFooterAndIsWidened)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layout l;
-        l.measure.percent = {{u' ', 50}};  // upper and lower case alike
+        l.measure.percent = {{u' ', 50}}; // upper and lower case alike
         const QString mark = PrintMarkTexts().front();
         SetFooterText(mark.repeated(c.repeat));
-        auto* e = l.Read<TVKD2LabelElement>(QStringLiteral("<LL><R>1000,0,1999,99</R><TX>%1</TX></LL>").arg(mark.toUpper()));
+        auto* e =
+            l.Read<TVKD2LabelElement>(QStringLiteral("<LL><R>1000,0,1999,99</R><TX>%1</TX></LL>").arg(mark.toUpper()));
         e->Paint(&l.params);
         EXPECT_EQ(e->GetText(), mark.repeated(c.repeat));
         EXPECT_EQ(e->XY().at(0).X, 1000);
@@ -293,7 +294,7 @@ TEST(CellLabelElement, PlacesCharactersByAlignment)
         int cells;
         const char* align;
         const char* text;
-        const char* expected;  // "." for an empty cell
+        const char* expected; // "." for an empty cell
     };
     const Case cases[] = {
         {"right", 11, "Right", "1234", ".......1234"},
@@ -305,9 +306,9 @@ TEST(CellLabelElement, PlacesCharactersByAlignment)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layout l;
-        auto* e = l.Read<TVKD2CellLabelElement>(QStringLiteral("<CL><XY>%1</XY><TX>%2</TX><AL>%3</AL></CL>")
-                                                    .arg(Cells(c.cells, 100, 400), QLatin1String(c.text),
-                                                         QLatin1String(c.align)));
+        auto* e = l.Read<TVKD2CellLabelElement>(
+            QStringLiteral("<CL><XY>%1</XY><TX>%2</TX><AL>%3</AL></CL>")
+                .arg(Cells(c.cells, 100, 400), QLatin1String(c.text), QLatin1String(c.align)));
         e->SetTruncate(true);
         e->Paint(&l.params);
         EXPECT_EQ(CellText(*e), QLatin1String(c.expected));
@@ -337,8 +338,9 @@ TEST(CellLabelElement, CentresEachCharacterByItsBlackBox)
             EXPECT_EQ(e->ArrayPitch(0)[i], 64);
         }
     }
-    EXPECT_EQ(l.TextOuts(), (QStringList{QStringLiteral("1718,500 1"), QStringLiteral("1818,500 2"),
-                                         QStringLiteral("1918,500 3"), QStringLiteral("2018,500 4")}));
+    EXPECT_EQ(l.TextOuts(),
+              (QStringList{QStringLiteral("1718,500 1"), QStringLiteral("1818,500 2"), QStringLiteral("1918,500 3"),
+                           QStringLiteral("2018,500 4")}));
     EXPECT_EQ(e->MaxChars(), 11);
     EXPECT_EQ(e->LinePosition(0), (TPoint{1000, 500}));
     EXPECT_EQ(e->FontHeight(), 400);
@@ -364,8 +366,8 @@ TEST(CellLabelElement, MovingCarriesTheLayoutAlong)
 TEST(CellLabelElement, CellsOnTwoRowsAreAlwaysTruncated)
 {
     Layout l;
-    auto* e = l.Read<TVKD2CellLabelElement>(
-        QStringLiteral("<CL><XY>%1</XY><TX>ABCDEF</TX></CL>").arg(Cells(4, 100, 400, 2)));
+    auto* e =
+        l.Read<TVKD2CellLabelElement>(QStringLiteral("<CL><XY>%1</XY><TX>ABCDEF</TX></CL>").arg(Cells(4, 100, 400, 2)));
     EXPECT_TRUE(e->Truncate());
     e->SetTruncate(false);
     EXPECT_TRUE(e->Truncate());
@@ -400,11 +402,8 @@ TEST(CellLabelElement, SmallFontsGrowAndMoveUp)
         int32_t y;
     };
     const Case cases[] = {
-        {300, 100, 360, 440},  // below 370: 20 % larger
-        {369, 100, 443, 426},
-        {370, 100, 370, 500},
-        {400, 150, 600, 300},
-        {300, 0, 360, 440},    // no scale counts as 100
+        {300, 100, 360, 440}, // below 370: 20 % larger
+        {369, 100, 443, 426}, {370, 100, 370, 500}, {400, 150, 600, 300}, {300, 0, 360, 440}, // no scale counts as 100
         {300, 50, 180, 620},
     };
     for (const Case& c : cases) {
@@ -457,15 +456,15 @@ QString Memo(const QString& rect, const QString& text, const QString& more = {})
 TEST(MemoElement, SplitsLinesAndStepsThemDown)
 {
     Layout l;
-    auto* e = l.Read<TVKD2MemoElement>(Memo(QStringLiteral("0,0,999,299"), QStringLiteral("AB&#13;&#10;CD&#10;EF"),
-                                           QStringLiteral("<LC>3</LC>")));
+    auto* e = l.Read<TVKD2MemoElement>(
+        Memo(QStringLiteral("0,0,999,299"), QStringLiteral("AB&#13;&#10;CD&#10;EF"), QStringLiteral("<LC>3</LC>")));
     EXPECT_EQ(e->LineCount(), 3);
     EXPECT_EQ(e->GetText(), QStringLiteral("AB\r\nCD\r\nEF"));
     e->Paint(&l.params);
     // Step 100: font 100 enlarged to 120, the text 20 higher.
     EXPECT_EQ(e->InternalFont()->LogFont().lfHeight, 120);
-    EXPECT_EQ(l.TextOuts(), (QStringList{QStringLiteral("0,-20 AB"), QStringLiteral("0,80 CD"),
-                                         QStringLiteral("0,180 EF")}));
+    EXPECT_EQ(l.TextOuts(),
+              (QStringList{QStringLiteral("0,-20 AB"), QStringLiteral("0,80 CD"), QStringLiteral("0,180 EF")}));
     EXPECT_EQ(e->ArrayPitch(1), (std::vector<int32_t>{60, 60, 0}));
     EXPECT_EQ(e->LinePosition(2), (TPoint{0, 180}));
     EXPECT_EQ(e->LinePosition(3), (TPoint{0, 0}));
@@ -497,21 +496,32 @@ TEST(MemoElement, AlignsWithItsMargins)
     const Case cases[] = {
         {"right", "ABC", "<AL>Right</AL><MGL>50</MGL><MGR>100</MGR>", {QStringLiteral("720,-20 ABC")}, 60},
         {"centre", "ABC", "<AL>Center</AL><MGL>100</MGL><MGR>300</MGR>", {QStringLiteral("310,-20 ABC")}, 60},
-        {"left, right margin gives way", "ABCDEFGHIJKLMNO", "<MGL>100</MGL><MGR>100</MGR>",
-         {QStringLiteral("100,-20 ABCDEFGHIJKLMNO")}, 60},
-        {"left, both give way", "ABCDEFGHIJKLMNOPQ", "<MGL>100</MGL><MGR>100</MGR>",
-         {QStringLiteral("14,-20 ABCDEFGHIJKLMNOPQ")}, 58},
-        {"fixed margins squeeze", "ABCDEFGHIJKLMNO",
-         "<MGLT>MarginFixed</MGLT><MGRT>1</MGRT><MGL>100</MGL><MGR>100</MGR>", {QStringLiteral("100,-20 ABCDEFGHIJKLMNO")},
+        {"left, right margin gives way",
+         "ABCDEFGHIJKLMNO",
+         "<MGL>100</MGL><MGR>100</MGR>",
+         {QStringLiteral("100,-20 ABCDEFGHIJKLMNO")},
+         60},
+        {"left, both give way",
+         "ABCDEFGHIJKLMNOPQ",
+         "<MGL>100</MGL><MGR>100</MGR>",
+         {QStringLiteral("14,-20 ABCDEFGHIJKLMNOPQ")},
+         58},
+        {"fixed margins squeeze",
+         "ABCDEFGHIJKLMNO",
+         "<MGLT>MarginFixed</MGLT><MGRT>1</MGRT><MGL>100</MGL><MGR>100</MGR>",
+         {QStringLiteral("100,-20 ABCDEFGHIJKLMNO")},
          53},
-        {"centre, both give way evenly", "ABCDEFGHIJKLMNO", "<AL>2</AL><MGL>100</MGL><MGR>100</MGR>",
-         {QStringLiteral("50,-20 ABCDEFGHIJKLMNO")}, 60},
+        {"centre, both give way evenly",
+         "ABCDEFGHIJKLMNO",
+         "<AL>2</AL><MGL>100</MGL><MGR>100</MGR>",
+         {QStringLiteral("50,-20 ABCDEFGHIJKLMNO")},
+         60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layout l;
-        auto* e = l.Read<TVKD2MemoElement>(
-            Memo(QStringLiteral("0,0,999,99"), QLatin1String(c.text), QLatin1String(c.more)));
+        auto* e =
+            l.Read<TVKD2MemoElement>(Memo(QStringLiteral("0,0,999,99"), QLatin1String(c.text), QLatin1String(c.more)));
         e->Paint(&l.params);
         EXPECT_EQ(l.TextOuts(), c.outs);
         EXPECT_EQ(l.measure.font.lfWidth, c.fittedWidth);
@@ -521,8 +531,8 @@ TEST(MemoElement, AlignsWithItsMargins)
 TEST(MemoElement, JustifiesAllButTheLastLine)
 {
     Layout l;
-    auto* e = l.Read<TVKD2MemoElement>(
-        Memo(QStringLiteral("0,0,999,199"), QStringLiteral("\"A B&#10;C D\""), QStringLiteral("<AL>Justify</AL><LC>2</LC>")));
+    auto* e = l.Read<TVKD2MemoElement>(Memo(QStringLiteral("0,0,999,199"), QStringLiteral("\"A B&#10;C D\""),
+                                            QStringLiteral("<AL>Justify</AL><LC>2</LC>")));
     e->Paint(&l.params);
     // 60 + 30 + 60 spread to 1000 at the blank; the last line keeps its advances.
     EXPECT_EQ(e->ArrayPitch(0), (std::vector<int32_t>{60, 880, 60, 0}));
@@ -533,10 +543,10 @@ TEST(MemoElement, JustifiesAllButTheLastLine)
 TEST(MemoElement, DecimalAlignmentPutsTheFractionIntoTheRightMargin)
 {
     Layout l;
-    auto* e = l.Read<TVKD2MemoElement>(
-        Memo(QStringLiteral("0,0,999,99"), QStringLiteral("\"1 234,56\""), QStringLiteral("<AL>Decimal</AL><MGR>200</MGR>")));
+    auto* e = l.Read<TVKD2MemoElement>(Memo(QStringLiteral("0,0,999,99"), QStringLiteral("\"1 234,56\""),
+                                            QStringLiteral("<AL>Decimal</AL><MGR>200</MGR>")));
     e->SetDecimalChar(u'.');
-    l.design.defaults.DecimalChar = QStringLiteral(",");  // the document's wins
+    l.design.defaults.DecimalChar = QStringLiteral(","); // the document's wins
     e->Paint(&l.params);
     EXPECT_EQ(e->DecimalChar(), u',');
     // "1 234," is 330 wide and ends at 1000 - 200; "56" follows in the margin.
@@ -561,10 +571,9 @@ TEST(MemoElement, DecimalFraction)
         const char* fraction;
     };
     const Case cases[] = {
-        {"1 234,56", u',', "56"},   {"A1,5", u',', "5"},        {"12:30", u',', "30"},
-        {"Razem  1234", u',', "1234"}, {"12,", u',', ""},      {"x 12", u',', ""},
-        {"1.5", u',', ""},          {"1.5", u'.', "5"},         {"7", u',', ""},
-        {"12,5 ", u',', "5 "},      {"abc", u',', ""},          {"", u',', ""},
+        {"1 234,56", u',', "56"}, {"A1,5", u',', "5"},   {"12:30", u',', "30"}, {"Razem  1234", u',', "1234"},
+        {"12,", u',', ""},        {"x 12", u',', ""},    {"1.5", u',', ""},     {"1.5", u'.', "5"},
+        {"7", u',', ""},          {"12,5 ", u',', "5 "}, {"abc", u',', ""},     {"", u',', ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TVKD2MemoElement::DecimalFraction(QString::fromUtf8(c.text), QChar(c.decimal)),
@@ -575,17 +584,19 @@ TEST(MemoElement, DecimalFraction)
 TEST(MemoElement, WritesMarginTypesBeforeMargins)
 {
     Layout l;
-    auto* e = l.Read<TVKD2MemoElement>(Memo(
-        QStringLiteral("0,0,999,99"), QStringLiteral("\"a&#13;&#10;b\""),
-        QStringLiteral("<FH>250</FH><LC>2</LC><MXL>3</MXL><MXC>40</MXC><AL>Justify</AL><MGL>5</MGL><MGR>6</MGR>"
-                       "<MGLT>MFX</MGLT><MGRT>MarginFloat</MGRT><DC>.</DC>")));
+    auto* e = l.Read<TVKD2MemoElement>(
+        Memo(QStringLiteral("0,0,999,99"), QStringLiteral("\"a&#13;&#10;b\""),
+             QStringLiteral("<FH>250</FH><LC>2</LC><MXL>3</MXL><MXC>40</MXC><AL>Justify</AL><MGL>5</MGL><MGR>6</MGR>"
+                            "<MGLT>MFX</MGLT><MGRT>MarginFloat</MGRT><DC>.</DC>")));
     e->SetDecimalChar(u',');
     TVKD2XMLParser parser;
     parser.SetXML(QStringLiteral("<root/>"));
     const TXMLNode written = WriteObjectElement(parser.DocumentElement(), *e, *GraphClassesRegister());
-    EXPECT_EQ(written.XML().toStdString(), QStringLiteral("<ML><R>0,0,999,99</R><TX>a\nb</TX><AE>0</AE><FH>250</FH><LC>2</LC>"
-                                            "<MXL>3</MXL><MXC>40</MXC><AL>3</AL><MGLT>1</MGLT><MGRT>0</MGRT>"
-                                            "<MGL>5</MGL><MGR>6</MGR><DC>\",\"</DC></ML>").toStdString());
+    EXPECT_EQ(written.XML().toStdString(),
+              QStringLiteral("<ML><R>0,0,999,99</R><TX>a\nb</TX><AE>0</AE><FH>250</FH><LC>2</LC>"
+                             "<MXL>3</MXL><MXC>40</MXC><AL>3</AL><MGLT>1</MGLT><MGRT>0</MGRT>"
+                             "<MGL>5</MGL><MGR>6</MGR><DC>\",\"</DC></ML>")
+                  .toStdString());
     auto* again = l.Read<TVKD2MemoElement>(written.XML(), false);
     EXPECT_EQ(again->GetText(), QStringLiteral("a\r\nb"));
     EXPECT_EQ(again->Margin(0), 5);
@@ -609,7 +620,8 @@ TEST(TextElements, WithoutAFontNothingIsDrawn)
 {
     Layout l;
     auto* label = l.Read<TVKD2LabelElement>(QStringLiteral("<LL><R>0,0,99,99</R><TX>A</TX></LL>"), false);
-    auto* cells = l.Read<TVKD2CellLabelElement>(QStringLiteral("<CL><XY>%1</XY><TX>A</TX></CL>").arg(Cells(2, 100, 400)), false);
+    auto* cells =
+        l.Read<TVKD2CellLabelElement>(QStringLiteral("<CL><XY>%1</XY><TX>A</TX></CL>").arg(Cells(2, 100, 400)), false);
     auto* memo = l.Read<TVKD2MemoElement>(Memo(QStringLiteral("0,0,99,99"), QStringLiteral("A")), false);
     for (TVKD2TextElement* e : {static_cast<TVKD2TextElement*>(label), static_cast<TVKD2TextElement*>(cells),
                                 static_cast<TVKD2TextElement*>(memo)}) {

@@ -30,11 +30,7 @@ namespace {
 class Element : public TVKD2BasicManager
 {
 public:
-    Element(TVKD2BasicClass cls, TVKD2ClassesRegister* reg)
-        : cls_(cls)
-        , reg_(reg)
-    {
-    }
+    Element(TVKD2BasicClass cls, TVKD2ClassesRegister* reg) : cls_(cls), reg_(reg) { }
     TVKD2BasicClass ClassType() const override { return cls_; }
 
     bool LoadFromNode(TVKD2XMLParser& parser, const TXMLNode& node) override
@@ -77,7 +73,7 @@ struct Kind
 {
     TVKD2ClassesRegister* (*reg)();
     const char* xml;
-    const char* written;  // the element's expected text; nullptr: not checked
+    const char* written; // the element's expected text; nullptr: not checked
 };
 
 // One small hand-written definition per element kind.
@@ -135,8 +131,7 @@ const Kind kKinds[] = {
     {model::GraphClassesRegister, "<RoundRect><R>0,0,10,10</R><RA>5</RA></RoundRect>", nullptr},
     {model::GraphClassesRegister, "<PB><XY>0,0,1,1,2,2,3,3</XY><S>FILL</S></PB>", nullptr},
     {model::GraphClassesRegister, "<BitMap><XY>0,0,100,100</XY><B>424D00</B><IB>1</IB></BitMap>", nullptr},
-    {model::GraphClassesRegister, "<SVG><XY>0,0,10,10</XY><RES>LOGO</RES><RMS>PIT37</RMS><SH>3C73</SH></SVG>",
-     nullptr},
+    {model::GraphClassesRegister, "<SVG><XY>0,0,10,10</XY><RES>LOGO</RES><RMS>PIT37</RMS><SH>3C73</SH></SVG>", nullptr},
     {model::GraphClassesRegister, "<Label><R>0,0,100,20</R><TX>Ala, ma kota</TX><HF>\"A,B\"</HF><AE>0</AE></Label>",
      "<LL><R>0,0,100,20</R><TX>Ala, ma kota</TX><HF>\"A,B\"</HF><AE>0</AE></LL>"},
     {model::GraphClassesRegister, "<CL><XY>0,0,10,10</XY><TX>1</TX><AL>Center</AL><HF>X</HF></CL>", nullptr},
@@ -154,8 +149,7 @@ const Kind kKinds[] = {
     {model::DataClassesRegister, "<O S=\"P_3\"><V>12</V><TC>.</TC></O>", nullptr},
     {model::DataClassesRegister, "<P_FLOAT S=\"P_4\"><V>1.5</V><DC>.</DC><TC>\" \"</TC></P_FLOAT>", nullptr},
     {model::DataClassesRegister, "<C S=\"P_5\"><V>\"12,50\"</V><VV>\"12,50 zł\"</VV></C>", nullptr},
-    {model::DataClassesRegister, "<P_Date S=\"P_6\"><V>05.01.2025</V><DF>dd.MM.yyyy</DF><DC>.</DC></P_Date>",
-     nullptr},
+    {model::DataClassesRegister, "<P_Date S=\"P_6\"><V>05.01.2025</V><DF>dd.MM.yyyy</DF><DC>.</DC></P_Date>", nullptr},
 };
 
 std::unique_ptr<Element> Read(TVKD2ClassesRegister* reg, const QString& xml)
@@ -225,7 +219,8 @@ TEST(Vocabulary, ParametersMarkedEmptyAndUnknownClassesAreNotWritten)
     object.cls = model::GraphClassesRegister()->ClassByKeyName(QStringLiteral("PN"));
     TVKD2XMLParser writer;
     writer.SetXML(QStringLiteral("<root/>"));
-    const TXMLNode written = model::WriteObjectElement(writer.DocumentElement(), object, *model::GraphClassesRegister());
+    const TXMLNode written =
+        model::WriteObjectElement(writer.DocumentElement(), object, *model::GraphClassesRegister());
     EXPECT_EQ(written.XML(), QStringLiteral("<PN><K1>1</K1><K3>3</K3></PN>"));
 
     object.cls = TVKD2Basic::StaticClass();
@@ -325,7 +320,8 @@ TEST(Vocabulary, ContainersReadChildrenByTheirRegisters)
     rules.UnknownMessage = QStringLiteral("Nieznany element o nazwie %s.");
 
     TVKD2XMLParser parser;
-    parser.SetXML(QStringLiteral("<FDEF><ch ID=\"4\"/><c>Tytuł</c><STRAY/><odd><x/></odd><CHILD ID=\"5\"/><!-- n --></FDEF>"));
+    parser.SetXML(
+        QStringLiteral("<FDEF><ch ID=\"4\"/><c>Tytuł</c><STRAY/><odd><x/></odd><CHILD ID=\"5\"/><!-- n --></FDEF>"));
     model::ReadContainer(parser, parser.DocumentElement(), container, rules);
 
     ASSERT_EQ(kept.size(), 2u);

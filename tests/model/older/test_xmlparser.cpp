@@ -61,8 +61,8 @@ TEST(VKD2XMLParser, FindNodeFallsBackAsTheWalkDoes)
     {
         const char* xml;
         const char* path;
-        const char* name;  // of the answer; nullptr: nil
-        const char* id;    // its ID attribute, to tell equal names apart
+        const char* name; // of the answer; nullptr: nil
+        const char* id; // its ID attribute, to tell equal names apart
     };
     const Case cases[] = {
         {"<ROOT><A/></ROOT>", "ROOT", "ROOT", ""},
@@ -151,7 +151,8 @@ TEST(VKD2XMLParser, StepsAlongSiblings)
 TEST(VKD2XMLParser, LooksUpByIDAndByNameKeepingTheCurrentNode)
 {
     TVKD2XMLParser parser;
-    Load(parser, QStringLiteral("<r><a ID=\"1\">one</a><p><b ID=\"X2\">t\nwo</b></p><Name>text</Name><n ID=\"5\"/></r>"));
+    Load(parser,
+         QStringLiteral("<r><a ID=\"1\">one</a><p><b ID=\"X2\">t\nwo</b></p><Name>text</Name><n ID=\"5\"/></r>"));
     const TXMLNode start = parser.FindNode(QStringLiteral("p"));
     QString name, id;
 
@@ -226,8 +227,7 @@ TEST(VKD2XMLParser, BuildsAndWritesDocuments)
     TXMLNode pen = parser.DocumentElement().AddChild(QStringLiteral("PN"));
     pen.SetAttribute(QStringLiteral("ID"), QStringLiteral("3"));
     pen.AddChild(QStringLiteral("N")).SetText(QStringLiteral("\"A & B\" <x>"));
-    EXPECT_EQ(parser.XML(),
-              QStringLiteral("<GRAPH><PN ID=\"3\"><N>\"A &amp; B\" &lt;x&gt;</N></PN></GRAPH>\r\n"));
+    EXPECT_EQ(parser.XML(), QStringLiteral("<GRAPH><PN ID=\"3\"><N>\"A &amp; B\" &lt;x&gt;</N></PN></GRAPH>\r\n"));
     // Written text parses back to the same values.
     TVKD2XMLParser again;
     again.SetXML(parser.XML());

@@ -35,7 +35,7 @@ QStringList Corrections(const QString& file, const QString& symbol)
 struct TCase
 {
     const char* name;
-    const char* text;  // UTF-8 here, written as Windows-1250
+    const char* text; // UTF-8 here, written as Windows-1250
     QStringList expected;
 };
 
@@ -60,21 +60,26 @@ const QString kEnd = QStringLiteral("</FIELDSCORRECT>");
 TEST_F(FieldsCorrect, TurnsCorrectionLinesIntoFieldRectangles)
 {
     const TCase cases[] = {
-        {"a line of four numbers", "[korekta_F-1_a_zuv]\nnazwa=T\n12/1=100~200~50~6\n",
+        {"a line of four numbers",
+         "[korekta_F-1_a_zuv]\nnazwa=T\n12/1=100~200~50~6\n",
          {kSet, u"<FC S=\"12_1\"><XY>1000,2000,1490,2050</XY></FC>"_qs, kEnd}},
-        {"a line count multiplies the height", "[korekta_F-1_a_zuv]\nnazwa=T\n12/1=100~200~50~6~3\n",
+        {"a line count multiplies the height",
+         "[korekta_F-1_a_zuv]\nnazwa=T\n12/1=100~200~50~6~3\n",
          {kSet, u"<FC S=\"12_1\"><XY>1000,2000,1490,2170</XY></FC>"_qs, kEnd}},
         {"a p line gives the multi-line field its own numbers",
          "[korekta_F-1_a_zuv]\nnazwa=T\n12/1=100~200~50~6~3\np12_1=10~20~30~40\n",
          {kSet, u"<FC S=\"12_1\"><XY>100,200,390,590</XY></FC>"_qs, kEnd}},
-        {"a line count of one keeps the height", "[korekta_F-1_a_zuv]\nnazwa=T\n7=1~2~3~4~1\np7=9~9~9~9\n",
+        {"a line count of one keeps the height",
+         "[korekta_F-1_a_zuv]\nnazwa=T\n7=1~2~3~4~1\np7=9~9~9~9\n",
          {kSet, u"<FC S=\"7\"><XY>10,20,30,50</XY></FC>"_qs, kEnd}},
-        {"missing items stay -1", "[korekta_F-1_a_zuv]\nnazwa=T\n3=100~200\n",
+        {"missing items stay -1",
+         "[korekta_F-1_a_zuv]\nnazwa=T\n3=100~200\n",
          {kSet, u"<FC S=\"3\"><XY>1000,2000,-10,-10</XY></FC>"_qs, kEnd}},
         {"numbers that do not convert count as 0, the line count as 1",
          "[korekta_F-1_a_zuv]\nnazwa=T\n4=x~5~y~z~w\n",
          {kSet, u"<FC S=\"4\"><XY>0,50,-10,40</XY></FC>"_qs, kEnd}},
-        {"only the first slash becomes an underscore", "[korekta_F-1_a_zuv]\nnazwa=T\n12/1/2=1~2~3~4\n",
+        {"only the first slash becomes an underscore",
+         "[korekta_F-1_a_zuv]\nnazwa=T\n12/1/2=1~2~3~4\n",
          {kSet, u"<FC S=\"12_1/2\"><XY>10,20,30,50</XY></FC>"_qs, kEnd}},
         {"lines that do not start with a digit are not fields",
          "[korekta_F-1_a_zuv]\nnazwa=T\nx1=1~2~3~4\np5=1~2~3~4\nNAZWA=U\n5=1~2~3~4\n",
@@ -82,9 +87,11 @@ TEST_F(FieldsCorrect, TurnsCorrectionLinesIntoFieldRectangles)
         {"names, keys and values are trimmed; names ignore case",
          "; uwaga\n[ KOREKTA_f-1_Inny_ZUV ]\n  NAZWA =  T  \n  8 =  1~2~3~4  \n",
          {kSet, u"<FC S=\"8\"><XY>10,20,30,50</XY></FC>"_qs, kEnd}},
-        {"a title in quotes loses them", "[korekta_F-1_a_zuv]\nnazwa=\"T\"\n1=1~2~3~4\n",
+        {"a title in quotes loses them",
+         "[korekta_F-1_a_zuv]\nnazwa=\"T\"\n1=1~2~3~4\n",
          {kSet, u"<FC S=\"1\"><XY>10,20,30,50</XY></FC>"_qs, kEnd}},
-        {"titles and symbols are escaped", "[korekta_F-1_a_zuv]\nnazwa=Wzór \"A\" & <B>\n1/&=1~2~3~4\n",
+        {"titles and symbols are escaped",
+         "[korekta_F-1_a_zuv]\nnazwa=Wzór \"A\" & <B>\n1/&=1~2~3~4\n",
          {u"<FIELDSCORRECT ID=\"*\" TITLE=\"Wzór &quot;A&quot; &amp; &lt;B&gt;\">"_qs,
           u"<FC S=\"1_&amp;\"><XY>10,20,30,50</XY></FC>"_qs, kEnd}},
         {"a section of another form adds nothing", "[korekta_F-2_a_zuv]\nnazwa=T\n1=1~2~3~4\n", {}},
@@ -92,12 +99,11 @@ TEST_F(FieldsCorrect, TurnsCorrectionLinesIntoFieldRectangles)
         {"the symbol must be followed by an underscore", "[korekta_F-10_a_zuv]\nnazwa=T\n1=1~2~3~4\n", {}},
         {"a section with only its title adds nothing", "[korekta_F-1_a_zuv]\nnazwa=T\n", {}},
         {"a section without a title adds nothing", "[korekta_F-1_a_zuv]\nnazwa=\n1=1~2~3~4\n2=1~2~3~4\n", {}},
-        {"lines before the first section are not read", "nazwa=T\n1=1~2~3~4\n[korekta_F-1_a_zuv]\n2=1~2~3~4\n",
-         {}},
+        {"lines before the first section are not read", "nazwa=T\n1=1~2~3~4\n[korekta_F-1_a_zuv]\n2=1~2~3~4\n", {}},
         {"sets follow the file's order",
          "[korekta_F-1_b_zuv]\nnazwa=T\n2=1~2~3~4\n[other]\nx=1\n[korekta_F-1_a_zuv]\nnazwa=T\n1=1~2~3~4\n",
-         {kSet, u"<FC S=\"2\"><XY>10,20,30,50</XY></FC>"_qs, kEnd, kSet,
-          u"<FC S=\"1\"><XY>10,20,30,50</XY></FC>"_qs, kEnd}},
+         {kSet, u"<FC S=\"2\"><XY>10,20,30,50</XY></FC>"_qs, kEnd, kSet, u"<FC S=\"1\"><XY>10,20,30,50</XY></FC>"_qs,
+          kEnd}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,10 +113,10 @@ TEST_F(FieldsCorrect, TurnsCorrectionLinesIntoFieldRectangles)
 
 TEST_F(FieldsCorrect, LargeNumbersDoNotOverflow)
 {
-    EXPECT_EQ(Corrections(Write("[korekta_F-1_a_zuv]\nnazwa=T\n1=2000000000~2000000000~2000000000~2000000000~200\n"),
-                          u"F-1"_qs),
-              (QStringList{kSet, u"<FC S=\"1\"><XY>20000000000,20000000000,39999999990,4019999999990</XY></FC>"_qs,
-                           kEnd}));
+    EXPECT_EQ(
+        Corrections(Write("[korekta_F-1_a_zuv]\nnazwa=T\n1=2000000000~2000000000~2000000000~2000000000~200\n"),
+                    u"F-1"_qs),
+        (QStringList{kSet, u"<FC S=\"1\"><XY>20000000000,20000000000,39999999990,4019999999990</XY></FC>"_qs, kEnd}));
 }
 
 TEST_F(FieldsCorrect, EverySetGetsItsOwnIdentifier)
@@ -144,8 +150,7 @@ TEST(FieldsCorrectFixture, ReadsAWindows1250File)
 
 // Through the adapter: the file named like the module, beside it.
 class ModuleFieldsCorrect : public ModuleFixture
-{
-};
+{ };
 
 const QStringList kSampleCorrections = {
     u"<FIELDSCORRECT ID=\"*\" TITLE=\"Wydruk na wzorze &quot;2025&quot; (przesunięcie w dół)\">"_qs,

@@ -74,10 +74,7 @@ protected:
         return adapter;
     }
 
-    static QStringList Lines(const QString& Text)
-    {
-        return Text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
+    static QStringList Lines(const QString& Text) { return Text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
 
     static QString Golden(const QString& Name)
     {
@@ -125,7 +122,7 @@ TEST_F(FormDefinition, WritesTheScriptedFormExactlyInEveryDialect)
         TMode mode;
         const char* golden;
     } cases[] = {
-        {f3m_VKD2, "vkd2.xml"}, {f3m_VKD4, "vkd4.xml"}, {f3m_VKD5, "vkd5.xml"},
+        {f3m_VKD2, "vkd2.xml"},       {f3m_VKD4, "vkd4.xml"},       {f3m_VKD5, "vkd5.xml"},
         {f3m_VKD2Res, "vkd2res.xml"}, {f3m_VKD5Res, "vkd5res.xml"},
     };
     for (const auto& c : cases) {
@@ -240,7 +237,7 @@ TEST_F(FormDefinition, CorrectionSetsFollowTheFieldsInsideOrAfterTheGraphics)
         const QStringList lines = Lines(adapter->GetXML());
         const int fields = lines.indexOf(u"</FIELDSDEF>"_qs);
         const int set = lines.indexOf(QRegularExpression(QStringLiteral("^<FIELDSCORRECT ID=\"[^\"]+\" TITLE=\"Wzór "
-                                                                         "&quot;A&quot; &amp; &lt;B&gt;\">$")));
+                                                                        "&quot;A&quot; &amp; &lt;B&gt;\">$")));
         const int graphics = lines.indexOf(u"</GRAPHICS>"_qs);
         ASSERT_GE(fields, 0);
         EXPECT_EQ(set, fields + 1) << lines.join(u'\n').toStdString();
@@ -377,8 +374,7 @@ TEST_F(FormDefinition, APageConvertedAgainKeepsTheCacheInPageOrder)
 {
     // Page 1 draws nothing, so its empty text is never answered from the cache.
     const QByteArray answers = QByteArray(kAnswers) + "2/0 = 3\n";
-    auto adapter = Load(f3m_VKD5, answers.constData(),
-                        "@2/0 RysujKreski | 1 1 2 2 1\n@3/0 RysujKreski | 5 5 6 6 1\n");
+    auto adapter = Load(f3m_VKD5, answers.constData(), "@2/0 RysujKreski | 1 1 2 2 1\n@3/0 RysujKreski | 5 5 6 6 1\n");
     EXPECT_TRUE(PageToXML(*adapter, 1, true).isEmpty());
     EXPECT_TRUE(PageToXML(*adapter, 1, true).isEmpty());
     EXPECT_TRUE(PageToXML(*adapter, 2, true).contains(u"<XY>10,10,20,20</XY>"_qs));

@@ -18,8 +18,7 @@ namespace {
 // A call-back object recording into a page of its own, in wide or ANSI mode.
 struct TRecorder
 {
-    explicit TRecorder(bool modeW)
-        : druk(core::New<TDruk_Formularz_implement>())
+    explicit TRecorder(bool modeW) : druk(core::New<TDruk_Formularz_implement>())
     {
         druk->SetModeW(modeW);
         druk->SetProjectArr(&page);
@@ -84,8 +83,8 @@ TEST(DrukFormularz, RecordsEachKindWithTheRecordObjectsStateAtTheTime)
     rec.W()->RysujRysunki(&picture, 0, 1, 77, 0);
 
     ASSERT_EQ(rec.page.Count(), 9);
-    const TProjectArrTypeId kinds[] = {pat_Kreski, pat_Obszary, pat_Rectangle, pat_Ramki, pat_Teksty,
-                                       pat_OpisyPol, pat_Pola, pat_TypyPol, pat_Rysunki};
+    const TProjectArrTypeId kinds[] = {pat_Kreski,   pat_Obszary, pat_Rectangle, pat_Ramki,  pat_Teksty,
+                                       pat_OpisyPol, pat_Pola,    pat_TypyPol,   pat_Rysunki};
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rec.Entry(i)->IdType, kinds[i]);
@@ -135,19 +134,20 @@ TEST(DrukFormularz, RecordsEachKindWithTheRecordObjectsStateAtTheTime)
 
 TEST(DrukFormularz, FontBufferFollowsTheOperationOrTheMode)
 {
-    const struct {
+    const struct
+    {
         bool modeW;
         const char* op;
         const char* font;
     } cases[] = {
         // Texts and field records of the wide interface always read the wide buffer,
         // their A twins the ANSI one; field descriptions and frames follow the mode.
-        {false, "RysujTeksty0", "Verdana"},     {true, "RysujTeksty0A", "Arial CE"},
+        {false, "RysujTeksty0", "Verdana"},        {true, "RysujTeksty0A", "Arial CE"},
         {false, "RysujTekstyWPolach0", "Verdana"}, {true, "RysujTekstyWPolach0A", "Arial CE"},
-        {false, "PrzegladajTypyPol0", "Verdana"}, {true, "PrzegladajTypyPol0A", "Arial CE"},
-        {true, "RysujOpisyPol0", "Verdana"},    {false, "RysujOpisyPol0", "Arial CE"},
-        {true, "RysujRamki0", "Verdana"},       {false, "RysujRamki0", "Arial CE"},
-        {true, "RysujRysunkiA", "Verdana"},     {false, "RysujRysunki", "Arial CE"},
+        {false, "PrzegladajTypyPol0", "Verdana"},  {true, "PrzegladajTypyPol0A", "Arial CE"},
+        {true, "RysujOpisyPol0", "Verdana"},       {false, "RysujOpisyPol0", "Arial CE"},
+        {true, "RysujRamki0", "Verdana"},          {false, "RysujRamki0", "Arial CE"},
+        {true, "RysujRysunkiA", "Verdana"},        {false, "RysujRysunki", "Arial CE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.op) + (c.modeW ? " wide" : " ansi"));
@@ -190,7 +190,7 @@ TEST(DrukFormularz, KeepsCopiesOfTheModulesRecordsAndTexts)
     std::vector<tRekTekstow> texts(2);
     texts[0].x1 = 10;
     texts[0].tx = text.c_str();
-    texts[1].nrRes = 5;  // no text: a string resource
+    texts[1].nrRes = 5; // no text: a string resource
     tRekRysunkow picture{};
     picture.nazwa = name.c_str();
     rec.W()->RysujTeksty(texts.data(), 1, 0, 0, 0, 0);
@@ -320,12 +320,14 @@ TEST(DrukFormularz, EqualFieldNumbersAreRenamedInSortedOrder)
     const tRekNumerowPol second[] = {{12, 0, u"trzeci"}, {5, 2, u"pod"}};
     rec.W()->PrzegladajNumeryPol(second, 1, 0);
     EXPECT_EQ(Lines(rec.druk->ListaNumerowPol()),
-              (QStringList{QStringLiteral("12=trzeci"), QStringLiteral("12_1=drugi"), QStringLiteral("12_2=pierwszy"), QStringLiteral("2=dwa"), QStringLiteral("5_2=pod")}));
+              (QStringList{QStringLiteral("12=trzeci"), QStringLiteral("12_1=drugi"), QStringLiteral("12_2=pierwszy"),
+                           QStringLiteral("2=dwa"), QStringLiteral("5_2=pod")}));
 
     TRecorder three(true);
     const tRekNumerowPol run[] = {{12, 0, u"a"}, {12, 0, u"b"}, {12, 0, u"c"}};
     three.W()->PrzegladajNumeryPol(run, 2, 0);
-    EXPECT_EQ(Lines(three.druk->ListaNumerowPol()), (QStringList{QStringLiteral("12_1=a"), QStringLiteral("12_2=b"), QStringLiteral("12_3=c")}));
+    EXPECT_EQ(Lines(three.druk->ListaNumerowPol()),
+              (QStringList{QStringLiteral("12_1=a"), QStringLiteral("12_2=b"), QStringLiteral("12_3=c")}));
 }
 
 // The list as sorting the whole list and walking it on every call makes it.
@@ -403,7 +405,8 @@ TEST(DrukFormularz, SymbolsJoinPerKeyAndFillTheFormsSections)
     EXPECT_EQ(reinterpret_cast<intptr_t>(rec.druk->ListaSymboli().Objects(0)), 0) << "the first record's section";
     EXPECT_EQ(reinterpret_cast<intptr_t>(rec.druk->ListaSymboli().Objects(1)), 0);
     const platform::TStringList& sections = adapter->FListaSekcjiFormularza;
-    EXPECT_EQ(sections.ToStringArray(), (QStringList{QStringLiteral("Sekcja A"), QStringLiteral("Sekcja B"), QStringLiteral("Sekcja C")}))
+    EXPECT_EQ(sections.ToStringArray(),
+              (QStringList{QStringLiteral("Sekcja A"), QStringLiteral("Sekcja B"), QStringLiteral("Sekcja C")}))
         << "a symbol \"-\" still adds its section";
     EXPECT_EQ(reinterpret_cast<intptr_t>(sections.Objects(0)), 0x051234);
     EXPECT_EQ(reinterpret_cast<intptr_t>(sections.Objects(2)), 2);
@@ -414,7 +417,8 @@ TEST(DrukFormularz, TextsOfFieldsUseTheExplicitCodePage)
     TRecorder rec(false);
     // Bytes after a terminator are never a code page: "204" behind the first text
     // changes nothing.
-    const char first[] = "Za\xBF\xF3\xB3\xE6\0" "204";
+    const char first[] = "Za\xBF\xF3\xB3\xE6\0"
+                         "204";
     tRekTekstowA plain{};
     plain.tx = first;
     tRekTekstowA cyrillic{};
@@ -429,7 +433,8 @@ TEST(DrukFormularz, TextsOfFieldsUseTheExplicitCodePage)
     };
     rec.A()->PrzegladajTekstyDoPolA(records, 3, 0);
     EXPECT_EQ(Lines(rec.druk->TekstyDoPol()),
-              (QStringList{QStringLiteral("1=Zażółć"), QStringLiteral("2_3=Привет"), QStringLiteral("4=Αθ"), QStringLiteral("5=")}));
+              (QStringList{QStringLiteral("1=Zażółć"), QStringLiteral("2_3=Привет"), QStringLiteral("4=Αθ"),
+                           QStringLiteral("5=")}));
 
     TRecorder wide(true);
     tRekTekstow text{};

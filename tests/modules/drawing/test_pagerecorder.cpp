@@ -113,10 +113,10 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     auto pages = adapter->GetProjectArrList();
     TProjectArr* page = pages->GetProjectArr(0);
     const TProjectArrTypeId kinds[] = {
-        pat_TypyPol, pat_TypyPol,  // pass 3 runs first
-        pat_Kreski,  pat_Kreski,  pat_Obszary,  pat_Obszary,  pat_Rectangle, pat_Rectangle, pat_Ramki,
-        pat_Ramki,   pat_OpisyPol, pat_OpisyPol, pat_OpisyPol, pat_Teksty,   pat_Teksty,    pat_Teksty,
-        pat_Pola,    pat_Pola,    pat_Pola,     pat_Pola,     pat_Rysunki,
+        pat_TypyPol, pat_TypyPol, // pass 3 runs first
+        pat_Kreski,  pat_Kreski,   pat_Obszary,  pat_Obszary,  pat_Rectangle, pat_Rectangle, pat_Ramki,
+        pat_Ramki,   pat_OpisyPol, pat_OpisyPol, pat_OpisyPol, pat_Teksty,    pat_Teksty,    pat_Teksty,
+        pat_Pola,    pat_Pola,     pat_Pola,     pat_Pola,     pat_Rysunki,
     };
     ASSERT_EQ(page->Count(), int(std::size(kinds)));
     for (int i = 0; i < page->Count(); ++i)
@@ -182,11 +182,11 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     EXPECT_EQ(adapter->FListaOpisowPol.Lines().ToStringArray(), QStringList{QStringLiteral("12=opis pola 12")});
 
     QStringList log = CallLog(*adapter);
-    log = log.mid(log.indexOf(QStringLiteral("9/")));  // after the symbol and version of the page list
+    log = log.mid(log.indexOf(QStringLiteral("9/"))); // after the symbol and version of the page list
     const QStringList expected = {
-        QStringLiteral("9/"),              QStringLiteral("10/"), QStringLiteral("ZerujDruk/object"),
-        QStringLiteral("9/Arial CE"),      QStringLiteral("10/Arial CE"),   QStringLiteral("GetPageProc/1"),
-        QStringLiteral("Page/1/3"),        QStringLiteral("GetPageProc/1"), QStringLiteral("Page/1/0"),
+        QStringLiteral("9/"),         QStringLiteral("10/"),           QStringLiteral("ZerujDruk/object"),
+        QStringLiteral("9/Arial CE"), QStringLiteral("10/Arial CE"),   QStringLiteral("GetPageProc/1"),
+        QStringLiteral("Page/1/3"),   QStringLiteral("GetPageProc/1"), QStringLiteral("Page/1/0"),
     };
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(log.mid(0, expected.size()), expected);
@@ -208,7 +208,7 @@ TEST_P(DrawingModule, RecordsOutliveTheModuleThatDrewThem)
     RecordPage(*adapter, 1);
     auto pages = adapter->GetProjectArrList();
     adapter->SetActive(false);
-    adapter.Reset();  // the module is gone; the list is shared by module version and stays
+    adapter.Reset(); // the module is gone; the list is shared by module version and stays
 
     TProjectArr* page = pages->GetProjectArr(0);
     ASSERT_EQ(page->Count(), 2);
@@ -276,8 +276,7 @@ TEST_P(DrawingModule, ListsThePicturesOfEveryPageInPassZero)
                                        "@1/1 RysujRysunki | 0 0 1 1 \"nie.wmf\"\n"
                                        "@2/0 RysujKreski | 1 2 3 4 5\n"
                                        "@2/0 RysujRysunki | 0 0 1 1 \"tło.wmf\" | 0 0 1 1 nil\n"));
-    EXPECT_EQ(adapter->GetWMFFilesRequired(),
-              QStringLiteral("tło.wmf\r\nb.wmf\r\ntło.wmf\r\n\r\n"));
+    EXPECT_EQ(adapter->GetWMFFilesRequired(), QStringLiteral("tło.wmf\r\nb.wmf\r\ntło.wmf\r\n\r\n"));
     EXPECT_EQ(adapter->ProjectArrCount(0), 0) << "the collector records nothing";
 }
 
@@ -288,8 +287,7 @@ TEST_P(DrawingModule, AModuleWithoutPicturesListsNone)
 }
 
 class DrawingWithoutModule : public ModuleFixture
-{
-};
+{ };
 
 TEST_F(DrawingWithoutModule, RecordingNeedsALoadedModule)
 {

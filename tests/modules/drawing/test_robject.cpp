@@ -129,7 +129,8 @@ TEST(RObject, EachTwinHasAFontBufferOfItsOwn)
 
 TEST(RObject, SharedTextsConvertBetweenTwins)
 {
-    const struct {
+    const struct
+    {
         void (IRObjectA::*setA)(const char*);
         const char16_t* (IRObject::*getW)();
         void (IRObject::*setW)(const char16_t*);

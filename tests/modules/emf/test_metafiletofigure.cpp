@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace modules;
 using testsupport::MessageOf;
@@ -22,8 +22,27 @@ public:
     // The header with the picture frame in hundredths of a millimetre.
     explicit EmfWriter(int32_t left = 0, int32_t top = 0, int32_t right = 1000, int32_t bottom = 1000)
     {
-        Record(EMR_HEADER, {0, 0, 100, 100, uint32_t(left), uint32_t(top), uint32_t(right), uint32_t(bottom),
-                            ENHMETA_SIGNATURE, 0x10000, 0, 0, 8, 0, 0, 0, 800, 600, 210, 297});
+        Record(EMR_HEADER,
+               {0,
+                0,
+                100,
+                100,
+                uint32_t(left),
+                uint32_t(top),
+                uint32_t(right),
+                uint32_t(bottom),
+                ENHMETA_SIGNATURE,
+                0x10000,
+                0,
+                0,
+                8,
+                0,
+                0,
+                0,
+                800,
+                600,
+                210,
+                297});
     }
     void Record(uint32_t type, std::initializer_list<uint32_t> words) { Record(type, std::vector<uint32_t>(words)); }
     void Record(uint32_t type, const std::vector<uint32_t>& words)
@@ -116,19 +135,19 @@ QStringList Convert(const QByteArray& emf, core::TRect rect = {0, 0, 1000, 1000}
 
 TEST(MetafileToFigure, PolygonsTakeTheSelectedObjectsAndPointsRoundHalvesToEven)
 {
-    EmfWriter w(0, 0, 1000, 2000);  // into 500 x 500: scale 0.5 and 0.25
+    EmfWriter w(0, 0, 1000, 2000); // into 500 x 500: scale 0.5 and 0.25
     w.Pen(1, 0, 10, 0xFF);
     w.Brush(2, 0, 0x0000FF, 0);
-    w.Polygon({{1, 2}, {3, 6}});  // before any selection: no attributes
+    w.Polygon({{1, 2}, {3, 6}}); // before any selection: no attributes
     w.Select(1);
     w.Select(2);
     w.Polygon({{5, 10}, {-1, -2}}, true);
     w.PolyPolygon({{{0, 0}, {2, 4}, {4, 8}}, {{6, 12}, {8, 16}}});
     w.Delete(1);
-    w.Select(1);  // deleted: found no more
+    w.Select(1); // deleted: found no more
     w.Polygon({{10, 20}});
     w.Eof();
-    w.Polygon({{99, 99}});  // after the end: not played
+    w.Polygon({{99, 99}}); // after the end: not played
     EXPECT_EQ(Convert(w.Bytes, {100, 200, 600, 700}),
               (QStringList{"<PEN><C>255</C><W>5</W><S>SOLID</S></PEN>", "<BRUSH><C>255</C><S>SOLID</S></BRUSH>",
                            "<PG><XY>100,200,102,202</XY></PG>", "<PG><XY>102,202,100,200</XY></PG>",
@@ -158,10 +177,10 @@ TEST(MetafileToFigure, ZeroSizeKeepsScaleOneUntilTheWindowExtentAndOriginMove)
 {
     EmfWriter w(0, 0, 0, 0);
     w.Polygon({{7, 9}});
-    w.Record(EMR_SETWINDOWEXTEX, {200, 100});    // 1000 / 200 and 1000 / 100
+    w.Record(EMR_SETWINDOWEXTEX, {200, 100}); // 1000 / 200 and 1000 / 100
     w.Record(EMR_SETWINDOWORGEX, {10, uint32_t(-10)});
     w.Polygon({{10, -10}, {20, -5}});
-    w.Record(EMR_SETWINDOWEXTEX, {0, 400});      // x stays, y 2.5
+    w.Record(EMR_SETWINDOWEXTEX, {0, 400}); // x stays, y 2.5
     w.Polygon({{11, -9}});
     w.Eof();
     EXPECT_EQ(Convert(w.Bytes, {0, 0, 1000, 1000}),
@@ -174,7 +193,7 @@ TEST(MetafileToFigure, PensBrushesAndFontsByTheirRecords)
     {
         const char* name;
         std::function<void(EmfWriter&)> create;
-        const char* line;  // null: nothing created
+        const char* line; // null: nothing created
     };
     const Case cases[] = {
         {"zero width", [](EmfWriter& w) { w.Pen(3, 0, 0, 0xFF); }, "<PEN><C>255</C><W>0</W><S>CLEAR</S></PEN>"},
@@ -201,10 +220,10 @@ TEST(MetafileToFigure, PensBrushesAndFontsByTheirRecords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EmfWriter w(0, 0, 2000, 2000);  // scale 0.5
+        EmfWriter w(0, 0, 2000, 2000); // scale 0.5
         c.create(w);
         w.Select(3);
-        w.Select(0x80000000 | 5);  // a stock object: ignored
+        w.Select(0x80000000 | 5); // a stock object: ignored
         w.Eof();
         const QStringList lines = Convert(w.Bytes);
         if (c.line)
@@ -229,57 +248,68 @@ TEST(MetafileToFigure, DamagedRecordsStopWithAnErrorInsideTheBuffer)
     };
     const Case cases[] = {
         {"no header", [] { return QByteArray(); }},
-        {"not a header", [] {
+        {"not a header",
+         [] {
              EmfWriter w;
              return w.Bytes.mid(4);
          }},
-        {"record cut short", [&] {
+        {"record cut short",
+         [&] {
              auto w = base();
              w.Polygon({{1, 1}, {2, 2}});
              return w.Bytes.left(w.Bytes.size() - 4);
          }},
-        {"trailing bytes", [&] {
+        {"trailing bytes",
+         [&] {
              auto w = base();
              return w.Bytes + QByteArray("\x03\x00\x00", 3);
          }},
-        {"size below 8", [&] {
+        {"size below 8",
+         [&] {
              auto w = base();
              w.Record(EMR_POLYGON, {});
              qToLittleEndian<quint32>(4, w.Bytes.data() + w.Bytes.size() - 4);
              return w.Bytes;
          }},
-        {"size not a multiple of 4", [&] {
+        {"size not a multiple of 4",
+         [&] {
              auto w = base();
              w.Record(EMR_POLYGON, {0, 0, 0, 0, 0, 0});
              qToLittleEndian<quint32>(30, w.Bytes.data() + w.Bytes.size() - 28);
              return w.Bytes;
          }},
-        {"more points than the record holds", [&] {
+        {"more points than the record holds",
+         [&] {
              auto w = base();
              w.Record(EMR_POLYGON, {0, 0, 0, 0, 3, 1, 1, 2, 2});
              return w.Bytes;
          }},
-        {"point count overflowing", [&] {
+        {"point count overflowing",
+         [&] {
              auto w = base();
              w.Record(EMR_POLYGON16, {0, 0, 0, 0, 0x40000001, 0});
              return w.Bytes;
          }},
-        {"polygon counts not matching", [&] {
+        {"polygon counts not matching",
+         [&] {
              auto w = base();
              w.Record(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 3, 1, 1, 1, 1, 2, 2, 3, 3});
              return w.Bytes;
          }},
-        {"polygon counts beyond the record", [&] {
+        {"polygon counts beyond the record",
+         [&] {
              auto w = base();
              w.Record(EMR_POLYPOLYGON16, {0, 0, 0, 0, 0x7FFFFFFF, 0});
              return w.Bytes;
          }},
-        {"pen record too short", [&] {
+        {"pen record too short",
+         [&] {
              auto w = base();
              w.Record(EMR_CREATEPEN, {2, 0});
              return w.Bytes;
          }},
-        {"font without its face", [&] {
+        {"font without its face",
+         [&] {
              auto w = base();
              w.Record(EMR_EXTCREATEFONTINDIRECTW, {2, 0, 0, 0, 0, 400, 0, 0});
              return w.Bytes;
@@ -308,7 +338,10 @@ TEST(MetafileToFigure, ErrorNamesTheRecordAndKeepsWhatWasMade)
     w.Record(EMR_POLYGON, {0, 0, 0, 0, 2, 5, 5});
     platform::TStringList elements(true);
     TTecla3Figure figure(interfaces::f3m_VKD2);
-    EXPECT_EQ(MessageOf<EMetafileError>([&] { MetafileToFigure(w.Bytes, {0, 0, 1000, 1000}, figure, elements, interfaces::f3m_VKD2); }), u"Uszkodzony metaplik: rekord 4 (typ 3) jest krótszy niż jego dane.");
+    EXPECT_EQ(MessageOf<EMetafileError>([&] {
+                  MetafileToFigure(w.Bytes, {0, 0, 1000, 1000}, figure, elements, interfaces::f3m_VKD2);
+              }),
+              u"Uszkodzony metaplik: rekord 4 (typ 3) jest krótszy niż jego dane.");
     EXPECT_EQ(elements.Count(), 2);
     EXPECT_EQ(figure.Elements().size(), 1u);
 }
@@ -316,11 +349,11 @@ TEST(MetafileToFigure, ErrorNamesTheRecordAndKeepsWhatWasMade)
 TEST(MetafileToFigure, OtherRecordsAreSkipped)
 {
     EmfWriter w;
-    w.Record(70, {1, 2, 3});                          // a comment
-    w.Record(2, {0, 0, 0, 0, 1, 5, 5});               // a poly-Bézier
-    w.Record(EMR_SELECTOBJECT, {77});                 // never created
+    w.Record(70, {1, 2, 3}); // a comment
+    w.Record(2, {0, 0, 0, 0, 1, 5, 5}); // a poly-Bézier
+    w.Record(EMR_SELECTOBJECT, {77}); // never created
     w.Polygon({{4, 4}});
-    EXPECT_EQ(Convert(w.Bytes), QStringList{"<PG><XY>4,4</XY></PG>"});  // no end record is needed
+    EXPECT_EQ(Convert(w.Bytes), QStringList{"<PG><XY>4,4</XY></PG>"}); // no end record is needed
 }
 
 TEST(WMFToXML, WritesTheFigureOfAPictureFile)
@@ -338,7 +371,7 @@ TEST(WMFToXML, WritesTheFigureOfAPictureFile)
     };
     EXPECT_EQ(WMFToXML(write(QStringLiteral("tekst.emf"), "nie metaplik"), interfaces::f3m_VKD2), QString());
 
-    EmfWriter w(0, 0, 100000, 100000);  // into 50000: scale 0.5
+    EmfWriter w(0, 0, 100000, 100000); // into 50000: scale 0.5
     w.Brush(1, 1, 0, 0);
     w.Select(1);
     w.Polygon({{1000, 2000}, {3000, 4000}});
@@ -347,6 +380,6 @@ TEST(WMFToXML, WritesTheFigureOfAPictureFile)
               u"<BRUSH><C>0</C><S>CLEAR</S></BRUSH>\r\n<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>\r\n"
               u"<PG><XY>500,1000,1500,2000</XY></PG>\r\n");
 
-    w.Bytes.chop(4);  // the end record cut short
+    w.Bytes.chop(4); // the end record cut short
     EXPECT_THROW(WMFToXML(write(QStringLiteral("zly.emf"), w.Bytes), interfaces::f3m_VKD2), EMetafileError);
 }

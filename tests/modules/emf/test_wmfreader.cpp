@@ -22,15 +22,23 @@ class WmfWriter
 public:
     explicit WmfWriter(int16_t right = 1000, int16_t bottom = 1000, uint16_t inch = 2540)
     {
-        const uint16_t header[10] = {uint16_t(PLACEABLE_KEY & 0xFFFF), uint16_t(PLACEABLE_KEY >> 16), 0, 0, 0,
-                                     uint16_t(right), uint16_t(bottom), inch, 0, 0};
+        const uint16_t header[10] = {uint16_t(PLACEABLE_KEY & 0xFFFF),
+                                     uint16_t(PLACEABLE_KEY >> 16),
+                                     0,
+                                     0,
+                                     0,
+                                     uint16_t(right),
+                                     uint16_t(bottom),
+                                     inch,
+                                     0,
+                                     0};
         uint16_t checksum = 0;
         for (uint16_t w : header) {
             Put16(w);
             checksum ^= w;
         }
         Put16(checksum);
-        for (uint16_t w : {1, 9, 0x300, 0, 0, 4, 0, 0, 0})  // size and counts are not read
+        for (uint16_t w : {1, 9, 0x300, 0, 0, 4, 0, 0, 0}) // size and counts are not read
             Put16(w);
     }
     void Record(uint16_t function, const std::vector<uint16_t>& words)
@@ -108,37 +116,39 @@ protected:
 TEST_F(WMFToXMLTest, PlaceableMetafileBecomesTheFigureOfItsObjectsAndPolygons)
 {
     WmfWriter w;
-    w.Record(META_SETWINDOWEXT, {500, 1000});  // y, x: scale 50 and 100
+    w.Record(META_SETWINDOWEXT, {500, 1000}); // y, x: scale 50 and 100
     w.Record(META_SETWINDOWORG, {uint16_t(-2), 10});
     w.Record(META_SETTEXTCOLOR, {0x3456, 0x12});
     w.Record(META_SETTEXTALIGN, {24, 0});
-    w.Pen(2, 3, 0x0000FF);               // slot 0
-    w.Brush(2, 0x00FF00, 3);             // slot 1
+    w.Pen(2, 3, 0x0000FF); // slot 0
+    w.Brush(2, 0x00FF00, 3); // slot 1
     w.Select(0);
     w.Select(1);
     w.Polygon({{10, -2}, {11, -1}, {12, 0}});
     w.Delete(0);
-    w.Font("\xA3\xF3" "d\x9F", 700, 238);  // "Łódź" in Windows-1250, into the free slot 0
+    w.Font("\xA3\xF3"
+           "d\x9F",
+           700, 238); // "Łódź" in Windows-1250, into the free slot 0
     w.Select(0);
     w.Record(META_POLYPOLYGON, {2, 1, 2, 10, uint16_t(-2), 11, uint16_t(-2), 12, uint16_t(-1)});
     w.Eof();
-    w.Polygon({{99, 99}});  // after the end: not read
-    EXPECT_EQ(Lines(w.Bytes),
-              (QStringList{"<BRUSH><C>65280</C><S>SOLID</S></BRUSH>", "<PEN><C>255</C><W>150</W><S>DOT</S></PEN>",
-                           u"<FONT><NAME>\"Łódź\"</NAME><COLOR>1193046</COLOR><WEIGHT>700</WEIGHT><CS>238</CS></FONT>"_qs,
-                           "<PG><XY>0,0,50,100,100,200</XY></PG>",
-                           "<PPG><PC>1,2</PC><XY>0,0,50,0,100,100</XY></PPG>"}));
+    w.Polygon({{99, 99}}); // after the end: not read
+    EXPECT_EQ(
+        Lines(w.Bytes),
+        (QStringList{"<BRUSH><C>65280</C><S>SOLID</S></BRUSH>", "<PEN><C>255</C><W>150</W><S>DOT</S></PEN>",
+                     u"<FONT><NAME>\"Łódź\"</NAME><COLOR>1193046</COLOR><WEIGHT>700</WEIGHT><CS>238</CS></FONT>"_qs,
+                     "<PG><XY>0,0,50,100,100,200</XY></PG>", "<PPG><PC>1,2</PC><XY>0,0,50,0,100,100</XY></PPG>"}));
 }
 
 TEST_F(WMFToXMLTest, ObjectsTheFigureDoesNotReadStillTakeTheirSlot)
 {
     WmfWriter w;
-    w.Record(META_CREATEPALETTE, {0x300, 0});  // slot 0
-    w.Pen(0, 0, 0x0000FF);                     // slot 1
-    w.Brush(3, 0x00FF00, 0);                   // a pattern brush: slot 2, nothing made
+    w.Record(META_CREATEPALETTE, {0x300, 0}); // slot 0
+    w.Pen(0, 0, 0x0000FF); // slot 1
+    w.Brush(3, 0x00FF00, 0); // a pattern brush: slot 2, nothing made
     w.Select(0);
     w.Select(2);
-    w.Select(7);  // never created
+    w.Select(7); // never created
     w.Polygon({{1, 1}});
     w.Select(1);
     w.Polygon({{2, 2}});
@@ -153,7 +163,7 @@ TEST_F(WMFToXMLTest, ObjectsTheFigureDoesNotReadStillTakeTheirSlot)
 
 TEST_F(WMFToXMLTest, PictureSizeComesFromTheBoxAndItsResolution)
 {
-    WmfWriter w(625, 1250, 1270);  // 1250 by 2500 hundredths of a millimetre: scale 40 and 20
+    WmfWriter w(625, 1250, 1270); // 1250 by 2500 hundredths of a millimetre: scale 40 and 20
     w.Polygon({{1, 2}, {3, 5}});
     EXPECT_EQ(Lines(w.Bytes).last(), "<PG><XY>40,40,120,100</XY></PG>");
 }
@@ -205,17 +215,35 @@ TEST_F(WMFToXMLTest, DamagedRecordsStopWithAnErrorInsideTheData)
          "Uszkodzony metaplik: rekord 1 (typ 804) jest ucięty."},
         {"trailing bytes", [](WmfWriter& w) { w.Bytes += QByteArray("\x03\0", 2); },
          "Uszkodzony metaplik: rekord 2 (typ 0) jest ucięty."},
-        {"more points than the record holds", [](WmfWriter& w) { w.Record(META_POLYGON, {3, 1, 1, 2, 2}); },
+        {"more points than the record holds",
+         [](WmfWriter& w) {
+             w.Record(META_POLYGON, {3, 1, 1, 2, 2});
+         },
          "Uszkodzony metaplik: rekord 2 (typ 804) jest krótszy niż jego dane."},
-        {"negative point count", [](WmfWriter& w) { w.Record(META_POLYGON, {uint16_t(-1), 1, 1}); },
+        {"negative point count",
+         [](WmfWriter& w) {
+             w.Record(META_POLYGON, {uint16_t(-1), 1, 1});
+         },
          "Uszkodzony metaplik: rekord 2 (typ 804) ma ujemną liczbę punktów."},
-        {"polygon counts beyond the record", [](WmfWriter& w) { w.Record(META_POLYPOLYGON, {3, 1, 1}); },
+        {"polygon counts beyond the record",
+         [](WmfWriter& w) {
+             w.Record(META_POLYPOLYGON, {3, 1, 1});
+         },
          "Uszkodzony metaplik: rekord 2 (typ 1336) jest krótszy niż jego dane."},
-        {"points beyond the record", [](WmfWriter& w) { w.Record(META_POLYPOLYGON, {1, 2, 1, 1}); },
+        {"points beyond the record",
+         [](WmfWriter& w) {
+             w.Record(META_POLYPOLYGON, {1, 2, 1, 1});
+         },
          "Uszkodzony metaplik: rekord 2 (typ 1336) jest krótszy niż jego dane."},
-        {"pen record too short", [](WmfWriter& w) { w.Record(META_CREATEPENINDIRECT, {0, 1}); },
+        {"pen record too short",
+         [](WmfWriter& w) {
+             w.Record(META_CREATEPENINDIRECT, {0, 1});
+         },
          "Uszkodzony metaplik: rekord 2 (typ 762) jest krótszy niż jego dane."},
-        {"font without its numbers", [](WmfWriter& w) { w.Record(META_CREATEFONTINDIRECT, {0, 0, 0}); },
+        {"font without its numbers",
+         [](WmfWriter& w) {
+             w.Record(META_CREATEFONTINDIRECT, {0, 0, 0});
+         },
          "Uszkodzony metaplik: rekord 2 (typ 763) jest krótszy niż jego dane."},
     };
     for (const Case& c : cases) {
@@ -224,6 +252,7 @@ TEST_F(WMFToXMLTest, DamagedRecordsStopWithAnErrorInsideTheData)
         w.Polygon({{1, 1}});
         c.add(w);
         const QString file = Write(QStringLiteral("zly.wmf"), w.Bytes);
-        EXPECT_EQ(MessageOf<EMetafileError>([&] { WMFToXML(file, interfaces::f3m_VKD2); }), QString::fromUtf8(c.message));
+        EXPECT_EQ(MessageOf<EMetafileError>([&] { WMFToXML(file, interfaces::f3m_VKD2); }),
+                  QString::fromUtf8(c.message));
     }
 }

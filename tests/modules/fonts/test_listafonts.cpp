@@ -78,8 +78,15 @@ TEST_F(FontCache, WeightRuleOfNewFonts)
         int32_t weight;
     };
     // A positive word above 7FFF is not unpacked: it is out of range and becomes 100.
-    const Case cases[] = {{400, 400}, {700, 700}, {0, 100},         {900, 900},         {901, 100},
-                          {0x82BC, 100}, {-(0x8000 + 700), 700}, {-700, 100}, {-(0x8000 + 900), 900}};
+    const Case cases[] = {{400, 400},
+                          {700, 700},
+                          {0, 100},
+                          {900, 900},
+                          {901, 100},
+                          {0x82BC, 100},
+                          {-(0x8000 + 700), 700},
+                          {-700, 100},
+                          {-(0x8000 + 900), 900}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         ListaFonts().Clear();
@@ -114,13 +121,13 @@ TEST_F(FontCache, SelectsOnlyWhatChangesAndSharesFontsAcrossColours)
     auto caps = Font(QStringLiteral("ARIAL"), 238, 400);
     auto bold = Font(QStringLiteral("Arial"), 238, 700);
 
-    blue.UpdateHandle(canvas);  // created and selected; SelectedFont stays 0
+    blue.UpdateHandle(canvas); // created and selected; SelectedFont stays 0
     EXPECT_EQ(SelectedFont(), 0);
-    red.UpdateHandle(canvas);   // found, not the one selected last: selected
+    red.UpdateHandle(canvas); // found, not the one selected last: selected
     EXPECT_EQ(SelectedFont(), 101);
-    caps.UpdateHandle(canvas);  // found and selected last: nothing
-    bold.UpdateHandle(canvas);  // created
-    blue.UpdateHandle(canvas);  // still the last selected through the cache
+    caps.UpdateHandle(canvas); // found and selected last: nothing
+    bold.UpdateHandle(canvas); // created
+    blue.UpdateHandle(canvas); // still the last selected through the cache
     EXPECT_EQ(canvas.Created.size(), 2u);
     EXPECT_EQ(canvas.Selected, (std::vector<TFontHandle>{101, 101, 102}));
 }
@@ -152,10 +159,10 @@ TEST_F(FontCache, MetricsAreReadOnceAndAskedAgainWhileUnreadable)
     EXPECT_EQ(canvas.MetricReads, 2);
 
     canvas.MetricsReadable = true;
-    f.UpdateHandle(canvas, otm);  // found and not selected last: selected, metrics read
+    f.UpdateHandle(canvas, otm); // found and not selected last: selected, metrics read
     ASSERT_NE(otm, nullptr);
     EXPECT_EQ(otm->otmAscent, 13);
-    f.UpdateHandle(canvas, otm);  // selected last: metrics from the cache
+    f.UpdateHandle(canvas, otm); // selected last: metrics from the cache
     EXPECT_EQ(canvas.MetricReads, 3);
     EXPECT_EQ(otm->otmAscent, 13);
 
@@ -176,7 +183,7 @@ TEST_F(FontCache, ClearDeletesFontsAndForgetsTheSelection)
     EXPECT_EQ(SelectedFont(), 0);
     EXPECT_EQ(ListaFonts().Count(), 0);
     EXPECT_EQ(canvas.Deleted, (std::vector<TFontHandle>{101, 102}));
-    a.UpdateHandle(canvas);  // made again and selected
+    a.UpdateHandle(canvas); // made again and selected
     EXPECT_EQ(canvas.Created.size(), 3u);
     EXPECT_EQ(canvas.Selected.back(), 103);
 }
@@ -194,7 +201,7 @@ TEST_F(FontCache, AnEndingCanvasTakesItsFontsOutOfTheCache)
     EXPECT_EQ(kept.Deleted, (std::vector<TFontHandle>{101}));
     Font(QStringLiteral("Arial"), 0, 400).UpdateHandle(kept);
     {
-        FakeCanvas idle;  // a canvas that made nothing changes nothing
+        FakeCanvas idle; // a canvas that made nothing changes nothing
     }
     EXPECT_EQ(ListaFonts().Count(), 1);
 }
@@ -207,7 +214,7 @@ TEST_F(FontCache, QtCanvasReadsTheMetricTwinsOfWindowsFaces)
 
     TQtFontMeasureCanvas canvas;
     interfaces::TOutlineTextMetrics m;
-    EXPECT_FALSE(canvas.GetOutlineTextMetrics(m));  // nothing selected
+    EXPECT_FALSE(canvas.GetOutlineTextMetrics(m)); // nothing selected
 
     const interfaces::TOutlineTextMetrics* otm = nullptr;
     Font(QStringLiteral("Arial CE"), 238, 400).UpdateHandle(canvas, otm);

@@ -49,7 +49,7 @@ TEST(SmallList, ReserveBeyondItsRoomKeepsTheItems)
 {
     TSmallList<int, 3> list;
     list.push_back(5);
-    list.reserve(2);  // fits: stays inside
+    list.reserve(2); // fits: stays inside
     list.reserve(100);
     EXPECT_GE(list.AsVector().capacity(), 100u);
     list.push_back(6);
@@ -81,7 +81,8 @@ TEST(SmallList, ElementPointsAndAttributesReadTheSameWhereverKept)
         EXPECT_EQ(polygon.PointsLog(), expected);
         platform::TStringList after;
         polygon.SaveToStrings(after, false);
-        EXPECT_EQ(after.Strings(0), QString(before.Strings(0)).replace(QStringLiteral("</XY>"), QStringLiteral(",100,100</XY>")));
+        EXPECT_EQ(after.Strings(0),
+                  QString(before.Strings(0)).replace(QStringLiteral("</XY>"), QStringLiteral(",100,100</XY>")));
     }
 }
 

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace modules;
@@ -46,8 +46,7 @@ struct GoldenCase
 
 template <class T>
 std::unique_ptr<TTecla3Graph> Make(std::initializer_list<Variant> params, int32_t id = 0,
-                                   std::initializer_list<core::TPoint> points = {},
-                                   std::function<void(T&)> setup = {})
+                                   std::initializer_list<core::TPoint> points = {}, std::function<void(T&)> setup = {})
 {
     auto g = std::make_unique<T>(VKD2, params);
     g->SetID(id);
@@ -72,44 +71,118 @@ std::unique_ptr<TTecla3Graph> Field(TTecla3FieldType type, std::function<void(TT
 TEST(GraphicElementXml, EachClassWritesItsGoldenLine)
 {
     const GoldenCase cases[] = {
-        {"pen solid", [] { return Make<TTecla3Pen>({0, 5, 0}); }, u"<PEN><C>0</C><W>5</W><S>SOLID</S></PEN>"},
-        {"pen dot", [] { return Make<TTecla3Pen>({255, 10, 2}); }, u"<PEN><C>255</C><W>10</W><S>DOT</S></PEN>"},
-        {"pen clear", [] { return Make<TTecla3Pen>({0, 0, 5}); }, u"<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"},
-        {"pen geometric style, fourth parameter", [] { return Make<TTecla3Pen>({16711680, 20, 8197, 0}); },
+        {"pen solid",
+         [] {
+             return Make<TTecla3Pen>({0, 5, 0});
+         },
+         u"<PEN><C>0</C><W>5</W><S>SOLID</S></PEN>"},
+        {"pen dot",
+         [] {
+             return Make<TTecla3Pen>({255, 10, 2});
+         },
+         u"<PEN><C>255</C><W>10</W><S>DOT</S></PEN>"},
+        {"pen clear",
+         [] {
+             return Make<TTecla3Pen>({0, 0, 5});
+         },
+         u"<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"},
+        {"pen geometric style, fourth parameter",
+         [] {
+             return Make<TTecla3Pen>({16711680, 20, 8197, 0});
+         },
          u"<PEN><C>16711680</C><W>20</W><S>SOLID</S></PEN>"},
-        {"pen width rounded to even", [] { return Make<TTecla3Pen>({1, 2.5, 0}); },
+        {"pen width rounded to even",
+         [] {
+             return Make<TTecla3Pen>({1, 2.5, 0});
+         },
          u"<PEN><C>1</C><W>2</W><S>SOLID</S></PEN>"},
-        {"brush solid", [] { return Make<TTecla3Brush>({0xFFFFFF, 0}); }, u"<BRUSH><C>16777215</C><S>SOLID</S></BRUSH>"},
-        {"brush hollow", [] { return Make<TTecla3Brush>({0, 1}); }, u"<BRUSH><C>0</C><S>CLEAR</S></BRUSH>"},
-        {"brush hatched is solid", [] { return Make<TTecla3Brush>({0, 3}); }, u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"},
-        {"font plain with charset", [] { return Make<TTecla3Font>({"Arial", 0, 0xFF0000, 238, 400}); },
+        {"brush solid",
+         [] {
+             return Make<TTecla3Brush>({0xFFFFFF, 0});
+         },
+         u"<BRUSH><C>16777215</C><S>SOLID</S></BRUSH>"},
+        {"brush hollow",
+         [] {
+             return Make<TTecla3Brush>({0, 1});
+         },
+         u"<BRUSH><C>0</C><S>CLEAR</S></BRUSH>"},
+        {"brush hatched is solid",
+         [] {
+             return Make<TTecla3Brush>({0, 3});
+         },
+         u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"},
+        {"font plain with charset",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0xFF0000, 238, 400});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>16711680</COLOR><WEIGHT>400</WEIGHT><CS>238</CS></FONT>"},
-        {"font charset 0 leaves CS out", [] { return Make<TTecla3Font>({"Arial", 0, 0, 0, 700}); },
+        {"font charset 0 leaves CS out",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0, 0, 700});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>0</COLOR><WEIGHT>700</WEIGHT></FONT>"},
-        {"font bold italic word 82BC", [] { return Make<TTecla3Font>({"Arial", 0, 0, 0, 0x82BC}); },
+        {"font bold italic word 82BC",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0, 0, 0x82BC});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>0</COLOR><WEIGHT>700</WEIGHT><S>\"I\"</S></FONT>"},
-        {"font 88BC unpacks above 900", [] { return Make<TTecla3Font>({"Arial", 0, 0, 0, 0x88BC}); },
+        {"font 88BC unpacks above 900",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0, 0, 0x88BC});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>0</COLOR><WEIGHT>100</WEIGHT><S>\"I\"</S></FONT>"},
-        {"font negative word", [] { return Make<TTecla3Font>({"Arial", 0, 0, 0, -(0x8000 + 700)}); },
+        {"font negative word",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0, 0, -(0x8000 + 700)});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>0</COLOR><WEIGHT>700</WEIGHT><S>\"I\"</S></FONT>"},
-        {"font -700 is italic 100", [] { return Make<TTecla3Font>({"Arial", 0, 0, 0, -700}); },
+        {"font -700 is italic 100",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0, 0, -700});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>0</COLOR><WEIGHT>100</WEIGHT><S>\"I\"</S></FONT>"},
-        {"font weight 0", [] { return Make<TTecla3Font>({"Arial", 0, 0, 0, 0}); },
+        {"font weight 0",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0, 0, 0});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>0</COLOR><WEIGHT>100</WEIGHT></FONT>"},
-        {"font weight 7FFF", [] { return Make<TTecla3Font>({"Arial", 0, 0, 0, 0x7FFF}); },
+        {"font weight 7FFF",
+         [] {
+             return Make<TTecla3Font>({"Arial", 0, 0, 0, 0x7FFF});
+         },
          u"<FONT><NAME>\"Arial\"</NAME><COLOR>0</COLOR><WEIGHT>100</WEIGHT></FONT>"},
-        {"font name escaped", [] { return Make<TTecla3Font>({"A&B \"<x>\"", 0, 0, 1, 400}); },
+        {"font name escaped",
+         [] {
+             return Make<TTecla3Font>({"A&B \"<x>\"", 0, 0, 1, 400});
+         },
          u"<FONT><NAME>\"A&#38;B &#34;&#60;x&#62;&#34;\"</NAME><COLOR>0</COLOR><WEIGHT>400</WEIGHT><CS>1</CS></FONT>"},
-        {"polyline", [] { return Make<TTecla3Polyline>({}, 0, {{1, 2}, {3, -4}}); }, u"<PL><XY>1,2,3,-4</XY></PL>"},
-        {"polyline with ID", [] { return Make<TTecla3Polyline>({}, 7, {{1, 2}}); }, u"<PL ID=\"7\"><XY>1,2</XY></PL>"},
+        {"polyline",
+         [] {
+             return Make<TTecla3Polyline>({}, 0, {{1, 2}, {3, -4}});
+         },
+         u"<PL><XY>1,2,3,-4</XY></PL>"},
+        {"polyline with ID",
+         [] {
+             return Make<TTecla3Polyline>({}, 7, {{1, 2}});
+         },
+         u"<PL ID=\"7\"><XY>1,2</XY></PL>"},
         {"polygon without points", [] { return Make<TTecla3Polygon>({}); }, u"<PG><XY></XY></PG>"},
-        {"polygon", [] { return Make<TTecla3Polygon>({}, 3, {{0, 0}, {10, 0}, {10, 10}}); },
+        {"polygon",
+         [] {
+             return Make<TTecla3Polygon>({}, 3, {{0, 0}, {10, 0}, {10, 10}});
+         },
          u"<PG ID=\"3\"><XY>0,0,10,0,10,10</XY></PG>"},
-        {"ellipse", [] { return Make<TTecla3Ellipse>({}, 0, {{5, 6}, {50, 60}}); }, u"<EL><XY>5,6,50,60</XY></EL>"},
+        {"ellipse",
+         [] {
+             return Make<TTecla3Ellipse>({}, 0, {{5, 6}, {50, 60}});
+         },
+         u"<EL><XY>5,6,50,60</XY></EL>"},
         {"polypolygon",
          [] {
              return Make<TTecla3PolyPolygon>({}, 2, {{0, 0}, {1, 0}, {1, 1}, {5, 5}, {6, 5}, {6, 6}, {5, 6}},
-                                             [](TTecla3PolyPolygon& g) { g.FPolygonPointsCount = {3, 4}; });
+                                             [](TTecla3PolyPolygon& g) {
+                                                 g.FPolygonPointsCount = {3, 4};
+                                             });
          },
          u"<PPG ID=\"2\"><PC>3,4</PC><XY>0,0,1,0,1,1,5,5,6,5,6,6,5,6</XY></PPG>"},
         {"round rectangle",
@@ -120,22 +193,46 @@ TEST(GraphicElementXml, EachClassWritesItsGoldenLine)
              });
          },
          u"<RR><R>10,20,110,220</R><RA>5,6</RA></RR>"},
-        {"repeat never carries an ID", [] { return Make<TTecla3Repeat>({42}, 9, {{100, 0}, {200, 0}}); },
+        {"repeat never carries an ID",
+         [] {
+             return Make<TTecla3Repeat>({42}, 9, {{100, 0}, {200, 0}});
+         },
          u"<RT><E>42</E><XY>100,0,200,0</XY></RT>"},
         {"repeat without offsets", [] { return Make<TTecla3Repeat>({42}); }, u"<RT><E>42</E><XY></XY></RT>"},
-        {"label sums before rounding", [] { return Make<TTecla3StdLabel>({10.5, 20, 1.0, 3, "Tekst", 900}, 4); },
+        {"label sums before rounding",
+         [] {
+             return Make<TTecla3StdLabel>({10.5, 20, 1.0, 3, "Tekst", 900}, 4);
+         },
          u"<LL ID=\"4\"><R>10,20,12,23</R><TX>\"Tekst\"</TX><AE>900</AE></LL>"},
-        {"label text escaped", [] { return Make<TTecla3StdLabel>({0, 0, 10, 10, "a<b & \"c\">", 0}); },
+        {"label text escaped",
+         [] {
+             return Make<TTecla3StdLabel>({0, 0, 10, 10, "a<b & \"c\">", 0});
+         },
          u"<LL><R>0,0,10,10</R><TX>\"a&#60;b &#38; &#34;c&#34;&#62;\"</TX><AE>0</AE></LL>"},
-        {"draw with filter", [] { return Make<TTecla3Draw>({17, 1, 2, 3, 4, "!!X,!!x", "Zaznacz"}, 5); },
+        {"draw with filter",
+         [] {
+             return Make<TTecla3Draw>({17, 1, 2, 3, 4, "!!X,!!x", "Zaznacz"}, 5);
+         },
          u"<DRAW ID=\"5\"><E>17</E><RC>1,2,3,4</RC><VF>\"!!X,!!x\"</VF></DRAW>"},
-        {"draw without filter", [] { return Make<TTecla3Draw>({17, 1, 2, 3, 4, "", "Wyzeruj"}); },
+        {"draw without filter",
+         [] {
+             return Make<TTecla3Draw>({17, 1, 2, 3, 4, "", "Wyzeruj"});
+         },
          u"<DRAW><E>17</E><RC>1,2,3,4</RC></DRAW>"},
-        {"field rectangle", [] { return Make<TTecla3FieldRect>({100, 200, 300, 400, "12_1"}, 8); },
+        {"field rectangle",
+         [] {
+             return Make<TTecla3FieldRect>({100, 200, 300, 400, "12_1"}, 8);
+         },
          u"<FRC ID=\"8\"><R>100,200,300,400</R><FS>12_1</FS></FRC>"},
-        {"field rectangle without symbol", [] { return Make<TTecla3FieldRect>({1, 2, 3, 4, ""}); },
+        {"field rectangle without symbol",
+         [] {
+             return Make<TTecla3FieldRect>({1, 2, 3, 4, ""});
+         },
          u"<FRC><R>1,2,3,4</R></FRC>"},
-        {"field rectangle symbol escaped", [] { return Make<TTecla3FieldRect>({1, 2, 3, 4, "a&b"}); },
+        {"field rectangle symbol escaped",
+         [] {
+             return Make<TTecla3FieldRect>({1, 2, 3, 4, "a&b"});
+         },
          u"<FRC><R>1,2,3,4</R><FS>a&#38;b</FS></FRC>"},
         {"cell label",
          [] {
@@ -171,7 +268,7 @@ TEST(GraphicElementXml, EachClassWritesItsGoldenLine)
                  g.TextAlignment = taRightJustify;
                  g.Margin = 4;
                  g.MarginFixed = true;
-                 g.LinesCount = 3;  // without MaxLines no LC either
+                 g.LinesCount = 3; // without MaxLines no LC either
              });
          },
          u"<ML><R>0,0,9,9</R><AL>right</AL><MGR>4</MGR><MGRT>MFX</MGRT></ML>"},
@@ -248,16 +345,12 @@ TEST(GraphicElementXml, EachClassWritesItsGoldenLine)
          },
          u"<FF><S>12</S><D>5</D><R>1E-5</R></FF>"},
         {"float field, ten digits",
-         [] {
-             return Field(ft_float, [](TTecla3DataField& f) {
-                 f.ToRound = 1234567.891234L;
-             });
-         },
+         [] { return Field(ft_float, [](TTecla3DataField& f) { f.ToRound = 1234567.891234L; }); },
          u"<FF><S>12</S><D>0</D><R>1234567.891</R></FF>"},
-        {"float field, large unit",
-         [] { return Field(ft_float, [](TTecla3DataField& f) { f.ToRound = 1e12L; }); },
+        {"float field, large unit", [] { return Field(ft_float, [](TTecla3DataField& f) { f.ToRound = 1e12L; }); },
          u"<FF><S>12</S><D>0</D><R>1E12</R></FF>"},
-        {"date field", [] { return Field(ft_DateTime, [](TTecla3DataField& f) { f.DateFormat = QStringLiteral("DD-MM-YYYY"); }); },
+        {"date field",
+         [] { return Field(ft_DateTime, [](TTecla3DataField& f) { f.DateFormat = QStringLiteral("DD-MM-YYYY"); }); },
          u"<DF><S>12</S><F>\"DD-MM-YYYY\"</F></DF>"},
         {"links and section only in the newer dialects",
          [] {
@@ -381,12 +474,12 @@ TEST(GraphicElementLayers, LayerLineComesFirstAndRepeatedAttributesAreWrittenOnc
     b.AddGraphAttributes(&pen2);
     b.AddGraphAttributes(&brush);
     c.AddGraphAttributes(&pen3);
-    c.AddGraphAttributes(&pen1);  // back to the first value after another was written
+    c.AddGraphAttributes(&pen1); // back to the first value after another was written
 
     TTecla3Layer layer(VKD2);
     layer.Caption = QStringLiteral("Rysunek");
     layer.Symbol = QStringLiteral("im");
-    layer.AddGraphAttributes(&pen3);  // the layer's own attributes are not written
+    layer.AddGraphAttributes(&pen3); // the layer's own attributes are not written
     for (TTecla3Graph* e : {&a, &b, &c})
         layer.AddGraphElement(e);
     const QStringList expected = {
@@ -404,10 +497,11 @@ TEST(GraphicElementLayers, LayerLineComesFirstAndRepeatedAttributesAreWrittenOnc
     // The next layer starts with nothing written.
     TTecla3Layer next(VKD2);
     next.AddGraphElement(&b);
-    EXPECT_EQ(Lines(next), (QStringList{QStringLiteral("<LY><CP>\"\"</CP><S>\"\"</S></LY>"),
-                                        QStringLiteral("<PEN><C>0</C><W>5</W><S>SOLID</S></PEN>"),
-                                        QStringLiteral("<BRUSH><C>0</C><S>CLEAR</S></BRUSH>"),
-                                        QStringLiteral("<PL><XY></XY></PL>")}));
+    EXPECT_EQ(
+        Lines(next),
+        (QStringList{QStringLiteral("<LY><CP>\"\"</CP><S>\"\"</S></LY>"),
+                     QStringLiteral("<PEN><C>0</C><W>5</W><S>SOLID</S></PEN>"),
+                     QStringLiteral("<BRUSH><C>0</C><S>CLEAR</S></BRUSH>"), QStringLiteral("<PL><XY></XY></PL>")}));
 }
 
 TEST(GraphicElementLayers, SignaturesThatUsedToCollideStayApart)
@@ -449,22 +543,24 @@ TEST(GraphicElementLayers, FigureWritesItsTextAttributesAndElements)
     TTecla3Pen pen(VKD2, {0, 0, 5}), pen2(VKD2, {0, 0, 5});
     TTecla3Polygon pg(VKD2);
     AddPoints(pg, {{1, 1}, {2, 2}});
-    pg.AddGraphAttributes(&pen2);  // equal to the figure's pen: not written again
+    pg.AddGraphAttributes(&pen2); // equal to the figure's pen: not written again
     fig.AddGraphAttributes(&brush);
     fig.AddGraphAttributes(&pen);
     fig.AddGraphElement(&pg);
     fig.SetIntXML(QStringLiteral("<X>1</X>\r\n\r\n"));
-    EXPECT_EQ(Lines(fig), (QStringList{QStringLiteral("<FD ID=\"0\">"), QStringLiteral("<X>1</X>"),
-                                       QStringLiteral("<BRUSH><C>0</C><S>SOLID</S></BRUSH>"),
-                                       QStringLiteral("<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"),
-                                       QStringLiteral("<PG><XY>1,1,2,2</XY></PG>"), QStringLiteral("</FD>")}));
+    EXPECT_EQ(Lines(fig),
+              (QStringList{QStringLiteral("<FD ID=\"0\">"), QStringLiteral("<X>1</X>"),
+                           QStringLiteral("<BRUSH><C>0</C><S>SOLID</S></BRUSH>"),
+                           QStringLiteral("<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"),
+                           QStringLiteral("<PG><XY>1,1,2,2</XY></PG>"), QStringLiteral("</FD>")}));
     fig.SetID(4);
     fig.SetIntXML(QString());
     platform::TStringList content;
     fig.SaveContentToStrings(content, false);
-    EXPECT_EQ(content.ToStringArray(), (QStringList{QStringLiteral("<BRUSH><C>0</C><S>SOLID</S></BRUSH>"),
-                                                     QStringLiteral("<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"),
-                                                     QStringLiteral("<PG><XY>1,1,2,2</XY></PG>")}));
+    EXPECT_EQ(content.ToStringArray(),
+              (QStringList{QStringLiteral("<BRUSH><C>0</C><S>SOLID</S></BRUSH>"),
+                           QStringLiteral("<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"),
+                           QStringLiteral("<PG><XY>1,1,2,2</XY></PG>")}));
     EXPECT_EQ(Lines(fig).first(), u"<FD ID=\"4\">");
 }
 
@@ -561,7 +657,7 @@ TEST(GraphicElementClasses, BitNumberZeroIsReportedOnceAndBecomesOne)
     auto text = Bit(QStringLiteral("12_0"), ft_string);
     bits.AddDataField(b2.get());
     bits.AddDataField(b0.get());
-    bits.AddDataField(text.get());  // not a bit: appended unchecked
+    bits.AddDataField(text.get()); // not a bit: appended unchecked
     EXPECT_EQ(Symbols(bits), (QStringList{"12_1", "12_2", "12_0"}));
     ASSERT_EQ(ui.Boxes.size(), 1);
     EXPECT_EQ(ui.Boxes[0].Text, u"Niewłaściwy symbol pola 12_0!");

@@ -28,7 +28,7 @@ public:
     ~TFixedCanvas() override { ListaFonts().CanvasDestroyed(this); }
 
     TFontHandle CreateFont(const TLogFont&) override { return ++last; }
-    void DeleteFont(TFontHandle) override {}
+    void DeleteFont(TFontHandle) override { }
     void SelectFont(TFontHandle Font) override { selected = Font; }
     bool GetOutlineTextMetrics(TOutlineTextMetrics& m) override
     {
@@ -56,8 +56,8 @@ public:
 // Three colours (red, green, blue); lines default to the first, texts to the second;
 // eight pages; dates as dd.mm.yyyy.
 inline const char* const kColours = "4 = 1\n51 = T:KONW\n88 = 3\n2/0 = 8\n104 = H:dd.mm.yyyy\n"
-                             "42 = 2\n43/1 = 255\n43/2 = 65280\n43/3 = 16711680\n"
-                             "96/1 = 1\n96/2 = 1\n96/3 = 2\n96/4 = 1\n";
+                                    "42 = 2\n43/1 = 255\n43/2 = 65280\n43/3 = 16711680\n"
+                                    "96/1 = 1\n96/2 = 1\n96/3 = 2\n96/4 = 1\n";
 
 class PageConversion : public ModuleFixture
 {

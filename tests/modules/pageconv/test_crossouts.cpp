@@ -54,29 +54,38 @@ TEST_F(CrossOuts, ASingleLineFieldGetsFourMarksBeforeItsLabel)
     // 45 mm wide, 4 mm high, at (10 mm, 50 mm).
     auto adapter = LoadFields(QStringLiteral("| 7 100 550 100 500 1 0 0 0"));
     const QString hide = u"<HF>\"!!X,!!x,!!-,!!\\,!!/\"</HF>"_qs;
-    ExpectLines(Convert(*adapter, 1), {
-        u"<FD ID=\"1\">"_qs, kFigureLayer, kMarkPen,
-        u"<PL><XY>0,0,4500,320</XY></PL>"_qs,
-        u"<PL><XY>4500,0,0,320</XY></PL>"_qs,
-        u"</FD>"_qs,
-        u"<FD ID=\"3\">"_qs, kFigureLayer, kMarkPen,
-        u"<PL><XY>4500,0,0,320</XY></PL>"_qs,
-        u"</FD>"_qs,
-        u"<FD ID=\"5\">"_qs, kFigureLayer, kMarkPen,
-        u"<PL><XY>0,0,4500,320</XY></PL>"_qs,
-        u"</FD>"_qs,
-        u"<FD ID=\"7\">"_qs, kFigureLayer, kMarkPen,
-        u"<PL><XY>0,0,4400,0</XY></PL>"_qs,
-        u"</FD>"_qs,
-        u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
-        u"<DRAW ID=\"2\"><E>1</E><RC>1000,5040,5500,5360</RC><VF>\"!!X,!!x\"</VF></DRAW>"_qs,
-        u"<DRAW ID=\"4\"><E>3</E><RC>1000,5040,5500,5360</RC><VF>\"!!/\"</VF></DRAW>"_qs,
-        u"<DRAW ID=\"6\"><E>5</E><RC>1000,5040,5500,5360</RC><VF>\"!!\\\"</VF></DRAW>"_qs,
-        u"<DRAW ID=\"8\"><E>7</E><RC>1000,5150,5500,5250</RC><VF>\"!!-\"</VF></DRAW>"_qs,
-        u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>16711680</COLOR><WEIGHT>200</WEIGHT><CS>238</CS></FONT>"_qs,
-        u"<ML ID=\"9\"><R>1000,4996,5499,5395</R><AL>left</AL><MGL>0</MGL>"_qs + hide + u"</ML>"_qs,
-        kFigureLayer,
-    });
+    ExpectLines(Convert(*adapter, 1),
+                {
+                    u"<FD ID=\"1\">"_qs,
+                    kFigureLayer,
+                    kMarkPen,
+                    u"<PL><XY>0,0,4500,320</XY></PL>"_qs,
+                    u"<PL><XY>4500,0,0,320</XY></PL>"_qs,
+                    u"</FD>"_qs,
+                    u"<FD ID=\"3\">"_qs,
+                    kFigureLayer,
+                    kMarkPen,
+                    u"<PL><XY>4500,0,0,320</XY></PL>"_qs,
+                    u"</FD>"_qs,
+                    u"<FD ID=\"5\">"_qs,
+                    kFigureLayer,
+                    kMarkPen,
+                    u"<PL><XY>0,0,4500,320</XY></PL>"_qs,
+                    u"</FD>"_qs,
+                    u"<FD ID=\"7\">"_qs,
+                    kFigureLayer,
+                    kMarkPen,
+                    u"<PL><XY>0,0,4400,0</XY></PL>"_qs,
+                    u"</FD>"_qs,
+                    u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
+                    u"<DRAW ID=\"2\"><E>1</E><RC>1000,5040,5500,5360</RC><VF>\"!!X,!!x\"</VF></DRAW>"_qs,
+                    u"<DRAW ID=\"4\"><E>3</E><RC>1000,5040,5500,5360</RC><VF>\"!!/\"</VF></DRAW>"_qs,
+                    u"<DRAW ID=\"6\"><E>5</E><RC>1000,5040,5500,5360</RC><VF>\"!!\\\"</VF></DRAW>"_qs,
+                    u"<DRAW ID=\"8\"><E>7</E><RC>1000,5150,5500,5250</RC><VF>\"!!-\"</VF></DRAW>"_qs,
+                    u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>16711680</COLOR><WEIGHT>200</WEIGHT><CS>238</CS></FONT>"_qs,
+                    u"<ML ID=\"9\"><R>1000,4996,5499,5395</R><AL>left</AL><MGL>0</MGL>"_qs + hide + u"</ML>"_qs,
+                    kFigureLayer,
+                });
     EXPECT_EQ(Line(*Field(*adapter, 7)), u"<SF><S>7</S><GID>2,4,6,8,9</GID></SF>"_qs);
     EXPECT_TRUE(Errors(*adapter).isEmpty());
 }
@@ -86,8 +95,8 @@ TEST_F(CrossOuts, FigureSizeAndMarkRectangleFollowTheField)
     struct Case
     {
         int xl, xp, maxLin, wys;
-        const char16_t* cross;  // the cross figure's first polyline
-        const char16_t* rect;   // the cross Draw's rectangle
+        const char16_t* cross; // the cross figure's first polyline
+        const char16_t* rect; // the cross Draw's rectangle
     };
     const Case cases[] = {
         {100, 550, 1, 40, u"0,0,4500,320", u"1000,5040,5500,5360"},
@@ -136,18 +145,19 @@ TEST_F(CrossOuts, FieldsOfSimilarSizeShareTheirFigures)
                                              " | 3 100 550 100 700 2 0 0 0 | 4 100 580 100 900 1 0 0 0"));
     const QStringList lines = Convert(*adapter, 1);
     const QStringList figures = Figures(lines);
-    EXPECT_EQ(figures, (QStringList{
-                           Figure(1, {u"0,0,4500,320"_qs, u"4500,0,0,320"_qs}),
-                           Figure(3, {u"4500,0,0,320"_qs}),
-                           Figure(5, {u"0,0,4500,320"_qs}),
-                           Figure(7, {u"0,0,4400,0"_qs}),
-                           // Field 2: its dash only.
-                           Figure(13, {u"0,0,4800,0"_qs}),
-                           // Field 3: the diagonals of two lines; its dash is field 1's.
-                           Figure(16, {u"0,0,4500,720"_qs, u"4500,0,0,720"_qs}),
-                           Figure(18, {u"4500,0,0,720"_qs}),
-                           Figure(20, {u"0,0,4500,720"_qs}),
-                       }));
+    EXPECT_EQ(figures,
+              (QStringList{
+                  Figure(1, {u"0,0,4500,320"_qs, u"4500,0,0,320"_qs}),
+                  Figure(3, {u"4500,0,0,320"_qs}),
+                  Figure(5, {u"0,0,4500,320"_qs}),
+                  Figure(7, {u"0,0,4400,0"_qs}),
+                  // Field 2: its dash only.
+                  Figure(13, {u"0,0,4800,0"_qs}),
+                  // Field 3: the diagonals of two lines; its dash is field 1's.
+                  Figure(16, {u"0,0,4500,720"_qs, u"4500,0,0,720"_qs}),
+                  Figure(18, {u"4500,0,0,720"_qs}),
+                  Figure(20, {u"0,0,4500,720"_qs}),
+              }));
     // Every figure comes before the first layer.
     const qsizetype lastFigureEnd = lines.lastIndexOf(u"</FD>"_qs);
     const qsizetype firstLayer = lines.indexOf(u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs, lastFigureEnd);

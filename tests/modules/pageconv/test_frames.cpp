@@ -39,21 +39,24 @@ TEST_F(Frames, AFrameGetsABitItsDrawsItsRectangleAndAnOutline)
 {
     // Field 12, frame 1, 4 mm by 3 mm at (10 mm, 20 mm), outline 0.2 mm, kind 0.
     auto adapter = Load(QStringLiteral("@1/0 RysujRamki szer=40 wys=30 | 12 1 100 200 2 0 0\n"));
-    ExpectLines(Convert(*adapter, 1), {
-        u"<FD ID=\"3\">"_qs, kFigureLayer, kTickPen,
-        u"<PL><XY>0,0,400,300</XY></PL>"_qs,
-        u"<PL><XY>410,10,10,310</XY></PL>"_qs,
-        u"</FD>"_qs,
-        u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
-        u"<FRC ID=\"6\"><R>1000,2000,1400,2300</R><FS>12_1</FS></FRC>"_qs,
-        u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
-        u"<BRUSH><C>16777215</C><S>CLEAR</S></BRUSH>"_qs,
-        u"<PG><XY>1000,2000,1400,2000,1400,2300,1000,2300</XY></PG>"_qs,
-        u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
-        u"<DRAW ID=\"4\"><E>3</E><RC>1000,2000,1400,2300</RC><VF>\"1\"</VF></DRAW>"_qs,
-        u"<DRAW ID=\"5\"><E>0</E><RC>1000,2000,1400,2300</RC></DRAW>"_qs,
-        kFigureLayer,
-    });
+    ExpectLines(Convert(*adapter, 1),
+                {
+                    u"<FD ID=\"3\">"_qs,
+                    kFigureLayer,
+                    kTickPen,
+                    u"<PL><XY>0,0,400,300</XY></PL>"_qs,
+                    u"<PL><XY>410,10,10,310</XY></PL>"_qs,
+                    u"</FD>"_qs,
+                    u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
+                    u"<FRC ID=\"6\"><R>1000,2000,1400,2300</R><FS>12_1</FS></FRC>"_qs,
+                    u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
+                    u"<BRUSH><C>16777215</C><S>CLEAR</S></BRUSH>"_qs,
+                    u"<PG><XY>1000,2000,1400,2000,1400,2300,1000,2300</XY></PG>"_qs,
+                    u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
+                    u"<DRAW ID=\"4\"><E>3</E><RC>1000,2000,1400,2300</RC><VF>\"1\"</VF></DRAW>"_qs,
+                    u"<DRAW ID=\"5\"><E>0</E><RC>1000,2000,1400,2300</RC></DRAW>"_qs,
+                    kFigureLayer,
+                });
     const auto sets = BitSets(*adapter);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(Line(*sets[0]), u"<BIF ID=\"1\"><S>12</S><BI>2</BI></BIF>"_qs);
@@ -70,10 +73,10 @@ TEST_F(Frames, AFrameGetsABitItsDrawsItsRectangleAndAnOutline)
 
 TEST_F(Frames, FramesOfAFieldBecomeTheBitsOfOneFieldInFrameOrder)
 {
-    auto adapter = Load(QStringLiteral(
-        "@1/4 PrzegladajNumeryPol | 12 0 \"12.\" | 12 2 \"12b\"\n"
-        "@1/0 RysujRamki szer=40 wys=40 | 12 3 100 100 1 0 1 | 12 1 200 100 1 0 1 | 12 4 300 100 1 0 1"
-        " | 12 2 400 100 1 0 1\n"));
+    auto adapter = Load(
+        QStringLiteral("@1/4 PrzegladajNumeryPol | 12 0 \"12.\" | 12 2 \"12b\"\n"
+                       "@1/0 RysujRamki szer=40 wys=40 | 12 3 100 100 1 0 1 | 12 1 200 100 1 0 1 | 12 4 300 100 1 0 1"
+                       " | 12 2 400 100 1 0 1\n"));
     const QStringList lines = Convert(*adapter, 1);
     const auto sets = BitSets(*adapter);
     ASSERT_EQ(sets.size(), 1u);
@@ -102,7 +105,7 @@ TEST_F(Frames, ARepeatedFrameNumberStartsAnotherBitSetField)
 {
     struct Case
     {
-        const char* frames;  // frame numbers of field 12, in record order
+        const char* frames; // frame numbers of field 12, in record order
         std::vector<QStringList> sets;
     };
     const Case cases[] = {
@@ -120,8 +123,8 @@ TEST_F(Frames, ARepeatedFrameNumberStartsAnotherBitSetField)
         int x = 0;
         for (const QString& nr : QString::fromLatin1(c.frames).split(u' '))
             records += QStringLiteral(" | 12 %1 %2 100 1 0 0").arg(nr).arg(x += 50);
-        auto adapter = Load(QStringLiteral("@1/0 RysujRamki szer=40 wys=40") + records +
-                            QStringLiteral("\n@1/0 RysujRamki szer=40 wys=40 | 13 1 0 0 1 0 0\n"));
+        auto adapter = Load(QStringLiteral("@1/0 RysujRamki szer=40 wys=40") + records
+                            + QStringLiteral("\n@1/0 RysujRamki szer=40 wys=40 | 13 1 0 0 1 0 0\n"));
         Convert(*adapter, 1);
         const auto sets = BitSets(*adapter);
         ASSERT_EQ(sets.size(), c.sets.size() + 1);
@@ -140,7 +143,7 @@ TEST_F(Frames, EachKindHasItsTick)
     struct Case
     {
         int typ;
-        QStringList figure;  // the figure's lines after its layer
+        QStringList figure; // the figure's lines after its layer
         bool outline;
         int group;
     };
@@ -185,8 +188,8 @@ TEST_F(Frames, FramesOfNearlyEqualSizeShareATickFigure)
     EXPECT_EQ(lines.filter(u"<FD "_qs), (QStringList{u"<FD ID=\"3\">"_qs, u"<FD ID=\"12\">"_qs}));
     const qsizetype first = lines.indexOf(u"<FD ID=\"3\">"_qs);
     ASSERT_GE(first, 0);
-    EXPECT_EQ(lines.mid(first + 3, 2), (QStringList{u"<PL><XY>0,0,360,300</XY></PL>"_qs,
-                                                    u"<PL><XY>370,10,10,310</XY></PL>"_qs}));
+    EXPECT_EQ(lines.mid(first + 3, 2),
+              (QStringList{u"<PL><XY>0,0,360,300</XY></PL>"_qs, u"<PL><XY>370,10,10,310</XY></PL>"_qs}));
     EXPECT_EQ(lines.filter(u"<PL><XY>0,0,390,300</XY></PL>"_qs).size(), 1) << "only in the figure of kind 1";
     EXPECT_EQ(lines.filter(u"<VF>\"1\"</VF>"_qs),
               (QStringList{u"<DRAW ID=\"4\"><E>3</E><RC>1000,1000,1360,1300</RC><VF>\"1\"</VF></DRAW>"_qs,

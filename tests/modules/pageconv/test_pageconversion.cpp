@@ -58,11 +58,10 @@ TEST_F(PageConversion, AMissingPageProcedureSkipsThePassWithAnError)
     // The module draws page 1 only, but has eight pages.
     auto adapter = Load(QStringLiteral("@1/0 RysujKreski | 1 1 2 2 1\n"));
     EXPECT_TRUE(Convert(*adapter, 3).isEmpty());
-    EXPECT_EQ(Errors(*adapter), (QStringList{u"Brak procedury strony 3 (przebieg 3)."_qs,
-                                             u"Brak procedury strony 3 (przebieg 0)."_qs,
-                                             u"Brak procedury strony 3 (przebieg 4)."_qs,
-                                             u"Brak procedury strony 3 (przebieg 2)."_qs,
-                                             u"Brak procedury strony 3 (przebieg 1)."_qs}));
+    EXPECT_EQ(Errors(*adapter),
+              (QStringList{u"Brak procedury strony 3 (przebieg 3)."_qs, u"Brak procedury strony 3 (przebieg 0)."_qs,
+                           u"Brak procedury strony 3 (przebieg 4)."_qs, u"Brak procedury strony 3 (przebieg 2)."_qs,
+                           u"Brak procedury strony 3 (przebieg 1)."_qs}));
     EXPECT_FALSE(Convert(*adapter, 1).isEmpty()) << "other pages convert";
 }
 
@@ -98,8 +97,8 @@ TEST_F(PageConversion, ColourNumbersFollowTheColourRule)
         int colour;
         bool message;
     };
-    const Case cases[] = {{0, 255, false}, {255, 0xFFFFFF, false}, {2, 65280, false},
-                          {3, 16711680, false}, {4, 0, true}, {254, 0, true}};
+    const Case cases[] = {{0, 255, false},      {255, 0xFFFFFF, false}, {2, 65280, false},
+                          {3, 16711680, false}, {4, 0, true},           {254, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nrKoloru);
         auto adapter = Load(QStringLiteral("@1/0 rObject nrKoloru=%1\n"
@@ -125,17 +124,18 @@ TEST_F(PageConversion, EqualLinesBecomeRepeatsOfTheFirst)
 {
     auto adapter = Load(QStringLiteral("@1/0 RysujKreski | 10 10 110 10 2 | 10 20 110 20 2 | 10 30 110 30 130"
                                        " | 5 5 5 50 0 | 10 40 110 40 2 | 20 30 120 30 0x82\n"));
-    ExpectLines(Convert(*adapter, 1), {
-        u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
-        u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
-        u"<PL ID=\"1\"><XY>100,100,1100,100</XY></PL>"_qs,
-        u"<RT><E>1</E><XY>0,100,0,300</XY></RT>"_qs,
-        u"<PEN><C>255</C><W>20</W><S>DOT</S></PEN>"_qs,
-        u"<PL ID=\"2\"><XY>100,300,1100,300</XY></PL>"_qs,
-        u"<RT><E>2</E><XY>100,0</XY></RT>"_qs,
-        u"<PEN><C>255</C><W>1</W><S>SOLID</S></PEN>"_qs,
-        u"<PL><XY>50,50,50,500</XY></PL>"_qs,
-    });
+    ExpectLines(Convert(*adapter, 1),
+                {
+                    u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
+                    u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
+                    u"<PL ID=\"1\"><XY>100,100,1100,100</XY></PL>"_qs,
+                    u"<RT><E>1</E><XY>0,100,0,300</XY></RT>"_qs,
+                    u"<PEN><C>255</C><W>20</W><S>DOT</S></PEN>"_qs,
+                    u"<PL ID=\"2\"><XY>100,300,1100,300</XY></PL>"_qs,
+                    u"<RT><E>2</E><XY>100,0</XY></RT>"_qs,
+                    u"<PEN><C>255</C><W>1</W><S>SOLID</S></PEN>"_qs,
+                    u"<PL><XY>50,50,50,500</XY></PL>"_qs,
+                });
 }
 
 TEST_F(PageConversion, TenEqualLinesGiveOnePolylineAndNineOffsets)
@@ -146,7 +146,8 @@ TEST_F(PageConversion, TenEqualLinesGiveOnePolylineAndNineOffsets)
     auto adapter = Load(QStringLiteral("@1/0 RysujKreski") + records + u'\n');
     const QStringList lines = Convert(*adapter, 1);
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[3], u"<RT><E>1</E><XY>30,-10,60,-20,90,-30,120,-40,150,-50,180,-60,210,-70,240,-80,270,-90</XY></RT>"_qs);
+    EXPECT_EQ(lines[3],
+              u"<RT><E>1</E><XY>30,-10,60,-20,90,-30,120,-40,150,-50,180,-60,210,-70,240,-80,270,-90</XY></RT>"_qs);
 }
 
 TEST_F(PageConversion, AreasTakeTheirPatternColours)
@@ -155,19 +156,20 @@ TEST_F(PageConversion, AreasTakeTheirPatternColours)
                                        "@1/0 RysujObszary wzor=3 | 20 20 30 30\n"
                                        "@1/0 rObject nrKoloru=3\n"
                                        "@1/0 RysujObszary0 wzor=0 | 40 40 50 50 | 60 60 70 70\n"));
-    ExpectLines(Convert(*adapter, 1), {
-        u"<LY><CP>\"Tło\"</CP><S>\"bg\"</S></LY>"_qs,
-        u"<PEN><C>65280</C><W>0</W><S>CLEAR</S></PEN>"_qs,
-        u"<BRUSH><C>65280</C><S>SOLID</S></BRUSH>"_qs,
-        u"<PG><XY>0,0,100,0,100,100,0,100</XY></PG>"_qs,
-        u"<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"_qs,
-        u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"_qs,
-        u"<PG><XY>200,200,300,200,300,300,200,300</XY></PG>"_qs,
-        u"<PEN><C>16711680</C><W>0</W><S>CLEAR</S></PEN>"_qs,
-        u"<BRUSH><C>16711680</C><S>SOLID</S></BRUSH>"_qs,
-        u"<PG><XY>400,400,500,400,500,500,400,500</XY></PG>"_qs,
-        u"<PG><XY>600,600,700,600,700,700,600,700</XY></PG>"_qs,
-    });
+    ExpectLines(Convert(*adapter, 1),
+                {
+                    u"<LY><CP>\"Tło\"</CP><S>\"bg\"</S></LY>"_qs,
+                    u"<PEN><C>65280</C><W>0</W><S>CLEAR</S></PEN>"_qs,
+                    u"<BRUSH><C>65280</C><S>SOLID</S></BRUSH>"_qs,
+                    u"<PG><XY>0,0,100,0,100,100,0,100</XY></PG>"_qs,
+                    u"<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"_qs,
+                    u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"_qs,
+                    u"<PG><XY>200,200,300,200,300,300,200,300</XY></PG>"_qs,
+                    u"<PEN><C>16711680</C><W>0</W><S>CLEAR</S></PEN>"_qs,
+                    u"<BRUSH><C>16711680</C><S>SOLID</S></BRUSH>"_qs,
+                    u"<PG><XY>400,400,500,400,500,500,400,500</XY></PG>"_qs,
+                    u"<PG><XY>600,600,700,600,700,700,600,700</XY></PG>"_qs,
+                });
     EXPECT_EQ(Errors(*adapter), QStringList{u"W pat_Obszary BrushColor 3 spoza zakresu."_qs});
 }
 
@@ -177,8 +179,8 @@ TEST_F(PageConversion, APatternBeyondAShortColourTableIsBlack)
                                        "@1/0 RysujObszary wzor=2 | 0 0 10 10\n"),
                         "SCRIPTW.Q3M", "4 = 1\n51 = T:KONW\n88 = 3\n2/0 = 1\n42 = 1\n43/1 = 255\n43/2 = 65280\n");
     const QStringList brushes = Convert(*adapter, 1).filter(u"<BRUSH>"_qs);
-    EXPECT_EQ(brushes, (QStringList{u"<BRUSH><C>65280</C><S>SOLID</S></BRUSH>"_qs,
-                                    u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"_qs}));
+    EXPECT_EQ(brushes,
+              (QStringList{u"<BRUSH><C>65280</C><S>SOLID</S></BRUSH>"_qs, u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"_qs}));
     EXPECT_EQ(Errors(*adapter), QStringList{u"W pat_Obszary BrushColor 2 spoza zakresu."_qs});
 }
 
@@ -186,20 +188,21 @@ TEST_F(PageConversion, RectanglesOfEqualSizeMergeIntoRunsThatEllipsesDoNotBreak)
 {
     auto adapter = Load(QStringLiteral("@1/0 RysujRectangle | 0 0 10 10 1 | 20 0 30 10 0x4001 | 40 0 50 10 0x1001"
                                        " | 60 0 70 10 2 | 80 0 90 10 2 | 0 20 10 30 0 | 20 20 30 30 0\n"));
-    ExpectLines(Convert(*adapter, 1), {
-        u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
-        u"<PEN><C>255</C><W>10</W><S>SOLID</S></PEN>"_qs,
-        u"<BRUSH><C>255</C><S>SOLID</S></BRUSH>"_qs,
-        u"<PG ID=\"1\"><XY>0,0,100,0,100,100,0,100</XY></PG>"_qs,
-        u"<EL><XY>200,0,300,100</XY></EL>"_qs,
-        u"<RT><E>1</E><XY>400,0</XY></RT>"_qs,
-        u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
-        u"<PG ID=\"2\"><XY>600,0,700,0,700,100,600,100</XY></PG>"_qs,
-        u"<RT><E>2</E><XY>200,0</XY></RT>"_qs,
-        u"<PEN><C>255</C><W>0</W><S>CLEAR</S></PEN>"_qs,
-        u"<PG><XY>0,200,100,200,100,300,0,300</XY></PG>"_qs,
-        u"<PG><XY>200,200,300,200,300,300,200,300</XY></PG>"_qs,
-    });
+    ExpectLines(Convert(*adapter, 1),
+                {
+                    u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
+                    u"<PEN><C>255</C><W>10</W><S>SOLID</S></PEN>"_qs,
+                    u"<BRUSH><C>255</C><S>SOLID</S></BRUSH>"_qs,
+                    u"<PG ID=\"1\"><XY>0,0,100,0,100,100,0,100</XY></PG>"_qs,
+                    u"<EL><XY>200,0,300,100</XY></EL>"_qs,
+                    u"<RT><E>1</E><XY>400,0</XY></RT>"_qs,
+                    u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
+                    u"<PG ID=\"2\"><XY>600,0,700,0,700,100,600,100</XY></PG>"_qs,
+                    u"<RT><E>2</E><XY>200,0</XY></RT>"_qs,
+                    u"<PEN><C>255</C><W>0</W><S>CLEAR</S></PEN>"_qs,
+                    u"<PG><XY>0,200,100,200,100,300,0,300</XY></PG>"_qs,
+                    u"<PG><XY>200,200,300,200,300,300,200,300</XY></PG>"_qs,
+                });
     // The recorded table keeps the border widths only.
     const auto* hdr = static_cast<const TRInfoHdrKreski*>(adapter->GetProjectArrItems(0, 0).InfoHdr);
     const auto* rects = static_cast<const tRekRectangle*>(hdr->tab);
@@ -215,10 +218,12 @@ TEST_F(PageConversion, RectangleBrushStylesAndColours)
                                        "@1/0 RysujRectangle | 0 0 10 10 1\n"
                                        "@1/0 rObject stylBrush=7 nrKoloruBrush=9\n"
                                        "@1/0 RysujRectangle | 0 0 10 10 1\n"));
-    EXPECT_EQ(Convert(*adapter, 1).filter(u"<BRUSH>"_qs),
-              (QStringList{u"<BRUSH><C>16711680</C><S>CLEAR</S></BRUSH>"_qs, u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"_qs}));
-    EXPECT_EQ(Errors(*adapter), (QStringList{u"W pat_Rectangle nrKoloruBrush spoza zakresu tablicy kolorów."_qs,
-                                             u"W pat_Rectangle StylBrush spoza zakresu"_qs}));
+    EXPECT_EQ(
+        Convert(*adapter, 1).filter(u"<BRUSH>"_qs),
+        (QStringList{u"<BRUSH><C>16711680</C><S>CLEAR</S></BRUSH>"_qs, u"<BRUSH><C>0</C><S>SOLID</S></BRUSH>"_qs}));
+    EXPECT_EQ(Errors(*adapter),
+              (QStringList{u"W pat_Rectangle nrKoloruBrush spoza zakresu tablicy kolorów."_qs,
+                           u"W pat_Rectangle StylBrush spoza zakresu"_qs}));
 }
 
 // --- Texts ------------------------------------------------------------------------------
@@ -235,20 +240,23 @@ TEST_F(PageConversion, LabelsArePlacedPerDirection)
         "@1/0 RysujTeksty0 wys=0 | 10 50 200 0 0 0 \"Zero wys\" 0\n"
         "@1/0 RysujOpisyPol0 wys=20 gr=0x8190 | 10 10 20 0 0 0 \"Opis\" 0 | 10 40 20 0 0 0 nil 2"
         " | 10 70 20 0 0 0 nil 0\n"));
-    const QString font = u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>65280</COLOR><WEIGHT>400</WEIGHT><CS>238</CS></FONT>"_qs;
-    ExpectLines(Convert(*adapter, 1), {
-        u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
-        font,
-        u"<LL><R>100,1021,600,1328</R><TX>\"Zero\"</TX><AE>0</AE></LL>"_qs,
-        u"<LL><R>120,2000,1620,2279</R><TX>\"Dziewięćdziesiąt\"</TX><AE>900</AE></LL>"_qs,
-        u"<LL><R>600,1021,1100,1328</R><TX>\"Sto &#60;80&#62;\"</TX><AE>1800</AE></LL>"_qs,
-        u"<LL><R>121,500,1621,807</R><TX>\"Dwieście\"</TX><AE>2700</AE></LL>"_qs,
-        u"<LY><CP>\"Opisy pól\"</CP><S>\"cf\"</S></LY>"_qs,
-        u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>65280</COLOR><WEIGHT>400</WEIGHT><S>\"I\"</S><CS>238</CS></FONT>"_qs,
-        u"<LL><R>100,114,200,319</R><TX>\"Opis\"</TX><AE>0</AE></LL>"_qs,
-        u"<LL><R>100,414,200,619</R><TX>\"Zażółć gęślą jaźń\"</TX><AE>0</AE></LL>"_qs,
-        u"<LL><R>100,714,200,919</R><TX>\"\"</TX><AE>0</AE></LL>"_qs,
-    });
+    const QString font =
+        u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>65280</COLOR><WEIGHT>400</WEIGHT><CS>238</CS></FONT>"_qs;
+    ExpectLines(
+        Convert(*adapter, 1),
+        {
+            u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
+            font,
+            u"<LL><R>100,1021,600,1328</R><TX>\"Zero\"</TX><AE>0</AE></LL>"_qs,
+            u"<LL><R>120,2000,1620,2279</R><TX>\"Dziewięćdziesiąt\"</TX><AE>900</AE></LL>"_qs,
+            u"<LL><R>600,1021,1100,1328</R><TX>\"Sto &#60;80&#62;\"</TX><AE>1800</AE></LL>"_qs,
+            u"<LL><R>121,500,1621,807</R><TX>\"Dwieście\"</TX><AE>2700</AE></LL>"_qs,
+            u"<LY><CP>\"Opisy pól\"</CP><S>\"cf\"</S></LY>"_qs,
+            u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>65280</COLOR><WEIGHT>400</WEIGHT><S>\"I\"</S><CS>238</CS></FONT>"_qs,
+            u"<LL><R>100,114,200,319</R><TX>\"Opis\"</TX><AE>0</AE></LL>"_qs,
+            u"<LL><R>100,414,200,619</R><TX>\"Zażółć gęślą jaźń\"</TX><AE>0</AE></LL>"_qs,
+            u"<LL><R>100,714,200,919</R><TX>\"\"</TX><AE>0</AE></LL>"_qs,
+        });
     EXPECT_TRUE(Errors(*adapter).isEmpty()) << Errors(*adapter).join(u'\n').toStdString();
 }
 
@@ -305,11 +313,12 @@ TEST_F(PageConversion, AnsiTextsAreDecodedByTheirCharset)
 TEST_F(PageConversion, AnAnsiResourceTextNamesTheCharsetOfTheTextsAfterIt)
 {
     // String 30 is "Suma", a zero and 161 (Greek); the next text is Greek too.
-    auto adapter = Load(QStringLiteral("@1/0 RysujTeksty0 wys=30 | 1 1 9 0 0 0 nil 30 | 1 1 9 0 0 0 b:d3 0\n"),
-                        "SCRIPTA.Q3M");
+    auto adapter =
+        Load(QStringLiteral("@1/0 RysujTeksty0 wys=30 | 1 1 9 0 0 0 nil 30 | 1 1 9 0 0 0 b:d3 0\n"), "SCRIPTA.Q3M");
     const QStringList lines = Convert(*adapter, 1);
-    EXPECT_EQ(lines.filter(u"<TX>"_qs), (QStringList{u"<LL><R>10,31,90,338</R><TX>\"Suma\"</TX><AE>0</AE></LL>"_qs,
-                                                     u"<LL><R>10,31,90,338</R><TX>\"Σ\"</TX><AE>0</AE></LL>"_qs}))
+    EXPECT_EQ(lines.filter(u"<TX>"_qs),
+              (QStringList{u"<LL><R>10,31,90,338</R><TX>\"Suma\"</TX><AE>0</AE></LL>"_qs,
+                           u"<LL><R>10,31,90,338</R><TX>\"Σ\"</TX><AE>0</AE></LL>"_qs}))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(u"<FONT>"_qs).first().contains(u"<CS>161</CS>"_qs));
 }
@@ -329,23 +338,27 @@ TEST_F(PageConversion, DataFieldsGetDefinitionsAndLabels)
 {
     auto adapter = Load(QString::fromUtf8(kFields));
     adapter->SetMode(f3m_VKD5);
-    const QString font = u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>16711680</COLOR><WEIGHT>200</WEIGHT><CS>238</CS></FONT>"_qs;
+    const QString font =
+        u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>16711680</COLOR><WEIGHT>200</WEIGHT><CS>238</CS></FONT>"_qs;
     const QString hide = u"<HF>\"!!X,!!x,!!-,!!\\,!!/\"</HF>"_qs;
     // The labels, without the fields' cross-out marks (their figures and Draws).
-    ExpectLines(WithoutMarks(Convert(*adapter, 1)), {
-        u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
-        u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
-        u"<PL ID=\"10\"><XY>1200,6000,1200,6400</XY></PL>"_qs,
-        u"<RT><E>10</E><XY>200,0,400,0,600,0,800,0,1000,0,1200,0,1400,0,1600,0,1800,0</XY></RT>"_qs,
-        u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
-        font,
-        u"<CL ID=\"9\"><XY>200,400,1000,6000,1200,6000,1400,6000,1600,6000,1800,6000,2000,6000,2200,6000,"
-        u"2400,6000,2600,6000,2800,6000,3000,6000</XY><AL>left</AL>"_qs + hide + u"</CL>"_qs,
-        u"<ML ID=\"16\"><R>1000,4996,2999,5395</R><MXL>1</MXL><AL>decimal</AL><MGR>175</MGR>"_qs + hide + u"</ML>"_qs,
-        u"<ML ID=\"23\"><R>1000,6996,2999,8195</R><AL>right</AL><MGR>1950</MGR>"_qs + hide + u"</ML>"_qs,
-        u"<ML ID=\"32\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
-        u"<ML ID=\"37\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
-    });
+    ExpectLines(WithoutMarks(Convert(*adapter, 1)),
+                {
+                    u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
+                    u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
+                    u"<PL ID=\"10\"><XY>1200,6000,1200,6400</XY></PL>"_qs,
+                    u"<RT><E>10</E><XY>200,0,400,0,600,0,800,0,1000,0,1200,0,1400,0,1600,0,1800,0</XY></RT>"_qs,
+                    u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
+                    font,
+                    u"<CL ID=\"9\"><XY>200,400,1000,6000,1200,6000,1400,6000,1600,6000,1800,6000,2000,6000,2200,6000,"
+                    u"2400,6000,2600,6000,2800,6000,3000,6000</XY><AL>left</AL>"_qs
+                        + hide + u"</CL>"_qs,
+                    u"<ML ID=\"16\"><R>1000,4996,2999,5395</R><MXL>1</MXL><AL>decimal</AL><MGR>175</MGR>"_qs + hide
+                        + u"</ML>"_qs,
+                    u"<ML ID=\"23\"><R>1000,6996,2999,8195</R><AL>right</AL><MGR>1950</MGR>"_qs + hide + u"</ML>"_qs,
+                    u"<ML ID=\"32\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
+                    u"<ML ID=\"37\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
+                });
     EXPECT_EQ(canvas.measured, QStringList{u"Arial CE/400/,00"_qs});
 
     // Pass 2 converts the field printed with "-" first.
@@ -390,9 +403,10 @@ TEST_F(PageConversion, DataFieldsGetDefinitionsAndLabels)
 
 TEST_F(PageConversion, CombFieldsWithoutDividerWidthHaveNoDividers)
 {
-    auto adapter = Load(QStringLiteral("@1/0 rObject wersjaDIG=1\n"
-                                       "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=-1 | 1 100 320 100 600 1 11 0 0\n"
-                                       "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=-2 | 2 100 320 100 600 1 11 0 0\n"));
+    auto adapter =
+        Load(QStringLiteral("@1/0 rObject wersjaDIG=1\n"
+                            "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=-1 | 1 100 320 100 600 1 11 0 0\n"
+                            "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=-2 | 2 100 320 100 600 1 11 0 0\n"));
     const QStringList lines = WithoutMarks(Convert(*adapter, 1));
     EXPECT_TRUE(lines.filter(u"<PL"_qs).isEmpty());
     const QStringList combs = lines.filter(u"<CL"_qs);
@@ -404,10 +418,11 @@ TEST_F(PageConversion, CombFieldsWithoutDividerWidthHaveNoDividers)
 TEST_F(PageConversion, AnsiModulesKeepTheCommaWidthWithinTwoThirdsOfTheField)
 {
     // The width is compared with the label's size less its origin: 10 * (xp - xl) - 10 * xl.
-    auto adapter = Load(QStringLiteral("@1/3 PrzegladajTypyPol | 1 1 0.01 2 0 0 | 2 1 0.01 4 0 0\n"
-                                       "@1/0 rObject wersjaDIG=1\n"
-                                       "@1/0 RysujTekstyWPolachEx wys=40 wyr=1 | 1 10 40 40 100 1 0 0 0 | 2 10 20 20 100 1 0 0 0\n"),
-                        "SCRIPTA.Q3M");
+    auto adapter = Load(
+        QStringLiteral("@1/3 PrzegladajTypyPol | 1 1 0.01 2 0 0 | 2 1 0.01 4 0 0\n"
+                       "@1/0 rObject wersjaDIG=1\n"
+                       "@1/0 RysujTekstyWPolachEx wys=40 wyr=1 | 1 10 40 40 100 1 0 0 0 | 2 10 20 20 100 1 0 0 0\n"),
+        "SCRIPTA.Q3M");
     const QStringList labels = Convert(*adapter, 1).filter(u"<ML"_qs);
     ASSERT_EQ(labels.size(), 2);
     // Field 1: 300 - 100 = 200, limit 134: ",00" (75) is added. Field 2: 100 - 100 = 0.
@@ -417,8 +432,9 @@ TEST_F(PageConversion, AnsiModulesKeepTheCommaWidthWithinTwoThirdsOfTheField)
 
 TEST_F(PageConversion, FieldColourMessage)
 {
-    auto adapter = Load(QStringLiteral("@1/0 rObject nrKoloru=9 wersjaDIG=1\n"
-                                       "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=1 | 1 100 200 100 600 1 5 0 0\n"));
+    auto adapter =
+        Load(QStringLiteral("@1/0 rObject nrKoloru=9 wersjaDIG=1\n"
+                            "@1/0 RysujTekstyWPolachEx wys=40 rowno=1 grKratki=1 | 1 100 200 100 600 1 5 0 0\n"));
     EXPECT_TRUE(Convert(*adapter, 1).contains(u"<PEN><C>0</C><W>10</W><S>SOLID</S></PEN>"_qs));
     EXPECT_TRUE(Errors(*adapter).contains(u"W pat_Pola nrKoloru spoza zakresu tablicy kolorów."_qs));
 }

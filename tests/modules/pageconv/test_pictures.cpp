@@ -141,7 +141,7 @@ TEST_F(Pictures, EachPictureTakesItsBestAvailableForm)
     {
         const char* what;
         QString name;
-        QStringList files;  // each "file=fixture", or "file" for an SVG file
+        QStringList files; // each "file=fixture", or "file" for an SVG file
         QStringList expected;
     };
     const QStringList svgFigure = {u"<FD ID=\"1\">"_qs, SvgFile(u"RYS.SVG"_qs), u"</FD>"_qs};
@@ -150,25 +150,44 @@ TEST_F(Pictures, EachPictureTakesItsBestAvailableForm)
          u"LOGO.WMF"_qs,
          {u"LOGO.SVG"_qs, u"LOGO.WMF="_qs + kWmf},
          {u"<FD ID=\"1\">"_qs, kSvgResource, u"</FD>"_qs, kDrawingLayer, kDraw1}},
-        {"the resource name ignores letter case", u"logo.wmf"_qs, {}, {u"<FD ID=\"1\">"_qs, SvgResource(u"logo_svg"_qs), u"</FD>"_qs, kDrawingLayer, kDraw1}},
-        {"an SVG name with the resource", u"Logo.svg"_qs, {}, {u"<FD ID=\"1\">"_qs, SvgResource(u"Logo_svg"_qs), u"</FD>"_qs, kDrawingLayer, kDraw1}},
-        {"an SVG file in another letter case", u"rys.svg"_qs, {u"RYS.SVG"_qs}, svgFigure + QStringList{kDrawingLayer, kDraw1}},
-        {"a metafile name finds its SVG file first", u"rys.wmf"_qs, {u"RYS.SVG"_qs, u"rys.wmf="_qs + kWmf},
+        {"the resource name ignores letter case",
+         u"logo.wmf"_qs,
+         {},
+         {u"<FD ID=\"1\">"_qs, SvgResource(u"logo_svg"_qs), u"</FD>"_qs, kDrawingLayer, kDraw1}},
+        {"an SVG name with the resource",
+         u"Logo.svg"_qs,
+         {},
+         {u"<FD ID=\"1\">"_qs, SvgResource(u"Logo_svg"_qs), u"</FD>"_qs, kDrawingLayer, kDraw1}},
+        {"an SVG file in another letter case",
+         u"rys.svg"_qs,
+         {u"RYS.SVG"_qs},
+         svgFigure + QStringList{kDrawingLayer, kDraw1}},
+        {"a metafile name finds its SVG file first",
+         u"rys.wmf"_qs,
+         {u"RYS.SVG"_qs, u"rys.wmf="_qs + kWmf},
          svgFigure + QStringList{kDrawingLayer, kDraw1}},
         {"the figure resource, into the background; the SVG form was asked for",
          u"ZNAK.WMF"_qs,
          {u"ZNAK.WMF="_qs + kWmf},
          {u"<FD ID=\"1\">"_qs, u"<BRUSH><C>255</C><S>SOLID</S></BRUSH>"_qs, u"<PG><XY>0,0,100,0,50,100</XY></PG>"_qs,
           u"<!-- znak ż -->"_qs, u"</FD>"_qs, kBackgroundLayer, kDraw1, kDrawingLayer}},
-        {"the figure resource of a name of another kind", u"znak.bmp"_qs, {},
+        {"the figure resource of a name of another kind",
+         u"znak.bmp"_qs,
+         {},
          {u"<FD ID=\"1\">"_qs, u"<BRUSH><C>255</C><S>SOLID</S></BRUSH>"_qs, u"<PG><XY>0,0,100,0,50,100</XY></PG>"_qs,
           u"<!-- znak ż -->"_qs, u"</FD>"_qs, kBackgroundLayer, kDraw1}},
-        {"a metafile that exists only as a metafile", u"HERB.WMF"_qs, {u"HERB.WMF="_qs + kWmf},
+        {"a metafile that exists only as a metafile",
+         u"HERB.WMF"_qs,
+         {u"HERB.WMF="_qs + kWmf},
          kWmfFigure + QStringList{kBackgroundLayer, kDraw1, kDrawingLayer}},
-        {"the metafile in another letter case", u"HERB.WMF"_qs, {u"herb.wmf="_qs + kWmf},
+        {"the metafile in another letter case",
+         u"HERB.WMF"_qs,
+         {u"herb.wmf="_qs + kWmf},
          kWmfFigure + QStringList{kBackgroundLayer, kDraw1, kDrawingLayer}},
         {"a metafile name without any form: only the layer of its SVG form", u"HERB.WMF"_qs, {}, {kDrawingLayer}},
-        {"an empty figure resource counts as none", u"PUSTY.EMF"_qs, {u"pusty.emf="_qs + kEmf},
+        {"an empty figure resource counts as none",
+         u"PUSTY.EMF"_qs,
+         {u"pusty.emf="_qs + kEmf},
          kEmfFigure + QStringList{kBackgroundLayer, kDraw1}},
         {"a background-named metafile with tlo 0 goes to the background, without a marker",
          u"tlo_BG.emf"_qs,
@@ -205,12 +224,12 @@ TEST_F(Pictures, MetafilesThatCannotBeReadAreSkippedSilently)
     ASSERT_TRUE(wmf.open(QIODevice::ReadOnly));
     const QByteArray goodWmf = wmf.readAll();
     Put(u"tekst.emf"_qs, "nie metaplik");
-    Put(u"obciety.emf"_qs, good.left(good.size() - 30));  // the polygon cut short
+    Put(u"obciety.emf"_qs, good.left(good.size() - 30)); // the polygon cut short
     Put(u"zly.wmf"_qs, goodWmf.left(goodWmf.size() - 10));
     Put(u"dobry.emf"_qs, good);
     // The damaged pictures take no identifier: the good one after them gets 1.
-    ExpectLines(Convert(u"| 1 1 2 2 \"tekst.emf\" | 1 1 2 2 \"obciety.emf\" | 1 1 2 2 \"zly.wmf\" | "_qs + kRecord +
-                        u" \"dobry.emf\""_qs),
+    ExpectLines(Convert(u"| 1 1 2 2 \"tekst.emf\" | 1 1 2 2 \"obciety.emf\" | 1 1 2 2 \"zly.wmf\" | "_qs + kRecord
+                        + u" \"dobry.emf\""_qs),
                 kEmfFigure + QStringList{kBackgroundLayer, kDraw1, kDrawingLayer});
 }
 
@@ -223,7 +242,7 @@ TEST_F(Pictures, SvgPicturesHonourTloAndTheMarkersInTheirNames)
         const char* what;
         int tlo;
         QString name;
-        QStringList layers;  // after the figure
+        QStringList layers; // after the figure
     };
     const Case cases[] = {
         {"plain", 0, u"rys.svg"_qs, {kDrawingLayer, kDraw1}},
@@ -232,8 +251,13 @@ TEST_F(Pictures, SvgPicturesHonourTloAndTheMarkersInTheirNames)
         {"_BG with tlo 1: no marker", 1, u"rys_BG.svg"_qs, {kBackgroundLayer, kDraw1, kDrawingLayer}},
         {"_bg is no marker", 0, u"rys_bg.svg"_qs, {kDrawingLayer, kDraw1}},
         {"_CF", 0, u"rys_CF.svg"_qs, {kDrawingLayer, kDraw1, kDescriptionsLayer, kEmptyDraw}},
-        {"_CF with tlo 1", 1, u"rys_CF.svg"_qs, {kBackgroundLayer, kDraw1, kDrawingLayer, kDescriptionsLayer, kEmptyDraw}},
-        {"both", 0, u"a_CF_BG.svg"_qs,
+        {"_CF with tlo 1",
+         1,
+         u"rys_CF.svg"_qs,
+         {kBackgroundLayer, kDraw1, kDrawingLayer, kDescriptionsLayer, kEmptyDraw}},
+        {"both",
+         0,
+         u"a_CF_BG.svg"_qs,
          {kBackgroundLayer, kEmptyDraw, kDrawingLayer, kDraw1, kDescriptionsLayer, kEmptyDraw}},
     };
     for (const Case& c : cases) {
@@ -250,31 +274,32 @@ TEST_F(Pictures, FiguresComeFirstInTheOrderOfTheirPictures)
 {
     Put(u"a.svg"_qs, kSvg);
     PutFixture(kEmf, u"b.emf"_qs);
-    ExpectLines(Convert(u"tlo=1 | 1 2 3 4 \"a.svg\" | 5 6 7 8 \"b.emf\" | 9 9 19 19 \"logo.svg\" | 0 0 1 1 \"znak\""_qs),
-                {
-                    u"<FD ID=\"1\">"_qs,
-                    u"<SVG><XY>0,0,20,20</XY><RES>a.svg</RES></SVG>"_qs,
-                    u"</FD>"_qs,
-                    u"<FD ID=\"2\">"_qs,
-                    u"<BRUSH><C>16711680</C><S>SOLID</S></BRUSH>"_qs,
-                    u"<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"_qs,
-                    u"<PG><XY>50,60,70,60,70,80,50,80</XY></PG>"_qs,
-                    u"</FD>"_qs,
-                    u"<FD ID=\"3\">"_qs,
-                    u"<SVG><XY>0,0,100,100</XY><RES>logo_svg</RES><RMS>KONW</RMS></SVG>"_qs,
-                    u"</FD>"_qs,
-                    u"<FD ID=\"4\">"_qs,
-                    u"<BRUSH><C>255</C><S>SOLID</S></BRUSH>"_qs,
-                    u"<PG><XY>0,0,100,0,50,100</XY></PG>"_qs,
-                    u"<!-- znak ż -->"_qs,
-                    u"</FD>"_qs,
-                    kBackgroundLayer,
-                    u"<DRAW><E>1</E><RC>10,20,30,40</RC></DRAW>"_qs,
-                    u"<DRAW><E>2</E><RC>50,60,70,80</RC></DRAW>"_qs,
-                    u"<DRAW><E>3</E><RC>90,90,190,190</RC></DRAW>"_qs,
-                    u"<DRAW><E>4</E><RC>0,0,10,10</RC></DRAW>"_qs,
-                    kDrawingLayer,
-                });
+    ExpectLines(
+        Convert(u"tlo=1 | 1 2 3 4 \"a.svg\" | 5 6 7 8 \"b.emf\" | 9 9 19 19 \"logo.svg\" | 0 0 1 1 \"znak\""_qs),
+        {
+            u"<FD ID=\"1\">"_qs,
+            u"<SVG><XY>0,0,20,20</XY><RES>a.svg</RES></SVG>"_qs,
+            u"</FD>"_qs,
+            u"<FD ID=\"2\">"_qs,
+            u"<BRUSH><C>16711680</C><S>SOLID</S></BRUSH>"_qs,
+            u"<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"_qs,
+            u"<PG><XY>50,60,70,60,70,80,50,80</XY></PG>"_qs,
+            u"</FD>"_qs,
+            u"<FD ID=\"3\">"_qs,
+            u"<SVG><XY>0,0,100,100</XY><RES>logo_svg</RES><RMS>KONW</RMS></SVG>"_qs,
+            u"</FD>"_qs,
+            u"<FD ID=\"4\">"_qs,
+            u"<BRUSH><C>255</C><S>SOLID</S></BRUSH>"_qs,
+            u"<PG><XY>0,0,100,0,50,100</XY></PG>"_qs,
+            u"<!-- znak ż -->"_qs,
+            u"</FD>"_qs,
+            kBackgroundLayer,
+            u"<DRAW><E>1</E><RC>10,20,30,40</RC></DRAW>"_qs,
+            u"<DRAW><E>2</E><RC>50,60,70,80</RC></DRAW>"_qs,
+            u"<DRAW><E>3</E><RC>90,90,190,190</RC></DRAW>"_qs,
+            u"<DRAW><E>4</E><RC>0,0,10,10</RC></DRAW>"_qs,
+            kDrawingLayer,
+        });
 }
 
 TEST_F(Pictures, EmbeddedPicturesCarryTheirBytes)
@@ -289,8 +314,9 @@ TEST_F(Pictures, EmbeddedPicturesCarryTheirBytes)
     EXPECT_TRUE(resource.startsWith("<svg ") && resource.contains("fill=\"#c00\"")) << resource.toStdString();
     EXPECT_TRUE(svg[0].startsWith(u"<SVG><XY>0,0,500,500</XY><SH>"_qs));
     EXPECT_TRUE(svg[0].endsWith(u"</SH><RES>LOGO_svg</RES><RMS>KONW</RMS></SVG>"_qs));
-    EXPECT_EQ(svg[1], u"<SVG><XY>0,0,500,500</XY><SH>"_qs + QString::fromLatin1(kSvg.toHex().toUpper()) +
-                          u"</SH><RES>rys.svg</RES></SVG>"_qs);
+    EXPECT_EQ(svg[1],
+              u"<SVG><XY>0,0,500,500</XY><SH>"_qs + QString::fromLatin1(kSvg.toHex().toUpper())
+                  + u"</SH><RES>rys.svg</RES></SVG>"_qs);
 }
 
 // --- Files only inside the module's folder ----------------------------------------------------

@@ -4,9 +4,9 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
-#include <gtest/gtest.h>
 
 using namespace modules;
 using namespace testsupport;
@@ -65,20 +65,21 @@ public:
     void SetWynikKwota(long double Value) noexcept override { resultAmounts.push_back(Value); }
     void SetWynikTekst(const char16_t* Value) noexcept override { resultTexts.append(QString::fromUtf16(Value)); }
     void SetWynikTekstA(const TShortString* Value) noexcept override { resultTexts.append(Short(Value)); }
-    void SetTekst(uint16_t nrPola, const char16_t* Value) noexcept override { texts[nrPola] = QString::fromUtf16(Value); }
+    void SetTekst(uint16_t nrPola, const char16_t* Value) noexcept override
+    {
+        texts[nrPola] = QString::fromUtf16(Value);
+    }
     void SetTekstA(uint16_t nrPola, const TShortString* Value) noexcept override { texts[nrPola] = Short(Value); }
     IPolaFormulEx* PolaFormulEx() noexcept override { return this; }
     int32_t MessageBox(const char16_t* Text, const char16_t* Caption, uint32_t uType) noexcept override
     {
-        questions.append(QString::fromUtf16(Caption) + u'|' + QString::fromUtf16(Text) + u'|' + QString::number(uType, 16));
+        questions.append(QString::fromUtf16(Caption) + u'|' + QString::fromUtf16(Text) + u'|'
+                         + QString::number(uType, 16));
         return answer;
     }
 
 private:
-    static QString Short(const TShortString* s)
-    {
-        return platform::DecodeCp1250(QByteArray(s->Text, s->Length));
-    }
+    static QString Short(const TShortString* s) { return platform::DecodeCp1250(QByteArray(s->Text, s->Length)); }
 };
 
 class ModuleQueries : public ModuleFixture, public ::testing::WithParamInterface<TModeCase>
@@ -135,8 +136,9 @@ TEST_P(ModuleQueries, CalculationOfAnotherDocumentBeginsWithFieldZero)
 
     QStringList log = CallLog(*adapter);
     log = log.filter(QRegularExpression(QStringLiteral("^(Oblicz|Formatuj|Info)/")));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Info/40/0 F"), QStringLiteral("Oblicz/0/5 F"),
-                                QStringLiteral("Oblicz/12/5 F"), QStringLiteral("Formatuj/3/4 F")}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("Info/40/0 F"), QStringLiteral("Oblicz/0/5 F"),
+                           QStringLiteral("Oblicz/12/5 F"), QStringLiteral("Formatuj/3/4 F")}));
 }
 
 TEST_P(ModuleQueries, CalculationSetsAFieldFromOthersOfTheBoundDocumentOnly)
@@ -173,9 +175,9 @@ TEST_P(ModuleQueries, CalculationAsksTheUserAndTakesTheAnswer)
     auto doc = RecordingDocument(*adapter);
     uint16_t next = 0;
     ASSERT_TRUE(adapter->ObliczPole(doc.Get(), 0, 0, next));
-    doc->answer = 6;  // yes
+    doc->answer = 6; // yes
     adapter->ObliczPole(doc.Get(), 4, 4, next);
-    doc->answer = 7;  // no
+    doc->answer = 7; // no
     adapter->ObliczPole(doc.Get(), 4, 4, next);
     EXPECT_EQ(doc->questions, QStringList(2, u"Pytanie|Czy rozliczasz się wspólnie z małżonkiem?|24"_qs));
     EXPECT_EQ(doc->resultTexts, (QStringList{u"Tak"_qs, u"Nie"_qs}));
@@ -228,21 +230,22 @@ TEST_P(ModuleQueries, AnswersTheCatalogueAndPageQueries)
     EXPECT_EQ(adapter->GetFormulDataWaznosciDo_short(), 0x07E80C1Fu);
 
     const QStringList rows = adapter->MakeformulInfo().split(QStringLiteral("\r\n"));
-    EXPECT_EQ(rows, (QStringList{
-                        QStringLiteral("Symbol: PIT-X"),
-                        QStringLiteral("Nazwa: Zeznanie o wysokości osiągniętego dochodu"),
-                        QStringLiteral("Skrót: PIT-X (1)"),
-                        QStringLiteral("Rodzina: PIT, (Zeznania roczne – rodzina)"),
-                        QStringLiteral("Grupy: Roczne\r\nPodatki\r\nDochodowe").split(QStringLiteral("\r\n"))[0],
-                        QStringLiteral("Podatki"),
-                        QStringLiteral("Dochodowe"),
-                        QStringLiteral("Podgrupy: Firmy,Osoby"),
-                        QStringLiteral("Wersja testowa: Nie"),
-                        QStringLiteral("Wersja: 7"),
-                        QStringLiteral("Aktualny od: 01.01.2024"),
-                        QStringLiteral("Aktualny do: 31.12.2024"),
-                        QStringLiteral("Stopień kontroli: podstawowy"),
-                    }));
+    EXPECT_EQ(rows,
+              (QStringList{
+                  QStringLiteral("Symbol: PIT-X"),
+                  QStringLiteral("Nazwa: Zeznanie o wysokości osiągniętego dochodu"),
+                  QStringLiteral("Skrót: PIT-X (1)"),
+                  QStringLiteral("Rodzina: PIT, (Zeznania roczne – rodzina)"),
+                  QStringLiteral("Grupy: Roczne\r\nPodatki\r\nDochodowe").split(QStringLiteral("\r\n"))[0],
+                  QStringLiteral("Podatki"),
+                  QStringLiteral("Dochodowe"),
+                  QStringLiteral("Podgrupy: Firmy,Osoby"),
+                  QStringLiteral("Wersja testowa: Nie"),
+                  QStringLiteral("Wersja: 7"),
+                  QStringLiteral("Aktualny od: 01.01.2024"),
+                  QStringLiteral("Aktualny do: 31.12.2024"),
+                  QStringLiteral("Stopień kontroli: podstawowy"),
+              }));
 }
 
 } // namespace

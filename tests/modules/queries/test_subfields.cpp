@@ -11,9 +11,10 @@ namespace {
 
 TEST(SubfieldTable, ReadsTheEntriesOfAField)
 {
-    const TSubfieldTable table(QStringLiteral("5=1\r\no1=Inne pole\r\n"
-                                              "7=1\r\no1=Adres˙zamieszkania\r\np1=3\r\nt1=ADR\r\nf1=2\r\nd1=4\r\nb1=a;b\r\n"
-                                              "7=\r\n7=2\r\no2=Inny\r\nx2=koniec opisu\r\n8=1\r\no1=Ósme"));
+    const TSubfieldTable table(
+        QStringLiteral("5=1\r\no1=Inne pole\r\n"
+                       "7=1\r\no1=Adres˙zamieszkania\r\np1=3\r\nt1=ADR\r\nf1=2\r\nd1=4\r\nb1=a;b\r\n"
+                       "7=\r\n7=2\r\no2=Inny\r\nx2=koniec opisu\r\n8=1\r\no1=Ósme"));
     const TTecla3SubFieldsArray seven = table.Subfields(7);
     ASSERT_EQ(seven.size(), 2u);
     EXPECT_EQ(+seven[0].nrPola, 1);
@@ -57,7 +58,8 @@ TEST(SubfieldTable, ANumberThatIsNoneRaises)
 
 TEST(SubfieldTable, LongCaptionsLoseTheInstruction)
 {
-    const struct {
+    const struct
+    {
         const char16_t* caption;
         const char16_t* tidy;
     } cases[] = {
@@ -78,7 +80,8 @@ TEST(SubfieldTable, LongCaptionsLoseTheInstruction)
 
 TEST(TidyDescription, PutsTheNumberLineFirstAndKeepsLastOccurrences)
 {
-    const struct {
+    const struct
+    {
         const char16_t* text;
         uint16_t nrPola;
         const char16_t* tidy;

@@ -12,19 +12,19 @@ using namespace interfaces;
 namespace {
 
 class ProjectArrTest : public testsupport::ModuleFixture
-{
-};
+{ };
 
 TEST_F(ProjectArrTest, EntriesGetAZeroHeaderOfTheirKind)
 {
-    const struct {
+    const struct
+    {
         TProjectArrTypeId kind;
         size_t size;
     } cases[] = {
-        {pat_Kreski, sizeof(TRInfoHdrKreski)},   {pat_Obszary, sizeof(TRInfoHdrObszary)},
+        {pat_Kreski, sizeof(TRInfoHdrKreski)},    {pat_Obszary, sizeof(TRInfoHdrObszary)},
         {pat_Rectangle, sizeof(TRInfoHdrKreski)}, {pat_Ramki, sizeof(TRInfoHdrRamki)},
-        {pat_Teksty, sizeof(TRInfoHdrTeksty)},   {pat_OpisyPol, sizeof(TRInfoHdrTeksty)},
-        {pat_Pola, sizeof(TRInfoHdrPola)},       {pat_TypyPol, sizeof(TRInfoHdrTypyPol)},
+        {pat_Teksty, sizeof(TRInfoHdrTeksty)},    {pat_OpisyPol, sizeof(TRInfoHdrTeksty)},
+        {pat_Pola, sizeof(TRInfoHdrPola)},        {pat_TypyPol, sizeof(TRInfoHdrTypyPol)},
         {pat_Rysunki, sizeof(TRInfoHdrRysunki)},
     };
     TProjectArr page;
@@ -71,7 +71,8 @@ TEST_F(ProjectArrTest, LargeCopiesGetMemoryOfTheirOwn)
 {
     TProjectArr page;
     std::vector<tRekKreski> many(20000, tRekKreski{1, 2, 3, 4, 5});
-    auto* copy = static_cast<const tRekKreski*>(page.CopyRecords(many.data(), int32_t(many.size()), sizeof(tRekKreski)));
+    auto* copy =
+        static_cast<const tRekKreski*>(page.CopyRecords(many.data(), int32_t(many.size()), sizeof(tRekKreski)));
     const char16_t* after = page.CopyText(QStringView(u"po"));
     EXPECT_EQ(+copy[19999].gr, 5);
     EXPECT_EQ(QString::fromUtf16(after), QStringLiteral("po"));
@@ -156,10 +157,10 @@ TEST(TypyPolList, KeepsCopiesAndTheFirstRecordOfANumber)
     record.zaokr = 0.01L;
     list.Add(record);
     record.typ = tp_data;
-    list.Add(record);  // the same number again: ignored
+    list.Add(record); // the same number again: ignored
     record.nrPola = 3;
     list.Add(record);
-    record.typ = tp_tekst;  // the source changes after the fact
+    record.typ = tp_tekst; // the source changes after the fact
 
     ASSERT_NE(list.Find(u"12"), nullptr);
     EXPECT_EQ(list.Find(u"12")->typ, tp_kwota);

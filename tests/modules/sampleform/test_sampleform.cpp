@@ -228,10 +228,10 @@ TEST_F(SampleForm, ReportsTheFieldTypes)
     };
     const tSkladnikiDaty fullDate = 1 << rok | 1 << mies | 1 << dzien;
     const TCase cases[] = {
-        {1, tp_tekst, 0, 0, 0},          {3, tp_numer, 1, 0, 0},     {5, tp_przel, 0, 0, 0},
-        {8, tp_data, 0, 0, fullDate},    {25, tp_kwota, 0.01L, 2, 0}, {55, tp_kwota, 0.01L, 2, 0},
-        {62, tp_kwota, 1, 0, 0},         {64, tp_procent, 0.01L, 2, 0}, {66, tp_kwota, 1, 0, 0},
-        {71, tp_numer, 1, 0, 0},         {86, tp_data, 0, 0, fullDate}, {90, tp_tekst, 0, 0, 0},
+        {1, tp_tekst, 0, 0, 0},       {3, tp_numer, 1, 0, 0},        {5, tp_przel, 0, 0, 0},
+        {8, tp_data, 0, 0, fullDate}, {25, tp_kwota, 0.01L, 2, 0},   {55, tp_kwota, 0.01L, 2, 0},
+        {62, tp_kwota, 1, 0, 0},      {64, tp_procent, 0.01L, 2, 0}, {66, tp_kwota, 1, 0, 0},
+        {71, tp_numer, 1, 0, 0},      {86, tp_data, 0, 0, fullDate}, {90, tp_tekst, 0, 0, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.nr);
@@ -480,26 +480,25 @@ TEST_F(SampleFormCalculation, CalculatesIncomeDeductionsAndTax)
          {},
          {},
          {},
-         {{25, 97000}, {26, 0}, {53, 100000}, {54, 3000}, {55, 97000}, {56, 0}, {57, 9000}, {61, 0}, {62, 97000},
-          {63, 8040}, {64, 8.29L}, {65, 0}, {66, 8040}, {67, 0}, {68, 960}, {79, 0}}},
-        {"second bracket",
-         {{23, 200000}},
-         {},
-         {},
-         {},
-         {{62, 200000}, {63, 36400}, {66, 36400}, {67, 36400}, {68, 0}}},
-        {"joint taxation halves the base",
-         {{23, 200000}},
-         {},
-         {{19, {2}}},
-         {},
-         {{63, 16800}, {66, 16800}}},
-        {"individual choice keeps the scale",
-         {{23, 200000}},
-         {},
-         {{19, {1}}},
-         {},
-         {{63, 36400}}},
+         {{25, 97000},
+          {26, 0},
+          {53, 100000},
+          {54, 3000},
+          {55, 97000},
+          {56, 0},
+          {57, 9000},
+          {61, 0},
+          {62, 97000},
+          {63, 8040},
+          {64, 8.29L},
+          {65, 0},
+          {66, 8040},
+          {67, 0},
+          {68, 960},
+          {79, 0}}},
+        {"second bracket", {{23, 200000}}, {}, {}, {}, {{62, 200000}, {63, 36400}, {66, 36400}, {67, 36400}, {68, 0}}},
+        {"joint taxation halves the base", {{23, 200000}}, {}, {{19, {2}}}, {}, {{63, 16800}, {66, 16800}}},
+        {"individual choice keeps the scale", {{23, 200000}}, {}, {{19, {1}}}, {}, {{63, 36400}}},
         {"costs above revenue make a loss",
          {{28, 1000}, {29, 1500}, {33, 5000}, {34, 1000}},
          {},
@@ -513,18 +512,8 @@ TEST_F(SampleFormCalculation, CalculatesIncomeDeductionsAndTax)
          {},
          // internet 760; donations 6% of 45 000 = 2 700
          {{61, 8460}, {62, 41540}, {63, 1384.80L}, {66, 1385}}},
-        {"deductions never exceed the income",
-         {{23, 1000}, {58, 5000}},
-         {},
-         {},
-         {},
-         {{61, 1000}, {62, 0}, {64, 0}}},
-        {"the base rounds to full zloty half up",
-         {{23, 50000.49L}},
-         {},
-         {},
-         {},
-         {{62, 50000}, {63, 2400}}},
+        {"deductions never exceed the income", {{23, 1000}, {58, 5000}}, {}, {}, {}, {{61, 1000}, {62, 0}, {64, 0}}},
+        {"the base rounds to full zloty half up", {{23, 50000.49L}}, {}, {}, {}, {{62, 50000}, {63, 2400}}},
         {"the base rounds up from fifty groszy",
          {{23, 50000.50L}},
          {},
@@ -550,12 +539,7 @@ TEST_F(SampleFormCalculation, CalculatesIncomeDeductionsAndTax)
          {},
          {{78, u"0000012345"}},
          {{66, 8040}, {79, 120.60L}}},
-        {"the threshold itself is the first bracket",
-         {{23, 120000}},
-         {},
-         {},
-         {},
-         {{63, 10800}}},
+        {"the threshold itself is the first bracket", {{23, 120000}}, {}, {}, {}, {{63, 10800}}},
     };
     for (const TCalcCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -637,10 +621,11 @@ TEST_F(SampleForm, PagesCarryBitFieldsAndCrossOutMarks)
             EXPECT_EQ(field->IDElements.size(), field->MaxLines >= 2 ? 4u : 5u) << field->Symbol.toStdString();
         }
     }
-    EXPECT_EQ(sets, (std::map<QString, QStringList>{{u"19"_qs, {u"19_1"_qs, u"19_2"_qs}},
-                                                     {u"5"_qs, {u"5_1"_qs, u"5_2"_qs}},
-                                                     {u"81"_qs, {u"81_1"_qs}},
-                                                     {u"82"_qs, {u"82_1"_qs, u"82_2"_qs}}}));
+    EXPECT_EQ(sets,
+              (std::map<QString, QStringList>{{u"19"_qs, {u"19_1"_qs, u"19_2"_qs}},
+                                              {u"5"_qs, {u"5_1"_qs, u"5_2"_qs}},
+                                              {u"81"_qs, {u"81_1"_qs}},
+                                              {u"82"_qs, {u"82_1"_qs, u"82_2"_qs}}}));
     EXPECT_EQ(lines.filter(u"<VF>\"1\"</VF></DRAW>"_qs).size(), 7);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^<DRAW ID=\"\\d+\"><E>0</E>.*</RC></DRAW>$"))).size(), 7);
     EXPECT_EQ(lines.filter(u"<FRC"_qs).size(), 7);

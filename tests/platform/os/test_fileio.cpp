@@ -46,7 +46,10 @@ protected:
         f.write(bytes);
     }
 
-    QStringList Names() const { return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList Names() const
+    {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
     QTemporaryDir dir_;
 };
@@ -117,7 +120,7 @@ TEST_F(FileIOTest, WriteAllWritesEveryPartAtThePositionOrAtAnOffset)
     parts.push_back(QByteArrayView());
     ASSERT_TRUE(WriteAll(fd, parts));
     ASSERT_TRUE(WriteAll(fd, QByteArrayView("XY"), 1));
-    ASSERT_TRUE(WriteAll(fd, QByteArrayView("!")));  // the position is unchanged by the offset write
+    ASSERT_TRUE(WriteAll(fd, QByteArrayView("!"))); // the position is unchanged by the offset write
     EXPECT_TRUE(CloseFile(fd));
 
     QByteArray expected = piece.repeated(3000) + '!';
@@ -130,7 +133,7 @@ TEST_F(FileIOTest, WriteAllReportsABadDescriptor)
     errno = 0;
     EXPECT_FALSE(WriteAll(-1, QByteArrayView("x")));
     EXPECT_EQ(errno, EBADF);
-    EXPECT_TRUE(WriteAll(-1, QByteArrayView()));  // nothing to write
+    EXPECT_TRUE(WriteAll(-1, QByteArrayView())); // nothing to write
 }
 
 TEST_F(FileIOTest, ReadAtAndTruncateWorkOnTheOpenFile)
@@ -193,7 +196,7 @@ TEST_F(FileIOTest, FileKindTellsFilesFoldersAndLinks)
         bool follow;
         TFileKind kind;
     } rows[] = {
-        {"f", true, TFileKind::File},  {"d", true, TFileKind::Folder}, {"l", true, TFileKind::Folder},
+        {"f", true, TFileKind::File},  {"d", true, TFileKind::Folder},  {"l", true, TFileKind::Folder},
         {"l", false, TFileKind::Link}, {"none", true, TFileKind::None}, {"", true, TFileKind::None},
     };
     for (const auto& row : rows) {
@@ -211,10 +214,11 @@ TEST_F(FileIOTest, PrivateFolderIsMadeClosedAndAnOpenOneIsNarrowed)
     EXPECT_TRUE(IsPrivateFolder(Path("p")));
 
     QDir(dir_.path()).mkdir("open");
-    QFile::setPermissions(Path("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                            | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther);
+    QFile::setPermissions(Path("open"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                              | QFile::ExeGroup | QFile::ReadOther);
     EXPECT_FALSE(IsPrivateFolder(Path("open")));
-    EXPECT_EQ(Mode(Path("open")), 0774);  // the check changes nothing
+    EXPECT_EQ(Mode(Path("open")), 0774); // the check changes nothing
     EXPECT_TRUE(MakePrivateFolder(Path("open")));
     EXPECT_TRUE(IsPrivateFolder(Path("open")));
     EXPECT_EQ(Mode(Path("open")), 0700);
@@ -253,7 +257,7 @@ TEST_F(FileIOTest, TwoOpeningsInOneProcessExcludeEachOther)
     EXPECT_TRUE(TryLockFile(a, TLockKind::Shared));
     EXPECT_TRUE(TryLockFile(b, TLockKind::Shared));
     EXPECT_FALSE(TryLockFile(b, TLockKind::Exclusive));
-    CloseFile(a);  // closing gives the lock up
+    CloseFile(a); // closing gives the lock up
     EXPECT_TRUE(TryLockFile(b, TLockKind::Exclusive));
     const int c = OpenFile(Path("l.txt"), TOpenMode::Read);
     EXPECT_FALSE(TryLockFile(c, TLockKind::Shared));

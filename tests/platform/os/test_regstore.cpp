@@ -87,16 +87,16 @@ TEST_F(RegStoreTest, TypedValuesSurviveTheFile)
     };
     RegKey key = Create(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"));
     for (const TypedCase& c : cases)
-        ASSERT_EQ(RegStore::Instance().SetValue(key, QString::fromUtf8(c.name), c.type, c.data),
-                  ERROR_SUCCESS) << c.name;
+        ASSERT_EQ(RegStore::Instance().SetValue(key, QString::fromUtf8(c.name), c.type, c.data), ERROR_SUCCESS)
+            << c.name;
 
-    SetRegistryFolders(dir_.path(), dir_.path());  // forget the tree: read the file again
+    SetRegistryFolders(dir_.path(), dir_.path()); // forget the tree: read the file again
     for (const TypedCase& c : cases) {
         FZ_ROW(c.name);
         uint32_t type = 0;
         QByteArray data;
-        ASSERT_EQ(RegStore::Instance().QueryValue(key, QString::fromUtf8(c.name), &type, &data),
-                  ERROR_SUCCESS) << c.name;
+        ASSERT_EQ(RegStore::Instance().QueryValue(key, QString::fromUtf8(c.name), &type, &data), ERROR_SUCCESS)
+            << c.name;
         EXPECT_EQ(type, c.type) << c.name;
         EXPECT_EQ(data.toHex(), c.data.toHex()) << c.name;
     }
@@ -117,18 +117,18 @@ TEST_F(RegStoreTest, WritesRegistryEditorText)
     Create(HKEY_CURRENT_USER, QStringLiteral("Software\\ZUVKO\\Pusty"));
 
     const QString expected = QString::fromUtf8(kHeader)
-                             + QStringLiteral("[HKEY_CURRENT_USER\\Software]\n\n"
-                                              "[HKEY_CURRENT_USER\\Software\\ZUVKO]\n"
-                                              "@=\"domyślna\"\n"
-                                              "\"Ścieżka \\\"x\\\"\"=\"C:\\\\Program Files\\\\\"\n"
-                                              "\"Licznik\"=dword:000000ff\n"
-                                              "\"Dane\"=hex:01,ab\n"
-                                              "\"Rozwijany\"=hex(2):61,00,00,00\n"
-                                              "\"Wiele\"=hex(7):61,00,00,00,00,00\n"
-                                              "\"Duży\"=hex(b):01,00,00,00,00,00,00,00\n"
-                                              "\n"
-                                              "[HKEY_CURRENT_USER\\Software\\ZUVKO\\Pusty]\n"
-                                              "\n");
+        + QStringLiteral("[HKEY_CURRENT_USER\\Software]\n\n"
+                         "[HKEY_CURRENT_USER\\Software\\ZUVKO]\n"
+                         "@=\"domyślna\"\n"
+                         "\"Ścieżka \\\"x\\\"\"=\"C:\\\\Program Files\\\\\"\n"
+                         "\"Licznik\"=dword:000000ff\n"
+                         "\"Dane\"=hex:01,ab\n"
+                         "\"Rozwijany\"=hex(2):61,00,00,00\n"
+                         "\"Wiele\"=hex(7):61,00,00,00,00,00\n"
+                         "\"Duży\"=hex(b):01,00,00,00,00,00,00,00\n"
+                         "\n"
+                         "[HKEY_CURRENT_USER\\Software\\ZUVKO\\Pusty]\n"
+                         "\n");
     EXPECT_EQ(QString::fromUtf8(ReadFile(UserFile())), expected);
 }
 
@@ -245,10 +245,9 @@ TEST_F(RegStoreTest, MachineHiveThatCannotBeWrittenIsReadOnly)
     QByteArray data;
     EXPECT_EQ(store.QueryValue(key, u"v", nullptr, &data), ERROR_SUCCESS);
     EXPECT_EQ(store.SetValue(key, u"v", REG_SZ, RegStringData(u"2")), ERROR_ACCESS_DENIED);
-    key.access = KEY_ALL_ACCESS;  // even a key that claims the rights
+    key.access = KEY_ALL_ACCESS; // even a key that claims the rights
     EXPECT_EQ(store.SetValue(key, u"v", REG_SZ, RegStringData(u"2")), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(store.CreateKey(HKEY_LOCAL_MACHINE, u"Software\\New", KEY_ALL_ACCESS, key),
-              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(store.CreateKey(HKEY_LOCAL_MACHINE, u"Software\\New", KEY_ALL_ACCESS, key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(ReadFile(MachineFile()), before);
 
     // The user's hive beside it stays writable.
@@ -267,8 +266,7 @@ TEST_F(RegStoreTest, MissingHiveInAFolderThatCannotBeWrittenIsReadOnly)
 
 TEST_F(RegStoreTest, HiveThatDoesNotParseKeepsItsTextAndRefusesWrites)
 {
-    const QByteArray text = QByteArray(kHeader)
-                            + "[HKEY_CURRENT_USER\\A]\n\"good\"=dword:00000001\n\"bad\"=what\n";
+    const QByteArray text = QByteArray(kHeader) + "[HKEY_CURRENT_USER\\A]\n\"good\"=dword:00000001\n\"bad\"=what\n";
     ReplaceFile(UserFile(), text);
     RegStore& store = RegStore::Instance();
     RegKey key;
@@ -314,7 +312,7 @@ TEST_F(RegStoreTest, KeyInfoCountsNamesAndData)
     EXPECT_EQ(info.values, 1u);
     EXPECT_EQ(info.maxValueNameLen, 3u);
     EXPECT_EQ(info.maxValueLen, 10u);
-    EXPECT_GT(info.lastWriteTime, 130000000000000000ull);  // after 2012
+    EXPECT_GT(info.lastWriteTime, 130000000000000000ull); // after 2012
 }
 
 TEST_F(RegStoreTest, EnvironmentMovesBothHives)
@@ -331,8 +329,7 @@ TEST_F(RegStoreTest, EnvironmentMovesBothHives)
     SetRegistryFolders(QString(), QString());
     EXPECT_EQ(RegStore::Instance().HiveFileName(HKEY_CURRENT_USER),
               QStringLiteral("/nowhere/config/formularze/user.reg"));
-    EXPECT_EQ(RegStore::Instance().HiveFileName(HKEY_LOCAL_MACHINE),
-              QStringLiteral("/etc/formularze/machine.reg"));
+    EXPECT_EQ(RegStore::Instance().HiveFileName(HKEY_LOCAL_MACHINE), QStringLiteral("/etc/formularze/machine.reg"));
     EXPECT_TRUE(RegStore::Instance().HiveFileName(HKEY_CLASSES_ROOT).isEmpty());
 
     // Relative folders would follow the current folder: each is passed over.
@@ -344,8 +341,7 @@ TEST_F(RegStoreTest, EnvironmentMovesBothHives)
     const QString user = RegStore::Instance().HiveFileName(HKEY_CURRENT_USER);
     EXPECT_TRUE(QDir::isAbsolutePath(user)) << user.toStdString();
     EXPECT_TRUE(user.endsWith(QStringLiteral("/.config/formularze/user.reg"))) << user.toStdString();
-    EXPECT_EQ(RegStore::Instance().HiveFileName(HKEY_LOCAL_MACHINE),
-              QStringLiteral("/etc/formularze/machine.reg"));
+    EXPECT_EQ(RegStore::Instance().HiveFileName(HKEY_LOCAL_MACHINE), QStringLiteral("/etc/formularze/machine.reg"));
 
     oldDir.isNull() ? qunsetenv(kRegistryDirVariable) : qputenv(kRegistryDirVariable, oldDir);
     oldXdg.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldXdg);
@@ -364,10 +360,8 @@ TEST(RegFileTest, ParseReportsTheFirstBadLine)
         {"Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n", "line 2: a key outside"},
         {"Windows Registry Editor Version 5.00\n[-HKEY_CURRENT_USER\\A]\n", "line 2: bad key line"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=\"x\n", "line 3: unterminated"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:123456789\n",
-         "line 3: bad dword"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=hex:1,zz\n",
-         "line 3: bad hexadecimal"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:123456789\n", "line 3: bad dword"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=hex:1,zz\n", "line 3: bad hexadecimal"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=-\n", "line 3: unknown"},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
-#include "tests/support/env_guard.h"
 #include "platform/os/uiservices.h"
+#include "tests/support/env_guard.h"
 
 #include "tests/support/recording_ui.h"
 
@@ -54,7 +54,7 @@ TEST(UIServicesFlags, DefaultAnswerFollowsTheDefaultButtonOfTheButtonSet)
     };
     const Case cases[] = {
         {MB_OK, IDOK},
-        {MB_OK | MB_DEFBUTTON2, IDOK},  // a button the box lacks: the first
+        {MB_OK | MB_DEFBUTTON2, IDOK}, // a button the box lacks: the first
         {MB_OKCANCEL, IDOK},
         {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
         {MB_ABORTRETRYIGNORE, IDABORT},
@@ -66,7 +66,7 @@ TEST(UIServicesFlags, DefaultAnswerFollowsTheDefaultButtonOfTheButtonSet)
         {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST, IDNO},
         {MB_RETRYCANCEL, IDRETRY},
         {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {0xE, IDOK},  // unknown button set: an OK box
+        {0xE, IDOK}, // unknown button set: an OK box
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefaultMessageBoxAnswer(c.flags), c.answer) << "flags 0x" << std::hex << c.flags;
@@ -81,12 +81,8 @@ TEST(UIServicesFlags, ClosingABoxAnswersItsCancellingButton)
         int answer;
     };
     const Case cases[] = {
-        {MB_OK, IDOK},
-        {MB_OKCANCEL, IDCANCEL},
-        {MB_YESNOCANCEL, IDCANCEL},
-        {MB_YESNO, IDNO},
-        {MB_ABORTRETRYIGNORE, IDABORT},
-        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_OK, IDOK},    {MB_OKCANCEL, IDCANCEL},        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO}, {MB_ABORTRETRYIGNORE, IDABORT}, {MB_RETRYCANCEL, IDCANCEL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DismissMessageBoxAnswer(c.flags), c.answer) << "flags 0x" << std::hex << c.flags;
@@ -162,7 +158,7 @@ TEST(RecordingUIFake, RecordsCallsAndAnswersFromItsQueues)
     RecordingUI ui;
     ui.BoxAnswers = {IDCANCEL};
     EXPECT_EQ(UIServices().MessageBox(u"t"_qs, u"c"_qs, MB_OKCANCEL), IDCANCEL);
-    EXPECT_EQ(UIServices().MessageBox(u"t2"_qs, u"c2"_qs, MB_YESNO | MB_DEFBUTTON2), IDNO);  // queue empty
+    EXPECT_EQ(UIServices().MessageBox(u"t2"_qs, u"c2"_qs, MB_YESNO | MB_DEFBUTTON2), IDNO); // queue empty
     ASSERT_EQ(ui.Boxes.size(), 2);
     EXPECT_EQ(ui.Boxes[1].Caption, u"c2"_qs);
 
@@ -179,10 +175,10 @@ TEST(RecordingUIFake, RecordsCallsAndAnswersFromItsQueues)
     EXPECT_FALSE(UIServices().OpenUrl(u"https://a.example"_qs));
     EXPECT_TRUE(UIServices().OpenUrl(u"https://b.example"_qs));
 
-    EXPECT_EQ(ui.Names(), (QStringList{u"MessageBox"_qs, u"MessageBox"_qs, u"LoginPassword"_qs,
-                                        u"InputQuery"_qs, u"OpenUrl"_qs, u"OpenUrl"_qs}));
-    EXPECT_EQ(ui.CallsNamed(u"LoginPassword"_qs)[0].Args,
-              (QStringList{u"cap"_qs, u"old"_qs, u"oldpw"_qs}));
+    EXPECT_EQ(ui.Names(),
+              (QStringList{u"MessageBox"_qs, u"MessageBox"_qs, u"LoginPassword"_qs, u"InputQuery"_qs, u"OpenUrl"_qs,
+                           u"OpenUrl"_qs}));
+    EXPECT_EQ(ui.CallsNamed(u"LoginPassword"_qs)[0].Args, (QStringList{u"cap"_qs, u"old"_qs, u"oldpw"_qs}));
 }
 
 TEST(UIServicesHelpers, AllowsOnlyWebAndMailAddresses)
@@ -243,11 +239,10 @@ TEST(UIServicesHelpers, FindsProgramsOnlyInAbsoluteFoldersOfPath)
 
 TEST(UIServicesHelpers, XdgEmailGetsEachPartAsOneArgument)
 {
-    EXPECT_EQ(XdgEmailArguments(u"jan@example.com"_qs, u"Faktura & rachunek"_qs, u"Linia 1\nLinia 2"_qs,
-                                u"/tmp/a b.pdf"_qs),
-              (QStringList{u"--utf8"_qs, u"--subject"_qs, u"Faktura & rachunek"_qs, u"--body"_qs,
-                           u"Linia 1\nLinia 2"_qs, u"--attach"_qs, u"/tmp/a b.pdf"_qs,
-                           u"jan@example.com"_qs}));
+    EXPECT_EQ(
+        XdgEmailArguments(u"jan@example.com"_qs, u"Faktura & rachunek"_qs, u"Linia 1\nLinia 2"_qs, u"/tmp/a b.pdf"_qs),
+        (QStringList{u"--utf8"_qs, u"--subject"_qs, u"Faktura & rachunek"_qs, u"--body"_qs, u"Linia 1\nLinia 2"_qs,
+                     u"--attach"_qs, u"/tmp/a b.pdf"_qs, u"jan@example.com"_qs}));
     EXPECT_EQ(XdgEmailArguments(u"--help"_qs, QString(), QString(), QString()),
               (QStringList{u"--utf8"_qs, u"mailto:--help"_qs}));
 }
@@ -258,8 +253,7 @@ TEST(UIServicesHelpers, ShowItemsCallEncodesFilesAsUrls)
     ASSERT_FALSE(args.isEmpty());
     EXPECT_TRUE(args.contains(u"--dest=org.freedesktop.FileManager1"_qs));
     EXPECT_TRUE(args.contains(u"org.freedesktop.FileManager1.ShowItems"_qs));
-    EXPECT_TRUE(args.contains(
-        u"array:string:file:///tmp/a%2Cb%20c.txt,file:///tmp/za%C5%BC%C3%B3%C5%82%C4%87.pdf"_qs))
+    EXPECT_TRUE(args.contains(u"array:string:file:///tmp/a%2Cb%20c.txt,file:///tmp/za%C5%BC%C3%B3%C5%82%C4%87.pdf"_qs))
         << args.join(u' ').toStdString();
     EXPECT_EQ(args.last(), u"string:"_qs);
 }

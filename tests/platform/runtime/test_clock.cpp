@@ -124,7 +124,11 @@ TEST(LocalTime, OffsetFollowsTheSeason)
 TEST(LocalTime, ConvertsBothWays)
 {
     TzGuard tz(kWarsaw);
-    struct Case { TDateTime local; TDateTime utc; };
+    struct Case
+    {
+        TDateTime local;
+        TDateTime utc;
+    };
     const Case cases[] = {
         {DT(2024, 1, 15, 12, 0), DT(2024, 1, 15, 11, 0)},
         {DT(2024, 7, 15, 12, 0), DT(2024, 7, 15, 10, 0)},

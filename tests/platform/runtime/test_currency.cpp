@@ -33,14 +33,18 @@ Currency Raw(int64_t raw)
 
 TEST(CurrencyConversion, FromFloatRoundsTheFourthDecimalHalfToEven)
 {
-    struct Case { Extended value; int64_t raw; };
+    struct Case
+    {
+        Extended value;
+        int64_t raw;
+    };
     const Case cases[] = {
-        {0.03125L, 312},       // 312.5 -> even 312
-        {0.09375L, 938},       // 937.5 -> even 938
+        {0.03125L, 312}, // 312.5 -> even 312
+        {0.09375L, 938}, // 937.5 -> even 938
         {-0.03125L, -312},
         {-0.09375L, -938},
-        {0.015625L, 156},      // 156.25
-        {1.005, 10050},        // 10049.99999999999893...
+        {0.015625L, 156}, // 156.25
+        {1.005, 10050}, // 10049.99999999999893...
         {0.1, 1000},
         {-2.5, -25000},
         {922337203685477.5807L, INT64_MAX},
@@ -90,14 +94,17 @@ TEST(CurrencyArithmetic, SumsAreExactAndOverflowRaises)
 
 TEST(CurrencyArithmetic, ProductsAndQuotientsRoundHalfToEven)
 {
-    struct Case { int64_t a, b, product; };
+    struct Case
+    {
+        int64_t a, b, product;
+    };
     const Case products[] = {
-        {15000, 15000, 22500},   // 1.5 * 1.5
-        {1, 5000, 0},            // 0.00005 -> 0
-        {3, 5000, 2},            // 0.00015 -> 0.0002
+        {15000, 15000, 22500}, // 1.5 * 1.5
+        {1, 5000, 0}, // 0.00005 -> 0
+        {3, 5000, 2}, // 0.00015 -> 0.0002
         {-3, 5000, -2},
-        {5, 5000, 2},            // 0.00025 -> 0.0002
-        {7, 5000, 4},            // 0.00035 -> 0.0004
+        {5, 5000, 2}, // 0.00025 -> 0.0002
+        {7, 5000, 4}, // 0.00035 -> 0.0004
         {1, 5001, 1},
         // Beyond 64 bits in the intermediate product, still exact.
         {123456789012345, 10001, 123469134691246},
@@ -107,14 +114,12 @@ TEST(CurrencyArithmetic, ProductsAndQuotientsRoundHalfToEven)
         EXPECT_EQ((Raw(c.a) * Raw(c.b)).Raw(), c.product) << c.a << " * " << c.b;
 
     const Case quotients[] = {
-        {10000, 30000, 3333},   // 1/3
-        {20000, 30000, 6667},   // 2/3
-        {10000, 80000, 1250},   // 1/8
-        {1, 20000, 0},          // 0.00005
-        {3, 20000, 2},          // 0.00015
-        {-3, 20000, -2},
-        {3, -20000, -2},
-        {MaxCurrency.Raw(), 10000, MaxCurrency.Raw()},
+        {10000, 30000, 3333}, // 1/3
+        {20000, 30000, 6667}, // 2/3
+        {10000, 80000, 1250}, // 1/8
+        {1, 20000, 0}, // 0.00005
+        {3, 20000, 2}, // 0.00015
+        {-3, 20000, -2},      {3, -20000, -2}, {MaxCurrency.Raw(), 10000, MaxCurrency.Raw()},
     };
     for (const Case& c : quotients)
         EXPECT_EQ((Raw(c.a) / Raw(c.b)).Raw(), c.product) << c.a << " / " << c.b;
@@ -141,7 +146,11 @@ TEST(CurrencyArithmetic, Comparisons)
 
 TEST(CurrencyText, CurrToStrIsExact)
 {
-    struct Case { int64_t raw; const char* text; };
+    struct Case
+    {
+        int64_t raw;
+        const char* text;
+    };
     const Case cases[] = {
         {0, "0"},
         {12345000, "1234,5"},
@@ -161,7 +170,13 @@ TEST(CurrencyText, CurrToStrIsExact)
 TEST(CurrencyText, CurrToStrFRoundsDecimalsHalfAwayFromZero)
 {
     using F = TFloatFormat;
-    struct Case { int64_t raw; F format; int digits; std::string text; };
+    struct Case
+    {
+        int64_t raw;
+        F format;
+        int digits;
+        std::string text;
+    };
     const Case cases[] = {
         {1250, F::ffFixed, 2, "0,13"},
         {-1250, F::ffFixed, 2, "-0,13"},
@@ -172,8 +187,7 @@ TEST(CurrencyText, CurrToStrFRoundsDecimalsHalfAwayFromZero)
         {12345678, F::ffFixed, 6, "1234,567800"},
         {25000, F::ffFixed, 0, "3"},
         {-25000, F::ffFixed, 0, "-3"},
-        {INT64_MAX, F::ffNumber, 4,
-         "922" + NBSP + "337" + NBSP + "203" + NBSP + "685" + NBSP + "477,5807"},
+        {INT64_MAX, F::ffNumber, 4, "922" + NBSP + "337" + NBSP + "203" + NBSP + "685" + NBSP + "477,5807"},
         {12345678, F::ffGeneral, 0, "1234,5678"},
         {0, F::ffFixed, 2, "0,00"},
     };
@@ -183,10 +197,14 @@ TEST(CurrencyText, CurrToStrFRoundsDecimalsHalfAwayFromZero)
 
 TEST(CurrencyText, TryStrToCurrRoundsTheExactDecimalHalfToEven)
 {
-    struct Case { const char* text; int64_t raw; };
+    struct Case
+    {
+        const char* text;
+        int64_t raw;
+    };
     const Case cases[] = {
-        {"1,23455", 12346},        // tie, 12345 odd -> up
-        {"1,23465", 12346},        // tie, 12346 even -> stays
+        {"1,23455", 12346}, // tie, 12345 odd -> up
+        {"1,23465", 12346}, // tie, 12346 even -> stays
         {"1,234651", 12347},
         {"1,2346499999999", 12346},
         {"-1,23455", -12346},
@@ -215,8 +233,17 @@ TEST(CurrencyText, TryStrToCurrRoundsTheExactDecimalHalfToEven)
 TEST(CurrencyText, TryStrToCurrRefusesBadTextAndOverflow)
 {
     const char* refused[] = {
-        "",  "  ", "1.5", "abc", "1e100", "922337203685477,5808", "-922337203685477,5809",
-        "1 000", "1,5x", "e3", "99999999999999999999",
+        "",
+        "  ",
+        "1.5",
+        "abc",
+        "1e100",
+        "922337203685477,5808",
+        "-922337203685477,5809",
+        "1 000",
+        "1,5x",
+        "e3",
+        "99999999999999999999",
     };
     for (const char* t : refused) {
         Currency v = Raw(77);
@@ -227,7 +254,8 @@ TEST(CurrencyText, TryStrToCurrRefusesBadTextAndOverflow)
 
 TEST(CurrencyText, StrToCurrRaisesTheRuntimeMessage)
 {
-    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToCurr(u"1.5", Pl()); })), "'1.5' is not a valid floating point value");
+    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToCurr(u"1.5", Pl()); })),
+              "'1.5' is not a valid floating point value");
     EXPECT_EQ(StrToCurr(u"2,5").Raw(), 25000);
     EXPECT_EQ(StrToCurrDef(u"x", Raw(9)).Raw(), 9);
     EXPECT_EQ(StrToCurrDef(u"1.25", Raw(9), TFormatSettings::Invariant()).Raw(), 12500);

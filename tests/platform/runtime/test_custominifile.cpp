@@ -16,7 +16,7 @@ namespace {
 class MemoryIni : public TCustomIniFile
 {
 public:
-    MemoryIni() : TCustomIniFile(QStringLiteral("pamięć")) {}
+    MemoryIni() : TCustomIniFile(QStringLiteral("pamięć")) { }
 
     std::map<QString, std::map<QString, QString>> sections;
 
@@ -44,10 +44,10 @@ public:
             Strings.Add(name);
     }
     using TCustomIniFile::ReadSections;
-    void ReadSectionValues(const QString&, TStringList&) override {}
+    void ReadSectionValues(const QString&, TStringList&) override { }
     void EraseSection(const QString& Section) override { sections.erase(Section); }
     void DeleteKey(const QString& Section, const QString& Ident) override { sections[Section].erase(Ident); }
-    void UpdateFile() override {}
+    void UpdateFile() override { }
 };
 
 TEST(CustomIniFileTest, SubSectionsAreNamedByTheirParents)
@@ -87,7 +87,7 @@ TEST(CustomIniFileTest, TypedEntriesAreText)
     EXPECT_EQ(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("Bad"), 2.5), 2.5);
     EXPECT_EQ(ini.ReadDate(QStringLiteral("S"), QStringLiteral("D"), 0), 45292.0);
     EXPECT_EQ(ini.ReadDate(QStringLiteral("S"), QStringLiteral("Bad"), 3.0), 3.0);
-    EXPECT_TRUE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("hex")));  // names ignore case
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("hex"))); // names ignore case
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("Brak")));
     EXPECT_TRUE(ini.SectionExists(QStringLiteral("S")));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("Brak")));

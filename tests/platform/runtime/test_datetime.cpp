@@ -29,11 +29,10 @@ TFormatSettings PolishLike()
     fs.TwoDigitYearCenturyWindow = 50;
     fs.ShortMonthNames = {u"sty"_qs, u"lut"_qs, u"mar"_qs, u"kwi"_qs, u"maj"_qs, u"cze"_qs,
                           u"lip"_qs, u"sie"_qs, u"wrz"_qs, u"paź"_qs, u"lis"_qs, u"gru"_qs};
-    fs.LongMonthNames = {u"stycznia"_qs, u"lutego"_qs,      u"marca"_qs,    u"kwietnia"_qs,
-                         u"maja"_qs,     u"czerwca"_qs,     u"lipca"_qs,    u"sierpnia"_qs,
+    fs.LongMonthNames = {u"stycznia"_qs, u"lutego"_qs,       u"marca"_qs,     u"kwietnia"_qs,
+                         u"maja"_qs,     u"czerwca"_qs,      u"lipca"_qs,     u"sierpnia"_qs,
                          u"września"_qs, u"października"_qs, u"listopada"_qs, u"grudnia"_qs};
-    fs.ShortDayNames = {u"niedz."_qs, u"pon."_qs, u"wt."_qs, u"śr."_qs,
-                        u"czw."_qs,   u"pt."_qs,  u"sob."_qs};
+    fs.ShortDayNames = {u"niedz."_qs, u"pon."_qs, u"wt."_qs, u"śr."_qs, u"czw."_qs, u"pt."_qs, u"sob."_qs};
     fs.LongDayNames = {u"niedziela"_qs, u"poniedziałek"_qs, u"wtorek"_qs, u"środa"_qs,
                        u"czwartek"_qs,  u"piątek"_qs,       u"sobota"_qs};
     return fs;
@@ -76,12 +75,15 @@ Ymd Decoded(TDateTime dt)
 
 TEST(DateTimeEncode, DayNumbersMatchTheRuntime)
 {
-    struct Case { int y, m, d; double expected; };
+    struct Case
+    {
+        int y, m, d;
+        double expected;
+    };
     const Case cases[] = {
-        {1899, 12, 30, 0},       {1899, 12, 31, 1},        {1899, 12, 29, -1},
-        {1900, 1, 1, 2},         {1900, 3, 1, 61},         {2000, 2, 29, 36585},
-        {2024, 1, 1, 45292},     {2024, 2, 29, 45351},     {2024, 3, 1, 45352},
-        {1, 1, 1, -693593},      {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1899, 12, 29, -1},      {1900, 1, 1, 2},
+        {1900, 3, 1, 61},    {2000, 2, 29, 36585}, {2024, 1, 1, 45292},     {2024, 2, 29, 45351},
+        {2024, 3, 1, 45352}, {1, 1, 1, -693593},   {9999, 12, 31, 2958465},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -97,10 +99,12 @@ TEST(DateTimeEncode, DayNumbersMatchTheRuntime)
 
 TEST(DateTimeEncode, RefusesDatesThatDoNotExist)
 {
-    struct Case { int y, m, d; };
-    const Case cases[] = {{2023, 2, 29}, {1900, 2, 29}, {2100, 2, 29}, {2024, 4, 31},
-                          {2024, 13, 1}, {2024, 0, 1},  {2024, 1, 0},  {0, 1, 1},
-                          {10000, 1, 1}, {-1, 1, 1},    {2024, -1, 1}};
+    struct Case
+    {
+        int y, m, d;
+    };
+    const Case cases[] = {{2023, 2, 29}, {1900, 2, 29}, {2100, 2, 29}, {2024, 4, 31}, {2024, 13, 1}, {2024, 0, 1},
+                          {2024, 1, 0},  {0, 1, 1},     {10000, 1, 1}, {-1, 1, 1},    {2024, -1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
         TDateTime dt = 7;
@@ -199,9 +203,9 @@ TEST(DateTimeEncode, EncodeDateTimeNamesTheBadValue)
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
         const TFormatSettings& fs = SystemFormatSettings();
-        const QString expected = u"'2024"_qs + fs.DateSeparator + u"2"_qs + fs.DateSeparator
-                                 + u"30 1"_qs + fs.TimeSeparator + u"2"_qs + fs.TimeSeparator
-                                 + u"3"_qs + fs.DecimalSeparator + u"4' is not a valid date and time"_qs;
+        const QString expected = u"'2024"_qs + fs.DateSeparator + u"2"_qs + fs.DateSeparator + u"30 1"_qs
+            + fs.TimeSeparator + u"2"_qs + fs.TimeSeparator + u"3"_qs + fs.DecimalSeparator
+            + u"4' is not a valid date and time"_qs;
         EXPECT_EQ(e.Message(), expected);
     }
 }
@@ -210,15 +214,20 @@ TEST(DateTimeEncode, EncodeDateTimeNamesTheBadValue)
 
 TEST(DateTimeCalendar, DayOfWeekCountsFromSunday)
 {
-    struct Case { TDateTime dt; int runtime; int iso; };
+    struct Case
+    {
+        TDateTime dt;
+        int runtime;
+        int iso;
+    };
     const Case cases[] = {
-        {0, 7, 6},                       // 30.12.1899 was a Saturday
-        {-1, 6, 5},                      // Friday
-        {-1.75, 6, 5},                   // Friday evening
-        {D(2024, 3, 3), 1, 7},           // Sunday
-        {D(2024, 3, 4), 2, 1},           // Monday
-        {D(2024, 3, 5) + 0.99, 3, 2},    // Tuesday night
-        {D(2024, 3, 9), 7, 6},           // Saturday
+        {0, 7, 6}, // 30.12.1899 was a Saturday
+        {-1, 6, 5}, // Friday
+        {-1.75, 6, 5}, // Friday evening
+        {D(2024, 3, 3), 1, 7}, // Sunday
+        {D(2024, 3, 4), 2, 1}, // Monday
+        {D(2024, 3, 5) + 0.99, 3, 2}, // Tuesday night
+        {D(2024, 3, 9), 7, 6}, // Saturday
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DayOfWeek(c.dt), c.runtime) << c.dt;
@@ -228,18 +237,21 @@ TEST(DateTimeCalendar, DayOfWeekCountsFromSunday)
 
 TEST(DateTimeCalendar, IncMonthClampsTheDayAndKeepsTheTime)
 {
-    struct Case { Ymd from; int months; Ymd to; };
+    struct Case
+    {
+        Ymd from;
+        int months;
+        Ymd to;
+    };
     const Case cases[] = {
-        {{2024, 1, 31}, 1, {2024, 2, 29}},  {{2023, 1, 31}, 1, {2023, 2, 28}},
-        {{2024, 3, 31}, -1, {2024, 2, 29}}, {{2024, 12, 15}, 1, {2025, 1, 15}},
-        {{2024, 1, 15}, -1, {2023, 12, 15}}, {{2024, 1, 15}, 12, {2025, 1, 15}},
-        {{2024, 1, 15}, -13, {2022, 12, 15}}, {{2024, 1, 15}, 25, {2026, 2, 15}},
-        {{2024, 5, 31}, 0, {2024, 5, 31}},  {{2024, 8, 31}, -6, {2024, 2, 29}},
+        {{2024, 1, 31}, 1, {2024, 2, 29}},    {{2023, 1, 31}, 1, {2023, 2, 28}},   {{2024, 3, 31}, -1, {2024, 2, 29}},
+        {{2024, 12, 15}, 1, {2025, 1, 15}},   {{2024, 1, 15}, -1, {2023, 12, 15}}, {{2024, 1, 15}, 12, {2025, 1, 15}},
+        {{2024, 1, 15}, -13, {2022, 12, 15}}, {{2024, 1, 15}, 25, {2026, 2, 15}},  {{2024, 5, 31}, 0, {2024, 5, 31}},
+        {{2024, 8, 31}, -6, {2024, 2, 29}},
     };
     for (const Case& c : cases) {
         const TDateTime r = IncMonth(D(c.from.y, c.from.m, c.from.d), c.months);
-        EXPECT_EQ(r, D(c.to.y, c.to.m, c.to.d))
-            << c.from.y << '-' << c.from.m << '-' << c.from.d << " + " << c.months;
+        EXPECT_EQ(r, D(c.to.y, c.to.m, c.to.d)) << c.from.y << '-' << c.from.m << '-' << c.from.d << " + " << c.months;
     }
     EXPECT_EQ(IncMonth(DT(2024, 1, 31, 12, 30)), DT(2024, 2, 29, 12, 30));
     // Before 1900 the time keeps counting forward.
@@ -262,7 +274,10 @@ TEST(DateTimeCalendar, DateOfTimeOfAndDaysBetween)
 
 TEST(DateTimeCalendar, TwoDigitYearsFollowTheWindow)
 {
-    struct Case { int year, window, current, expected; };
+    struct Case
+    {
+        int year, window, current, expected;
+    };
     const Case cases[] = {
         {30, 95, 2026, 2030}, {31, 95, 2026, 1931}, {37, 95, 2026, 1937}, {24, 95, 2026, 2024},
         {0, 95, 2026, 2000},  {24, 50, 2026, 2024}, {76, 50, 2026, 1976}, {75, 50, 2026, 2075},
@@ -305,25 +320,29 @@ TEST(FormatDateTime, TokenTable)
 {
     const TFormatSettings fs = PolishLike();
     const TDateTime dt = DT(2024, 3, 5, 14, 7, 9, 45); // a Tuesday
-    struct Case { const char16_t* format; const char16_t* expected; };
+    struct Case
+    {
+        const char16_t* format;
+        const char16_t* expected;
+    };
     const Case cases[] = {
         {u"yyyy-mm-dd", u"2024-03-05"},
         {u"dd.mm.yyyy", u"05.03.2024"},
         {u"d.m.yy", u"5.3.24"},
         {u"y yyy yyyyy", u"24 2024 2024"},
         {u"YYYY-MM-DD HH:NN", u"2024-03-05 14:07"},
-        {u"hh:mm", u"14:07"},               // minutes after an hour
+        {u"hh:mm", u"14:07"}, // minutes after an hour
         {u"HH:MM", u"14:07"},
         {u"hhmm", u"1407"},
-        {u"hh 'x' mm", u"14 x 07"},         // quoted text does not break the rule
-        {u"hh dd mm", u"14 05 03"},         // another letter does
+        {u"hh 'x' mm", u"14 x 07"}, // quoted text does not break the rule
+        {u"hh dd mm", u"14 05 03"}, // another letter does
         {u"dd.mm hh:mm", u"05.03 14:07"},
-        {u"mm hh", u"03 14"},               // only after, never before
+        {u"mm hh", u"03 14"}, // only after, never before
         {u"hh:nn:ss", u"14:07:09"},
         {u"h:n:s", u"14:7:9"},
         {u"hhh:nnn:sss", u"14:07:09"},
         {u"z|zz|zzz|zzzz", u"45|45|045|045"},
-        {u"Mm", u"33"},                     // runs are of one exact character
+        {u"Mm", u"33"}, // runs are of one exact character
         {u"mmm mmmm", u"mar marca"},
         {u"hh:mmm", u"14:07"},
         {u"ddd dddd", u"wt. wtorek"},
@@ -339,19 +358,18 @@ TEST(FormatDateTime, TokenTable)
         {u"h:nn AM/PM", u"2:07 PM"},
         {u"h:nn a/p", u"2:07 p"},
         {u"h:nn A/P", u"2:07 P"},
-        {u"hh 'am/pm'", u"14 am/pm"},       // a quoted marker is text
+        {u"hh 'am/pm'", u"14 am/pm"}, // a quoted marker is text
         {u"'yyyy' yyyy", u"yyyy 2024"},
         {u"\"dd\"dd", u"dd05"},
         {u"'it''s' d", u"its 5"},
         {u"'unterminated", u"unterminated"},
         {u"dd/mm/yyyy", u"05.03.2024"},
-        {u"Data: d", u"5a14:07a: 5"},       // unquoted letters are tokens
+        {u"Data: d", u"5a14:07a: 5"}, // unquoted letters are tokens
         {u"x#-_ d", u"x#-_ 5"},
     };
     for (const Case& c : cases) {
         const QString format = QString::fromUtf16(c.format);
-        EXPECT_EQ(FormatDateTime(format, dt, fs), QString::fromUtf16(c.expected))
-            << format.toStdString();
+        EXPECT_EQ(FormatDateTime(format, dt, fs), QString::fromUtf16(c.expected)) << format.toStdString();
     }
 }
 
@@ -373,14 +391,19 @@ TEST(FormatDateTime, TwelveHourClock)
     TFormatSettings fs = PolishLike();
     fs.TimeAMString = u"rano"_qs;
     fs.TimePMString = u"po południu"_qs;
-    struct Case { int hour; const char16_t* expected; };
+    struct Case
+    {
+        int hour;
+        const char16_t* expected;
+    };
     const Case cases[] = {
-        {0, u"12:30 am rano"}, {11, u"11:30 am rano"}, {12, u"12:30 pm po południu"},
+        {0, u"12:30 am rano"},
+        {11, u"11:30 am rano"},
+        {12, u"12:30 pm po południu"},
         {23, u"11:30 pm po południu"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatDateTime(u"h:nn am/pm ampm"_qs, DT(2024, 3, 5, c.hour, 30), fs),
-                  QString::fromUtf16(c.expected))
+        EXPECT_EQ(FormatDateTime(u"h:nn am/pm ampm"_qs, DT(2024, 3, 5, c.hour, 30), fs), QString::fromUtf16(c.expected))
             << c.hour;
     EXPECT_EQ(FormatDateTime(u"h:nn ampm"_qs, DT(2024, 3, 5, 0, 30), fs), u"12:30 rano"_qs);
 }
@@ -416,14 +439,16 @@ protected:
 TEST_F(StrToDateTest, PolishDates)
 {
     const TFormatSettings fs = PolishLike();
-    struct Case { const char16_t* text; Ymd expected; };
+    struct Case
+    {
+        const char16_t* text;
+        Ymd expected;
+    };
     const Case cases[] = {
-        {u"05.03.2024", {2024, 3, 5}},   {u"5.3.2024", {2024, 3, 5}},
-        {u" 5 . 3 . 2024 ", {2024, 3, 5}}, {u"05.03.2024.", {2024, 3, 5}},
-        {u"29.02.2024", {2024, 2, 29}},  {u"05.03", {2026, 3, 5}},
-        {u"05.03.24", {2024, 3, 5}},     {u"05.03.76", {1976, 3, 5}},
-        {u"05.03.75", {2075, 3, 5}},     {u"05.03.024", {24, 3, 5}},
-        {u"01.01.0001", {1, 1, 1}},      {u"31.12.9999", {9999, 12, 31}},
+        {u"05.03.2024", {2024, 3, 5}},  {u"5.3.2024", {2024, 3, 5}},    {u" 5 . 3 . 2024 ", {2024, 3, 5}},
+        {u"05.03.2024.", {2024, 3, 5}}, {u"29.02.2024", {2024, 2, 29}}, {u"05.03", {2026, 3, 5}},
+        {u"05.03.24", {2024, 3, 5}},    {u"05.03.76", {1976, 3, 5}},    {u"05.03.75", {2075, 3, 5}},
+        {u"05.03.024", {24, 3, 5}},     {u"01.01.0001", {1, 1, 1}},     {u"31.12.9999", {9999, 12, 31}},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -436,10 +461,22 @@ TEST_F(StrToDateTest, PolishDates)
 TEST_F(StrToDateTest, RefusesWhatIsNotADate)
 {
     const TFormatSettings fs = PolishLike();
-    const char16_t* bad[] = {u"",           u"5",           u"05.",         u"05.03.",
-                             u"31.02.2024", u"29.02.2023",  u"00.01.2024",  u"05-03-2024",
-                             u"05.03.2024 12:00", u"05.03.2024x", u"05.03.20245", u"x05.03.2024",
-                             u"05..03.2024", u"05.03.2024..", u"-5.03.2024", u"05.13.2024",
+    const char16_t* bad[] = {u"",
+                             u"5",
+                             u"05.",
+                             u"05.03.",
+                             u"31.02.2024",
+                             u"29.02.2023",
+                             u"00.01.2024",
+                             u"05-03-2024",
+                             u"05.03.2024 12:00",
+                             u"05.03.2024x",
+                             u"05.03.20245",
+                             u"x05.03.2024",
+                             u"05..03.2024",
+                             u"05.03.2024..",
+                             u"-5.03.2024",
+                             u"05.13.2024",
                              u"05.03.10000"};
     for (const char16_t* t : bad) {
         FZ_ROW(t);
@@ -449,7 +486,8 @@ TEST_F(StrToDateTest, RefusesWhatIsNotADate)
         EXPECT_EQ(v, 42) << text.toStdString();
         EXPECT_EQ(StrToDateDef(text, 7, fs), 7);
     }
-    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToDate(u"31.02.2024"_qs, fs); }), u"'31.02.2024' is not a valid date"_qs);
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToDate(u"31.02.2024"_qs, fs); }),
+              u"'31.02.2024' is not a valid date"_qs);
 }
 
 TEST_F(StrToDateTest, OrderComesFromTheShortDateFormat)
@@ -484,11 +522,15 @@ TEST_F(StrToDateTest, OrderComesFromTheShortDateFormat)
 TEST_F(StrToDateTest, TwoDigitYearsUseTheWindowAndTheClock)
 {
     TFormatSettings fs = PolishLike();
-    struct Case { int window; const char16_t* text; int year; };
+    struct Case
+    {
+        int window;
+        const char16_t* text;
+        int year;
+    };
     const Case cases[] = {
-        {95, u"01.01.30", 2030}, {95, u"01.01.31", 1931}, {95, u"01.01.37", 1937},
-        {95, u"05.03.24", 2024}, {50, u"01.01.76", 1976}, {50, u"01.01.75", 2075},
-        {0, u"01.01.99", 2099},  {0, u"01.01.5", 2005},
+        {95, u"01.01.30", 2030}, {95, u"01.01.31", 1931}, {95, u"01.01.37", 1937}, {95, u"05.03.24", 2024},
+        {50, u"01.01.76", 1976}, {50, u"01.01.75", 2075}, {0, u"01.01.99", 2099},  {0, u"01.01.5", 2005},
     };
     for (const Case& c : cases) {
         fs.TwoDigitYearCenturyWindow = c.window;
@@ -512,14 +554,16 @@ TEST_F(StrToDateTest, TwoDigitYearsUseTheWindowAndTheClock)
 TEST_F(StrToDateTest, Times)
 {
     TFormatSettings fs = PolishLike();
-    struct Case { const char16_t* text; int h, n, s, ms; };
+    struct Case
+    {
+        const char16_t* text;
+        int h, n, s, ms;
+    };
     const Case cases[] = {
-        {u"14:07", 14, 7, 0, 0},          {u"14:07:09", 14, 7, 9, 0},
-        {u"14:07:09,045", 14, 7, 9, 45},  {u"14:07:09,5", 14, 7, 9, 5},
-        {u"14", 14, 0, 0, 0},             {u" 9 : 05 ", 9, 5, 0, 0},
-        {u"2:07 PM", 14, 7, 0, 0},        {u"2:07 pm", 14, 7, 0, 0},
-        {u"PM 2:07", 14, 7, 0, 0},        {u"12:00 AM", 0, 0, 0, 0},
-        {u"12:00 PM", 12, 0, 0, 0},       {u"0:00", 0, 0, 0, 0},
+        {u"14:07", 14, 7, 0, 0},      {u"14:07:09", 14, 7, 9, 0}, {u"14:07:09,045", 14, 7, 9, 45},
+        {u"14:07:09,5", 14, 7, 9, 5}, {u"14", 14, 0, 0, 0},       {u" 9 : 05 ", 9, 5, 0, 0},
+        {u"2:07 PM", 14, 7, 0, 0},    {u"2:07 pm", 14, 7, 0, 0},  {u"PM 2:07", 14, 7, 0, 0},
+        {u"12:00 AM", 0, 0, 0, 0},    {u"12:00 PM", 12, 0, 0, 0}, {u"0:00", 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -527,8 +571,8 @@ TEST_F(StrToDateTest, Times)
         ASSERT_TRUE(TryStrToTime(text, v, fs)) << text.toStdString();
         EXPECT_EQ(v, EncodeTime(c.h, c.n, c.s, c.ms)) << text.toStdString();
     }
-    const char16_t* bad[] = {u"", u"24:00", u"14:60", u"14:", u"14:07 x", u"13:00 PM",
-                             u"0:30 AM", u"14.07", u"14:07:09,"};
+    const char16_t* bad[] = {u"",         u"24:00",   u"14:60", u"14:",      u"14:07 x",
+                             u"13:00 PM", u"0:30 AM", u"14.07", u"14:07:09,"};
     for (const char16_t* t : bad) {
         FZ_ROW(t);
         TDateTime v = 3;
@@ -572,8 +616,8 @@ TEST_F(StrToDateTest, DatesWithTimes)
 TEST_F(StrToDateTest, FormatAndReadAgree)
 {
     const TFormatSettings fs = PolishLike();
-    for (const TDateTime dt : {DT(2024, 2, 29, 23, 59, 59), DT(1899, 12, 29, 6, 0, 1), DT(1, 1, 1, 0, 0, 1),
-                               DT(9999, 12, 31, 12, 0, 0)}) {
+    for (const TDateTime dt :
+         {DT(2024, 2, 29, 23, 59, 59), DT(1899, 12, 29, 6, 0, 1), DT(1, 1, 1, 0, 0, 1), DT(9999, 12, 31, 12, 0, 0)}) {
         TDateTime back = 0;
         ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(dt, fs), back, fs)) << DateTimeToStr(dt, fs).toStdString();
         EXPECT_EQ(back, dt);

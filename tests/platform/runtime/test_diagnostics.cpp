@@ -71,7 +71,8 @@ TEST(LogNeverThrow, LogsAndSwallowsWhatTheWorkThrows)
         throw 42;
     }));
     EXPECT_EQ(runs, 3);
-    EXPECT_EQ(LogCapture::Lines(), (QStringList{QStringLiteral("parsing failed: zły tekst"), QStringLiteral("odd failed")}));
+    EXPECT_EQ(LogCapture::Lines(),
+              (QStringList{QStringLiteral("parsing failed: zły tekst"), QStringLiteral("odd failed")}));
 }
 
 } // namespace

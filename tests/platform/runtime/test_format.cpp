@@ -16,9 +16,12 @@ namespace {
 QString FormatRow(const QString& format, const std::vector<platform::Variant>& args)
 {
     switch (args.size()) {
-    case 0: return Format(format, {});
-    case 1: return Format(format, {args[0]});
-    default: return Format(format, {args[0], args[1]});
+    case 0:
+        return Format(format, {});
+    case 1:
+        return Format(format, {args[0]});
+    default:
+        return Format(format, {args[0], args[1]});
     }
 }
 
@@ -31,7 +34,10 @@ TEST(Format, FillsTextsAndNumbers)
         std::vector<platform::Variant> args;
         QString expected;
     } rows[] = {
-        {"text", u"<FDEF SYMBOL=\"%s\" VERSION=\"TECLA3\">"_qs, {u"PIT-37"_qs}, u"<FDEF SYMBOL=\"PIT-37\" VERSION=\"TECLA3\">"_qs},
+        {"text",
+         u"<FDEF SYMBOL=\"%s\" VERSION=\"TECLA3\">"_qs,
+         {u"PIT-37"_qs},
+         u"<FDEF SYMBOL=\"PIT-37\" VERSION=\"TECLA3\">"_qs},
         {"integers", u"<M>%d,%d</M>"_qs, {1000, -20}, u"<M>1000,-20</M>"_qs},
         {"integer as text, percent", u"%s=%d%%"_qs, {7, 8}, u"7=8%"_qs},
         {"upper-case directives", u"%D %S"_qs, {int64_t(-9000000000), u"x"_qs}, u"-9000000000 x"_qs},
@@ -52,12 +58,12 @@ TEST(Format, RefusesWhatItCannotFill)
         const char* format;
         platform::Variant arg;
     } rows[] = {
-        {"%d", u"x"_qs},  // a text for %d
-        {"%d", true},     // a boolean for %d
-        {"%d", 1.5},      // a fraction for %d
-        {"%s %s", 1},     // a missing argument
-        {"%x", 1},        // an unknown directive
-        {"50%", 1},       // a lone % at the end
+        {"%d", u"x"_qs}, // a text for %d
+        {"%d", true}, // a boolean for %d
+        {"%d", 1.5}, // a fraction for %d
+        {"%s %s", 1}, // a missing argument
+        {"%x", 1}, // an unknown directive
+        {"50%", 1}, // a lone % at the end
     };
     for (const auto& row : rows) {
         FZ_ROW(row.format);

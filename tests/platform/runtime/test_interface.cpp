@@ -25,11 +25,11 @@ TEST(GUIDTest, TryParseRefusesMalformedText)
 {
     const char* bad[] = {
         "",
-        "1EF4779A-00E4-4E10-8CD3-5B48ECE7445D",     // no braces
-        "{1EF4779A-00E4-4E10-8CD3-5B48ECE7445D",    // no closing brace
-        "{1EF4779A-00E4-4E10-8CD35B48ECE7445DX}",   // dash moved
-        "{1EF4779G-00E4-4E10-8CD3-5B48ECE7445D}",   // not a hex digit
-        "{1EF4779A-00E4-4E10-8CD3-5B48ECE7445D}x",  // trailing text
+        "1EF4779A-00E4-4E10-8CD3-5B48ECE7445D", // no braces
+        "{1EF4779A-00E4-4E10-8CD3-5B48ECE7445D", // no closing brace
+        "{1EF4779A-00E4-4E10-8CD35B48ECE7445DX}", // dash moved
+        "{1EF4779G-00E4-4E10-8CD3-5B48ECE7445D}", // not a hex digit
+        "{1EF4779A-00E4-4E10-8CD3-5B48ECE7445D}x", // trailing text
     };
     for (const char* text : bad) {
         TGUID g = kBase;
@@ -98,10 +98,7 @@ static_assert(HasIID<IInterface> && HasIID<IAnimal> && HasIID<IDog> && !HasIID<I
 class TCounted : public IInterface
 {
 public:
-    explicit TCounted(int* destroyed)
-        : destroyed_(destroyed)
-    {
-    }
+    explicit TCounted(int* destroyed) : destroyed_(destroyed) { }
     virtual ~TCounted() { ++*destroyed_; }
     HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override
     {

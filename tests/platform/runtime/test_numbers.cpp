@@ -48,10 +48,23 @@ constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
 
 TEST(NumbersRound, HalvesGoToTheEvenNeighbour)
 {
-    struct Case { Extended value; int64_t expected; };
+    struct Case
+    {
+        Extended value;
+        int64_t expected;
+    };
     const Case cases[] = {
-        {0.5L, 0},   {1.5L, 2},   {2.5L, 2},   {3.5L, 4},    {-0.5L, 0}, {-1.5L, -2},
-        {-2.5L, -2}, {-3.5L, -4}, {2.4999999999L, 2}, {2.5000000001L, 3}, {-2.5000000001L, -3},
+        {0.5L, 0},
+        {1.5L, 2},
+        {2.5L, 2},
+        {3.5L, 4},
+        {-0.5L, 0},
+        {-1.5L, -2},
+        {-2.5L, -2},
+        {-3.5L, -4},
+        {2.4999999999L, 2},
+        {2.5000000001L, 3},
+        {-2.5000000001L, -3},
         {1e18L, 1000000000000000000LL},
         {-9223372036854775808.0L, INT64_MIN},
         {9223372036854775807.0L, INT64_MAX},
@@ -82,14 +95,25 @@ TEST(NumbersRound, TruncFracAndIntGoTowardZero)
 
 TEST(NumbersMulDiv, RoundsHalvesAwayFromZero)
 {
-    struct Case { int32_t a, b, c, expected; };
+    struct Case
+    {
+        int32_t a, b, c, expected;
+    };
     const Case cases[] = {
-        {10, 3, 4, 8},     {-10, 3, 4, -8}, {10, -3, 4, -8}, {10, 3, -4, -8}, {-10, -3, 4, 8},
-        {5, 1, 2, 3},      {-5, 1, 2, -3},  {1, 1, 3, 0},    {2, 1, 3, 1},    {7, 1, 2, 4},
+        {10, 3, 4, 8},
+        {-10, 3, 4, -8},
+        {10, -3, 4, -8},
+        {10, 3, -4, -8},
+        {-10, -3, 4, 8},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {1, 1, 3, 0},
+        {2, 1, 3, 1},
+        {7, 1, 2, 4},
         {100000, 100000, 10, 1000000000},
         {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
         {INT32_MIN, 1, 1, INT32_MIN},
-        {1000, 2540, 7200, 353},  // 352.78
+        {1000, 2540, 7200, 353}, // 352.78
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
@@ -109,13 +133,29 @@ TEST(NumbersMulDiv, ZeroDivisorAndOverflowGiveMinusOne)
 
 TEST(NumbersIntText, AcceptsTheRuntimeSyntax)
 {
-    struct Case { const char* text; int32_t expected; };
+    struct Case
+    {
+        const char* text;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {"0", 0},          {"123", 123},     {"  123", 123},     {"-123", -123},
-        {"+7", 7},         {"007", 7},       {"$FF", 255},       {"$ff", 255},
-        {"0x1A", 26},      {"0X1a", 26},     {"x10", 16},        {"X10", 16},
-        {"-$10", -16},     {"$FFFFFFFF", -1}, {"$7FFFFFFF", INT32_MAX},
-        {"2147483647", INT32_MAX},           {"-2147483648", INT32_MIN},
+        {"0", 0},
+        {"123", 123},
+        {"  123", 123},
+        {"-123", -123},
+        {"+7", 7},
+        {"007", 7},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"0x1A", 26},
+        {"0X1a", 26},
+        {"x10", 16},
+        {"X10", 16},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"$7FFFFFFF", INT32_MAX},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
         {"$000000001", 1},
     };
     for (const Case& c : cases) {
@@ -128,9 +168,8 @@ TEST(NumbersIntText, AcceptsTheRuntimeSyntax)
 TEST(NumbersIntText, RefusesWhatTheRuntimeRefuses)
 {
     const char* refused[] = {
-        "",   " ",   "2147483648", "-2147483649", "$100000000", "12a", "123 ", "1 2",
-        "$",  "0x",  "+",          "-",           "1.0",        "1,0", "\t1",  "0x-1",
-        "--1", "+-1", "\u0661\u0662", "1e3", "\u00A01",
+        "",  " ",   "2147483648", "-2147483649", "$100000000", "12a", "123 ", "1 2",          "$",   "0x",      "+",
+        "-", "1.0", "1,0",        "\t1",         "0x-1",       "--1", "+-1",  "\u0661\u0662", "1e3", "\u00A01",
     };
     for (const char* t : refused) {
         int32_t v = 12345;
@@ -296,7 +335,7 @@ TEST(NumbersFloatToStrF, FormatsAsTheRuntime)
         {-2.5, F::ffFixed, 15, 0, "-3"},
         {3.5, F::ffFixed, 15, 0, "4"},
         {0.004, F::ffFixed, 15, 2, "0,00"},
-        {0.005, F::ffFixed, 15, 2, "0,01"},  // 0.005000000000000000104...
+        {0.005, F::ffFixed, 15, 2, "0,01"}, // 0.005000000000000000104...
         {-0.001, F::ffFixed, 15, 2, "-0,00"},
         {0.0, F::ffFixed, 15, 3, "0,000"},
         {123456789012345.0, F::ffFixed, 15, 2, "123456789012345,00"},
@@ -335,8 +374,8 @@ TEST(NumbersFloatToStrF, CurrencyLayoutsFollowTheSettings)
 {
     TFormatSettings fs = Pl();
     fs.CurrencyString = QStringLiteral("PLN");
-    fs.CurrencyFormat = 2;  // "$ *"
-    fs.NegCurrFormat = 15;  // "(* $)"
+    fs.CurrencyFormat = 2; // "$ *"
+    fs.NegCurrFormat = 15; // "(* $)"
     EXPECT_EQ(S(FloatToStrF(5, TFloatFormat::ffCurrency, 15, 2, fs)), "PLN 5,00");
     EXPECT_EQ(S(FloatToStrF(-5, TFloatFormat::ffCurrency, 15, 2, fs)), "(5,00 PLN)");
 }
@@ -394,13 +433,13 @@ TEST(NumbersFormatFloat, SectionsForNegativeAndZero)
         {"0.00;(0.00)", -5, "(5,00)"},
         {"0.00;(0.00)", 5, "5,00"},
         {"0.00;(0.00);\"zero\"", 0, "zero"},
-        {"0.00;(0.00);\"zero\"", -0.001, "zero"},  // rounds to zero
+        {"0.00;(0.00);\"zero\"", -0.001, "zero"}, // rounds to zero
         {"0.00;(0.00);\"zero\"", 0.001, "zero"},
         {"0.00;(0.00)", -0.001, "(0,00)"},
-        {"0.00;;\"zero\"", -5, "-5,00"},             // empty negative section
+        {"0.00;;\"zero\"", -5, "-5,00"}, // empty negative section
         {"0.00;-0.00 'minus'", -2, "-2,00 minus"},
-        {"0.00;\"a;b\"0", -2, "a;b2"},               // ";" inside quotes is text
-        {";0", 5, "5"},                               // empty first section: general
+        {"0.00;\"a;b\"0", -2, "a;b2"}, // ";" inside quotes is text
+        {";0", 5, "5"}, // empty first section: general
     };
     for (const PatternCase& c : cases)
         EXPECT_EQ(S(FormatFloat(Q(c.pattern), c.value, Pl())), c.expected)
@@ -433,7 +472,7 @@ TEST(NumbersFormatFloat, InvariantSettings)
 {
     EXPECT_EQ(S(FormatFloat(u"#,##0.00", 1234.5, Inv())), "1234.50");
     EXPECT_EQ(S(FormatFloat(u"0.###", 2.0 / 3, Inv())), "0.667");
-    EXPECT_EQ(S(FormatFloat(u"0.00", 1234.5)), "1234,50");  // system settings are Polish
+    EXPECT_EQ(S(FormatFloat(u"0.00", 1234.5)), "1234,50"); // system settings are Polish
 }
 
 // ---------------------------------------------------------------------------
@@ -441,13 +480,27 @@ TEST(NumbersFormatFloat, InvariantSettings)
 
 TEST(NumbersStrToFloat, AcceptsTheRuntimeSyntax)
 {
-    struct Case { const char* text; Extended expected; };
+    struct Case
+    {
+        const char* text;
+        Extended expected;
+    };
     const Case cases[] = {
-        {"1,5", 1.5L},      {" 1,5 ", 1.5L},   {"-1,5", -1.5L},   {"+2", 2.0L},
-        {"1E3", 1000.0L},   {"1,5e-3", 0.0015L}, {",5", 0.5L},    {"5,", 5.0L},
-        {"1e+2", 100.0L},   {"0", 0.0L},       {"00012", 12.0L},  {"0,1", 0.1L},
+        {"1,5", 1.5L},
+        {" 1,5 ", 1.5L},
+        {"-1,5", -1.5L},
+        {"+2", 2.0L},
+        {"1E3", 1000.0L},
+        {"1,5e-3", 0.0015L},
+        {",5", 0.5L},
+        {"5,", 5.0L},
+        {"1e+2", 100.0L},
+        {"0", 0.0L},
+        {"00012", 12.0L},
+        {"0,1", 0.1L},
         {"123456789012345678", 123456789012345678.0L},
-        {"1e-5000", 0.0L},  {"0e99999999999", 0.0L},
+        {"1e-5000", 0.0L},
+        {"0e99999999999", 0.0L},
         {"0,33333333333333333333333333", 1.0L / 3},
     };
     for (const Case& c : cases) {
@@ -463,9 +516,8 @@ TEST(NumbersStrToFloat, AcceptsTheRuntimeSyntax)
 TEST(NumbersStrToFloat, RefusesWhatTheRuntimeRefuses)
 {
     const char* refused[] = {
-        "",      "   ",   "1.5",    "1 000", "1\u00A0000", "abc", "1,5x", "1e",  "e5",
-        ",",     "-",     "+",      "--1",   "1,5,",  "\t1",   "1,2,3", "INF", "NAN",
-        "1e5000", "-1e5000", "1e+",  "1 5",   "0x10",  "$10",
+        "",    "   ",  "1.5", "1 000", "1\u00A0000", "abc", "1,5x",   "1e",      "e5",  ",",   "-",    "+",
+        "--1", "1,5,", "\t1", "1,2,3", "INF",        "NAN", "1e5000", "-1e5000", "1e+", "1 5", "0x10", "$10",
     };
     for (const char* t : refused) {
         Extended v = 99;
@@ -480,7 +532,7 @@ TEST(NumbersStrToFloat, InvariantSettingsUseThePoint)
     EXPECT_TRUE(TryStrToFloat(u"1.25", d, Inv()));
     EXPECT_EQ(d, 1.25);
     EXPECT_FALSE(TryStrToFloat(u"1,25", d, Inv()));
-    EXPECT_TRUE(TryStrToFloat(u"1,25", d));  // system settings are Polish
+    EXPECT_TRUE(TryStrToFloat(u"1,25", d)); // system settings are Polish
     EXPECT_EQ(d, 1.25);
 }
 
@@ -495,7 +547,7 @@ TEST(NumbersStrToFloat, DoubleFormChecksTheDoubleRange)
     EXPECT_TRUE(TryStrToFloat(u"0,1", d, Pl()));
     EXPECT_EQ(d, 0.1);
     Extended e = 0;
-    EXPECT_TRUE(TryStrToFloat(u"1e309", e, Pl()));  // fits extended
+    EXPECT_TRUE(TryStrToFloat(u"1e309", e, Pl())); // fits extended
     // 2^53 + 1 is a tie for double (to even) but exact in extended.
     EXPECT_TRUE(TryStrToFloat(u"9007199254740993", d, Pl()));
     EXPECT_EQ(d, 9007199254740992.0);
@@ -511,19 +563,19 @@ TEST(NumbersStrToFloat, DoubleFormRoundsOnceNotThroughExtended)
     // 1 + 2^-53 + 2^-70: just above the midpoint between 1 and the next double.
     // Rounding to extended first lands exactly on the midpoint, which then goes
     // to the even neighbour 1; read directly it is the next double.
-    const QString text = QStringLiteral(
-        "1,0000000000000001110231494954629083427022351315827108919620513916015625");
+    const QString text = QStringLiteral("1,0000000000000001110231494954629083427022351315827108919620513916015625");
     double d = 0;
     ASSERT_TRUE(TryStrToFloat(text, d, Pl()));
     EXPECT_EQ(d, std::nextafter(1.0, 2.0));
     Extended e = 0;
     ASSERT_TRUE(TryStrToFloat(text, e, Pl()));
-    EXPECT_EQ(static_cast<double>(e), 1.0);  // the doubly rounded value differs
+    EXPECT_EQ(static_cast<double>(e), 1.0); // the doubly rounded value differs
 }
 
 TEST(NumbersStrToFloat, StrToFloatRaisesTheRuntimeMessage)
 {
-    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToFloat(u"1.5", Pl()); })), "'1.5' is not a valid floating point value");
+    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToFloat(u"1.5", Pl()); })),
+              "'1.5' is not a valid floating point value");
     EXPECT_EQ(StrToFloat(u"2,5"), 2.5L);
     EXPECT_EQ(StrToFloatDef(u"x", 3.25L), 3.25L);
     EXPECT_EQ(StrToFloatDef(u"1.5", 3.25L, Inv()), 1.5L);

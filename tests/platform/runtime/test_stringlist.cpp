@@ -78,11 +78,11 @@ TEST(StringListItems, IndexErrorsCarryTheRuntimeText)
         {[&] { list.ValueFromIndex(9); }, "List index out of bounds (9)"},
     };
     for (const auto& c : cases) {
-        FZ_ROW(&c - cases);  // the row's position in the table
+        FZ_ROW(&c - cases); // the row's position in the table
         EXPECT_EQ(MessageOf<EListError>(c.call), c.message);
     }
     EXPECT_EQ(Items(list), QStringList({"a", "b"}));
-    EXPECT_EQ(list.ValueFromIndex(-1), "");  // a negative index reads as no line
+    EXPECT_EQ(list.ValueFromIndex(-1), ""); // a negative index reads as no line
 }
 
 TEST(StringListItems, MoveThatCannotCompleteKeepsTheItem)
@@ -107,12 +107,12 @@ TEST(StringListItems, OwnedObjectsAreFreedOnDeleteClearAndDestruction)
         list.AddObject("d", new Tracked(&destroyed));
         list.Delete(0);
         EXPECT_EQ(destroyed, 1);
-        list.Move(0, 2);  // moving keeps the object alive
+        list.Move(0, 2); // moving keeps the object alive
         list.Exchange(0, 1);
         EXPECT_EQ(destroyed, 1);
         Tracked replaced(&destroyed);
         TObject* old = list.Objects(0);
-        list.PutObject(0, nullptr);  // replacing does not free the old object
+        list.PutObject(0, nullptr); // replacing does not free the old object
         EXPECT_EQ(destroyed, 1);
         delete old;
         EXPECT_EQ(destroyed, 2);
@@ -120,12 +120,12 @@ TEST(StringListItems, OwnedObjectsAreFreedOnDeleteClearAndDestruction)
         EXPECT_EQ(destroyed, 4);
         list.AddObject("e", new Tracked(&destroyed));
     }
-    EXPECT_EQ(destroyed, 6);  // "e" with the list, then the local
+    EXPECT_EQ(destroyed, 6); // "e" with the list, then the local
 
     destroyed = 0;
     Tracked kept(&destroyed);
     {
-        TStringList list;  // not owning
+        TStringList list; // not owning
         list.AddObject("a", &kept);
         list.Delete(0);
         list.AddObject("a", &kept);
@@ -146,7 +146,7 @@ TEST(StringListItems, AddStringsAssignEquals)
     EXPECT_EQ(Items(target), QStringList({"a", "x", "y"}));
     EXPECT_EQ(target.Objects(1), &obj);
 
-    target.AddStrings(target);  // adding a list to itself doubles it once
+    target.AddStrings(target); // adding a list to itself doubles it once
     EXPECT_EQ(target.Count(), 6);
 
     TStringList sorted;
@@ -165,11 +165,11 @@ TEST(StringListItems, AddStringsAssignEquals)
     EXPECT_TRUE(copy.Equals(sorted));
     copy.Add("B");
     EXPECT_FALSE(copy.Equals(sorted));
-    EXPECT_FALSE(Filled({"a"}).Equals(Filled({"A"})));  // exact comparison
+    EXPECT_FALSE(Filled({"a"}).Equals(Filled({"A"}))); // exact comparison
     EXPECT_EQ(source.IndexOfObject(&obj), 0);
     EXPECT_EQ(source.IndexOfObject(nullptr), 1);
     EXPECT_EQ(source.ToObjectArray(), (std::vector<TObject*>{&obj, nullptr}));
-    EXPECT_EQ(target.ToStringDynArray(), QStringList({"a", "x", "y", "a", "x", "y"}));  // list order
+    EXPECT_EQ(target.ToStringDynArray(), QStringList({"a", "x", "y", "a", "x", "y"})); // list order
 }
 
 // ---------------------------------------------------------------------------
@@ -191,18 +191,18 @@ TEST(StringListSorted, DuplicatesModes)
     };
 
     auto ignore = make(TDuplicates::dupIgnore);
-    EXPECT_EQ(ignore->AddObject("B", &second), 1);  // the existing index
+    EXPECT_EQ(ignore->AddObject("B", &second), 1); // the existing index
     EXPECT_EQ(Items(*ignore), QStringList({"a", "b", "c"}));
     EXPECT_EQ(ignore->Objects(1), &first);
 
     auto accept = make(TDuplicates::dupAccept);
-    EXPECT_EQ(accept->AddObject("B", &second), 1);  // before the equal key
+    EXPECT_EQ(accept->AddObject("B", &second), 1); // before the equal key
     EXPECT_EQ(Items(*accept), QStringList({"a", "B", "b", "c"}));
     EXPECT_EQ(accept->Objects(1), &second);
     EXPECT_EQ(accept->Objects(2), &first);
     int index = -1;
     EXPECT_TRUE(accept->Find(u"b", index));
-    EXPECT_EQ(index, 1);  // the first match
+    EXPECT_EQ(index, 1); // the first match
 
     auto error = make(TDuplicates::dupError);
     EXPECT_EQ(MessageOf<EListError>([&] { error->Add("B"); }), "String list does not allow duplicates");
@@ -210,7 +210,7 @@ TEST(StringListSorted, DuplicatesModes)
 
     auto sensitive = make(TDuplicates::dupError);
     sensitive->SetCaseSensitive(true);
-    EXPECT_EQ(sensitive->Add("B"), 0);  // "B" < "a" in code units
+    EXPECT_EQ(sensitive->Add("B"), 0); // "B" < "a" in code units
     EXPECT_EQ(Items(*sensitive), QStringList({"B", "a", "b", "c"}));
 }
 
@@ -224,7 +224,7 @@ TEST(StringListSorted, FindGivesTheInsertionPoint)
         QString s;
         bool found;
         int index;
-    } cases[] = {{"a", false, 0}, {"b", true, 0}, {"B", true, 0}, {"c", false, 1},
+    } cases[] = {{"a", false, 0}, {"b", true, 0},  {"B", true, 0}, {"c", false, 1},
                  {"f", true, 2},  {"g", false, 3}, {"", false, 0}};
     for (const auto& c : cases) {
         int index = -1;
@@ -248,8 +248,8 @@ TEST(StringListSorted, ChangesThatBreakTheOrderAreRefused)
     EXPECT_EQ(MessageOf<EListError>([&] { list.Put(0, "c"); }), "Operation not allowed on sorted list");
     EXPECT_EQ(MessageOf<EListError>([&] { list.SetValue("c", "1"); }), "Operation not allowed on sorted list");
     EXPECT_EQ(MessageOf<EListError>([&] { list.SetValueFromIndex(0, "1"); }), "Operation not allowed on sorted list");
-    EXPECT_EQ(Items(list), QStringList({"a", "b"}));  // no stray empty line either
-    list.Exchange(0, 1);  // the runtime allows this one
+    EXPECT_EQ(Items(list), QStringList({"a", "b"})); // no stray empty line either
+    list.Exchange(0, 1); // the runtime allows this one
     EXPECT_EQ(Items(list), QStringList({"b", "a"}));
 }
 
@@ -264,15 +264,15 @@ TEST(StringListSorted, SortFollowsTheRuntimeQuicksort)
     Filled four({"b", "B", "a", "A"});
     four.SetSorted(true);
     EXPECT_EQ(Items(four), QStringList({"a", "A", "b", "B"}));
-    four.Sort();  // already sorted: nothing happens
+    four.Sort(); // already sorted: nothing happens
     EXPECT_EQ(Items(four), QStringList({"a", "A", "b", "B"}));
 
-    four.SetCaseSensitive(true);  // re-sorts
+    four.SetCaseSensitive(true); // re-sorts
     EXPECT_EQ(Items(four), QStringList({"A", "B", "a", "b"}));
 
     Filled custom({"ccc", "a", "bb"});
     custom.CustomSort([](TStringList& l, int i, int j) {
-        return int(l.Strings(j).size() - l.Strings(i).size());  // longest first
+        return int(l.Strings(j).size() - l.Strings(i).size()); // longest first
     });
     EXPECT_EQ(Items(custom), QStringList({"ccc", "bb", "a"}));
 }
@@ -320,8 +320,8 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
     // thirty-two characters or differ around them, with a letter outside the basic
     // plane that has a lower case of its own.
     std::mt19937 rng(11);
-    const QStringList letters = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
-                                 QStringLiteral("B"), QStringLiteral("ą"), QStringLiteral("Ą"),
+    const QStringList letters = {QStringLiteral("a"),          QStringLiteral("A"),         QStringLiteral("b"),
+                                 QStringLiteral("B"),          QStringLiteral("ą"),         QStringLiteral("Ą"),
                                  QStringLiteral("\U00010400"), QStringLiteral("\U00010428")};
     const QStringList prefixes = {QString(),
                                   QStringLiteral("abcdefg"),
@@ -372,13 +372,12 @@ TEST(StringListSorted, LoadingManyLinesLeavesWhatAddingEachWouldLeave)
         EXPECT_EQ(atOnce->ToObjectArray(), byOne->ToObjectArray());
 
         if (prefilled)
-            continue;  // SetText and CommaText clear the list first
+            continue; // SetText and CommaText clear the list first
         byOne->Clear();
         try {
             for (int i = 0; i < source.Count(); ++i)
                 byOne->Add(source.Strings(i));
-        } catch (const EListError&) {
-        }
+        } catch (const EListError&) { }
         auto fromText = fresh();
         EXPECT_EQ(MessageOf<EListError>([&] { fromText->SetText(source.Text()); }), errorByOne);
         EXPECT_EQ(Items(*fromText), Items(*byOne));
@@ -394,7 +393,7 @@ TEST(StringListSorted, ALargeLoadKeepsTheOrderOfAddingEachInTurn)
     // first characters in both letter cases, Polish and outside the basic plane,
     // many repeated lines. The order is that of adding each in turn: by the list's
     // comparison, equal strings with the one added last first.
-    const QStringList firsts = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ż"),
+    const QStringList firsts = {QStringLiteral("a"), QStringLiteral("A"),          QStringLiteral("ż"),
                                 QStringLiteral("Ż"), QStringLiteral("\U00010400"), QStringLiteral("\U00010428"),
                                 QStringLiteral("0"), QStringLiteral(" ")};
     std::mt19937 rng(3);
@@ -410,9 +409,8 @@ TEST(StringListSorted, ALargeLoadKeepsTheOrderOfAddingEachInTurn)
         list.SetText(lines.join(u'\n'));
         QStringList expected = lines;
         std::reverse(expected.begin(), expected.end());
-        std::stable_sort(expected.begin(), expected.end(), [&](const QString& x, const QString& y) {
-            return list.CompareStrings(x, y) < 0;
-        });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const QString& x, const QString& y) { return list.CompareStrings(x, y) < 0; });
         EXPECT_TRUE(list.ToStringArray() == expected) << caseSensitive;
     }
 }
@@ -431,7 +429,7 @@ TEST(StringListValues, NamesAndValuesSplitAtTheFirstSeparator)
         EXPECT_EQ(list.Names(i), lines[i].name) << i;
         EXPECT_EQ(list.ValueFromIndex(i), lines[i].valueFromIndex) << i;
     }
-    EXPECT_EQ(list.Values(u"A"), "1");  // case-insensitive by default
+    EXPECT_EQ(list.Values(u"A"), "1"); // case-insensitive by default
     EXPECT_EQ(list.Values(u"x"), "y=z");
     EXPECT_EQ(list.Values(u"ŁÓDŹ"), "miasto");
     EXPECT_EQ(list.Values(u"c"), "");
@@ -446,16 +444,16 @@ TEST(StringListValues, NamesAndValuesSplitAtTheFirstSeparator)
 TEST(StringListValues, SetValueReplacesAppendsAndDeletes)
 {
     Filled list({"a=1", "b=2", "A=3"});
-    list.SetValue("A", "9");  // the first line with that name, keeping the caller's spelling
+    list.SetValue("A", "9"); // the first line with that name, keeping the caller's spelling
     EXPECT_EQ(Items(list), QStringList({"A=9", "b=2", "A=3"}));
     list.SetValue("new", "v");
     EXPECT_EQ(Items(list), QStringList({"A=9", "b=2", "A=3", "new=v"}));
-    list.SetValue("b", "");  // empty value deletes the line
+    list.SetValue("b", ""); // empty value deletes the line
     EXPECT_EQ(Items(list), QStringList({"A=9", "A=3", "new=v"}));
     list.SetValue("missing", "");
     EXPECT_EQ(list.Count(), 3);
     list.SetValueFromIndex(1, "4");
-    list.SetValueFromIndex(-1, "5");  // appends a line with an empty name
+    list.SetValueFromIndex(-1, "5"); // appends a line with an empty name
     EXPECT_EQ(Items(list), QStringList({"A=9", "A=4", "new=v", "=5"}));
     list.SetValueFromIndex(0, "");
     EXPECT_EQ(Items(list), QStringList({"A=4", "new=v", "=5"}));
@@ -464,7 +462,7 @@ TEST(StringListValues, SetValueReplacesAppendsAndDeletes)
     list.SetValue("k", "v=w");
     EXPECT_EQ(list.Strings(3), "k:v=w");
     EXPECT_EQ(list.Values(u"k"), "v=w");
-    EXPECT_EQ(list.Names(0), "");  // "A=4" has no ':'
+    EXPECT_EQ(list.Names(0), ""); // "A=4" has no ':'
 }
 
 // ---------------------------------------------------------------------------
@@ -485,16 +483,11 @@ TEST(StringListText, SetTextSplitsAtAnyLineEnd)
         QString text;
         QStringList items;
     } cases[] = {
-        {"a\r\nb", {"a", "b"}},
-        {"a\nb\rc\r\n", {"a", "b", "c"}},
-        {"a\r\n", {"a"}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"a\n\rb", {"a", "", "b"}},
-        {"\n", {""}},
-        {"\r\n\n", {"", ""}},
-        {"", {}},
-        {" a \t", {" a \t"}},
-        {"a" + nul + "b", {"a" + nul + "b"}},  // NUL is an ordinary character
+        {"a\r\nb", {"a", "b"}},     {"a\nb\rc\r\n", {"a", "b", "c"}},
+        {"a\r\n", {"a"}},           {"a\r\n\r\n", {"a", ""}},
+        {"a\n\rb", {"a", "", "b"}}, {"\n", {""}},
+        {"\r\n\n", {"", ""}},       {"", {}},
+        {" a \t", {" a \t"}},       {"a" + nul + "b", {"a" + nul + "b"}}, // NUL is an ordinary character
     };
     for (const auto& c : cases) {
         Filled list({"old"});
@@ -504,7 +497,7 @@ TEST(StringListText, SetTextSplitsAtAnyLineEnd)
     TStringList sorted;
     sorted.SetSorted(true);
     sorted.SetText(u"b\na\nB\n");
-    EXPECT_EQ(Items(sorted), QStringList({"a", "b"}));  // through Add: sorted, duplicate ignored
+    EXPECT_EQ(Items(sorted), QStringList({"a", "b"})); // through Add: sorted, duplicate ignored
 }
 
 TEST(StringListText, CommaTextReading)
@@ -517,21 +510,23 @@ TEST(StringListText, CommaTextReading)
         {"a,b,c", {"a", "b", "c"}},
         {"a,,b", {"a", "", "b"}},
         {"\"a \"\"q\"\" b\"", {"a \"q\" b"}},
-        {"a b", {"a", "b"}},                 // blanks separate too
+        {"a b", {"a", "b"}}, // blanks separate too
         {" a , b ", {"a", "b"}},
-        {"a\tb\x01" "c", {"a", "b", "c"}},   // so does every character up to U+0020
+        {"a\tb\x01"
+         "c",
+         {"a", "b", "c"}}, // so does every character up to U+0020
         {"a,", {"a", ""}},
         {",a", {"", "a"}},
-        {"a, ", {"a"}},                      // a delimiter followed by blanks adds nothing
+        {"a, ", {"a"}}, // a delimiter followed by blanks adds nothing
         {",", {"", ""}},
         {"\"\"", {""}},
         {"", {}},
         {"   ", {}},
         {"\"a,b\",c", {"a,b", "c"}},
         {"\"a b\" c", {"a b", "c"}},
-        {"\"x\"y", {"x", "y"}},              // text after the closing quote is the next item
-        {"\"abc", {"abc"}},                  // unclosed quote takes the rest
-        {"'a b'", {"'a", "b'"}},             // only the double quote groups
+        {"\"x\"y", {"x", "y"}}, // text after the closing quote is the next item
+        {"\"abc", {"abc"}}, // unclosed quote takes the rest
+        {"'a b'", {"'a", "b'"}}, // only the double quote groups
         {"zażółć,Łódź", {"zażółć", "Łódź"}},
     };
     for (const auto& c : cases) {
@@ -596,7 +591,7 @@ TEST(StringListText, DelimitedTextStrictAndNot)
         {true, "a;", {"a", ""}},
         {true, "a; ", {"a", " "}},
         {true, ";", {"", ""}},
-        {true, "\"x;y\";z", {"x;y", "z"}},  // quotes still group in strict mode
+        {true, "\"x;y\";z", {"x;y", "z"}}, // quotes still group in strict mode
         {true, "a,b", {"a,b"}},
         {false, "a,b", {"a,b"}},
         {true, "", {}},
@@ -615,12 +610,9 @@ TEST(StringListText, DelimitedTextStrictAndNot)
         QStringList items;
         QString text;
     } writes[] = {
-        {false, {"a b", "c"}, "\"a b\";c"},
-        {true, {"a b", "c"}, "a b;c"},  // blanks need no quotes in strict mode
-        {true, {"a;b"}, "\"a;b\""},     // the delimiter and the quote still do
-        {true, {"a\"b"}, "\"a\"\"b\""},
-        {true, {""}, "\"\""},
-        {true, {"a,b"}, "a,b"},
+        {false, {"a b", "c"}, "\"a b\";c"}, {true, {"a b", "c"}, "a b;c"}, // blanks need no quotes in strict mode
+        {true, {"a;b"}, "\"a;b\""}, // the delimiter and the quote still do
+        {true, {"a\"b"}, "\"a\"\"b\""},     {true, {""}, "\"\""},          {true, {"a,b"}, "a,b"},
     };
     for (const auto& c : writes) {
         Filled list(c.items);
@@ -643,7 +635,7 @@ TEST(StringListText, DelimitedTextWithOtherQuoteChar)
     EXPECT_EQ(Items(list), QStringList({"a 'b'", "\"c", "d\""}));
     EXPECT_EQ(list.DelimitedText(), "'a ''b''',\"c,d\"");
 
-    list.SetQuoteChar(QChar());  // no quoting at all
+    list.SetQuoteChar(QChar()); // no quoting at all
     list.SetDelimitedText(u"\"a\",b");
     EXPECT_EQ(Items(list), QStringList({"\"a\"", "b"}));
 }
@@ -677,14 +669,14 @@ TEST(StringListNotify, ChangeEventsAndUpdates)
     EXPECT_EQ(changing, 2);
     EXPECT_EQ(changed, 2);
 
-    list.SetText(u"x\ny\nz");  // one notification for the whole text
+    list.SetText(u"x\ny\nz"); // one notification for the whole text
     EXPECT_EQ(changed, 3);
     list.Clear();
     EXPECT_EQ(changed, 4);
-    list.Clear();  // nothing to clear, nothing to tell
+    list.Clear(); // nothing to clear, nothing to tell
     EXPECT_EQ(changed, 4);
 
-    list.EndUpdate();  // unbalanced: ignored
+    list.EndUpdate(); // unbalanced: ignored
     list.Add("q");
     EXPECT_EQ(changed, 5);
 
@@ -760,7 +752,7 @@ TEST_F(StringListFiles, UTF8WithoutMarkReadsAsAnsiUnlessAsked)
     list.LoadFromBytes(utf8, TTextEncoding::UTF8);
     EXPECT_EQ(list.Strings(0), QStringLiteral("ż"));
     EXPECT_EQ(list.Encoding(), TTextEncoding::UTF8);
-    list.LoadFromBytes("\xEF\xBB\xBF" + utf8, TTextEncoding::UTF8);  // its own mark is skipped
+    list.LoadFromBytes("\xEF\xBB\xBF" + utf8, TTextEncoding::UTF8); // its own mark is skipped
     EXPECT_EQ(list.Strings(0), QStringLiteral("ż"));
 }
 
@@ -769,7 +761,7 @@ TEST_F(StringListFiles, SavesInTheRequestedEncoding)
     Filled list({QStringLiteral("ąę"), QStringLiteral("中")});
     EXPECT_EQ(list.Encoding(), TTextEncoding::Ansi);
     const QString path = dir_.filePath("out.txt");
-    list.SaveToFile(path);  // a list never read writes Windows-1250 without a mark
+    list.SaveToFile(path); // a list never read writes Windows-1250 without a mark
     EXPECT_EQ(Read(path), QByteArray("\xB9\xEA\r\n?\r\n"));
     list.SaveToFile(path, TTextEncoding::UTF8);
     EXPECT_EQ(Read(path), "\xEF\xBB\xBF" + QStringLiteral("ąę\r\n中\r\n").toUtf8());
@@ -799,7 +791,9 @@ TEST_F(StringListFiles, StreamsReadFromTheCurrentPosition)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("x");
     list.SaveToStream(out);
-    EXPECT_EQ(out.data(), QByteArray("x\xEF\xBB\xBF" "a\r\nb\r\n"));
+    EXPECT_EQ(out.data(),
+              QByteArray("x\xEF\xBB\xBF"
+                         "a\r\nb\r\n"));
 
     QBuffer closed;
     EXPECT_THROW(list.LoadFromStream(closed), EStreamError);
@@ -816,7 +810,7 @@ TEST_F(StringListFiles, FileErrorsRaiseWithTheFileName)
     } catch (const EFOpenError& e) {
         EXPECT_TRUE(e.Message().startsWith("Cannot open file \"" + missing + "\". ")) << e.what();
     }
-    EXPECT_EQ(Items(list), QStringList({"keep"}));  // nothing lost
+    EXPECT_EQ(Items(list), QStringList({"keep"})); // nothing lost
     const QString badDir = dir_.filePath("no/such/dir/out.txt");
     try {
         list.SaveToFile(badDir);

@@ -36,9 +36,9 @@ TEST(TextCp1250, EncodesPolishLettersAndEuro)
         char16_t ch;
         int byte;
     } cases[] = {
-        {u'ą', 0xB9}, {u'ć', 0xE6}, {u'ę', 0xEA}, {u'ł', 0xB3}, {u'ń', 0xF1}, {u'ó', 0xF3},
-        {u'ś', 0x9C}, {u'ź', 0x9F}, {u'ż', 0xBF}, {u'Ą', 0xA5}, {u'Ć', 0xC6}, {u'Ę', 0xCA},
-        {u'Ł', 0xA3}, {u'Ń', 0xD1}, {u'Ó', 0xD3}, {u'Ś', 0x8C}, {u'Ź', 0x8F}, {u'Ż', 0xAF},
+        {u'ą', 0xB9}, {u'ć', 0xE6}, {u'ę', 0xEA}, {u'ł', 0xB3}, {u'ń', 0xF1},   {u'ó', 0xF3},
+        {u'ś', 0x9C}, {u'ź', 0x9F}, {u'ż', 0xBF}, {u'Ą', 0xA5}, {u'Ć', 0xC6},   {u'Ę', 0xCA},
+        {u'Ł', 0xA3}, {u'Ń', 0xD1}, {u'Ó', 0xD3}, {u'Ś', 0x8C}, {u'Ź', 0x8F},   {u'Ż', 0xAF},
         {u'€', 0x80}, {u'„', 0x84}, {u'”', 0x94}, {u'–', 0x96}, {0x00A0, 0xA0}, {u'§', 0xA7},
     };
     for (const auto& c : cases) {
@@ -76,11 +76,11 @@ TEST(TextCp1250, UnmappableCharactersBecomeOneQuestionMarkEach)
         QByteArray bytes;
     } cases[] = {
         {QStringLiteral("中"), "?"},
-        {QStringLiteral("à"), "?"},                             // not in this code page
-        {QString(QChar(0x0080)), "?"},                          // a C1 control the code page lacks
-        {QStringLiteral("a😀b"), "a?b"},                        // a surrogate pair is one character
-        {QString(QChar(0xD800)) + QStringLiteral("x"), "?x"},                  // lone high surrogate
-        {QString(QChar(0xDC00)) + QChar(0xD800), "??"},         // lone low, then lone high
+        {QStringLiteral("à"), "?"}, // not in this code page
+        {QString(QChar(0x0080)), "?"}, // a C1 control the code page lacks
+        {QStringLiteral("a😀b"), "a?b"}, // a surrogate pair is one character
+        {QString(QChar(0xD800)) + QStringLiteral("x"), "?x"}, // lone high surrogate
+        {QString(QChar(0xDC00)) + QChar(0xD800), "??"}, // lone low, then lone high
         {QStringLiteral("?"), "?"},
         {QString(), ""},
     };
@@ -105,7 +105,7 @@ TEST(TextEncoding, DetectsByteOrderMarks)
         {"\xEF\xBB\xBFx", TTextEncoding::UTF8, 3},
         {"\xFF\xFEx\0", TTextEncoding::Unicode, 2},
         {"\xFE\xFF\0x", TTextEncoding::BigEndianUnicode, 2},
-        {"\xEF\xBBx", TTextEncoding::Ansi, 0},  // an incomplete mark is text
+        {"\xEF\xBBx", TTextEncoding::Ansi, 0}, // an incomplete mark is text
         {"abc", TTextEncoding::Ansi, 0},
         {"", TTextEncoding::Ansi, 0},
     };
@@ -128,8 +128,11 @@ TEST(TextEncoding, EncodesAndDecodesEachEncoding)
     EXPECT_EQ(EncodeText(u"Aż", TTextEncoding::BigEndianUnicode), QByteArray("\0A\x01\x7C", 4));
     EXPECT_EQ(EncodeText(u"ż", TTextEncoding::UTF8), QByteArray("\xC5\xBC"));
     EXPECT_EQ(EncodeText(u"ż😀", TTextEncoding::Ansi), QByteArray("\xBF?"));
-    EXPECT_EQ(DecodeText(QByteArray("A\0B", 3), TTextEncoding::Unicode), QString("A"));  // odd byte dropped
-    EXPECT_EQ(DecodeText("a\xFF" "b", TTextEncoding::UTF8), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(DecodeText(QByteArray("A\0B", 3), TTextEncoding::Unicode), QString("A")); // odd byte dropped
+    EXPECT_EQ(DecodeText("a\xFF"
+                         "b",
+                         TTextEncoding::UTF8),
+              QStringLiteral("a\uFFFDb"));
     EXPECT_TRUE(TextEncodingPreamble(TTextEncoding::Ansi).isEmpty());
 }
 
@@ -164,10 +167,9 @@ TEST(TextPositions, DelphiPosAtTheEdges)
         QString sub, s;
         int offset, expected;
     } cases[] = {
-        {"b", "abc", 1, 2},   {"a", "abc", 1, 1},   {"c", "abc", 1, 3},  {"abc", "abc", 1, 1},
-        {"abcd", "abc", 1, 0}, {"", "abc", 1, 0},   {"a", "", 1, 0},     {"a", "abca", 2, 4},
-        {"c", "abc", 3, 3},   {"c", "abc", 4, 0},   {"a", "abc", 0, 0},  {"a", "abc", -1, 0},
-        {"B", "abc", 1, 0},  // exact, not case-insensitive
+        {"b", "abc", 1, 2}, {"a", "abc", 1, 1},  {"c", "abc", 1, 3},  {"abc", "abc", 1, 1}, {"abcd", "abc", 1, 0},
+        {"", "abc", 1, 0},  {"a", "", 1, 0},     {"a", "abca", 2, 4}, {"c", "abc", 3, 3},   {"c", "abc", 4, 0},
+        {"a", "abc", 0, 0}, {"a", "abc", -1, 0}, {"B", "abc", 1, 0}, // exact, not case-insensitive
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.sub + "|" + c.s).toStdString());
@@ -182,8 +184,8 @@ TEST(TextPositions, DelphiCopyClampsLikeTheRuntime)
         int index, count;
         QString expected;
     } cases[] = {
-        {1, 2, "ab"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {2, 100, "bc"},
-        {2, INT_MAX, "bc"}, {3, 1, "c"}, {4, 1, ""}, {1, 0, ""}, {1, -1, ""}, {INT_MAX, 1, ""},
+        {1, 2, "ab"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {2, 100, "bc"},   {2, INT_MAX, "bc"},
+        {3, 1, "c"},  {4, 1, ""},   {1, 0, ""},   {1, -1, ""},   {INT_MAX, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -198,7 +200,7 @@ TEST(TextPositions, DelphiDeleteAndInsert)
         int index, count;
         QString expected;
     } deletes[] = {
-        {1, 1, "bcd"}, {2, 2, "ad"}, {3, 100, "ab"}, {0, 1, "abcd"}, {-1, 3, "abcd"},
+        {1, 1, "bcd"},  {2, 2, "ad"},  {3, 100, "ab"}, {0, 1, "abcd"},  {-1, 3, "abcd"},
         {5, 1, "abcd"}, {4, 1, "abc"}, {1, 0, "abcd"}, {2, -1, "abcd"},
     };
     for (const auto& c : deletes) {
@@ -232,7 +234,7 @@ TEST(TextPositions, CharHelpers)
     EXPECT_EQ(LastDelimiter(u"\\/", u"C:\\dir/file.txt"), 7);
     EXPECT_EQ(LastDelimiter(u".", u"a.b.c"), 4);
     EXPECT_EQ(LastDelimiter(u".", u"abc"), 0);
-    EXPECT_EQ(LastDelimiter(QString(QChar(0)), QString("a") + QChar(0)), 0);  // NUL never matches
+    EXPECT_EQ(LastDelimiter(QString(QChar(0)), QString("a") + QChar(0)), 0); // NUL never matches
 }
 
 // ---------------------------------------------------------------------------
@@ -251,7 +253,7 @@ TEST(TextTrim, RemovesEveryCharacterUpToBlank)
         {"", "", "", ""},
         {"abc", "abc", "abc", "abc"},
         {QString(QChar(0xA0)) + "a", QString(QChar(0xA0)) + "a", QString(QChar(0xA0)) + "a",
-         QString(QChar(0xA0)) + "a"},  // no-break space is not trimmed
+         QString(QChar(0xA0)) + "a"}, // no-break space is not trimmed
     };
     for (const auto& c : cases) {
         FZ_ROW(c.in);
@@ -272,7 +274,7 @@ TEST(TextCase, AsciiAndUnicodeCasingDiffer)
     EXPECT_EQ(AnsiLowerCase(QStringLiteral("İ")), QStringLiteral("i"));
     EXPECT_EQ(AnsiUpperCase(QStringLiteral("ᾳ")), QStringLiteral("ᾼ"));
     EXPECT_EQ(AnsiUpperCase(QStringLiteral("ǆ Ǆ")), QStringLiteral("Ǆ Ǆ"));
-    EXPECT_EQ(AnsiUpperCase(QStringLiteral("𐐨")), QStringLiteral("𐐀"));  // outside the BMP
+    EXPECT_EQ(AnsiUpperCase(QStringLiteral("𐐨")), QStringLiteral("𐐀")); // outside the BMP
     EXPECT_EQ(AnsiUpperCase(QString(QChar(0xD800)) + "a"), QString(QChar(0xD800)) + "A");
 }
 
@@ -287,26 +289,18 @@ TEST(TextCompare, ThreeComparisonsTable)
         QString a, b;
         int exact, ascii, folded;
     } cases[] = {
-        {"abc", "abc", 0, 0, 0},
-        {"abc", "ABC", 1, 0, 0},
-        {"", "", 0, 0, 0},
-        {"", "a", -1, -1, -1},
-        {"a", "ab", -1, -1, -1},
-        {"ą", "Ą", 1, 1, 0},
-        {"ł", "Ł", 1, 1, 0},
-        {"ŁÓDŹ", "łódź", -1, -1, 0},
-        {"ź", "ż", -1, -1, -1},
-        {"Ż", "ź", 1, 1, 1},
-        {"z", "ą", -1, -1, -1},   // code-unit order: Polish letters after z
-        {"Z", "ą", -1, -1, -1},
-        {"ł", "m", 1, 1, 1},
-        {"a-b", "ab", -1, -1, -1},  // hyphens count, and sort early
-        {"a-b", "a_b", -1, -1, -1},
-        {"-", "0", -1, -1, -1},
-        {"_", "a", -1, 1, -1},      // CompareText upper-cases; folding lower-cases
-        {"_", "A", 1, 1, -1},
-        {"straße", "STRASSE", 1, 1, 1},  // simple folding: ß stays ß
-        {"𐐀", "𐐨", -1, -1, 0},          // folding outside the BMP
+        {"abc", "abc", 0, 0, 0},    {"abc", "ABC", 1, 0, 0},
+        {"", "", 0, 0, 0},          {"", "a", -1, -1, -1},
+        {"a", "ab", -1, -1, -1},    {"ą", "Ą", 1, 1, 0},
+        {"ł", "Ł", 1, 1, 0},        {"ŁÓDŹ", "łódź", -1, -1, 0},
+        {"ź", "ż", -1, -1, -1},     {"Ż", "ź", 1, 1, 1},
+        {"z", "ą", -1, -1, -1}, // code-unit order: Polish letters after z
+        {"Z", "ą", -1, -1, -1},     {"ł", "m", 1, 1, 1},
+        {"a-b", "ab", -1, -1, -1}, // hyphens count, and sort early
+        {"a-b", "a_b", -1, -1, -1}, {"-", "0", -1, -1, -1},
+        {"_", "a", -1, 1, -1}, // CompareText upper-cases; folding lower-cases
+        {"_", "A", 1, 1, -1},       {"straße", "STRASSE", 1, 1, 1}, // simple folding: ß stays ß
+        {"𐐀", "𐐨", -1, -1, 0}, // folding outside the BMP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.a + " | " + c.b).toStdString());
@@ -325,12 +319,11 @@ TEST(TextCompare, ThreeComparisonsTable)
 
 TEST(TextCompare, AnsiCompareTextOrderIsPinned)
 {
-    std::vector<QString> names = {"Żaba", "zebra", "ala", "-x", "ąb", "Łódź", "lody", "a-b",
-                                  "ab", "_x", "10", "9", "Ćma", "cma", "Ęsy", "ez", "ża"};
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return AnsiCompareText(a, b) < 0; });
-    const std::vector<QString> expected = {"-x", "10", "9", "_x", "a-b", "ab", "ala", "cma", "ez",
-                                           "lody", "zebra", "ąb", "Ćma", "Ęsy", "Łódź", "ża", "Żaba"};
+    std::vector<QString> names = {"Żaba", "zebra", "ala", "-x",  "ąb",  "Łódź", "lody", "a-b", "ab",
+                                  "_x",   "10",    "9",   "Ćma", "cma", "Ęsy",  "ez",   "ża"};
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return AnsiCompareText(a, b) < 0; });
+    const std::vector<QString> expected = {"-x",   "10",    "9",  "_x",  "a-b", "ab",   "ala", "cma", "ez",
+                                           "lody", "zebra", "ąb", "Ćma", "Ęsy", "Łódź", "ża",  "Żaba"};
     EXPECT_EQ(names, expected);
 }
 
@@ -353,11 +346,11 @@ TEST(TextQuote, AnsiExtractQuotedStrTable)
     } cases[] = {
         {"\"a\"\"b\"c", "a\"b", "c"},
         {"\"abc\"", "abc", ""},
-        {"\"abc", "abc", ""},          // no closing quote: the rest is taken
-        {"\"a\"\"", "a\"", ""},        // a doubled quote at the end, still unclosed
+        {"\"abc", "abc", ""}, // no closing quote: the rest is taken
+        {"\"a\"\"", "a\"", ""}, // a doubled quote at the end, still unclosed
         {"\"\"x", "", "x"},
         {"\"\"\"\"", "\"", ""},
-        {"abc", "", "abc"},            // not quoted: nothing read
+        {"abc", "", "abc"}, // not quoted: nothing read
         {"", "", ""},
         {"\"a b\" , c", "a b", " , c"},
     };

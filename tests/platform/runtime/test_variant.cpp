@@ -183,8 +183,7 @@ TEST_F(VariantTest, ToTextUsesTheSystemSettings)
         {Cur(12345000), "1234,5"},
         {Cur(-1), "-0,0001"},
         {VarFromDateTime(EncodeDate(2024, 3, 15)), "15.03.2024"},
-        {VarFromDateTime(EncodeDate(2024, 3, 15) + EncodeTime(12, 30, 0, 0)),
-         "15.03.2024 12:30:00"},
+        {VarFromDateTime(EncodeDate(2024, 3, 15) + EncodeTime(12, 30, 0, 0)), "15.03.2024 12:30:00"},
         {Variant("as is"), "as is"},
     };
     for (const Case& c : cases) {
@@ -248,10 +247,18 @@ TEST_F(VariantTest, FloatsToIntegersRoundHalfToEven)
         int64_t expected;
     };
     const Case cases[] = {
-        {Variant(2.5), 2},       {Variant(3.5), 4},        {Variant(-2.5), -2},
-        {Variant(-3.5), -4},     {Variant(2.4999), 2},     {Variant(0.5f), 0},
-        {Variant(1.5L), 2},      {Cur(25000), 2},          {Cur(35000), 4},
-        {Cur(-25000), -2},       {Cur(-25001), -3},        {Cur(15001), 2},
+        {Variant(2.5), 2},
+        {Variant(3.5), 4},
+        {Variant(-2.5), -2},
+        {Variant(-3.5), -4},
+        {Variant(2.4999), 2},
+        {Variant(0.5f), 0},
+        {Variant(1.5L), 2},
+        {Cur(25000), 2},
+        {Cur(35000), 4},
+        {Cur(-25000), -2},
+        {Cur(-25001), -3},
+        {Cur(15001), 2},
         {VarFromDateTime(45000.75), 45001},
     };
     for (const Case& c : cases) {
@@ -315,10 +322,10 @@ TEST_F(VariantTest, ToBooleanAcceptsWordsAndNumbers)
         bool expected;
     };
     const Case cases[] = {
-        {Variant("True"), true},  {Variant("tRUE"), true},   {Variant("FALSE"), false},
-        {Variant("0"), false},    {Variant("2,5"), true},    {Variant("-1"), true},
-        {Variant(0), false},      {Variant(7), true},        {Variant(0.0), false},
-        {Variant(0.25), true},    {Cur(1), true},            {Cur(0), false},
+        {Variant("True"), true},       {Variant("tRUE"), true}, {Variant("FALSE"), false},
+        {Variant("0"), false},         {Variant("2,5"), true},  {Variant("-1"), true},
+        {Variant(0), false},           {Variant(7), true},      {Variant(0.0), false},
+        {Variant(0.25), true},         {Cur(1), true},          {Cur(0), false},
         {Variant(uint64_t(0)), false},
     };
     for (const Case& c : cases)
@@ -340,7 +347,7 @@ TEST_F(VariantTest, VarAsTypeConvertsToEachKind)
     {
         Variant v;
         TVarType to;
-        const char* text;  // the result as text
+        const char* text; // the result as text
     };
     const Case cases[] = {
         {Variant("12"), varSmallint, "12"},
@@ -380,7 +387,7 @@ TEST_F(VariantTest, ComparisonTable)
     struct Case
     {
         Variant a, b;
-        int expected;  // sign of a compared with b
+        int expected; // sign of a compared with b
     };
     const Variant date = VarFromDateTime(EncodeDate(2024, 3, 15));
     const Case cases[] = {
@@ -411,8 +418,7 @@ TEST_F(VariantTest, ComparisonTable)
         {Variant(1), Variant(1.0), 0},
         {Variant(3), Variant(2.5), 1},
         {Variant(int16_t(7)), Variant(uint64_t(7)), 0},
-        {Variant(std::numeric_limits<int64_t>::max()),
-         Variant(std::numeric_limits<uint64_t>::max()), -1},
+        {Variant(std::numeric_limits<int64_t>::max()), Variant(std::numeric_limits<uint64_t>::max()), -1},
         {Variant(std::numeric_limits<uint64_t>::max()), Variant(-1), 1},
         {Variant(int64_t(9007199254740993)), Variant(int64_t(9007199254740992)), 1},
         {Cur(15000), Variant(1.5), 0},
@@ -433,8 +439,7 @@ TEST_F(VariantTest, ComparisonTable)
         {Variant("15.03.2024"), date, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(VarTypeAsText(VarType(c.a)).toStdString() + " / "
-                     + VarTypeAsText(VarType(c.b)).toStdString());
+        SCOPED_TRACE(VarTypeAsText(VarType(c.a)).toStdString() + " / " + VarTypeAsText(VarType(c.b)).toStdString());
         EXPECT_EQ(c.a == c.b, c.expected == 0);
         EXPECT_EQ(c.a != c.b, c.expected != 0);
         EXPECT_EQ(c.a < c.b, c.expected < 0);
@@ -442,7 +447,7 @@ TEST_F(VariantTest, ComparisonTable)
         EXPECT_EQ(c.a > c.b, c.expected > 0);
         EXPECT_EQ(c.a >= c.b, c.expected >= 0);
         // Swapped sides give the mirrored answer.
-        EXPECT_EQ(c.b < c.a, c.expected > 0);
+        EXPECT_EQ(c.b<c.a, c.expected> 0);
     }
 }
 
@@ -452,8 +457,7 @@ TEST_F(VariantTest, IncomparablePairsRaise)
               "Could not convert variant of type (UnicodeString) into type (Double)");
     EXPECT_THROW((void)(Variant("x") < VarFromDateTime(1)), EVariantTypeCastError);
     EXPECT_THROW((void)(Variant("x") == Variant(true)), EVariantTypeCastError);
-    EXPECT_EQ(MessageOf<EVariantError>([] { (void)(VarArrayOf({1}) == Variant(1)); }),
-              "Invalid variant operation");
+    EXPECT_EQ(MessageOf<EVariantError>([] { (void)(VarArrayOf({1}) == Variant(1)); }), "Invalid variant operation");
     EXPECT_THROW((void)(Variant() == VarArrayOf({1})), EVariantInvalidOpError);
     EXPECT_THROW((void)(VarArrayOf({1}) == VarArrayOf({1})), EVariantInvalidOpError);
 }

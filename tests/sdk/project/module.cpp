@@ -3,7 +3,8 @@
 
 namespace {
 
-void EmptyPage(interfaces::IInterface*, uint8_t) noexcept {}
+void EmptyPage(interfaces::IInterface*, uint8_t) noexcept
+{ }
 
 } // namespace
 
@@ -23,4 +24,5 @@ FZ_MODULE_EXPORT interfaces::TPageProc GetPageProc(uint16_t PageNum) noexcept
     return PageNum == 1 ? &EmptyPage : nullptr;
 }
 
-FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface*) noexcept {}
+FZ_MODULE_EXPORT void ZerujDruk(interfaces::IInterface*) noexcept
+{ }
