@@ -127,7 +127,7 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     EXPECT_EQ(QString::fromUtf16(page->Items(0)->FontName), QString());
     const auto* types = static_cast<const TRInfoHdrTypyPol*>(page->Items(0)->InfoHdr);
     EXPECT_EQ(+types->str, 1);
-    EXPECT_EQ(static_cast<const tRTypowPol*>(types->tab)[0].zaokr, 0.01L);
+    EXPECT_EQ(+static_cast<const tRTypowPol*>(types->tab)[0].zaokr, 0.01L);
     const auto* types0 = static_cast<const TRInfoHdrTypyPol*>(page->Items(1)->InfoHdr);
     EXPECT_EQ(static_cast<const tRTypowPol*>(types0->tab)[0].skladDaty, 7);
 
