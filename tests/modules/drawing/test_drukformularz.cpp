@@ -106,8 +106,8 @@ TEST(DrukFormularz, RecordsEachKindWithTheRecordObjectsStateAtTheTime)
     EXPECT_EQ(rec.Entry(7)->CharSet, 238);
     EXPECT_EQ(Wide(rec.Entry(8)->FontName), QStringLiteral("Verdana"));
 
-    EXPECT_EQ(rec.Hdr<TRInfoHdrKreski>(0)->ile, 1);
-    EXPECT_EQ(static_cast<const tRekKreski*>(rec.Hdr<TRInfoHdrKreski>(0)->tab)->gr, 5);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrKreski>(0)->ile, 1);
+    EXPECT_EQ(+static_cast<const tRekKreski*>(rec.Hdr<TRInfoHdrKreski>(0)->tab)->gr, 5);
     EXPECT_EQ(rec.Hdr<TRInfoHdrObszary>(1)->wzor, 3);
     const auto* ramki = rec.Hdr<TRInfoHdrRamki>(3);
     EXPECT_EQ(+ramki->szer, 40);
@@ -127,9 +127,9 @@ TEST(DrukFormularz, RecordsEachKindWithTheRecordObjectsStateAtTheTime)
     EXPECT_EQ(+pola->rowno, 1);
     EXPECT_EQ(+pola->grKratki, 4);
     EXPECT_EQ(+pola->str, 6);
-    EXPECT_EQ(rec.Hdr<TRInfoHdrTypyPol>(7)->str, 3);
-    EXPECT_EQ(rec.Hdr<TRInfoHdrRysunki>(8)->tlo, 1);
-    EXPECT_EQ(rec.Hdr<TRInfoHdrRysunki>(8)->dane, 77);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrTypyPol>(7)->str, 3);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrRysunki>(8)->tlo, 1);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrRysunki>(8)->dane, 77);
 }
 
 TEST(DrukFormularz, FontBufferFollowsTheOperationOrTheMode)
@@ -177,8 +177,8 @@ TEST(DrukFormularz, FontBufferFollowsTheOperationOrTheMode)
             rec.W()->RysujRysunki(nullptr, -1, 0, 0, 0);
         ASSERT_EQ(rec.page.Count(), 1);
         EXPECT_EQ(Wide(rec.Entry(0)->FontName), QString::fromLatin1(c.font));
-        EXPECT_EQ(rec.Hdr<TRInfoHdrKreski>(0)->tab, nullptr) << "no array, no records";
-        EXPECT_EQ(rec.Hdr<TRInfoHdrKreski>(0)->ile, 0);
+        EXPECT_EQ(+rec.Hdr<TRInfoHdrKreski>(0)->tab, nullptr) << "no array, no records";
+        EXPECT_EQ(+rec.Hdr<TRInfoHdrKreski>(0)->ile, 0);
     }
 }
 
@@ -231,16 +231,16 @@ TEST(DrukFormularz, AngleFormsUseAndResetTheRecordObjectsAngle)
     rec.RObject()->Set_kt(450);
     rec.W()->RysujTeksty(&text, 0, 0, 0, 0, 0);
     rec.W()->RysujOpisyPol(&text, 0, 0, 0, 0, 0);
-    EXPECT_EQ(rec.Hdr<TRInfoHdrTeksty>(0)->kat, 450);
-    EXPECT_EQ(rec.Hdr<TRInfoHdrTeksty>(1)->kat, 450);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrTeksty>(0)->kat, 450);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrTeksty>(1)->kat, 450);
     EXPECT_EQ(rec.RObject()->Get_kt(), 450);
 
     rec.W()->RysujTeksty1(&text, 0, 0, 0, 0, 900, 0);
-    EXPECT_EQ(rec.Hdr<TRInfoHdrTeksty>(2)->kat, 900);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrTeksty>(2)->kat, 900);
     EXPECT_EQ(rec.RObject()->Get_kt(), 0) << "whatever it was before";
     rec.RObject()->Set_kt(10);
     rec.W()->RysujOpisyPol1(&text, 0, 0, 0, 0, 2700, 0);
-    EXPECT_EQ(rec.Hdr<TRInfoHdrTeksty>(3)->kat, 2700);
+    EXPECT_EQ(+rec.Hdr<TRInfoHdrTeksty>(3)->kat, 2700);
     EXPECT_EQ(rec.RObject()->Get_kt(), 0);
 
     TRecorder ansi(false);
@@ -248,8 +248,8 @@ TEST(DrukFormularz, AngleFormsUseAndResetTheRecordObjectsAngle)
     ansi.RObject()->Set_kt(15);
     ansi.A()->RysujTekstyA(&textA, 0, 0, 0, 0, 0);
     ansi.A()->RysujTeksty1A(&textA, 0, 0, 0, 0, 30, 0);
-    EXPECT_EQ(ansi.Hdr<TRInfoHdrTeksty>(0)->kat, 15);
-    EXPECT_EQ(ansi.Hdr<TRInfoHdrTeksty>(1)->kat, 30);
+    EXPECT_EQ(+ansi.Hdr<TRInfoHdrTeksty>(0)->kat, 15);
+    EXPECT_EQ(+ansi.Hdr<TRInfoHdrTeksty>(1)->kat, 30);
     EXPECT_EQ(ansi.RObject()->Get_kt(), 0);
 }
 

@@ -129,24 +129,24 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     EXPECT_EQ(+types->str, 1);
     EXPECT_EQ(+static_cast<const tRTypowPol*>(types->tab)[0].zaokr, 0.01L);
     const auto* types0 = static_cast<const TRInfoHdrTypyPol*>(page->Items(1)->InfoHdr);
-    EXPECT_EQ(static_cast<const tRTypowPol*>(types0->tab)[0].skladDaty, 7);
+    EXPECT_EQ(+static_cast<const tRTypowPol*>(types0->tab)[0].skladDaty, 7);
 
     const auto* lines = static_cast<const TRInfoHdrKreski*>(page->Items(2)->InfoHdr);
     ASSERT_EQ(+lines->ile, 2);
-    EXPECT_EQ(static_cast<const tRekKreski*>(lines->tab)[1].y2, 9);
+    EXPECT_EQ(+static_cast<const tRekKreski*>(lines->tab)[1].y2, 9);
     EXPECT_EQ(page->Items(2)->nrKoloru, 2);
     EXPECT_EQ(page->Items(2)->FontName, nullptr);
     EXPECT_EQ(page->Items(4)->nrKoloruBrush, 3);
     EXPECT_EQ(static_cast<const TRInfoHdrObszary*>(page->Items(5)->InfoHdr)->wzor, 3);
-    EXPECT_EQ(static_cast<const TRInfoHdrKreski*>(page->Items(7)->InfoHdr)->ile, 0) << "no array";
-    EXPECT_EQ(static_cast<const TRInfoHdrRamki*>(page->Items(9)->InfoHdr)->szer, 41);
+    EXPECT_EQ(+static_cast<const TRInfoHdrKreski*>(page->Items(7)->InfoHdr)->ile, 0) << "no array";
+    EXPECT_EQ(+static_cast<const TRInfoHdrRamki*>(page->Items(9)->InfoHdr)->szer, 41);
     EXPECT_EQ(QString::fromUtf16(page->Items(9)->FontName), QStringLiteral("Arial CE"));
     EXPECT_EQ(page->Items(9)->CharSet, 238);
 
     const int opisy = 10;
     EXPECT_EQ(TextOf(TextRecordTx(*page->Items(opisy), 0)), QStringLiteral("Opis pola"));
-    EXPECT_EQ(static_cast<const TRInfoHdrTeksty*>(page->Items(opisy)->InfoHdr)->gr, 400);
-    EXPECT_EQ(static_cast<const TRInfoHdrTeksty*>(page->Items(opisy)->InfoHdr)->kat, 0);
+    EXPECT_EQ(+static_cast<const TRInfoHdrTeksty*>(page->Items(opisy)->InfoHdr)->gr, 400);
+    EXPECT_EQ(+static_cast<const TRInfoHdrTeksty*>(page->Items(opisy)->InfoHdr)->kat, 0);
     EXPECT_EQ(static_cast<const TRInfoHdrTeksty*>(page->Items(opisy + 1)->InfoHdr)->kat, 900);
     EXPECT_EQ(static_cast<const TRInfoHdrTeksty*>(page->Items(opisy + 2)->InfoHdr)->kat, 450);
     const int teksty = 13;
@@ -161,17 +161,17 @@ TEST_P(DrawingModule, RecordsEveryCallBackOfItsInterface)
     for (int i = 0; i < 4; ++i) {
         const auto* hdr = static_cast<const TRInfoHdrPola*>(page->Items(pola + i)->InfoHdr);
         EXPECT_EQ(+hdr->grKratki, grKratki[i]) << i;
-        EXPECT_EQ(static_cast<const tRekTekstowWPolach*>(hdr->tab)[0].nrp, 9 + i);
-        EXPECT_EQ(static_cast<const tRekTekstowWPolach*>(hdr->tab)[0].maxZn, 8) << "wersjaDIG 1 keeps them";
+        EXPECT_EQ(+static_cast<const tRekTekstowWPolach*>(hdr->tab)[0].nrp, 9 + i);
+        EXPECT_EQ(+static_cast<const tRekTekstowWPolach*>(hdr->tab)[0].maxZn, 8) << "wersjaDIG 1 keeps them";
     }
-    EXPECT_EQ(static_cast<const TRInfoHdrPola*>(page->Items(pola)->InfoHdr)->wys, 50);
+    EXPECT_EQ(+static_cast<const TRInfoHdrPola*>(page->Items(pola)->InfoHdr)->wys, 50);
 
     const auto* pictures = static_cast<const TRInfoHdrRysunki*>(page->Items(20)->InfoHdr);
     ASSERT_EQ(+pictures->ile, 2);
-    EXPECT_EQ(pictures->tlo, 1);
-    EXPECT_EQ(pictures->dane, 5);
+    EXPECT_EQ(+pictures->tlo, 1);
+    EXPECT_EQ(+pictures->dane, 5);
     EXPECT_EQ(TextOf(static_cast<const tRekRysunkow*>(pictures->tab)[0].nazwa), QStringLiteral("tło_BG.wmf"));
-    EXPECT_EQ(static_cast<const tRekRysunkow*>(pictures->tab)[1].nazwa, nullptr);
+    EXPECT_EQ(+static_cast<const tRekRysunkow*>(pictures->tab)[1].nazwa, nullptr);
 
     // The field lists reach the adapter after their passes.
     EXPECT_EQ(adapter->FListaTekstowychNumerPol.Lines().ToStringArray(),

@@ -237,10 +237,10 @@ TEST_F(SampleForm, ReportsTheFieldTypes)
         SCOPED_TRACE(c.nr);
         ASSERT_EQ(types.count(c.nr), 1u);
         const tRTypowPol& type = types[c.nr];
-        EXPECT_EQ(tTypPola(type.typ), c.typ);
-        EXPECT_EQ(+type.zaokr, c.zaokr);
+        EXPECT_EQ(tTypPola(type.typ), +c.typ);
+        EXPECT_EQ(+type.zaokr, +c.zaokr);
         EXPECT_EQ(+type.dokl, c.dokl);
-        EXPECT_EQ(+type.skladDaty, c.skladDaty);
+        EXPECT_EQ(+type.skladDaty, +c.skladDaty);
         EXPECT_EQ(+type.obcGr, 0);
     }
     // Every field has its type.
@@ -270,7 +270,7 @@ TEST_F(SampleForm, BitFieldsAreFramesOfOneNumber)
                 const tRekProstokatow& frame = static_cast<const tRekProstokatow*>(header->tab)[k];
                 if (frame.nrp == c.nr) {
                     frames.push_back(frame.nrRamki);
-                    EXPECT_EQ(+frame.typ, c.typ);
+                    EXPECT_EQ(+frame.typ, +c.typ);
                 }
             }
         }
@@ -311,7 +311,7 @@ TEST_F(SampleForm, DrawsItsLogoAndTitleFromResources)
             ASSERT_EQ(+header->ile, 1);
             const auto& picture = *static_cast<const tRekRysunkow*>(header->tab);
             EXPECT_EQ(QString::fromUtf16(static_cast<const char16_t*>(picture.nazwa)), u"logo.svg"_qs);
-            EXPECT_EQ(header->tlo, 0);
+            EXPECT_EQ(+header->tlo, 0);
             logo = true;
         }
         if (entry->IdType == pat_Teksty) {
