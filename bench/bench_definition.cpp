@@ -2,6 +2,7 @@
 // recorded through the drawing call-backs, converted and written with the fields,
 // corrections and page lists) against only recording the same pages, and a second
 // GetXML, which answers the kept text, against the first.
+#include "bench/pagerecords.h"
 #include "bench/support.h"
 #include "core/startup.h"
 #include "modules/drawing/pagerecorder.h"
@@ -40,27 +41,6 @@ platform::IntfPtr<TTecla3DLL> NewAdapter()
     return adapter;
 }
 
-void RecordAll(TTecla3DLL& adapter)
-{
-    for (int32_t page = 1; page <= g_pages; ++page)
-        RecordPage(adapter, page);
-}
-
-// Entries and records of every page as recorded last.
-std::vector<int64_t> RecordCounts(TTecla3DLL& adapter)
-{
-    std::vector<int64_t> counts;
-    for (int32_t page = 0; page < g_pages; ++page) {
-        int64_t records = 0;
-        for (int i = 0; i < adapter.ProjectArrCount(page); ++i)
-            records +=
-                static_cast<const interfaces::TRInfoHdrKreski*>(adapter.GetProjectArrItems(page, i).InfoHdr)->ile;
-        counts.push_back(adapter.ProjectArrCount(page));
-        counts.push_back(records);
-    }
-    return counts;
-}
-
 // Each iteration works on a new adapter, made and released outside the measurement.
 template <class F>
 void OnNewAdapters(benchmark::State& state, F&& work)
@@ -84,7 +64,7 @@ void BM_DefinitionFirst(benchmark::State& state)
 void BM_DefinitionRecording(benchmark::State& state)
 {
     OnNewAdapters(state, [](TTecla3DLL& adapter) {
-        RecordAll(adapter);
+        bench::RecordAll(adapter, g_pages);
         benchmark::DoNotOptimize(adapter.ProjectArrCount(0));
     });
 }
@@ -128,7 +108,7 @@ int main(int argc, char** argv)
         // module loaded throughout.
         platform::IntfPtr<TTecla3DLL> recording = NewAdapter();
         g_pages = recording->PageCount(false);
-        RecordAll(*recording);
+        bench::RecordAll(*recording, g_pages);
         const QRegularExpression correctionID(QStringLiteral("<FIELDSCORRECT ID=\"[^\"]*\""));
         QString first;
         bool same = false;
@@ -136,7 +116,8 @@ int main(int argc, char** argv)
         {
             platform::IntfPtr<TTecla3DLL> adapter = NewAdapter();
             first = adapter->GetXML();
-            same = adapter->GetXML() == first && RecordCounts(*adapter) == RecordCounts(*recording);
+            same = adapter->GetXML() == first
+                && bench::RecordCounts(*adapter, g_pages) == bench::RecordCounts(*recording, g_pages);
             held = adapter->DataFieldCount() != 0 && !(adapter->GetErrors() && adapter->GetErrors()->Count() != 0);
         }
         {

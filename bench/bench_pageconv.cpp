@@ -2,6 +2,7 @@
 // 250 data fields a page, drawn by the scripted sample module) into the definition's
 // page texts, against only recording the same pages through the drawing call-backs.
 // The scaling line compares a page of four times the records with one of the first.
+#include "bench/pagerecords.h"
 #include "bench/support.h"
 #include "core/files/fileutils.h"
 #include "core/startup.h"
@@ -138,12 +139,6 @@ int64_t ConvertAll(TTecla3DLL& adapter, int pages)
     return size;
 }
 
-void RecordAll(TTecla3DLL& adapter, int pages)
-{
-    for (int page = 1; page <= pages; ++page)
-        RecordPage(adapter, page);
-}
-
 void BM_PageConversion(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -157,28 +152,13 @@ void BM_PageConversion(benchmark::State& state)
 void BM_PageRecording(benchmark::State& state)
 {
     for (auto _ : state) {
-        RecordAll(*g_bench->form, kPages);
+        bench::RecordAll(*g_bench->form, kPages);
         benchmark::DoNotOptimize(g_bench->form->ProjectArrCount(0));
     }
 }
 
 BENCHMARK(BM_PageConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageRecording)->Unit(benchmark::kMillisecond);
-
-// The records of every page after a run, as counts of entries and records.
-std::vector<int64_t> RecordCounts(TTecla3DLL& adapter)
-{
-    std::vector<int64_t> counts;
-    for (int page = 0; page < kPages; ++page) {
-        int64_t records = 0;
-        for (int i = 0; i < adapter.ProjectArrCount(page); ++i)
-            records +=
-                static_cast<const interfaces::TRInfoHdrKreski*>(adapter.GetProjectArrItems(page, i).InfoHdr)->ile;
-        counts.push_back(adapter.ProjectArrCount(page));
-        counts.push_back(records);
-    }
-    return counts;
-}
 
 } // namespace
 
@@ -198,11 +178,12 @@ int main(int argc, char** argv)
         TBench bench;
         g_bench = &bench;
         TTecla3DLL& form = *bench.form;
-        RecordAll(form, kPages);
-        const std::vector<int64_t> recorded = RecordCounts(form);
+        bench::RecordAll(form, kPages);
+        const std::vector<int64_t> recorded = bench::RecordCounts(form, kPages);
         const int64_t size = ConvertAll(form, kPages);
         const bool errors = form.GetErrors() && form.GetErrors()->Count() != 0;
-        if (RecordCounts(form) != recorded || form.DataFieldCount() != kPages * 250 || size == 0 || errors) {
+        if (bench::RecordCounts(form, kPages) != recorded || form.DataFieldCount() != kPages * 250 || size == 0
+            || errors) {
             std::fprintf(stderr, "pageconv: the conversion did not read the pages the recording recorded%s\n",
                          errors ? qPrintable(QStringLiteral(": ") + form.GetErrors()->Strings(0)) : "");
             result = 1;
