@@ -23,11 +23,6 @@ namespace {
 using namespace modules;
 
 // The build's sample modules: the folder formmodules beside the benchmarks' folder.
-QString ModuleDir()
-{
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../formmodules")).canonicalFilePath();
-}
-
 QString g_module;
 platform::IntfPtr<TTecla3DLL> g_form; // the adapter whose definition is kept
 int32_t g_pages = 0;
@@ -94,12 +89,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     core::StartUpCore();
     modules::StartUpModules();
-    g_module = ModuleDir() + QStringLiteral("/PDR1.Q3M");
+    g_module = bench::FormModuleDir() + QStringLiteral("/PDR1.Q3M");
     if (!QFile::exists(g_module)) {
         std::fprintf(stderr, "definition: the sample form module is not built beside the benchmarks\n");
         return 1;
     }
-    platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {ModuleDir()});
+    platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {bench::FormModuleDir()});
     int result = 0;
     {
         // Both sides record the same pages; the definition holds every page and field,

@@ -84,11 +84,6 @@ std::string PageScript(int page, int scale, uint32_t seed)
 }
 
 // The build's sample modules: the folder formmodules beside the benchmarks' folder.
-QString ModuleDir()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../formmodules");
-}
-
 struct TBench
 {
     QTemporaryDir dir;
@@ -98,7 +93,7 @@ struct TBench
     platform::IntfPtr<TTecla3DLL> Load(const QString& name, const std::string& script)
     {
         const QString file = dir.filePath(name);
-        QFile::copy(ModuleDir() + QStringLiteral("/SCRIPTW.Q3M"), file);
+        QFile::copy(bench::FormModuleDir() + QStringLiteral("/SCRIPTW.Q3M"), file);
         QFile tab(file + QStringLiteral(".tab"));
         tab.open(QIODevice::WriteOnly);
         tab.write(QByteArray::fromStdString(script));
@@ -169,7 +164,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     core::StartUpCore();
     modules::StartUpModules();
-    if (!QFile::exists(ModuleDir() + QStringLiteral("/SCRIPTW.Q3M"))) {
+    if (!QFile::exists(bench::FormModuleDir() + QStringLiteral("/SCRIPTW.Q3M"))) {
         std::fprintf(stderr, "pageconv: the scripted sample module is not built beside the benchmarks\n");
         return 1;
     }

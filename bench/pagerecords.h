@@ -1,13 +1,22 @@
 #pragma once
-// What the module benchmarks share: recording a module's pages, and the counts by
-// which a run is checked against another.
+// What the module benchmarks share: where the modules are, recording a module's
+// pages, and the counts by which a run is checked against another.
 #include "modules/drawing/pagerecorder.h"
 #include "modules/tecla3dll.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QString>
 #include <cstdint>
 #include <vector>
 
 namespace bench {
+
+// The folder the form modules are built into, beside the benchmarks' folder.
+inline QString FormModuleDir()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../formmodules")).canonicalFilePath();
+}
 
 // Records pages 1 to Pages of the adapter's module.
 inline void RecordAll(modules::TTecla3DLL& Adapter, int Pages)
