@@ -51,7 +51,7 @@ bool Currency::TryFromExtended(Extended value, Currency& result) noexcept
 {
     // As the runtime: the product is rounded to extended precision, then to an
     // integer with halves to even.
-    const Extended scaled = std::nearbyint(value * static_cast<Extended>(Scale));
+    const Extended scaled = std::rint(value * static_cast<Extended>(Scale)); // as Round
     if (!(scaled >= -kTwo63 && scaled < kTwo63))
         return false;
     result = Currency(static_cast<int64_t>(scaled));

@@ -562,7 +562,10 @@ int64_t ToInt64Checked(Extended whole)
 
 int64_t Round(Extended value)
 {
-    return ToInt64Checked(std::nearbyint(value));
+    // rint rounds as nearbyint does in the default mode (halves to even) and is a
+    // single instruction; nearbyint saves and restores the whole floating-point
+    // environment to keep the inexact flag, which nothing here reads.
+    return ToInt64Checked(std::rint(value));
 }
 
 int64_t Trunc(Extended value)

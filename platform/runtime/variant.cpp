@@ -112,7 +112,7 @@ bool IsHeldKind(TVarType t)
 // number: overflow.
 int64_t RoundToInt64(long double value, TVarType from, TVarType to)
 {
-    const long double r = std::nearbyintl(value);
+    const long double r = std::rint(value); // as Round: no environment saved
     if (!(r >= -0x1p63L && r < 0x1p63L))
         OverflowError(from, to);
     return static_cast<int64_t>(r);
@@ -221,7 +221,7 @@ uint64_t ToUInt64(const Variant& v)
     if (t == varUInt64)
         return p.u64;
     if (IsFloatKind(t) || t == varDate) {
-        const long double r = std::nearbyintl(v.AsExtended());
+        const long double r = std::rint(v.AsExtended());
         if (!(r >= 0 && r < 0x1p64L))
             OverflowError(t, varUInt64);
         return static_cast<uint64_t>(r);
@@ -230,7 +230,7 @@ uint64_t ToUInt64(const Variant& v)
         Extended e = 0;
         if (!TryStrToFloat(p.str, e, Sys()))
             CastError(t, varUInt64);
-        const long double r = std::nearbyintl(e);
+        const long double r = std::rint(e);
         if (!(r >= 0 && r < 0x1p64L))
             OverflowError(t, varUInt64);
         return static_cast<uint64_t>(r);
