@@ -286,6 +286,8 @@ public:
 
 private:
     QString DefinitionText(bool SaveRes);
+    // Writes the definition and keeps it (FXML); nothing is kept when a step fails.
+    void MakeDefinition(bool SaveRes);
     // Drops the page cache and what the adapter holds of its pages.
     void DropPageCache();
     // Query procedure of the module's mode, or RaiseInactive when there is none.

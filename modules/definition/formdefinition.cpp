@@ -2,6 +2,7 @@
 // form's identity, one PAGEDEF per page from the page conversion, the data sections,
 // the data-field definitions, the correction sets and the page lists.
 
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/tecla3graph.h"
 #include "modules/moduleunit.h"
 #include "modules/pageconv/pageconversion.h"
@@ -67,6 +68,19 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
         S.SetText(cached);
         return;
     }
+    MakeDefinition(SaveRes);
+    // The lines added give back the kept text as the list's text.
+    QStringView rest = cached;
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf(u"\r\n");
+        S.Add(rest.left(end).toString());
+        rest = end < 0 ? QStringView() : rest.mid(end + 2);
+    }
+}
+
+void TTecla3DLL::MakeDefinition(bool SaveRes)
+{
+    platform::CheckMainThread(Q_FUNC_INFO);
     // 2. Identifiers start afresh, but above those of the pages the cache already holds:
     // their texts come as they are and must not share an ID with a page definition.
     LoadDefParams();
@@ -83,7 +97,8 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
     }
     const QString version = QString::number(v);
 
-    platform::TStringList D;
+    TDefinitionLines D;
+    D.Add(QLatin1StringView("<?xml version=\"1.0\" encoding=\"UNICODE\"?><root>"));
     // 4.
     D.Add(QStringLiteral("<FDEF SYMBOL=\"") + AnsiValue(GetFormulSymbol()) + QStringLiteral("\" VERSION=\"TECLA3\">"));
     // 5.
@@ -158,7 +173,10 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
     }
     D.Add(QStringLiteral("</FIELDSDEF>"));
     // 11.
-    SaveFieldsCorrect(D);
+    platform::TStringList corrections;
+    SaveFieldsCorrect(corrections);
+    for (int i = 0; i < corrections.Count(); ++i)
+        D.Add(corrections.Strings(i));
     // 12.
     if (IsVKD2(mode))
         D.Add(QStringLiteral("</GRAPHICS>"));
@@ -178,12 +196,10 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
     if (!dpl.isEmpty())
         D.Add(PageList(u"DPL", dpl.join(u','), mode));
     // 15.
-    D.Add(QStringLiteral("</FDEF>"));
-    D.Insert(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?><root>"));
-    D.Add(QStringLiteral("</root>"));
+    D.Add(QLatin1StringView("</FDEF>"));
+    D.Add(QLatin1StringView("</root>"));
     // 16. Nothing is kept or handed out when a step above failed.
-    FXML[SaveRes ? 1 : 0] = D.Text();
-    S.AddStrings(D);
+    FXML[SaveRes ? 1 : 0] = D.TakeText();
 }
 
 platform::IntfPtr<IXMLMem> TTecla3DLL::XMLStron()
@@ -267,8 +283,7 @@ QString TTecla3DLL::DefinitionText(bool SaveRes)
     // The finished text is what a list filled from it would give back.
     if (const QString& cached = FXML[SaveRes ? 1 : 0]; !cached.isEmpty())
         return cached;
-    platform::TStringList S;
-    SaveToStrings(S, SaveRes);
+    MakeDefinition(SaveRes);
     return FXML[SaveRes ? 1 : 0];
 }
 

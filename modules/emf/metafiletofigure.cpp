@@ -2,6 +2,7 @@
 
 #include "modules/emf/emfreader.h"
 #include "modules/emf/wmfreader.h"
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/tecla3graph.h"
 #include "platform/runtime/stringlist.h"
 
@@ -312,7 +313,7 @@ QString WMFToXML(const QString& ImageFileName, interfaces::TMode Mode)
         return QString();
 
     platform::TStringList elements(true);
-    platform::TStringList output;
+    TDefinitionLines output;
     auto* figure = new TTecla3Figure(Mode);
     elements.AddObject(QString(), figure);
     auto* brush = new TTecla3Brush(Mode, {0, 0});
@@ -323,7 +324,7 @@ QString WMFToXML(const QString& ImageFileName, interfaces::TMode Mode)
     figure->AddGraphAttributes(pen);
     MetafileToFigure(data, core::TRect{0, 0, 50000, 50000}, *figure, elements, Mode);
     figure->SaveContentToStrings(output, true);
-    return output.Text();
+    return output.TakeText();
 }
 
 } // namespace modules

@@ -2,6 +2,7 @@
 
 #include "core/files/resourceloader.h"
 #include "core/text/intparse.h"
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/elementpool.h"
 #include "modules/moduleunit.h"
 #include "platform/os/uiservices.h"
@@ -31,53 +32,12 @@ QString Num(int64_t v)
     return platform::IntToStr(v);
 }
 
-// Appends the decimal text of v without a temporary string.
-void AppendNum(QString& s, int64_t v)
-{
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    s.append(QLatin1StringView(buffer, end - buffer));
-}
-
-// Appends the values separated by commas.
-void AppendInts(QString& s, const std::vector<int32_t>& values)
-{
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            s += u',';
-        AppendNum(s, values[i]);
-    }
-}
-
-QString JoinInts(const std::vector<int32_t>& values)
-{
-    QString result;
-    AppendInts(result, values);
-    return result;
-}
-
-// Appends Text as TextToXML writes it; most texts have nothing to escape and are
-// appended as they are, without a temporary string.
-void AppendXML(QString& s, const QString& Text)
-{
-    for (const QChar c : Text) {
-        const char16_t u = c.unicode();
-        if (u == u'&' || u == u'<' || u == u'>' || u == u'"') {
-            s += TextToXML(Text);
-            return;
-        }
-    }
-    s += Text;
-}
-
 // Appends " ID="id"" when id is not 0 (positive only when OnlyPositive).
-void AppendId(QString& s, int64_t id, bool OnlyPositive = false)
+void AppendId(TDefinitionLines& S, int64_t id, bool OnlyPositive = false)
 {
     if (id == 0 || (OnlyPositive && id < 0))
         return;
-    s += QLatin1StringView(" ID=\"");
-    AppendNum(s, id);
-    s += u'"';
+    S.Append(QLatin1StringView(" ID=\"")).AppendNum(id).Append(u'"');
 }
 
 } // namespace
@@ -85,12 +45,12 @@ void AppendId(QString& s, int64_t id, bool OnlyPositive = false)
 // A pen, brush or font line is written only when it differs from the last one of its
 // class written in the same layer or figure. The last one of each class is kept (it
 // lives as long as the elements being written); an attribute object written again in
-// a row is known to be equal, and signatures are made only when two objects of a
-// class meet, so the first of each class never needs one.
+// a row is known to be equal, and the parameters are compared only when two objects
+// of a class meet.
 class TAttributeRule
 {
 public:
-    void Write(TTecla3Graph* A, platform::TStringList& S, bool SaveRes)
+    void Write(TTecla3Graph* A, TDefinitionLines& S, bool SaveRes)
     {
         const std::u16string_view name = A->ClassName();
         for (TWritten& w : FWritten) {
@@ -98,7 +58,7 @@ public:
                 continue;
             if (w.attribute == A)
                 return;
-            const bool same = A->CachedSignature() == w.attribute->CachedSignature();
+            const bool same = A->SameSignature(*w.attribute);
             w.attribute = A;
             if (!same)
                 A->SaveToStrings(S, SaveRes);
@@ -108,7 +68,7 @@ public:
         A->SaveToStrings(S, SaveRes);
     }
 
-    void WriteElement(TTecla3Graph* E, platform::TStringList& S, bool SaveRes)
+    void WriteElement(TTecla3Graph* E, TDefinitionLines& S, bool SaveRes)
     {
         for (TTecla3Graph* a : E->FAttributes)
             Write(a, S, SaveRes);
@@ -119,7 +79,7 @@ private:
     struct TWritten
     {
         std::u16string_view name;
-        TTecla3Graph* attribute; // the last of its class; its signature is the one written
+        TTecla3Graph* attribute; // the last of its class, the one whose line stands
     };
     std::vector<TWritten> FWritten; // one per attribute class, a handful
 };
@@ -155,7 +115,7 @@ TTecla3Graph* TTecla3Graph::AddGraphElement(TTecla3Graph* ga)
     return ga;
 }
 
-void TTecla3Graph::SaveToStrings(platform::TStringList&, bool)
+void TTecla3Graph::SaveToStrings(TDefinitionLines&, bool)
 { }
 
 QString TTecla3Graph::Signature() const
@@ -172,53 +132,78 @@ QString TTecla3Graph::Signature() const
     return result;
 }
 
-const QString& TTecla3Graph::CachedSignature() const
+namespace {
+
+bool IsWholeNumberKind(platform::TVarType t)
 {
-    if (!FSignatureMade) {
-        FSignature = Signature();
-        FSignatureMade = true;
+    switch (t) {
+    case platform::varSmallint:
+    case platform::varInteger:
+    case platform::varShortInt:
+    case platform::varByte:
+    case platform::varWord:
+    case platform::varLongWord:
+    case platform::varInt64:
+        return true;
+    default:
+        return false;
     }
-    return FSignature;
 }
 
-void TTecla3Graph::AppendShape(platform::TStringList& S, QLatin1StringView key, QLatin1StringView pointsTag) const
+bool IsTextKind(platform::TVarType t)
 {
-    QString line;
-    line.reserve(40 + qsizetype(FPointsLog.size()) * 12);
-    line += u'<';
-    line += key;
-    if (FID != 0) {
-        line += QLatin1StringView(" ID=\"");
-        AppendNum(line, FID);
-        line += u'"';
+    return t == platform::varUString || t == platform::varOleStr || t == platform::varString;
+}
+
+// Whether two parameters have the same text, without making the texts where their
+// kinds tell: whole numbers have equal decimal texts exactly when they are equal.
+bool SameText(const platform::Variant& a, const platform::Variant& b)
+{
+    if (IsWholeNumberKind(a.Type()) && IsWholeNumberKind(b.Type()))
+        return a.AsInt64() == b.AsInt64();
+    if (IsTextKind(a.Type()) && IsTextKind(b.Type()))
+        return a.AsString() == b.AsString();
+    return platform::VarToStr(a) == platform::VarToStr(b);
+}
+
+} // namespace
+
+bool TTecla3Graph::SameSignature(const TTecla3Graph& Other) const
+{
+    if (FParams.size() != Other.FParams.size())
+        return false;
+    for (size_t i = 0; i < FParams.size(); ++i) {
+        if (!SameText(FParams[i], Other.FParams[i]))
+            return false;
     }
-    line += QLatin1StringView("><");
-    line += pointsTag;
-    line += u'>';
+    return true;
+}
+
+void TTecla3Graph::AppendShape(TDefinitionLines& S, QLatin1StringView key, QLatin1StringView pointsTag) const
+{
+    S.Append(u'<').Append(key);
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><")).Append(pointsTag).Append(u'>');
+    AppendPoints(S);
+    S.Append(QLatin1StringView("</")).Append(pointsTag).Append(QLatin1StringView("></")).Append(key).Append(u'>');
+    S.EndLine();
+}
+
+void TTecla3Graph::AppendPoints(TDefinitionLines& S) const
+{
     for (size_t i = 0; i < FPointsLog.size(); ++i) {
         if (i > 0)
-            line += u',';
-        AppendNum(line, FPointsLog[i].X);
-        line += u',';
-        AppendNum(line, FPointsLog[i].Y);
+            S.Append(u',');
+        S.AppendNum(FPointsLog[i].X).Append(u',').AppendNum(FPointsLog[i].Y);
     }
-    line += QLatin1StringView("</");
-    line += pointsTag;
-    line += QLatin1StringView("></");
-    line += key;
-    line += u'>';
-    S.Add(line);
 }
 
 QString TTecla3Graph::MakeKey(const QString& key) const
 {
-    QString result;
-    result.reserve(key.size() + 16);
-    result += u'<';
-    result += key;
-    AppendId(result, FID);
-    result += u'>';
-    return result;
+    QString result = u'<' + key;
+    if (FID != 0)
+        result += QLatin1StringView(" ID=\"") + Num(FID) + u'"';
+    return result + u'>';
 }
 
 const platform::Variant& TTecla3Graph::Param(int i) const
@@ -241,27 +226,6 @@ QString TTecla3Graph::TextParam(int i) const
     return platform::VarToStr(Param(i));
 }
 
-QString TTecla3Graph::PointsText() const
-{
-    QString result;
-    result.reserve(qsizetype(FPointsLog.size()) * 12);
-    for (size_t i = 0; i < FPointsLog.size(); ++i) {
-        if (i > 0)
-            result += u',';
-        AppendNum(result, FPointsLog[i].X);
-        result += u',';
-        AppendNum(result, FPointsLog[i].Y);
-    }
-    return result;
-}
-
-QString TTecla3Graph::IdAttribute() const
-{
-    QString result;
-    AppendId(result, FID);
-    return result;
-}
-
 core::TPoint TTecla3Graph::PointAt(int i) const
 {
     return i >= 0 && i < int(FPointsLog.size()) ? FPointsLog[size_t(i)] : core::TPoint{};
@@ -270,36 +234,27 @@ core::TPoint TTecla3Graph::PointAt(int i) const
 // ---------------------------------------------------------------------------
 // Attributes
 
-void TTecla3Pen::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Pen::SaveToStrings(TDefinitionLines& S, bool)
 {
     const int64_t style = IntParam(2);
-    QString line;
-    line.reserve(64);
-    line += QLatin1StringView("<PEN><C>");
-    AppendNum(line, IntParam(0));
-    line += QLatin1StringView("</C><W>");
-    AppendNum(line, IntParam(1));
-    line += QLatin1StringView("</W><S>");
-    line += style == 2 ? QLatin1StringView("DOT")
-        : style == 5   ? QLatin1StringView("CLEAR")
-                       : QLatin1StringView("SOLID");
-    line += QLatin1StringView("</S></PEN>");
-    S.Add(line);
+    S.Append(QLatin1StringView("<PEN><C>")).AppendNum(IntParam(0));
+    S.Append(QLatin1StringView("</C><W>")).AppendNum(IntParam(1)).Append(QLatin1StringView("</W><S>"));
+    S.Append(style == 2       ? QLatin1StringView("DOT")
+                 : style == 5 ? QLatin1StringView("CLEAR")
+                              : QLatin1StringView("SOLID"));
+    S.Append(QLatin1StringView("</S></PEN>"));
+    S.EndLine();
 }
 
-void TTecla3Brush::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Brush::SaveToStrings(TDefinitionLines& S, bool)
 {
-    QString line;
-    line.reserve(48);
-    line += QLatin1StringView("<BRUSH><C>");
-    AppendNum(line, IntParam(0));
-    line += QLatin1StringView("</C><S>");
-    line += IntParam(1) == 1 ? QLatin1StringView("CLEAR") : QLatin1StringView("SOLID");
-    line += QLatin1StringView("</S></BRUSH>");
-    S.Add(line);
+    S.Append(QLatin1StringView("<BRUSH><C>")).AppendNum(IntParam(0)).Append(QLatin1StringView("</C><S>"));
+    S.Append(IntParam(1) == 1 ? QLatin1StringView("CLEAR") : QLatin1StringView("SOLID"));
+    S.Append(QLatin1StringView("</S></BRUSH>"));
+    S.EndLine();
 }
 
-void TTecla3Font::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Font::SaveToStrings(TDefinitionLines& S, bool)
 {
     int64_t w = IntParam(4);
     bool italic = false;
@@ -310,159 +265,125 @@ void TTecla3Font::SaveToStrings(platform::TStringList& S, bool)
     if (w < 1 || w > 900)
         w = 100;
     const int64_t charset = IntParam(3);
-    const QString name = TextParam(0);
-    QString line;
-    line.reserve(96 + name.size());
-    line += QLatin1StringView("<FONT><NAME>\"");
-    AppendXML(line, name);
-    line += QLatin1StringView("\"</NAME><COLOR>");
-    AppendNum(line, IntParam(2));
-    line += QLatin1StringView("</COLOR><WEIGHT>");
-    AppendNum(line, w);
-    line += QLatin1StringView("</WEIGHT>");
+    S.Append(QLatin1StringView("<FONT><NAME>\"")).AppendXML(TextParam(0));
+    S.Append(QLatin1StringView("\"</NAME><COLOR>")).AppendNum(IntParam(2));
+    S.Append(QLatin1StringView("</COLOR><WEIGHT>")).AppendNum(w).Append(QLatin1StringView("</WEIGHT>"));
     if (italic)
-        line += QLatin1StringView("<S>\"I\"</S>");
-    if (charset != 0) {
-        line += QLatin1StringView("<CS>");
-        AppendNum(line, charset);
-        line += QLatin1StringView("</CS>");
-    }
-    line += QLatin1StringView("</FONT>");
-    S.Add(line);
+        S.Append(QLatin1StringView("<S>\"I\"</S>"));
+    if (charset != 0)
+        S.Append(QLatin1StringView("<CS>")).AppendNum(charset).Append(QLatin1StringView("</CS>"));
+    S.Append(QLatin1StringView("</FONT>"));
+    S.EndLine();
 }
 
 // ---------------------------------------------------------------------------
 // Shapes
 
-void TTecla3Polyline::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Polyline::SaveToStrings(TDefinitionLines& S, bool)
 {
     AppendShape(S, QLatin1StringView("PL"), QLatin1StringView("XY"));
 }
 
-void TTecla3Polygon::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Polygon::SaveToStrings(TDefinitionLines& S, bool)
 {
     AppendShape(S, QLatin1StringView("PG"), QLatin1StringView("XY"));
 }
 
-void TTecla3Ellipse::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Ellipse::SaveToStrings(TDefinitionLines& S, bool)
 {
     AppendShape(S, QLatin1StringView("EL"), QLatin1StringView("XY"));
 }
 
-void TTecla3PolyPolygon::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3PolyPolygon::SaveToStrings(TDefinitionLines& S, bool)
 {
-    S.Add(MakeKey(QStringLiteral("PPG")) + QStringLiteral("<PC>") + JoinInts(FPolygonPointsCount)
-          + QStringLiteral("</PC><XY>") + PointsText() + QStringLiteral("</XY></PPG>"));
+    S.Append(u'<').Append(QLatin1StringView("PPG"));
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><PC>")).AppendNums(FPolygonPointsCount.data(), FPolygonPointsCount.size());
+    S.Append(QLatin1StringView("</PC><XY>"));
+    AppendPoints(S);
+    S.Append(QLatin1StringView("</XY></PPG>"));
+    S.EndLine();
 }
 
-void TTecla3RoundRect::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3RoundRect::SaveToStrings(TDefinitionLines& S, bool)
 {
-    S.Add(MakeKey(QStringLiteral("RR")) + QStringLiteral("<R>") + PointsText() + QStringLiteral("</R><RA>")
-          + Num(RadiusX) + u',' + Num(RadiusY) + QStringLiteral("</RA></RR>"));
+    S.Append(QLatin1StringView("<RR"));
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><R>"));
+    AppendPoints(S);
+    S.Append(QLatin1StringView("</R><RA>")).AppendNum(RadiusX).Append(u',').AppendNum(RadiusY);
+    S.Append(QLatin1StringView("</RA></RR>"));
+    S.EndLine();
 }
 
-void TTecla3Repeat::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Repeat::SaveToStrings(TDefinitionLines& S, bool)
 {
-    QString line;
-    line.reserve(32 + qsizetype(FPointsLog.size()) * 12);
-    line += QLatin1StringView("<RT><E>");
-    AppendNum(line, IntParam(0));
-    line += QLatin1StringView("</E><XY>");
-    line += PointsText();
-    line += QLatin1StringView("</XY></RT>");
-    S.Add(line);
+    S.Append(QLatin1StringView("<RT><E>")).AppendNum(IntParam(0)).Append(QLatin1StringView("</E><XY>"));
+    AppendPoints(S);
+    S.Append(QLatin1StringView("</XY></RT>"));
+    S.EndLine();
 }
 
-void TTecla3StdLabel::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3StdLabel::SaveToStrings(TDefinitionLines& S, bool)
 {
     // The far corner is summed before rounding.
     const long double x = Param(0).AsExtended();
     const long double y = Param(1).AsExtended();
     const long double w = Param(2).AsExtended();
     const long double h = Param(3).AsExtended();
-    QString line;
-    line.reserve(96);
-    line += QLatin1StringView("<LL");
-    AppendId(line, FID);
-    line += QLatin1StringView("><R>");
-    AppendNum(line, platform::Round(x));
-    line += u',';
-    AppendNum(line, platform::Round(y));
-    line += u',';
-    AppendNum(line, platform::Round(x + w));
-    line += u',';
-    AppendNum(line, platform::Round(y + h));
-    line += QLatin1StringView("</R><TX>\"");
-    AppendXML(line, TextParam(4));
-    line += QLatin1StringView("\"</TX><AE>");
-    AppendNum(line, IntParam(5));
-    line += QLatin1StringView("</AE></LL>");
-    S.Add(line);
+    S.Append(QLatin1StringView("<LL"));
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><R>")).AppendNum(platform::Round(x)).Append(u',').AppendNum(platform::Round(y));
+    S.Append(u',').AppendNum(platform::Round(x + w)).Append(u',').AppendNum(platform::Round(y + h));
+    S.Append(QLatin1StringView("</R><TX>\"")).AppendXML(TextParam(4));
+    S.Append(QLatin1StringView("\"</TX><AE>")).AppendNum(IntParam(5)).Append(QLatin1StringView("</AE></LL>"));
+    S.EndLine();
 }
 
-void TTecla3Draw::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3Draw::SaveToStrings(TDefinitionLines& S, bool)
 {
-    const QString filter = TextParam(5);
-    QString line;
-    line.reserve(96 + filter.size());
-    line += QLatin1StringView("<DRAW");
-    AppendId(line, FID);
-    line += QLatin1StringView("><E>");
-    AppendNum(line, IntParam(0));
-    line += QLatin1StringView("</E><RC>");
+    S.Append(QLatin1StringView("<DRAW"));
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><E>")).AppendNum(IntParam(0)).Append(QLatin1StringView("</E><RC>"));
     for (int i = 1; i <= 4; ++i) {
         if (i > 1)
-            line += u',';
-        AppendNum(line, IntParam(i));
+            S.Append(u',');
+        S.AppendNum(IntParam(i));
     }
-    line += QLatin1StringView("</RC>");
-    if (!filter.isEmpty()) {
-        line += QLatin1StringView("<VF>\"");
-        AppendXML(line, filter);
-        line += QLatin1StringView("\"</VF>");
-    }
-    line += QLatin1StringView("</DRAW>");
-    S.Add(line);
+    S.Append(QLatin1StringView("</RC>"));
+    if (const QString filter = TextParam(5); !filter.isEmpty())
+        S.Append(QLatin1StringView("<VF>\"")).AppendXML(filter).Append(QLatin1StringView("\"</VF>"));
+    S.Append(QLatin1StringView("</DRAW>"));
+    S.EndLine();
 }
 
-void TTecla3FieldRect::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3FieldRect::SaveToStrings(TDefinitionLines& S, bool)
 {
-    const QString symbol = TextParam(4);
-    QString line;
-    line.reserve(80 + symbol.size());
-    line += QLatin1StringView("<FRC");
-    AppendId(line, FID);
-    line += QLatin1StringView("><R>");
+    S.Append(QLatin1StringView("<FRC"));
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><R>"));
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
-            line += u',';
-        AppendNum(line, IntParam(i));
+            S.Append(u',');
+        S.AppendNum(IntParam(i));
     }
-    line += QLatin1StringView("</R>");
-    if (!symbol.isEmpty()) {
-        line += QLatin1StringView("<FS>");
-        AppendXML(line, symbol);
-        line += QLatin1StringView("</FS>");
-    }
-    line += QLatin1StringView("</FRC>");
-    S.Add(line);
+    S.Append(QLatin1StringView("</R>"));
+    if (const QString symbol = TextParam(4); !symbol.isEmpty())
+        S.Append(QLatin1StringView("<FS>")).AppendXML(symbol).Append(QLatin1StringView("</FS>"));
+    S.Append(QLatin1StringView("</FRC>"));
+    S.EndLine();
 }
 
 namespace {
 
 // Appends "<HF>"text"</HF>" or "<VF>"text"</VF>" (from the optional parameters 0 and
 // 1) unless the text is empty.
-void AppendFilter(QString& s, QLatin1StringView t, const QString& text)
+void AppendFilter(TDefinitionLines& S, QLatin1StringView t, const QString& text)
 {
     if (text.isEmpty())
         return;
-    s += u'<';
-    s += t;
-    s += QLatin1StringView(">\"");
-    AppendXML(s, text);
-    s += QLatin1StringView("\"</");
-    s += t;
-    s += u'>';
+    S.Append(u'<').Append(t).Append(QLatin1StringView(">\"")).AppendXML(text);
+    S.Append(QLatin1StringView("\"</")).Append(t).Append(u'>');
 }
 
 QLatin1StringView AlignName(TTextAlignment a)
@@ -488,61 +409,48 @@ void TTecla3SquareLabel::AutoAdd(int32_t AX, int32_t AY, int32_t ACellWidth, int
     CellCount = ACellCount;
 }
 
-void TTecla3SquareLabel::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3SquareLabel::SaveToStrings(TDefinitionLines& S, bool)
 {
-    QString line;
-    line.reserve(96 + qsizetype(std::max(CellCount, 0)) * 12);
-    line += QLatin1StringView("<CL");
-    AppendId(line, FID, true);
-    line += QLatin1StringView("><XY>");
-    AppendNum(line, CellWidth);
-    line += u',';
-    AppendNum(line, CellHeight);
-    for (int32_t i = 0; i < CellCount; ++i) {
-        line += u',';
-        AppendNum(line, int64_t(X) + int64_t(i) * CellWidth);
-        line += u',';
-        AppendNum(line, Y);
-    }
-    line += QLatin1StringView("</XY><AL>");
-    line += AlignName(TextAlignment);
-    line += QLatin1StringView("</AL>");
-    AppendFilter(line, QLatin1StringView("HF"), TextParam(0));
-    AppendFilter(line, QLatin1StringView("VF"), TextParam(1));
-    line += QLatin1StringView("</CL>");
-    S.Add(line);
+    S.Append(QLatin1StringView("<CL"));
+    AppendId(S, FID, true);
+    S.Append(QLatin1StringView("><XY>")).AppendNum(CellWidth).Append(u',').AppendNum(CellHeight);
+    for (int32_t i = 0; i < CellCount; ++i)
+        S.Append(u',').AppendNum(int64_t(X) + int64_t(i) * CellWidth).Append(u',').AppendNum(Y);
+    S.Append(QLatin1StringView("</XY><AL>")).Append(AlignName(TextAlignment)).Append(QLatin1StringView("</AL>"));
+    AppendFilter(S, QLatin1StringView("HF"), TextParam(0));
+    AppendFilter(S, QLatin1StringView("VF"), TextParam(1));
+    S.Append(QLatin1StringView("</CL>"));
+    S.EndLine();
 }
 
-void TTecla3EditLabel::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3EditLabel::SaveToStrings(TDefinitionLines& S, bool)
 {
     const core::TPoint p = PointAt(0);
     const core::TPoint size = PointAt(1);
-    QString line;
-    line.reserve(160 + Text.size());
-    line += QLatin1StringView("<ML");
-    AppendId(line, FID, true);
-    line += QLatin1StringView("><R>");
-    AppendNum(line, p.X);
-    line += u',';
-    AppendNum(line, p.Y);
-    line += u',';
-    AppendNum(line, int64_t(p.X) + size.X - 1);
-    line += u',';
-    AppendNum(line, int64_t(p.Y) + size.Y - 1);
-    line += QLatin1StringView("</R>");
+    S.Append(QLatin1StringView("<ML"));
+    AppendId(S, FID, true);
+    S.Append(QLatin1StringView("><R>"));
+    S.AppendNum(p.X);
+    S.Append(u',');
+    S.AppendNum(p.Y);
+    S.Append(u',');
+    S.AppendNum(int64_t(p.X) + size.X - 1);
+    S.Append(u',');
+    S.AppendNum(int64_t(p.Y) + size.Y - 1);
+    S.Append(QLatin1StringView("</R>"));
     if (!Text.isEmpty()) {
-        line += QLatin1StringView("<TX>\"");
-        AppendXML(line, Text);
-        line += QLatin1StringView("\"</TX>");
+        S.Append(QLatin1StringView("<TX>\""));
+        S.AppendXML(Text);
+        S.Append(QLatin1StringView("\"</TX>"));
     }
     if (MaxLines > 0) {
-        line += QLatin1StringView("<MXL>");
-        AppendNum(line, MaxLines);
-        line += QLatin1StringView("</MXL>");
+        S.Append(QLatin1StringView("<MXL>"));
+        S.AppendNum(MaxLines);
+        S.Append(QLatin1StringView("</MXL>"));
         if (LinesCount > 0) {
-            line += QLatin1StringView("<LC>");
-            AppendNum(line, LinesCount);
-            line += QLatin1StringView("</LC>");
+            S.Append(QLatin1StringView("<LC>"));
+            S.AppendNum(LinesCount);
+            S.Append(QLatin1StringView("</LC>"));
         }
     }
     // The alignment, then the margin on the side the text keeps to.
@@ -568,26 +476,26 @@ void TTecla3EditLabel::SaveToStrings(platform::TStringList& S, bool)
         marginTag = QLatin1StringView("MGR");
         break;
     }
-    line += QLatin1StringView("<AL>");
-    line += align;
-    line += QLatin1StringView("</AL>");
+    S.Append(QLatin1StringView("<AL>"));
+    S.Append(align);
+    S.Append(QLatin1StringView("</AL>"));
     if (!marginTag.isEmpty()) {
-        line += u'<';
-        line += marginTag;
-        line += u'>';
-        AppendNum(line, Margin);
-        line += QLatin1StringView("</");
-        line += marginTag;
-        line += u'>';
+        S.Append(u'<');
+        S.Append(marginTag);
+        S.Append(u'>');
+        S.AppendNum(Margin);
+        S.Append(QLatin1StringView("</"));
+        S.Append(marginTag);
+        S.Append(u'>');
     }
-    line += marginType;
-    AppendFilter(line, QLatin1StringView("HF"), TextParam(0));
-    AppendFilter(line, QLatin1StringView("VF"), TextParam(1));
-    line += QLatin1StringView("</ML>");
-    S.Add(line);
+    S.Append(marginType);
+    AppendFilter(S, QLatin1StringView("HF"), TextParam(0));
+    AppendFilter(S, QLatin1StringView("VF"), TextParam(1));
+    S.Append(QLatin1StringView("</ML>"));
+    S.EndLine();
 }
 
-void TTecla3SVG::SaveToStrings(platform::TStringList& S, bool SaveRes)
+void TTecla3SVG::SaveToStrings(TDefinitionLines& S, bool SaveRes)
 {
     const core::TPoint p0 = PointAt(0);
     const core::TPoint p1 = PointAt(1);
@@ -623,10 +531,11 @@ void TTecla3SVG::SaveToStrings(platform::TStringList& S, bool SaveRes)
 // ---------------------------------------------------------------------------
 // Layers and figures
 
-void TTecla3Layer::SaveToStrings(platform::TStringList& S, bool SaveRes)
+void TTecla3Layer::SaveToStrings(TDefinitionLines& S, bool SaveRes)
 {
-    S.Add(QStringLiteral("<LY><CP>\"") + TextToXML(AnsiToXML(Caption)) + QStringLiteral("\"</CP><S>\"")
-          + TextToXML(AnsiToXML(Symbol)) + QStringLiteral("\"</S></LY>"));
+    S.Append(QLatin1StringView("<LY><CP>\"")).AppendXML(AnsiToXML(Caption));
+    S.Append(QLatin1StringView("\"</CP><S>\"")).AppendXML(AnsiToXML(Symbol)).Append(QLatin1StringView("\"</S></LY>"));
+    S.EndLine();
     TAttributeRule rule;
     for (TTecla3Graph* e : FElements)
         rule.WriteElement(e, S, SaveRes);
@@ -649,23 +558,19 @@ TTecla3Graph* TTecla3Figure::AddGraphAttributes(TTecla3Graph* ga)
     return ga;
 }
 
-void TTecla3Figure::SaveToStrings(platform::TStringList& S, bool SaveRes)
+void TTecla3Figure::SaveToStrings(TDefinitionLines& S, bool SaveRes)
 {
-    QString line;
-    line.reserve(24);
-    line += QLatin1StringView("<FD ID=\"");
-    AppendNum(line, FID);
-    line += QLatin1StringView("\">");
-    S.Add(line);
+    S.Append(QLatin1StringView("<FD ID=\"")).AppendNum(FID).Append(QLatin1StringView("\">"));
+    S.EndLine();
     SaveContentToStrings(S, SaveRes);
-    S.Add(QStringLiteral("</FD>"));
+    S.Add(QLatin1StringView("</FD>"));
 }
 
-void TTecla3Figure::SaveContentToStrings(platform::TStringList& S, bool SaveRes)
+void TTecla3Figure::SaveContentToStrings(TDefinitionLines& S, bool SaveRes)
 {
     if (!FIntXML.isEmpty()) {
-        QString text = FIntXML;
-        while (text.endsWith(QStringLiteral("\r\n")))
+        QStringView text = FIntXML;
+        while (text.endsWith(u"\r\n"))
             text.chop(2);
         S.Add(text);
     }
@@ -697,7 +602,7 @@ void TTecla3DataField::ShownAndNoEdit(QString& shown, QString& noEdit) const
         shown = QStringLiteral("<SV>") + TextToXML(s) + QStringLiteral("</SV>");
 }
 
-void TTecla3DataField::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3DataField::SaveToStrings(TDefinitionLines& S, bool)
 {
     QLatin1StringView tag;
     switch (FieldType) {
@@ -726,81 +631,83 @@ void TTecla3DataField::SaveToStrings(platform::TStringList& S, bool)
     }
     QString shown, noEdit;
     ShownAndNoEdit(shown, noEdit);
-    QString line;
-    line.reserve(128 + Symbol.size() + shown.size() + qsizetype(IDElements.size()) * 6 + DataLinkSymbols.size());
-    line += u'<';
-    line += tag;
-    AppendId(line, FID);
-    line += QLatin1StringView("><S>");
-    AppendXML(line, Symbol);
-    line += QLatin1StringView("</S>");
-    line += shown;
+    S.Append(u'<');
+    S.Append(tag);
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><S>"));
+    S.AppendXML(Symbol);
+    S.Append(QLatin1StringView("</S>"));
+    S.Append(shown);
     if (!IDElements.empty()) {
-        line += QLatin1StringView("<GID>");
-        AppendInts(line, IDElements);
-        line += QLatin1StringView("</GID>");
+        S.Append(QLatin1StringView("<GID>"));
+        S.AppendNums(IDElements.data(), IDElements.size());
+        S.Append(QLatin1StringView("</GID>"));
     }
     switch (FieldType) {
     case ft_boolean:
         if (Group != 0) {
-            line += QLatin1StringView("<G>");
-            AppendNum(line, Group);
-            line += QLatin1StringView("</G>");
+            S.Append(QLatin1StringView("<G>"));
+            S.AppendNum(Group);
+            S.Append(QLatin1StringView("</G>"));
         }
         break;
     case ft_currency:
     case ft_percent:
     case ft_float: {
-        platform::TFormatSettings fs = platform::TFormatSettings::Invariant();
-        fs.DecimalSeparator = u'.';
-        fs.ThousandSeparator = QChar();
-        line += QLatin1StringView("<D>");
-        AppendNum(line, Decimal);
-        line += QLatin1StringView("</D><R>");
-        line += platform::FloatToStrF(ToRound, platform::TFloatFormat::ffGeneral, 10, 0, fs);
-        line += QLatin1StringView("</R>");
+        // Made once: the settings hold every month and day name.
+        static const platform::TFormatSettings fs = [] {
+            platform::TFormatSettings settings = platform::TFormatSettings::Invariant();
+            settings.DecimalSeparator = u'.';
+            settings.ThousandSeparator = QChar();
+            return settings;
+        }();
+        S.Append(QLatin1StringView("<D>"));
+        S.AppendNum(Decimal);
+        S.Append(QLatin1StringView("</D><R>"));
+        S.Append(platform::FloatToStrF(ToRound, platform::TFloatFormat::ffGeneral, 10, 0, fs));
+        S.Append(QLatin1StringView("</R>"));
         break;
     }
     case ft_DateTime:
-        line += QLatin1StringView("<F>\"");
-        AppendXML(line, DateFormat);
-        line += QLatin1StringView("\"</F>");
+        S.Append(QLatin1StringView("<F>\""));
+        S.AppendXML(DateFormat);
+        S.Append(QLatin1StringView("\"</F>"));
         break;
     default:
         break;
     }
     if (FieldType == ft_boolean) {
         if (!Value.isEmpty()) {
-            line += QLatin1StringView("<V>");
-            AppendXML(line, Value);
-            line += QLatin1StringView("</V>");
+            S.Append(QLatin1StringView("<V>"));
+            S.AppendXML(Value);
+            S.Append(QLatin1StringView("</V>"));
         }
         if (BitsID != 0) {
-            line += QLatin1StringView("<BI>");
-            AppendNum(line, BitsID);
-            line += QLatin1StringView("</BI>");
+            S.Append(QLatin1StringView("<BI>"));
+            S.AppendNum(BitsID);
+            S.Append(QLatin1StringView("</BI>"));
         }
     }
-    line += noEdit;
+    S.Append(noEdit);
     if (Fmode == interfaces::f3m_VKD5 || Fmode == interfaces::f3m_VKD5Res) {
         if (!DataLinkSymbols.isEmpty()) {
-            line += QLatin1StringView("<LS>");
-            AppendXML(line, DataLinkSymbols);
-            line += QLatin1StringView("</LS>");
+            S.Append(QLatin1StringView("<LS>"));
+            S.AppendXML(DataLinkSymbols);
+            S.Append(QLatin1StringView("</LS>"));
         }
         if (!DataSectionSymbol.isEmpty()) {
-            line += QLatin1StringView("<DS>");
-            AppendXML(line, DataSectionSymbol);
-            line += QLatin1StringView("</DS>");
+            S.Append(QLatin1StringView("<DS>"));
+            S.AppendXML(DataSectionSymbol);
+            S.Append(QLatin1StringView("</DS>"));
         }
     }
-    line += QLatin1StringView("</");
-    line += tag;
-    line += u'>';
-    S.Add(line);
+    S.Append(QLatin1StringView("</"));
+    S.Append(tag);
+    S.Append(u'>');
+    S.EndLine();
 }
 
-void TTecla3MultiDataField::SaveToStrings(platform::TStringList& S, bool)
+void TTecla3MultiDataField::SaveToStrings(TDefinitionLines& S, bool)
 {
     std::vector<int32_t> ids;
     ids.reserve(FDataFields.size());
@@ -808,9 +715,12 @@ void TTecla3MultiDataField::SaveToStrings(platform::TStringList& S, bool)
         ids.push_back(f->ID());
     QString shown, noEdit;
     ShownAndNoEdit(shown, noEdit);
-    S.Add(QStringLiteral("<BIF") + IdAttribute() + QStringLiteral("><S>") + TextToXML(Symbol)
-          + QStringLiteral("</S><BI>") + JoinInts(ids) + QStringLiteral("</BI>") + shown + noEdit
-          + QStringLiteral("</BIF>"));
+    S.Append(QLatin1StringView("<BIF"));
+    AppendId(S, FID);
+    S.Append(QLatin1StringView("><S>")).AppendXML(Symbol).Append(QLatin1StringView("</S><BI>"));
+    S.AppendNums(ids.data(), ids.size()).Append(QLatin1StringView("</BI>")).Append(shown).Append(noEdit);
+    S.Append(QLatin1StringView("</BIF>"));
+    S.EndLine();
 }
 
 void TTecla3MultiDataField::AddDataField(TTecla3DataField* DataField)

@@ -12,15 +12,14 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
-class TStringList;
-}
 namespace interfaces {
 class IFontMeasureCanvas;
 struct TOutlineTextMetrics;
 } // namespace interfaces
 
 namespace modules {
+
+class TDefinitionLines;
 
 // The graphic elements of a converted page: lines, areas, texts, pictures, frames and
 // data fields, grouped into layers and figures and written as lines of the form
@@ -76,13 +75,13 @@ public:
     // Room for Count points in all, so that adding them allocates once.
     void ReservePoints(size_t Count) { FPointsLog.reserve(Count); }
     // Appends the element's lines of the form definition; SaveRes embeds resources.
-    virtual void SaveToStrings(platform::TStringList& S, bool SaveRes);
+    virtual void SaveToStrings(TDefinitionLines& S, bool SaveRes);
     // The parameter texts joined by a separator that no parameter text holds (the
     // texts come from zero-terminated strings), so that different values never share
     // a signature.
-    virtual QString Signature() const;
-    // Signature, made once (parameters do not change after construction).
-    const QString& CachedSignature() const;
+    QString Signature() const;
+    // Whether Other's signature is this one's, found without making either.
+    bool SameSignature(const TTecla3Graph& Other) const;
 
     QString AnsiToXML(const QString& tx) const { return tx; }
     // "<key>", or "<key ID="7">" when the element has an ID.
@@ -96,13 +95,11 @@ protected:
     int64_t IntParam(int i) const;
     QString IntParamText(int i) const;
     QString TextParam(int i) const;
-    // The points as x,y,x,y,...
-    QString PointsText() const;
-    // " ID="n"" when the ID is not 0.
-    QString IdAttribute() const;
     core::TPoint PointAt(int i) const;
     // "<key[ ID="n"]><tag>x,y,...</tag></key>" as one line.
-    void AppendShape(platform::TStringList& S, QLatin1StringView key, QLatin1StringView pointsTag) const;
+    void AppendShape(TDefinitionLines& S, QLatin1StringView key, QLatin1StringView pointsTag) const;
+    // The points as x,y,x,y,... into a line.
+    void AppendPoints(TDefinitionLines& S) const;
 
     int32_t FID = 0;
     interfaces::TMode Fmode;
@@ -113,9 +110,6 @@ protected:
 
 private:
     friend class TAttributeRule; // writes attributes without asking for a vector
-
-    mutable QString FSignature;
-    mutable bool FSignatureMade = false;
 };
 
 class TTecla3Attributes : public TTecla3Graph
@@ -132,7 +126,7 @@ class TTecla3Pen : public TTecla3Attributes
 public:
     using TTecla3Attributes::TTecla3Attributes;
     const char16_t* ClassName() const override { return u"TTecla3Pen"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // Colour; style (1 hollow, any other solid).
@@ -141,7 +135,7 @@ class TTecla3Brush : public TTecla3Attributes
 public:
     using TTecla3Attributes::TTecla3Attributes;
     const char16_t* ClassName() const override { return u"TTecla3Brush"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // Face name; 0; colour; character set; weight word (negative or above 7FFF
@@ -151,7 +145,7 @@ class TTecla3Font : public TTecla3Attributes
 public:
     using TTecla3Attributes::TTecla3Attributes;
     const char16_t* ClassName() const override { return u"TTecla3Font"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 
     // Makes the font ready in the canvas through the process-wide font cache: a font
     // found there is selected unless it is the one selected last; a new one is created,
@@ -166,7 +160,7 @@ class TTecla3Polyline : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3Polyline"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 class TTecla3Polygon : public TTecla3Graph
@@ -174,7 +168,7 @@ class TTecla3Polygon : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3Polygon"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // Two corners of the bounding rectangle.
@@ -183,7 +177,7 @@ class TTecla3Ellipse : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3Ellipse"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // All vertices, polygon after polygon; FPolygonPointsCount the vertices per polygon.
@@ -192,7 +186,7 @@ class TTecla3PolyPolygon : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3PolyPolygon"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 
     std::vector<int32_t> FPolygonPointsCount;
 };
@@ -202,7 +196,7 @@ class TTecla3RoundRect : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3RoundRect"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 
     int32_t RadiusX = 0;
     int32_t RadiusY = 0;
@@ -214,7 +208,7 @@ class TTecla3Repeat : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3Repeat"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // X; Y; width; height; text; angle.
@@ -223,7 +217,7 @@ class TTecla3StdLabel : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3StdLabel"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // A layer line, then each element with its attributes; the elements after a layer
@@ -233,7 +227,7 @@ class TTecla3Layer : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3Layer"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 
     QString Caption;
     QString Symbol;
@@ -247,9 +241,9 @@ public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3Figure"; }
     TTecla3Graph* AddGraphAttributes(TTecla3Graph* ga) override;
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
     // The same lines without the figure's opening and closing lines.
-    void SaveContentToStrings(platform::TStringList& S, bool SaveRes);
+    void SaveContentToStrings(TDefinitionLines& S, bool SaveRes);
 
     // A text written before the figure's attributes.
     void SetIntXML(const QString& Value) { FIntXML = Value; }
@@ -266,7 +260,7 @@ class TTecla3SVG : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3SVG"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 
     QString SVGResName;
     QString SVGFileName;
@@ -280,7 +274,7 @@ class TTecla3Draw : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3Draw"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // x1; y1; x2; y2; field symbol.
@@ -289,7 +283,7 @@ class TTecla3FieldRect : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3FieldRect"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 };
 
 // The definition of one data field; written with the tag of its FieldType.
@@ -298,7 +292,7 @@ class TTecla3DataField : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3DataField"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
     void AddIdElement(int32_t AID) { IDElements.push_back(AID); }
     // Attaches an attribute that the definition owns, for attributes that must live as
     // long as the definition (its font outlives the page conversion that made it).
@@ -334,7 +328,7 @@ class TTecla3MultiDataField : public TTecla3DataField
 public:
     using TTecla3DataField::TTecla3DataField;
     const char16_t* ClassName() const override { return u"TTecla3MultiDataField"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
     virtual void AddDataField(TTecla3DataField* DataField);
     // True when a contained bit field has that frame number.
     bool RamkaExists(int32_t nrRamki) const;
@@ -366,7 +360,7 @@ class TTecla3SquareLabel : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3SquareLabel"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
     void AutoAdd(int32_t AX, int32_t AY, int32_t ACellWidth, int32_t ACellHeight, int32_t ACellCount);
 
     int32_t CellCount = 0;
@@ -384,7 +378,7 @@ class TTecla3EditLabel : public TTecla3Graph
 public:
     using TTecla3Graph::TTecla3Graph;
     const char16_t* ClassName() const override { return u"TTecla3EditLabel"; }
-    void SaveToStrings(platform::TStringList& S, bool SaveRes) override;
+    void SaveToStrings(TDefinitionLines& S, bool SaveRes) override;
 
     int32_t FontHeight = 0;
     int32_t LinesCount = 0;

@@ -55,7 +55,7 @@ void TPageConversion::CrossOuts(TTecla3DataField& Field, const tRekTekstowWPolac
         sy = 10 * (int64_t(wys) * f.maxLin - wys / 5);
     }
     const int32_t SX = Wrap(sx), SY = Wrap(sy);
-    const QString sizeKey = QString::number(SX / 500) + u'_' + QString::number(SY / 500);
+    const int64_t sizeKey = int64_t(uint64_t(uint32_t(SX / 500)) << 32 | uint32_t(SY / 500));
     const int64_t dashSteps = width / 20;
 
     const int32_t left = Wrap(10 * xl), right = Wrap(10 * xp);
@@ -66,7 +66,7 @@ void TPageConversion::CrossOuts(TTecla3DataField& Field, const tRekTekstowWPolac
     struct TMarkDef
     {
         TMark mark;
-        QString key;
+        int64_t key;
         QString filter;
         int32_t top, bottom;
     };
@@ -74,8 +74,7 @@ void TPageConversion::CrossOuts(TTecla3DataField& Field, const tRekTekstowWPolac
         {mkCross, sizeKey, QStringLiteral("!!X,!!x"), top, bottom},
         {mkSlash, sizeKey, QStringLiteral("!!/"), top, bottom},
         {mkBackslash, sizeKey, multiLine ? QStringLiteral("!!\\,!!-") : QStringLiteral("!!\\"), top, bottom},
-        {mkDash, QString::number(dashSteps), QStringLiteral("!!-"), Wrap(10 * (y1 + wys / 2 - 5)),
-         Wrap(10 * (y1 + wys / 2 + 5))},
+        {mkDash, dashSteps, QStringLiteral("!!-"), Wrap(10 * (y1 + wys / 2 - 5)), Wrap(10 * (y1 + wys / 2 + 5))},
     };
 
     for (const TMarkDef& m : marks) {

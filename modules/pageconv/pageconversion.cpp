@@ -107,17 +107,7 @@ QString TPageConversion::Run(TProjectArr& Page)
         if (layer)
             layer->SaveToStrings(Output, SaveRes);
     }
-    // Every line followed by CR LF, in one allocation.
-    qsizetype size = 0;
-    for (int i = 0; i < Output.Count(); ++i)
-        size += Output.Strings(i).size() + 2;
-    QString text;
-    text.reserve(size);
-    for (int i = 0; i < Output.Count(); ++i) {
-        text += Output.Strings(i);
-        text += QStringLiteral("\r\n");
-    }
-    return text;
+    return Output.TakeText();
 }
 
 TTecla3Layer* TPageConversion::Layer(TLayerKind Kind)

@@ -4,6 +4,7 @@
 // fields). Created for one page's records and released when the page is done.
 
 #include "interfaces/formmoduleadapter.h"
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/tecla3graph.h"
 #include "modules/pageconv/pageconversion.h"
 #include "platform/runtime/stringlist.h"
@@ -83,8 +84,9 @@ public:
     TTecla3Figure* NewFigure();
     void WriteFigure(TTecla3Figure& Figure);
 
-    // Mark figures by coarse size, one register per mark (cross, slash, backslash, dash).
-    std::array<QHash<QString, TTecla3Figure*>, 4> FMarkFigures;
+    // Mark figures by coarse size, one register per mark (cross, slash, backslash, dash):
+    // the size steps across and down, packed into one number.
+    std::array<QHash<int64_t, TTecla3Figure*>, 4> FMarkFigures;
     // Tick figures of frames by size and kind.
     QHash<QString, TTecla3Figure*> FTickFigures;
     // Bit-set fields by field number, in creation order.
@@ -95,7 +97,7 @@ public:
     bool SaveRes;
     interfaces::TMode Mode;
     bool ModeW;
-    platform::TStringList Output;
+    TDefinitionLines Output;
     std::vector<std::unique_ptr<TTecla3Graph>> ElementOwner;
 
 private:

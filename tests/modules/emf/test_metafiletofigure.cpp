@@ -1,5 +1,6 @@
 #include "modules/emf/emfreader.h"
 #include "modules/emf/metafiletofigure.h"
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/tecla3graph.h"
 #include "platform/runtime/stringlist.h"
 #include "tests/support/testkit.h"
@@ -126,9 +127,9 @@ QStringList Convert(const QByteArray& emf, core::TRect rect = {0, 0, 1000, 1000}
     if (prepare)
         prepare(*figure, elements);
     MetafileToFigure(emf, rect, *figure, elements, interfaces::f3m_VKD2);
-    platform::TStringList out;
+    TDefinitionLines out;
     figure->SaveContentToStrings(out, false);
-    return out.ToStringArray();
+    return out.Lines();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "modules/graph/smalllist.h"
 
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/tecla3graph.h"
 #include "platform/runtime/stringlist.h"
 
@@ -72,17 +73,17 @@ TEST(SmallList, ElementPointsAndAttributesReadTheSameWhereverKept)
             attributes.push_back(&pen);
         }
         EXPECT_EQ(polygon.PointCount(), size_t(count));
-        platform::TStringList before;
+        modules::TDefinitionLines before;
         polygon.SaveToStrings(before, false);
         EXPECT_EQ(polygon.PointsLog(), expected);
         EXPECT_EQ(polygon.Attributes(), attributes);
         polygon.AddPointLog({100, 100});
         expected.push_back({100, 100});
         EXPECT_EQ(polygon.PointsLog(), expected);
-        platform::TStringList after;
+        modules::TDefinitionLines after;
         polygon.SaveToStrings(after, false);
-        EXPECT_EQ(after.Strings(0),
-                  QString(before.Strings(0)).replace(QStringLiteral("</XY>"), QStringLiteral(",100,100</XY>")));
+        EXPECT_EQ(after.Lines().value(0),
+                  before.Lines().value(0).replace(QStringLiteral("</XY>"), QStringLiteral(",100,100</XY>")));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/tecla3graph.h"
 
 #include "platform/runtime/stringlist.h"
@@ -20,9 +21,9 @@ constexpr auto VKD5 = interfaces::f3m_VKD5;
 
 QStringList Lines(TTecla3Graph& g, bool SaveRes = false)
 {
-    platform::TStringList S;
+    TDefinitionLines S;
     g.SaveToStrings(S, SaveRes);
-    return S.ToStringArray();
+    return S.Lines();
 }
 
 QString Line(TTecla3Graph& g, bool SaveRes = false)
@@ -519,10 +520,20 @@ TEST(GraphicElementLayers, SignaturesThatUsedToCollideStayApart)
         {{0, 5, 8197, 0}, {0, 5, 8197}, false},
         {{0, 5, 0}, {0, 5, 0}, true},
         {{"Arial", 0, 0, 238, 400}, {"Arial", 0, 0, 238, 400}, true},
+        // Kinds apart, texts alike: numbers of either width, a number and its text.
+        {{Variant(int64_t(7)), 0, 0}, {7, 0, 0}, true},
+        {{"7", 0, 0}, {7, 0, 0}, true},
+        {{"07", 0, 0}, {7, 0, 0}, false},
+        {{Variant(int64_t(1) << 40), 0}, {Variant(int64_t(1) << 40 | 1), 0}, false},
+        {{1.5, 0}, {1.5, 0}, true},
+        {{1.5, 0}, {2.5, 0}, false},
+        {{Variant(), 0}, {"", 0}, true},
     };
     for (const Case& c : cases) {
         TTecla3Pen a(VKD2, c.a), b(VKD2, c.b);
         EXPECT_EQ(a.Signature() == b.Signature(), c.same) << a.Signature().toStdString();
+        EXPECT_EQ(a.SameSignature(b), c.same) << a.Signature().toStdString();
+        EXPECT_EQ(b.SameSignature(a), c.same) << a.Signature().toStdString();
     }
 
     // So the second pen of two that once looked alike is written.
@@ -555,9 +566,9 @@ TEST(GraphicElementLayers, FigureWritesItsTextAttributesAndElements)
                            QStringLiteral("<PG><XY>1,1,2,2</XY></PG>"), QStringLiteral("</FD>")}));
     fig.SetID(4);
     fig.SetIntXML(QString());
-    platform::TStringList content;
+    TDefinitionLines content;
     fig.SaveContentToStrings(content, false);
-    EXPECT_EQ(content.ToStringArray(),
+    EXPECT_EQ(content.Lines(),
               (QStringList{QStringLiteral("<BRUSH><C>0</C><S>SOLID</S></BRUSH>"),
                            QStringLiteral("<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"),
                            QStringLiteral("<PG><XY>1,1,2,2</XY></PG>")}));

@@ -6,6 +6,7 @@
 #include "../modulefixture.h"
 #include "interfaces/fontmetrics.h"
 #include "modules/fonts/listafonts.h"
+#include "modules/graph/definitionlines.h"
 #include "modules/graph/tecla3graph.h"
 #include "modules/pageconv/pageconversion.h"
 #include "modules/tecla3dll.h"
@@ -95,7 +96,7 @@ protected:
 
     static QString Line(TTecla3Graph& g)
     {
-        platform::TStringList S;
+        TDefinitionLines S;
         g.SaveToStrings(S, false);
         return S.Text().trimmed();
     }

@@ -1,0 +1,64 @@
+#include "modules/graph/definitionlines.h"
+
+#include "modules/moduleunit.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace modules {
+
+TDefinitionLines& TDefinitionLines::AppendNum(int64_t V)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, V).ptr;
+    return Append(QLatin1StringView(digits, end - digits));
+}
+
+TDefinitionLines& TDefinitionLines::AppendXML(QStringView Text)
+{
+    // Most texts hold nothing to escape and are copied as they are.
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u == u'&' || u == u'<' || u == u'>' || u == u'"')
+            return Append(TextToXML(Text.toString()));
+    }
+    return Append(Text);
+}
+
+QString TDefinitionLines::TakeText()
+{
+    QString text = Text();
+    FBuffer.reset();
+    FUsed = FCapacity = 0;
+    FCount = 0;
+    return text;
+}
+
+QStringList TDefinitionLines::Lines() const
+{
+    QStringList lines;
+    QStringView rest = View();
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf(u"\r\n");
+        if (end < 0) {
+            lines.append(rest.toString());
+            break;
+        }
+        lines.append(rest.left(end).toString());
+        rest = rest.mid(end + 2);
+    }
+    return lines;
+}
+
+void TDefinitionLines::Grow(size_t N)
+{
+    // Doubling keeps a page's many small appends to a few copies.
+    const size_t capacity = std::max({FCapacity * 2, FUsed + N, size_t(4096)});
+    std::unique_ptr<char16_t[]> buffer(new char16_t[capacity]);
+    if (FUsed != 0)
+        std::memcpy(buffer.get(), FBuffer.get(), FUsed * sizeof(char16_t));
+    FBuffer = std::move(buffer);
+    FCapacity = capacity;
+}
+
+} // namespace modules
