@@ -568,7 +568,7 @@ QString TTecla3DLL::FileNextToModule(const QString& Name)
     const QString module = platform::NativePath(FLibFileName);
     const QString candidate =
         core::ExpandLongPathName(module.left(module.lastIndexOf(u'/') + 1) + name.mid(name.lastIndexOf(u'/') + 1));
-    return QFileInfo(candidate).isFile() ? candidate : Name;
+    return platform::FileKind(candidate) == platform::TFileKind::File ? candidate : Name;
 }
 
 void TTecla3DLL::RaiseInactive()

@@ -336,10 +336,12 @@ QString AddPathDelimiter(const QString& S)
     return S + u'/';
 }
 
-QString ExpandLongPathName(const QString& Path)
+namespace {
+
+// Each part of an absolute path that does not exist as spelled takes the spelling of
+// the first entry of its folder, by name, that matches it without regard to case.
+QString ExpandEachPart(const QString& Path)
 {
-    if (!QDir::isAbsolutePath(Path))
-        return Path;
     const QStringList parts = Path.split(u'/');
     QString result; // the path rebuilt so far; parts[0] is the empty text before the root
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -359,6 +361,53 @@ QString ExpandLongPathName(const QString& Path)
         result = folder + spelled;
     }
     return result;
+}
+
+// A folder text ending in "/" with no empty, "." or ".." parts. The quick lookup keeps
+// to such folders; any other path goes part by part, as it always did.
+bool IsPlainFolder(QStringView folder)
+{
+    return !folder.contains(u"//") && !folder.contains(u"/./") && !folder.contains(u"/../");
+}
+
+// The first entry of folder, in the order of a listing sorted by name (code units),
+// that matches part without regard to case; part itself when none does.
+QString SpellingInFolder(const QString& folder, const QString& part)
+{
+    QString spelled;
+    bool found = false;
+    ForEachFolderName(folder, [&](const QString& name) {
+        if ((!found || name < spelled) && AnsiSameText(name, part)) {
+            spelled = name;
+            found = true;
+        }
+    });
+    return found ? spelled : part;
+}
+
+} // namespace
+
+QString ExpandLongPathName(const QString& Path)
+{
+    if (!QDir::isAbsolutePath(Path))
+        return Path;
+    if (Path.startsWith(u'/')) {
+        // A path that exists as spelled keeps every part: the system found each on its
+        // way to the last one.
+        if (FileKind(Path, false) != TFileKind::None)
+            return Path;
+        // Only the last part missing: the parts before it stay, the last one is looked
+        // for in its folder.
+        const qsizetype slash = Path.lastIndexOf(u'/');
+        const QString folder = Path.left(slash + 1);
+        if (IsPlainFolder(folder) && (slash == 0 || FileKind(Path.left(slash), false) != TFileKind::None)) {
+            const QString part = Path.mid(slash + 1);
+            if (part.isEmpty() || part == u"." || part == u"..")
+                return Path;
+            return folder + SpellingInFolder(folder, part);
+        }
+    }
+    return ExpandEachPart(Path);
 }
 
 namespace {

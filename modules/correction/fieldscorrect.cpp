@@ -3,12 +3,12 @@
 #include "core/files/fileutils.h"
 #include "modules/moduleunit.h"
 #include "modules/tecla3dll.h"
+#include "platform/os/fileio.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <vector>
@@ -178,10 +178,17 @@ QString CorrectionLine(const platform::TStringList& lines, const QString& name, 
 
 void AppendFieldsCorrect(const QString& FileName, const QString& FormulSymbol, platform::TStringList& S)
 {
-    QFile file(FileName);
-    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
+    if (platform::FileKind(FileName) != platform::TFileKind::File)
         return;
-    const TProfileFile profile(platform::DecodeCp1250(file.readAll()));
+    const int fd = platform::OpenFile(FileName, platform::TOpenMode::Read);
+    if (fd < 0)
+        return;
+    QByteArray bytes;
+    const bool read = platform::ReadAllAt0(fd, bytes);
+    platform::CloseFile(fd);
+    if (!read)
+        return;
+    const TProfileFile profile(platform::DecodeCp1250(bytes));
 
     const QString prefix = (QStringLiteral("korekta_") + FormulSymbol + u'_').toLower();
     for (const QString& section : profile.SectionNames()) {

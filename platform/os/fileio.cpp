@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -290,6 +292,22 @@ TFileKind FileKind(const QString& fileName, bool followLinks)
     if (S_ISLNK(st.st_mode))
         return TFileKind::Link;
     return TFileKind::Other;
+}
+
+bool ForEachFolderName(const QString& folder, const std::function<void(const QString& name)>& visit)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(Native(folder).constData()), ::closedir);
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const QByteArrayView bytes(name, qsizetype(std::strlen(name)));
+        if (bytes.isValidUtf8())
+            visit(QString::fromUtf8(bytes));
+    }
+    return true;
 }
 
 bool IsSameFile(int fd, const QString& fileName, bool followLinks)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,14 @@ bool IsOwnRegularFile(const QString& fileName);
 
 uint32_t CurrentUserId();
 int64_t CurrentProcessId();
+
+// --- Listing a folder ----------------------------------------------------------------
+
+// Hands each name in folder to visit, in the order the system lists them, without
+// "." and ".." and without a look at what the names are (no stat per entry). A name
+// that is not valid UTF-8 is left out, as Qt's own listings leave it out. False (errno
+// set) when the folder cannot be opened.
+bool ForEachFolderName(const QString& folder, const std::function<void(const QString& name)>& visit);
 
 // --- Private folders ---------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "core/files/fileutils.h"
 #include "tests/support/env_guard.h"
 
+#include "platform/os/fileio.h"
 #include "platform/os/library.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/datetime.h"
@@ -100,6 +101,111 @@ TEST(FileUtilsPaths, ExpandLongPathNameTakesTheSpellingOnDisk)
     EXPECT_EQ(ExpandLongPathName(root + u"/dokumenty/Brak/plik.txt"_qs), root + u"/Dokumenty/Brak/plik.txt"_qs);
     EXPECT_EQ(ExpandLongPathName(u"relative/path"_qs), u"relative/path"_qs);
     EXPECT_EQ(ExpandLongPathName(u"/"_qs), u"/"_qs);
+}
+
+namespace {
+
+// The lookup as it was first written: every part checked, a missing one looked for in
+// a sorted listing of its folder. The quick paths must give the same in every case.
+QString ExpandEveryPart(const QString& Path)
+{
+    if (!QDir::isAbsolutePath(Path))
+        return Path;
+    const QStringList parts = Path.split(u'/');
+    QString result;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const QString folder = result + u'/';
+        QString spelled = part;
+        if (!part.isEmpty() && part != u"." && part != u".." && FileKind(folder + part, false) == TFileKind::None) {
+            const QStringList names = QDir(folder).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString& name : names) {
+                if (AnsiSameText(name, part)) {
+                    spelled = name;
+                    break;
+                }
+            }
+        }
+        result = folder + spelled;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(FileUtilsPaths, ExpandLongPathNameGivesWhatCheckingEveryPartGives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(root + u"/Dokumenty/Zeznania"_qs));
+    Touch(root + u"/Dokumenty/Zeznania/PIT-37.XML"_qs);
+    ASSERT_TRUE(QDir().mkpath(root + u"/Moduły"_qs));
+    // Several spellings of one name: the first by name (code units) wins.
+    for (const char16_t* name : {u"plik.KOR", u"Plik.kor", u"PLIK.kor", u"pLIK.KOR"})
+        Touch(root + u"/Moduły/"_qs + QString::fromUtf16(name));
+    Touch(root + u"/Moduły/Zażółć.WMF"_qs);
+    Touch(root + u"/Moduły/.Ukryty"_qs);
+    Touch(root + u"/plik.txt"_qs);
+    ASSERT_TRUE(QFile::link(root + u"/Dokumenty"_qs, root + u"/skrot"_qs));
+    ASSERT_TRUE(QFile::link(root + u"/brak"_qs, root + u"/Zerwany"_qs));
+    // ".." after this link leads to Dokumenty, not to the root.
+    ASSERT_TRUE(QFile::link(root + u"/Dokumenty/Zeznania"_qs, root + u"/gleboki"_qs));
+
+    const char16_t* const rows[] = {
+        // The whole path exists as spelled.
+        u"/Dokumenty/Zeznania/PIT-37.XML",
+        u"/Dokumenty/Zeznania/",
+        u"/Moduły/plik.KOR",
+        u"/Moduły/pLIK.KOR",
+        // Only the last part is missing.
+        u"/Dokumenty/Zeznania/pit-37.xml",
+        u"/Moduły/PLIK.KOR",
+        u"/Moduły/plik.kor",
+        u"/Moduły/ZAŻÓŁĆ.wmf",
+        u"/Moduły/.ukryty",
+        u"/Moduły/brak.kor",
+        u"/Moduły/plik.KOR.svg",
+        u"/zerwany",
+        u"/ZERWANY/",
+        u"/plik.txt/x",
+        u"/plik.txt/.",
+        u"/Dokumenty/zeznania/",
+        // A folder missing on the way.
+        u"/dokumenty/zeznania/pit-37.xml",
+        u"/moduły/plik.kor",
+        u"/brak/Zeznania/pit-37.xml",
+        u"/dokumenty/brak/PIT-37.XML",
+        // Doubled slashes, "." and "..", a link on the way.
+        u"//Dokumenty//zeznania/pit-37.xml",
+        u"/Dokumenty/Zeznania//pit-37.xml",
+        u"/Dokumenty/./zeznania/../Zeznania/pit-37.xml",
+        u"/Dokumenty/Zeznania/../zeznania",
+        u"/Dokumenty/Zeznania/..",
+        u"/Dokumenty/Zeznania/.",
+        u"/./Moduły/plik.kor",
+        u"/skrot/zeznania/pit-37.xml",
+        u"/skrot/Zeznania/pit-37.xml",
+        u"/skrot/../Moduły/plik.kor",
+        u"/SKROT/../moduły/plik.kor",
+        u"/gleboki/../zeznania/pit-37.xml",
+        u"/gleboki/../Zeznania/pit-37.xml",
+        u"/gleboki/../Zeznania/brak",
+        u"/gleboki/../moduły",
+    };
+    for (const char16_t* row : rows) {
+        const QString path = root + QString::fromUtf16(row);
+        FZ_ROW(path);
+        EXPECT_EQ(ExpandLongPathName(path), ExpandEveryPart(path));
+    }
+    for (const QString& path : {u"/"_qs, u"//"_qs, u"relative/Moduły"_qs, u":/zasob/plik"_qs, QString()}) {
+        FZ_ROW(path);
+        EXPECT_EQ(ExpandLongPathName(path), ExpandEveryPart(path));
+    }
+    EXPECT_EQ(ExpandLongPathName(root + u"/Moduły/plik.kor"_qs), root + u"/Moduły/PLIK.kor"_qs);
+    EXPECT_EQ(ExpandLongPathName(root + u"/Moduły/zażółć.wmf"_qs), root + u"/Moduły/Zażółć.WMF"_qs);
+    EXPECT_EQ(ExpandLongPathName(root + u"/skrot/zeznania/pit-37.xml"_qs), root + u"/skrot/Zeznania/PIT-37.XML"_qs);
 }
 
 // --- Folders ------------------------------------------------------------------------

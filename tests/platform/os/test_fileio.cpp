@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -205,6 +207,33 @@ TEST_F(FileIOTest, FileKindTellsFilesFoldersAndLinks)
     }
     EXPECT_TRUE(IsOwnRegularFile(Path("f")));
     EXPECT_FALSE(IsOwnRegularFile(Path("d")));
+}
+
+TEST_F(FileIOTest, FolderNamesAreWhatQtListsWithoutLookingAtTheEntries)
+{
+    Write("plik.KOR", "x");
+    Write(".ukryty", "x");
+    Write("Zażółć.txt", "x");
+    QDir(dir_.path()).mkdir("folder");
+    QFile::link(Path("brak"), Path("zerwany")); // a link leading nowhere is still a name
+    // A name that is not UTF-8 is left out, as Qt leaves it out.
+    const QByteArray invalid = QFile::encodeName(dir_.path()) + "/z\xff.kor";
+    const int fd = ::open(invalid.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    QStringList names;
+    ASSERT_TRUE(ForEachFolderName(dir_.path(), [&](const QString& name) { names.append(name); }));
+    names.sort();
+    const QStringList qt =
+        QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(names, qt);
+    EXPECT_EQ(names.size(), 5);
+
+    errno = 0;
+    EXPECT_FALSE(ForEachFolderName(Path("brak"), [](const QString&) { ADD_FAILURE(); }));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(ForEachFolderName(Path("plik.KOR"), [](const QString&) { ADD_FAILURE(); }));
 }
 
 TEST_F(FileIOTest, PrivateFolderIsMadeClosedAndAnOpenOneIsNarrowed)
