@@ -29,6 +29,7 @@ int32_t TListaFonts::Add(const QString& name, int32_t weight, int32_t charset, i
                          interfaces::IFontMeasureCanvas* Canvas)
 {
     const auto index = int32_t(FList.size());
+    FLastValid = false;
     FList.push_back(TR{AFont, Canvas, nullptr});
     // The index travels as the list item's object, as the sorted list keeps no integers.
     FSort.AddObject(Key(name, weight, charset), reinterpret_cast<platform::TObject*>(intptr_t(index)));
@@ -37,10 +38,18 @@ int32_t TListaFonts::Add(const QString& name, int32_t weight, int32_t charset, i
 
 bool TListaFonts::Find(const QString& name, int32_t weight, int32_t charset, int32_t& i) const
 {
-    int at = 0;
-    if (!FSort.Find(Key(name, weight, charset), at))
+    if (!FLastValid || weight != FLastWeight || charset != FLastCharset || name != FLastName) {
+        int at = 0;
+        FLastIndex =
+            FSort.Find(Key(name, weight, charset), at) ? int32_t(reinterpret_cast<intptr_t>(FSort.Objects(at))) : -1;
+        FLastName = name;
+        FLastWeight = weight;
+        FLastCharset = charset;
+        FLastValid = true;
+    }
+    if (FLastIndex < 0)
         return false;
-    i = int32_t(reinterpret_cast<intptr_t>(FSort.Objects(at)));
+    i = FLastIndex;
     return true;
 }
 
@@ -85,6 +94,7 @@ void TListaFonts::CanvasDestroyed(interfaces::IFontMeasureCanvas* Canvas)
     }
     FList.clear();
     FSort.Clear();
+    FLastValid = false;
     gSelectedFont = 0;
 }
 
@@ -108,13 +118,13 @@ void SetSelectedFont(interfaces::TFontHandle Value)
 // ---------------------------------------------------------------------------
 // Fonts of graphic elements
 
-void TTecla3Font::UpdateHandle(interfaces::IFontMeasureCanvas& ACanvas)
+namespace {
+
+// UpdateHandle with the element's key parameters read once.
+void UpdateFontHandle(interfaces::IFontMeasureCanvas& ACanvas, const QString& face, int32_t charset, int32_t word)
 {
     // The cache is keyed by the face, the character set and the raw weight word: the
     // character set travels as the weight argument and the word as the charset one.
-    const QString face = TextParam(0);
-    const auto charset = int32_t(IntParam(3));
-    const auto word = int32_t(IntParam(4));
     TListaFonts& cache = ListaFonts();
     const interfaces::TFontHandle found = cache.FindFont(face, charset, word);
     if (found != 0) {
@@ -141,10 +151,20 @@ void TTecla3Font::UpdateHandle(interfaces::IFontMeasureCanvas& ACanvas)
     ACanvas.SelectFont(font);
 }
 
+} // namespace
+
+void TTecla3Font::UpdateHandle(interfaces::IFontMeasureCanvas& ACanvas)
+{
+    UpdateFontHandle(ACanvas, TextParam(0), int32_t(IntParam(3)), int32_t(IntParam(4)));
+}
+
 void TTecla3Font::UpdateHandle(interfaces::IFontMeasureCanvas& ACanvas, const interfaces::TOutlineTextMetrics*& OTM)
 {
-    UpdateHandle(ACanvas);
-    ListaFonts().FindOTM(TextParam(0), int32_t(IntParam(3)), int32_t(IntParam(4)), OTM, ACanvas);
+    const QString face = TextParam(0);
+    const auto charset = int32_t(IntParam(3));
+    const auto word = int32_t(IntParam(4));
+    UpdateFontHandle(ACanvas, face, charset, word);
+    ListaFonts().FindOTM(face, charset, word, OTM, ACanvas);
 }
 
 } // namespace modules

@@ -53,6 +53,14 @@ private:
     };
     platform::TStringList FSort; // key -> index in FList (as the object pointer)
     std::vector<TR> FList;
+    // The last key looked up and what FSort answered (-1: absent). Most fields of a
+    // page use one font, asked for twice each (handle, then metrics); the answer holds
+    // until the lists change.
+    mutable QString FLastName;
+    mutable int32_t FLastWeight = 0;
+    mutable int32_t FLastCharset = 0;
+    mutable int32_t FLastIndex = -1;
+    mutable bool FLastValid = false;
 };
 
 // The process-wide cache, and the font last selected through it (0 at the start and

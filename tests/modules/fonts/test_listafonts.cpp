@@ -206,6 +206,42 @@ TEST_F(FontCache, AnEndingCanvasTakesItsFontsOutOfTheCache)
     EXPECT_EQ(ListaFonts().Count(), 1);
 }
 
+// The same key is asked for again and again; an answer must not outlive a change of
+// the lists.
+TEST_F(FontCache, RepeatedLookupsFollowEveryChangeOfTheCache)
+{
+    TListaFonts cache;
+    FakeCanvas canvas;
+    FakeCanvas other;
+    const QString arial = QStringLiteral("Arial");
+    int32_t i = -1;
+    EXPECT_FALSE(cache.Find(arial, 238, 400, i));
+    EXPECT_EQ(cache.Add(QStringLiteral("Tahoma"), 238, 400, 7, &canvas), 0);
+    EXPECT_FALSE(cache.Find(arial, 238, 400, i));
+    EXPECT_EQ(cache.Add(arial, 238, 400, 8, &canvas), 1);
+    ASSERT_TRUE(cache.Find(arial, 238, 400, i)); // absent a moment ago
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(cache.FindFont(arial, 238, 400), 8);
+    EXPECT_EQ(cache.FindFont(QStringLiteral("ARIAL"), 238, 400), 8);
+    EXPECT_EQ(cache.FindFont(arial, 238, 700), 0);
+    EXPECT_EQ(cache.FindFont(arial, 0, 400), 0);
+    EXPECT_EQ(cache.FindFont(QStringLiteral("Tahoma"), 238, 400), 7);
+    EXPECT_EQ(cache.FindFont(arial, 238, 400), 8);
+
+    cache.CanvasDestroyed(&other); // holds nothing of other: nothing changes
+    EXPECT_EQ(cache.FindFont(arial, 238, 400), 8);
+    cache.CanvasDestroyed(&canvas);
+    EXPECT_EQ(cache.FindFont(arial, 238, 400), 0);
+
+    EXPECT_EQ(cache.Add(arial, 238, 400, 9, &canvas), 0);
+    EXPECT_EQ(cache.FindFont(arial, 238, 400), 9);
+    cache.Clear();
+    EXPECT_EQ(cache.FindFont(arial, 238, 400), 0);
+    const interfaces::TOutlineTextMetrics* otm = nullptr;
+    EXPECT_FALSE(cache.FindOTM(arial, 238, 400, otm, canvas));
+    EXPECT_EQ(canvas.Deleted, (std::vector<TFontHandle>{9}));
+}
+
 TEST_F(FontCache, QtCanvasReadsTheMetricTwinsOfWindowsFaces)
 {
     EXPECT_EQ(TQtFontMeasureCanvas::FamilyOf(QStringLiteral("Arial CE")), u"Liberation Sans");
