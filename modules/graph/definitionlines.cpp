@@ -3,15 +3,28 @@
 #include "modules/moduleunit.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace modules {
 
 TDefinitionLines& TDefinitionLines::AppendNum(int64_t V)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, V).ptr;
-    return Append(QLatin1StringView(digits, end - digits));
+    // Digits are made from the end straight in UTF-16; numbers are most of a page.
+    char16_t digits[20];
+    char16_t* p = digits + 20;
+    uint64_t u = V < 0 ? 0 - uint64_t(V) : uint64_t(V);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    const size_t n = size_t(digits + 20 - p);
+    char16_t* out = Room(n + 1);
+    if (V < 0) {
+        *out++ = u'-';
+        ++FUsed;
+    }
+    std::memcpy(out, p, n * sizeof(char16_t));
+    FUsed += n;
+    return *this;
 }
 
 TDefinitionLines& TDefinitionLines::AppendXML(QStringView Text)
