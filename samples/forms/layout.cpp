@@ -168,9 +168,8 @@ TPageDef BuildPage1()
 
     p.Comb(fPesel, Row(270, kLeft, 1000), u"Identyfikator podatkowy PESEL", 11, tp_tekst, sNaglowek).symbol = u"PESEL";
     p.Comb(fNip, Row(270, 1000, 1600), u"NIP (gdy nie podano PESEL)", 10, tp_tekst, sNaglowek).symbol = u"NIP";
-    TFieldDef& year = p.Comb(fRok, Row(270, 1600, kRight), u"Rok podatkowy", 4, tp_numer, sNaglowek);
-    year.symbol = u"Rok";
-    year.zaokr = 1;
+    // The year is digits in cells, as PESEL is: a number field would group its thousands.
+    p.Comb(fRok, Row(270, 1600, kRight), u"Rok podatkowy", 4, tp_tekst, sNaglowek).symbol = u"Rok";
 
     p.Section(380, u"A. MIEJSCE I CEL SKŁADANIA ZEZNANIA");
     p.Field(fUrzad, Row(440, kLeft, kRight), u"Urząd skarbowy, do którego kieruje się zeznanie", tp_tekst, sNaglowek)

@@ -58,8 +58,8 @@ intptr_t ProposedDescription(TPolaFormulArg fields)
     std::u16string description = text(fNazwisko);
     if (const std::u16string name = text(fImie); !name.empty())
         description += (description.empty() ? u"" : u" ") + name;
-    if (const int32_t year = f->GetNumer(fRok); year > 0)
-        description += (description.empty() ? u"" : u", ") + modulekit::Utf8ToUtf16(std::to_string(year));
+    if (const std::u16string year = text(fRok); !year.empty())
+        description += (description.empty() ? u"" : u", ") + year;
     return description.empty() ? 0 : modulekit::NewHandleW(description);
 }
 

@@ -82,6 +82,7 @@ TExampleValues ExampleInput()
     using namespace pdr1;
     TExampleValues v;
     v.texts = {
+        {fRok, QStringLiteral("2026")},
         {fPesel, QStringLiteral("85031512345")},
         {fNip, QStringLiteral("5261040828")},
         {fUrzad, QStringLiteral("Drugi Urząd Skarbowy w Lublinie")},
@@ -103,7 +104,7 @@ TExampleValues ExampleInput()
         {fTelefon, QStringLiteral("601 234 567")},
         {fEmail, QStringLiteral("m.wisniewska@example.pl")},
     };
-    v.numbers = {{fRok, 2026}, {ChildField(0, 2), 12}};
+    v.numbers = {{ChildField(0, 2), 12}};
     v.dates = {{fDataUrodzenia, 19850315}, {fDataWypelnienia, 20270412}};
     v.choices = {{fCel, {1}}, {fSposob, {1}}, {fZgodaOpp, {1}}, {fZwrot, {1}}};
     // Two sources of income: a job and a contract of mandate.

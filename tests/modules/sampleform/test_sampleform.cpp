@@ -228,7 +228,7 @@ TEST_F(SampleForm, ReportsTheFieldTypes)
     };
     const tSkladnikiDaty fullDate = 1 << rok | 1 << mies | 1 << dzien;
     const TCase cases[] = {
-        {1, tp_tekst, 0, 0, 0},       {3, tp_numer, 1, 0, 0},        {5, tp_przel, 0, 0, 0},
+        {1, tp_tekst, 0, 0, 0},       {3, tp_tekst, 0, 0, 0},        {5, tp_przel, 0, 0, 0},
         {8, tp_data, 0, 0, fullDate}, {25, tp_kwota, 0.01L, 2, 0},   {55, tp_kwota, 0.01L, 2, 0},
         {62, tp_kwota, 1, 0, 0},      {64, tp_procent, 0.01L, 2, 0}, {66, tp_kwota, 1, 0, 0},
         {71, tp_numer, 1, 0, 0},      {86, tp_data, 0, 0, fullDate}, {90, tp_tekst, 0, 0, 0},
@@ -557,8 +557,7 @@ TEST_F(SampleFormCalculation, CalculatesIncomeDeductionsAndTax)
 TEST_F(SampleFormCalculation, ProposesTheTaxpayerAsDescription)
 {
     auto document = Document();
-    document->texts = {{6, u"Kowalska"}, {7, u"Anna"}};
-    document->numbers = {{3, 2026}};
+    document->texts = {{6, u"Kowalska"}, {7, u"Anna"}, {3, u"2026"}};
     EXPECT_EQ(adapter->ProponowanyOpis(document.Get()), u"Kowalska Anna, 2026"_qs);
     EXPECT_EQ(adapter->ProponowanyOpis(Document().Get()), QString());
 }
