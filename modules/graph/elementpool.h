@@ -13,4 +13,26 @@ namespace modules {
 void* AllocateElement(size_t Size);
 void ReleaseElement(void* Block, size_t Size) noexcept;
 
+// A standard allocator on the same memory, for the short lists an element keeps (its
+// parameters, its elements): they come and go with the element.
+template <class T>
+struct TElementAllocator
+{
+    using value_type = T;
+
+    TElementAllocator() noexcept = default;
+    template <class U>
+    TElementAllocator(const TElementAllocator<U>&) noexcept
+    { }
+
+    T* allocate(size_t Count) { return static_cast<T*>(AllocateElement(Count * sizeof(T))); }
+    void deallocate(T* Block, size_t Count) noexcept { ReleaseElement(Block, Count * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const TElementAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 } // namespace modules

@@ -2,6 +2,7 @@
 
 #include "core/base/types.h"
 #include "interfaces/formmoduleadapter.h"
+#include "modules/graph/elementpool.h"
 #include "modules/graph/smalllist.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/variant.h"
@@ -64,8 +65,10 @@ public:
     // them as a vector moves them into one for good (so even these reads change the
     // element: one thread at a time).
     const std::vector<TTecla3Graph*>& Attributes() const { return FAttributes.AsVector(); }
-    const std::vector<TTecla3Graph*>& Elements() const { return FElements; }
-    const std::vector<platform::Variant>& Params() const { return FParams; }
+    using TElementList = std::vector<TTecla3Graph*, TElementAllocator<TTecla3Graph*>>;
+    using TParamList = std::vector<platform::Variant, TElementAllocator<platform::Variant>>;
+    const TElementList& Elements() const { return FElements; }
+    const TParamList& Params() const { return FParams; }
     const core::TPoints& PointsLog() const { return FPointsLog.AsVector(); }
     size_t PointCount() const { return FPointsLog.size(); }
 
@@ -104,8 +107,8 @@ protected:
     int32_t FID = 0;
     interfaces::TMode Fmode;
     TSmallList<TTecla3Graph*, 4> FAttributes; // pen, brush, font: rarely more
-    std::vector<TTecla3Graph*> FElements;
-    std::vector<platform::Variant> FParams;
+    TElementList FElements;
+    TParamList FParams;
     TSmallList<core::TPoint, 4> FPointsLog; // lines, rectangles, most polygons
 
 private:
