@@ -40,8 +40,10 @@ TDefinitionLines& TDefinitionLines::AppendXML(QStringView Text)
 
 QString TDefinitionLines::TakeText()
 {
-    QString text = Text();
-    FBuffer.reset();
+    FText.resize(qsizetype(FUsed)); // shortening keeps the characters where they are
+    QString text = std::move(FText);
+    FText = QString();
+    FBuffer = nullptr;
     FUsed = FCapacity = 0;
     FCount = 0;
     return text;
@@ -65,12 +67,11 @@ QStringList TDefinitionLines::Lines() const
 
 void TDefinitionLines::Grow(size_t N)
 {
-    // Doubling keeps a page's many small appends to a few copies.
+    // Doubling keeps a page's many small appends to a few copies; the characters
+    // beyond those written are never read.
     const size_t capacity = std::max({FCapacity * 2, FUsed + N, size_t(4096)});
-    std::unique_ptr<char16_t[]> buffer(new char16_t[capacity]);
-    if (FUsed != 0)
-        std::memcpy(buffer.get(), FBuffer.get(), FUsed * sizeof(char16_t));
-    FBuffer = std::move(buffer);
+    FText.resize(qsizetype(capacity));
+    FBuffer = reinterpret_cast<char16_t*>(FText.data());
     FCapacity = capacity;
 }
 

@@ -6,7 +6,6 @@
 #include <QStringView>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace modules {
 
@@ -83,7 +82,7 @@ public:
     // The number of lines ended.
     int Count() const { return FCount; }
     bool IsEmpty() const { return FUsed == 0; }
-    QStringView View() const { return QStringView(FBuffer.get(), qsizetype(FUsed)); }
+    QStringView View() const { return QStringView(FBuffer, qsizetype(FUsed)); }
     QString Text() const { return View().toString(); }
     // The text, leaving the lines empty.
     QString TakeText();
@@ -97,11 +96,14 @@ private:
     {
         if (FCapacity - FUsed < N)
             Grow(N);
-        return FBuffer.get() + FUsed;
+        return FBuffer + FUsed;
     }
     void Grow(size_t N);
 
-    std::unique_ptr<char16_t[]> FBuffer;
+    // The text is written into a string sized ahead of the characters written, so
+    // that taking it costs no copy; FBuffer points at its characters.
+    QString FText;
+    char16_t* FBuffer = nullptr;
     size_t FUsed = 0;
     size_t FCapacity = 0;
     int FCount = 0;
