@@ -35,6 +35,8 @@ public:
     TDefinitionLines& Append(QStringView Text)
     {
         const size_t n = size_t(Text.size());
+        if (n == 0)
+            return *this; // an empty view may have no characters to copy from
         std::memcpy(Room(n), Text.utf16(), n * sizeof(char16_t));
         FUsed += n;
         return *this;
