@@ -70,12 +70,8 @@ void TTecla3DLL::SaveToStrings(platform::TStringList& S, bool SaveRes)
     }
     MakeDefinition(SaveRes);
     // The lines added give back the kept text as the list's text.
-    QStringView rest = cached;
-    while (!rest.isEmpty()) {
-        const qsizetype end = rest.indexOf(u"\r\n");
-        S.Add(rest.left(end).toString());
-        rest = end < 0 ? QStringView() : rest.mid(end + 2);
-    }
+    for (const QString& line : SplitDefinitionLines(cached))
+        S.Add(line);
 }
 
 void TTecla3DLL::MakeDefinition(bool SaveRes)

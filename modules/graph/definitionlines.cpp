@@ -49,10 +49,10 @@ QString TDefinitionLines::TakeText()
     return text;
 }
 
-QStringList TDefinitionLines::Lines() const
+QStringList SplitDefinitionLines(QStringView Text)
 {
     QStringList lines;
-    QStringView rest = View();
+    QStringView rest = Text;
     while (!rest.isEmpty()) {
         const qsizetype end = rest.indexOf(u"\r\n");
         if (end < 0) {

@@ -9,6 +9,10 @@
 
 namespace modules {
 
+// A definition text split at its CR LF line ends; a text ending with one gives no
+// empty last line.
+QStringList SplitDefinitionLines(QStringView Text);
+
 // The lines of a form definition as they are written: one growing text in which every
 // line ends with CR LF. An element writes its line straight into the text (Append...,
 // then EndLine), so a line costs no string of its own; a page holds thousands of them.
@@ -90,7 +94,7 @@ public:
     QString TakeText();
     // The lines without their line ends (a line may hold line breaks of its own only
     // where a text added as one line held them).
-    QStringList Lines() const;
+    QStringList Lines() const { return SplitDefinitionLines(View()); }
 
 private:
     // Room for N more characters at the end.

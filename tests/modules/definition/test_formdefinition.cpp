@@ -265,6 +265,17 @@ TEST_F(FormDefinition, ASecondRequestGivesTheKeptTextWithoutConvertingAgain)
     EXPECT_TRUE(CallLog(*adapter).filter(u"Page/"_qs).isEmpty());
 }
 
+TEST_F(FormDefinition, AFirstRequestAddsTheDefinitionsLinesToTheList)
+{
+    auto adapter = Load(f3m_VKD5);
+    platform::TStringList S;
+    S.Add(u"earlier"_qs);
+    adapter->SaveToStrings(S, true);
+    const QString kept = adapter->GetXML();
+    EXPECT_EQ(S.Text(), u"earlier\r\n"_qs + kept);
+    EXPECT_EQ(S.Count(), kept.count(u"\r\n"_qs) + 1) << "one line of the list per line of the text";
+}
+
 TEST_F(FormDefinition, TheTwoResourceChoicesAreKeptApart)
 {
     auto adapter = Load(f3m_VKD5);
