@@ -134,34 +134,20 @@ QString TTecla3Graph::Signature() const
 
 namespace {
 
-bool IsWholeNumberKind(platform::TVarType t)
+// An ordinal whose text is its signed value (not a boolean, not an unsigned 64-bit
+// value, which AsInt64 may refuse).
+bool IsWholeNumber(const platform::Variant& v)
 {
-    switch (t) {
-    case platform::varSmallint:
-    case platform::varInteger:
-    case platform::varShortInt:
-    case platform::varByte:
-    case platform::varWord:
-    case platform::varLongWord:
-    case platform::varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsTextKind(platform::TVarType t)
-{
-    return t == platform::varUString || t == platform::varOleStr || t == platform::varString;
+    return platform::VarIsOrdinal(v) && v.Type() != platform::varBoolean && v.Type() != platform::varUInt64;
 }
 
 // Whether two parameters have the same text, without making the texts where their
 // kinds tell: whole numbers have equal decimal texts exactly when they are equal.
 bool SameText(const platform::Variant& a, const platform::Variant& b)
 {
-    if (IsWholeNumberKind(a.Type()) && IsWholeNumberKind(b.Type()))
+    if (IsWholeNumber(a) && IsWholeNumber(b))
         return a.AsInt64() == b.AsInt64();
-    if (IsTextKind(a.Type()) && IsTextKind(b.Type()))
+    if (platform::VarIsStr(a) && platform::VarIsStr(b))
         return a.AsString() == b.AsString();
     return platform::VarToStr(a) == platform::VarToStr(b);
 }
