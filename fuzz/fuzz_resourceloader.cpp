@@ -1,6 +1,7 @@
 // The resource loader over a module's resource: plain and packed ("ziP", 1, zlib)
 // payloads into a stream and into a string list, never raising.
 #include "fuzz_support.h"
+#include "platform/runtime/services.h"
 
 #include "core/files/resourceloader.h"
 #include "platform/runtime/stringlist.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::StartCore();
     static TOneResource resources;
-    core::SetModuleResources(&resources);
+    platform::InstallService<core::IModuleResources>(&resources);
     resources.payload = fuzz::Bytes(data, size).toByteArray();
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
@@ -38,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(stream.data() == resources.payload);
     platform::TStringList lines;
     (void)core::LoadResourceToStrings(QStringLiteral("DANE.TXT"), lines, 1);
-    core::SetModuleResources(nullptr);
+    platform::ResetService<core::IModuleResources>();
     return 0;
 }

@@ -20,4 +20,10 @@ public:
                                QString& AText) = 0;
 };
 
+// The sink a host sets, as a process-wide service (platform/runtime/services.h).
+struct AutomationEventsSinkService
+{
+    using ServiceType = platform::IntfPtr<IFendoZUVSvrEvents>;
+};
+
 } // namespace interfaces

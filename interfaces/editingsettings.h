@@ -19,4 +19,12 @@ public:
     virtual bool UseThousandSeparator() = 0;
 };
 
+// The settings as a process-wide service (platform/runtime/services.h); none answers
+// as a profile that keeps the form's separators and date format and uses the
+// thousand separator.
+struct EditingSettingsService
+{
+    using ServiceType = platform::IntfPtr<IEditingSettings>;
+};
+
 } // namespace interfaces

@@ -1,7 +1,8 @@
 #pragma once
 
 // The calculation engine's document, its fields and values, as the form model sees
-// them. The engine implements these; the model holds only the interfaces.
+// them, and the making of a new document for those who may not include the engine
+// (the store). The engine implements these; the others hold only the interfaces.
 
 #include "platform/runtime/interface.h"
 
@@ -13,6 +14,7 @@ namespace interfaces {
 
 class IDataFormRW;
 class IFormularzeZUV_DataField;
+class ITecla3DLL;
 
 // The type of a field's value.
 enum TFormularzeZUV_ValueType : int32_t {
@@ -180,6 +182,17 @@ public:
     virtual bool GetTrwaWpisywanieDanych() = 0;
     virtual void SetTrwaWpisywanieDanych(bool Value) = 0;
     virtual platform::IntfPtr<IFormularzeZUV_GraphDefinition> Graph() = 0;
+};
+
+// Makes engine documents; the engine installs it as a process-wide service
+// (platform/runtime/services.h).
+class IEngineDocumentFactory
+{
+public:
+    virtual ~IEngineDocumentFactory() = default;
+    // A new empty document bound to the loaded module (the engine holds a reference to
+    // the module's adapter while the document lives).
+    virtual platform::IntfPtr<IFormularzeZUV_Doc> CreateDocument(ITecla3DLL* AModule) = 0;
 };
 
 } // namespace interfaces

@@ -24,4 +24,12 @@ public:
     virtual QString GetAsText() = 0;
 };
 
+// The application-wide list, made on first call; none without a user profile.
+using TGetGlobalnaListaUkrytychBledow = platform::IntfPtr<IGlobalnaListaUkrytychBledow> (*)();
+// The process-wide service (platform/runtime/services.h) that the application installs.
+struct HiddenErrorListService
+{
+    using ServiceType = TGetGlobalnaListaUkrytychBledow;
+};
+
 } // namespace interfaces

@@ -2,7 +2,7 @@
 
 // The business-registry lookup as the calculation engine's registry channel uses it;
 // the implementation is the lookup's connection (lookup::InstallRegistryLookup puts
-// its factory in place at start-up).
+// its factory in place at start-up as the service RegistryConnectionFactoryService).
 
 #include "platform/runtime/interface.h"
 
@@ -50,13 +50,12 @@ public:
 };
 
 // Makes a connection for the user key (a setting of the caller; there is no default).
-// Process-wide, main thread only; null until the lookup is installed.
+// A process-wide service (platform/runtime/services.h), main thread only; null until
+// the lookup is installed.
 using TRegistryConnectionFactory = platform::IntfPtr<IRegistryConnection> (*)(const QString& UserKey);
-
-inline TRegistryConnectionFactory& RegistryConnectionFactory()
+struct RegistryConnectionFactoryService
 {
-    static TRegistryConnectionFactory factory = nullptr;
-    return factory;
-}
+    using ServiceType = TRegistryConnectionFactory;
+};
 
 } // namespace interfaces

@@ -1,12 +1,14 @@
 #include "modules/moduleunit.h"
 
 #include "core/xml/xmltext.h"
+#include "interfaces/formmoduleloader.h"
 #include "modules/fonts/listafonts.h"
 #include "modules/fonts/screencanvas.h"
 #include "modules/moduleresources.h"
 #include "modules/pageconv/qtpagecanvas.h"
 #include "modules/tecla3dll.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
 
 #include <QBuffer>
@@ -190,21 +192,45 @@ int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QB
     }
 }
 
+namespace {
+
+// The module layer's answer to interfaces::IFormModuleLoader.
+class TFormModuleLoader final : public interfaces::IFormModuleLoader
+{
+public:
+    platform::IntfPtr<ITecla3DLL> CreateTecla3DLL(const QString& LibFileName, TMode Mode) override
+    {
+        platform::IntfPtr<TTecla3DLL> adapter(core::New<TTecla3DLL>());
+        adapter->SetLibFileName(LibFileName);
+        adapter->SetMode(Mode);
+        return adapter;
+    }
+};
+
+TFormModuleLoader& FormModuleLoader()
+{
+    static TFormModuleLoader loader;
+    return loader;
+}
+
+} // namespace
+
 void StartUpModules()
 {
-    core::SetModuleResources(&ModuleResourceProvider());
+    platform::InstallService<core::IModuleResources>(&ModuleResourceProvider());
     ListaFonts();
     // Page conversions measure on the installed fonts; the canvas is made when a
     // conversion asks, so that start-up needs no GUI application yet.
-    SetScreenCanvasMaker([] { return std::make_unique<TQtPageCanvas>(); });
+    platform::InstallService<ScreenCanvasMakerService>([] { return std::make_unique<TQtPageCanvas>(); });
+    platform::InstallService<interfaces::IFormModuleLoader>(&FormModuleLoader());
 }
 
 void ShutDownModules()
 {
-    if (core::ModuleResources() == &ModuleResourceProvider())
-        core::SetModuleResources(nullptr);
+    platform::ResetServiceIf<core::IModuleResources>(&ModuleResourceProvider());
+    platform::ResetServiceIf<interfaces::IFormModuleLoader>(&FormModuleLoader());
     FreeModuleRegisters();
-    SetScreenCanvasMaker(nullptr);
+    platform::ResetService<ScreenCanvasMakerService>();
     ListaFonts().Clear();
 }
 

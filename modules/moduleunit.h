@@ -71,10 +71,11 @@ int32_t GetModuleResourceText(const QString& Symbol, const QString& ResName, QSt
 int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QByteArray& Bytes,
                                std::optional<int32_t> Version = std::nullopt);
 
-// Start-up of the module layer: installs the reader of module resources into the
-// core's resource loader and the screen canvas over the installed fonts, and makes the
-// font cache. Shut-down unloads nothing but frees the process-wide registers, empties
-// the font cache, removes the screen canvas and switches temporary module copies off.
+// Start-up of the module layer: installs its services (the reader of module resources
+// behind the core's resource loader, the screen canvas over the installed fonts, the
+// module loader of interfaces/formmoduleloader.h) and makes the font cache. Shut-down
+// unloads nothing but frees the process-wide registers, empties the font cache,
+// removes the services and switches temporary module copies off.
 // Main thread only.
 void StartUpModules();
 void ShutDownModules();

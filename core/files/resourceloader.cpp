@@ -1,5 +1,6 @@
 #include "core/files/resourceloader.h"
 
+#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 
 #include <QBuffer>
@@ -14,8 +15,6 @@
 namespace core {
 
 namespace {
-
-IModuleResources* g_moduleResources = nullptr;
 
 const char kPackMark[4] = {0x7A, 0x69, 0x50, 0x01}; // "ziP", 1
 
@@ -43,14 +42,17 @@ bool ResourceExistsByStoredName(const QString& name, TModuleHandle module)
 {
     if (module == 0)
         return !FindProgramResource(name).isEmpty();
-    return g_moduleResources && g_moduleResources->ResourceExists(module, name);
+    IModuleResources* modules = platform::ServiceFromAnyThread<IModuleResources>();
+    return modules && modules->ResourceExists(module, name);
 }
 
 // 1. The resource's bytes by its stored name; false when missing.
 bool ReadResourceBytes(const QString& name, TModuleHandle module, QByteArray& data)
 {
-    if (module != 0)
-        return g_moduleResources && g_moduleResources->ReadResource(module, name, data);
+    if (module != 0) {
+        IModuleResources* modules = platform::ServiceFromAnyThread<IModuleResources>();
+        return modules && modules->ReadResource(module, name, data);
+    }
     const QString path = FindProgramResource(name);
     if (path.isEmpty())
         return false;
@@ -113,16 +115,6 @@ bool LoadPayload(const QString& Name, TModuleHandle Module, Sink&& sink)
 }
 
 } // namespace
-
-void SetModuleResources(IModuleResources* provider)
-{
-    g_moduleResources = provider;
-}
-
-IModuleResources* ModuleResources()
-{
-    return g_moduleResources;
-}
 
 QString ResourceName(const QString& Name)
 {

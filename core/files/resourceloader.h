@@ -16,7 +16,8 @@ namespace core {
 // a loaded form module.
 using TModuleHandle = intptr_t;
 
-// The data resources of loaded form modules, supplied by the module layer. Asked
+// The data resources of loaded form modules, supplied by the module layer as a
+// process-wide service (platform::InstallService<IModuleResources>, not owned). Asked
 // with the transformed name (first "." as "_"); names match without regard to case.
 class IModuleResources
 {
@@ -26,11 +27,6 @@ public:
     // False when the module or the resource is missing or cannot be read.
     virtual bool ReadResource(TModuleHandle module, const QString& name, QByteArray& data) = 0;
 };
-
-// Installs the provider of module resources (null removes it); not owned. Main
-// thread only.
-void SetModuleResources(IModuleResources* provider);
-IModuleResources* ModuleResources();
 
 // Largest payload a packed resource may inflate to; a larger one counts as damaged.
 inline constexpr qint64 MaxInflatedResourceSize = 64 * 1024 * 1024;

@@ -3,6 +3,7 @@
 #include "core/base/interfacedobject.h"
 #include "interfaces/registrylookup.h"
 #include "lookup/connection/gusconnection.h"
+#include "platform/runtime/services.h"
 
 namespace lookup {
 
@@ -44,12 +45,12 @@ platform::IntfPtr<interfaces::IRegistryConnection> MakeConnection(const QString&
 
 void InstallRegistryLookup()
 {
-    interfaces::RegistryConnectionFactory() = MakeConnection;
+    platform::InstallService<interfaces::RegistryConnectionFactoryService>(MakeConnection);
 }
 
 void UninstallRegistryLookup()
 {
-    interfaces::RegistryConnectionFactory() = nullptr;
+    platform::ResetService<interfaces::RegistryConnectionFactoryService>();
 }
 
 } // namespace lookup

@@ -2,7 +2,7 @@
 
 namespace lookup {
 
-// Puts the lookup's connection behind interfaces::RegistryConnectionFactory (start-up)
+// Installs the lookup's connection as interfaces::RegistryConnectionFactoryService (start-up)
 // and takes it away again (shutdown, tests).
 void InstallRegistryLookup();
 void UninstallRegistryLookup();

@@ -1,6 +1,8 @@
 #include "model/drawing/drawingsettings.h"
 
 #include "core/files/applog.h"
+#include "interfaces/moduleresourcehooks.h"
+#include "platform/runtime/services.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -13,9 +15,7 @@ struct TDrawingSettings
 {
     QString footerText;
     bool footerReplacement = false;
-    interfaces::IModuleResourceHooks* hooks = nullptr;
     QStringList pictureFolders;
-    TDrawingErrorSink errorSink;
 };
 
 TDrawingSettings& Settings()
@@ -24,7 +24,7 @@ TDrawingSettings& Settings()
     return settings;
 }
 
-// Failures may be reported from the picture rasteriser's thread as well.
+// Reports from several threads reach the sink one at a time.
 QMutex& SinkMutex()
 {
     static QMutex mutex;
@@ -49,16 +49,6 @@ bool FooterReplacement()
     return Settings().footerReplacement;
 }
 
-void SetModuleResourceHooks(interfaces::IModuleResourceHooks* hooks)
-{
-    Settings().hooks = hooks;
-}
-
-interfaces::IModuleResourceHooks* ModuleResourceHooks()
-{
-    return Settings().hooks;
-}
-
 void SetPictureFolders(const QStringList& folders)
 {
     Settings().pictureFolders = folders;
@@ -69,18 +59,12 @@ QStringList PictureFolders()
     return Settings().pictureFolders;
 }
 
-void SetDrawingErrorSink(TDrawingErrorSink sink)
-{
-    QMutexLocker lock(&SinkMutex());
-    Settings().errorSink = std::move(sink);
-}
-
 void ReportDrawingError(const QString& message)
 {
     QMutexLocker lock(&SinkMutex());
     try {
-        if (Settings().errorSink)
-            Settings().errorSink(message);
+        if (const TDrawingErrorSink sink = platform::ServiceFromAnyThread<DrawingErrorSinkService>())
+            sink(message);
         else
             core::WriteToLogFile(message);
     } catch (...) {
@@ -90,7 +74,8 @@ void ReportDrawingError(const QString& message)
 
 void ResetDrawingSettings()
 {
-    SetDrawingErrorSink(nullptr);
+    platform::ResetService<DrawingErrorSinkService>();
+    platform::ResetService<interfaces::IModuleResourceHooks>();
     Settings() = TDrawingSettings{};
 }
 

@@ -4,6 +4,7 @@
 #include "model/drawing/drawingsettings.h"
 #include "model/drawing/picturefiles.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/services.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -432,14 +433,14 @@ platform::IntfPtr<ISVGImage> GetSVGImageByResName(const QString& resName, core::
 
 bool GetResModuleInstance(const QString& symbol, core::TModuleHandle& instance)
 {
-    interfaces::IModuleResourceHooks* hooks = ModuleResourceHooks();
+    interfaces::IModuleResourceHooks* hooks = platform::ServiceFromAnyThread<interfaces::IModuleResourceHooks>();
     return hooks && hooks->GetModuleInstanceBySymbol(symbol, instance);
 }
 
 int32_t GetResModuleResource(const QString& symbol, const QString& resName, QByteArray& bytes)
 {
     bytes.clear();
-    interfaces::IModuleResourceHooks* hooks = ModuleResourceHooks();
+    interfaces::IModuleResourceHooks* hooks = platform::ServiceFromAnyThread<interfaces::IModuleResourceHooks>();
     return hooks ? hooks->GetModuleResourceBytes(symbol, resName, bytes) : 0;
 }
 

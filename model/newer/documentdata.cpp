@@ -3,12 +3,13 @@
 #include "core/text/textutils.h"
 #include "interfaces/dataformrw.h"
 #include "interfaces/enginedocument.h"
+#include "interfaces/vkd5intf.h"
 #include "model/newer/fieldformat.h"
 #include "model/newer/notes.h"
 #include "model/newer/services.h"
-#include "model/newer/vkd5intf.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ QString Joined(const QStringList& ids)
 
 IntfPtr<interfaces::IGlobalnaListaUkrytychBledow> GlobalHiddenErrors()
 {
-    TGetGlobalnaListaUkrytychBledow get = GetGlobalnaListaUkrytychBledow();
+    const interfaces::TGetGlobalnaListaUkrytychBledow get = platform::Service<interfaces::HiddenErrorListService>();
     return get ? get() : nullptr;
 }
 
@@ -655,12 +656,11 @@ bool TVKD5DaneDokumentu::SaveNotesList(IVKD5NotesList* ANotesList)
 void TVKD5DaneDokumentu::SaveDataStreams()
 {
     const QString text = FFormularzeZUV_Doc->GetDataStreamsAsString();
-    TGetDBManager getDatabase = GetDBManager();
+    const interfaces::TGetDBManager getDatabase = platform::Service<interfaces::DocumentDatabaseService>();
     if (text.isEmpty() || !getDatabase)
         return;
-    IntfPtr<interfaces::IFormularzeZUV_DBManager> database = getDatabase(false);
-    IntfPtr<interfaces::IFormularzeZUV_DataStreamFile> file =
-        database ? database->GetDataStreamFile(GetDataArea()) : nullptr;
+    IntfPtr<interfaces::IDocumentDatabaseAccess> database = getDatabase(false);
+    IntfPtr<interfaces::IDataStreamFileAccess> file = database ? database->GetDataStreamFile(GetDataArea()) : nullptr;
     if (!file)
         return;
     platform::TStringList lines;
@@ -679,17 +679,17 @@ void TVKD5DaneDokumentu::SaveDataStreams()
 QString TVKD5DaneDokumentu::DataStream(const QString& ASymbol, const QString& DataArea, bool ADefault)
 {
     QString result;
-    if (IntfPtr<interfaces::IFendoZUVSvrEvents> sink = FendoZUVSvrEventsSink()) {
+    if (IntfPtr<interfaces::IFendoZUVSvrEvents> sink = platform::Service<interfaces::AutomationEventsSinkService>()) {
         QString text;
         if (sink->GetDataStream(DataArea, ADefault ? QStringLiteral("DataStreamDefault") : QStringLiteral("DataStream"),
                                 ASymbol, text))
             return text;
     }
-    TGetDBManager getDatabase = GetDBManager();
-    IntfPtr<interfaces::IFormularzeZUV_DBManager> database = getDatabase ? getDatabase(false) : nullptr;
+    const interfaces::TGetDBManager getDatabase = platform::Service<interfaces::DocumentDatabaseService>();
+    IntfPtr<interfaces::IDocumentDatabaseAccess> database = getDatabase ? getDatabase(false) : nullptr;
     if (!database)
         return result;
-    IntfPtr<interfaces::IFormularzeZUV_DataStreamFile> file =
+    IntfPtr<interfaces::IDataStreamFileAccess> file =
         ADefault ? database->GetDataStreamDefaultFile(GetDataArea()) : database->GetDataStreamFile(GetDataArea());
     return file ? file->GetAsString(ASymbol) : result;
 }

@@ -19,6 +19,7 @@ class IDataFormRW;
 class IFormularzeZUV_DataField;
 class IFormularzeZUV_Doc;
 class IOnGetDataStream;
+class IVKD5DefinicjaFormularza;
 } // namespace interfaces
 namespace platform {
 class TStringList;
@@ -26,7 +27,8 @@ class TStringList;
 
 namespace model {
 
-class IVKD5DefinicjaFormularza;
+using interfaces::IVKD5DefinicjaFormularza;
+
 class IVKD5NotesList;
 
 class IVKD5DaneDokumentu : public platform::IInterface

@@ -2,13 +2,17 @@
 
 // The element base of the newer form model, layers and composite elements.
 
+#include "interfaces/vkd5intf.h"
 #include "model/newer/cachedcast.h"
-#include "model/newer/vkd5intf.h"
 
 #include <QString>
 #include <vector>
 
 namespace model {
+
+using interfaces::IVKD5ElementFormularza;
+using interfaces::IVKD5ElementZlozony;
+using interfaces::IVKD5Layer;
 
 using StructureXML = core::ITarn2LIBInterfacedObjectForStructureXML;
 using StructureXMLPtr = platform::IntfPtr<core::ITarn2LIBInterfacedObjectForStructureXML>;

@@ -6,18 +6,13 @@
 #include "model/newer/fielddefs.h"
 #include "model/newer/formdefinition.h"
 #include "platform/runtime/formatsettings.h"
+#include "platform/runtime/services.h"
 
 namespace model {
 
 using platform::IntfPtr;
 
 namespace {
-
-IntfPtr<interfaces::IEditingSettings>& EditingSettingsSlot()
-{
-    static IntfPtr<interfaces::IEditingSettings> settings;
-    return settings;
-}
 
 // The field definition of a symbol, through the container's symbol index.
 TVKD5DefinicjaPolaDanych* FieldDefinition(IVKD5DefinicjaFormularza* ADef, TVKD5DefinicjaFormularza* concrete,
@@ -37,16 +32,6 @@ bool Has(const QString* setting)
 }
 
 } // namespace
-
-void SetEditingSettings(interfaces::IEditingSettings* ASettings)
-{
-    EditingSettingsSlot() = ASettings;
-}
-
-interfaces::IEditingSettings* EditingSettings()
-{
-    return EditingSettingsSlot().Get();
-}
 
 void GetDataFieldFormat(IVKD5DefinicjaFormularza* ADef, IVKD5DaneDokumentu* ADoc,
                         interfaces::IFormularzeZUV_DataField* ADataField, bool AUserSettings, QString& ADateFormat,
@@ -106,7 +91,7 @@ void GetDataFieldFormat(IVKD5DefinicjaFormularza* ADef, IVKD5DaneDokumentu* ADoc
     // 5. The user's editing settings.
     if (!AUserSettings)
         return;
-    interfaces::IEditingSettings* user = EditingSettings();
+    const IntfPtr<interfaces::IEditingSettings> user = platform::Service<interfaces::EditingSettingsService>();
     const bool systemSeparators = user && user->UseSystemSeparators();
     const bool systemDateFormat = user && user->UseSystemDateFormat();
     const bool thousandSeparator = !user || user->UseThousandSeparator();

@@ -9,20 +9,15 @@
 #include <QString>
 
 namespace interfaces {
-class IEditingSettings;
 class IFormularzeZUV_DataField;
+class IVKD5DefinicjaFormularza;
 } // namespace interfaces
 
 namespace model {
 
-class IVKD5DefinicjaFormularza;
-class IVKD5DaneDokumentu;
+using interfaces::IVKD5DefinicjaFormularza;
 
-// The user's editing settings that GetDataFieldFormat applies; none (the state at
-// start) answers as a profile that keeps the form's separators and date format and
-// uses the thousand separator.
-void SetEditingSettings(interfaces::IEditingSettings* ASettings);
-interfaces::IEditingSettings* EditingSettings();
+class IVKD5DaneDokumentu;
 
 // The date format and the date, thousand and decimal characters of a field
 // (QChar(0) for none): from the field's definition, else the document, else the form

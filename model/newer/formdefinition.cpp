@@ -1,7 +1,7 @@
 #include "model/newer/formdefinition.h"
 
 #include "core/text/intparse.h"
-#include "interfaces/formscatalogue.h"
+#include "interfaces/formcatalogueaccess.h"
 #include "model/newer/fielddefs.h"
 #include "model/newer/fieldrectangle.h"
 #include "model/newer/graphics.h"
@@ -264,12 +264,12 @@ void TVKD5DefinicjaFormularza::RebuildPositions()
     }
 }
 
-IntfPtr<interfaces::IFormParam_ver1_0> TVKD5DefinicjaFormularza::FormZUV_Param()
+IntfPtr<interfaces::IFormEntryAccess> TVKD5DefinicjaFormularza::FormZUV_Param()
 {
     return FFormZUV_Param;
 }
 
-void TVKD5DefinicjaFormularza::SetFormZUV_Param(interfaces::IFormParam_ver1_0* Value)
+void TVKD5DefinicjaFormularza::SetFormZUV_Param(interfaces::IFormEntryAccess* Value)
 {
     FFormZUV_Param = Value;
 }

@@ -14,7 +14,25 @@ namespace platform {
 class TStringList;
 }
 
+namespace interfaces {
+class IVKD5DefinicjaFormularza;
+class IVKD5DefinicjaPolDanych;
+class IVKD5DefinicjaPolaDanych;
+class IVKD5DefinicjaRysunkuFormularza;
+class IVKD5ElementFormularza;
+class IVKD5Layer;
+class IVKD5ListaDefinicjiSekcjiDanych;
+} // namespace interfaces
+
 namespace model {
+
+using interfaces::IVKD5DefinicjaFormularza;
+using interfaces::IVKD5DefinicjaPolaDanych;
+using interfaces::IVKD5DefinicjaPolDanych;
+using interfaces::IVKD5DefinicjaRysunkuFormularza;
+using interfaces::IVKD5ElementFormularza;
+using interfaces::IVKD5Layer;
+using interfaces::IVKD5ListaDefinicjiSekcjiDanych;
 
 class TVKD5DefinicjaRysunkuFormularza;
 class TVKD5DefinicjaPolDanych;
@@ -40,7 +58,7 @@ public:
     int32_t RemoveElement(IVKD5ElementFormularza* AElement) override;
 
     QString DefinitionByXML() override { return FDefinitionByXML; }
-    platform::IntfPtr<interfaces::IFormParam_ver1_0> FormZUV_Param() override;
+    platform::IntfPtr<interfaces::IFormEntryAccess> FormZUV_Param() override;
     QString GetCaption() override { return FCaption; }
     QChar GetDefaultDateChar() override { return FDefaultDateChar; }
     QString GetDefaultDateFormat() override { return FDefaultDateFormat; }
@@ -72,7 +90,7 @@ public:
     void SetMaxID(int32_t Value) { FMaxID = Value; }
     int32_t MaxID() const { return FMaxID; }
     void SetDefinitionByXML(const QString& Value) { FDefinitionByXML = Value; }
-    void SetFormZUV_Param(interfaces::IFormParam_ver1_0* Value);
+    void SetFormZUV_Param(interfaces::IFormEntryAccess* Value);
     void SetHelp(const QString& AHelpURL, bool AHelpExists);
 
     TVKD5DefinicjaRysunkuFormularza* Drawing() const { return FDrawing; }
@@ -113,7 +131,7 @@ private:
     QStringList FDefPagesNumDualMode;
     QString FFamilyShortCaption;
     QString FFamilySymbol;
-    platform::IntfPtr<interfaces::IFormParam_ver1_0> FFormZUV_Param;
+    platform::IntfPtr<interfaces::IFormEntryAccess> FFormZUV_Param;
     int32_t FFormulInternalVersion = 0;
     bool FFormulTestVersion = false;
     platform::IntfPtr<IVKD5ListaDefinicjiSekcjiDanych> FListaDefinicjiSekcjiDanych;

@@ -1,22 +1,22 @@
 #include "model/newer/formstree.h"
 
-#include "interfaces/formscatalogue.h"
+#include "interfaces/formcatalogueaccess.h"
 
 #include <QCollator>
 #include <QLocale>
 
 namespace model {
 
-using interfaces::IFormParam_ver1_0;
-using interfaces::IFormSection_ver1_0;
+using interfaces::IFormEntryAccess;
+using interfaces::IFormSectionAccess;
 using platform::IntfPtr;
 
-void TZUVSectionFormsTreeRec::AddFormParam(IFormParam_ver1_0* AFormParam)
+void TZUVSectionFormsTreeRec::AddFormParam(IFormEntryAccess* AFormParam)
 {
     FormsParam.emplace_back(AFormParam);
 }
 
-IntfPtr<IFormParam_ver1_0> TZUVSectionFormsTreeRec::GetFormParam(int32_t Index) const
+IntfPtr<IFormEntryAccess> TZUVSectionFormsTreeRec::GetFormParam(int32_t Index) const
 {
     if (Index < 0 || Index >= FormParamCount())
         return nullptr;
@@ -36,24 +36,24 @@ int TSectionFormTreeNodeComparer(const TSectionFormsTreeNode* Left, const TSecti
 
 namespace {
 
-using Sections = std::vector<IntfPtr<IFormSection_ver1_0>>;
+using Sections = std::vector<IntfPtr<IFormSectionAccess>>;
 
-Sections SubSections(IFormSection_ver1_0* ASection)
+Sections SubSections(IFormSectionAccess* ASection)
 {
     Sections result;
     const int32_t count = ASection->Get_SubsectionsCount();
     for (int32_t i = 0; i < count; ++i)
-        if (IntfPtr<IFormSection_ver1_0> sub = ASection->Get_Subsections(i))
+        if (IntfPtr<IFormSectionAccess> sub = ASection->Get_Subsections(i))
             result.push_back(sub);
     return result;
 }
 
 // Places the entry at ANode and, by its sections, in the nodes below.
-void AddEntry(TSectionFormsTreeNode* ANode, IFormParam_ver1_0* AEntry, const Sections& ASections,
+void AddEntry(TSectionFormsTreeNode* ANode, IFormEntryAccess* AEntry, const Sections& ASections,
               const TZUVSectionFormsTreeRec& ATemplate)
 {
     ANode->Value().AddFormParam(AEntry);
-    for (const IntfPtr<IFormSection_ver1_0>& section : ASections) {
+    for (const IntfPtr<IFormSectionAccess>& section : ASections) {
         const QString name = section->Get_Name();
         const Sections subSections = SubSections(section.Get());
         bool found = false;
@@ -75,7 +75,7 @@ void AddEntry(TSectionFormsTreeNode* ANode, IFormParam_ver1_0* AEntry, const Sec
 
 } // namespace
 
-std::unique_ptr<TSectionFormsTreeNode> CreateSectionFormsTree(interfaces::IMainVovuVOZOvi_ver1_0* AManager,
+std::unique_ptr<TSectionFormsTreeNode> CreateSectionFormsTree(interfaces::IFormCatalogueAccess* AManager,
                                                               platform::TDateTime AReferenceDate, bool& ANotOffLine)
 {
     auto root = std::make_unique<TSectionFormsTreeNode>();
@@ -88,14 +88,14 @@ std::unique_ptr<TSectionFormsTreeNode> CreateSectionFormsTree(interfaces::IMainV
     ANotOffLine = false;
     const int32_t count = AManager ? AManager->Get_FormsCount() : 0;
     for (int32_t i = 0; i < count; ++i) {
-        IntfPtr<IFormParam_ver1_0> entry = AManager->Get_Forms(i);
+        IntfPtr<IFormEntryAccess> entry = AManager->Get_Forms(i);
         if (!entry)
             continue;
         const platform::TDateTime end = entry->Get_EndDate();
         const bool current = entry->Get_Current() && (end == 0 || end >= AReferenceDate);
         Sections sections;
         for (int32_t k = 0; k < entry->Get_SectionsCount(); ++k)
-            if (IntfPtr<IFormSection_ver1_0> section = entry->Get_Sections(k))
+            if (IntfPtr<IFormSectionAccess> section = entry->Get_Sections(k))
                 sections.push_back(section);
         // New section nodes take the branch's flags; they start without entries.
         auto add = [&](TSectionFormsTreeNode* branch) {

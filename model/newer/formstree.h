@@ -12,8 +12,8 @@
 #include <vector>
 
 namespace interfaces {
-class IFormParam_ver1_0;
-class IMainVovuVOZOvi_ver1_0;
+class IFormEntryAccess;
+class IFormCatalogueAccess;
 } // namespace interfaces
 
 namespace model {
@@ -25,12 +25,12 @@ struct TZUVSectionFormsTreeRec
     bool TestVersion = false;
     bool Current = false;
     QString Section;
-    std::vector<platform::IntfPtr<interfaces::IFormParam_ver1_0>> FormsParam;
+    std::vector<platform::IntfPtr<interfaces::IFormEntryAccess>> FormsParam;
 
-    void AddFormParam(interfaces::IFormParam_ver1_0* AFormParam);
+    void AddFormParam(interfaces::IFormEntryAccess* AFormParam);
     int32_t FormParamCount() const { return int32_t(FormsParam.size()); }
     // None outside the range.
-    platform::IntfPtr<interfaces::IFormParam_ver1_0> GetFormParam(int32_t Index) const;
+    platform::IntfPtr<interfaces::IFormEntryAccess> GetFormParam(int32_t Index) const;
 };
 
 using TSectionFormsTreeNode = core::TZUVTreeGenericValueNode<TZUVSectionFormsTreeRec>;
@@ -42,7 +42,7 @@ int TSectionFormTreeNodeComparer(const TSectionFormsTreeNode* Left, const TSecti
 // "Wszystkie", "Najaktualniejsze", "Nieaktualne" and "Testowe", each holding the
 // forms placed in it by their sections. ANotOffLine tells whether some form is not
 // available off line. AReferenceDate decides which forms are out of date.
-std::unique_ptr<TSectionFormsTreeNode> CreateSectionFormsTree(interfaces::IMainVovuVOZOvi_ver1_0* AManager,
+std::unique_ptr<TSectionFormsTreeNode> CreateSectionFormsTree(interfaces::IFormCatalogueAccess* AManager,
                                                               platform::TDateTime AReferenceDate, bool& ANotOffLine);
 
 } // namespace model

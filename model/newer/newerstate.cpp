@@ -1,14 +1,16 @@
 #include "model/newer/newerstate.h"
 
+#include "interfaces/editingsettings.h"
 #include "model/newer/fieldformat.h"
 #include "model/newer/registry.h"
 #include "model/newer/services.h"
+#include "platform/runtime/services.h"
 
 namespace model {
 
 void ShutDownNewerModel()
 {
-    SetEditingSettings(nullptr);
+    platform::ResetService<interfaces::EditingSettingsService>();
     ResetNewerModelServices();
     DoneListVersions();
 }

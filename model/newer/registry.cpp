@@ -4,12 +4,13 @@
 #include "core/versions/versionlist.h"
 #include "core/xml/simplexml.h"
 #include "interfaces/enginedocument.h"
-#include "interfaces/formscatalogue.h"
+#include "interfaces/formcatalogueaccess.h"
 #include "model/newer/formdefinition.h"
 #include "model/newer/services.h"
 #include "model/newer/xmlloader.h"
 #include "platform/os/library.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 
 #include <QDir>
@@ -20,36 +21,12 @@ namespace model {
 
 using platform::IntfPtr;
 
-TGetFormManagerModule& GetFormManagerModule()
-{
-    static TGetFormManagerModule function = nullptr;
-    return function;
-}
-
-TGetDBManager& GetDBManager()
-{
-    static TGetDBManager function = nullptr;
-    return function;
-}
-
-TGetGlobalnaListaUkrytychBledow& GetGlobalnaListaUkrytychBledow()
-{
-    static TGetGlobalnaListaUkrytychBledow function = nullptr;
-    return function;
-}
-
-IntfPtr<interfaces::IFendoZUVSvrEvents>& FendoZUVSvrEventsSink()
-{
-    static IntfPtr<interfaces::IFendoZUVSvrEvents> sink;
-    return sink;
-}
-
 void ResetNewerModelServices()
 {
-    GetFormManagerModule() = nullptr;
-    GetDBManager() = nullptr;
-    GetGlobalnaListaUkrytychBledow() = nullptr;
-    FendoZUVSvrEventsSink() = nullptr;
+    platform::ResetService<interfaces::FormCatalogueService>();
+    platform::ResetService<interfaces::DocumentDatabaseService>();
+    platform::ResetService<interfaces::HiddenErrorListService>();
+    platform::ResetService<interfaces::AutomationEventsSinkService>();
 }
 
 IntfPtr<IVKD5DefinicjaFormularza> FindFormDefinition(const QString& ASymbol)
@@ -60,7 +37,7 @@ IntfPtr<IVKD5DefinicjaFormularza> FindFormDefinition(const QString& ASymbol)
     return nullptr;
 }
 
-IntfPtr<IVKD5DefinicjaFormularza> GetFormDefinition(interfaces::IFormParam_ver1_0* AFormParam,
+IntfPtr<IVKD5DefinicjaFormularza> GetFormDefinition(interfaces::IFormEntryAccess* AFormParam,
                                                     interfaces::IFormularzeZUV_Doc* ADoc)
 {
     const QString symbol = AFormParam ? AFormParam->Get_Symbol() : QString();
@@ -100,18 +77,18 @@ IntfPtr<IVKD5DefinicjaFormularza> GetFormDefinition(interfaces::IFormParam_ver1_
 
 void LoadDataStreamDefaults()
 {
-    TGetFormManagerModule getManager = GetFormManagerModule();
-    TGetDBManager getDatabase = GetDBManager();
+    const interfaces::TGetFormManagerModule getManager = platform::Service<interfaces::FormCatalogueService>();
+    const interfaces::TGetDBManager getDatabase = platform::Service<interfaces::DocumentDatabaseService>();
     if (!getManager || !getDatabase)
         return;
-    IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = getManager();
+    IntfPtr<interfaces::IFormCatalogueAccess> manager = getManager();
     if (!manager)
         return;
-    IntfPtr<interfaces::IFormularzeZUV_DBManager> database = getDatabase(false);
+    IntfPtr<interfaces::IDocumentDatabaseAccess> database = getDatabase(false);
     if (!database)
         return;
 
-    IntfPtr<interfaces::IFormularzeZUV_DataStreamFile> file;
+    IntfPtr<interfaces::IDataStreamFileAccess> file;
     bool asked = false;
     auto store = [&](const QString& name, const QString& value) {
         if (!asked) {
@@ -136,12 +113,12 @@ void LoadDataStreamDefaults()
 
     const int32_t forms = manager->Get_FormsCount();
     for (int32_t i = 0; i < forms; ++i) {
-        IntfPtr<interfaces::IFormParam_ver1_0> form = manager->Get_Forms(i);
+        IntfPtr<interfaces::IFormEntryAccess> form = manager->Get_Forms(i);
         if (!form)
             continue;
         const int32_t streams = form->DataStreamDefaultCount();
         for (int32_t k = 0; k < streams; ++k)
-            if (IntfPtr<interfaces::IFormularzeZUV_DataStream> stream = form->Get_DataStream(k))
+            if (IntfPtr<interfaces::IDataStreamAccess> stream = form->Get_DataStream(k))
                 store(stream->GetDataStreamSymbol(), stream->GetDataStream());
     }
 }

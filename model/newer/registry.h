@@ -4,10 +4,10 @@
 // shared by every document of the form while anyone holds it; the default data
 // streams of the database; the version-history list.
 
-#include "model/newer/vkd5intf.h"
+#include "interfaces/vkd5intf.h"
 
 namespace interfaces {
-class IFormParam_ver1_0;
+class IFormEntryAccess;
 class IFormularzeZUV_Doc;
 } // namespace interfaces
 namespace core {
@@ -16,12 +16,14 @@ class TListVersions;
 
 namespace model {
 
+using interfaces::IVKD5DefinicjaFormularza;
+
 // The first live definition whose symbol is exactly ASymbol; none otherwise.
 platform::IntfPtr<IVKD5DefinicjaFormularza> FindFormDefinition(const QString& ASymbol);
 // The definition of the entry's form: the live one, or loaded from the definition
 // text of the document's compiled module and bound to the entry and the document's
 // help. None when the text holds no definition (load errors are not reported).
-platform::IntfPtr<IVKD5DefinicjaFormularza> GetFormDefinition(interfaces::IFormParam_ver1_0* AFormParam,
+platform::IntfPtr<IVKD5DefinicjaFormularza> GetFormDefinition(interfaces::IFormEntryAccess* AFormParam,
                                                               interfaces::IFormularzeZUV_Doc* ADoc);
 // Fills the database's default data streams from "DataStreamDef.dta" next to the
 // program, then from the default streams of every catalogue entry (later ones win).

@@ -5,12 +5,19 @@
 // the collected elements to the definition when loading ends.
 
 #include "core/xml/xmlstructure.h"
-#include "model/newer/vkd5intf.h"
+#include "interfaces/vkd5intf.h"
 
 #include <QHash>
 #include <vector>
 
 namespace model {
+
+using interfaces::IVKD5Brush;
+using interfaces::IVKD5DefinicjaFormularza;
+using interfaces::IVKD5ElementFormularza;
+using interfaces::IVKD5Font;
+using interfaces::IVKD5Layer;
+using interfaces::IVKD5Pen;
 
 class TVKD5ElementFormularza;
 

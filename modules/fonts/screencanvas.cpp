@@ -1,29 +1,13 @@
 #include "modules/fonts/screencanvas.h"
 
-#include "platform/runtime/diagnostics.h"
+#include "platform/runtime/services.h"
 
 namespace modules {
 
-namespace {
-
-TScreenCanvasMaker& Maker()
-{
-    static TScreenCanvasMaker maker;
-    return maker;
-}
-
-} // namespace
-
-void SetScreenCanvasMaker(TScreenCanvasMaker Value)
-{
-    platform::CheckMainThread("SetScreenCanvasMaker");
-    Maker() = std::move(Value);
-}
-
 std::unique_ptr<interfaces::IFontMeasureCanvas> CreateScreenCanvas()
 {
-    platform::CheckMainThread("CreateScreenCanvas");
-    return Maker() ? Maker()() : nullptr;
+    const TScreenCanvasMaker maker = platform::Service<ScreenCanvasMakerService>();
+    return maker ? maker() : nullptr;
 }
 
 } // namespace modules

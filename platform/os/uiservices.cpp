@@ -1,5 +1,6 @@
 #include "platform/os/uiservices.h"
 #include "platform/runtime/diagnostics.h"
+#include "platform/runtime/services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,28 +105,12 @@ HeadlessUIServices& Headless()
     return headless;
 }
 
-IUIServices* g_services = nullptr;
-
 } // namespace
 
 IUIServices& UIServices()
 {
-    CheckMainThread(Q_FUNC_INFO);
-    return g_services ? *g_services : Headless();
-}
-
-IUIServices* SetUIServices(IUIServices* services)
-{
-    CheckMainThread(Q_FUNC_INFO);
-    return std::exchange(g_services, services);
-}
-
-ScopedUIServices::ScopedUIServices(IUIServices* services) : previous_(SetUIServices(services))
-{ }
-
-ScopedUIServices::~ScopedUIServices()
-{
-    SetUIServices(previous_);
+    IUIServices* services = Service<IUIServices>();
+    return services ? *services : Headless();
 }
 
 bool IsAllowedExternalUrl(const QString& Url)

@@ -13,8 +13,9 @@ namespace platform {
 // injectable interface: message boxes, the wait cursor, file, folder, input and
 // log-in dialogs, opening addresses and documents, showing files in the file
 // manager, mail with an attachment, window placement and progress. Lower layers call
-// only UIServices(); the application installs its Qt implementation at start-up and
-// tests install a recording fake. Until something is installed, a headless stand-in
+// only UIServices(); the application installs its Qt implementation at start-up as a
+// process-wide service (platform/runtime/services.h) and tests install a recording
+// fake. Until something is installed, a headless stand-in
 // answers every box as a user closing it would (cancel where the box has it, so that
 // no retry question loops for ever), cancels every dialog, opens nothing, and logs each box to the "fz.ui" logging
 // category (caption and text only: nothing typed by the user, no password).
@@ -139,24 +140,9 @@ public:
                           const QString& Errors, bool& Break) = 0;
 };
 
-// The installed services, or the headless stand-in. Main thread only.
+// The installed services (platform::InstallService<IUIServices>, not owned), or the
+// headless stand-in while none is. Main thread only.
 IUIServices& UIServices();
-// Installs the services (not owned; null puts the stand-in back) and returns the
-// previous ones (null when the stand-in was in place).
-IUIServices* SetUIServices(IUIServices* services);
-
-// Installs services for one scope and puts the previous ones back when it ends.
-class ScopedUIServices
-{
-public:
-    explicit ScopedUIServices(IUIServices* services);
-    ~ScopedUIServices();
-    ScopedUIServices(const ScopedUIServices&) = delete;
-    ScopedUIServices& operator=(const ScopedUIServices&) = delete;
-
-private:
-    IUIServices* previous_;
-};
 
 // --- Helpers for implementations ------------------------------------------------------
 

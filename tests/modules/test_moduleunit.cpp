@@ -1,7 +1,10 @@
 #include "modules/moduleunit.h"
 
+#include "interfaces/formmoduleloader.h"
+#include "modulefixture.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
 
 #include <cstdlib>
@@ -107,3 +110,46 @@ TEST(NrPolaPodpolaTx, KeysMainFieldsAndSubFields)
     EXPECT_EQ(NrPolaPodpolaTx(5, 2), u"5_2"_qs);
     EXPECT_EQ(NrPolaPodpolaTx(65535, 65535), u"65535_65535"_qs);
 }
+
+namespace {
+
+class ModuleLoader : public testsupport::ModuleFixture
+{ };
+
+TEST_F(ModuleLoader, OthersLoadAModuleThroughTheInstalledLoader)
+{
+    interfaces::IFormModuleLoader* loader = platform::Service<interfaces::IFormModuleLoader>();
+    ASSERT_NE(loader, nullptr);
+    const QString file = testsupport::SampleModule(u"SCRIPTW.Q3M"_qs);
+    platform::IntfPtr<interfaces::ITecla3DLL> adapter = loader->CreateTecla3DLL(file, interfaces::f3m_VKD5Res);
+    ASSERT_TRUE(adapter);
+    EXPECT_FALSE(adapter->GetActive()) << "made, not loaded";
+    EXPECT_EQ(adapter->GetLibFileName(), file);
+    EXPECT_EQ(adapter->GetMode(), interfaces::f3m_VKD5Res);
+    adapter->SetActive(true);
+    EXPECT_EQ(adapter->GetFormulSymbol(), u"PIT-X"_qs);
+    adapter->SetActive(false);
+}
+
+TEST(ModuleLoaderService, LivesFromStartUpToShutDownButLeavesAnotherInPlace)
+{
+    StartUpModules();
+    EXPECT_NE(platform::Service<interfaces::IFormModuleLoader>(), nullptr);
+    ShutDownModules();
+    EXPECT_EQ(platform::Service<interfaces::IFormModuleLoader>(), nullptr);
+
+    class TOwnLoader final : public interfaces::IFormModuleLoader
+    {
+    public:
+        platform::IntfPtr<interfaces::ITecla3DLL> CreateTecla3DLL(const QString&, interfaces::TMode) override
+        {
+            return nullptr;
+        }
+    } own;
+    StartUpModules();
+    platform::ScopedService<interfaces::IFormModuleLoader> installed(&own);
+    ShutDownModules();
+    EXPECT_EQ(platform::Service<interfaces::IFormModuleLoader>(), &own);
+}
+
+} // namespace

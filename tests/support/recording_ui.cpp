@@ -1,5 +1,7 @@
 #include "tests/support/recording_ui.h"
 
+#include "platform/runtime/services.h"
+
 namespace testsupport {
 
 using platform::TWindowHandle;
@@ -9,12 +11,12 @@ QString HandleText(TWindowHandle window)
     return window ? QStringLiteral("0x") + QString::number(quintptr(window), 16) : QStringLiteral("null");
 }
 
-RecordingUI::RecordingUI() : previous_(platform::SetUIServices(this))
+RecordingUI::RecordingUI() : previous_(platform::InstallService<platform::IUIServices>(this))
 { }
 
 RecordingUI::~RecordingUI()
 {
-    platform::SetUIServices(previous_);
+    platform::InstallService<platform::IUIServices>(previous_);
 }
 
 QList<UICall> RecordingUI::CallsNamed(const QString& name) const

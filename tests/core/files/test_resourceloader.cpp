@@ -1,4 +1,5 @@
 #include "core/files/resourceloader.h"
+#include "platform/runtime/services.h"
 
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
@@ -130,11 +131,11 @@ protected:
         });
         ASSERT_TRUE(QResource::registerResource(reinterpret_cast<const uchar*>(bundle_.constData()),
                                                 QStringLiteral("/rcdata")));
-        SetModuleResources(&modules_);
+        platform::InstallService<IModuleResources>(&modules_);
     }
     void TearDown() override
     {
-        SetModuleResources(nullptr);
+        platform::ResetService<IModuleResources>();
         QResource::unregisterResource(reinterpret_cast<const uchar*>(bundle_.constData()), QStringLiteral("/rcdata"));
     }
 
@@ -222,7 +223,7 @@ TEST_F(ResourceLoaderTest, AsksTheModuleProviderWithTheStoredName)
     EXPECT_FALSE(ResourceExists(QStringLiteral("form.DigX"), 8));
     EXPECT_FALSE(ResourceExists(QStringLiteral("logo.svg"), 7)) << "module resources are not the program's";
 
-    SetModuleResources(nullptr);
+    platform::ResetService<IModuleResources>();
     EXPECT_FALSE(ResourceExists(QStringLiteral("form.DigX"), 7));
     StreamOf(QStringLiteral("form.DigX"), &ok, 7);
     EXPECT_FALSE(ok);

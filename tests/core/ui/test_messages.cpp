@@ -1,4 +1,5 @@
 #include "core/ui/messages.h"
+#include "platform/runtime/services.h"
 
 #include "tests/support/recording_ui.h"
 #include "tests/support/testkit.h"
@@ -91,7 +92,7 @@ TEST_F(MessagesTest, WaitCursorNestsAndExtraEndsDoNothing)
 
 TEST(MessagesHeadless, BoxWithoutUserInterfaceIsClosed)
 {
-    ASSERT_EQ(SetUIServices(nullptr), nullptr);
+    ASSERT_EQ(platform::Service<platform::IUIServices>(), nullptr);
     EXPECT_EQ(ShowMessageBox(u"Usunąć?"_qs, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(ShowMessageBox(u"Kontynuować?"_qs, MB_OKCANCEL | MB_ICONWARNING), IDCANCEL);
 }

@@ -1,5 +1,6 @@
 #include "interfaces/registrylookup.h"
 #include "lookup/connection/registrylookup.h"
+#include "platform/runtime/services.h"
 #include "tests/lookup/support/lookupfixture.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,17 @@ protected:
 
 TEST_F(RegistryLookup, OthersReachTheConnectionThroughTheInterface)
 {
-    EXPECT_EQ(interfaces::RegistryConnectionFactory(), nullptr);
+    EXPECT_EQ(platform::Service<interfaces::RegistryConnectionFactoryService>(), nullptr);
     lookup::InstallRegistryLookup();
-    ASSERT_NE(interfaces::RegistryConnectionFactory(), nullptr);
+    ASSERT_NE(platform::Service<interfaces::RegistryConnectionFactoryService>(), nullptr);
 
     FakeService service;
     service.Answer(ReadFixture(QStringLiteral("replies/zaloguj.txt")));
     service.Answer(ReadFixture(QStringLiteral("replies/szukaj_three.txt")));
     service.Answer(ReadFixture(QStringLiteral("replies/raport_ceidg.txt")));
     UseFake(service);
-    const auto connection = interfaces::RegistryConnectionFactory()(QStringLiteral("0a1b2c3d4e5f60718293"));
+    const auto connection =
+        platform::Service<interfaces::RegistryConnectionFactoryService>()(QStringLiteral("0a1b2c3d4e5f60718293"));
     EXPECT_EQ(connection->Zaloguj(), QStringLiteral("q1w2e3r4t5y6u7i8o9p0"));
     EXPECT_EQ(connection->SzukajPojedynczy(QStringLiteral("012345678"), {}, {}).Ulica,
               QStringLiteral("ul. Testowa 5 12"));

@@ -1,4 +1,5 @@
 #include "model/drawing/drawingsettings.h"
+#include "platform/runtime/services.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ TEST(DrawingSettings, FooterReplacementStaysOnOnceSet)
     EXPECT_TRUE(FooterText().isEmpty());
 
     QStringList reports;
-    SetDrawingErrorSink([&](const QString& m) { reports << m; });
+    platform::InstallService<DrawingErrorSinkService>([&](const QString& m) { reports << m; });
     ReportDrawingError(QStringLiteral("x"));
-    SetDrawingErrorSink([](const QString&) { throw std::runtime_error("sink"); });
+    platform::InstallService<DrawingErrorSinkService>([](const QString&) { throw std::runtime_error("sink"); });
     ReportDrawingError(QStringLiteral("y")); // a failing sink never ends the paint
     EXPECT_EQ(reports, QStringList{QStringLiteral("x")});
 

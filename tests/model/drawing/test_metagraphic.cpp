@@ -1,6 +1,7 @@
 #include "model/drawing/canvas.h"
 #include "model/drawing/drawingsettings.h"
 #include "model/drawing/metagraphic.h"
+#include "platform/runtime/services.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -67,7 +68,7 @@ class DisplayList : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetDrawingErrorSink([this](const QString& m) { reports << m; });
+        platform::InstallService<DrawingErrorSinkService>([this](const QString& m) { reports << m; });
     }
     void TearDown() override { ResetDrawingSettings(); }
     QStringList reports;

@@ -2,6 +2,7 @@
 #include "model/drawing/drawingsettings.h"
 #include "model/drawing/picturefiles.h"
 #include "model/drawing/svgimage.h"
+#include "platform/runtime/services.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,7 +32,7 @@ class SvgImages : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetDrawingErrorSink([this](const QString& m) { reports << m; });
+        platform::InstallService<DrawingErrorSinkService>([this](const QString& m) { reports << m; });
     }
     void TearDown() override { ResetDrawingSettings(); }
     QStringList reports;
@@ -255,8 +256,8 @@ TEST_F(SvgImages, ModuleResourcesThroughTheHooks)
     EXPECT_EQ(GetResModuleResource(QStringLiteral("PIT-11"), QStringLiteral("herb.svg"), bytes), 0);
     EXPECT_TRUE(bytes.isEmpty());
 
-    SetModuleResourceHooks(&modules);
-    core::SetModuleResources(&modules);
+    platform::InstallService<interfaces::IModuleResourceHooks>(&modules);
+    platform::InstallService<core::IModuleResources>(&modules);
     ASSERT_TRUE(GetResModuleInstance(QStringLiteral("pit-11"), instance));
     EXPECT_EQ(instance, 7);
     EXPECT_EQ(GetResModuleResource(QStringLiteral("PIT-11"), QStringLiteral("herb.svg"), bytes), 1);
@@ -266,7 +267,7 @@ TEST_F(SvgImages, ModuleResourcesThroughTheHooks)
     EXPECT_EQ(image.Get(), GetSVGImageByResName(QStringLiteral("HERB.SVG"), 7).Get());
     EXPECT_NE(image.Get(), GetSVGImageByResName(QStringLiteral("herb.svg"), 8).Get());
     EXPECT_EQ(image->GetSVGBitmap(4, 4, true, 0).pixelColor(1, 1), QColor(0, 255, 0));
-    core::SetModuleResources(nullptr);
+    platform::ResetService<core::IModuleResources>();
 }
 
 TEST_F(SvgImages, LayersSelectWhatIsDrawn)

@@ -5,10 +5,10 @@
 // document-data object's format getters.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/dbmanager.h"
+#include "interfaces/documentdatabaseaccess.h"
 #include "interfaces/editingsettings.h"
 #include "interfaces/enginedocument.h"
-#include "interfaces/formscatalogue.h"
+#include "interfaces/formcatalogueaccess.h"
 #include "interfaces/tempcanvas.h"
 
 #include <QMap>
@@ -238,8 +238,7 @@ public:
     IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return graph; }
 };
 
-class TFakeDataStream
-    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
+class TFakeDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamAccess>
 {
 public:
     TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) { }
@@ -251,40 +250,36 @@ private:
 };
 
 // A catalogue entry with a symbol and default data streams.
-class TFakeFormParam : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormParam_ver1_0>
+class TFakeFormParam : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormEntryAccess>
 {
 public:
     QString symbol;
-    std::vector<IntfPtr<interfaces::IFormularzeZUV_DataStream>> streams;
+    std::vector<IntfPtr<interfaces::IDataStreamAccess>> streams;
     bool current = true, offLine = true, testVersion = false;
     platform::TDateTime endDate = 0;
-    std::vector<IntfPtr<interfaces::IFormSection_ver1_0>> sections;
+    std::vector<IntfPtr<interfaces::IFormSectionAccess>> sections;
 
     QString Get_Symbol() override { return symbol; }
     int32_t DataStreamDefaultCount() override { return int32_t(streams.size()); }
-    IntfPtr<interfaces::IFormularzeZUV_DataStream> Get_DataStream(int32_t Index) override
-    {
-        return streams.at(size_t(Index));
-    }
+    IntfPtr<interfaces::IDataStreamAccess> Get_DataStream(int32_t Index) override { return streams.at(size_t(Index)); }
     bool Get_Current() override { return current; }
     platform::TDateTime Get_EndDate() override { return endDate; }
     bool Get_OffLine() override { return offLine; }
     int32_t Get_SectionsCount() override { return int32_t(sections.size()); }
-    IntfPtr<interfaces::IFormSection_ver1_0> Get_Sections(int32_t Index) override { return sections.at(size_t(Index)); }
+    IntfPtr<interfaces::IFormSectionAccess> Get_Sections(int32_t Index) override { return sections.at(size_t(Index)); }
     bool Get_TestVersion() override { return testVersion; }
 };
 
-class TFakeManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IMainVovuVOZOvi_ver1_0>
+class TFakeManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormCatalogueAccess>
 {
 public:
-    std::vector<IntfPtr<interfaces::IFormParam_ver1_0>> forms;
+    std::vector<IntfPtr<interfaces::IFormEntryAccess>> forms;
     int32_t Get_FormsCount() override { return int32_t(forms.size()); }
-    IntfPtr<interfaces::IFormParam_ver1_0> Get_Forms(int32_t Index) override { return forms.at(size_t(Index)); }
+    IntfPtr<interfaces::IFormEntryAccess> Get_Forms(int32_t Index) override { return forms.at(size_t(Index)); }
 };
 
 // A stream store that records every text set, in order.
-class TFakeStreamFile
-    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStreamFile>
+class TFakeStreamFile : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamFileAccess>
 {
 public:
     std::vector<std::pair<QString, QString>> writes;
@@ -297,15 +292,14 @@ public:
     }
 };
 
-class TFakeDBManager
-    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DBManager>
+class TFakeDBManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDocumentDatabaseAccess>
 {
 public:
     IntfPtr<TFakeStreamFile> streams{core::New<TFakeStreamFile>()};
     IntfPtr<TFakeStreamFile> defaults{core::New<TFakeStreamFile>()};
     int defaultRequests = 0;
-    IntfPtr<interfaces::IFormularzeZUV_DataStreamFile> GetDataStreamFile(const QString&) override { return streams; }
-    IntfPtr<interfaces::IFormularzeZUV_DataStreamFile> GetDataStreamDefaultFile(const QString&) override
+    IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamFile(const QString&) override { return streams; }
+    IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamDefaultFile(const QString&) override
     {
         ++defaultRequests;
         return defaults;

@@ -5,6 +5,7 @@
 #include "model/newer/notes.h"
 #include "model/newer/services.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
 #include "tests/support/testkit.h"
 
 #include <QStringList>
@@ -45,8 +46,10 @@ protected:
         engine->dataArea = QStringLiteral("*");
         gHidden = core::New<TFakeHiddenErrors>();
         gDatabase = core::New<fakes::TFakeDBManager>();
-        GetGlobalnaListaUkrytychBledow() = [] { return IntfPtr<interfaces::IGlobalnaListaUkrytychBledow>(gHidden); };
-        GetDBManager() = [](bool) { return IntfPtr<interfaces::IFormularzeZUV_DBManager>(gDatabase); };
+        platform::InstallService<interfaces::HiddenErrorListService>(
+            [] { return IntfPtr<interfaces::IGlobalnaListaUkrytychBledow>(gHidden); });
+        platform::InstallService<interfaces::DocumentDatabaseService>(
+            [](bool) { return IntfPtr<interfaces::IDocumentDatabaseAccess>(gDatabase); });
         data = core::New<TVKD5DaneDokumentu>(engine.Get(), nullptr, QStringLiteral("Firma"));
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "model/newer/documentdata.h"
 #include "model/newer/fieldformat.h"
 #include "platform/runtime/formatsettings.h"
+#include "platform/runtime/services.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ class FieldFormat : public testing::Test
 protected:
     void TearDown() override
     {
-        SetEditingSettings(nullptr);
+        platform::ResetService<interfaces::EditingSettingsService>();
         platform::ResetSystemFormatSettings();
     }
 
@@ -279,7 +280,7 @@ TEST_F(FieldFormat, UserSettingsTakeTheProcessWideFormatSettings)
     EXPECT_EQ(r.dateFormat, "dd-MM-yyyy");
 
     IntfPtr<fakes::TFakeEditingSettings> settings(core::New<fakes::TFakeEditingSettings>());
-    SetEditingSettings(settings.Get());
+    platform::InstallService<interfaces::EditingSettingsService>(settings);
     settings->systemSeparators = true;
     settings->systemDateFormat = true;
     r = Format(f.def->AsDefinition(), nullptr, QStringLiteral("X"), true);

@@ -12,19 +12,19 @@ using namespace builders;
 
 namespace {
 
-class TFakeSection : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormSection_ver1_0>
+class TFakeSection : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormSectionAccess>
 {
 public:
-    explicit TFakeSection(QString name, std::vector<IntfPtr<interfaces::IFormSection_ver1_0>> subs = {})
+    explicit TFakeSection(QString name, std::vector<IntfPtr<interfaces::IFormSectionAccess>> subs = {})
         : name_(std::move(name)), subs_(std::move(subs))
     { }
     QString Get_Name() override { return name_; }
     int32_t Get_SubsectionsCount() override { return int32_t(subs_.size()); }
-    IntfPtr<interfaces::IFormSection_ver1_0> Get_Subsections(int32_t Index) override { return subs_.at(size_t(Index)); }
+    IntfPtr<interfaces::IFormSectionAccess> Get_Subsections(int32_t Index) override { return subs_.at(size_t(Index)); }
 
 private:
     QString name_;
-    std::vector<IntfPtr<interfaces::IFormSection_ver1_0>> subs_;
+    std::vector<IntfPtr<interfaces::IFormSectionAccess>> subs_;
 };
 
 IntfPtr<fakes::TFakeFormParam> Form(const char* symbol, std::vector<const char*> sections)

@@ -6,6 +6,7 @@
 #include "model/newer/registry.h"
 #include "model/newer/services.h"
 #include "platform/os/library.h"
+#include "platform/runtime/services.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_F(Registry, SharesOneDefinitionPerSymbolWhileItIsHeld)
 
     // Bound to the text, the catalogue entry and the document's help.
     EXPECT_EQ(first->DefinitionByXML(), QString::fromLatin1(kDefinition));
-    EXPECT_EQ(first->FormZUV_Param().Get(), static_cast<interfaces::IFormParam_ver1_0*>(entry.Get()));
+    EXPECT_EQ(first->FormZUV_Param().Get(), static_cast<interfaces::IFormEntryAccess*>(entry.Get()));
     EXPECT_EQ(first->GetHelpURL(), "https://pomoc.example/pit");
     EXPECT_TRUE(first->HelpExists());
     EXPECT_EQ(FindFormDefinition(QStringLiteral("REG-1")).Get(), first.Get());
@@ -108,8 +109,10 @@ TEST_F(Registry, DataStreamDefaultsComeFromTheFileThenFromTheModules)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[US]\r\nNazwa=Urzad\r\nKod=1471\r\n[ZZ]\r\nx=1\r\n");
     }
-    GetFormManagerModule() = [] { return IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0>(gManager); };
-    GetDBManager() = [](bool) { return IntfPtr<interfaces::IFormularzeZUV_DBManager>(gDatabase); };
+    platform::InstallService<interfaces::FormCatalogueService>(
+        [] { return IntfPtr<interfaces::IFormCatalogueAccess>(gManager); });
+    platform::InstallService<interfaces::DocumentDatabaseService>(
+        [](bool) { return IntfPtr<interfaces::IDocumentDatabaseAccess>(gDatabase); });
     LoadDataStreamDefaults();
     EXPECT_EQ(gDatabase->defaultRequests, 1);
     QFile::remove(path);

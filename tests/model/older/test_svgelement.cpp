@@ -4,6 +4,7 @@
 #include "model/drawing/drawingsettings.h"
 #include "model/drawing/svgimage.h"
 #include "model/older/shapes.h"
+#include "platform/runtime/services.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -60,13 +61,13 @@ protected:
     void SetUp() override
     {
         modules.resources[QStringLiteral("HERB_SVG")] = Square("#00ff00");
-        SetModuleResourceHooks(&modules);
-        core::SetModuleResources(&modules);
-        SetDrawingErrorSink([](const QString&) {});
+        platform::InstallService<interfaces::IModuleResourceHooks>(&modules);
+        platform::InstallService<core::IModuleResources>(&modules);
+        platform::InstallService<DrawingErrorSinkService>([](const QString&) {});
     }
     void TearDown() override
     {
-        core::SetModuleResources(nullptr);
+        platform::ResetService<core::IModuleResources>();
         ResetDrawingSettings();
     }
     FakeModules modules;

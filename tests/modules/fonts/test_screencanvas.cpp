@@ -3,6 +3,7 @@
 #include "modules/fonts/screencanvas.h"
 #include "modules/graph/tecla3graph.h"
 #include "modules/moduleunit.h"
+#include "platform/runtime/services.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(ScreenCanvas, TestsMayInstallAMakerOfTheirOwn)
 {
     StartUpModules();
     int made = 0;
-    SetScreenCanvasMaker([&made] {
+    platform::InstallService<ScreenCanvasMakerService>([&made] {
         ++made;
         return std::make_unique<TQtFontMeasureCanvas>();
     });

@@ -1,4 +1,5 @@
 #include "platform/os/uiservices.h"
+#include "platform/runtime/services.h"
 #include "tests/support/env_guard.h"
 
 #include "tests/support/recording_ui.h"
@@ -90,7 +91,7 @@ TEST(UIServicesFlags, ClosingABoxAnswersItsCancellingButton)
 
 TEST(UIServicesHeadless, ClosesEveryBoxAndOpensNothing)
 {
-    ASSERT_EQ(SetUIServices(nullptr), nullptr) << "a test left services installed";
+    ASSERT_EQ(Service<IUIServices>(), nullptr) << "a test left services installed";
     IUIServices& ui = UIServices();
     EXPECT_EQ(ui.MessageBox(u"Zapisać?"_qs, u"Uwaga !"_qs, MB_YESNOCANCEL | MB_DEFBUTTON2), IDCANCEL);
     EXPECT_EQ(ui.MessageBox(u"Ponowić zapis?"_qs, u"Błąd !"_qs, MB_RETRYCANCEL), IDCANCEL);
@@ -143,14 +144,14 @@ TEST(UIServicesHolder, InstallsAndRestoresServices)
         RecordingUI inner;
         EXPECT_EQ(&UIServices(), &inner);
         {
-            ScopedUIServices none(nullptr);
+            ScopedService<IUIServices> none(nullptr);
             EXPECT_NE(&UIServices(), &inner);
             EXPECT_NE(&UIServices(), &outer);
         }
         EXPECT_EQ(&UIServices(), &inner);
     }
     EXPECT_EQ(&UIServices(), &outer);
-    EXPECT_EQ(SetUIServices(&outer), &outer);
+    EXPECT_EQ(Service<IUIServices>(), &outer);
 }
 
 TEST(RecordingUIFake, RecordsCallsAndAnswersFromItsQueues)

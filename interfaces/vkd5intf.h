@@ -16,11 +16,10 @@
 namespace platform {
 class TStringList;
 }
-namespace interfaces {
-class IFormParam_ver1_0;
-}
 
-namespace model {
+namespace interfaces {
+
+class IFormEntryAccess;
 
 class IVKD5DefinicjaPolaDanych;
 class IVKD5ListaDefinicjiSekcjiDanych;
@@ -98,7 +97,7 @@ public:
     virtual int32_t AddElement(IVKD5ElementFormularza* AElement) = 0;
 #pragma GCC diagnostic pop
     virtual QString DefinitionByXML() = 0;
-    virtual platform::IntfPtr<interfaces::IFormParam_ver1_0> FormZUV_Param() = 0;
+    virtual platform::IntfPtr<IFormEntryAccess> FormZUV_Param() = 0;
     virtual QString GetCaption() = 0;
     virtual QChar GetDefaultDateChar() = 0;
     virtual QString GetDefaultDateFormat() = 0;
@@ -245,4 +244,4 @@ public:
     virtual platform::IntfPtr<IVKD5DefinicjaSekcjiDanych> FindByIDSection(const QString& AIDSection) = 0;
 };
 
-} // namespace model
+} // namespace interfaces
