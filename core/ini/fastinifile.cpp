@@ -2,8 +2,8 @@
 
 #include "core/files/applog.h"
 #include "core/files/fileutils.h"
-#include "core/ini/fastinifile_p.h"
 #include "core/lists/faststringlist.h"
+#include "core/lists/lineform.h"
 #include "core/lists/stringlistintf.h"
 #include "core/ui/messages.h"
 #include "platform/os/fileio.h"
@@ -28,6 +28,7 @@
 namespace core {
 
 using namespace ini_detail;
+using namespace lineform;
 using platform::TStringList;
 using platform::TTextEncoding;
 
