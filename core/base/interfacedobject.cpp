@@ -59,9 +59,11 @@ void TTarn2LibInterfacedObject::Free()
 
 void TTarn2LibInterfacedObject::AfterConstruction() noexcept
 {
-    Q_ASSERT(!FConstructed);
-    if (FConstructed)
+    if (FConstructed) {
+        // A second end of construction would drop a reference somebody holds.
+        platform::FailedCheck(Q_FUNC_INFO, "construction ended twice");
         return;
+    }
     FConstructed = true;
     FRefCount.fetch_sub(1);
 }

@@ -1,5 +1,6 @@
 #include "core/files/fileutils.h"
 
+#include "core/base/diagnostics.h"
 #include "core/registry/reginifile.h"
 #include "platform/os/fileio.h"
 #include "platform/os/library.h"
@@ -254,6 +255,7 @@ QString ReadShellFolder(const QString& Ident, HKEY RootKey, const QString& Defau
             result = reg.ReadString(QStringLiteral("Shell Folders"), Ident, QString());
     } catch (const std::exception&) {
         // A damaged or unreadable value counts as no value: the caller's fallback applies.
+        platform::LogCurrentException(lcCore(), "reading a shell folder");
         result = Default;
     }
     return AddPathDelimiter(result);

@@ -1,5 +1,6 @@
 #include "core/files/resourceloader.h"
 
+#include "core/base/diagnostics.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 
@@ -114,6 +115,13 @@ bool LoadPayload(const QString& Name, TModuleHandle Module, Sink&& sink)
     return sink(data.constData(), qint64(data.size()));
 }
 
+// The design answers false for a resource that fails; the reason goes to the log.
+void LogResourceFailure(const char* doing, const QString& name) noexcept
+{
+    platform::LogCurrentException(
+        lcCore(), QStringLiteral("%1 the resource \"%2\"").arg(QLatin1String(doing), name).toUtf8().constData());
+}
+
 } // namespace
 
 QString ResourceName(const QString& Name)
@@ -130,6 +138,7 @@ bool ResourceExists(const QString& Name, TModuleHandle Module)
     try {
         return ResourceExistsByStoredName(ResourceName(Name), Module);
     } catch (const std::exception&) {
+        LogResourceFailure("looking up", Name);
         return false;
     }
 }
@@ -139,6 +148,7 @@ bool LoadResourceToStream(const QString& Name, QIODevice& Stream, TModuleHandle 
     try {
         return LoadPayload(Name, Module, [&](const char* data, qint64 size) { return WriteAll(Stream, data, size); });
     } catch (const std::exception&) {
+        LogResourceFailure("reading", Name);
         return false;
     }
 }
@@ -157,6 +167,7 @@ bool LoadResourceToStrings(const QString& Name, platform::TStringList& Strings, 
         Strings.LoadFromBytes(payload);
         return true;
     } catch (const std::exception&) {
+        LogResourceFailure("reading", Name);
         return false;
     }
 }

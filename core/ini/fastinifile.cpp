@@ -1,9 +1,9 @@
 #include "core/ini/fastinifile.h"
 
-#include "core/files/applog.h"
+#include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
-#include "core/ini/fastinifile_p.h"
 #include "core/lists/faststringlist.h"
+#include "core/lists/lineform.h"
 #include "core/lists/stringlistintf.h"
 #include "core/ui/messages.h"
 #include "platform/os/fileio.h"
@@ -28,6 +28,7 @@
 namespace core {
 
 using namespace ini_detail;
+using namespace lineform;
 using platform::TStringList;
 using platform::TTextEncoding;
 
@@ -321,15 +322,6 @@ QStringView NameOfLine(QStringView line)
     return eq < 0 ? line : line.first(eq);
 }
 
-void LogFailure(const QString& text)
-{
-    try {
-        WriteToLogFile(text);
-    } catch (...) {
-        // The log itself failed: nothing more can be reported from a destructor.
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -445,10 +437,11 @@ TFastMemIniFile::~TFastMemIniFile()
         try {
             link->WriteBackToParent();
         } catch (const std::exception& e) {
-            LogFailure(QStringLiteral("Błąd zapisu danych zagnieżdżonych pliku \"%1\": %2")
+            LogFailure(lcCore(),
+                       QStringLiteral("Błąd zapisu danych zagnieżdżonych pliku \"%1\": %2")
                            .arg(FileName(), QString::fromUtf8(e.what())));
         } catch (...) {
-            LogFailure(QStringLiteral("Błąd zapisu danych zagnieżdżonych pliku \"%1\"").arg(FileName()));
+            LogFailure(lcCore(), QStringLiteral("Błąd zapisu danych zagnieżdżonych pliku \"%1\"").arg(FileName()));
         }
         link->DetachFromParent();
     }
@@ -456,9 +449,10 @@ TFastMemIniFile::~TFastMemIniFile()
     try {
         UpdateFile();
     } catch (const std::exception& e) {
-        LogFailure(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(FileName(), QString::fromUtf8(e.what())));
+        LogFailure(lcCore(),
+                   QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(FileName(), QString::fromUtf8(e.what())));
     } catch (...) {
-        LogFailure(QStringLiteral("Błąd zapisu pliku \"%1\"").arg(FileName()));
+        LogFailure(lcCore(), QStringLiteral("Błąd zapisu pliku \"%1\"").arg(FileName()));
     }
     CloseStream();
     if (FEntry) {

@@ -1,6 +1,6 @@
 #include "core/ini/inidatabase.h"
 
-#include "core/files/applog.h"
+#include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 #include "core/ini/fastinifile.h"
 #include "core/ini/inisubdata.h"
@@ -64,15 +64,6 @@ namespace {
 const QString kCaption = QStringLiteral("UWAGA!");
 const QString kRecoveryFolder = QStringLiteral("FendoZUV.TEMP");
 const QString kRecoveryExt = QStringLiteral(".TEMP");
-
-void LogNoThrow(const QString& Text) noexcept
-{
-    try {
-        WriteToLogFile(Text);
-    } catch (...) {
-        // The log itself failed: nothing more can be reported from here.
-    }
-}
 
 QString ErrorText(const std::exception& e)
 {
@@ -318,10 +309,11 @@ TINIDataBase::~TINIDataBase()
         try {
             link->WriteBackToParent();
         } catch (const std::exception& e) {
-            LogNoThrow(
+            LogFailure(
+                lcCore(),
                 QStringLiteral("Błąd zapisu danych zagnieżdżonych bazy \"%1\": %2").arg(FDataBaseName, ErrorText(e)));
         } catch (...) {
-            LogNoThrow(QStringLiteral("Błąd zapisu danych zagnieżdżonych bazy \"%1\"").arg(FDataBaseName));
+            LogFailure(lcCore(), QStringLiteral("Błąd zapisu danych zagnieżdżonych bazy \"%1\"").arg(FDataBaseName));
         }
         link->DetachFromParent();
     }
@@ -332,9 +324,10 @@ TINIDataBase::~TINIDataBase()
         try {
             SaveTable(*table);
         } catch (const std::exception& e) {
-            LogNoThrow(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(table->File->FileName(), ErrorText(e)));
+            LogFailure(lcCore(),
+                       QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(table->File->FileName(), ErrorText(e)));
         } catch (...) {
-            LogNoThrow(QStringLiteral("Błąd zapisu pliku \"%1\"").arg(table->File->FileName()));
+            LogFailure(lcCore(), QStringLiteral("Błąd zapisu pliku \"%1\"").arg(table->File->FileName()));
         }
     }
     FTabeleBazy.clear();
@@ -548,7 +541,8 @@ void TINIDataBase::WriteRecoveryCopies()
                 continue;
         } catch (const platform::Exception& e) {
             // One table's failure does not keep the others from their copies.
-            LogNoThrow(QStringLiteral("Błąd zapisu kopii pliku \"%1\": %2").arg(table->File->FileName(), e.Message()));
+            LogFailure(lcCore(),
+                       QStringLiteral("Błąd zapisu kopii pliku \"%1\": %2").arg(table->File->FileName(), e.Message()));
             continue;
         }
         files.append(QFileInfo(platform::NativePath(table->File->FileName())).fileName());

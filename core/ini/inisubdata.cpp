@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/files/applog.h"
+#include "core/base/diagnostics.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 
@@ -22,15 +22,6 @@ Currency FloatToCurr(double Value, Currency Default)
 {
     Currency result;
     return Currency::TryFromExtended(Value, result) ? result : Default;
-}
-
-void LogNoThrow(const QString& Text) noexcept
-{
-    try {
-        WriteToLogFile(Text);
-    } catch (...) {
-        // Nothing more can be reported from a release.
-    }
 }
 
 // A record over one section of a nested document, handed out through IIniSubData.
@@ -251,9 +242,9 @@ void TCustomIniSubData::ReleaseFromParent() noexcept
     try {
         PutText(NestedText());
     } catch (const std::exception& e) {
-        LogNoThrow(QStringLiteral("Błąd zapisu danych zagnieżdżonych: %1").arg(QString::fromUtf8(e.what())));
+        LogFailure(lcCore(), QStringLiteral("Błąd zapisu danych zagnieżdżonych: %1").arg(QString::fromUtf8(e.what())));
     } catch (...) {
-        LogNoThrow(QStringLiteral("Błąd zapisu danych zagnieżdżonych"));
+        LogFailure(lcCore(), QStringLiteral("Błąd zapisu danych zagnieżdżonych"));
     }
     Unregister();
     FAttached = false;

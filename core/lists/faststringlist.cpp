@@ -1,6 +1,6 @@
 #include "core/lists/faststringlist.h"
 
-#include "core/ini/fastinifile_p.h"
+#include "core/lists/lineform.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
@@ -13,7 +13,7 @@
 
 namespace core {
 
-namespace ini_detail {
+namespace lineform {
 
 namespace {
 
@@ -89,9 +89,9 @@ QByteArray EncodeLine(QStringView text)
     return out;
 }
 
-} // namespace ini_detail
+} // namespace lineform
 
-using namespace ini_detail;
+using namespace lineform;
 
 struct TFastStringList::TRare
 {

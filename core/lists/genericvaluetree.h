@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/object.h"
 
 #include <QtGlobal>
@@ -86,7 +87,8 @@ public:
     // The source tree is not changed. AFilter must be set.
     std::unique_ptr<TNode> FilteredNodes(const IZUVFilter<T>& AFilter, bool FilterChilds) const
     {
-        Q_ASSERT(AFilter);
+        if (!AFilter)
+            platform::FailedCheck(Q_FUNC_INFO, "no filter"); // a node with children raises bad_function_call
         std::unique_ptr<TNode> root(CreateNode(nullptr));
         root->FValue = FValue;
         FilterInto(*root, AFilter, FilterChilds);

@@ -3,18 +3,69 @@
 #include "core/base/diagnostics.h"
 #include "core/net/httpsclient.h"
 #include "core/net/internetsettings.h"
+#include "platform/os/fileio.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QMetaObject>
-#include <QSaveFile>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace core {
+
+namespace {
+
+// Where one transfer's body goes as it arrives: a temporary file beside the
+// destination, through the platform's replacement of whole files. Only Commit puts it
+// under the destination's name; dropped uncommitted, it leaves the destination as it
+// was. The temporary file is made at the first byte (at Commit for an empty body).
+class TDownloadTarget final : public QIODevice
+{
+public:
+    explicit TDownloadTarget(const QString& Dest) : FDest(Dest) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    int64_t Received() const { return FReplacement ? FReplacement->Size() : 0; }
+    // Writing the temporary file failed (the transfer was stopped there).
+    bool Failed() const { return FReplacement && FReplacement->Error() != 0; }
+    // The message of a failed write or commit.
+    QString FailureMessage(int Error) const
+    {
+        return QStringLiteral("Nie można zapisać pliku %1: %2").arg(FDest, platform::ErrnoText(Error));
+    }
+    QString FailureMessage() const { return FailureMessage(FReplacement ? FReplacement->Error() : 0); }
+
+    void Commit()
+    {
+        if (!Begin())
+            throw platform::Exception(FailureMessage());
+        if (const int error = FReplacement->Commit(); error != 0)
+            throw platform::Exception(FailureMessage(error));
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* Data, qint64 Len) override
+    {
+        return Begin() && FReplacement->Write(QByteArrayView(Data, Len)) ? Len : -1;
+    }
+
+private:
+    bool Begin()
+    {
+        if (!FReplacement)
+            FReplacement.emplace(FDest, platform::ModeForReplacing(FDest));
+        return FReplacement->Error() == 0;
+    }
+
+    QString FDest;
+    std::optional<platform::TFileReplacement> FReplacement;
+};
+
+} // namespace
 
 // One worker: fetches the files of its index range in order, with one client.
 class TTarn2LIBDownloadThread
@@ -83,7 +134,6 @@ private:
     }
 
     void Body();
-    void SaveFile(const QByteArray& Bytes, const QString& Dest);
 
     TTarn2LIBDownloadFiles* FSet;
     int32_t FLIndex;
@@ -92,14 +142,6 @@ private:
     std::chrono::steady_clock::time_point FStartTime;
     std::chrono::steady_clock::time_point FLastReport;
 };
-
-void TTarn2LIBDownloadThread::SaveFile(const QByteArray& Bytes, const QString& Dest)
-{
-    // Beside the destination first, then renamed over it: a failure leaves it as it was.
-    QSaveFile file(Dest);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
-        throw platform::Exception(QStringLiteral("Nie można zapisać pliku %1: %2").arg(Dest, file.errorString()));
-}
 
 void TTarn2LIBDownloadThread::Body()
 {
@@ -143,7 +185,6 @@ void TTarn2LIBDownloadThread::Body()
         }
     };
 
-    QBuffer stream;
     for (int32_t index = FLIndex; index <= FHIndex; ++index) {
         FEndDownload.store(false);
         FBreakFile.store(false);
@@ -153,9 +194,6 @@ void TTarn2LIBDownloadThread::Body()
         FErrorMessage.clear();
         FReaded = 0;
         FWorkCountMax = 0;
-        stream.close();
-        stream.setData(QByteArray());
-        stream.open(QIODevice::WriteOnly);
 
         QString url, dest;
         int64_t expected = 0;
@@ -166,17 +204,18 @@ void TTarn2LIBDownloadThread::Body()
             const auto* own = dynamic_cast<TTarn2LIBDownloadFile*>(file.Get());
             expected = own ? own->KnownSize() : file->GetSize();
         });
+        // The body goes to disk as it arrives, never whole into memory.
+        TDownloadTarget target(dest);
         try {
-            const int32_t status = FClient->Get(url, stream);
+            const int32_t status = FClient->Get(url, target);
             FEndDownload.store(true);
             if (!FBreakAll.load()) {
-                const QByteArray& bytes = stream.data();
-                const int64_t size = bytes.size();
+                const int64_t size = target.Received();
                 // An error page is no file, whatever its length.
                 if (status < 200 || status > 299)
                     throw platform::Exception(QStringLiteral("Pliku %1 nie udało się pobrać").arg(url));
                 if (size == expected || (size > 0 && expected == 0))
-                    SaveFile(bytes, dest);
+                    target.Commit();
                 else if (size > 0)
                     throw platform::Exception(
                         QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano %2 B zamiast %3 B")
@@ -186,7 +225,8 @@ void TTarn2LIBDownloadThread::Body()
             }
         } catch (const platform::Exception& e) {
             FErrorCode = 1;
-            FErrorMessage = e.Message();
+            // A write that failed stopped the transfer: its reason is the file's error.
+            FErrorMessage = target.Failed() ? target.FailureMessage() : e.Message();
             FBreakFile.store(true);
             FEndDownload.store(true);
         }

@@ -130,9 +130,10 @@ private:
 // The download set. Derived sets (the forms-module manager's) override AppendFile,
 // DoProgress and AddFile.
 //
-// Every transfer is checked before anything is written: a reply whose status is not
-// 2xx fails its file; a file is written to a temporary file beside its destination and
-// renamed into place, so a failed or cancelled transfer leaves the destination as it
+// Every transfer is checked before its destination is touched: a reply whose status
+// is not 2xx fails its file. A body is written as it arrives to a temporary file beside
+// its destination (platform::TFileReplacement) and renamed into place only when the
+// transfer succeeded, so a failed or cancelled transfer leaves the destination as it
 // was. Cancelling is cooperative (the transfer stops at its next progress step);
 // SuspendAll pauses the workers at their next progress step.
 class TTarn2LIBDownloadFiles : public platform::Implements<TTarn2LibInterfacedObject, ITarn2LIBDownloadFiles>

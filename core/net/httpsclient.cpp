@@ -1,5 +1,6 @@
 #include "core/net/httpsclient.h"
 
+#include "core/base/diagnostics.h"
 #include "core/net/internetsettings.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/exception.h"
@@ -357,6 +358,8 @@ int64_t TMainElHTTPSClient::ProbeContentLength(const QString& URL)
         curl_easy_getinfo(static_cast<CURL*>(FHandle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         return length > 0 && length <= INT32_MAX ? int64_t(length) : 0;
     } catch (const std::exception&) {
+        // The size stays unknown; the transfer itself reports what went wrong.
+        platform::LogCurrentException(lcCore(), "HTTP size probe");
         return 0;
     }
 }

@@ -1,6 +1,6 @@
 #include "core/versions/versionlist.h"
 
-#include "core/files/applog.h"
+#include "core/base/diagnostics.h"
 #include "core/versions/versioninfo.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
@@ -76,17 +76,6 @@ TRecordVersion ReadEntry(const QString& line)
     return entry;
 }
 
-// A skipped line goes to the log; a log that cannot be written must not fail the
-// list, and the note stays in Errors.
-void LogSkippedLine(const QString& note) noexcept
-{
-    try {
-        WriteToLogFile(note);
-    } catch (...) {
-        // reported through Errors only
-    }
-}
-
 std::optional<int64_t> VersionNumber(const QString& text)
 {
     int64_t v = 0;
@@ -155,7 +144,7 @@ void TListVersions::Filtruj()
             FVerList.push_back(ReadEntry(line));
         } catch (const platform::Exception& e) {
             FErrors.append(QStringLiteral("Pominięto wiersz %1 historii wersji: %2").arg(i + 1).arg(e.Message()));
-            LogSkippedLine(FErrors.back());
+            LogFailure(lcCore(), FErrors.back());
         }
     }
 

@@ -58,7 +58,7 @@ public:
 
     // Reads the stored text into entries, sorts them newest first and drops those
     // outside the filter. Does nothing while the text is empty. A line whose date
-    // cannot be read is left out, noted in Errors and written to the application log.
+    // cannot be read is left out, noted in Errors and logged (core::lcCore).
     void Filtruj();
 
     // The notes on lines the last Filtruj left out.

@@ -1,4 +1,5 @@
 #include "core/xml/simplexml.h"
+#include "core/base/diagnostics.h"
 #include "core/xml/simplexml_p.h"
 #include "core/xml/xmldom.h"
 #include "core/xml/xmltext.h"
@@ -458,6 +459,7 @@ void OnStructuredError(void* userData, xmlErrorPtr error) noexcept
         failure->has = true;
     } catch (...) {
         // Out of memory while keeping the message: the parse still fails, generically.
+        platform::LogCurrentException(lcCore(), "XML parser: keeping the error message");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "lookup/web/gustransport.h"
 
+#include "lookup/diagnostics.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -47,6 +49,7 @@ size_t WriteReply(char* data, size_t size, size_t count, void* userData) noexcep
         static_cast<QByteArray*>(userData)->append(data, qsizetype(n));
         return n;
     } catch (...) {
+        platform::LogCurrentException(lcLookup(), "registry call: keeping the reply");
         return 0;
     }
 }

@@ -1,15 +1,9 @@
 #include "lookup/xml/xmldom.h"
 
-#include "core/xml/simplexml.h"
+#include "core/xml/xmldom.h"
 #include "lookup/xml/xmldom_p.h"
 
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/xmlerror.h>
-#include <libxml/xmlsave.h>
-
 #include <memory>
-#include <mutex>
 #include <new>
 
 namespace lookup {
@@ -70,19 +64,15 @@ xmlNodePtr NewChildElement(xmlNodePtr parent, const char* name)
     return xmlAddChild(parent, n);
 }
 
-QString NodeXML(xmlDocPtr doc, xmlNodePtr n)
+QString NodeXML(xmlNodePtr n)
 {
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
-    if (!buffer)
-        throw std::bad_alloc();
-    if (n->type == XML_DOCUMENT_NODE) {
-        for (xmlNodePtr c = n->children; c; c = c->next)
-            xmlNodeDump(buffer.get(), doc, c, 0, 0);
-    } else {
-        xmlNodeDump(buffer.get(), doc, n, 0, 0);
-    }
-    return QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                             xmlBufferLength(buffer.get()));
+    // A document is its top-level nodes one after another, with nothing between them.
+    if (n->type != XML_DOCUMENT_NODE)
+        return core::XMLNodeText(n);
+    QString text;
+    for (xmlNodePtr c = n->children; c; c = c->next)
+        text += core::XMLNodeText(c);
+    return text;
 }
 
 IntfPtr<IXMLNode> Wrap(TXMLDocument* doc, xmlNodePtr n)
@@ -93,63 +83,6 @@ IntfPtr<IXMLNode> Wrap(TXMLDocument* doc, xmlNodePtr n)
 }
 
 } // namespace xmldom_detail
-
-namespace {
-
-struct ParseFailure
-{
-    bool has = false;
-    QByteArray message;
-    int line = 0;
-    int column = 0;
-};
-
-// Keeps the first fatal error. Called by libxml2; must not throw.
-void OnError(void* userData, xmlErrorPtr error) noexcept
-{
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
-    if (!ctxt || !error || !ctxt->_private || error->level != XML_ERR_FATAL)
-        return;
-    auto* failure = static_cast<ParseFailure*>(ctxt->_private);
-    if (failure->has)
-        return;
-    try {
-        failure->message = QByteArray(error->message ? error->message : "").trimmed();
-        failure->line = error->line;
-        failure->column = error->int2;
-        failure->has = true;
-    } catch (...) {
-        // The parse still fails, with a general message.
-    }
-}
-
-struct ContextDeleter
-{
-    void operator()(xmlParserCtxtPtr c) const
-    {
-        if (c->myDoc)
-            xmlFreeDoc(c->myDoc);
-        c->myDoc = nullptr;
-        xmlFreeParserCtxt(c);
-    }
-};
-
-void DropBlankText(xmlNodePtr parent)
-{
-    xmlNodePtr c = parent->children;
-    while (c) {
-        xmlNodePtr next = c->next;
-        if (c->type == XML_TEXT_NODE && xmlIsBlankNode(c)) {
-            xmlUnlinkNode(c);
-            xmlFreeNode(c);
-        } else if (c->type == XML_ELEMENT_NODE && c->children) {
-            DropBlankText(c);
-        }
-        c = next;
-    }
-}
-
-} // namespace
 
 TXMLDocument::TXMLDocument(xmlDocPtr Doc) : FDoc(Doc)
 { }
@@ -192,40 +125,16 @@ IntfPtr<IXMLNode> TXMLDocument::EnsureDocumentElement(const QString& Name)
 
 QString TXMLDocument::XML()
 {
-    return xmldom_detail::NodeXML(FDoc, reinterpret_cast<xmlNodePtr>(FDoc));
-}
-
-IntfPtr<IXMLDocument> LoadXMLDocumentUtf8(const QByteArray& XML)
-{
-    static std::once_flag init;
-    std::call_once(init, [] { xmlInitParser(); });
-
-    std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(xmlCreateMemoryParserCtxt(XML.constData(), int(XML.size())));
-    if (!ctxt)
-        throw core::EXMLParseError(QStringLiteral("Malformed XML text"));
-    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_IGNORE_ENC);
-    ParseFailure failure;
-    ctxt->_private = &failure;
-    // Errors go to this context only: nothing is printed, nothing global is touched.
-    ctxt->sax->serror = OnError;
-    xmlParseDocument(ctxt.get());
-    ctxt->_private = nullptr;
-    if (!ctxt->wellFormed || !ctxt->myDoc) {
-        if (!failure.has)
-            throw core::EXMLParseError(QStringLiteral("Malformed XML text"));
-        throw core::EXMLParseError(QStringLiteral("%1 (line %2, column %3)")
-                                       .arg(QString::fromUtf8(failure.message))
-                                       .arg(failure.line)
-                                       .arg(failure.column));
-    }
-    xmlDocPtr doc = std::exchange(ctxt->myDoc, nullptr);
-    DropBlankText(reinterpret_cast<xmlNodePtr>(doc));
-    return IntfPtr<IXMLDocument>(core::New<TXMLDocument>(doc));
+    return xmldom_detail::NodeXML(reinterpret_cast<xmlNodePtr>(FDoc));
 }
 
 IntfPtr<IXMLDocument> LoadXMLDocument(const QString& XML)
 {
-    return LoadXMLDocumentUtf8(XML.toUtf8());
+    // The core's reader: no network, no DTD, no entity substitution, blank text dropped.
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(core::ParseXMLDocument(XML), xmlFreeDoc);
+    IntfPtr<IXMLDocument> result(core::New<TXMLDocument>(doc.get()));
+    doc.release(); // the document object owns it now
+    return result;
 }
 
 } // namespace lookup

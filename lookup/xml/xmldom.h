@@ -53,11 +53,10 @@ public:
     virtual QString XML() = 0;
 };
 
-// Parses a text (no network, no DTD, no entity substitution; the declared encoding is
-// ignored since the text is decoded already). Raises core::EXMLParseError with the
-// parser's message for a text that is not well-formed.
+// Parses a text with the core's XML reader (core::ParseXMLDocument: no network, no DTD,
+// no entity substitution; the declared encoding is ignored since the text is decoded
+// already). Raises core::EXMLParseError with the parser's message, line and column for
+// a text that is not well-formed.
 platform::IntfPtr<IXMLDocument> LoadXMLDocument(const QString& XML);
-// The same from UTF-8 bytes.
-platform::IntfPtr<IXMLDocument> LoadXMLDocumentUtf8(const QByteArray& XML);
 
 } // namespace lookup

@@ -55,7 +55,8 @@ QString ElementText(xmlNodePtr n);
 void SetElementText(TXMLDocument* doc, xmlNodePtr n, const QString& value);
 xmlNodePtr FindChildElement(xmlNodePtr parent, const char* name);
 xmlNodePtr NewChildElement(xmlNodePtr parent, const char* name);
-QString NodeXML(xmlDocPtr doc, xmlNodePtr n);
+// The node as XML text, written by the core's writer.
+QString NodeXML(xmlNodePtr n);
 platform::IntfPtr<IXMLNode> Wrap(TXMLDocument* doc, xmlNodePtr n);
 
 } // namespace xmldom_detail
@@ -89,7 +90,7 @@ public:
     {
         return Wrap(xmldom_detail::NewChildElement(FNode, Name.toUtf8().constData()));
     }
-    QString XML() override { return xmldom_detail::NodeXML(FDoc->Doc(), FNode); }
+    QString XML() override { return xmldom_detail::NodeXML(FNode); }
 
     TXMLDocument* Document() const { return FDoc.Get(); }
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -128,32 +129,102 @@ bool WriteAll(int fd, const std::vector<QByteArrayView>& parts, int64_t offset)
 
 int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode, std::optional<int64_t> mtimeNs)
 {
-    const QByteArray target = Native(fileName);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    TFileReplacement replacement(fileName, mode);
+    replacement.Write(bytes);
+    return replacement.Commit(mtimeNs);
+}
+
+TFileReplacement::TFileReplacement(const QString& fileName, uint32_t mode)
+    : fileName_(fileName), temp_(Native(fileName) + ".XXXXXX")
+{
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = errno;
+        temp_.clear(); // nothing was made
+        return;
+    }
+    if (::fchmod(fd_, mode_t(mode)) != 0)
+        error_ = errno;
+}
+
+TFileReplacement::~TFileReplacement()
+{
+    Discard();
+}
+
+bool TFileReplacement::Write(QByteArrayView bytes)
+{
+    if (error_ == 0 && fd_ < 0)
+        error_ = EBADF; // over already
+    if (error_ != 0)
+        return false;
+    if (!WriteAll(fd_, bytes)) {
+        error_ = errno;
+        return false;
+    }
+    size_ += bytes.size();
+    return true;
+}
+
+int TFileReplacement::Commit(std::optional<int64_t> mtimeNs)
+{
+    if (error_ == 0 && fd_ < 0)
+        error_ = EBADF;
     TErrnoKeeper error;
-    if (::fchmod(fd, mode_t(mode)) != 0 || !WriteAll(fd, bytes))
-        error.Fail();
-    if (!error.Value() && mtimeNs) {
+    if (error_ == 0 && mtimeNs) {
         const timespec time{time_t(*mtimeNs / 1000000000), long(*mtimeNs % 1000000000)};
         const timespec times[2] = {time, time};
-        if (::futimens(fd, times) != 0)
+        if (::futimens(fd_, times) != 0)
             error.Fail();
     }
-    if (!error.Value() && ::fsync(fd) != 0)
+    if (error_ == 0 && !error.Value() && ::fsync(fd_) != 0)
         error.Fail();
-    if (::close(fd) != 0)
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
         error.Fail();
-    if (!error.Value() && ::rename(temp.constData(), target.constData()) != 0)
+    if (error_ == 0 && !error.Value() && ::rename(temp_.constData(), Native(fileName_).constData()) != 0)
         error.Fail();
-    if (error.Value()) {
-        ::unlink(temp.constData());
-        return error.Value();
+    if (error_ == 0)
+        error_ = error.Value();
+    if (error_ != 0) {
+        Discard();
+        return error_;
     }
-    FsyncFolderOf(fileName); // the new name is in place either way; this makes it last
+    temp_.clear(); // renamed: nothing left to remove
+    FsyncFolderOf(fileName_); // the new name is in place either way; this makes it last
     return 0;
+}
+
+void TFileReplacement::Discard()
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    if (!temp_.isEmpty())
+        ::unlink(temp_.constData());
+    temp_.clear();
+    if (error_ == 0)
+        error_ = ECANCELED; // over: nothing more is written or renamed
+}
+
+uint32_t ModeForReplacing(const QString& fileName)
+{
+    struct stat st
+    { };
+    if (::stat(Native(fileName).constData(), &st) == 0)
+        return uint32_t(st.st_mode & 07777);
+    // The umask is read where the system shows it: setting it to read it back would
+    // change it for every thread for a moment.
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value & 0777);
+                break;
+            }
+    return uint32_t(0666 & ~mask);
 }
 
 // --- Opening and reading -----------------------------------------------------------------

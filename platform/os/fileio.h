@@ -39,6 +39,47 @@ inline bool WriteAll(int fd, QByteArrayView bytes, int64_t offset = -1)
 int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode,
                 std::optional<int64_t> mtimeNs = std::nullopt);
 
+// ReplaceFile for a content written in pieces (a download too large to hold whole): the
+// same temporary file next to fileName, the same steps at Commit. Nothing shows under
+// the name before Commit; a replacement dropped uncommitted, or failing, removes its
+// temporary file and leaves fileName as it was.
+class TFileReplacement
+{
+public:
+    // Creates the temporary file with the mode; a failure shows in Error.
+    TFileReplacement(const QString& fileName, uint32_t mode);
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // 0 while every step so far has succeeded, else the errno value of the first that
+    // failed.
+    int Error() const { return error_; }
+    // Appends bytes; false (Error set) on failure, after an earlier one and once the
+    // replacement is over.
+    bool Write(QByteArrayView bytes);
+    // The bytes written so far.
+    int64_t Size() const { return size_; }
+    // Gives the file its modification time (when set), flushes it to the disk, renames
+    // it over fileName and flushes the folder. 0, or the errno value of the failing
+    // step (the temporary file is then removed). Either way the replacement is over.
+    int Commit(std::optional<int64_t> mtimeNs = std::nullopt);
+    // Removes the temporary file; fileName stays as it was.
+    void Discard();
+
+private:
+    QString fileName_;
+    QByteArray temp_;
+    int fd_ = -1;
+    int error_ = 0;
+    int64_t size_ = 0;
+};
+
+// The mode for replacing fileName when the caller has none of its own: the permission
+// bits of the file it replaces, or those a newly created file gets (0666 less the
+// process's umask).
+uint32_t ModeForReplacing(const QString& fileName);
+
 // --- Opening and reading -----------------------------------------------------------------
 
 enum class TOpenMode {

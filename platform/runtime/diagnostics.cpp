@@ -22,7 +22,12 @@ void CheckMainThread(const char* where)
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         return;
-    qCCritical(lcPlatform, "%s: called outside the main thread", where);
+    FailedCheck(where, "called outside the main thread");
+}
+
+void FailedCheck(const char* where, const char* what)
+{
+    qCCritical(lcPlatform, "%s: %s", where, what);
     if (g_abortOnFailedCheck.load(std::memory_order_relaxed))
         std::abort();
 }

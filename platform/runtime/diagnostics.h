@@ -16,6 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 void CheckMainThread(const char* where);
 // Whether a failed check aborts (tests) or only logs (the program's default).
 void SetAbortOnFailedCheck(bool abort);
+// Reports a broken invariant as CheckMainThread reports a wrong thread: logged (naming
+// `where`), then fatal in tests and checked builds. The caller goes on safely.
+void FailedCheck(const char* where, const char* what);
 
 // Logs the exception being handled (call it from a catch block) as the failure of
 // `what`; never throws.

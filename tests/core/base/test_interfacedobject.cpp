@@ -81,6 +81,17 @@ TEST(InterfacedObjectTest, UnreferencedObjectIsFreedByItsOwner)
     EXPECT_TRUE(rec.destroyedFlagInDestructor);
 }
 
+TEST(InterfacedObjectDeathTest, EndingTheConstructionTwiceIsAFailedCheck)
+{
+    // The check runs in every build: the test runner makes it fatal.
+    EXPECT_DEATH(
+        {
+            TRecord rec;
+            New<TProbe>(&rec)->AfterConstruction();
+        },
+        "construction ended twice");
+}
+
 TEST(InterfacedObjectTest, FreeWithALiveReferenceRaisesAndKeepsTheObject)
 {
     TRecord rec;

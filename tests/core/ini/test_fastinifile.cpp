@@ -1,4 +1,3 @@
-#include "core/files/applog.h"
 #include "core/ini/fastinifile.h"
 #include "platform/os/fileio.h"
 #include "platform/runtime/currency.h"
@@ -7,6 +6,7 @@
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 #include "tests/support/alloc_count.h"
+#include "tests/support/logcapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -932,17 +932,17 @@ TEST_F(FastMemIniFileTest, AFolderThatCannotBeMadeRefusesTheLockAndTheSave)
 
 TEST_F(FastMemIniFileTest, TheDestructorLogsAFailedSaveInsteadOfThrowing)
 {
-    const QString log = Path("log.txt");
-    core::OpenLogFile(log);
+    testsupport::LogCapture log;
     WriteFile("plain", "not a folder");
     EXPECT_NO_THROW({
         TFastMemIniFile ini(Path("plain/x.ini"));
         ini.WriteString("A", "k", "v");
         EXPECT_THROW(ini.Flush(), core::EIniFileError);
     });
-    core::ResetAppLog();
-    const QString logged = platform::DecodeCp1250(ReadFile("log.txt"));
-    EXPECT_TRUE(logged.contains(QStringLiteral("ponieważ jest zablokowany"))) << logged.toStdString();
+    const QStringList logged = log.Texts("fz.core");
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.front().startsWith(QStringLiteral("Błąd zapisu pliku \"%1\"").arg(Path("plain/x.ini"))));
+    EXPECT_TRUE(logged.front().contains(QStringLiteral("ponieważ jest zablokowany"))) << logged.front().toStdString();
 }
 
 // --- Sub-data hooks -----------------------------------------------------------------------

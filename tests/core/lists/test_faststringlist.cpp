@@ -1,5 +1,5 @@
-#include "core/ini/fastinifile_p.h"
 #include "core/lists/faststringlist.h"
+#include "core/lists/lineform.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
@@ -172,21 +172,21 @@ TEST(FastStringList, ComparesWrittenFormAsAnsiCompareTextDoes)
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const QString& a : texts) {
         FZ_ROW(a);
-        const QByteArray ra = core::ini_detail::EncodeLine(a);
-        EXPECT_EQ(core::ini_detail::DecodeLine(ra), a);
+        const QByteArray ra = core::lineform::EncodeLine(a);
+        EXPECT_EQ(core::lineform::DecodeLine(ra), a);
         for (const QString& b : texts) {
             FZ_ROW(b);
-            const QByteArray rb = core::ini_detail::EncodeLine(b);
+            const QByteArray rb = core::lineform::EncodeLine(b);
             const int expected = sign(platform::AnsiCompareText(a, b));
-            EXPECT_EQ(sign(core::ini_detail::CompareFolded(ra, rb)), expected)
+            EXPECT_EQ(sign(core::lineform::CompareFolded(ra, rb)), expected)
                 << a.toStdString() << " / " << b.toStdString();
-            EXPECT_EQ(sign(core::ini_detail::CompareFolded(ra, QStringView(b))), expected)
+            EXPECT_EQ(sign(core::lineform::CompareFolded(ra, QStringView(b))), expected)
                 << a.toStdString() << " / " << b.toStdString();
-            EXPECT_EQ(core::ini_detail::EqualsExact(ra, b), a == b);
+            EXPECT_EQ(core::lineform::EqualsExact(ra, b), a == b);
             // A key line's name, ended by "=" or by the line's end.
-            EXPECT_EQ(sign(core::ini_detail::CompareNameFolded(ra + "=v=w", b)), expected)
+            EXPECT_EQ(sign(core::lineform::CompareNameFolded(ra + "=v=w", b)), expected)
                 << a.toStdString() << " / " << b.toStdString();
-            EXPECT_EQ(sign(core::ini_detail::CompareNameFolded(ra, b)), expected)
+            EXPECT_EQ(sign(core::lineform::CompareNameFolded(ra, b)), expected)
                 << a.toStdString() << " / " << b.toStdString();
         }
     }

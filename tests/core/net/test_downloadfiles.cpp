@@ -1,12 +1,15 @@
 #include "core/net/downloadfiles.h"
 #include "core/net/internetsettings.h"
 #include "loopbackserver.h"
+#include "platform/os/fileio.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace core;
 using testnet::LoopbackServer;
@@ -130,6 +133,33 @@ TEST_F(DownloadTest, ErrorPagesAndShortFilesLeaveTheDestinationAlone)
               QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano 50 B zamiast 100 B").arg(shortFile));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(DownloadTest, AnUnwritableDestinationFailsItsFileAndAReplacedFileKeepsItsMode)
+{
+    // Larger than one write of the transfer: the body reaches the disk in pieces.
+    const QByteArray body(300000, 'n');
+    server_->SetHandler([body](const Request&) { return Reply{200, "OK", body}; });
+    const QString noFolder = dir_.path() + u"/missing/x.bin"_qs;
+    {
+        QFile f(Dest(1));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("previous");
+    }
+    const auto ownerReadWriteGroupRead = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(Dest(1), ownerReadWriteGroupRead));
+    set_->AddFile(server_->Url(u"/a"_qs), 0, noFolder);
+    set_->AddFile(server_->Url(u"/b"_qs), 0, Dest(1));
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorCode(), 1);
+    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorMessage(),
+              QStringLiteral("Nie można zapisać pliku %1: %2").arg(noFolder, platform::ErrnoText(ENOENT)));
+    EXPECT_EQ(set_->GetFiles(1)->GetLastError()->GetErrorCode(), 0);
+    EXPECT_EQ(Read(Dest(1)), body);
+    const auto thisUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFile::permissions(Dest(1)) & ~thisUser, ownerReadWriteGroupRead);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(DownloadTest, ACancelledFileFailsAndTheRestGoesOn)

@@ -1,11 +1,8 @@
 #include "core/versions/versionlist.h"
 
-#include "core/files/applog.h"
 #include "platform/runtime/exception.h"
-#include "platform/runtime/text.h"
+#include "tests/support/logcapture.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -111,19 +108,13 @@ TEST_F(ListVersions, LeavesOutLinesWithBadDatesAndKeepsTheRest)
     }
 }
 
-TEST_F(ListVersions, WritesTheSkippedLineToTheLog)
+TEST_F(ListVersions, LogsTheSkippedLine)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("log.txt"));
-    OpenLogFile(path);
+    testsupport::LogCapture log;
     Fill({Line(QStringLiteral("1.0"), Dos(2012, 1, 1)), Line(QStringLiteral("3.0"), QStringLiteral("abc"))});
-    ResetAppLog();
     EXPECT_EQ(Versions(list), QStringList{QStringLiteral("1.0")});
     ASSERT_EQ(list.Errors().size(), 1);
-    QFile log(path);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(platform::DecodeCp1250(log.readAll()).contains(list.Errors().front()));
+    EXPECT_EQ(log.Texts("fz.core"), list.Errors());
 }
 
 TEST_F(ListVersions, SortsNewestFirst)

@@ -1,5 +1,9 @@
 #include "core/xml/simplexml.h"
+#include "core/xml/xmldom.h"
 #include "lookup/xml/xmldom.h"
+#include "tests/support/testkit.h"
+
+#include <libxml/tree.h>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,22 @@ TEST(XMLDom, RefusesMalformedTextAndLoadsNothingFromOutside)
     EXPECT_EQ(doc->DocumentElement()->ChildValue(QStringLiteral("a")), QString());
     EXPECT_EQ(doc->DocumentElement()->ChildValue(QStringLiteral("b")), QString());
     EXPECT_FALSE(doc->XML().contains(QStringLiteral("boom</a>")));
+}
+
+TEST(XMLDom, ReadsThroughTheCoreReaderAndGivesItsErrors)
+{
+    const QString nul = QStringLiteral("<root>") + QChar(0) + QStringLiteral("</root>");
+    for (const QString& bad : {QString(), QStringLiteral("<root>"), QStringLiteral("<a>\n<b></a>"), nul}) {
+        SCOPED_TRACE(bad.toStdString());
+        const QString fromCore =
+            testsupport::MessageOf<core::EXMLParseError>([&] { xmlFreeDoc(core::ParseXMLDocument(bad)); });
+        EXPECT_TRUE(fromCore.contains(QStringLiteral("(line "))) << fromCore.toStdString();
+        EXPECT_EQ(testsupport::MessageOf<core::EXMLParseError>([&] { LoadXMLDocument(bad); }), fromCore);
+    }
+    EXPECT_EQ(testsupport::MessageOf<core::EXMLParseError>([] { LoadXMLDocument(QString()); }),
+              QStringLiteral("Document is empty (line 1, column 1)"));
+    EXPECT_EQ(testsupport::MessageOf<core::EXMLParseError>([&] { LoadXMLDocument(nul); }),
+              QStringLiteral("Char 0x0 out of allowed range (line 1, column 7)"));
 }
 
 TEST(XMLDom, AcceptsAnyDeclaredEncodingOfDecodedText)

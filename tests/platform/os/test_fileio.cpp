@@ -110,6 +110,55 @@ TEST_F(FileIOTest, ReplaceFileNeverWritesThroughALink)
     EXPECT_EQ(FileKind(Path("link.txt"), false), TFileKind::File);
 }
 
+TEST_F(FileIOTest, AReplacementWrittenInPiecesShowsOnlyOnceCommitted)
+{
+    Write("a.txt", "old");
+    {
+        TFileReplacement dropped(Path("a.txt"), 0600);
+        ASSERT_TRUE(dropped.Write("never shown"));
+        EXPECT_EQ(Names().size(), 2); // the temporary file beside the name
+    }
+    EXPECT_EQ(Read("a.txt"), "old");
+    EXPECT_EQ(Names(), QStringList{"a.txt"});
+
+    const int64_t mtime = int64_t(1600000000) * 1000000000 + 5;
+    TFileReplacement replacement(Path("a.txt"), 0640);
+    ASSERT_TRUE(replacement.Write("head,"));
+    ASSERT_TRUE(replacement.Write(QByteArray(200000, 'x')));
+    EXPECT_EQ(replacement.Size(), 200005);
+    EXPECT_EQ(Read("a.txt"), "old");
+    ASSERT_EQ(replacement.Commit(mtime), 0);
+    EXPECT_EQ(Read("a.txt"), "head," + QByteArray(200000, 'x'));
+    EXPECT_EQ(Mode(Path("a.txt")), 0640);
+    EXPECT_EQ(FileStamp(Path("a.txt")).mtimeNs, mtime);
+    EXPECT_EQ(Names(), QStringList{"a.txt"});
+    // Over: nothing more is written.
+    EXPECT_FALSE(replacement.Write("late"));
+    EXPECT_NE(replacement.Commit(), 0);
+    EXPECT_EQ(Read("a.txt"), "head," + QByteArray(200000, 'x'));
+}
+
+TEST_F(FileIOTest, AReplacementThatCannotStartFailsEveryStepWithTheFirstError)
+{
+    TFileReplacement replacement(Path("missing/a.txt"), 0600);
+    EXPECT_EQ(replacement.Error(), ENOENT);
+    EXPECT_FALSE(replacement.Write("x"));
+    EXPECT_EQ(replacement.Commit(), ENOENT);
+    EXPECT_TRUE(Names().isEmpty());
+}
+
+TEST_F(FileIOTest, ModeForReplacingKeepsTheFilesModeOrGivesTheModeOfANewFile)
+{
+    Write("a.txt", "x");
+    ASSERT_TRUE(QFile::setPermissions(Path("a.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    EXPECT_EQ(ModeForReplacing(Path("a.txt")), 0640u);
+    // A file that does not exist yet gets what creating it gives (the umask applies).
+    const int fd = OpenFile(Path("made.txt"), TOpenMode::ReadWriteCreate);
+    ASSERT_GE(fd, 0);
+    CloseFile(fd);
+    EXPECT_EQ(ModeForReplacing(Path("new.txt")), uint32_t(Mode(Path("made.txt"))));
+}
+
 TEST_F(FileIOTest, WriteAllWritesEveryPartAtThePositionOrAtAnOffset)
 {
     const int fd = OpenFile(Path("w.bin"), TOpenMode::ReadWriteCreate);

@@ -1,9 +1,10 @@
 #pragma once
 
-// Text helpers shared by the INI engine and its line list. Lines are kept as UTF-8 in
-// the written form: every line break inside a line (CR LF, lone CR or lone LF) is
-// followed by one blank. These helpers convert between that form and text and compare
-// it with text without allocating.
+// The written form of INI lines, owned by the line list (TFastStringList) and read by
+// the INI engine over the same bytes. Lines are kept as UTF-8 in the written form:
+// every line break inside a line (CR LF, lone CR or lone LF) is followed by one blank.
+// These helpers convert between that form and text and compare it with text without
+// allocating.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,7 +15,7 @@
 #include "platform/runtime/text.h"
 #include <algorithm>
 
-namespace core::ini_detail {
+namespace core::lineform {
 
 // The UTF-16 code units of the text a written-form UTF-8 line stands for (the blank
 // after each line break skipped), optionally case-folded code point by code point as
@@ -213,4 +214,4 @@ void DecodeLineInto(QByteArrayView raw, bool mayHaveBreaks, QString& text);
 void AppendEncoded(QByteArray& out, QStringView text);
 QByteArray EncodeLine(QStringView text);
 
-} // namespace core::ini_detail
+} // namespace core::lineform
