@@ -2,6 +2,7 @@
 
 #include "core/text/numberutils.h"
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/xmlnode.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
@@ -14,45 +15,26 @@ namespace model {
 
 using platform::Variant;
 
-#define VKD2_FIELD_IMPL(Cls)                                                                                           \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
-        return &info;                                                                                                  \
-    }
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
-        return &info;                                                                                                  \
-    }
-#define VKD2_DATA_IMPL(Cls)                                                                                            \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls; }};                               \
-        return &info;                                                                                                  \
-    }
-
 VKD2_ABSTRACT_IMPL(TVKD2FieldDef)
-VKD2_FIELD_IMPL(TVKD2StringFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2StringFieldDefinition)
 VKD2_ABSTRACT_IMPL(TVKD2NumericFieldDefinition)
 VKD2_ABSTRACT_IMPL(TVKD2RealFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2FloatFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2CurrencyFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2OrdinalFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2DateFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2BooleanFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2BitsFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2FloatFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2CurrencyFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2OrdinalFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2DateFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2BooleanFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2BitsFieldDefinition)
 
 VKD2_ABSTRACT_IMPL(TVKD2Data)
-VKD2_DATA_IMPL(TVKD2StringData)
-VKD2_DATA_IMPL(TVKD2BitsData)
+VKD2_CLASS_IMPL(TVKD2StringData)
+VKD2_CLASS_IMPL(TVKD2BitsData)
 VKD2_ABSTRACT_IMPL(TVKD2NumericData)
-VKD2_DATA_IMPL(TVKD2OrdinalData)
-VKD2_DATA_IMPL(TVKD2FloatData)
-VKD2_DATA_IMPL(TVKD2CurrencyData)
+VKD2_CLASS_IMPL(TVKD2OrdinalData)
+VKD2_CLASS_IMPL(TVKD2FloatData)
+VKD2_CLASS_IMPL(TVKD2CurrencyData)
 VKD2_ABSTRACT_IMPL(TVKD2DateTimeData)
-VKD2_DATA_IMPL(TVKD2DateData)
+VKD2_CLASS_IMPL(TVKD2DateData)
 
 namespace {
 
