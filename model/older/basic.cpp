@@ -1,5 +1,6 @@
 #include "model/older/basic.h"
 
+#include "model/diagnostics.h"
 #include "model/older/classesregister.h"
 #include "model/older/classinfo_p.h"
 #include "model/older/paramtext.h"
@@ -189,6 +190,7 @@ TVKD2BasicComponent::~TVKD2BasicComponent()
         }
     } catch (...) {
         // An observer that throws must not take the destructor with it.
+        platform::LogCurrentException(lcModel(), "TVKD2BasicComponent: freeing the owned components");
     }
     // 4.
     if (FOwner)
