@@ -2,6 +2,7 @@
 
 #include "core/xml/xmltext.h"
 #include "interfaces/formmoduleloader.h"
+#include "modules/diagnostics.h"
 #include "modules/fonts/listafonts.h"
 #include "modules/fonts/screencanvas.h"
 #include "modules/moduleresources.h"
@@ -171,6 +172,7 @@ int32_t GetModuleResourceText(const QString& Symbol, const QString& ResName, QSt
         Text = platform::DecodeCp1250(bytes);
         return 1;
     } catch (...) {
+        platform::LogCurrentException(lcModules(), "reading a text resource of a form module");
         Text.clear();
         return 0;
     }
@@ -187,6 +189,7 @@ int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QB
         Bytes = bytes;
         return 1;
     } catch (...) {
+        platform::LogCurrentException(lcModules(), "reading a resource of a form module");
         Bytes.clear();
         return 0;
     }

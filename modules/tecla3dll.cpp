@@ -1026,6 +1026,7 @@ void TTecla3DLL::ClassProcPytanieDoProgW(void* self, int32_t id, const char16_t*
         const QByteArray ansi = platform::EncodeCp1250(WideModuleText(pytanie));
         ClassProcPytanieDoProgA(self, id, reinterpret_cast<const char16_t*>(ansi.constData()), odp);
     } catch (...) {
+        platform::LogCurrentException(lcModules(), "TTecla3DLL: a module's question");
         if (odp)
             *odp = 0;
     }
@@ -1038,6 +1039,7 @@ void TTecla3DLL::ClassProcPytanieDoProgA(void* self, int32_t, const char16_t* py
     try {
         *odp = static_cast<TTecla3DLL*>(self)->Answer(AnsiModuleText(reinterpret_cast<const char*>(pytanie)));
     } catch (...) {
+        platform::LogCurrentException(lcModules(), "TTecla3DLL: a module's question");
         *odp = 0;
     }
 }

@@ -8,6 +8,7 @@
 #include "model/newer/notes.h"
 #include "model/newer/services.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
@@ -55,6 +56,7 @@ std::unique_ptr<platform::TStringList> NewHideErrorList()
 
 const std::vector<TVKD5DaneDokumentu*>& LiveDocumentData()
 {
+    platform::CheckMainThread(Q_FUNC_INFO);
     return LiveList();
 }
 
@@ -83,6 +85,7 @@ TVKD5DaneDokumentu::TVKD5DaneDokumentu(interfaces::IFormularzeZUV_Doc* ADataFiel
     if (!ADataFields)
         throw platform::Exception(QStringLiteral("Brak IFormularzeZUV_Doc"));
     FHideErrorList = NewHideErrorList();
+    platform::CheckMainThread(Q_FUNC_INFO);
     LiveList().push_back(this);
     FFormularzeZUV_Doc = ADataFields;
     FFormularzeZUV_Doc->SetDataArea(ADataArea);
@@ -113,6 +116,7 @@ TVKD5DaneDokumentu::~TVKD5DaneDokumentu()
     if (FFormularzeZUV_Doc)
         FFormularzeZUV_Doc->SetOnGetDataStream(nullptr);
     static_cast<TOnGetDataStreamObj*>(FOnGetDataStream.Get())->Detach();
+    platform::CheckMainThread(Q_FUNC_INFO);
     auto& list = LiveList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }

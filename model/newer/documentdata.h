@@ -284,7 +284,8 @@ private:
     platform::IntfPtr<interfaces::IOnGetDataStream> FOnGetDataStream;
 };
 
-// Every document-data object that exists, in creation order; owns nothing.
+// Every document-data object that exists, in creation order; owns nothing. Main
+// thread only (checked).
 const std::vector<TVKD5DaneDokumentu*>& LiveDocumentData();
 
 } // namespace model

@@ -6,6 +6,7 @@
 #include "model/newer/fieldrectangle.h"
 #include "model/newer/graphics.h"
 #include "model/newer/vkd5geometry.h"
+#include "platform/runtime/diagnostics.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -37,16 +38,19 @@ int32_t IntOrZero(const QString& text)
 
 const std::vector<TVKD5DefinicjaFormularza*>& LiveDefinitions()
 {
+    platform::CheckMainThread(Q_FUNC_INFO);
     return LiveList();
 }
 
 void RegisterLiveDefinition(TVKD5DefinicjaFormularza* ADefinition)
 {
+    platform::CheckMainThread(Q_FUNC_INFO);
     LiveList().push_back(ADefinition);
 }
 
 void UnregisterLiveDefinition(TVKD5DefinicjaFormularza* ADefinition)
 {
+    platform::CheckMainThread(Q_FUNC_INFO);
     auto& list = LiveList();
     list.erase(std::remove(list.begin(), list.end(), ADefinition), list.end());
 }

@@ -194,7 +194,8 @@ private:
     bool FIndexValid = true;
 };
 
-// Every form definition that exists, in creation order; owns nothing.
+// Every form definition that exists, in creation order; owns nothing. Main thread
+// only (checked).
 const std::vector<TVKD5DefinicjaFormularza*>& LiveDefinitions();
 void RegisterLiveDefinition(TVKD5DefinicjaFormularza* ADefinition);
 void UnregisterLiveDefinition(TVKD5DefinicjaFormularza* ADefinition);

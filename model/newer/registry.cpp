@@ -5,6 +5,7 @@
 #include "core/xml/simplexml.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/formcatalogueaccess.h"
+#include "model/diagnostics.h"
 #include "model/newer/formdefinition.h"
 #include "model/newer/services.h"
 #include "model/newer/xmlloader.h"
@@ -61,12 +62,15 @@ IntfPtr<IVKD5DefinicjaFormularza> GetFormDefinition(interfaces::IFormEntryAccess
         result = loader.DefinicjaFormularza();
     } catch (const platform::Exception&) {
         // A module whose text is not a form definition gives none.
+        platform::LogCurrentException(lcModel(), "reading the form definition of a module");
         result = nullptr;
     }
     // The shared parser lets go of the parsed tree.
     try {
         parser->SetXML(QString());
-    } catch (const platform::Exception&) { }
+    } catch (const platform::Exception&) {
+        platform::LogCurrentException(lcModel(), "clearing the shared XML parser");
+    }
     if (auto* def = ObjectAs<TVKD5DefinicjaFormularza>(result)) {
         def->SetDefinitionByXML(text);
         def->SetFormZUV_Param(AFormParam);

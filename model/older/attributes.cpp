@@ -2,25 +2,13 @@
 
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
+#include "model/older/classinfo_p.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <cstdlib>
 
 namespace model {
-
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
-        return &info;                                                                                                  \
-    }
-#define VKD2_GRAPH_IMPL(Cls)                                                                                           \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
-        return &info;                                                                                                  \
-    }
 
 VKD2_ABSTRACT_IMPL(TVKD2CustomLayer)
 VKD2_ABSTRACT_IMPL(TVKD2CustomPen)

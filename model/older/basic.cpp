@@ -1,6 +1,8 @@
 #include "model/older/basic.h"
 
+#include "model/diagnostics.h"
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/paramtext.h"
 #include "model/older/xmlparser.h"
 
@@ -12,28 +14,10 @@
 
 namespace model {
 
-namespace {
-
-template <class T>
-TVKD2Basic* CreateOf()
-{
-    return new T;
-}
-
-const TVKD2ClassInfo kBasicClass{"TVKD2Basic", &CreateOf<TVKD2Basic>};
-const TVKD2ClassInfo kIDBasicClass{"TVKD2IDBasic", &CreateOf<TVKD2IDBasic>};
-const TVKD2ClassInfo kBasicComponentClass{"TVKD2BasicComponent", &CreateOf<TVKD2BasicComponent>};
-const TVKD2ClassInfo kBasicManagerClass{"TVKD2BasicManager", &CreateOf<TVKD2BasicManager>};
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // TVKD2Basic
 
-TVKD2BasicClass TVKD2Basic::StaticClass()
-{
-    return &kBasicClass;
-}
+VKD2_CLASS_IMPL(TVKD2Basic)
 
 void TVKD2Basic::AddErr(const QString&)
 { }
@@ -148,10 +132,7 @@ TVKD2Basic* BasicRelease(TVKD2Basic* obj, bool AFree)
 // ---------------------------------------------------------------------------
 // TVKD2IDBasic
 
-TVKD2BasicClass TVKD2IDBasic::StaticClass()
-{
-    return &kIDBasicClass;
-}
+VKD2_CLASS_IMPL(TVKD2IDBasic)
 
 void TVKD2IDBasic::SetID(int Value)
 {
@@ -209,16 +190,14 @@ TVKD2BasicComponent::~TVKD2BasicComponent()
         }
     } catch (...) {
         // An observer that throws must not take the destructor with it.
+        platform::LogCurrentException(lcModel(), "TVKD2BasicComponent: freeing the owned components");
     }
     // 4.
     if (FOwner)
         Unlist(FOwner->FComponents, this);
 }
 
-TVKD2BasicClass TVKD2BasicComponent::StaticClass()
-{
-    return &kBasicComponentClass;
-}
+VKD2_CLASS_IMPL(TVKD2BasicComponent)
 
 void TVKD2BasicComponent::Unlist(std::vector<TVKD2BasicComponent*>& list, TVKD2BasicComponent* item)
 {
@@ -270,10 +249,7 @@ TVKD2BasicManager::TVKD2BasicManager(TVKD2BasicComponent* AOwner)
 
 TVKD2BasicManager::~TVKD2BasicManager() = default;
 
-TVKD2BasicClass TVKD2BasicManager::StaticClass()
-{
-    return &kBasicManagerClass;
-}
+VKD2_CLASS_IMPL(TVKD2BasicManager)
 
 void TVKD2BasicManager::AddErr(const QString& AErrText)
 {

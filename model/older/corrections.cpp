@@ -1,6 +1,7 @@
 #include "model/older/corrections.h"
 
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/fielddefinition.h"
 #include "model/older/idbasiclist.h"
 #include "model/older/xmlnode.h"
@@ -11,17 +12,9 @@
 
 namespace model {
 
-TVKD2BasicClass TVKD2CustomFieldCorrect::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2CustomFieldCorrect", nullptr};
-    return &info;
-}
+VKD2_ABSTRACT_IMPL(TVKD2CustomFieldCorrect)
 
-TVKD2BasicClass TVKD2CustomFieldsCorrect::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2CustomFieldsCorrect", nullptr};
-    return &info;
-}
+VKD2_ABSTRACT_IMPL(TVKD2CustomFieldsCorrect)
 
 namespace {
 

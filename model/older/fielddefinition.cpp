@@ -1,6 +1,7 @@
 #include "model/older/fielddefinition.h"
 
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/paramtext.h"
 #include "model/older/vocabulary.h"
 #include "model/older/xmlnode.h"
@@ -13,18 +14,9 @@
 
 namespace model {
 
-TVKD2BasicClass TVKD2FieldDefinition::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FieldDefinition", nullptr};
-    return &info;
-}
+VKD2_ABSTRACT_IMPL(TVKD2FieldDefinition)
 
-TVKD2BasicClass TVKD2DataFieldsDefinitions::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2DataFieldsDefinitions",
-                                     []() -> TVKD2Basic* { return new TVKD2DataFieldsDefinitions(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2DataFieldsDefinitions)
 
 namespace {
 

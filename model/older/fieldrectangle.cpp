@@ -4,6 +4,7 @@
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
+#include "model/older/classinfo_p.h"
 
 #include "core/xml/xmldom.h"
 #include "platform/runtime/stringlist.h"
@@ -11,26 +12,11 @@
 
 namespace model {
 
-TVKD2BasicClass TVKD2FieldRectangle::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FieldRectangle",
-                                     []() -> TVKD2Basic* { return new TVKD2FieldRectangle(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2FieldRectangle)
 
-TVKD2BasicClass TVKD2FieldCorrect::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FieldCorrect",
-                                     []() -> TVKD2Basic* { return new TVKD2FieldCorrect(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2FieldCorrect)
 
-TVKD2BasicClass TVKD2FieldsCorrect::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FieldsCorrect",
-                                     []() -> TVKD2Basic* { return new TVKD2FieldsCorrect(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2FieldsCorrect)
 
 namespace {
 

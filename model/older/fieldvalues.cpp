@@ -2,6 +2,7 @@
 
 #include "core/text/numberutils.h"
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/xmlnode.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
@@ -14,45 +15,26 @@ namespace model {
 
 using platform::Variant;
 
-#define VKD2_FIELD_IMPL(Cls)                                                                                           \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
-        return &info;                                                                                                  \
-    }
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
-        return &info;                                                                                                  \
-    }
-#define VKD2_DATA_IMPL(Cls)                                                                                            \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls; }};                               \
-        return &info;                                                                                                  \
-    }
-
 VKD2_ABSTRACT_IMPL(TVKD2FieldDef)
-VKD2_FIELD_IMPL(TVKD2StringFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2StringFieldDefinition)
 VKD2_ABSTRACT_IMPL(TVKD2NumericFieldDefinition)
 VKD2_ABSTRACT_IMPL(TVKD2RealFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2FloatFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2CurrencyFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2OrdinalFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2DateFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2BooleanFieldDefinition)
-VKD2_FIELD_IMPL(TVKD2BitsFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2FloatFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2CurrencyFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2OrdinalFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2DateFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2BooleanFieldDefinition)
+VKD2_GRAPH_IMPL(TVKD2BitsFieldDefinition)
 
 VKD2_ABSTRACT_IMPL(TVKD2Data)
-VKD2_DATA_IMPL(TVKD2StringData)
-VKD2_DATA_IMPL(TVKD2BitsData)
+VKD2_CLASS_IMPL(TVKD2StringData)
+VKD2_CLASS_IMPL(TVKD2BitsData)
 VKD2_ABSTRACT_IMPL(TVKD2NumericData)
-VKD2_DATA_IMPL(TVKD2OrdinalData)
-VKD2_DATA_IMPL(TVKD2FloatData)
-VKD2_DATA_IMPL(TVKD2CurrencyData)
+VKD2_CLASS_IMPL(TVKD2OrdinalData)
+VKD2_CLASS_IMPL(TVKD2FloatData)
+VKD2_CLASS_IMPL(TVKD2CurrencyData)
 VKD2_ABSTRACT_IMPL(TVKD2DateTimeData)
-VKD2_DATA_IMPL(TVKD2DateData)
+VKD2_CLASS_IMPL(TVKD2DateData)
 
 namespace {
 
@@ -276,33 +258,71 @@ platform::Extended TVKD2FloatFieldDefinition::RoundUnit() const
                                    fs);
 }
 
-TVKD2CustomFieldData* TVKD2FloatFieldDefinition::CreateDataField(TVKD2CustomFormulData* AFormulData)
+namespace {
+
+// A bound as the definition reads it.
+template <class TBound>
+TBound BoundOf(const Variant& AValue);
+template <>
+platform::Extended BoundOf(const Variant& AValue)
 {
-    auto* value = new TVKD2FloatData(this, AFormulData);
+    return AValue.AsExtended();
+}
+template <>
+platform::Currency BoundOf(const Variant& AValue)
+{
+    return AValue.AsCurrency();
+}
+
+// The rounding unit as the definition reads it.
+template <class TRoundUnit>
+TRoundUnit RoundUnitOf(const Variant& AValue);
+template <>
+float RoundUnitOf(const Variant& AValue)
+{
+    return float(AValue.AsExtended());
+}
+template <>
+double RoundUnitOf(const Variant& AValue)
+{
+    return AValue.AsDouble();
+}
+
+} // namespace
+
+template <class TBound, class TRoundUnit, class TData>
+TVKD2CustomFieldData*
+TVKD2BoundedFieldDefinition<TBound, TRoundUnit, TData>::CreateDataField(TVKD2CustomFormulData* AFormulData)
+{
+    auto* value = new TData(this, AFormulData);
     value->SetSymbol(FSymbol);
     return value;
 }
 
-bool TVKD2FloatFieldDefinition::AddParamValues(const QString& ASymbol, const TVariants& Values)
+template <class TBound, class TRoundUnit, class TData>
+bool TVKD2BoundedFieldDefinition<TBound, TRoundUnit, TData>::AddParamValues(const QString& ASymbol,
+                                                                            const TVariants& Values)
 {
     if (TVKD2RealFieldDefinition::AddParamValues(ASymbol, Values))
         return true;
     switch (KeyCode(ASymbol)) {
     case kMinKey:
-        FMin = Values.front().AsExtended();
+        FMin = BoundOf<TBound>(Values.front());
         return true;
     case kMaxKey:
-        FMax = Values.front().AsExtended();
+        FMax = BoundOf<TBound>(Values.front());
         return true;
     case kRoundKey:
-        FRound = float(Values.front().AsExtended());
+        FRound = RoundUnitOf<TRoundUnit>(Values.front());
         return true;
     default:
         return false;
     }
 }
 
-bool TVKD2FloatFieldDefinition::GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull)
+template <class TBound, class TRoundUnit, class TData>
+bool TVKD2BoundedFieldDefinition<TBound, TRoundUnit, TData>::GetParamValues(int Index, QString& ASymbol,
+                                                                            TVariants& Values, bool& IsNull)
 {
     const bool result = TVKD2RealFieldDefinition::GetParamValues(Index, ASymbol, Values, IsNull);
     switch (Index) {
@@ -317,10 +337,11 @@ bool TVKD2FloatFieldDefinition::GetParamValues(int Index, QString& ASymbol, TVar
     }
 }
 
-TVKD2BasicGraph* TVKD2FloatFieldDefinition::GetDuplicate(bool ACopy)
+template <class TBound, class TRoundUnit, class TData>
+TVKD2BasicGraph* TVKD2BoundedFieldDefinition<TBound, TRoundUnit, TData>::GetDuplicate(bool ACopy)
 {
     TVKD2BasicGraph* result = TVKD2RealFieldDefinition::GetDuplicate(ACopy);
-    if (auto* copy = dynamic_cast<TVKD2FloatFieldDefinition*>(result); copy && copy != this) {
+    if (auto* copy = dynamic_cast<TVKD2BoundedFieldDefinition*>(result); copy && copy != this) {
         copy->FMin = FMin;
         copy->FMax = FMax;
         copy->FRound = FRound;
@@ -328,57 +349,8 @@ TVKD2BasicGraph* TVKD2FloatFieldDefinition::GetDuplicate(bool ACopy)
     return result;
 }
 
-TVKD2CustomFieldData* TVKD2CurrencyFieldDefinition::CreateDataField(TVKD2CustomFormulData* AFormulData)
-{
-    auto* value = new TVKD2CurrencyData(this, AFormulData);
-    value->SetSymbol(FSymbol);
-    return value;
-}
-
-bool TVKD2CurrencyFieldDefinition::AddParamValues(const QString& ASymbol, const TVariants& Values)
-{
-    if (TVKD2RealFieldDefinition::AddParamValues(ASymbol, Values))
-        return true;
-    switch (KeyCode(ASymbol)) {
-    case kMinKey:
-        FMin = Values.front().AsCurrency();
-        return true;
-    case kMaxKey:
-        FMax = Values.front().AsCurrency();
-        return true;
-    case kRoundKey:
-        FRound = Values.front().AsDouble();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TVKD2CurrencyFieldDefinition::GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull)
-{
-    const bool result = TVKD2RealFieldDefinition::GetParamValues(Index, ASymbol, Values, IsNull);
-    switch (Index) {
-    case kMinKey:
-        return GiveParam(ASymbol, Values, IsNull, Variant(FMin), false);
-    case kMaxKey:
-        return GiveParam(ASymbol, Values, IsNull, Variant(FMax), false);
-    case kRoundKey:
-        return GiveParam(ASymbol, Values, IsNull, Variant(FRound), false);
-    default:
-        return result;
-    }
-}
-
-TVKD2BasicGraph* TVKD2CurrencyFieldDefinition::GetDuplicate(bool ACopy)
-{
-    TVKD2BasicGraph* result = TVKD2RealFieldDefinition::GetDuplicate(ACopy);
-    if (auto* copy = dynamic_cast<TVKD2CurrencyFieldDefinition*>(result); copy && copy != this) {
-        copy->FMin = FMin;
-        copy->FMax = FMax;
-        copy->FRound = FRound;
-    }
-    return result;
-}
+template class TVKD2BoundedFieldDefinition<platform::Extended, float, TVKD2FloatData>;
+template class TVKD2BoundedFieldDefinition<platform::Currency, double, TVKD2CurrencyData>;
 
 // ---------------------------------------------------------------------------
 // Ordinal
@@ -905,7 +877,56 @@ QString TVKD2FloatData::GetValueVisible(int)
     return NumberValueVisible(platform::VarIsFloat(FValue));
 }
 
-void TVKD2FloatData::SetValue(int, const Variant& NewValue)
+namespace {
+
+// A number rounded to the exponent e as the definition says: in floating point or in
+// exact currency.
+platform::Extended Rounded(platform::Extended AValue, int8_t e, TVKD2RoundType ARoundType)
+{
+    switch (ARoundType) {
+    case rt_Nearest:
+        return core::RoundFloat(AValue, e);
+    case rt_Up:
+        return core::RoundUpFloat(AValue, e);
+    case rt_Down:
+    case rt_Trunc:
+        return core::TruncFloat(AValue, e);
+    }
+    return AValue;
+}
+
+platform::Currency Rounded(platform::Currency AValue, int8_t e, TVKD2RoundType ARoundType)
+{
+    switch (ARoundType) {
+    case rt_Nearest:
+        return core::RoundCurrency(AValue, e);
+    case rt_Up:
+        return core::RoundUpCurrency(AValue, e);
+    case rt_Down:
+    case rt_Trunc:
+        return core::TruncCurrency(AValue, e);
+    }
+    return AValue;
+}
+
+// The value as the field holds it: a number as a double, refused when it is no longer
+// finite; an amount as currency.
+Variant Held(platform::Extended AValue)
+{
+    if (!std::isfinite(double(AValue)))
+        throw platform::EMathError(QStringLiteral("Invalid floating point operation"));
+    return Variant(double(AValue));
+}
+
+Variant Held(platform::Currency AValue)
+{
+    return Variant(AValue);
+}
+
+} // namespace
+
+template <class TDefinition>
+void TVKD2FloatData::SetRoundedValue(const Variant& NewValue, const QString& ATooLarge)
 {
     Exclude(ds_SetValueVisible);
     if (!platform::VarIsFloat(NewValue)) {
@@ -916,29 +937,21 @@ void TVKD2FloatData::SetValue(int, const Variant& NewValue)
         return;
     Include(ds_Modified);
     try {
-        platform::Extended value = NewValue.AsExtended();
-        auto* def = dynamic_cast<TVKD2FloatFieldDefinition*>(FFieldDef);
+        auto value = BoundOf<typename TDefinition::TValue>(NewValue);
+        auto* def = dynamic_cast<TDefinition*>(FFieldDef);
         if (def && (def->Round() != 0 || def->Dec() != 10)) {
             const auto e = int8_t(core::RoundingExponent(def->Dec(), def->RoundUnit()));
-            switch (def->RoundType()) {
-            case rt_Nearest:
-                value = core::RoundFloat(value, e);
-                break;
-            case rt_Up:
-                value = core::RoundUpFloat(value, e);
-                break;
-            case rt_Down:
-            case rt_Trunc:
-                value = core::TruncFloat(value, e);
-                break;
-            }
+            value = Rounded(value, e, def->RoundType());
         }
-        if (!std::isfinite(double(value)))
-            throw platform::EMathError(QStringLiteral("Invalid floating point operation"));
-        FValue = Variant(double(value));
+        FValue = Held(value);
     } catch (const platform::Exception&) {
-        AddErr(QStringLiteral("Prawdopodobnie zbyt duża liczba."));
+        AddErr(ATooLarge);
     }
+}
+
+void TVKD2FloatData::SetValue(int, const Variant& NewValue)
+{
+    SetRoundedValue<TVKD2FloatFieldDefinition>(NewValue, QStringLiteral("Prawdopodobnie zbyt duża liczba."));
 }
 
 namespace {
@@ -979,36 +992,7 @@ QString TVKD2FloatData::FormatValueVisible(const Variant& AValue)
 
 void TVKD2CurrencyData::SetValue(int, const Variant& NewValue)
 {
-    Exclude(ds_SetValueVisible);
-    if (!platform::VarIsFloat(NewValue)) {
-        ClearOnEmptyText(NewValue);
-        return;
-    }
-    if (platform::VarIsFloat(FValue) && !FieldValueDiffers(NewValue, FValue))
-        return;
-    Include(ds_Modified);
-    try {
-        platform::Currency value = NewValue.AsCurrency();
-        auto* def = dynamic_cast<TVKD2CurrencyFieldDefinition*>(FFieldDef);
-        if (def && (def->Round() != 0 || def->Dec() != 10)) {
-            const auto e = int8_t(core::RoundingExponent(def->Dec(), def->RoundUnit()));
-            switch (def->RoundType()) {
-            case rt_Nearest:
-                value = core::RoundCurrency(value, e);
-                break;
-            case rt_Up:
-                value = core::RoundUpCurrency(value, e);
-                break;
-            case rt_Down:
-            case rt_Trunc:
-                value = core::TruncCurrency(value, e);
-                break;
-            }
-        }
-        FValue = Variant(value);
-    } catch (const platform::Exception&) {
-        AddErr(QStringLiteral("Prawdopodobnie zbyt duża kwota."));
-    }
+    SetRoundedValue<TVKD2CurrencyFieldDefinition>(NewValue, QStringLiteral("Prawdopodobnie zbyt duża kwota."));
 }
 
 // ---------------------------------------------------------------------------

@@ -95,48 +95,52 @@ protected:
     TVKD2RoundType FRoundType = rt_Nearest;
 };
 
-class TVKD2FloatFieldDefinition : public TVKD2RealFieldDefinition
+class TVKD2FloatData;
+class TVKD2CurrencyData;
+
+// What number and amount fields share: bounds of the value's type, a rounding unit of
+// its own type, and values of class TData. One implementation serves both kinds.
+template <class TBound, class TRoundUnit, class TData>
+class TVKD2BoundedFieldDefinition : public TVKD2RealFieldDefinition
+{
+public:
+    using TValue = TBound;
+    using TVKD2RealFieldDefinition::TVKD2RealFieldDefinition;
+    TBound Min() const { return FMin; }
+    TBound Max() const { return FMax; }
+    TRoundUnit Round() const { return FRound; }
+    void SetRound(TRoundUnit Value) { FRound = Value; }
+
+    TVKD2CustomFieldData* CreateDataField(TVKD2CustomFormulData* AFormulData) override;
+    bool AddParamValues(const QString& ASymbol, const TVariants& Values) override;
+    bool GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull) override;
+    TVKD2BasicGraph* GetDuplicate(bool ACopy) override;
+
+protected:
+    TBound FMin{};
+    TBound FMax{};
+    TRoundUnit FRound = 0;
+};
+
+extern template class TVKD2BoundedFieldDefinition<platform::Extended, float, TVKD2FloatData>;
+extern template class TVKD2BoundedFieldDefinition<platform::Currency, double, TVKD2CurrencyData>;
+
+// A floating-point number; its rounding unit is kept in single precision.
+class TVKD2FloatFieldDefinition : public TVKD2BoundedFieldDefinition<platform::Extended, float, TVKD2FloatData>
 {
     VKD2_GRAPH_CLASS(TVKD2FloatFieldDefinition)
 public:
-    using TVKD2RealFieldDefinition::TVKD2RealFieldDefinition;
-    platform::Extended Min() const { return FMin; }
-    platform::Extended Max() const { return FMax; }
-    float Round() const { return FRound; }
-    void SetRound(float Value) { FRound = Value; }
+    using TVKD2BoundedFieldDefinition::TVKD2BoundedFieldDefinition;
     platform::Extended RoundUnit() const override;
-
-    TVKD2CustomFieldData* CreateDataField(TVKD2CustomFormulData* AFormulData) override;
-    bool AddParamValues(const QString& ASymbol, const TVariants& Values) override;
-    bool GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull) override;
-    TVKD2BasicGraph* GetDuplicate(bool ACopy) override;
-
-private:
-    platform::Extended FMin = 0;
-    platform::Extended FMax = 0;
-    float FRound = 0;
 };
 
-class TVKD2CurrencyFieldDefinition : public TVKD2RealFieldDefinition
+// An amount, held and rounded in exact currency.
+class TVKD2CurrencyFieldDefinition : public TVKD2BoundedFieldDefinition<platform::Currency, double, TVKD2CurrencyData>
 {
     VKD2_GRAPH_CLASS(TVKD2CurrencyFieldDefinition)
 public:
-    using TVKD2RealFieldDefinition::TVKD2RealFieldDefinition;
-    platform::Currency Min() const { return FMin; }
-    platform::Currency Max() const { return FMax; }
-    double Round() const { return FRound; }
-    void SetRound(double Value) { FRound = Value; }
+    using TVKD2BoundedFieldDefinition::TVKD2BoundedFieldDefinition;
     platform::Extended RoundUnit() const override { return FRound; }
-
-    TVKD2CustomFieldData* CreateDataField(TVKD2CustomFormulData* AFormulData) override;
-    bool AddParamValues(const QString& ASymbol, const TVariants& Values) override;
-    bool GetParamValues(int Index, QString& ASymbol, TVariants& Values, bool& IsNull) override;
-    TVKD2BasicGraph* GetDuplicate(bool ACopy) override;
-
-private:
-    platform::Currency FMin;
-    platform::Currency FMax;
-    double FRound = 0;
 };
 
 class TVKD2OrdinalFieldDefinition : public TVKD2NumericFieldDefinition
@@ -335,6 +339,10 @@ public:
 
 protected:
     bool AddClassParam(int ACode, const TVariants& Values) override;
+    // Sets a number rounded as a definition of class TDefinition says, in the type of
+    // its bounds; too large a number adds ATooLarge to the errors.
+    template <class TDefinition>
+    void SetRoundedValue(const platform::Variant& NewValue, const QString& ATooLarge);
 
     QString FDecimalChar;
 };

@@ -1,22 +1,10 @@
 #include "model/older/filleddata.h"
 
 #include "core/files/fileutils.h"
+#include "model/older/classinfo_p.h"
 #include "platform/runtime/stringlist.h"
 
 namespace model {
-
-namespace {
-
-const TVKD2ClassInfo kCustomFieldDataClass{"TVKD2CustomFieldData", nullptr};
-const TVKD2ClassInfo kCustomExternalDataClass{"TVKD2CustomExternalData",
-                                              []() -> TVKD2Basic* { return new TVKD2CustomExternalData; }};
-const TVKD2ClassInfo kCustomFormulDataClass{"TVKD2CustomFormulData", nullptr};
-const TVKD2ClassInfo kCustomFormulCalculateClass{"TVKD2CustomFormulCalculate",
-                                                 []() -> TVKD2Basic* { return new TVKD2CustomFormulCalculate; }};
-const TVKD2ClassInfo kCustomFormulDefinitionClass{"TVKD2CustomFormulDefinition",
-                                                  []() -> TVKD2Basic* { return new TVKD2CustomFormulDefinition; }};
-
-} // namespace
 
 bool FieldValueDiffers(const platform::Variant& a, const platform::Variant& b)
 {
@@ -31,10 +19,7 @@ bool FieldValueDiffers(const platform::Variant& a, const platform::Variant& b)
 // ---------------------------------------------------------------------------
 // TVKD2CustomFieldData
 
-TVKD2BasicClass TVKD2CustomFieldData::StaticClass()
-{
-    return &kCustomFieldDataClass;
-}
+VKD2_ABSTRACT_IMPL(TVKD2CustomFieldData)
 
 TVKD2CustomFieldData::TVKD2CustomFieldData(TVKD2BasicGraph* AFieldDef, TVKD2CustomFormulData* AFormulData)
     : FFormulData(AFormulData)
@@ -203,10 +188,7 @@ int TVKD2DataList::Remove(TVKD2CustomFieldData* AItem)
 // ---------------------------------------------------------------------------
 // TVKD2CustomExternalData
 
-TVKD2BasicClass TVKD2CustomExternalData::StaticClass()
-{
-    return &kCustomExternalDataClass;
-}
+VKD2_CLASS_IMPL(TVKD2CustomExternalData)
 
 TVKD2CustomExternalData::TVKD2CustomExternalData() : FObjects(std::make_unique<platform::TStringList>())
 {
@@ -234,10 +216,7 @@ void TVKD2CustomExternalData::SetObjects(const QString& AName, platform::TObject
 // ---------------------------------------------------------------------------
 // TVKD2CustomFormulData
 
-TVKD2BasicClass TVKD2CustomFormulData::StaticClass()
-{
-    return &kCustomFormulDataClass;
-}
+VKD2_ABSTRACT_IMPL(TVKD2CustomFormulData)
 
 TVKD2CustomFormulData::TVKD2CustomFormulData(TVKD2BasicComponent* AOwner) : TVKD2BasicManager(AOwner)
 {
@@ -269,15 +248,9 @@ void TVKD2CustomFormulData::SetExternalData(TVKD2CustomExternalData* Value)
 // ---------------------------------------------------------------------------
 // Calculation and definition bases
 
-TVKD2BasicClass TVKD2CustomFormulCalculate::StaticClass()
-{
-    return &kCustomFormulCalculateClass;
-}
+VKD2_CLASS_IMPL(TVKD2CustomFormulCalculate)
 
-TVKD2BasicClass TVKD2CustomFormulDefinition::StaticClass()
-{
-    return &kCustomFormulDefinitionClass;
-}
+VKD2_CLASS_IMPL(TVKD2CustomFormulDefinition)
 
 TVKD2CustomFormulDefinition::~TVKD2CustomFormulDefinition()
 {

@@ -3,6 +3,7 @@
 #include "core/ini/fastinifile.h"
 #include "core/ui/messages.h"
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/fieldbridge_p.h"
 #include "model/older/fielddefinition.h"
 #include "model/older/pagepainter.h"
@@ -22,12 +23,7 @@
 
 namespace model {
 
-TVKD2BasicClass TVKD2FormulDesign::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FormulDesign",
-                                     []() -> TVKD2Basic* { return new TVKD2FormulDesign(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2FormulDesign)
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "core/files/fileutils.h"
 #include "core/xml/xmldom.h"
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/fieldbridge_p.h"
 #include "model/older/paramtext.h"
 #include "model/older/xmlnode.h"
@@ -81,12 +82,7 @@ int gNextDefinitionID = 0;
 // ---------------------------------------------------------------------------
 // TVKD2FormulDefinition
 
-TVKD2BasicClass TVKD2FormulDefinition::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FormulDefinition",
-                                     []() -> TVKD2Basic* { return new TVKD2FormulDefinition(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2FormulDefinition)
 
 TVKD2FormulDefinition::TVKD2FormulDefinition(TVKD2BasicComponent* AOwner) : TVKD2CustomFormulDefinition(AOwner)
 { }
@@ -558,11 +554,7 @@ int TVKD2FormulDefinitionList::RefCountOf(const TVKD2FormulDefinition* AFormulDe
 // ---------------------------------------------------------------------------
 // TVKD2FormulData
 
-TVKD2BasicClass TVKD2FormulData::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FormulData", []() -> TVKD2Basic* { return new TVKD2FormulData(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2FormulData)
 
 TVKD2FormulData::TVKD2FormulData(TVKD2BasicComponent* AOwner)
     : TVKD2CustomFormulData(AOwner), FFieldDataList(std::make_unique<TVKD2DataList>())
@@ -726,11 +718,7 @@ void TVKD2FormulData::SaveToStrings(platform::TStringList& AStrings, bool, bool)
 // ---------------------------------------------------------------------------
 // TVKD2Formuls
 
-TVKD2BasicClass TVKD2Formuls::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2Formuls", nullptr};
-    return &info;
-}
+VKD2_ABSTRACT_IMPL(TVKD2Formuls)
 
 TVKD2Formuls::TVKD2Formuls(TVKD2BasicComponent* AOwner)
     : TVKD2BasicManager(AOwner), FFormulDefinitionList(std::make_unique<TVKD2FormulDefinitionList>())

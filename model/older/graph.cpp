@@ -4,6 +4,7 @@
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
 #include "model/older/classesregister.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/idbasiclist.h"
 #include "model/older/xmlnode.h"
 #include "model/older/xmlparser.h"
@@ -13,19 +14,6 @@
 #include <cstring>
 
 namespace model {
-
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
-        return &info;                                                                                                  \
-    }
-#define VKD2_GRAPH_IMPL(Cls)                                                                                           \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
-        return &info;                                                                                                  \
-    }
 
 VKD2_ABSTRACT_IMPL(TVKD2BasicGraph)
 VKD2_ABSTRACT_IMPL(TVKD2BasicGraphNoAbstract)

@@ -1,18 +1,12 @@
 #include "model/older/pageelements.h"
 
+#include "model/older/classinfo_p.h"
+
 namespace model {
 
-TVKD2BasicClass TVKD2FigureDef::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2FigureDef", []() -> TVKD2Basic* { return new TVKD2FigureDef(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2FigureDef)
 
-TVKD2BasicClass TVKD2PageDef::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2PageDef", []() -> TVKD2Basic* { return new TVKD2PageDef(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2PageDef)
 
 namespace {
 

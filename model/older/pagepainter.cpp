@@ -1,5 +1,6 @@
 #include "model/older/pagepainter.h"
 
+#include "model/older/classinfo_p.h"
 #include "model/older/corrections.h"
 #include "model/older/fielddefinition.h"
 
@@ -18,11 +19,7 @@
 
 namespace model {
 
-TVKD2BasicClass TVKD2PagePainter::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2PagePainter", nullptr};
-    return &info;
-}
+VKD2_ABSTRACT_IMPL(TVKD2PagePainter)
 
 TVKD2PagePainter::TVKD2PagePainter(TVKD2FormulDesign* ADesigner, TVKD2PageDefinition* APageDefinition)
     : TVKD2BasicComponent(nullptr),

@@ -4,23 +4,16 @@
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
+#include "model/older/classinfo_p.h"
 #include "platform/runtime/stringlist.h"
 
 #include <algorithm>
 
 namespace model {
 
-TVKD2BasicClass TVKD2Repeat::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2Repeat", []() -> TVKD2Basic* { return new TVKD2Repeat(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2Repeat)
 
-TVKD2BasicClass TVKD2Draw::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2Draw", []() -> TVKD2Basic* { return new TVKD2Draw(nullptr); }};
-    return &info;
-}
+VKD2_GRAPH_IMPL(TVKD2Draw)
 
 namespace {
 

@@ -6,21 +6,9 @@
 #include "model/drawing/scaler.h"
 #include "model/drawing/svgimage.h"
 #include "model/older/attributes.h"
+#include "model/older/classinfo_p.h"
 
 namespace model {
-
-#define VKD2_ABSTRACT_IMPL(Cls)                                                                                        \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, nullptr};                                                               \
-        return &info;                                                                                                  \
-    }
-#define VKD2_GRAPH_IMPL(Cls)                                                                                           \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
-        return &info;                                                                                                  \
-    }
 
 VKD2_ABSTRACT_IMPL(TVKD2SimpleElement)
 VKD2_ABSTRACT_IMPL(TVKD2SimpleGraphElement)

@@ -6,6 +6,7 @@
 #include "model/drawing/metagraphic.h"
 #include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
+#include "model/older/classinfo_p.h"
 #include "model/older/pageelements.h"
 #include "model/older/paramtext.h"
 #include "model/older/xmlnode.h"
@@ -20,22 +21,11 @@
 
 namespace model {
 
-TVKD2BasicClass TVKD2TextElement::StaticClass()
-{
-    static const TVKD2ClassInfo info{"TVKD2TextElement", nullptr};
-    return &info;
-}
+VKD2_ABSTRACT_IMPL(TVKD2TextElement)
 
-#define VKD2_TEXT_CLASS_IMPL(Cls)                                                                                      \
-    TVKD2BasicClass Cls::StaticClass()                                                                                 \
-    {                                                                                                                  \
-        static const TVKD2ClassInfo info{#Cls, []() -> TVKD2Basic* { return new Cls(nullptr); }};                      \
-        return &info;                                                                                                  \
-    }
-
-VKD2_TEXT_CLASS_IMPL(TVKD2LabelElement)
-VKD2_TEXT_CLASS_IMPL(TVKD2CellLabelElement)
-VKD2_TEXT_CLASS_IMPL(TVKD2MemoElement)
+VKD2_GRAPH_IMPL(TVKD2LabelElement)
+VKD2_GRAPH_IMPL(TVKD2CellLabelElement)
+VKD2_GRAPH_IMPL(TVKD2MemoElement)
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "modules/drawing/drukformularz.h"
 
+#include "modules/diagnostics.h"
 #include "modules/drawing/robject.h"
 #include "modules/moduleunit.h"
 #include "modules/records/projectarr.h"
@@ -21,11 +22,8 @@ using namespace interfaces;
 template <class F>
 void Guard(F&& body) noexcept
 {
-    try {
-        body();
-    } catch (...) {
-        // Out of memory while recording: the call is dropped, as a module cannot be told.
-    }
+    // Out of memory while recording: the call is dropped, as a module cannot be told.
+    platform::LogNeverThrow(lcModules(), "recording a drawing call of a module", body);
 }
 
 template <class P>

@@ -1,5 +1,6 @@
 #include "modules/drawing/robject.h"
 
+#include "modules/diagnostics.h"
 #include "platform/runtime/text.h"
 
 #include <QByteArray>
@@ -50,6 +51,15 @@ char AnsiChar(char16_t Value)
 {
     const int byte = platform::UnicodeToCp1250(Value);
     return char(byte < 0 ? '?' : byte);
+}
+
+// Stores what Make gives into a text field of the record; when that fails (no memory)
+// the field is left empty and the failure logged, as a module cannot be told.
+template <class S, class F>
+void StoreText(S& Field, const char* What, F&& Make) noexcept
+{
+    if (!platform::LogNeverThrow(lcModules(), What, [&] { Field = Make(); }))
+        Field.clear();
 }
 
 } // namespace
@@ -106,149 +116,85 @@ void tRObject_implement::Set_listaSw(interfaces::IStringList* Value) noexcept
 
 void tRObject_implement::Set_bufTx(const char16_t* Value) noexcept
 {
-    try {
-        F_bufTx = WideCopy(Value);
-    } catch (...) {
-        F_bufTx.clear();
-    }
+    StoreText(F_bufTx, "tRObject: Set_bufTx", [&] { return WideCopy(Value); });
 }
 
 void tRObject_implement::Set_bufTxGr(const char16_t* Value) noexcept
 {
-    try {
-        F_bufTxGr = WideCopy(Value);
-    } catch (...) {
-        F_bufTxGr.clear();
-    }
+    StoreText(F_bufTxGr, "tRObject: Set_bufTxGr", [&] { return WideCopy(Value); });
 }
 
 void tRObject_implement::Set_nPlFont(const char16_t* Value) noexcept
 {
-    try {
-        F_nPlFont = WideCopy(Value);
-    } catch (...) {
-        F_nPlFont.clear();
-    }
+    StoreText(F_nPlFont, "tRObject: Set_nPlFont", [&] { return WideCopy(Value); });
 }
 
 void tRObject_implement::Set_nPlfont2(const char16_t* Value) noexcept
 {
-    try {
-        F_nPlfont2 = WideCopy(Value);
-    } catch (...) {
-        F_nPlfont2.clear();
-    }
+    StoreText(F_nPlfont2, "tRObject: Set_nPlfont2", [&] { return WideCopy(Value); });
 }
 
 void tRObject_implement::Set_dlaSekcji(const char16_t* Value) noexcept
 {
-    try {
-        FW_dlaSekcji = WideCopy(Value);
-    } catch (...) {
-        FW_dlaSekcji.clear();
-    }
+    StoreText(FW_dlaSekcji, "tRObject: Set_dlaSekcji", [&] { return WideCopy(Value); });
 }
 
 void tRObject_implement::Set_trescStopki(const char16_t* Value) noexcept
 {
-    try {
-        FW_trescStopki = WideCopy(Value);
-    } catch (...) {
-        FW_trescStopki.clear();
-    }
+    StoreText(FW_trescStopki, "tRObject: Set_trescStopki", [&] { return WideCopy(Value); });
 }
 
 void tRObject_implement::Set_bufTxA(const char* Value) noexcept
 {
-    try {
-        F_bufTx = FromAnsi(Value);
-    } catch (...) {
-        F_bufTx.clear();
-    }
+    StoreText(F_bufTx, "tRObject: Set_bufTxA", [&] { return FromAnsi(Value); });
 }
 
 void tRObject_implement::Set_bufTxGrA(const char* Value) noexcept
 {
-    try {
-        F_bufTxGr = FromAnsi(Value);
-    } catch (...) {
-        F_bufTxGr.clear();
-    }
+    StoreText(F_bufTxGr, "tRObject: Set_bufTxGrA", [&] { return FromAnsi(Value); });
 }
 
 void tRObject_implement::Set_nPlFontA(const char* Value) noexcept
 {
-    try {
-        F_nPlFont = FromAnsi(Value);
-    } catch (...) {
-        F_nPlFont.clear();
-    }
+    StoreText(F_nPlFont, "tRObject: Set_nPlFontA", [&] { return FromAnsi(Value); });
 }
 
 void tRObject_implement::Set_nPlfont2A(const char* Value) noexcept
 {
-    try {
-        F_nPlfont2 = FromAnsi(Value);
-    } catch (...) {
-        F_nPlfont2.clear();
-    }
+    StoreText(F_nPlfont2, "tRObject: Set_nPlfont2A", [&] { return FromAnsi(Value); });
 }
 
 void tRObject_implement::Set_dlaSekcjiA(const char* Value) noexcept
 {
-    try {
-        FA_dlaSekcji = AnsiCopy(Value);
-    } catch (...) {
-        FA_dlaSekcji.clear();
-    }
+    StoreText(FA_dlaSekcji, "tRObject: Set_dlaSekcjiA", [&] { return AnsiCopy(Value); });
 }
 
 void tRObject_implement::Set_trescStopkiA(const char* Value) noexcept
 {
-    try {
-        FA_trescStopki = AnsiCopy(Value);
-    } catch (...) {
-        FA_trescStopki.clear();
-    }
+    StoreText(FA_trescStopki, "tRObject: Set_trescStopkiA", [&] { return AnsiCopy(Value); });
 }
 
 const char* tRObject_implement::Get_bufTxA() noexcept
 {
-    try {
-        FA_bufTx = ToAnsi(F_bufTx);
-    } catch (...) {
-        FA_bufTx.clear();
-    }
+    StoreText(FA_bufTx, "tRObject: Get_bufTxA", [&] { return ToAnsi(F_bufTx); });
     return FA_bufTx.c_str();
 }
 
 const char* tRObject_implement::Get_bufTxGrA() noexcept
 {
-    try {
-        FA_bufTxGr = ToAnsi(F_bufTxGr);
-    } catch (...) {
-        FA_bufTxGr.clear();
-    }
+    StoreText(FA_bufTxGr, "tRObject: Get_bufTxGrA", [&] { return ToAnsi(F_bufTxGr); });
     return FA_bufTxGr.c_str();
 }
 
 const char* tRObject_implement::Get_nPlFontA() noexcept
 {
-    try {
-        FA_nPlFont = ToAnsi(F_nPlFont);
-    } catch (...) {
-        FA_nPlFont.clear();
-    }
+    StoreText(FA_nPlFont, "tRObject: Get_nPlFontA", [&] { return ToAnsi(F_nPlFont); });
     return FA_nPlFont.c_str();
 }
 
 const char* tRObject_implement::Get_nPlfont2A() noexcept
 {
-    try {
-        FA_nPlfont2 = ToAnsi(F_nPlfont2);
-    } catch (...) {
-        FA_nPlfont2.clear();
-    }
+    StoreText(FA_nPlfont2, "tRObject: Get_nPlfont2A", [&] { return ToAnsi(F_nPlfont2); });
     return FA_nPlfont2.c_str();
 }
 
@@ -270,6 +216,7 @@ char16_t* tRObject_implement::Get_czcionka() noexcept
         try {
             FCzcionkaW.reset(new char16_t[kFontBufferBytes / 2]());
         } catch (...) {
+            platform::LogCurrentException(lcModules(), "tRObject: the font buffer");
             return nullptr;
         }
     }
@@ -282,6 +229,7 @@ char* tRObject_implement::Get_czcionkaA() noexcept
         try {
             FCzcionkaA.reset(new char[kFontBufferBytes]());
         } catch (...) {
+            platform::LogCurrentException(lcModules(), "tRObject: the font buffer");
             return nullptr;
         }
     }

@@ -1,5 +1,6 @@
 #include "modules/drawing/szukaniewmf.h"
 
+#include "modules/diagnostics.h"
 #include "modules/drawing/robject.h"
 #include "modules/moduleunit.h"
 #include "modules/tecla3dll.h"
@@ -16,6 +17,7 @@ IRObject* TDruk_Formularz_implement_szukanieWMF::GetrObject() noexcept
         FRObject->_AddRef();
         return FRObject.Get();
     } catch (...) {
+        platform::LogCurrentException(lcModules(), "creating the record object of a picture search");
         return nullptr;
     }
 }
@@ -38,6 +40,7 @@ void TDruk_Formularz_implement_szukanieWMF::RysujRysunki(const tRekRysunkow* tab
             FWMFFiles.Add(WideModuleText(static_cast<const char16_t*>(tab[i].nazwa)));
     } catch (...) {
         // Out of memory: the names of this call are lost, the module cannot be told.
+        platform::LogCurrentException(lcModules(), "collecting the picture names of a module");
     }
 }
 
@@ -49,6 +52,7 @@ void TDruk_Formularz_implement_szukanieWMF::RysujRysunkiA(const tRekRysunkow* ta
             FWMFFiles.Add(AnsiModuleText(static_cast<const char*>(tab[i].nazwa)));
     } catch (...) {
         // As above.
+        platform::LogCurrentException(lcModules(), "collecting the picture names of a module");
     }
 }
 

@@ -4,6 +4,7 @@
 // becomes a figure written at once and a Draw that places the figure in the picture's
 // rectangle.
 #include "core/files/resourceloader.h"
+#include "modules/diagnostics.h"
 #include "modules/emf/emfreader.h"
 #include "modules/emf/metafiletofigure.h"
 #include "modules/moduleunit.h"
@@ -199,6 +200,7 @@ private:
         } catch (const EMetafileError&) {
             // A damaged metafile is passed over like one that cannot be loaded: the
             // picture is skipped and nothing of it is written.
+            platform::LogCurrentException(lcModules(), "converting a metafile picture");
         }
     }
 

@@ -13,7 +13,8 @@
 
 namespace testsupport {
 
-// Collects every message logged (from any thread) while it lives; one at a time.
+// Collects every message logged (from any thread) while it lives, with the category of
+// each; one at a time.
 class LogCapture
 {
 public:
@@ -37,12 +38,36 @@ public:
                 texts.append(text);
         return texts;
     }
+    // The texts of every message, in order.
+    QStringList Lines() const
+    {
+        const QMutexLocker lock(&Mutex());
+        QStringList lines;
+        for (const auto& entry : Entries())
+            lines.append(entry.second);
+        return lines;
+    }
+    // The category of each message, in the same order.
+    QStringList Categories() const
+    {
+        const QMutexLocker lock(&Mutex());
+        QStringList categories;
+        for (const auto& entry : Entries())
+            categories.append(entry.first);
+        return categories;
+    }
+    // Every message, each ended by a line break.
+    QString Text() const
+    {
+        const QStringList lines = Lines();
+        return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
+    }
 
 private:
     static void Handle(QtMsgType, const QMessageLogContext& context, const QString& text)
     {
         const QMutexLocker lock(&Mutex());
-        Entries().emplace_back(QString::fromUtf8(context.category ? context.category : ""), text);
+        Entries().emplace_back(QString::fromUtf8(context.category ? context.category : "default"), text);
     }
     static QMutex& Mutex()
     {

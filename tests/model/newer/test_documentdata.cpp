@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace model;
 using namespace builders;
@@ -89,6 +90,20 @@ TEST(DocumentDataCreation, NeedsAnEngineDocumentAndSeedsUnsetSeparators)
     // Destroyed: the engine no longer asks it for data streams.
     EXPECT_FALSE(engine->onGetDataStream);
     EXPECT_EQ(LiveDocumentData().size(), live);
+}
+
+TEST(DocumentDataDeathTest, LiveListIsTouchedOnTheMainThreadOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    IntfPtr<fakes::TFakeDoc> engine(core::New<fakes::TFakeDoc>());
+    EXPECT_DEATH(
+        {
+            std::thread worker([&] {
+                IntfPtr<IVKD5DaneDokumentu> data(core::New<TVKD5DaneDokumentu>(engine.Get(), nullptr, QString()));
+            });
+            worker.join();
+        },
+        "TVKD5DaneDokumentu.*called outside the main thread");
 }
 
 TEST_F(DocumentData, HidesOwnErrorsOnceAndGlobalOnesApplicationWide)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace model;
 using namespace builders;
 
@@ -201,6 +203,17 @@ TEST(FormDefinition, LiveListFollowsCreationAndDestruction)
     first = nullptr;
     ASSERT_EQ(LiveDefinitions().size(), before + 1);
     EXPECT_EQ(LiveDefinitions()[before], ObjectAs<TVKD5DefinicjaFormularza>(second));
+}
+
+TEST(FormDefinitionDeathTest, LiveListIsTouchedOnTheMainThreadOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread worker([] { IntfPtr<TVKD5DefinicjaFormularza> def(core::New<TVKD5DefinicjaFormularza>()); });
+            worker.join();
+        },
+        "RegisterLiveDefinition.*called outside the main thread");
 }
 
 TEST(Composite, SurvivingChildrenLoseTheirParentWithTheComposite)

@@ -2,6 +2,7 @@
 #include "model/older/idbasiclist.h"
 
 #include "platform/runtime/stringlist.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,27 @@ TEST(VKD2BasicComponent, ReceiversThatGoFirstAreForgotten)
     // Nobody is left to be told of the sender's end.
     delete sender;
     EXPECT_EQ(log, QStringList({"sender freed"}));
+}
+
+TEST(VKD2BasicComponent, AReceiverThatThrowsIsLoggedAndTheDestructorEnds)
+{
+    class Thrower : public TVKD2BasicComponent
+    {
+    public:
+        using TVKD2BasicComponent::TVKD2BasicComponent;
+        void Notification(TVKD2BasicComponent*, TOperation) override
+        {
+            throw platform::Exception(QStringLiteral("odbiorca zawiódł"));
+        }
+    };
+    Thrower receiver(nullptr);
+    auto* sender = new TVKD2BasicComponent(nullptr);
+    sender->FreeNotification(&receiver);
+    testsupport::LogCapture log;
+    delete sender;
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_EQ(log.Categories().front(), QStringLiteral("fz.model"));
+    EXPECT_TRUE(log.Lines().front().contains(QStringLiteral("odbiorca zawiódł"))) << log.Text().toStdString();
 }
 
 TEST(VKD2BasicManager, IssuesIDsAboveTheHighestInUse)

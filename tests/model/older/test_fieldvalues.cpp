@@ -59,7 +59,7 @@ struct Field
 
 // --- Definitions ------------------------------------------------------------
 
-TEST(FieldDefinitions, KeysReadAndWriteBack)
+TEST(FieldDefinitions, KeysReadWriteBackAndCopy)
 {
     struct Row
     {
@@ -85,9 +85,10 @@ TEST(FieldDefinitions, KeysReadAndWriteBack)
         std::unique_ptr<TVKD2FieldDefinition> def(ReadDefinition<TVKD2FieldDefinition>(d, QString::fromUtf8(row.xml)));
         ASSERT_NE(def, nullptr);
         std::unique_ptr<TVKD2FieldDefinition> again(static_cast<TVKD2FieldDefinition*>(def->CreateSame(&d)));
-        QStringList written, rewritten;
-        for (TVKD2FieldDefinition* source : {def.get(), again.get()}) {
-            QStringList& out = source == def.get() ? written : rewritten;
+        std::unique_ptr<TVKD2FieldDefinition> copy(static_cast<TVKD2FieldDefinition*>(def->GetDuplicate(true)));
+        QStringList written, rewritten, copied;
+        for (TVKD2FieldDefinition* source : {def.get(), again.get(), copy.get()}) {
+            QStringList& out = source == def.get() ? written : source == again.get() ? rewritten : copied;
             for (int i = 1;; ++i) {
                 QString key;
                 TVariants values;
@@ -106,6 +107,7 @@ TEST(FieldDefinitions, KeysReadAndWriteBack)
             }
         }
         EXPECT_EQ(rewritten, written);
+        EXPECT_EQ(copied, written); // a duplicate carries every key of its kind
         EXPECT_GE(written.size(), 3) << written.join(u' ').toStdString();
     }
 }

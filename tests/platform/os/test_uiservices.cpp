@@ -1,6 +1,7 @@
 #include "platform/os/uiservices.h"
 #include "platform/runtime/services.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/logcapture.h"
 
 #include "tests/support/recording_ui.h"
 
@@ -15,36 +16,7 @@ using namespace platform;
 using testsupport::RecordingUI;
 
 using testsupport::EnvGuard;
-
-namespace {
-
-// Collects what is logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        current_ = this;
-        previous_ = qInstallMessageHandler(&LogCapture::Handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        current_ = nullptr;
-    }
-    QString text;
-
-private:
-    static void Handler(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        if (current_)
-            current_->text += message + u'\n';
-    }
-    static inline LogCapture* current_ = nullptr;
-    QtMessageHandler previous_ = nullptr;
-};
-
-} // namespace
+using testsupport::LogCapture;
 
 TEST(UIServicesFlags, DefaultAnswerFollowsTheDefaultButtonOfTheButtonSet)
 {
@@ -128,12 +100,12 @@ TEST(UIServicesHeadless, LogsBoxesButNeverWhatTheUserWouldType)
     ui.InputQuery(u"Klucz"_qs, u"Podaj klucz"_qs, text);
     ui.OpenUrl(u"https://example.com/?token=abc123"_qs);
 
-    EXPECT_TRUE(log.text.contains(u"Brak pliku."_qs)) << log.text.toStdString();
-    EXPECT_TRUE(log.text.contains(u"Błąd !"_qs));
-    EXPECT_FALSE(log.text.contains(u"jan.kowalski"_qs)) << log.text.toStdString();
-    EXPECT_FALSE(log.text.contains(u"Tajne"_qs));
-    EXPECT_FALSE(log.text.contains(u"typed secret"_qs));
-    EXPECT_FALSE(log.text.contains(u"abc123"_qs));
+    EXPECT_TRUE(log.Text().contains(u"Brak pliku."_qs)) << log.Text().toStdString();
+    EXPECT_TRUE(log.Text().contains(u"Błąd !"_qs));
+    EXPECT_FALSE(log.Text().contains(u"jan.kowalski"_qs)) << log.Text().toStdString();
+    EXPECT_FALSE(log.Text().contains(u"Tajne"_qs));
+    EXPECT_FALSE(log.Text().contains(u"typed secret"_qs));
+    EXPECT_FALSE(log.Text().contains(u"abc123"_qs));
 }
 
 TEST(UIServicesHolder, InstallsAndRestoresServices)

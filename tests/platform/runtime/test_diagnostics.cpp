@@ -1,5 +1,6 @@
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/logcapture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -8,32 +9,13 @@
 
 namespace {
 
-// Collects what is logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        Lines().clear();
-        previous_ = qInstallMessageHandler(&LogCapture::Handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& text) { Lines().append(text); }
-    QtMessageHandler previous_ = nullptr;
-};
+using testsupport::LogCapture;
 
 TEST(MainThreadCheck, PassesSilentlyOnTheMainThread)
 {
     LogCapture log;
     platform::CheckMainThread("main list");
-    EXPECT_TRUE(LogCapture::Lines().isEmpty());
+    EXPECT_TRUE(log.Lines().isEmpty());
 }
 
 TEST(MainThreadCheckDeathTest, AbortsTheTestOnAnotherThread)
@@ -54,7 +36,7 @@ TEST(MainThreadCheck, OnlyLogsWhereTheProgramAsksForThat)
     std::thread worker([] { platform::CheckMainThread("worker list"); });
     worker.join();
     platform::SetAbortOnFailedCheck(true);
-    EXPECT_EQ(LogCapture::Lines(), QStringList{QStringLiteral("worker list: called outside the main thread")});
+    EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("worker list: called outside the main thread")});
 }
 
 TEST(LogNeverThrow, LogsAndSwallowsWhatTheWorkThrows)
@@ -71,8 +53,7 @@ TEST(LogNeverThrow, LogsAndSwallowsWhatTheWorkThrows)
         throw 42;
     }));
     EXPECT_EQ(runs, 3);
-    EXPECT_EQ(LogCapture::Lines(),
-              (QStringList{QStringLiteral("parsing failed: zły tekst"), QStringLiteral("odd failed")}));
+    EXPECT_EQ(log.Lines(), (QStringList{QStringLiteral("parsing failed: zły tekst"), QStringLiteral("odd failed")}));
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "model/diagnostics.h"
+
+namespace model {
+
+Q_LOGGING_CATEGORY(lcModel, "fz.model")
+
+} // namespace model
