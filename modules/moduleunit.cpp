@@ -2,12 +2,12 @@
 
 #include "core/xml/xmltext.h"
 #include "modules/fonts/listafonts.h"
-#include "modules/fonts/screencanvas.h"
 #include "modules/moduleresources.h"
 #include "modules/pageconv/qtpagecanvas.h"
 #include "modules/tecla3dll.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
+#include "render/text/screencanvas.h"
 
 #include <QBuffer>
 
@@ -196,7 +196,7 @@ void StartUpModules()
     ListaFonts();
     // Page conversions measure on the installed fonts; the canvas is made when a
     // conversion asks, so that start-up needs no GUI application yet.
-    SetScreenCanvasMaker([] { return std::make_unique<TQtPageCanvas>(); });
+    render::SetScreenCanvasMaker([] { return std::make_unique<TQtPageCanvas>(); });
 }
 
 void ShutDownModules()
@@ -204,7 +204,7 @@ void ShutDownModules()
     if (core::ModuleResources() == &ModuleResourceProvider())
         core::SetModuleResources(nullptr);
     FreeModuleRegisters();
-    SetScreenCanvasMaker(nullptr);
+    render::SetScreenCanvasMaker(nullptr);
     ListaFonts().Clear();
 }
 

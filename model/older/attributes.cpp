@@ -1,7 +1,7 @@
 #include "model/older/attributes.h"
 
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "fakedesign.h"
 
 #include "interfaces/moduleresourcehooks.h"
-#include "model/drawing/drawingsettings.h"
-#include "model/drawing/svgimage.h"
 #include "model/older/shapes.h"
+#include "render/canvas/drawingsettings.h"
+#include "render/pictures/svgimage.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,6 +1,6 @@
 #include "conversionfixture.h"
-#include "modules/fonts/screencanvas.h"
 #include "modules/records/projectarr.h"
+#include "render/text/screencanvas.h"
 
 #include <map>
 
@@ -447,7 +447,7 @@ TEST_F(PageConversion, MeasuresOnTheModuleLayersScreenCanvas)
 {
     auto adapter = Load(QStringLiteral("@1/3 PrzegladajTypyPol | 1 1 0.01 2 0 0\n"
                                        "@1/0 RysujTekstyWPolach wys=40 wyr=1 | 1 10 40 40 100 1 0 0 0\n"));
-    SetScreenCanvasMaker([] { return std::unique_ptr<IFontMeasureCanvas>(std::make_unique<TFixedCanvas>()); });
+    render::SetScreenCanvasMaker([] { return std::unique_ptr<IFontMeasureCanvas>(std::make_unique<TFixedCanvas>()); });
     const QString text = PageToXML(*adapter, 1, false);
     EXPECT_TRUE(text.contains(u"<AL>decimal</AL><MGR>75</MGR>"_qs)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"<R>100,996,399,1395</R>"_qs)) << "the ascent ratio of the canvas's fonts";
