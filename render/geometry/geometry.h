@@ -1,8 +1,9 @@
 #pragma once
 
 // Point geometry of the form models: moving, rotating, bounding and hit-testing
-// shapes in integer logical units (the newer model bounds its points here too). Angles are tenths of a degree, positive
-// counter-clockwise on a page whose y axis points down.
+// shapes in integer logical units (the newer model bounds its points here too).
+// Angles are tenths of a degree, positive counter-clockwise on a page whose y axis
+// points down.
 
 #include "render/canvas/gditypes.h"
 
