@@ -3,10 +3,10 @@
 // same primitives directly with QPainter; and the second replay of a page with 10
 // SVG pictures against the first (which parses and rasterises them).
 #include "bench/support.h"
-#include "model/drawing/canvas.h"
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/svgimage.h"
-#include "model/drawing/textmeasure.h"
+#include "render/canvas/canvas.h"
+#include "render/display/metagraphic.h"
+#include "render/pictures/svgimage.h"
+#include "render/text/textmeasure.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-using namespace model;
+using namespace render;
 
 namespace {
 

@@ -2,10 +2,10 @@
 // cells, 50 memos of three lines) on the installed fonts, each element laid out anew,
 // against laying out the same strings once each with QTextLayout in the same faces.
 #include "bench/support.h"
-#include "model/drawing/canvas.h"
-#include "model/drawing/metagraphic.h"
 #include "model/older/attributes.h"
 #include "model/older/textelements.h"
+#include "render/canvas/canvas.h"
+#include "render/display/metagraphic.h"
 
 #include <QFont>
 #include <QGuiApplication>

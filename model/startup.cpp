@@ -1,10 +1,10 @@
 #include "model/startup.h"
 
-#include "model/drawing/drawingsettings.h"
 #include "model/newer/newerstate.h"
 #include "model/older/attributes.h"
 #include "model/older/classesregister.h"
 #include "model/older/formuls.h"
+#include "render/canvas/drawingsettings.h"
 
 namespace model {
 

@@ -4,13 +4,13 @@
 #include "interfaces/formmoduleloader.h"
 #include "modules/diagnostics.h"
 #include "modules/fonts/listafonts.h"
-#include "modules/fonts/screencanvas.h"
 #include "modules/moduleresources.h"
 #include "modules/pageconv/qtpagecanvas.h"
 #include "modules/tecla3dll.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
+#include "render/text/screencanvas.h"
 
 #include <QBuffer>
 
@@ -224,7 +224,7 @@ void StartUpModules()
     ListaFonts();
     // Page conversions measure on the installed fonts; the canvas is made when a
     // conversion asks, so that start-up needs no GUI application yet.
-    platform::InstallService<ScreenCanvasMakerService>([] { return std::make_unique<TQtPageCanvas>(); });
+    platform::InstallService<render::ScreenCanvasMakerService>([] { return std::make_unique<TQtPageCanvas>(); });
     platform::InstallService<interfaces::IFormModuleLoader>(&FormModuleLoader());
 }
 
@@ -233,7 +233,7 @@ void ShutDownModules()
     platform::ResetServiceIf<core::IModuleResources>(&ModuleResourceProvider());
     platform::ResetServiceIf<interfaces::IFormModuleLoader>(&FormModuleLoader());
     FreeModuleRegisters();
-    platform::ResetService<ScreenCanvasMakerService>();
+    platform::ResetService<render::ScreenCanvasMakerService>();
     ListaFonts().Clear();
 }
 

@@ -1,6 +1,7 @@
 #include "model/newer/vkd5geometry.h"
 
-#include "model/geometry/rotation.h"
+#include "render/geometry/geometry.h"
+#include "render/geometry/rotation.h"
 
 #include <utility>
 
@@ -13,26 +14,14 @@ void VKD5RotatePoints(TPoint* Points, int32_t HighIndex, TPoint Centre, int32_t 
 {
     if (!Points || HighIndex < 0)
         return;
-    RotateAbout({Points, size_t(HighIndex) + 1}, Centre, Angle);
+    render::RotateAbout({Points, size_t(HighIndex) + 1}, Centre, Angle);
 }
 
 TRect VKD5PointsBounds(const TPoint* Points, int32_t HighIndex)
 {
     if (!Points || HighIndex < 0)
         return {};
-    TRect r{Points[0].X, Points[0].Y, Points[0].X, Points[0].Y};
-    for (int32_t i = 1; i <= HighIndex; ++i) {
-        const TPoint& p = Points[i];
-        if (p.X < r.Left)
-            r.Left = p.X;
-        else if (p.X > r.Right)
-            r.Right = p.X;
-        if (p.Y < r.Top)
-            r.Top = p.Y;
-        else if (p.Y > r.Bottom)
-            r.Bottom = p.Y;
-    }
-    return r;
+    return render::PointsBoundsRect({Points, size_t(HighIndex) + 1});
 }
 
 core::TPoints VKD5RectToPolygon(const TRect& R, bool Closed)

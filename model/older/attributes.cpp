@@ -1,8 +1,8 @@
 #include "model/older/attributes.h"
 
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
 #include "model/older/classinfo_p.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
 
 #include <QFile>
 #include <QFontDatabase>

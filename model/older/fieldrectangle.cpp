@@ -1,10 +1,10 @@
 #include "model/older/fieldrectangle.h"
 
-#include "model/drawing/geometry.h"
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
 #include "model/older/classinfo_p.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
+#include "render/geometry/geometry.h"
 
 #include "core/xml/xmldom.h"
 #include "platform/runtime/stringlist.h"

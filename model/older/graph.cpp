@@ -1,14 +1,14 @@
 #include "model/older/graph.h"
 
-#include "model/drawing/geometry.h"
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
 #include "model/older/classesregister.h"
 #include "model/older/classinfo_p.h"
 #include "model/older/idbasiclist.h"
 #include "model/older/xmlnode.h"
 #include "model/older/xmlparser.h"
 #include "platform/runtime/numbers.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
+#include "render/geometry/geometry.h"
 
 #include <algorithm>
 #include <cstring>

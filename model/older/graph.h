@@ -3,8 +3,8 @@
 // drawn element, figure, page) is a reference-counted object with an ID that belongs
 // to one design and knows how to report, move, rotate, scale, hit-test and record
 // itself into a display list.
-#include "model/drawing/gditypes.h"
 #include "model/older/basic.h"
+#include "model/rendernames.h"
 
 #include <QString>
 #include <cstdint>
@@ -15,11 +15,8 @@ namespace model {
 class TVKD2ActualAttributesList;
 class TVKD2BasicGraph;
 class TVKD2BasicGraphList;
-class TVKD2CustomCanvas;
 class TVKD2DataFieldsDefinitions;
 class TVKD2IDBasicList;
-class TVKD2MetaGraphic;
-class TVKD2Scaler;
 
 enum TVKD2BasicGraphState : uint8_t {
     bgs_transform = 1u << 0, // derived geometry and drawing records are current

@@ -4,14 +4,14 @@
 #include "model/older/corrections.h"
 #include "model/older/fielddefinition.h"
 
-#include "model/drawing/canvas.h"
-#include "model/drawing/geometry.h"
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
 #include "model/older/fieldbridge_p.h"
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
 #include "model/older/idbasiclist.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
+#include "render/geometry/geometry.h"
 
 #include <QPolygon>
 #include <QRegion>

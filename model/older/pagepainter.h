@@ -2,8 +2,8 @@
 // Paints one page of a form design: records it once, for one filled document, into a
 // display list, and replays the recording onto any canvas under its own scale,
 // rotation and offset. Viewers and printing make one painter per page shown.
-#include "model/drawing/gditypes.h"
 #include "model/older/basic.h"
+#include "model/rendernames.h"
 
 #include <QString>
 #include <memory>
@@ -13,12 +13,9 @@ class QRegion;
 namespace model {
 
 class TVKD2BasicGraph;
-class TVKD2CustomCanvas;
 class TVKD2FormulDesign;
 class TVKD2IDBasicList;
-class TVKD2MetaGraphic;
 class TVKD2PageDefinition;
-class TVKD2Scaler;
 
 struct TRVKD2PagePainter
 {

@@ -1,11 +1,11 @@
 #include "model/older/repeatelements.h"
 
-#include "model/drawing/geometry.h"
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
 #include "model/older/classinfo_p.h"
 #include "platform/runtime/stringlist.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
+#include "render/geometry/geometry.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "model/older/shapes.h"
 
 #include "core/files/resourceloader.h"
-#include "model/drawing/geometry.h"
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
-#include "model/drawing/svgimage.h"
 #include "model/older/attributes.h"
 #include "model/older/classinfo_p.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
+#include "render/geometry/geometry.h"
+#include "render/pictures/svgimage.h"
 
 namespace model {
 

@@ -174,8 +174,6 @@ private:
     bool FBMPRefused = false;
 };
 
-class ISVGImage;
-
 // An SVG picture: from a form module's resource, from its own hexadecimal text, or
 // from a resource of the module the design came from; resolved on first paint.
 class TVKD2SVG : public TVKD2RectCustom

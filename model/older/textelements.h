@@ -17,7 +17,6 @@ class TStringList;
 
 namespace model {
 
-class TVKD2CustomCanvas;
 class TVKD2InternalFont;
 class TVKD2Font;
 

@@ -4,11 +4,11 @@
 #include "modules/diagnostics.h"
 #include "modules/drawing/pagerecorder.h"
 #include "modules/fonts/listafonts.h"
-#include "modules/fonts/screencanvas.h"
 #include "modules/pageconv/pageconversion_p.h"
 #include "modules/records/projectarr.h"
 #include "modules/tecla3dll.h"
 #include "platform/runtime/diagnostics.h"
+#include "render/text/screencanvas.h"
 
 #include <memory>
 
@@ -211,7 +211,7 @@ QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes, const TPag
 QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes)
 {
     // Without a screen canvas fonts have no metrics and texts no width.
-    const std::unique_ptr<IFontMeasureCanvas> screen = CreateScreenCanvas();
+    const std::unique_ptr<IFontMeasureCanvas> screen = render::CreateScreenCanvas();
     return PageToXML(Adapter, PageNum, SaveRes,
                      TPageCanvas{screen.get(), dynamic_cast<IPageTextMeasure*>(screen.get())});
 }

@@ -39,7 +39,7 @@ struct TPageCanvas
 // the page's records and added to it. Page 0 gives an empty text and calls nothing.
 // Problems of the module's records are messages in the adapter's errors; the
 // inactive-module error is raised when no module is loaded. SaveRes embeds resources.
-// The first form measures on the module layer's screen canvas (CreateScreenCanvas),
+// The first form measures on the module layer's screen canvas (render::CreateScreenCanvas),
 // whose text widths it takes when the canvas measures texts (IPageTextMeasure).
 QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes);
 QString PageToXML(TTecla3DLL& Adapter, int32_t PageNum, bool SaveRes, const TPageCanvas& Canvas);

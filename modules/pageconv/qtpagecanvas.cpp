@@ -1,8 +1,9 @@
 #include "modules/pageconv/qtpagecanvas.h"
 
+#include "modules/fonts/listafonts.h"
 #include "platform/runtime/numbers.h"
+#include "render/text/fontresolve.h"
 
-#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -13,10 +14,9 @@ namespace modules {
 
 struct TQtPageCanvas::Private
 {
-    // The face last measured, at a reference size: its cell height per pixel of em.
+    // The face last measured, resolved at the heights asked for.
     QString face;
-    QRawFont raw;
-    qreal cellPerEm = 0;
+    QHash<int32_t, QRawFont> sized;
     // Widths measured in that face by height and text: a page asks for the same few
     // decimal samples for field after field.
     QHash<std::pair<int32_t, QString>, int32_t> widths;
@@ -25,31 +25,35 @@ struct TQtPageCanvas::Private
 TQtPageCanvas::TQtPageCanvas() : d(std::make_unique<Private>())
 { }
 
-TQtPageCanvas::~TQtPageCanvas() = default;
+TQtPageCanvas::~TQtPageCanvas()
+{
+    ListaFonts().CanvasDestroyed(this);
+}
 
 int32_t TQtPageCanvas::TextWidth(const QString& FaceName, int32_t Height, const QString& Text)
 {
     if (Text.isEmpty() || Height == 0)
         return 0;
-    if (d->face != FaceName || !d->raw.isValid()) {
-        QFont font(FamilyOf(FaceName));
-        font.setPixelSize(64);
-        d->raw = QRawFont::fromFont(font);
+    if (d->face != FaceName) {
         d->face = FaceName;
+        d->sized.clear();
         d->widths.clear();
-        d->cellPerEm = d->raw.isValid() ? (d->raw.ascent() + d->raw.descent()) / 64.0 : 0;
     }
-    if (!d->raw.isValid() || d->cellPerEm <= 0)
-        return 0;
     const std::pair<int32_t, QString> key(Height, Text);
     if (const auto known = d->widths.constFind(key); known != d->widths.cend())
         return known.value();
-    // A positive height is the cell, a negative one the em, as fonts are asked for.
-    const qreal em = Height > 0 ? Height / d->cellPerEm : -qreal(Height);
-    QRawFont sized = d->raw;
-    sized.setPixelSize(em);
-    const QList<quint32> glyphs = sized.glyphIndexesForString(Text);
-    const QList<QPointF> advances = sized.advancesForGlyphIndexes(glyphs);
+    auto sized = d->sized.find(Height);
+    if (sized == d->sized.end()) {
+        // A positive height is the cell, a negative one the em, as fonts are asked for.
+        render::TLogicalFont font;
+        font.FaceName = FaceName;
+        font.Height = Height;
+        sized = d->sized.insert(Height, render::ResolveFont(font, 0).Raw);
+    }
+    if (!sized->isValid())
+        return 0;
+    const QList<quint32> glyphs = sized->glyphIndexesForString(Text);
+    const QList<QPointF> advances = sized->advancesForGlyphIndexes(glyphs);
     qreal width = 0;
     for (const QPointF& a : advances)
         width += a.x();

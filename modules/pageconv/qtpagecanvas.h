@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/fonts/qtfontcanvas.h"
 #include "modules/pageconv/pageconversion.h"
+#include "render/text/qtfontcanvas.h"
 
 #include <QString>
 #include <memory>
@@ -9,8 +9,9 @@
 namespace modules {
 
 // The conversion's canvas over the installed fonts: fonts and metrics as the font
-// canvas gives them, text widths from the same faces. Needs the GUI application.
-class TQtPageCanvas : public TQtFontMeasureCanvas, public IPageTextMeasure
+// canvas gives them, text widths from the same faces at the same sizes; the font cache
+// forgets its fonts as it goes. Needs the GUI application.
+class TQtPageCanvas : public render::TQtFontMeasureCanvas, public IPageTextMeasure
 {
 public:
     TQtPageCanvas();

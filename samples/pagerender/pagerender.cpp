@@ -1,12 +1,12 @@
 #include "pagerender.h"
 
-#include "model/drawing/canvas.h"
-#include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/pagepainter.h"
 #include "platform/runtime/stringlist.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/scaler.h"
 
 #include <QFile>
 #include <QPageSize>

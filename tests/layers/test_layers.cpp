@@ -33,10 +33,17 @@ std::vector<std::string> Foundation()
     return kFoundation;
 }
 
+std::vector<std::string> WithRender()
+{
+    std::vector<std::string> layers = Foundation();
+    layers.push_back("render/");
+    return layers;
+}
+
 std::vector<std::string> Everything()
 {
-    return {"interfaces/", "platform/", "core/",   "model/", "modules/", "lookup/", "calc/",
-            "store/",      "print/",    "editor/", "app/",   "sdk/",     "samples/"};
+    return {"interfaces/", "platform/", "core/",  "render/", "model/", "modules/", "lookup/",
+            "calc/",       "store/",    "print/", "editor/", "app/",   "sdk/",     "samples/"};
 }
 
 std::vector<std::string> WithTests()
@@ -58,14 +65,17 @@ const std::vector<Layer>& Layers()
         {"core/", {"interfaces/abi/", "platform/runtime/", "platform/os/", "interfaces/"}},
         // Service interfaces are written in the foundation's types.
         {"interfaces/", {"interfaces/abi/", "platform/runtime/", "platform/os/", "core/"}},
-        // Subsystems reach each other only through interfaces/.
-        {"model/", Foundation()},
-        {"modules/", Foundation()},
+        // The drawing layer sits on the foundation.
+        {"render/", Foundation()},
+        // Subsystems reach each other only through interfaces/; the ones that draw
+        // draw through render/.
+        {"model/", WithRender()},
+        {"modules/", WithRender()},
         {"lookup/", Foundation()},
         {"calc/", Foundation()},
         {"store/", Foundation()},
-        {"print/", Foundation()},
-        {"editor/", Foundation()},
+        {"print/", WithRender()},
+        {"editor/", WithRender()},
         // The application puts the subsystems together.
         {"app/", Everything()},
         // The kit third parties build modules with: the contracts only.
@@ -225,6 +235,10 @@ TEST(LayerMapTest, CatchesCrossingsOfEachKind)
         {"system header in core", "core/x.cpp", {1, false, "unistd.h"}, true},
         {"system header in a stand-in", "platform/os/x.cpp", {1, false, "sys/stat.h"}, false},
         {"the application puts things together", "app/x.cpp", {1, true, "model/x.h"}, false},
+        {"the form model draws through the drawing layer", "model/x.cpp", {1, true, "render/canvas/canvas.h"}, false},
+        {"the drawing layer reaches the form model", "render/x.cpp", {1, true, "model/x.h"}, true},
+        {"the drawing layer reaches the module layer", "render/x.cpp", {1, true, "modules/x.h"}, true},
+        {"the registry lookup draws", "lookup/x.cpp", {1, true, "render/canvas/canvas.h"}, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -1,10 +1,10 @@
 #pragma once
 // A stand-in for the form design the graph objects belong to, and a replay of a
 // display list into an image at one logical unit per pixel.
-#include "model/drawing/canvas.h"
-#include "model/drawing/metagraphic.h"
 #include "model/older/classesregister.h"
 #include "model/older/graph.h"
+#include "render/canvas/canvas.h"
+#include "render/display/metagraphic.h"
 
 #include <QColor>
 #include <QHash>

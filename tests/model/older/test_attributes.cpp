@@ -1,8 +1,8 @@
 #include "fakedesign.h"
 
-#include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
 #include "model/older/xmlparser.h"
+#include "render/canvas/scaler.h"
 #include "tests/support/testkit.h"
 
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
 #include "fielddesign.h"
 
-#include "model/drawing/metagraphic.h"
 #include "model/older/attributes.h"
 #include "model/older/fieldrectangle.h"
 #include "model/older/paramtext.h"
 #include "model/older/xmlparser.h"
+#include "render/display/metagraphic.h"
 
 #include "platform/runtime/stringlist.h"
 

@@ -1,5 +1,3 @@
-#include "model/drawing/canvas.h"
-#include "model/drawing/metagraphic.h"
 #include "model/older/attributes.h"
 #include "model/older/formuldesign.h"
 #include "model/older/pageelements.h"
@@ -7,6 +5,8 @@
 #include "model/older/repeatelements.h"
 #include "model/older/xmlparser.h"
 #include "platform/runtime/stringlist.h"
+#include "render/canvas/canvas.h"
+#include "render/display/metagraphic.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,5 @@
 // The form set, its designs and painters with field definitions, field values and
 // correction sets.
-#include "model/drawing/canvas.h"
 #include "model/older/corrections.h"
 #include "model/older/fielddefinition.h"
 #include "model/older/fieldrectangle.h"
@@ -8,6 +7,7 @@
 #include "model/older/pagepainter.h"
 #include "model/older/xmlparser.h"
 #include "platform/runtime/stringlist.h"
+#include "render/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "fakedesign.h"
 
-#include "model/drawing/geometry.h"
-#include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
 #include "model/older/graph.h"
 #include "model/older/idbasiclist.h"
 #include "model/older/shapes.h"
 #include "model/older/xmlparser.h"
+#include "render/canvas/scaler.h"
+#include "render/geometry/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "fakedesign.h"
 
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/scaler.h"
 #include "model/older/attributes.h"
 #include "model/older/pageelements.h"
 #include "model/older/repeatelements.h"
 #include "model/older/xmlparser.h"
+#include "render/canvas/scaler.h"
+#include "render/display/metagraphic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "fakedesign.h"
 
 #include "interfaces/moduleresourcehooks.h"
-#include "model/drawing/drawingsettings.h"
-#include "model/drawing/svgimage.h"
 #include "model/older/shapes.h"
 #include "platform/runtime/services.h"
+#include "render/canvas/drawingsettings.h"
+#include "render/pictures/svgimage.h"
 
 #include <gtest/gtest.h>
 #include <map>

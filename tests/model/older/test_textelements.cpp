@@ -1,14 +1,14 @@
 #include "fakedesign.h"
 
-#include "model/drawing/canvas.h"
-#include "model/drawing/drawingsettings.h"
-#include "model/drawing/geometry.h"
-#include "model/drawing/metagraphic.h"
-#include "model/drawing/textmeasure.h"
 #include "model/older/attributes.h"
 #include "model/older/paramtext.h"
 #include "model/older/textelements.h"
 #include "model/older/xmlparser.h"
+#include "render/canvas/canvas.h"
+#include "render/canvas/drawingsettings.h"
+#include "render/display/metagraphic.h"
+#include "render/geometry/geometry.h"
+#include "render/text/textmeasure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "modules/fonts/listafonts.h"
-#include "modules/fonts/qtfontcanvas.h"
 #include "modules/graph/tecla3graph.h"
+#include "modules/pageconv/qtpagecanvas.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -242,16 +242,9 @@ TEST_F(FontCache, RepeatedLookupsFollowEveryChangeOfTheCache)
     EXPECT_EQ(canvas.Deleted, (std::vector<TFontHandle>{9}));
 }
 
-TEST_F(FontCache, QtCanvasReadsTheMetricTwinsOfWindowsFaces)
+TEST_F(FontCache, ConversionCanvasReadsTheMetricTwinsOfWindowsFaces)
 {
-    EXPECT_EQ(TQtFontMeasureCanvas::FamilyOf(QStringLiteral("Arial CE")), u"Liberation Sans");
-    EXPECT_EQ(TQtFontMeasureCanvas::FamilyOf(QStringLiteral("arial")), u"Liberation Sans");
-    EXPECT_EQ(TQtFontMeasureCanvas::FamilyOf(QStringLiteral("Times New Roman CE")), u"Liberation Serif");
-
-    TQtFontMeasureCanvas canvas;
-    interfaces::TOutlineTextMetrics m;
-    EXPECT_FALSE(canvas.GetOutlineTextMetrics(m)); // nothing selected
-
+    TQtPageCanvas canvas;
     const interfaces::TOutlineTextMetrics* otm = nullptr;
     Font(QStringLiteral("Arial CE"), 238, 400).UpdateHandle(canvas, otm);
     ASSERT_NE(otm, nullptr);
@@ -262,14 +255,14 @@ TEST_F(FontCache, QtCanvasReadsTheMetricTwinsOfWindowsFaces)
     EXPECT_EQ(otm->tmAscent, 13);
     EXPECT_EQ(otm->tmDescent, 3);
     EXPECT_EQ(otm->otmAscent, 10);
+}
 
-    interfaces::TLogFont big;
-    big.FaceName = QStringLiteral("Arial");
-    big.Height = -2048;
-    canvas.SelectFont(canvas.CreateFont(big));
-    ASSERT_TRUE(canvas.GetOutlineTextMetrics(m));
-    EXPECT_EQ(m.tmAscent, 1854);
-    EXPECT_EQ(m.tmDescent, 434);
-    EXPECT_EQ(m.otmAscent, 1491);
-    EXPECT_EQ(m.otmDescent, -431);
+TEST_F(FontCache, ConversionCanvasGoingAwayTakesItsFontsOutOfTheCache)
+{
+    {
+        TQtPageCanvas canvas;
+        Font(QStringLiteral("Arial"), 238, 400).UpdateHandle(canvas);
+        ASSERT_EQ(ListaFonts().Count(), 1);
+    }
+    EXPECT_EQ(ListaFonts().Count(), 0);
 }

@@ -1,13 +1,16 @@
 #include "modules/fonts/listafonts.h"
-#include "modules/fonts/qtfontcanvas.h"
-#include "modules/fonts/screencanvas.h"
 #include "modules/graph/tecla3graph.h"
 #include "modules/moduleunit.h"
 #include "platform/runtime/services.h"
+#include "render/text/qtfontcanvas.h"
+#include "render/text/screencanvas.h"
 
 #include <gtest/gtest.h>
 
 using namespace modules;
+using render::CreateScreenCanvas;
+using render::ScreenCanvasMakerService;
+using render::TQtFontMeasureCanvas;
 
 TEST(ScreenCanvas, StartUpInstallsTheCanvasOverTheInstalledFontsAndShutDownRemovesIt)
 {

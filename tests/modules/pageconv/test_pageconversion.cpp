@@ -1,7 +1,7 @@
 #include "conversionfixture.h"
-#include "modules/fonts/screencanvas.h"
 #include "modules/records/projectarr.h"
 #include "platform/runtime/services.h"
+#include "render/text/screencanvas.h"
 
 #include <map>
 
@@ -448,7 +448,7 @@ TEST_F(PageConversion, MeasuresOnTheModuleLayersScreenCanvas)
 {
     auto adapter = Load(QStringLiteral("@1/3 PrzegladajTypyPol | 1 1 0.01 2 0 0\n"
                                        "@1/0 RysujTekstyWPolach wys=40 wyr=1 | 1 10 40 40 100 1 0 0 0\n"));
-    platform::InstallService<ScreenCanvasMakerService>(
+    platform::InstallService<render::ScreenCanvasMakerService>(
         [] { return std::unique_ptr<IFontMeasureCanvas>(std::make_unique<TFixedCanvas>()); });
     const QString text = PageToXML(*adapter, 1, false);
     EXPECT_TRUE(text.contains(u"<AL>decimal</AL><MGR>75</MGR>"_qs)) << text.toStdString();

@@ -1,0 +1,112 @@
+#pragma once
+
+// Per-canvas caches of glyph metrics that make fitting text to a width cheap: the
+// codes below 256 of the text last analysed are fetched as one range, any other
+// code once per font in a sorted list.
+
+#include "render/canvas/gditypes.h"
+
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace render {
+
+class TVKD2CustomCanvas;
+
+template <class T>
+class TGlyphCache
+{
+public:
+    explicit TGlyphCache(TVKD2CustomCanvas* canvas) : FCanvas(canvas) { }
+    void SetCanvas(TVKD2CustomCanvas* canvas) { FCanvas = canvas; }
+    TVKD2CustomCanvas* Canvas() const { return FCanvas; }
+
+    // Fetches the range of the text's codes below 256 unless it was the text last analysed.
+    void Analyze(const QString& text);
+    void Clear();
+    // The metric of one character: from the range, from the list, or fetched alone.
+    T Get(char16_t ch);
+
+protected:
+    virtual std::vector<T> Fetch(char16_t first, char16_t last) = 0;
+    ~TGlyphCache() = default;
+
+private:
+    std::vector<T> FArr;
+    TVKD2CustomCanvas* FCanvas;
+    char16_t FirstChar = 0;
+    QString FLastText;
+    char16_t LastChar = 0;
+    std::map<char16_t, T> List;
+};
+
+class TABCs final : public TGlyphCache<TABC>
+{
+public:
+    using TGlyphCache::TGlyphCache;
+    TABC GetABC(char16_t ch) { return Get(ch); }
+
+private:
+    std::vector<TABC> Fetch(char16_t first, char16_t last) override;
+};
+
+class TFontsWidths final : public TGlyphCache<int32_t>
+{
+public:
+    using TGlyphCache::TGlyphCache;
+    int32_t GetFontWidth(char16_t ch) { return Get(ch); }
+    int32_t FontWidth(char16_t ch) { return Get(ch); }
+
+private:
+    std::vector<int32_t> Fetch(char16_t first, char16_t last) override;
+};
+
+template <class T>
+void TGlyphCache<T>::Analyze(const QString& text)
+{
+    if (text.isEmpty() || text == FLastText)
+        return;
+    FLastText = text;
+    char16_t first = 0;
+    char16_t last = 0;
+    bool any = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 256)
+            continue;
+        if (!any || u < first)
+            first = u;
+        if (!any || u > last)
+            last = u;
+        any = true;
+    }
+    FirstChar = first;
+    LastChar = last;
+    FArr = Fetch(first, last);
+}
+
+template <class T>
+void TGlyphCache<T>::Clear()
+{
+    FirstChar = 0;
+    LastChar = 0;
+    FArr.clear();
+    FLastText.clear();
+    List.clear();
+}
+
+template <class T>
+T TGlyphCache<T>::Get(char16_t ch)
+{
+    if (ch >= FirstChar && ch <= LastChar && !FArr.empty() && size_t(ch - FirstChar) < FArr.size())
+        return FArr[size_t(ch - FirstChar)];
+    if (auto it = List.find(ch); it != List.end())
+        return it->second;
+    std::vector<T> one = Fetch(ch, ch);
+    const T value = one.empty() ? T{} : one.front();
+    List.emplace(ch, value);
+    return value;
+}
+
+} // namespace render

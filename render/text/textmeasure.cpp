@@ -1,0 +1,243 @@
+#include "render/text/textmeasure.h"
+
+#include "render/text/fontresolve.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <cmath>
+#include <cstring>
+
+namespace render {
+
+namespace {
+
+constexpr double DefaultCellHeight = 423; // 12 points in 0.01 mm
+
+int32_t RoundInt(double v)
+{
+    return static_cast<int32_t>(std::nearbyint(v));
+}
+
+TLogicalFont LogicalFontOf(const TLogFontW& font)
+{
+    int n = 0;
+    while (n < int(font.lfFaceName.size()) && font.lfFaceName[size_t(n)] != 0)
+        ++n;
+    TLogicalFont result;
+    result.FaceName = QString::fromUtf16(font.lfFaceName.data(), n);
+    result.Height = font.lfHeight;
+    result.Weight = font.lfWeight;
+    result.Italic = font.lfItalic != 0;
+    result.Underline = font.lfUnderline != 0;
+    result.StrikeOut = font.lfStrikeOut != 0;
+    return result;
+}
+
+quint32 GlyphOf(const QRawFont& raw, char16_t ch)
+{
+    const QChar c(ch);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(&c, 1));
+    return glyphs.isEmpty() ? 0 : glyphs.front();
+}
+
+double RawAdvance(const QRawFont& raw, char16_t ch)
+{
+    const QList<QPointF> adv =
+        raw.advancesForGlyphIndexes(QList<quint32>{GlyphOf(raw, ch)}, QRawFont::UseDesignMetrics);
+    return adv.isEmpty() ? 0.0 : adv.front().x();
+}
+
+std::shared_ptr<const TCanvasFont> BuildFont(const TLogFontW& lf)
+{
+    auto result = std::make_shared<TCanvasFont>();
+    const TResolvedFont resolved = ResolveFont(LogicalFontOf(lf), DefaultCellHeight);
+    const QRawFont& raw = resolved.Raw;
+    const TFaceMetrics& face = resolved.Face;
+    const double em = double(resolved.Em);
+    const double upm = face.UnitsPerEm > 0 ? face.UnitsPerEm : 2048;
+    result->EmSize = em;
+
+    // The average width as the font declares it (OS/2 xAvgCharWidth), like Windows.
+    double avg = face.AverageWidth * em / upm;
+    if (avg <= 0 && raw.isValid())
+        avg = raw.averageCharWidth();
+    if (avg <= 0)
+        avg = em / 2;
+    const int32_t width = std::abs(lf.lfWidth);
+    result->Squeeze = width > 0 ? width / avg : 1.0;
+
+    // The cell as Windows reads it (OS/2 ascent and descent), the face's own without it.
+    TTextMetric& tm = result->Metrics;
+    if (face.HasCell()) {
+        tm.tmAscent = resolved.Scaled(face.WinAscent);
+        tm.tmDescent = resolved.Scaled(face.WinDescent);
+    } else {
+        tm.tmAscent = RoundInt(raw.isValid() ? raw.ascent() : em * 0.9);
+        tm.tmDescent = RoundInt(raw.isValid() ? raw.descent() : em * 0.25);
+    }
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - RoundInt(em));
+    tm.tmExternalLeading = raw.isValid() ? RoundInt(raw.leading()) : 0;
+    tm.tmAveCharWidth = width > 0 ? width : RoundInt(avg);
+    tm.tmMaxCharWidth = RoundInt((raw.isValid() ? raw.maxCharWidth() : em) * result->Squeeze);
+    tm.tmWeight = resolved.Font.weight();
+    tm.tmItalic = lf.lfItalic ? 1 : 0;
+    tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+    tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+
+    // Outline values are the typographic ones, as Windows gives them.
+    TOutlineTextMetric& otm = result->Outline;
+    otm.otmTextMetrics = tm;
+    otm.otmEMSquare = uint32_t(upm);
+    if (face.HasCell()) {
+        otm.otmAscent = resolved.Scaled(face.TypoAscender);
+        otm.otmDescent = resolved.Scaled(face.TypoDescender);
+        otm.otmLineGap = uint32_t(std::max(0, resolved.Scaled(face.TypoLineGap)));
+    } else {
+        otm.otmAscent = tm.tmAscent;
+        otm.otmDescent = -tm.tmDescent;
+        otm.otmLineGap = uint32_t(std::max(0, tm.tmExternalLeading));
+    }
+    otm.otmsCapEmHeight = uint32_t(std::max(0, RoundInt(raw.isValid() ? raw.capHeight() : em * 0.7)));
+    otm.otmsXHeight = uint32_t(std::max(0, RoundInt(raw.isValid() ? raw.xHeight() : em * 0.5)));
+    const double underline = raw.isValid() ? raw.underlinePosition() : em * 0.1;
+    const double lineWidth = raw.isValid() ? raw.lineThickness() : em * 0.05;
+    otm.otmsUnderscorePosition = -RoundInt(underline);
+    otm.otmsUnderscoreSize = RoundInt(lineWidth);
+    otm.otmsStrikeoutSize = RoundInt(lineWidth);
+    otm.otmsStrikeoutPosition = RoundInt(face.StrikeoutPosition * em / upm);
+    otm.otmrcFontBox = {0, tm.tmAscent, tm.tmMaxCharWidth, -tm.tmDescent};
+
+    if (raw.isValid()) {
+        QString low(256, QChar(u' '));
+        for (int c = 0; c < 256; ++c)
+            low[c] = QChar(char16_t(c));
+        const QList<quint32> glyphs = raw.glyphIndexesForString(low);
+        if (glyphs.size() == 256) {
+            const QList<QPointF> adv = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+            for (int c = 0; c < 256 && c < adv.size(); ++c)
+                result->LowAdvances[size_t(c)] = RoundInt(adv[c].x() * result->Squeeze);
+        } else {
+            for (int c = 0; c < 256; ++c)
+                result->LowAdvances[size_t(c)] = RoundInt(RawAdvance(raw, char16_t(c)) * result->Squeeze);
+        }
+    }
+
+    result->Font = resolved.Font;
+    result->Raw = raw;
+    result->Escapement = lf.lfEscapement;
+    return result;
+}
+
+} // namespace
+
+void SetFaceName(TLogFontW& font, const char16_t* name, int length)
+{
+    font.lfFaceName.fill(0);
+    const int n = std::min<int>(length, int(font.lfFaceName.size()) - 1);
+    for (int i = 0; i < n; ++i)
+        font.lfFaceName[size_t(i)] = name[i];
+}
+
+namespace {
+
+QMutex& FontCacheMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QByteArray, std::shared_ptr<const TCanvasFont>>& FontCache()
+{
+    static QHash<QByteArray, std::shared_ptr<const TCanvasFont>> cache;
+    return cache;
+}
+
+// Font engines must go before the application object does.
+void ClearFontCache()
+{
+    QMutexLocker lock(&FontCacheMutex());
+    FontCache().clear();
+}
+
+} // namespace
+
+std::shared_ptr<const TCanvasFont> FontFromLogFont(const TLogFontW& font)
+{
+    const QByteArray key(reinterpret_cast<const char*>(&font), sizeof font);
+    {
+        QMutexLocker lock(&FontCacheMutex());
+        if (auto it = FontCache().constFind(key); it != FontCache().constEnd())
+            return it.value();
+    }
+    auto built = BuildFont(font);
+    QMutexLocker lock(&FontCacheMutex());
+    static const bool routine = [] {
+        qAddPostRoutine(ClearFontCache);
+        return true;
+    }();
+    Q_UNUSED(routine);
+    if (FontCache().size() > 1024)
+        FontCache().clear(); // a bound for pathological pages; fonts rebuild on demand
+    FontCache().insert(key, built);
+    return built;
+}
+
+TQtTextMeasure::TQtTextMeasure() : FFont(FontFromLogFont(TLogFontW{}))
+{ }
+
+void TQtTextMeasure::SelectFont(const TLogFontW& font)
+{
+    FFont = FontFromLogFont(font);
+}
+
+int32_t TCanvasFont::Advance(char16_t ch) const
+{
+    if (ch < 256)
+        return LowAdvances[ch];
+    if (!Raw.isValid())
+        return 0;
+    std::lock_guard lock(FMutex);
+    if (auto it = FHighAdvances.find(ch); it != FHighAdvances.end())
+        return it->second;
+    const int32_t advance = RoundInt(RawAdvance(Raw, ch) * Squeeze);
+    FHighAdvances.emplace(ch, advance);
+    return advance;
+}
+
+int32_t TQtTextMeasure::CharWidth(char16_t ch)
+{
+    return FFont->Advance(ch);
+}
+
+TABC TQtTextMeasure::CharABC(char16_t ch)
+{
+    TABC abc;
+    if (!FFont->Raw.isValid())
+        return abc;
+    const quint32 glyph = GlyphOf(FFont->Raw, ch);
+    const QRectF box = FFont->Raw.boundingRect(glyph);
+    const int32_t advance = CharWidth(ch);
+    abc.abcA = RoundInt(box.left() * FFont->Squeeze);
+    abc.abcB = uint32_t(std::max(0, RoundInt(box.width() * FFont->Squeeze)));
+    abc.abcC = advance - abc.abcA - int32_t(abc.abcB);
+    return abc;
+}
+
+TTextMetric TQtTextMeasure::TextMetrics()
+{
+    return FFont->Metrics;
+}
+
+bool TQtTextMeasure::OutlineTextMetrics(TOutlineTextMetric& metrics)
+{
+    if (!FFont->Raw.isValid())
+        return false;
+    metrics = FFont->Outline;
+    return true;
+}
+
+} // namespace render
