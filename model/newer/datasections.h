@@ -5,15 +5,7 @@
 
 #include "model/newer/elements.h"
 
-namespace interfaces {
-class IVKD5DefinicjaSekcjiDanych;
-class IVKD5ListaDefinicjiSekcjiDanych;
-} // namespace interfaces
-
 namespace model {
-
-using interfaces::IVKD5DefinicjaSekcjiDanych;
-using interfaces::IVKD5ListaDefinicjiSekcjiDanych;
 
 class TVKD5DefinicjaSekcjiDanych : public ImplementsElement<TVKD5ElementFormularza, IVKD5DefinicjaSekcjiDanych>
 {

@@ -10,9 +10,24 @@
 
 namespace model {
 
+// The form definition's interfaces, which the model implements.
+using interfaces::IVKD5Brush;
+using interfaces::IVKD5DefinicjaFormularza;
+using interfaces::IVKD5DefinicjaPolaDanych;
+using interfaces::IVKD5DefinicjaPolDanych;
+using interfaces::IVKD5DefinicjaRysunkuFormularza;
+using interfaces::IVKD5DefinicjaRysunkuStrony;
+using interfaces::IVKD5DefinicjaSekcjiDanych;
 using interfaces::IVKD5ElementFormularza;
+using interfaces::IVKD5ElementGraficzny;
+using interfaces::IVKD5ElementGraficznyZlozony;
 using interfaces::IVKD5ElementZlozony;
+using interfaces::IVKD5FieldRectangle;
+using interfaces::IVKD5Figure;
+using interfaces::IVKD5Font;
 using interfaces::IVKD5Layer;
+using interfaces::IVKD5ListaDefinicjiSekcjiDanych;
+using interfaces::IVKD5Pen;
 
 using StructureXML = core::ITarn2LIBInterfacedObjectForStructureXML;
 using StructureXMLPtr = platform::IntfPtr<core::ITarn2LIBInterfacedObjectForStructureXML>;

@@ -10,17 +10,7 @@
 #include <QHash>
 #include <vector>
 
-namespace interfaces {
-class IVKD5DefinicjaPolaDanych;
-class IVKD5DefinicjaSekcjiDanych;
-class IVKD5ElementFormularza;
-} // namespace interfaces
-
 namespace model {
-
-using interfaces::IVKD5DefinicjaPolaDanych;
-using interfaces::IVKD5DefinicjaSekcjiDanych;
-using interfaces::IVKD5ElementFormularza;
 
 class TVKD5ElementGraficzny;
 

@@ -9,27 +9,10 @@
 
 namespace interfaces {
 class IFormularzeZUV_DataField;
-class IVKD5Brush;
-class IVKD5ElementFormularza;
-class IVKD5ElementGraficzny;
-class IVKD5ElementGraficznyZlozony;
-class IVKD5FieldRectangle;
-class IVKD5Font;
-class IVKD5Layer;
-class IVKD5Pen;
 class IVKD5TempCanvas;
 } // namespace interfaces
 
 namespace model {
-
-using interfaces::IVKD5Brush;
-using interfaces::IVKD5ElementFormularza;
-using interfaces::IVKD5ElementGraficzny;
-using interfaces::IVKD5ElementGraficznyZlozony;
-using interfaces::IVKD5FieldRectangle;
-using interfaces::IVKD5Font;
-using interfaces::IVKD5Layer;
-using interfaces::IVKD5Pen;
 
 class TVKD5DefinicjaPolaDanych;
 

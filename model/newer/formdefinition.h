@@ -14,25 +14,7 @@ namespace platform {
 class TStringList;
 }
 
-namespace interfaces {
-class IVKD5DefinicjaFormularza;
-class IVKD5DefinicjaPolDanych;
-class IVKD5DefinicjaPolaDanych;
-class IVKD5DefinicjaRysunkuFormularza;
-class IVKD5ElementFormularza;
-class IVKD5Layer;
-class IVKD5ListaDefinicjiSekcjiDanych;
-} // namespace interfaces
-
 namespace model {
-
-using interfaces::IVKD5DefinicjaFormularza;
-using interfaces::IVKD5DefinicjaPolaDanych;
-using interfaces::IVKD5DefinicjaPolDanych;
-using interfaces::IVKD5DefinicjaRysunkuFormularza;
-using interfaces::IVKD5ElementFormularza;
-using interfaces::IVKD5Layer;
-using interfaces::IVKD5ListaDefinicjiSekcjiDanych;
 
 class TVKD5DefinicjaRysunkuFormularza;
 class TVKD5DefinicjaPolDanych;

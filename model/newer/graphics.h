@@ -12,31 +12,7 @@ namespace platform {
 class TStringList;
 }
 
-namespace interfaces {
-class IVKD5Brush;
-class IVKD5DefinicjaRysunkuStrony;
-class IVKD5ElementFormularza;
-class IVKD5ElementGraficzny;
-class IVKD5ElementGraficznyZlozony;
-class IVKD5ElementZlozony;
-class IVKD5Figure;
-class IVKD5Font;
-class IVKD5Layer;
-class IVKD5Pen;
-} // namespace interfaces
-
 namespace model {
-
-using interfaces::IVKD5Brush;
-using interfaces::IVKD5DefinicjaRysunkuStrony;
-using interfaces::IVKD5ElementFormularza;
-using interfaces::IVKD5ElementGraficzny;
-using interfaces::IVKD5ElementGraficznyZlozony;
-using interfaces::IVKD5ElementZlozony;
-using interfaces::IVKD5Figure;
-using interfaces::IVKD5Font;
-using interfaces::IVKD5Layer;
-using interfaces::IVKD5Pen;
 
 enum TVKD5PenStyle : uint8_t {
     psSolid,
