@@ -1,7 +1,7 @@
-#include "interfaces/moduleresourcehooks.h"
 #include "model/drawing/drawingsettings.h"
 #include "model/drawing/picturefiles.h"
 #include "model/drawing/svgimage.h"
+#include "tests/support/fake_modules.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <thread>
 
 using namespace model;
+using testsupport::FakeModules;
 
 namespace {
 
@@ -215,35 +216,6 @@ TEST_F(SvgImages, PictureFilesResolveOnlyInsideTheFolders)
     auto byName = GetSVGImageByHex(QByteArray(), QStringLiteral("link.svg"));
     EXPECT_TRUE(byName->GetSVGBitmap(4, 4, true, 0).isNull());
 }
-
-class FakeModules final : public core::IModuleResources, public interfaces::IModuleResourceHooks
-{
-public:
-    std::map<QString, QByteArray> resources; // by stored name
-    bool ResourceExists(core::TModuleHandle module, const QString& name) override
-    {
-        return module == 7 && resources.count(name.toUpper());
-    }
-    bool ReadResource(core::TModuleHandle module, const QString& name, QByteArray& data) override
-    {
-        if (module != 7 || !resources.count(name.toUpper()))
-            return false;
-        data = resources[name.toUpper()];
-        return true;
-    }
-    bool GetModuleInstanceBySymbol(const QString& symbol, core::TModuleHandle& instance) override
-    {
-        if (symbol.compare(QLatin1String("PIT-11"), Qt::CaseInsensitive) != 0)
-            return false;
-        instance = 7;
-        return true;
-    }
-    int32_t GetModuleResourceBytes(const QString& symbol, const QString& name, QByteArray& bytes) override
-    {
-        core::TModuleHandle h = 0;
-        return GetModuleInstanceBySymbol(symbol, h) && ReadResource(h, core::ResourceName(name), bytes) ? 1 : 0;
-    }
-};
 
 TEST_F(SvgImages, ModuleResourcesThroughTheHooks)
 {
