@@ -5,7 +5,7 @@
 #include "core/net/downloadfiles.h"
 #include "core/net/internetsettings.h"
 #include "core/startup.h"
-#include "tests/core/net/loopbackserver.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,15 +40,13 @@ struct Fixture
     {
         for (int i = 0; i < kFiles; ++i)
             contents.push_back(Content(i));
-        const QString certs = QStringLiteral(FZ_SOURCE_DIR "/tests/data/net");
-        qputenv("FZ_TEST_DATA", FZ_SOURCE_DIR "/tests/data");
-        server = std::make_unique<testnet::LoopbackServer>(testnet::LoopbackServer::Mode::Https,
-                                                           certs + u"/server.pem"_qs, certs + u"/server.key"_qs);
-        server->SetHandler([this](const testnet::Request& r) {
+        server = std::make_unique<testsupport::LoopbackServer>(testsupport::LoopbackServer::Mode::Https,
+                                                               testsupport::FixtureIdentity(u"server"_qs));
+        server->SetHandler([this](const testsupport::Request& r) {
             const int i = r.target.mid(1).toInt();
-            return testnet::Reply{200, "OK", contents[size_t(i)]};
+            return testsupport::Reply{200, "OK", contents[size_t(i)]};
         });
-        caFile = certs + u"/ca.pem"_qs;
+        caFile = testsupport::CertFolder() + u"/ca.pem"_qs;
     }
     QString Url(int i) const { return server->Url(QStringLiteral("/%1").arg(i)); }
 
@@ -64,7 +62,7 @@ struct Fixture
     }
 
     std::vector<QByteArray> contents;
-    std::unique_ptr<testnet::LoopbackServer> server;
+    std::unique_ptr<testsupport::LoopbackServer> server;
     QString caFile;
 };
 

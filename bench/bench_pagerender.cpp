@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "model/startup.h"
 #include "samples/pagerender/pagerender.h"
+#include "tests/support/testdata.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -31,7 +32,7 @@ struct Fixture
 
     Fixture()
     {
-        const QString data = QStringLiteral(FZ_SOURCE_DIR "/tests/data/older/");
+        const QString data = testsupport::TestDataPath(u"older/");
         ok = form.Load(data + QStringLiteral("pagerender_form.xml"), data + QStringLiteral("pagerender_doc.xml"))
             && form.WritePdf(1, pdf) && !pdftoppm.isEmpty();
     }

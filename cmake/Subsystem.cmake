@@ -35,8 +35,6 @@ function(fz_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      # One variable per property: the discovery splits a list value.
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      ENVIRONMENT_MODIFICATION "FZ_TEST_DATA=set:${CMAKE_CURRENT_SOURCE_DIR}/data"
       TIMEOUT 120)
 endfunction()

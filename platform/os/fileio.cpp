@@ -349,6 +349,19 @@ TFileStamp FileStampOf(int fd)
     return StampOf(st);
 }
 
+bool SetFileModificationTime(const QString& fileName, int64_t mtimeNs)
+{
+    // Seconds rounded down, so that a time before 1970 keeps a nanosecond part in range.
+    int64_t seconds = mtimeNs / 1000000000;
+    int64_t nanoseconds = mtimeNs % 1000000000;
+    if (nanoseconds < 0) {
+        --seconds;
+        nanoseconds += 1000000000;
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(nanoseconds)}};
+    return ::utimensat(AT_FDCWD, Native(fileName).constData(), times, 0) == 0;
+}
+
 TFileKind FileKind(const QString& fileName, bool followLinks)
 {
     struct stat st

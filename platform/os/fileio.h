@@ -125,6 +125,10 @@ struct TFileStamp
 // is none.
 TFileStamp FileStamp(const QString& fileName);
 TFileStamp FileStampOf(int fd);
+// Sets the modification time (nanoseconds since 1970) of the file a name leads to
+// (links followed), as another program's write would move it; the access time and
+// the content stay. False (errno set) when it cannot.
+bool SetFileModificationTime(const QString& fileName, int64_t mtimeNs);
 
 enum class TFileKind { None, File, Folder, Link, Other };
 // What the name is; with followLinks false a link shows as Link.

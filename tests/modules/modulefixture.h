@@ -11,11 +11,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <map>
-#include <string>
 
 namespace testsupport {
 
@@ -109,49 +105,5 @@ public:
         return TNullPolaFormul::QueryInterface(iid, obj);
     }
 };
-
-// Answers of a query procedure written by a test (wide mode): numbers by code, by
-// code and parameter, and texts handed over as memory handles.
-struct TTestAnswers
-{
-    std::map<int, intptr_t> numbers;
-    std::map<std::pair<int, intptr_t>, intptr_t> exact;
-    std::map<int, std::u16string> handles;
-
-    // The answers a wide module needs to load: text mode, symbol and one colour.
-    static TTestAnswers Loadable()
-    {
-        TTestAnswers answers;
-        answers.numbers[interfaces::dpf::TextMode] = 1;
-        answers.numbers[interfaces::dpf::FormulSymbol] = reinterpret_cast<intptr_t>(u"TEST");
-        answers.numbers[interfaces::dpf::ColorCountMinusOne] = 0;
-        return answers;
-    }
-};
-
-// The answers TestDajParamF gives; set by the test before the adapter asks.
-inline TTestAnswers g_testAnswers;
-
-inline intptr_t TestDajParamF(interfaces::TPolaFormulArg, uint8_t code, intptr_t param) noexcept
-{
-    if (const auto exact = g_testAnswers.exact.find({code, param}); exact != g_testAnswers.exact.end())
-        return exact->second;
-    if (const auto handle = g_testAnswers.handles.find(code); handle != g_testAnswers.handles.end()) {
-        void* block = std::calloc(handle->second.size() + 1, sizeof(char16_t));
-        std::memcpy(block, handle->second.data(), handle->second.size() * sizeof(char16_t));
-        return reinterpret_cast<intptr_t>(block);
-    }
-    if (const auto number = g_testAnswers.numbers.find(code); number != g_testAnswers.numbers.end())
-        return number->second;
-    return 0;
-}
-
-// A fake call-back object whose query procedure is TestDajParamF.
-inline platform::IntfPtr<TFakePolaFormul> NewScriptedPolaFormul()
-{
-    platform::IntfPtr<TFakePolaFormul> fake(core::New<TFakePolaFormul>());
-    fake->ProcDajParamF = reinterpret_cast<void*>(&TestDajParamF);
-    return fake;
-}
 
 } // namespace testsupport

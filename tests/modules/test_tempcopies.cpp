@@ -1,8 +1,8 @@
 #include "modulefixture.h"
+#include "platform/os/fileio.h"
 
 #include <QFileInfo>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,12 +24,6 @@ QByteArray ContentOf(const QString& path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
-}
-
-void SetModificationTime(const QString& path, const struct timespec& time)
-{
-    const struct timespec times[2] = {time, time};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
 class TempModuleCopy : public ModuleFixture
@@ -79,19 +73,18 @@ TEST_F(TempModuleCopy, ReusesOnlyACopyEqualToTheModuleFile)
         file.seek(100);
         file.write("XYZ");
     }
-    SetModificationTime(copy, StatOf(source).st_mtim);
+    ASSERT_TRUE(platform::SetFileModificationTime(copy, platform::FileStamp(source).mtimeNs));
     ASSERT_TRUE(adapter->CreateTempQ3MDLL());
     const ino_t remade = StatOf(copy).st_ino;
     EXPECT_NE(remade, made);
     EXPECT_EQ(ContentOf(copy), ContentOf(source));
 
     // Stale: the module file changed after the copy was made.
-    struct timespec later = StatOf(source).st_mtim;
-    later.tv_sec += 60;
-    SetModificationTime(source, later);
+    const int64_t later = platform::FileStamp(source).mtimeNs + int64_t(60) * 1000000000;
+    ASSERT_TRUE(platform::SetFileModificationTime(source, later));
     ASSERT_TRUE(adapter->CreateTempQ3MDLL());
     EXPECT_NE(StatOf(copy).st_ino, remade);
-    EXPECT_EQ(StatOf(copy).st_mtim.tv_sec, later.tv_sec);
+    EXPECT_EQ(platform::FileStamp(copy).mtimeNs / 1000000000, later / 1000000000);
 }
 
 TEST_F(TempModuleCopy, NeverWritesThroughALinkPlantedUnderTheCopysName)

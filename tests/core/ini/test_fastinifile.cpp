@@ -44,6 +44,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         core::ResetDefaultIniFormatSettings();
     }
+    void TearDown() override { platform::SetLockTimeout(std::chrono::milliseconds(0)); }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
@@ -52,6 +53,15 @@ protected:
         QFile file(Path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // Writes the file as another program would a moment later: its time moves on by a
+    // second, so that a change of the same size shows however coarse the clock is.
+    void RewriteLater(const QString& name, const QByteArray& bytes) const
+    {
+        const int64_t before = platform::FileStamp(Path(name)).mtimeNs;
+        WriteFile(name, bytes);
+        ASSERT_TRUE(platform::SetFileModificationTime(Path(name), before + 1000000000));
     }
 
     QByteArray ReadFile(const QString& name) const
@@ -339,13 +349,9 @@ TEST_F(FastMemIniFileTest, AFileRewrittenUnderTheSameStampIsNeverCutInsideASecti
     ASSERT_EQ(mine.size(), theirs.size());
     WriteFile("st.ini", mine);
     TFastMemIniFile ini(Path("st.ini"), false, TTextEncoding::UTF8);
-    const QByteArray path = QFile::encodeName(Path("st.ini"));
-    struct stat st
-    { };
-    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    const int64_t mtime = platform::FileStamp(Path("st.ini")).mtimeNs;
     WriteFile("st.ini", theirs);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    ASSERT_TRUE(platform::SetFileModificationTime(Path("st.ini"), mtime));
 
     ini.WriteString("B", "k", "mine");
     ini.Flush();
@@ -1039,8 +1045,7 @@ TEST_F(FastMemIniFileTest, ChangesMergedButNotSavedSurviveAReload)
     ini.EraseSection("A");
     ini.UpdateSections();
     ini.ModifiedClear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    WriteFile("un.ini", kBom + "[A]\r\nk=1\r\n\r\n[Other]\r\nk=o\r\n\r\n");
+    RewriteLater("un.ini", kBom + "[A]\r\nk=1\r\n\r\n[Other]\r\nk=o\r\n\r\n");
     ini.WriteString("Later", "k", "l");
     ini.Flush();
     EXPECT_EQ(ReadFile("un.ini"), kBom + "[Other]\r\nk=o\r\n\r\n[Merged]\r\nk=m\r\n\r\n[Later]\r\nk=l\r\n\r\n");
@@ -1051,8 +1056,7 @@ TEST_F(FastMemIniFileTest, RefreshReportsAChangeOnDiskUntilThisObjectSaves)
     WriteFile("rf.ini", kBom + "[A]\r\nk=1\r\n\r\n");
     TFastMemIniFile ini(Path("rf.ini"));
     EXPECT_FALSE(ini.Refresh());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    WriteFile("rf.ini", kBom + "[A]\r\nk=2\r\n\r\n");
+    RewriteLater("rf.ini", kBom + "[A]\r\nk=2\r\n\r\n");
     EXPECT_TRUE(ini.Refresh());
     EXPECT_EQ(ini.ReadString("A", "k"), QStringLiteral("2"));
     EXPECT_TRUE(ini.Refresh());
@@ -1068,22 +1072,27 @@ TEST_F(FastMemIniFileTest, ASaveWaitsForAnotherProcessLockAndKeepsItsSections)
     WriteFile("p.ini", kBom + "[Own]\r\nk=1\r\n\r\n");
     const QString path = Path("p.ini");
     TFastMemIniFile ini(path);
+    // The save must wait however long the lock is held; the time-out is far beyond it.
+    platform::SetLockTimeout(std::chrono::minutes(5));
+    // The child holds its lock for a pause that gives the save its chance to go wrong,
+    // and succeeds when the file stayed as it wrote it until it let go. On a slow
+    // machine the check is only weaker, never false.
     ChildProcess child([&](int toParent, int) {
         TFastMemIniFile other(path);
         if (!other.Lock())
             return false;
         other.WriteString("Other", "k", "from child");
         other.UpdateFile();
+        const QByteArray written = ReadFile("p.ini");
         Signal(toParent);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const bool untouched = ReadFile("p.ini") == written;
         other.Unlock();
-        return true;
+        return untouched;
     });
     child.WaitForSignal();
     ini.WriteString("Own", "k", "2");
-    const auto start = std::chrono::steady_clock::now();
     ini.Flush(); // waits for the child's lock, then merges with what it wrote
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_TRUE(child.Join());
     EXPECT_EQ(ini.ReadString("Other", "k"), QStringLiteral("from child"));
     EXPECT_EQ(ReadFile("p.ini"), kBom + "[Own]\r\nk=2\r\n\r\n[Other]\r\nk=from child\r\n\r\n");

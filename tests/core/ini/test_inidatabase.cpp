@@ -136,6 +136,7 @@ protected:
         core::FreeRaportList();
         platform::SetRegistryFolders(QString(), QString());
         core::ResetHiveRuleCache();
+        platform::SetLockTimeout(std::chrono::milliseconds(0));
     }
 
     QString DataDir() const { return dir_.filePath(QStringLiteral("dane")) + u'/'; }

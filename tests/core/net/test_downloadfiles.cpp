@@ -1,7 +1,7 @@
 #include "core/net/downloadfiles.h"
 #include "core/net/internetsettings.h"
-#include "loopbackserver.h"
 #include "platform/os/fileio.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,9 +12,9 @@
 #include <cerrno>
 
 using namespace core;
-using testnet::LoopbackServer;
-using testnet::Reply;
-using testnet::Request;
+using testsupport::LoopbackServer;
+using testsupport::Reply;
+using testsupport::Request;
 
 namespace {
 
@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        const QString certs = testnet::CertFolder();
-        server_ = std::make_unique<LoopbackServer>(LoopbackServer::Mode::Https, certs + u"/server.pem"_qs,
-                                                   certs + u"/server.key"_qs);
+        const QString certs = testsupport::CertFolder();
+        server_ =
+            std::make_unique<LoopbackServer>(LoopbackServer::Mode::Https, testsupport::FixtureIdentity(u"server"_qs));
         set_ = platform::IntfPtr<TTarn2LIBDownloadFiles>(core::New<TTarn2LIBDownloadFiles>());
         set_->CAFile = certs + u"/ca.pem"_qs;
         TTarn2LIBInternetSettings direct;
@@ -225,9 +225,9 @@ TEST_F(DownloadTest, UnknownSizesAreAskedOfTheServer)
     set_->AddFile(server_->Url(u"/given"_qs), 77, Dest(2));
     EXPECT_EQ(set_->GetFiles(0)->GetSize(), 1234);
     EXPECT_EQ(set_->GetFiles(1)->GetSize(), 0); // an error status tells no size
-    const int before = server_->Requests();
+    const qsizetype before = server_->Requests().size();
     EXPECT_EQ(set_->GetFiles(2)->GetSize(), 77); // a known size is not asked
-    EXPECT_EQ(server_->Requests(), before);
+    EXPECT_EQ(server_->Requests().size(), before);
     EXPECT_EQ(set_->GetSizeAll(), 1234 + 77);
 }
 

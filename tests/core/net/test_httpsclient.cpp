@@ -1,29 +1,28 @@
 #include "core/net/httpsclient.h"
 #include "core/net/internetsettings.h"
-#include "loopbackserver.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/loopbackserver.h"
 #include "tests/support/recording_ui.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace core;
-using testnet::LoopbackServer;
-using testnet::Reply;
-using testnet::Request;
+using testsupport::LoopbackServer;
+using testsupport::Reply;
+using testsupport::Request;
 
 namespace {
 
 QString Cert(const char* name)
 {
-    return testnet::CertFolder() + u'/' + QString::fromLatin1(name);
+    return testsupport::CertFolder() + u'/' + QString::fromLatin1(name);
 }
 
 std::unique_ptr<LoopbackServer> HttpsServer(const char* name = "server")
 {
-    return std::make_unique<LoopbackServer>(LoopbackServer::Mode::Https, Cert(name) + QStringLiteral(".pem"),
-                                            Cert(name) + QStringLiteral(".key"));
+    return std::make_unique<LoopbackServer>(LoopbackServer::Mode::Https,
+                                            testsupport::FixtureIdentity(QString::fromLatin1(name)));
 }
 
 // A client that trusts the test CA on top of the system's authorities.
@@ -117,7 +116,7 @@ TEST(HttpsClientTest, FollowsRedirectionsToHttpsOnly)
     client->RedirectionOn = true;
     EXPECT_EQ(client->Get(server->Url(u"/secure"_qs)), u"arrived"_qs);
     EXPECT_FALSE(FailureOf([&] { client->Get(server->Url(u"/downgrade"_qs)); }).isEmpty());
-    EXPECT_EQ(plain->Requests(), 0);
+    EXPECT_TRUE(plain->Requests().isEmpty());
 }
 
 TEST(HttpsClientTest, PostsAndHandsBackTheReply)
@@ -135,8 +134,8 @@ TEST(HttpsClientTest, PostsAndHandsBackTheReply)
     EXPECT_EQ(client->PostReply(), QByteArray("<fault/>"));
     EXPECT_EQ(seen.method, QByteArray("POST"));
     EXPECT_EQ(seen.body, u"<żółw/>"_qs.toUtf8());
-    EXPECT_EQ(seen.headers.value("content-type"), QByteArray("application/soap+xml"));
-    EXPECT_EQ(seen.headers.value("sid"), QByteArray("abc"));
+    EXPECT_EQ(seen.Header("content-type"), QByteArray("application/soap+xml"));
+    EXPECT_EQ(seen.Header("sid"), QByteArray("abc"));
     EXPECT_EQ(client->Post(server->Url(u"/ws"_qs), static_cast<const platform::TStringList*>(nullptr)), 0);
 }
 
@@ -147,18 +146,23 @@ TEST(HttpsClientTest, TimesOutAndCancels)
     slow.chunkDelayMs = 200;
     server->SetHandler([&](const Request&) { return slow; });
 
+    // The whole body takes the server some thirteen seconds, beyond the client's limits:
+    // a request that ends in time fails, however slow the machine.
     auto client = Client();
     client->TotalTimeoutSeconds = 1;
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(FailureOf([&] { client->Get(server->Url(u"/slow"_qs)); }).isEmpty());
-    EXPECT_LT(timer.elapsed(), 5000);
 
+    // Cancelled at the first bytes: the transfer stops there, so no progress follows.
     auto cancelled = Client();
-    cancelled->OnProgress = [&](int64_t, int64_t current, bool& cancel) { cancel = current > 0; };
-    timer.restart();
+    int reportsAfterCancel = 0;
+    bool cancelledOnce = false;
+    cancelled->OnProgress = [&](int64_t, int64_t current, bool& cancel) {
+        reportsAfterCancel += cancelledOnce;
+        cancel = cancelledOnce = cancelledOnce || current > 0;
+    };
     EXPECT_FALSE(FailureOf([&] { cancelled->Get(server->Url(u"/slow"_qs)); }).isEmpty());
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(cancelledOnce);
+    EXPECT_EQ(reportsAfterCancel, 0);
 }
 
 class ProxyTest : public ::testing::Test
@@ -172,7 +176,7 @@ TEST_F(ProxyTest, TunnelsThroughAProxyWithBasicLogIn)
 {
     auto server = HttpsServer();
     server->SetHandler([](const Request&) { return Reply{200, "OK", "via proxy"}; });
-    LoopbackServer proxy(LoopbackServer::Mode::Proxy, {}, {}, "jan:pw");
+    LoopbackServer proxy(LoopbackServer::Mode::Proxy, {}, "jan:pw");
     auto client = Client();
     client->UseHTTPProxy = true;
     client->ProxyHost = u"127.0.0.1"_qs;

@@ -2,7 +2,6 @@
 #include "platform/runtime/stringlist.h"
 #include "tests/support/testkit.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -233,7 +232,7 @@ TEST(SimpleXMLParser, ExternalEntitiesAreNeitherLoadedNorExpanded)
     EXPECT_EQ(a->GetXML(), "<a t=\"1&x;2&amp;\">&x;</a>");
 }
 
-TEST(SimpleXMLParser, EntityBombIsRefusedQuickly)
+TEST(SimpleXMLParser, EntityBombIsNeverExpanded)
 {
     QString dtd = "<!DOCTYPE root [<!ENTITY lol \"lollollollollollollollollollol\">";
     for (int i = 1; i <= 9; ++i) {
@@ -244,10 +243,7 @@ TEST(SimpleXMLParser, EntityBombIsRefusedQuickly)
     auto parser = MakeParser(false, true);
     for (const QString& body :
          {QStringLiteral("<root><a>&lol9;</a></root>"), QStringLiteral("<root><a t=\"&lol9;\"/></root>")}) {
-        QElapsedTimer timer;
-        timer.start();
         const QString message = ParseErrorOf(parser.Get(), dtd + body);
-        EXPECT_LT(timer.elapsed(), 2000);
         if (message == "<no exception>") {
             // Loaded without expanding anything.
             EXPECT_LT(parser->GetXML().size(), 2 * (dtd + body).size());

@@ -347,7 +347,7 @@ class ConnectionOverHttps : public LoopbackTest
 { };
 
 // Answers by the envelope's action; searches and reports need the session header.
-CannedReply AnswerLikeTheService(const RecordedRequest& r, const QByteArray& loginReply)
+testsupport::Reply AnswerLikeTheService(const testsupport::Request& r, const QByteArray& loginReply)
 {
     const QString body = QString::fromUtf8(r.body);
     const QByteArray type = "multipart/related; type=\"application/xop+xml\"";
@@ -356,26 +356,26 @@ CannedReply AnswerLikeTheService(const RecordedRequest& r, const QByteArray& log
                              + QStringLiteral("</wsa:Action>"));
     };
     if (has("Zaloguj"))
-        return {200, type, loginReply};
+        return Answer(200, type, loginReply);
     if (has("Wyloguj"))
-        return {200, type, Reply("wyloguj.txt")};
+        return Answer(200, type, Reply("wyloguj.txt"));
     const bool session = r.HeaderValues("sid") == QList<QByteArray>{kSession.toUtf8()};
     if (has("DaneSzukaj"))
-        return {200, type, Reply(session ? "szukaj_three.txt" : "szukaj_empty.txt")};
+        return Answer(200, type, Reply(session ? "szukaj_three.txt" : "szukaj_empty.txt"));
     if (has("DanePobierzPelnyRaport"))
-        return {200, type,
-                Reply(session && ReportName(body).endsWith(QStringLiteral("Ceidg")) ? "raport_ceidg.txt"
-                                                                                    : "raport_empty.txt")};
-    return {500, "application/soap+xml", Reply("fault.txt")};
+        return Answer(200, type,
+                      Reply(session && ReportName(body).endsWith(QStringLiteral("Ceidg")) ? "raport_ceidg.txt"
+                                                                                          : "raport_empty.txt"));
+    return Answer(500, "application/soap+xml", Reply("fault.txt"));
 }
 
 } // namespace
 
 TEST_F(ConnectionOverHttps, LooksAnEntityUp)
 {
-    HttpsTestServer server(Pki().Issue("registry.test"),
-                           [](const RecordedRequest& r) { return AnswerLikeTheService(r, Reply("zaloguj.txt")); });
-    UseServer(server);
+    auto server = Serve(Pki().Issue("registry.test"),
+                        [](const testsupport::Request& r) { return AnswerLikeTheService(r, Reply("zaloguj.txt")); });
+    UseServer(*server);
     TGUS_Connection c(kKey);
     c.Zaloguj();
     const TDanePodmiotu d = c.SzukajPojedynczy(QString(), QString(), QStringLiteral("1234563218"));
@@ -384,11 +384,11 @@ TEST_F(ConnectionOverHttps, LooksAnEntityUp)
     EXPECT_EQ(d.Ulica, QStringLiteral("ul. Testowa 5 12"));
     EXPECT_EQ(c.Wyloguj(), QStringLiteral("true"));
 
-    const QList<RecordedRequest> requests = server.Requests();
+    const QList<testsupport::Request> requests = server->Requests();
     ASSERT_EQ(requests.size(), 4);
     EXPECT_TRUE(requests[0].HeaderValues("sid").isEmpty());
     EXPECT_TRUE(requests[3].HeaderValues("sid").isEmpty());
-    for (const RecordedRequest& r : requests) {
+    for (const testsupport::Request& r : requests) {
         EXPECT_EQ(r.serverName, "registry.test");
         // The key goes only into the log-in envelope.
         EXPECT_EQ(r.body.contains(kKey.toUtf8()), &r == &requests[0]);
@@ -397,20 +397,20 @@ TEST_F(ConnectionOverHttps, LooksAnEntityUp)
 
 TEST_F(ConnectionOverHttps, AWrongKeyStopsAtTheLogIn)
 {
-    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest& r) {
+    auto server = Serve(Pki().Issue("registry.test"), [](const testsupport::Request& r) {
         return AnswerLikeTheService(r, Reply("zaloguj_empty.txt"));
     });
-    UseServer(server);
+    UseServer(*server);
     TGUS_Connection c(QStringLiteral("ffffffffffffffffffff"));
     EXPECT_EQ(MessageOf<EGUSError>([&] { c.Zaloguj(); }), QStringLiteral("Błąd rozpoczęcia sesji GUS"));
-    EXPECT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server->Requests().size(), 1);
 }
 
 TEST_F(ConnectionOverHttps, TransportFailuresReachTheCaller)
 {
-    HttpsTestServer server(Pki().Issue("elsewhere.test"),
-                           [](const RecordedRequest& r) { return AnswerLikeTheService(r, Reply("zaloguj.txt")); });
-    UseServer(server);
+    auto server = Serve(Pki().Issue("elsewhere.test"),
+                        [](const testsupport::Request& r) { return AnswerLikeTheService(r, Reply("zaloguj.txt")); });
+    UseServer(*server);
     TGUS_Connection c(kKey);
     EXPECT_TRUE(MessageOf<EGUSError>([&] { c.Zaloguj(); }).startsWith(QStringLiteral("Wystapił błąd: ")));
     EXPECT_TRUE(c.SessionId.isEmpty());

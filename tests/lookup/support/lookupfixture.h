@@ -2,6 +2,7 @@
 
 #include "lookup/web/gussettings.h"
 #include "lookup/web/gustransport.h"
+#include "tests/support/testdata.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -20,7 +21,7 @@ inline const QString kTestHost = QStringLiteral("registry.test");
 
 inline QByteArray ReadFixture(const QString& name)
 {
-    QFile f(qEnvironmentVariable("FZ_TEST_DATA") + QStringLiteral("/lookup/") + name);
+    QFile f(testsupport::TestDataPath(QStringLiteral("lookup/") + name));
     if (!f.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();
     return f.readAll();

@@ -1,11 +1,23 @@
 #pragma once
 
-#include "tests/lookup/support/httpsserver.h"
 #include "tests/lookup/support/lookupfixture.h"
+#include "tests/lookup/support/testpki.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QTemporaryDir>
 
+#include <memory>
+#include <utility>
+
 namespace lookuptest {
+
+// The service's answer: a status and a body of a content type.
+inline testsupport::Reply Answer(int status, const QByteArray& contentType, const QByteArray& body)
+{
+    testsupport::Reply reply{status, "Answer", body};
+    reply.headers << "Content-Type: " + contentType;
+    return reply;
+}
 
 // Tests that reach a loopback HTTPS server through the real transport: one test CA
 // for the whole suite, the service host "registry.test" pinned to 127.0.0.1.
@@ -27,8 +39,17 @@ protected:
 
     static const TestCertificates& Pki() { return *pki_; }
 
+    // An HTTPS server on 127.0.0.1 showing identity, each request answered by handler.
+    static std::unique_ptr<testsupport::LoopbackServer> Serve(const testsupport::ServerIdentity& identity,
+                                                              testsupport::Handler handler)
+    {
+        auto server = std::make_unique<testsupport::LoopbackServer>(testsupport::LoopbackServer::Mode::Https, identity);
+        server->SetHandler(std::move(handler));
+        return server;
+    }
+
     // Sends every request to server through libcurl, with the given time limits.
-    void UseServer(const HttpsTestServer& server, long connectMs = 15000, long totalMs = 60000)
+    void UseServer(const testsupport::LoopbackServer& server, long connectMs = 15000, long totalMs = 60000)
     {
         const QString port = QString::number(server.Port());
         lookup::SetGUSServiceHost(kTestHost + QLatin1Char(':') + port);

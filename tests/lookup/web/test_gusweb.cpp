@@ -3,7 +3,6 @@
 #include "tests/lookup/support/loopback.h"
 #include "tests/support/testkit.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -72,19 +71,19 @@ TEST_F(WebClient, TimeLimitsAreBoundedByDefault)
 
 TEST_F(WebClientOverHttps, PostsTheEnvelopeAsTheServiceExpects)
 {
-    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest&) {
-        return CannedReply{200, "application/soap+xml", "<r>Łódź, Źródłowa 5, Gdańsk</r>"};
+    auto server = Serve(Pki().Issue("registry.test"), [](const testsupport::Request&) {
+        return Answer(200, "application/soap+xml", "<r>Łódź, Źródłowa 5, Gdańsk</r>");
     });
-    UseServer(server);
+    UseServer(*server);
     const QByteArray envelope = QStringLiteral("<e>zażółć</e>").toUtf8();
     TGUS_WEB login;
     EXPECT_EQ(login.CallApiFunction(envelope, QString()), QStringLiteral("<r>Łódź, Źródłowa 5, Gdańsk</r>"));
     TGUS_WEB search;
     search.CallApiFunction(envelope, QStringLiteral("0123456789abcdefghij"));
 
-    const QList<RecordedRequest> requests = server.Requests();
+    const QList<testsupport::Request> requests = server->Requests();
     ASSERT_EQ(requests.size(), 2);
-    for (const RecordedRequest& r : requests) {
+    for (const testsupport::Request& r : requests) {
         EXPECT_EQ(r.method, "POST");
         EXPECT_EQ(r.target, kPath.toUtf8());
         EXPECT_EQ(r.serverName, "registry.test");
@@ -106,10 +105,9 @@ TEST_F(WebClientOverHttps, AnyStatusReturnsItsBody)
     } cases[] = {{500, fault}, {404, "Not here"}, {200, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        HttpsTestServer server(Pki().Issue("registry.test"), [&](const RecordedRequest&) {
-            return CannedReply{c.status, "text/plain", c.body};
-        });
-        UseServer(server);
+        auto server = Serve(Pki().Issue("registry.test"),
+                            [&](const testsupport::Request&) { return Answer(c.status, "text/plain", c.body); });
+        UseServer(*server);
         TGUS_WEB web;
         EXPECT_EQ(web.CallApiFunction("<a/>", QString()), QString::fromUtf8(c.body));
     }
@@ -117,32 +115,32 @@ TEST_F(WebClientOverHttps, AnyStatusReturnsItsBody)
 
 TEST_F(WebClientOverHttps, FailuresRaiseThePrefixedError)
 {
-    const auto answer = [](const RecordedRequest&) { return CannedReply{200, "text/plain", "<secret/>"}; };
+    const auto answer = [](const testsupport::Request&) { return Answer(200, "text/plain", "<secret/>"); };
     struct Case
     {
         const char* what;
-        TestCertificates::Identity identity;
+        testsupport::ServerIdentity identity;
     } cases[] = {
         {"certificate for another host", Pki().Issue("other.test")},
         {"certificate of an unknown authority", Pki().Issue("registry.test", true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HttpsTestServer server(c.identity, answer);
-        UseServer(server);
+        auto server = Serve(c.identity, answer);
+        UseServer(*server);
         TGUS_WEB web;
         EXPECT_TRUE(MessageOf<EGUSError>([&] {
                         web.CallApiFunction("<a/>", QString());
                     }).startsWith(QStringLiteral("Wystapił błąd: ")));
-        EXPECT_TRUE(server.Requests().isEmpty());
+        EXPECT_TRUE(server->Requests().isEmpty());
     }
 
     // A port nobody listens on any more.
     int closedPort = 0;
     {
-        HttpsTestServer server(Pki().Issue("registry.test"), answer);
-        closedPort = server.Port();
-        UseServer(server);
+        auto server = Serve(Pki().Issue("registry.test"), answer);
+        closedPort = server->Port();
+        UseServer(*server);
     }
     TGUS_WEB web;
     const QString refused = MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); });
@@ -152,12 +150,12 @@ TEST_F(WebClientOverHttps, FailuresRaiseThePrefixedError)
 
 TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
 {
-    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest&) {
-        CannedReply r;
+    auto server = Serve(Pki().Issue("registry.test"), [](const testsupport::Request&) {
+        testsupport::Reply r;
         r.stall = true;
         return r;
     });
-    UseServer(server, 5000, 300);
+    UseServer(*server, 5000, 300);
     TGUS_WEB web;
     const QString message = MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
@@ -168,15 +166,14 @@ TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
 
 TEST_F(WebClientOverHttps, ASessionWithALineBreakAddsNoHeaderLines)
 {
-    HttpsTestServer server(Pki().Issue("registry.test"), [](const RecordedRequest&) {
-        return CannedReply{200, "text/plain", "<ok/>"};
-    });
-    UseServer(server);
+    auto server = Serve(Pki().Issue("registry.test"),
+                        [](const testsupport::Request&) { return Answer(200, "text/plain", "<ok/>"); });
+    UseServer(*server);
     TGUS_WEB web;
     const QString message =
         MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QStringLiteral("abc\r\nX-Injected: 1")); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
-    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_TRUE(server->Requests().isEmpty());
 }
 
 TEST_F(WebClientOverHttps, AServerThatNeverCompletesTheHandshakeHitsTheConnectLimit)
@@ -197,15 +194,13 @@ TEST_F(WebClientOverHttps, AServerThatNeverCompletesTheHandshakeHitsTheConnectLi
     TCurlTransportOptions options;
     options.CAFile = Pki().CAFile();
     options.Resolve = {kTestHost + QLatin1Char(':') + port + QStringLiteral(":127.0.0.1")};
+    // No limit on the whole call: a time-out can only be the connect limit's.
     options.ConnectTimeoutMs = 200;
-    options.TotalTimeoutMs = 20000;
+    options.TotalTimeoutMs = 0;
     GUSTransportFactory() = [options] { return std::make_unique<TCurlGUSTransport>(options); };
 
-    QElapsedTimer timer;
-    timer.start();
     TGUS_WEB web;
     const QString message = MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); });
-    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Wystapił błąd: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("timeout"), Qt::CaseInsensitive)
                 || message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive))

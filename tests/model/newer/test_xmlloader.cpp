@@ -5,6 +5,7 @@
 #include "model/newer/graphics.h"
 #include "model/newer/xmlloader.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/testdata.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TLoad Load(const QString& text)
 
 QString Fixture(const char* name)
 {
-    QFile file(qEnvironmentVariable("FZ_TEST_DATA") + QStringLiteral("/newer/") + QString::fromLatin1(name));
+    QFile file(testsupport::TestDataPath(QStringLiteral("newer/") + QString::fromLatin1(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return QString::fromUtf8(file.readAll());
 }

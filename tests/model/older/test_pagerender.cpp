@@ -1,5 +1,7 @@
 // End to end: a form definition and a filled document from files, one page drawn by
 // the page-drawing tool into a PNG image and a PDF file.
+#include "tests/support/testdata.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -24,7 +26,7 @@ int DarkPixels(const QImage& image, const QRect& r)
 
 QString Data(const char* name)
 {
-    return qEnvironmentVariable("FZ_TEST_DATA") + QStringLiteral("/older/") + QString::fromUtf8(name);
+    return testsupport::TestDataPath(QStringLiteral("older/") + QString::fromUtf8(name));
 }
 
 struct Outcome

@@ -5,12 +5,14 @@
 #include "platform/runtime/services.h"
 #include "render/canvas/drawingsettings.h"
 #include "render/pictures/svgimage.h"
+#include "tests/support/fake_modules.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
 using namespace model;
 using testsupport::FakeDesign;
+using testsupport::FakeModules;
 using testsupport::Replay;
 
 namespace {
@@ -23,37 +25,6 @@ QByteArray Square(const char* colour)
                       "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"")
         + colour + "\"/></svg>";
 }
-
-// One loaded form module "PIT-11" (instance 7), whose resources are also those of
-// the module a design came from when the design's instance is 7.
-class FakeModules final : public core::IModuleResources, public interfaces::IModuleResourceHooks
-{
-public:
-    std::map<QString, QByteArray> resources; // by stored name
-    bool ResourceExists(core::TModuleHandle module, const QString& name) override
-    {
-        return module == 7 && resources.count(name.toUpper());
-    }
-    bool ReadResource(core::TModuleHandle module, const QString& name, QByteArray& data) override
-    {
-        if (module != 7 || !resources.count(name.toUpper()))
-            return false;
-        data = resources[name.toUpper()];
-        return true;
-    }
-    bool GetModuleInstanceBySymbol(const QString& symbol, core::TModuleHandle& instance) override
-    {
-        if (symbol.compare(QLatin1String("PIT-11"), Qt::CaseInsensitive) != 0)
-            return false;
-        instance = 7;
-        return true;
-    }
-    int32_t GetModuleResourceBytes(const QString& symbol, const QString& name, QByteArray& bytes) override
-    {
-        core::TModuleHandle h = 0;
-        return GetModuleInstanceBySymbol(symbol, h) && ReadResource(h, core::ResourceName(name), bytes) ? 1 : 0;
-    }
-};
 
 class SvgElement : public ::testing::Test
 {

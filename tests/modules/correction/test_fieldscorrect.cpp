@@ -3,6 +3,7 @@
 #include "modules/tecla3dll.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "tests/support/testdata.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -140,7 +141,7 @@ TEST_F(FieldsCorrect, AMissingFileAddsNothing)
 
 TEST(FieldsCorrectFixture, ReadsAWindows1250File)
 {
-    const QString file = QString::fromLocal8Bit(qgetenv("FZ_TEST_DATA")) + u"/modules/FORM1.KOR"_qs;
+    const QString file = testsupport::TestDataPath(u"modules/FORM1.KOR");
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(Corrections(file, u"FORM-1"_qs),
               (QStringList{u"<FIELDSCORRECT ID=\"*\" TITLE=\"Wariant łódź śląski\">"_qs,

@@ -5,6 +5,7 @@
 #include "../modulefixture.h"
 #include "modules/pageconv/pageconversion.h"
 #include "modules/tecla3dll.h"
+#include "tests/support/testdata.h"
 #include "tests/support/testkit.h"
 
 #include <QFile>
@@ -78,7 +79,7 @@ protected:
 
     static QString Golden(const QString& Name)
     {
-        QFile file(QString::fromLocal8Bit(qgetenv("FZ_TEST_DATA")) + QStringLiteral("/modules/definition/") + Name);
+        QFile file(testsupport::TestDataPath(QStringLiteral("modules/definition/") + Name));
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("<missing %1>").arg(file.fileName());
         return QString::fromUtf8(file.readAll());

@@ -4,6 +4,7 @@
 #include "../modulefixture.h"
 #include "modules/pageconv/pageconversion.h"
 #include "modules/tecla3dll.h"
+#include "tests/support/testdata.h"
 #include "tests/support/testkit.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ const QStringList kEmfFigure = {
 
 QString Fixture(const QString& name)
 {
-    return QString::fromLocal8Bit(qgetenv("FZ_TEST_DATA")) + u"/modules/pictures/"_qs + name;
+    return testsupport::TestDataPath(u"modules/pictures/"_qs + name);
 }
 
 // The module (SCRIPTP: the scripted module with the resources LOGO_svg, ZNAK_VKD3FA

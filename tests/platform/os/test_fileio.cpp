@@ -236,6 +236,27 @@ TEST_F(FileIOTest, TheStampFollowsTheContentAndTheFile)
     EXPECT_FALSE(FileStampOf(-1).exists);
 }
 
+TEST_F(FileIOTest, ModificationTimeIsSetWithoutTouchingTheContent)
+{
+    Write("t.txt", "same");
+    const TFileStamp before = FileStamp(Path("t.txt"));
+    for (const int64_t mtime :
+         {int64_t(1700000000) * 1000000000 + 987654321, before.mtimeNs + 1000000000, int64_t(-1500000000)}) {
+        ASSERT_TRUE(SetFileModificationTime(Path("t.txt"), mtime)) << mtime;
+        const TFileStamp after = FileStamp(Path("t.txt"));
+        EXPECT_EQ(after.mtimeNs, mtime);
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_EQ(after.size, before.size);
+    }
+    EXPECT_EQ(Read("t.txt"), "same");
+    // Through a link the file itself changes.
+    ASSERT_TRUE(QFile::link(Path("t.txt"), Path("link")));
+    ASSERT_TRUE(SetFileModificationTime(Path("link"), 0));
+    EXPECT_EQ(FileStamp(Path("t.txt")).mtimeNs, 0);
+    EXPECT_FALSE(SetFileModificationTime(Path("none.txt"), 0));
+    EXPECT_EQ(errno, ENOENT);
+}
+
 TEST_F(FileIOTest, FileKindTellsFilesFoldersAndLinks)
 {
     Write("f", "x");

@@ -3,6 +3,7 @@
 #include "render/canvas/drawingsettings.h"
 #include "render/pictures/picturefiles.h"
 #include "render/pictures/svgimage.h"
+#include "tests/support/fake_modules.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace render;
+using testsupport::FakeModules;
 
 namespace {
 
@@ -216,35 +218,6 @@ TEST_F(SvgImages, PictureFilesResolveOnlyInsideTheFolders)
     auto byName = GetSVGImageByHex(QByteArray(), QStringLiteral("link.svg"));
     EXPECT_TRUE(byName->GetSVGBitmap(4, 4, true, 0).isNull());
 }
-
-class FakeModules final : public core::IModuleResources, public interfaces::IModuleResourceHooks
-{
-public:
-    std::map<QString, QByteArray> resources; // by stored name
-    bool ResourceExists(core::TModuleHandle module, const QString& name) override
-    {
-        return module == 7 && resources.count(name.toUpper());
-    }
-    bool ReadResource(core::TModuleHandle module, const QString& name, QByteArray& data) override
-    {
-        if (module != 7 || !resources.count(name.toUpper()))
-            return false;
-        data = resources[name.toUpper()];
-        return true;
-    }
-    bool GetModuleInstanceBySymbol(const QString& symbol, core::TModuleHandle& instance) override
-    {
-        if (symbol.compare(QLatin1String("PIT-11"), Qt::CaseInsensitive) != 0)
-            return false;
-        instance = 7;
-        return true;
-    }
-    int32_t GetModuleResourceBytes(const QString& symbol, const QString& name, QByteArray& bytes) override
-    {
-        core::TModuleHandle h = 0;
-        return GetModuleInstanceBySymbol(symbol, h) && ReadResource(h, core::ResourceName(name), bytes) ? 1 : 0;
-    }
-};
 
 TEST_F(SvgImages, ModuleResourcesThroughTheHooks)
 {

@@ -1,6 +1,7 @@
-#include "loopbackserver.h"
+#include "tests/support/loopbackserver.h"
 
-#include <QCoreApplication>
+#include "tests/support/testdata.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QMetaObject>
@@ -9,7 +10,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,12 +17,93 @@
 #include <QTimer>
 #include <openssl/crypto.h>
 
-namespace testnet {
+namespace testsupport {
 
 QString CertFolder()
 {
-    return QString::fromLocal8Bit(qgetenv("FZ_TEST_DATA")) + QStringLiteral("/net");
+    return TestDataPath(u"net");
 }
+
+ServerIdentity FixtureIdentity(const QString& name)
+{
+    QFile cert(CertFolder() + u'/' + name + QStringLiteral(".pem"));
+    QFile key(CertFolder() + u'/' + name + QStringLiteral(".key"));
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return {};
+    return {cert.readAll(), key.readAll()};
+}
+
+QList<QByteArray> Request::HeaderValues(const QByteArray& name) const
+{
+    QList<QByteArray> values;
+    for (const auto& [n, v] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            values << v;
+    return values;
+}
+
+QByteArray Request::Header(const QByteArray& name) const
+{
+    return HeaderValues(name).value(0);
+}
+
+namespace {
+
+// The host name a TLS ClientHello asks for (its server_name extension); empty when the
+// bytes are not a whole ClientHello record or name no host.
+QByteArray ServerNameOf(const QByteArray& hello)
+{
+    const auto byte = [&](qsizetype at) { return at < hello.size() ? int(uchar(hello[at])) : -1; };
+    const auto u16 = [&](qsizetype at) { return byte(at) < 0 || byte(at + 1) < 0 ? -1 : byte(at) << 8 | byte(at + 1); };
+    if (byte(0) != 0x16 || byte(5) != 0x01) // a handshake record holding a ClientHello
+        return {};
+    qsizetype at = 5 + 4 + 2 + 32; // handshake header, version, random
+    if (byte(at) < 0)
+        return {};
+    at += 1 + byte(at); // session id
+    if (u16(at) < 0)
+        return {};
+    at += 2 + u16(at); // cipher suites
+    if (byte(at) < 0)
+        return {};
+    at += 1 + byte(at); // compression methods
+    if (u16(at) < 0)
+        return {};
+    const qsizetype end = at + 2 + u16(at);
+    for (at += 2; at + 4 <= end && u16(at + 2) >= 0;) {
+        const int type = u16(at);
+        const int length = u16(at + 2);
+        if (type == 0) { // server_name: list length, name type 0, name length, name
+            if (byte(at + 6) != 0 || u16(at + 7) < 0)
+                return {};
+            return hello.mid(at + 9, u16(at + 7));
+        }
+        at += 4 + length;
+    }
+    return {};
+}
+
+// Hands over each connection as a QSslSocket that has not started TLS yet, so that
+// the server can read the ClientHello first.
+class SslListener : public QTcpServer
+{
+public:
+    QSslConfiguration config;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        socket->setSslConfiguration(config);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+};
+
+} // namespace
 
 struct LoopbackServer::Impl
 {
@@ -31,18 +112,24 @@ struct LoopbackServer::Impl
     QThread thread;
     QTcpServer* server = nullptr; // lives in thread
     quint16 port = 0;
-    QMutex mutex;
+    mutable QMutex mutex;
     Handler handler;
-    std::atomic<int> requests{0};
+    QList<Request> requests;
+
+    void Record(const Request& r)
+    {
+        QMutexLocker lock(&mutex);
+        requests.append(r);
+    }
 
     Reply Answer(const Request& r)
     {
         Handler h;
         {
             QMutexLocker lock(&mutex);
+            requests.append(r);
             h = handler;
         }
-        ++requests;
         return h ? h(r) : Reply{404, "Not Found", "no handler"};
     }
 
@@ -56,12 +143,13 @@ struct LoopbackServer::Impl
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         r.method = first.value(0);
         r.target = first.value(1);
+        r.headers.clear();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0)
-                r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                r.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
         }
-        const qsizetype length = r.headers.value("content-length", "0").toLongLong();
+        const qsizetype length = r.Header("content-length").toLongLong();
         if (buffer.size() < end + 4 + length)
             return false;
         r.body = buffer.mid(end + 4, length);
@@ -71,6 +159,8 @@ struct LoopbackServer::Impl
 
     void SendReply(QTcpSocket* socket, const Reply& reply)
     {
+        if (reply.stall)
+            return; // the socket closes when the server goes
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
         head += "Content-Length: "
             + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) + "\r\n";
@@ -109,14 +199,47 @@ struct LoopbackServer::Impl
 
     void Serve(QTcpSocket* socket)
     {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (auto* ssl = qobject_cast<QSslSocket*>(socket))
+            AwaitHello(ssl);
+        else
+            ServeRequest(socket, {});
+    }
+
+    // Notes the host the ClientHello names (it stays unread for the handshake), then
+    // starts TLS and serves the request.
+    void AwaitHello(QSslSocket* socket)
+    {
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        const auto look = [this, socket, waiting] {
+            const QByteArray head = socket->peek(5);
+            if (head.size() < 5)
+                return;
+            qsizetype needed = 5;
+            if (head[0] == 0x16) // a handshake record: its length follows
+                needed += qsizetype(uchar(head[3])) << 8 | uchar(head[4]);
+            if (socket->bytesAvailable() < needed)
+                return;
+            QObject::disconnect(*waiting);
+            const QByteArray serverName = ServerNameOf(socket->peek(needed));
+            socket->startServerEncryption();
+            ServeRequest(socket, serverName);
+        };
+        *waiting = QObject::connect(socket, &QIODevice::readyRead, socket, look);
+        if (socket->bytesAvailable() > 0)
+            look();
+    }
+
+    void ServeRequest(QTcpSocket* socket, const QByteArray& serverName)
+    {
         auto buffer = std::make_shared<QByteArray>();
         auto done = std::make_shared<bool>(false);
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer, done] {
+        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer, done, serverName] {
             if (*done)
                 return;
             *buffer += socket->readAll();
             Request r;
+            r.serverName = serverName;
             if (!TakeRequest(*buffer, r))
                 return;
             *done = true;
@@ -129,9 +252,8 @@ struct LoopbackServer::Impl
 
     void Proxy(QTcpSocket* socket, const Request& r, const QByteArray& rest)
     {
-        ++requests;
-        if (!proxyCredentials.isEmpty()
-            && r.headers.value("proxy-authorization") != "Basic " + proxyCredentials.toBase64()) {
+        Record(r);
+        if (!proxyCredentials.isEmpty() && r.Header("proxy-authorization") != "Basic " + proxyCredentials.toBase64()) {
             Reply refuse{407, "Proxy Authentication Required", {}};
             refuse.headers << "Proxy-Authenticate: Basic realm=\"test\"";
             SendReply(socket, refuse);
@@ -157,8 +279,7 @@ struct LoopbackServer::Impl
     }
 };
 
-LoopbackServer::LoopbackServer(Mode mode, const QString& certFile, const QString& keyFile,
-                               const QByteArray& proxyCredentials)
+LoopbackServer::LoopbackServer(Mode mode, const ServerIdentity& identity, const QByteArray& proxyCredentials)
     : d(std::make_unique<Impl>())
 {
     d->mode = mode;
@@ -169,17 +290,17 @@ LoopbackServer::LoopbackServer(Mode mode, const QString& certFile, const QString
     starter->moveToThread(&d->thread);
     QMetaObject::invokeMethod(
         starter,
-        [this, starter, &ready, certFile, keyFile] {
+        [this, starter, &ready, identity] {
             if (d->mode == Mode::Https) {
-                auto* ssl = new QSslServer;
+                auto* ssl = new SslListener;
                 QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-                QFile cert(certFile), key(keyFile);
-                cert.open(QIODevice::ReadOnly);
-                key.open(QIODevice::ReadOnly);
-                config.setLocalCertificate(QSslCertificate(cert.readAll()));
-                config.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+                config.setLocalCertificate(QSslCertificate(identity.certificatePem));
+                QSslKey key(identity.keyPem, QSsl::Rsa);
+                if (key.isNull())
+                    key = QSslKey(identity.keyPem, QSsl::Ec);
+                config.setPrivateKey(key);
                 config.setPeerVerifyMode(QSslSocket::VerifyNone);
-                ssl->setSslConfiguration(config);
+                ssl->config = config;
                 d->server = ssl;
             } else {
                 d->server = new QTcpServer;
@@ -237,9 +358,10 @@ void LoopbackServer::SetHandler(Handler handler)
     d->handler = std::move(handler);
 }
 
-int LoopbackServer::Requests() const
+QList<Request> LoopbackServer::Requests() const
 {
-    return d->requests.load();
+    QMutexLocker lock(&d->mutex);
+    return d->requests;
 }
 
-} // namespace testnet
+} // namespace testsupport
