@@ -1,6 +1,9 @@
-// The layer map of docs/ARCHITECTURE.md, checked on the sources: every #include line of
-// every source file must point at a folder its own folder may depend on, and
-// operating-system headers appear only in the platform stand-ins.
+// The layer map (cmake/Layers.cmake, docs/ARCHITECTURE.md), checked on the sources: every
+// #include line of every source file must point at a folder its own folder may depend
+// on, wherever a relative name lands; project headers are named in quotes; every
+// angle-bracket header belongs to a known family allowed in that folder, and
+// operating-system headers appear only in the platform stand-ins, tests and tools.
+// The build refuses what it can on its own (tests/layers/BuildProbes.cmake).
 
 #include "layertable.h"
 
