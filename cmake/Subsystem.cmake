@@ -1,8 +1,12 @@
 # One static library per subsystem folder; sources are picked up from the folder and
 # all its sub-folders, so adding a file or a sub-folder never needs an edit here.
-#   fz_subsystem(<name> [DIR <sub-folder>] DEPS <targets>...)
+#   fz_subsystem(<name> [DIR <sub-folder>] DEPS <targets>... [PRIVATE_DEPS <targets>...])
+# The library sees only its layer's include view (cmake/Layers.cmake) and exports no
+# include folder: whoever links it sees what its own layer allows. DEPS are linked
+# PUBLIC, for what the library's headers expose (Qt types, the layers below);
+# PRIVATE_DEPS only for its own sources (libxml2, zlib, curl).
 function(fz_subsystem name)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(A_DIR)
     set(dir ${dir}/${A_DIR})
@@ -12,8 +16,10 @@ function(fz_subsystem name)
     return()  # a folder gets its library with its first source
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+  fz_layer_view(${name} ${folder})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  fz_precompile(${name})
   # No 8-bit text turns into QString (or back) without a named conversion.
   target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 endfunction()
@@ -30,6 +36,7 @@ function(fz_test name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARGN} test_support)
+  fz_precompile(test_${name} TESTS)
   gtest_discover_tests(test_${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST

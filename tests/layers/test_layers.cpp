@@ -1,7 +1,13 @@
-// The layer map of docs/ARCHITECTURE.md, checked on the sources: every #include line of
-// every source file must point at a folder its own folder may depend on, and
-// operating-system headers appear only in the platform stand-ins.
+// The layer map (cmake/Layers.cmake, docs/ARCHITECTURE.md), checked on the sources: every
+// #include line of every source file must point at a folder its own folder may depend
+// on, wherever a relative name lands; project headers are named in quotes; every
+// angle-bracket header belongs to a known family allowed in that folder, and
+// operating-system headers appear only in the platform stand-ins, tests and tools.
+// The build refuses what it can on its own (tests/layers/BuildProbes.cmake).
 
+#include "layertable.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,87 +31,13 @@ struct Layer
     std::vector<std::string> mayInclude; // folders (prefixes) besides its own
 };
 
-const std::vector<std::string> kFoundation = {"interfaces/abi/", "platform/runtime/", "platform/os/", "core/",
-                                              "interfaces/"};
-
-std::vector<std::string> Foundation()
-{
-    return kFoundation;
-}
-
-std::vector<std::string> WithRender()
-{
-    std::vector<std::string> layers = Foundation();
-    layers.push_back("render/");
-    return layers;
-}
-
-std::vector<std::string> Everything()
-{
-    return {"interfaces/", "platform/", "core/",  "render/", "model/", "modules/", "lookup/",
-            "calc/",       "store/",    "print/", "editor/", "app/",   "sdk/",     "samples/"};
-}
-
-std::vector<std::string> WithTests()
-{
-    std::vector<std::string> all = Everything();
-    all.push_back("tests/");
-    return all;
-}
-
+// The map itself lives in cmake/Layers.cmake, which also builds each library's include
+// view from it; the build writes it out for this test.
 const std::vector<Layer>& Layers()
 {
-    static const std::vector<Layer> layers = {
-        // Binary contracts: themselves only.
-        {"interfaces/abi/", {}},
-        // The runtime layer sits on the contracts; the stand-ins on the runtime layer.
-        {"platform/runtime/", {"interfaces/abi/"}},
-        {"platform/os/", {"interfaces/abi/", "platform/runtime/"}},
-        // Core may implement service interfaces declared in interfaces/.
-        {"core/", {"interfaces/abi/", "platform/runtime/", "platform/os/", "interfaces/"}},
-        // Service interfaces are written in the foundation's types.
-        {"interfaces/", {"interfaces/abi/", "platform/runtime/", "platform/os/", "core/"}},
-        // The drawing layer sits on the foundation.
-        {"render/", Foundation()},
-        // Subsystems reach each other only through interfaces/; the ones that draw
-        // draw through render/.
-        {"model/", WithRender()},
-        {"modules/", WithRender()},
-        {"lookup/", Foundation()},
-        {"calc/", Foundation()},
-        {"store/", Foundation()},
-        {"print/", WithRender()},
-        {"editor/", WithRender()},
-        // The application puts the subsystems together.
-        {"app/", Everything()},
-        // The kit third parties build modules with: the contracts only.
-        {"sdk/", {"interfaces/abi/"}},
-        {"samples/", Everything()},
-        {"tests/", Everything()},
-        // Benchmarks and fuzz targets may reuse the tests' servers and fakes.
-        {"bench/", WithTests()},
-        {"fuzz/", WithTests()},
-    };
+    static const std::vector<Layer> layers = {FZ_LAYER_TABLE};
     return layers;
 }
-
-// Headers that talk to the operating system directly.
-bool IsSystemHeader(const std::string& h)
-{
-    return h == "fcntl.h" || h == "unistd.h" || h == "dlfcn.h" || h.rfind("sys/", 0) == 0;
-}
-
-// Folders where such headers belong (the stand-ins), or that are not part of the program.
-bool MaySystemHeaders(const std::string& file)
-{
-    for (const char* p : {"platform/os/", "tests/", "bench/", "fuzz/", "sdk/", "samples/"})
-        if (file.rfind(p, 0) == 0)
-            return true;
-    return false;
-}
-
-// Files that still call the operating system outside the stand-ins; the list only shrinks.
-const std::set<std::string> kKnownSystemHeaderUsers = {};
 
 const Layer* LayerOf(const std::string& path)
 {
@@ -115,6 +47,211 @@ const Layer* LayerOf(const std::string& path)
             best = &l;
     return best;
 }
+
+bool Under(const std::string& file, const std::vector<std::string>& folders)
+{
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return file.rfind(f, 0) == 0; });
+}
+
+bool StartsWith(const std::string& h, const char* prefix)
+{
+    return h.rfind(prefix, 0) == 0;
+}
+
+bool OneOf(const std::string& h, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return h == n; });
+}
+
+bool IsCppLibrary(const std::string& h)
+{
+    return OneOf(h,
+                 {"algorithm",
+                  "any",
+                  "array",
+                  "atomic",
+                  "barrier",
+                  "bit",
+                  "bitset",
+                  "cassert",
+                  "cctype",
+                  "cerrno",
+                  "cfenv",
+                  "cfloat",
+                  "charconv",
+                  "chrono",
+                  "cinttypes",
+                  "climits",
+                  "clocale",
+                  "cmath",
+                  "codecvt",
+                  "compare",
+                  "complex",
+                  "concepts",
+                  "condition_variable",
+                  "coroutine",
+                  "csetjmp",
+                  "csignal",
+                  "cstdarg",
+                  "cstddef",
+                  "cstdint",
+                  "cstdio",
+                  "cstdlib",
+                  "cstring",
+                  "ctime",
+                  "cuchar",
+                  "cwchar",
+                  "cwctype",
+                  "deque",
+                  "exception",
+                  "execution",
+                  "filesystem",
+                  "format",
+                  "forward_list",
+                  "fstream",
+                  "functional",
+                  "future",
+                  "initializer_list",
+                  "iomanip",
+                  "ios",
+                  "iosfwd",
+                  "iostream",
+                  "istream",
+                  "iterator",
+                  "latch",
+                  "limits",
+                  "list",
+                  "locale",
+                  "map",
+                  "memory",
+                  "memory_resource",
+                  "mutex",
+                  "new",
+                  "numbers",
+                  "numeric",
+                  "optional",
+                  "ostream",
+                  "queue",
+                  "random",
+                  "ranges",
+                  "ratio",
+                  "regex",
+                  "scoped_allocator",
+                  "semaphore",
+                  "set",
+                  "shared_mutex",
+                  "source_location",
+                  "span",
+                  "sstream",
+                  "stack",
+                  "stdexcept",
+                  "stop_token",
+                  "streambuf",
+                  "string",
+                  "string_view",
+                  "syncstream",
+                  "system_error",
+                  "thread",
+                  "tuple",
+                  "type_traits",
+                  "typeindex",
+                  "typeinfo",
+                  "unordered_map",
+                  "unordered_set",
+                  "utility",
+                  "valarray",
+                  "variant",
+                  "vector",
+                  "version"});
+}
+
+// The ISO C headers.
+bool IsCLibrary(const std::string& h)
+{
+    return OneOf(h, {"assert.h",   "complex.h",  "ctype.h",  "errno.h",       "fenv.h",    "float.h",
+                     "inttypes.h", "iso646.h",   "limits.h", "locale.h",      "math.h",    "setjmp.h",
+                     "signal.h",   "stdalign.h", "stdarg.h", "stdatomic.h",   "stdbool.h", "stddef.h",
+                     "stdint.h",   "stdio.h",    "stdlib.h", "stdnoreturn.h", "string.h",  "tgmath.h",
+                     "threads.h",  "time.h",     "uchar.h",  "wchar.h",       "wctype.h"});
+}
+
+// Headers that talk to the operating system directly (POSIX, Linux, the GNU C library's own).
+bool IsSystemHeader(const std::string& h)
+{
+    return OneOf(h, {"unistd.h",   "fcntl.h",    "dlfcn.h",  "dirent.h",    "pwd.h",     "grp.h",
+                     "poll.h",     "pthread.h",  "malloc.h", "link.h",      "elf.h",     "iconv.h",
+                     "langinfo.h", "libgen.h",   "glob.h",   "fnmatch.h",   "spawn.h",   "syslog.h",
+                     "termios.h",  "utime.h",    "sched.h",  "semaphore.h", "strings.h", "netdb.h",
+                     "ifaddrs.h",  "execinfo.h", "endian.h", "byteswap.h",  "err.h",     "wordexp.h"})
+        || StartsWith(h, "sys/") || StartsWith(h, "netinet/") || StartsWith(h, "arpa/") || StartsWith(h, "linux/");
+}
+
+bool IsQt(const std::string& h)
+{
+    static const std::regex re(R"(Q[A-Za-z0-9]+|Qt[A-Za-z]+/Q[A-Za-z0-9]+)");
+    return std::regex_match(h, re);
+}
+
+// Every family of outside headers, and where it may be included. The contracts and the
+// module kit build without any library of the program (interfaces/abi compiles without
+// Qt; modules link nothing), so only the standard libraries reach them.
+struct Family
+{
+    const char* name;
+    bool (*matches)(const std::string&);
+    std::vector<std::string> onlyIn; // empty: anywhere but the contracts and the kit
+};
+
+const std::vector<std::string> kStandalone = {"interfaces/abi/", "sdk/"};
+
+const std::vector<Family>& Families()
+{
+    static const std::vector<Family> families = {
+        {"the C++ standard library", IsCppLibrary, {""}},
+        {"the C library", IsCLibrary, {""}},
+        // Only the platform stand-ins call the system; tests, tools and the kit may too.
+        {"the operating system", IsSystemHeader, {"platform/os/", "tests/", "bench/", "fuzz/", "sdk/", "samples/"}},
+        {"Qt", IsQt, {}},
+        {"libxml2", [](const std::string& h) { return StartsWith(h, "libxml/"); }, {}},
+        {"zlib",
+         [](const std::string& h) {
+             return OneOf(h, {"zlib.h", "zconf.h"});
+         },
+         {}},
+        {"libcurl", [](const std::string& h) { return StartsWith(h, "curl/"); }, {}},
+        {"OpenSSL", [](const std::string& h) { return StartsWith(h, "openssl/"); }, {}},
+        {"libjpeg",
+         [](const std::string& h) {
+             return OneOf(h, {"jpeglib.h", "jerror.h", "jconfig.h"});
+         },
+         {}},
+        {"libarchive",
+         [](const std::string& h) {
+             return OneOf(h, {"archive.h", "archive_entry.h"});
+         },
+         {}},
+        {"GoogleTest",
+         [](const std::string& h) { return StartsWith(h, "gtest/") || StartsWith(h, "gmock/"); },
+         {"tests/"}},
+        {"Google Benchmark", [](const std::string& h) { return StartsWith(h, "benchmark/"); }, {"bench/"}},
+        {"glib", [](const std::string& h) { return h == "glib.h" || StartsWith(h, "glib/"); }, {"bench/"}},
+        {"muparser", [](const std::string& h) { return StartsWith(h, "muParser"); }, {"bench/"}},
+    };
+    return families;
+}
+
+const Family* FamilyOf(const std::string& h)
+{
+    for (const Family& f : Families())
+        if (f.matches(h))
+            return &f;
+    return nullptr;
+}
+
+// Files that still call the operating system outside the stand-ins; the list only shrinks.
+const std::set<std::string> kKnownSystemHeaderUsers = {
+    "core/ui/shellutils.cpp", // malloc_trim
+};
 
 struct Include
 {
@@ -156,6 +293,21 @@ std::vector<std::string> SourceFiles(const fs::path& root)
     return files;
 }
 
+// The problems of one angle-bracket include: project headers are named in quotes, and
+// every outside header belongs to a family allowed where the file is.
+std::string CheckOutside(const std::string& file, const std::string& header)
+{
+    if (LayerOf(header))
+        return "<" + header + "> is a project header: include it in quotes";
+    const Family* family = FamilyOf(header);
+    if (!family)
+        return "<" + header + "> belongs to no known family of headers";
+    const bool allowed = family->onlyIn.empty() ? !Under(file, kStandalone) : Under(file, family->onlyIn);
+    if (!allowed && !(family->matches == IsSystemHeader && kKnownSystemHeaderUsers.count(file)))
+        return "<" + header + "> (" + family->name + ") may not be included here";
+    return {};
+}
+
 // The problems of one file against the map; empty when it keeps to it.
 std::vector<std::string> Check(const std::string& file, const std::vector<Include>& includes, const fs::path& root)
 {
@@ -166,23 +318,33 @@ std::vector<std::string> Check(const std::string& file, const std::vector<Includ
     for (const Include& inc : includes) {
         const std::string where = file + ":" + std::to_string(inc.line) + ": ";
         if (!inc.quoted) {
-            if (IsSystemHeader(inc.target) && !MaySystemHeaders(file) && !kKnownSystemHeaderUsers.count(file))
-                problems.push_back(where + "<" + inc.target + "> outside platform/os");
+            if (std::string problem = CheckOutside(file, inc.target); !problem.empty())
+                problems.push_back(where + problem);
             continue;
         }
-        // A quoted name next to the file itself stays inside its folder.
-        if (fs::exists(root / fs::path(file).parent_path() / inc.target))
+        // A quoted name is looked up next to the file first; what it finds there is
+        // checked like any other path. Only the file's own folder is reached that way:
+        // another layer is named from the source root, as its include view names it.
+        std::string target = inc.target;
+        const fs::path beside = fs::path(file).parent_path() / inc.target;
+        if (fs::exists(root / beside)) {
+            target = beside.lexically_normal().generic_string();
+            if (target.rfind("../", 0) == 0 || target == "..") {
+                problems.push_back(where + "\"" + inc.target + "\" climbs out of the source tree");
+                continue;
+            }
+            if (LayerOf(target) != layer && inc.target.find("..") != std::string::npos) {
+                problems.push_back(where + "\"" + inc.target + "\" climbs out of " + layer->folder
+                                   + ": name it from the source root");
+                continue;
+            }
+        }
+        const Layer* to = LayerOf(target);
+        if (!to || to == layer || target.rfind(layer->folder, 0) == 0)
             continue;
-        const Layer* target = LayerOf(inc.target);
-        if (!target)
-            continue;
-        if (target == layer || inc.target.rfind(layer->folder, 0) == 0)
-            continue;
-        const bool allowed = std::any_of(layer->mayInclude.begin(), layer->mayInclude.end(),
-                                         [&](const std::string& f) { return inc.target.rfind(f, 0) == 0; });
-        if (!allowed)
+        if (!Under(target, layer->mayInclude))
             problems.push_back(where + "\"" + inc.target + "\" crosses the layer map (" + layer->folder
-                               + " may not include " + target->folder + ")");
+                               + " may not include " + to->folder + ")");
     }
     return problems;
 }
@@ -201,6 +363,17 @@ TEST(LayerMapTest, EveryIncludeKeepsToTheMap)
     EXPECT_TRUE(problems.empty()) << all.str();
 }
 
+TEST(LayerMapTest, EveryFolderWithCodeHasALayer)
+{
+    // A new top folder joins the map (cmake/Layers.cmake) before it holds code.
+    const fs::path root = FZ_SOURCE_DIR;
+    std::set<std::string> unmapped;
+    for (const std::string& file : SourceFiles(root))
+        if (file.find('/') != std::string::npos && !LayerOf(file))
+            unmapped.insert(file.substr(0, file.find('/')));
+    EXPECT_TRUE(unmapped.empty()) << ::testing::PrintToString(unmapped);
+}
+
 TEST(LayerMapTest, KnownExceptionsStillNeedTheirPlace)
 {
     // An exception that no longer holds is taken off the list, so that it cannot come back.
@@ -216,32 +389,70 @@ TEST(LayerMapTest, KnownExceptionsStillNeedTheirPlace)
 
 TEST(LayerMapTest, CatchesCrossingsOfEachKind)
 {
-    const fs::path root = FZ_SOURCE_DIR;
+    // A quoted name is first looked for beside the file, so the rows that climb with
+    // "../" get a small tree of their own holding what they point at.
     struct Row
     {
         const char* name;
         std::string file;
         Include include;
         bool refused;
+        bool existsBeside = false;
     };
     const Row rows[] = {
         {"subsystem reaches another's implementation", "model/x.cpp", {1, true, "modules/tecla3dll.h"}, true},
         {"subsystem uses a service interface", "model/x.cpp", {1, true, "interfaces/formmoduleadapter.h"}, false},
+        {"subsystem uses the drawing layer", "print/x.cpp", {1, true, "render/x.h"}, false},
+        {"drawing layer reaches the model", "render/x.cpp", {1, true, "model/x.h"}, true},
+        {"registry lookup reaches the drawing layer", "lookup/x.cpp", {1, true, "render/x.h"}, true},
         {"runtime layer reaches a stand-in", "platform/runtime/x.cpp", {1, true, "platform/os/fileio.h"}, true},
         {"stand-in uses the runtime layer", "platform/os/x.cpp", {1, true, "platform/runtime/text.h"}, false},
         {"core reaches the model", "core/x.cpp", {1, true, "model/x.h"}, true},
         {"contract reaches the runtime layer", "interfaces/abi/x.h", {1, true, "platform/runtime/text.h"}, true},
         {"kit reaches core", "sdk/modulekit/x.h", {1, true, "core/base/types.h"}, true},
-        {"system header in core", "core/x.cpp", {1, false, "unistd.h"}, true},
-        {"system header in a stand-in", "platform/os/x.cpp", {1, false, "sys/stat.h"}, false},
         {"the application puts things together", "app/x.cpp", {1, true, "model/x.h"}, false},
         {"the form model draws through the drawing layer", "model/x.cpp", {1, true, "render/canvas/canvas.h"}, false},
         {"the drawing layer reaches the form model", "render/x.cpp", {1, true, "model/x.h"}, true},
         {"the drawing layer reaches the module layer", "render/x.cpp", {1, true, "modules/x.h"}, true},
         {"the registry lookup draws", "lookup/x.cpp", {1, true, "render/canvas/canvas.h"}, true},
+        // Quoted names that climb with "../" count where they land.
+        {"climbs into another subsystem", "model/newer/x.cpp", {1, true, "../../modules/y.h"}, true, true},
+        {"climbs into an allowed folder", "model/newer/x.cpp", {1, true, "../../core/y.h"}, true, true},
+        {"climbs within its own folder", "core/lists/x.cpp", {1, true, "../ini/y_p.h"}, false, true},
+        {"climbs within the tests", "tests/roundtrip/x.h", {1, true, "../modules/y.h"}, false, true},
+        {"climbs out of the tree", "core/x.cpp", {1, true, "../../y.h"}, true, true},
+        {"header beside the file", "core/lists/x.cpp", {1, true, "y.h"}, false, true},
+        {"header of its own folder from the root", "core/lists/x.cpp", {1, true, "core/ini/y.h"}, false},
+        // Project headers are named in quotes; outside headers come from known families.
+        {"project header in angle brackets", "model/x.cpp", {1, false, "core/startup.h"}, true},
+        {"test header in angle brackets", "tests/x.cpp", {1, false, "tests/support/testkit.h"}, true},
+        {"unknown outside header", "core/x.cpp", {1, false, "boost/any.hpp"}, true},
+        {"standard header", "interfaces/abi/x.h", {1, false, "cstdint"}, false},
+        {"C header", "platform/runtime/x.cpp", {1, false, "locale.h"}, false},
+        {"Qt header", "model/x.cpp", {1, false, "QPainter"}, false},
+        {"Qt header in a contract", "interfaces/abi/x.h", {1, false, "QString"}, true},
+        {"library header in the kit", "sdk/modulekit/x.cpp", {1, false, "zlib.h"}, true},
+        {"system header in core", "core/x.cpp", {1, false, "unistd.h"}, true},
+        {"thread header outside the stand-ins", "lookup/x.cpp", {1, false, "pthread.h"}, true},
+        {"system header in a stand-in", "platform/os/x.cpp", {1, false, "sys/stat.h"}, false},
+        {"system header in a test", "tests/x.cpp", {1, false, "poll.h"}, false},
+        {"test framework in a library", "core/x.cpp", {1, false, "gtest/gtest.h"}, true},
+        {"benchmark library in a test", "tests/x.cpp", {1, false, "benchmark/benchmark.h"}, true},
+        {"glib in a benchmark", "bench/x.cpp", {1, false, "glib.h"}, false},
     };
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const fs::path root = fs::path(scratch.path().toStdString()) / "a" / "src";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        fs::remove_all(root.parent_path());
+        fs::create_directories((root / r.file).parent_path());
+        std::ofstream(root / r.file).put('\n');
+        if (r.existsBeside) {
+            const fs::path target = (root / fs::path(r.file).parent_path() / r.include.target).lexically_normal();
+            fs::create_directories(target.parent_path());
+            std::ofstream(target).put('\n');
+        }
         EXPECT_EQ(!Check(r.file, {r.include}, root).empty(), r.refused);
     }
 }
