@@ -168,6 +168,18 @@ TEST(Formuls, ReadingErrorsGoToTheErrorList)
     }
 }
 
+TEST(Formuls, AnOutermostElementWithChildrenStandsInForRoot)
+{
+    TVKD2Formuls set;
+    EXPECT_TRUE(set.LoadFromStrings(Lines(QStringLiteral("<set><FDEF SYMBOL=\"A\"><GRAPH/></FDEF>%1</set>")
+                                              .arg(Doc(QStringLiteral("D1"), QStringLiteral("A"), QString())))))
+        << set.ErrorsList().Text().toStdString();
+    EXPECT_EQ(set.ErrorsList().Count(), 0) << set.ErrorsList().Text().toStdString();
+    ASSERT_EQ(set.FormulDefinitionCount(), 1);
+    EXPECT_EQ(set.GetFormulDefinition(0)->Symbol(), QStringLiteral("A"));
+    EXPECT_EQ(set.FormulDataCount(), 1);
+}
+
 TEST(Formuls, DefinitionsByKeyAndBySymbol)
 {
     TVKD2Formuls set;
