@@ -171,6 +171,7 @@ public:
     bool useThousands = false, terminates = false, modified = false, helpExists = false, entering = false;
     bool nullCurrency = false, nullNumbers = false, zakKwot = false, crossed = false, upper = false;
     int cleared = 0;
+    int32_t childDocs = 0;
 
     void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
     IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldBySymbol(const QString&, bool, int32_t) override
@@ -227,7 +228,7 @@ public:
     QString GetNotes() override { return notes; }
     void SetNotes(const QString& Value) override { notes = Value; }
     QString DefaultCaption(bool) override { return caption; }
-    int32_t ChildDocCount() override { return 0; }
+    int32_t ChildDocCount() override { return childDocs; }
     QString GetHelpURL() override { return helpURL; }
     bool HelpExists() override { return helpExists; }
     void SetOnGetDataStream(interfaces::IOnGetDataStream* AValue) override { onGetDataStream = AValue; }

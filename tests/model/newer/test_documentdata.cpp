@@ -9,6 +9,7 @@
 #include "tests/support/testkit.h"
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -180,6 +181,25 @@ TEST_F(DocumentData, ParentAndChildIdsAndExtraData)
     EXPECT_TRUE(data->GetIsModified());
 }
 
+TEST_F(DocumentData, ChildIdsChangeNothingWhenTheTextIsTheSame)
+{
+    data->SetChildDataDocsID(QStringLiteral("C1;C2"));
+    EXPECT_EQ(data->ChildDataDocIDCount(), 2);
+    data->SetIsModified(false);
+    data->SetChildDataDocsID(QStringLiteral("C1;C2"));
+    EXPECT_FALSE(data->GetIsModified());
+    // While the engine lists child documents, another text frees the list.
+    engine->childDocs = 1;
+    data->SetChildDataDocsID(QStringLiteral("C1;C2"));
+    EXPECT_FALSE(data->GetIsModified());
+    data->SetChildDataDocsID(QStringLiteral("C3"));
+    EXPECT_TRUE(data->GetIsModified());
+    EXPECT_EQ(data->ChildDataDocIDCount(), 0);
+    data->SetIsModified(false);
+    data->SetChildDataDocsID(QString());
+    EXPECT_FALSE(data->GetIsModified());
+}
+
 TEST_F(DocumentData, UserCaptionJoinsLines)
 {
     data->SetUserCaption(QStringLiteral("Zeznanie\r\nroczne\nkorekta"));
@@ -205,6 +225,40 @@ TEST_F(DocumentData, NotesListHoldsTheFormNoteWhenAsked)
     EXPECT_TRUE(data->SaveNotesList(list.Get()));
     EXPECT_EQ(engine->notes, "uwaga");
     EXPECT_FALSE(data->SaveNotesList(nullptr));
+}
+
+TEST(NotesList, HasTheOperationsOfAnInterfaceList)
+{
+    IntfPtr<IVKD5NotesList> list(core::New<TVKD5NotesList>());
+    EXPECT_EQ(list->First(), nullptr);
+    EXPECT_EQ(list->Last(), nullptr);
+    IntfPtr<IVKD5Note> a(core::New<TVKD5Note>()), b(core::New<TVKD5Note>()), c(core::New<TVKD5Note>());
+    list->Add(a.Get());
+    list->Add(c.Get());
+    list->Insert(1, b.Get());
+    const auto ids = [&] {
+        QList<int> at;
+        for (IVKD5Note* n : {a.Get(), b.Get(), c.Get()})
+            at << list->IndexOf(n);
+        return at;
+    };
+    EXPECT_EQ(ids(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(list->First().Get(), a.Get());
+    EXPECT_EQ(list->Last().Get(), c.Get());
+    list->Exchange(0, 2);
+    EXPECT_EQ(ids(), (QList<int>{2, 1, 0}));
+    EXPECT_EQ(list->Remove(b.Get()), 1);
+    EXPECT_EQ(list->Remove(b.Get()), -1);
+    EXPECT_EQ(list->IndexOf(b.Get()), -1);
+    list->Delete(0);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->First().Get(), a.Get());
+    list->Insert(1, c.Get()); // at Count: appends
+    EXPECT_EQ(list->Last().Get(), c.Get());
+    for (const auto& bad : std::initializer_list<std::function<void()>>{
+             [&] { list->Delete(2); }, [&] { list->Exchange(0, -1); }, [&] { list->Insert(3, b.Get()); }})
+        EXPECT_TRUE(MessageOf<platform::EListError>(bad).startsWith(u"List index out of bounds"_qs));
+    EXPECT_EQ(list->Count(), 2);
 }
 
 TEST_F(DocumentData, DataStreamsComeFromTheDatabase)
