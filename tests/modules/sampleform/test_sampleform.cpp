@@ -75,6 +75,13 @@ TEST_F(SampleForm, AnswersTheCatalogueAsAWideModule)
     EXPECT_NE(adapter->GetProcObliczenia(), nullptr);
     EXPECT_NE(adapter->GetProcInfo(), nullptr);
     EXPECT_EQ(adapter->GetProcFormatowanie(), nullptr);
+    // Its separators, as a Polish form gives them, reach the definition's header.
+    EXPECT_EQ(adapter->GetSeparatorDec(), u',');
+    EXPECT_EQ(adapter->GetSeparatorTh(), u' ');
+    EXPECT_TRUE(adapter->GetUseSeparatorTh());
+    const QStringList header = adapter->GetXML().split(u"\r\n"_qs);
+    EXPECT_TRUE(header.contains(u"<DC>\",\"</DC>"_qs));
+    EXPECT_TRUE(header.contains(u"<TC>\" \"</TC>"_qs));
 }
 
 // --- Recorded pages ----------------------------------------------------------------
