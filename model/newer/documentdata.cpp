@@ -538,7 +538,8 @@ void TVKD5DaneDokumentu::SetHideErrorList(bool noGlobal, const QString& Value)
 void TVKD5DaneDokumentu::SetIDList(std::unique_ptr<platform::TStringList>& AList, const QString& Value, bool AFree)
 {
     const QString current = AList ? AList->DelimitedText() : QString();
-    if (Value == current && !AFree)
+    // The same text changes nothing, also where the engine's child documents free the list.
+    if (Value == current)
         return;
     if (Value.isEmpty() || AFree) {
         AList.reset();

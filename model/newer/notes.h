@@ -27,7 +27,8 @@ public:
     virtual void SetText(const QString& Value) = 0;
 };
 
-// A list of notes.
+// A list of notes, with the operations of an interface list. A bad index raises
+// EListError "List index out of bounds (%d)", except for Items, which answers nil.
 class IVKD5NotesList : public platform::IInterface
 {
     FZ_INTERFACE(IVKD5NotesList, platform::IInterface)
@@ -36,6 +37,17 @@ public:
     virtual platform::IntfPtr<IVKD5Note> Items(int32_t Index) = 0;
     virtual int32_t Add(IVKD5Note* ANote) = 0;
     virtual void Clear() = 0;
+    virtual void Delete(int32_t Index) = 0;
+    virtual void Exchange(int32_t Index1, int32_t Index2) = 0;
+    // The first and the last note; nil when the list is empty.
+    virtual platform::IntfPtr<IVKD5Note> First() = 0;
+    virtual platform::IntfPtr<IVKD5Note> Last() = 0;
+    // The index of the note, -1 when it is not listed.
+    virtual int32_t IndexOf(IVKD5Note* ANote) = 0;
+    // Index may be Count (appends).
+    virtual void Insert(int32_t Index, IVKD5Note* ANote) = 0;
+    // Removes the first occurrence; answers its former index, -1 when absent.
+    virtual int32_t Remove(IVKD5Note* ANote) = 0;
 };
 
 class TVKD5Note : public platform::Implements<core::TTarn2LibInterfacedObject, IVKD5Note>
@@ -68,6 +80,13 @@ public:
     platform::IntfPtr<IVKD5Note> Items(int32_t Index) override;
     int32_t Add(IVKD5Note* ANote) override;
     void Clear() override { FItems.clear(); }
+    void Delete(int32_t Index) override;
+    void Exchange(int32_t Index1, int32_t Index2) override;
+    platform::IntfPtr<IVKD5Note> First() override { return Items(0); }
+    platform::IntfPtr<IVKD5Note> Last() override { return Items(Count() - 1); }
+    int32_t IndexOf(IVKD5Note* ANote) override;
+    void Insert(int32_t Index, IVKD5Note* ANote) override;
+    int32_t Remove(IVKD5Note* ANote) override;
 
 private:
     std::vector<platform::IntfPtr<IVKD5Note>> FItems;

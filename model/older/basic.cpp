@@ -9,10 +9,29 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/variant.h"
 
 #include <algorithm>
 
 namespace model {
+
+namespace {
+
+// The type message of the first item that the key's type does not accept; the
+// reader's own text when every item converts.
+QString BadParamMessage(const QStringList& Items, uint16_t ValueType, const QString& Name, const QString& Fallback)
+{
+    for (const QString& item : Items) {
+        platform::Variant value;
+        QString error;
+        ParamTextToVariant(item, ValueType, Name, value, error);
+        if (!error.isEmpty())
+            return error;
+    }
+    return Fallback;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TVKD2Basic
@@ -88,7 +107,14 @@ bool TVKD2Basic::LoadParamsFromNode(const TXMLNode& XMLNode, TVKD2ClassesRegiste
         values.push_back(std::move(value));
     }
     // 4. The answer is not looked at: a key the class does not have is ignored.
-    AddParamValues(name, values);
+    // A value name standing where the key takes a number reaches the reader as
+    // text, which it cannot convert: that parameter is reported and skipped, and
+    // reading goes on.
+    try {
+        AddParamValues(name, values);
+    } catch (const platform::EVariantError& e) {
+        AddErr(BadParamMessage(items, valueType, name, e.Message()));
+    }
     // 5.
     return true;
 }

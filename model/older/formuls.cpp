@@ -345,10 +345,16 @@ void TVKD2FormulDefinition::SaveToStrings(platform::TStringList& AStrings, bool 
     platform::TStringList design;
     if (FFormulDesign) {
         FFormulDesign->SaveToStrings(design, AFormulsDefinitions, AFormulData);
-        if (TVKD2BasicGraph* fields = FFormulDesign->FieldsDefinitions()) {
-            // The design writes its graphics only; the fields go beside them, inside it.
-            platform::TStringList fieldLines;
+        // The design writes its graphics only; the fields and the correction sets go
+        // beside them, inside it.
+        platform::TStringList fieldLines;
+        if (TVKD2BasicGraph* fields = FFormulDesign->FieldsDefinitions())
             fields->SaveToStrings(fieldLines, AFormulsDefinitions, AFormulData);
+        // Only the design's own sets: the user's sets of the same form are kept elsewhere.
+        const TVKD2BasicGraphList& corrections = FFormulDesign->OwnFieldsCorrect();
+        for (int i = 0; i < corrections.Count(); ++i)
+            corrections.Items(i)->SaveToStrings(fieldLines, AFormulsDefinitions, AFormulData);
+        {
             if (fieldLines.Count() != 0 && design.Count() != 0) {
                 QString graphics = design.Text().trimmed();
                 const qsizetype close = graphics.lastIndexOf(u'<');
@@ -877,8 +883,9 @@ bool TVKD2Formuls::LoadFromStrings(const platform::TStringList& AStrings)
         // 1.
         TVKD2XMLParser parser;
         parser.CheckXML(AStrings);
+        // Without a "root" element the outermost one stands in, when it has children.
         const TXMLNode root = parser.FindNode(QStringLiteral("root"));
-        if (!root || root.NodeName().compare(QLatin1String("root"), Qt::CaseInsensitive) != 0)
+        if (!root)
             throw platform::Exception(QStringLiteral("Brak ROOT"));
         // 2.
         TVKD2ClassesRegister* reg = FormulClassesRegister();

@@ -559,7 +559,8 @@ TRect TVKD2FigureDefinition::GetRect(TPaintParams* APaintParams, bool AUseTransf
     bool any = false;
     for (int i = 0; i < ElementCount(); ++i) {
         const TRect r = GetElements(i)->GetRect(APaintParams, AUseTransformate);
-        if (r.Left >= r.Right && r.Top >= r.Bottom)
+        // A line's rectangle has no area and does not count, as for the runtime's UnionRect.
+        if (r.Left >= r.Right || r.Top >= r.Bottom)
             continue;
         if (!any) {
             result = r;

@@ -8,6 +8,7 @@
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
 #include "model/older/idbasiclist.h"
+#include "platform/runtime/stringlist.h"
 #include "render/canvas/canvas.h"
 #include "render/canvas/scaler.h"
 #include "render/display/metagraphic.h"
@@ -165,8 +166,11 @@ void TVKD2PagePainter::CreateMetaFile(TVKD2CustomCanvas* ACanvas, const QString&
     }
     // 3.
     FMetaGraphic->ClearLayers();
-    for (const QString& symbol : ALayersSymbols.split(u',', Qt::SkipEmptyParts))
-        FMetaGraphic->AddActiveLayer(symbol.trimmed());
+    // Comma text: a symbol with a blank or a comma in it comes in double quotes.
+    platform::TStringList symbols;
+    symbols.SetCommaText(ALayersSymbols);
+    for (int i = 0; i < symbols.Count(); ++i)
+        FMetaGraphic->AddActiveLayer(symbols.Strings(i));
     // 4.
     FMetaGraphic->SetCanvas(nullptr);
 }

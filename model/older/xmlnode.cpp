@@ -3,6 +3,7 @@
 
 #include "core/xml/xmldom.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/text.h"
 
 #include <libxml/tree.h>
 
@@ -10,9 +11,11 @@ namespace model {
 
 namespace {
 
+// Every U+FEFF is text, also a leading one: libxml2 has already dealt with a
+// document's own mark (QString::fromUtf8 would drop it).
 QString FromXml(const xmlChar* s)
 {
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+    return s ? platform::Utf8ToText(reinterpret_cast<const char*>(s)) : QString();
 }
 
 const xmlChar* ToXml(const QByteArray& utf8)
@@ -161,7 +164,7 @@ QString TXMLNode::Attribute(const QString& name) const
         else if (c->type == XML_ENTITY_REF_NODE)
             value += '&' + QByteArray(reinterpret_cast<const char*>(c->name)) + ';';
     }
-    return QString::fromUtf8(value);
+    return platform::Utf8ToText(value);
 }
 
 void TXMLNode::SetAttribute(const QString& name, const QString& value)

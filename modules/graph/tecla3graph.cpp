@@ -433,11 +433,12 @@ void TTecla3EditLabel::SaveToStrings(TDefinitionLines& S, bool)
         S.Append(QLatin1StringView("<MXL>"));
         S.AppendNum(MaxLines);
         S.Append(QLatin1StringView("</MXL>"));
-        if (LinesCount > 0) {
-            S.Append(QLatin1StringView("<LC>"));
-            S.AppendNum(LinesCount);
-            S.Append(QLatin1StringView("</LC>"));
-        }
+    }
+    // Multi-line text fields carry no MaxLines, only their line count.
+    if (LinesCount > 0) {
+        S.Append(QLatin1StringView("<LC>"));
+        S.AppendNum(LinesCount);
+        S.Append(QLatin1StringView("</LC>"));
     }
     // The alignment, then the margin on the side the text keeps to.
     QLatin1StringView align, marginTag, marginType;

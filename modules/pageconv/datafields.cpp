@@ -227,8 +227,8 @@ void TPageConversion::Pola(const TRProjectArr& Record, int Pass)
             if (ModeW) {
                 label->Margin += width;
             } else {
-                // Measured against the first two points as they stand (origin, then size).
-                const int32_t fieldWidth = label->PointsLog()[1].X - label->PointsLog()[0].X;
+                // The field's own width: the label's second point is its size, not a corner.
+                const int32_t fieldWidth = field->PointsLog()[1].X - field->PointsLog()[0].X;
                 if (width <= fieldWidth - fieldWidth / 3)
                     label->Margin += width;
             }

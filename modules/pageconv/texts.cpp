@@ -93,7 +93,6 @@ void TPageConversion::Teksty(const TRProjectArr& Record)
         return;
     int32_t charSet = Record.CharSet;
     const int32_t wys = hdr->wys;
-    TTecla3Layer* layer = Layer(Record.IdType == pat_Teksty ? TLayerKind::Drawing : TLayerKind::Descriptions);
     TTecla3Font* font = nullptr; // the last font made, reused while the charset stays
     int32_t fontCharSet = 0;
     for (int32_t i = 0; i < hdr->ile; ++i) {
@@ -137,7 +136,8 @@ void TPageConversion::Teksty(const TRProjectArr& Record)
             auto* label =
                 NewElement<TTecla3StdLabel>({box->x, box->y, box->width, box->height, text, uint32_t(hdr->kat) * 10u});
             label->AddGraphAttributes(font);
-            layer->AddGraphElement(label);
+            // The layer is made by its first label: a record without one writes none.
+            Layer(Record.IdType == pat_Teksty ? TLayerKind::Drawing : TLayerKind::Descriptions)->AddGraphElement(label);
         } catch (const std::exception&) {
             // 3.5
             AddError(QStringLiteral("W pat_Teksty lub pat_OpisyPol wystąpił błąd w tworzeniu StdLabel \"") + text

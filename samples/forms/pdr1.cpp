@@ -120,6 +120,10 @@ intptr_t Answer(TPolaFormulArg fields, uint8_t code, intptr_t param)
         return Text(u"Zeznania roczne o dochodzie (wzory przykładowe)");
     case dpf::DateFormat:
         return modulekit::NewHandleW(u"dd-mm-yyyy");
+    case dpf::Separators:
+        // Polish amounts: a decimal comma and a blank between thousands (packed below 65536,
+        // so thousands are separated and amounts keep their decimals).
+        return intptr_t(u',') | intptr_t(u' ') << 8;
     case dpf::KontrolaUjemnychWartosci:
         return 1;
     case dpf::ProcObliczenia:

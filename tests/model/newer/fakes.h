@@ -171,14 +171,23 @@ public:
     bool useThousands = false, terminates = false, modified = false, helpExists = false, entering = false;
     bool nullCurrency = false, nullNumbers = false, zakKwot = false, crossed = false, upper = false;
     int cleared = 0;
+    int32_t childDocs = 0;
+    std::vector<IntfPtr<interfaces::IFormularzeZUV_DataField>> fields;
+    QString dataStreams; // "name=value" lines
 
     void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
-    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldBySymbol(const QString&, bool, int32_t) override
+    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldBySymbol(const QString& ASymbol, bool, int32_t) override
     {
+        for (const auto& f : fields)
+            if (f->Symbol() == ASymbol)
+                return f;
         return nullptr;
     }
-    int32_t DataFieldCount() override { return 0; }
-    IntfPtr<interfaces::IFormularzeZUV_DataField> GetDataFields(int32_t) override { return nullptr; }
+    int32_t DataFieldCount() override { return int32_t(fields.size()); }
+    IntfPtr<interfaces::IFormularzeZUV_DataField> GetDataFields(int32_t Index) override
+    {
+        return Index >= 0 && size_t(Index) < fields.size() ? fields[size_t(Index)] : nullptr;
+    }
     IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldNext(interfaces::IFormularzeZUV_DataField*) override
     {
         return nullptr;
@@ -195,7 +204,7 @@ public:
     void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override { }
     QString GetDataArea() override { return dataArea; }
     void SetDataArea(const QString& Value) override { dataArea = Value; }
-    QString GetDataStreamsAsString() override { return {}; }
+    QString GetDataStreamsAsString() override { return dataStreams; }
     QString GetDateFormat() override { return dateFormat; }
     void SetDateFormat(const QString& Value) override { dateFormat = Value; }
     QChar GetDateSeparator() override { return dateSeparator; }
@@ -227,7 +236,7 @@ public:
     QString GetNotes() override { return notes; }
     void SetNotes(const QString& Value) override { notes = Value; }
     QString DefaultCaption(bool) override { return caption; }
-    int32_t ChildDocCount() override { return 0; }
+    int32_t ChildDocCount() override { return childDocs; }
     QString GetHelpURL() override { return helpURL; }
     bool HelpExists() override { return helpExists; }
     void SetOnGetDataStream(interfaces::IOnGetDataStream* AValue) override { onGetDataStream = AValue; }

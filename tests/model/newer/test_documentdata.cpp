@@ -9,6 +9,7 @@
 #include "tests/support/testkit.h"
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -180,6 +181,25 @@ TEST_F(DocumentData, ParentAndChildIdsAndExtraData)
     EXPECT_TRUE(data->GetIsModified());
 }
 
+TEST_F(DocumentData, ChildIdsChangeNothingWhenTheTextIsTheSame)
+{
+    data->SetChildDataDocsID(QStringLiteral("C1;C2"));
+    EXPECT_EQ(data->ChildDataDocIDCount(), 2);
+    data->SetIsModified(false);
+    data->SetChildDataDocsID(QStringLiteral("C1;C2"));
+    EXPECT_FALSE(data->GetIsModified());
+    // While the engine lists child documents, another text frees the list.
+    engine->childDocs = 1;
+    data->SetChildDataDocsID(QStringLiteral("C1;C2"));
+    EXPECT_FALSE(data->GetIsModified());
+    data->SetChildDataDocsID(QStringLiteral("C3"));
+    EXPECT_TRUE(data->GetIsModified());
+    EXPECT_EQ(data->ChildDataDocIDCount(), 0);
+    data->SetIsModified(false);
+    data->SetChildDataDocsID(QString());
+    EXPECT_FALSE(data->GetIsModified());
+}
+
 TEST_F(DocumentData, UserCaptionJoinsLines)
 {
     data->SetUserCaption(QStringLiteral("Zeznanie\r\nroczne\nkorekta"));
@@ -205,6 +225,99 @@ TEST_F(DocumentData, NotesListHoldsTheFormNoteWhenAsked)
     EXPECT_TRUE(data->SaveNotesList(list.Get()));
     EXPECT_EQ(engine->notes, "uwaga");
     EXPECT_FALSE(data->SaveNotesList(nullptr));
+}
+
+TEST_F(DocumentData, FieldNotesAreListedByPrintedNumberAndSaved)
+{
+    // Two fields with notes, one without, one asked for by symbol.
+    const auto field = [&](const char* symbol, const char* user, const char* notes) {
+        auto f = fakes::Field(QString::fromUtf8(symbol), interfaces::vt_Text, {}, QString::fromUtf8(user));
+        fakes::AsFake(f)->notes = QString::fromUtf8(notes);
+        engine->fields.push_back(f);
+    };
+    field("P12", "12", "dwanaście");
+    field("P3", "-3", "trzy");
+    field("P7", "7", "");
+    field("P9", "9", "");
+    IntfPtr<IVKD5NotesList> list = data->CreateNotesList({QStringLiteral("P9")}, true);
+    ASSERT_EQ(list->Count(), 3);
+    // Ordered by the printed number padded to the right ("-3" sorts after "9"); the
+    // leading "-" is not shown.
+    EXPECT_EQ(list->Items(0)->GetID(), "P9");
+    EXPECT_EQ(list->Items(1)->GetID(), "P3");
+    EXPECT_EQ(list->Items(1)->GetCaption(), "poz.3");
+    EXPECT_EQ(list->Items(1)->GetText(), "trzy");
+    EXPECT_EQ(list->Items(2)->GetID(), "P12");
+
+    data->SetIsModified(false);
+    list->Items(0)->SetText(QStringLiteral("nowa"));
+    list->Items(0)->SetModified(true);
+    list->Items(1)->SetModified(true); // the same text: no change
+    EXPECT_TRUE(data->SaveNotesList(list.Get()));
+    EXPECT_EQ(fakes::AsFake(engine->fields[3])->notes, "nowa");
+    EXPECT_EQ(fakes::AsFake(engine->fields[1])->notes, "trzy");
+    EXPECT_TRUE(data->GetIsModified());
+}
+
+TEST_F(DocumentData, SavesTheEnginesDataStreamsSkippingEmptyNewOnes)
+{
+    gDatabase->streams->values["OLD"] = QStringLiteral("1");
+    engine->dataStreams = QStringLiteral("US=1471\r\nOLD=\r\nNEW=\r\nnoname\r\nRS=a=b\r\n");
+    data->SaveDataStreams();
+    EXPECT_EQ(gDatabase->streams->writes,
+              (std::vector<std::pair<QString, QString>>{
+                  {u"US"_qs, u"1471"_qs}, {u"OLD"_qs, QString()}, {u"RS"_qs, u"a=b"_qs}}));
+    // Nothing to save: the database is not touched.
+    engine->dataStreams.clear();
+    data->SaveDataStreams();
+    EXPECT_EQ(gDatabase->streams->writes.size(), 3u);
+}
+
+TEST_F(DocumentData, AStarOriginalDataAreaFollowsTheDocumentsUntilOneIsSet)
+{
+    EXPECT_EQ(data->GetOrgDataArea(), "Firma");
+    IntfPtr<fakes::TFakeDoc> other(core::New<fakes::TFakeDoc>());
+    IntfPtr<IVKD5DaneDokumentu> star(core::New<TVKD5DaneDokumentu>(other.Get(), nullptr, QStringLiteral("*")));
+    EXPECT_EQ(star->GetOrgDataArea(), "*");
+    other->dataArea = QStringLiteral("Firma2");
+    EXPECT_EQ(star->GetOrgDataArea(), "Firma2");
+    star->SetDataArea(QStringLiteral("Inna"));
+    other->dataArea = QStringLiteral("Trzecia");
+    EXPECT_EQ(star->GetOrgDataArea(), "Inna");
+}
+
+TEST(NotesList, HasTheOperationsOfAnInterfaceList)
+{
+    IntfPtr<IVKD5NotesList> list(core::New<TVKD5NotesList>());
+    EXPECT_EQ(list->First(), nullptr);
+    EXPECT_EQ(list->Last(), nullptr);
+    IntfPtr<IVKD5Note> a(core::New<TVKD5Note>()), b(core::New<TVKD5Note>()), c(core::New<TVKD5Note>());
+    list->Add(a.Get());
+    list->Add(c.Get());
+    list->Insert(1, b.Get());
+    const auto ids = [&] {
+        QList<int> at;
+        for (IVKD5Note* n : {a.Get(), b.Get(), c.Get()})
+            at << list->IndexOf(n);
+        return at;
+    };
+    EXPECT_EQ(ids(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(list->First().Get(), a.Get());
+    EXPECT_EQ(list->Last().Get(), c.Get());
+    list->Exchange(0, 2);
+    EXPECT_EQ(ids(), (QList<int>{2, 1, 0}));
+    EXPECT_EQ(list->Remove(b.Get()), 1);
+    EXPECT_EQ(list->Remove(b.Get()), -1);
+    EXPECT_EQ(list->IndexOf(b.Get()), -1);
+    list->Delete(0);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->First().Get(), a.Get());
+    list->Insert(1, c.Get()); // at Count: appends
+    EXPECT_EQ(list->Last().Get(), c.Get());
+    for (const auto& bad : std::initializer_list<std::function<void()>>{
+             [&] { list->Delete(2); }, [&] { list->Exchange(0, -1); }, [&] { list->Insert(3, b.Get()); }})
+        EXPECT_TRUE(MessageOf<platform::EListError>(bad).startsWith(u"List index out of bounds"_qs));
+    EXPECT_EQ(list->Count(), 2);
 }
 
 TEST_F(DocumentData, DataStreamsComeFromTheDatabase)

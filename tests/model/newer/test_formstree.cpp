@@ -85,6 +85,30 @@ TEST(FormsTree, FormsSitUnderTheirSectionsInPolishOrder)
     EXPECT_FALSE(all->Value().GetFormParam(5));
 }
 
+TEST(FormsTree, SubsectionsNestBelowTheirSection)
+{
+    IntfPtr<fakes::TFakeManager> manager(core::New<fakes::TFakeManager>());
+    const auto section = [](const char* name, std::vector<IntfPtr<interfaces::IFormSectionAccess>> subs = {}) {
+        return IntfPtr<interfaces::IFormSectionAccess>(core::New<TFakeSection>(QString::fromUtf8(name), subs));
+    };
+    IntfPtr<fakes::TFakeFormParam> a = Form("A", {});
+    a->sections = {section("PIT", {section("roczne", {section("2025")}), section("miesięczne")})};
+    IntfPtr<fakes::TFakeFormParam> b = Form("B", {});
+    b->sections = {section("PIT", {section("roczne")})};
+    manager->forms = {a, b};
+    bool notOffLine = false;
+    auto root = CreateSectionFormsTree(manager.Get(), 46000, notOffLine);
+    const TSectionFormsTreeNode* pit = root->GetNodes(0)->GetNodes(0);
+    EXPECT_EQ(pit->Value().Section, "PIT");
+    EXPECT_EQ(pit->Value().FormParamCount(), 2);
+    EXPECT_EQ(Captions(pit), (QStringList{"miesięczne", "roczne"}));
+    const TSectionFormsTreeNode* yearly = pit->GetNodes(1);
+    EXPECT_EQ(yearly->Value().FormParamCount(), 2); // A and B share it
+    EXPECT_EQ(Captions(yearly), QStringList{"2025"});
+    EXPECT_EQ(yearly->GetNodes(0)->Value().FormParamCount(), 1);
+    EXPECT_EQ(pit->GetNodes(0)->Value().FormParamCount(), 1);
+}
+
 TEST(DataSections, FindByIdTakesTheFirstExactMatch)
 {
     std::vector<Holder> keep;

@@ -84,6 +84,16 @@ TEST_F(Registry, TextWithoutADefinitionGivesNone)
     EXPECT_FALSE(GetFormDefinition(Entry(QStringLiteral("REG-1")).Get(), Doc(QString::fromLatin1(kDefinition)).Get()));
 }
 
+TEST_F(Registry, WithoutACatalogueEntryTheDocumentsDefinitionIsRead)
+{
+    IntfPtr<fakes::TFakeDoc> doc = Doc(QString::fromLatin1(kDefinition));
+    IntfPtr<IVKD5DefinicjaFormularza> definition = GetFormDefinition(nullptr, doc.Get());
+    ASSERT_TRUE(definition);
+    EXPECT_EQ(definition->FormZUV_Param().Get(), nullptr);
+    EXPECT_EQ(definition->DefinitionByXML(), QString::fromLatin1(kDefinition));
+    EXPECT_EQ(doc->graph->reads, 1);
+}
+
 IntfPtr<fakes::TFakeManager> gManager;
 IntfPtr<fakes::TFakeDBManager> gDatabase;
 

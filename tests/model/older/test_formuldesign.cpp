@@ -355,6 +355,11 @@ TEST(PagePainter, ActiveLayersComeFromTheCommaList)
     p.painter->CreateMetaFile(&canvas, QStringLiteral("C"), QString());
     EXPECT_FALSE(p.painter->MetaGraphic()->IsLayerActive(QStringLiteral("A")));
     EXPECT_EQ(p.painter->MetaGraphic()->Canvas(), nullptr);
+    // A name with a blank or a comma comes quoted.
+    p.painter->CreateMetaFile(&canvas, QStringLiteral("\"Opisy pól\", \"a,b\",im"), QString());
+    for (const char* layer : {"Opisy pól", "a,b", "im"})
+        EXPECT_TRUE(p.painter->MetaGraphic()->IsLayerActive(QString::fromUtf8(layer))) << layer;
+    EXPECT_FALSE(p.painter->MetaGraphic()->IsLayerActive(QStringLiteral("\"Opisy pól\"")));
 }
 
 TEST(PagePainter, BoundsInPixelsAndLogicalUnits)

@@ -157,6 +157,32 @@ TEST(FormulFields, WrittenDocumentsReadBackToTheSameValues)
         EXPECT_NE(read->FieldDefGraph(), nullptr);
     }
     EXPECT_EQ(doc->FieldDataList().Count(), s.Doc().FieldDataList().Count());
+    // So did the correction set, with its field's new place.
+    TVKD2FormulDesign* design = doc->FormulDesign();
+    ASSERT_EQ(design->FieldsCorrectCount(), 1) << lines.Text().toStdString();
+    auto* corrections = dynamic_cast<TVKD2FieldsCorrect*>(design->FieldsCorrectByID(QStringLiteral("K1")));
+    ASSERT_NE(corrections, nullptr);
+    EXPECT_EQ(corrections->Title(), QStringLiteral("Korekta"));
+    ASSERT_EQ(corrections->Count(), 1);
+    EXPECT_EQ(corrections->FieldCorrect(0)->FieldSymbol(), QStringLiteral("NAZWISKO"));
+}
+
+TEST(FormulFields, WrittenDefinitionCarriesOnlyItsOwnCorrectionSets)
+{
+    LoadedSet s;
+    auto* owner = new TVKD2FormulDesign;
+    std::unique_ptr<TVKD2FormulDesign> user(owner);
+    owner->SetFormulSymbol(QStringLiteral("F"));
+    owner->SetFormulVersion(QStringLiteral("1"));
+    auto* set = new TVKD2FieldsCorrect(owner);
+    set->SetID(QStringLiteral("U1"));
+    UserFieldsCorrectList().Add(set);
+    ASSERT_EQ(s.Design().FieldsCorrectCount(), 2);
+    platform::TStringList lines;
+    s.set.SaveToStrings(lines, true, false);
+    EXPECT_TRUE(lines.Text().contains(QStringLiteral("<FSC ID=\"K1\"")));
+    EXPECT_FALSE(lines.Text().contains(QStringLiteral("U1"))) << lines.Text().toStdString();
+    UserFieldsCorrectList().Clear();
 }
 
 TEST(FormulFields, WrittenNumbersAndFormulasReadBack)

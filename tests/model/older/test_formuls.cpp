@@ -1,3 +1,5 @@
+#include "model/older/fielddefinition.h"
+#include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
@@ -164,6 +166,18 @@ TEST(Formuls, ReadingErrorsGoToTheErrorList)
         EXPECT_TRUE(set.ErrorsList().Strings(0).startsWith(QString::fromUtf8(c.message)))
             << set.ErrorsList().Strings(0).toStdString();
     }
+}
+
+TEST(Formuls, AnOutermostElementWithChildrenStandsInForRoot)
+{
+    TVKD2Formuls set;
+    EXPECT_TRUE(set.LoadFromStrings(Lines(QStringLiteral("<set><FDEF SYMBOL=\"A\"><GRAPH/></FDEF>%1</set>")
+                                              .arg(Doc(QStringLiteral("D1"), QStringLiteral("A"), QString())))))
+        << set.ErrorsList().Text().toStdString();
+    EXPECT_EQ(set.ErrorsList().Count(), 0) << set.ErrorsList().Text().toStdString();
+    ASSERT_EQ(set.FormulDefinitionCount(), 1);
+    EXPECT_EQ(set.GetFormulDefinition(0)->Symbol(), QStringLiteral("A"));
+    EXPECT_EQ(set.FormulDataCount(), 1);
 }
 
 TEST(Formuls, DefinitionsByKeyAndBySymbol)
@@ -398,4 +412,43 @@ TEST(RegisteredFormulFiles, ByKeyAndByFileName)
     files.Clear();
     EXPECT_EQ(files.Count(), 0);
     EXPECT_EQ(&RegisteredFormulFiles(), &RegisteredFormulFiles());
+}
+
+TEST(Formuls, ValueNameInANumericParameterSkipsOnlyThatParameter)
+{
+    // A value or key name of the class where the key takes a number: the parameter
+    // is dropped, the rest of the element, its definition and the later ones load.
+    const char* const bad[] = {
+        R"(<PN ID="2"><C>255</C><W>Solid</W></PN>)",
+        R"(<LL ID="5"><R>0,0,R,10</R><TX>"a"</TX></LL>)",
+        R"(<PN ID="2"><S>1,Clear</S><W>DashDot</W></PN>)",
+    };
+    for (const char* element : bad) {
+        SCOPED_TRACE(element);
+        const QString first = QStringLiteral("<FDEF SYMBOL=\"A\"><GRAPH><PD ID=\"1\">%1<RC ID=\"3\"><R>0,0,9,9</R></RC>"
+                                             "</PD></GRAPH></FDEF>")
+                                  .arg(QString::fromUtf8(element));
+        const QString second = QStringLiteral("<FDEF SYMBOL=\"B\"><GRAPH><PD ID=\"1\"/></GRAPH></FDEF>");
+        TVKD2Formuls set;
+        ASSERT_TRUE(Load(set, first + second)) << set.ErrorsList().Text().toStdString();
+        ASSERT_EQ(set.FormulDefinitionCount(), 2);
+        TVKD2FormulDefinition* a = set.GetFormulDefinition(0);
+        EXPECT_EQ(a->Symbol(), QStringLiteral("A"));
+        EXPECT_EQ(set.GetFormulDefinition(1)->Symbol(), QStringLiteral("B"));
+        ASSERT_EQ(a->PageDefCount(), 1);
+    }
+}
+
+TEST(Formuls, ValueNameInAFieldsNumericParameterKeepsTheField)
+{
+    TVKD2Formuls set;
+    ASSERT_TRUE(Load(set,
+                     QStringLiteral("<FDEF SYMBOL=\"A\"><GRAPH><FIELDSDEF><SF ID=\"1\" S=\"P1\"><GID>S</GID>"
+                                    "<ML>12</ML></SF></FIELDSDEF></GRAPH></FDEF>"
+                                    "<FDEF SYMBOL=\"B\"><GRAPH/></FDEF>")));
+    ASSERT_EQ(set.FormulDefinitionCount(), 2);
+    TVKD2DataFieldsDefinitions* fields = set.GetFormulDefinition(0)->FormulDesign()->DataFieldsDefinitions();
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->Count(), 1);
+    EXPECT_EQ(fields->FieldDefinition(0)->Symbol(), QStringLiteral("P1"));
 }

@@ -117,6 +117,17 @@ TEST(Graph, PageRectangleIsKeptOnceComputed)
     EXPECT_EQ(page.TVKD2FigureDefinition::GetRect(nullptr, true), (TRect{5, 5, 15, 25}));
 }
 
+TEST(Graph, BoundsLeaveOutRectanglesWithoutArea)
+{
+    FakeDesign d;
+    TVKD2FigureDefinition figure(&d);
+    figure.AddElement(MakePolygon(&d, 0, {{-50, 100}, {50, 100}})); // a horizontal line
+    EXPECT_EQ(figure.GetRect(nullptr, true), (TRect{}));
+    figure.AddElement(MakePolygon(&d, 0, {{0, 0}, {10, 20}}));
+    figure.AddElement(MakePolygon(&d, 0, {{200, -30}, {200, 40}})); // a vertical line
+    EXPECT_EQ(figure.GetRect(nullptr, true), (TRect{0, 0, 10, 20}));
+}
+
 // The graph protocol per class: bounds, moved, rotated, scaled and hit.
 TEST(Graph, ProtocolPerClass)
 {

@@ -136,6 +136,13 @@ TEST(PageRender, FirstPageAsImageAndPdf)
     const Outcome pages = Start(qpdf, {QStringLiteral("--show-npages"), pdf});
     EXPECT_EQ(pages.out.trimmed(), QStringLiteral("1"));
 
+    // The labels draw in the face the definition names, not in a fallback.
+    const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
+    ASSERT_FALSE(pdffonts.isEmpty()) << "pdffonts is installed by scripts/setup";
+    const Outcome fonts = Start(pdffonts, {pdf});
+    EXPECT_TRUE(fonts.out.contains(QStringLiteral("LiberationSans"))) << fonts.out.toStdString();
+    EXPECT_FALSE(fonts.out.contains(QStringLiteral("DejaVu"))) << fonts.out.toStdString();
+
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     ASSERT_FALSE(pdftoppm.isEmpty()) << "pdftoppm is installed by scripts/setup";
     const Outcome render = Start(pdftoppm,

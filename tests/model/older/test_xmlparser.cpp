@@ -241,3 +241,14 @@ TEST(VKD2XMLParser, BuildsAndWritesDocuments)
     EXPECT_FALSE(again.FindNode(QStringLiteral("c")).IsTextElement());
     EXPECT_EQ(again.DocumentElement().ChildCount(), 3);
 }
+
+TEST(VKD2XMLParser, KeepsALeadingZeroWidthNoBreakSpaceInTextsAndAttributes)
+{
+    // U+FEFF inside a document is text: only a file's own leading mark is not.
+    const QString mark(QChar(0xFEFF));
+    TVKD2XMLParser parser;
+    parser.SetXML(QStringLiteral("<r><a ID=\"%1x\">%1y</a></r>").arg(mark));
+    const TXMLNode a = parser.FindNode(QStringLiteral("a"));
+    EXPECT_EQ(a.Text(), mark + u'y');
+    EXPECT_EQ(a.Attribute(QStringLiteral("ID")), mark + u'x');
+}

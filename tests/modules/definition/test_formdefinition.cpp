@@ -164,6 +164,62 @@ TEST_F(FormDefinition, FormVersionGivesVersionAndTestFlag)
     }
 }
 
+TEST_F(FormDefinition, InfoRowsFollowTheVersionAndLeaveOutBadDates)
+{
+    const struct
+    {
+        const char* answers;
+        std::vector<const char*> rows; // expected among the rows
+        std::vector<const char*> absent;
+    } cases[] = {
+        {"88 = -3\n", {"Wersja testowa: Tak", "Wersja: 3"}, {"Wycofany: Tak"}},
+        {"88 = 10005\n", {"Wersja testowa: Nie", "Wersja: 5", "Wycofany: Tak"}, {}},
+        {"88 = 10000\n", {"Wersja testowa: Nie", "Wersja: 10000"}, {"Wycofany: Tak"}},
+        // Month 13 and 30 February are no dates: their rows are left out.
+        {"95 = 0x07E80D01\n94 = 0x07E8021E\n", {}, {"Aktualny od", "Aktualny do"}},
+        {"95 = 0x07E80101\n94 = 0x07E80C1F\n", {"Aktualny od: 01.01.2024", "Aktualny do: 31.12.2024"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        const QByteArray answers = QByteArray(kAnswers) + c.answers;
+        auto adapter = Load(f3m_VKD5, answers.constData(), "");
+        const QString info = adapter->MakeformulInfo();
+        const QStringList rows = info.split(QStringLiteral("\r\n"));
+        for (const char* row : c.rows)
+            EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << "\n" << info.toStdString();
+        for (const char* row : c.absent)
+            EXPECT_FALSE(info.contains(QString::fromUtf8(row))) << row << "\n" << info.toStdString();
+    }
+}
+
+TEST_F(FormDefinition, GroupsKeepEmptyItemsBetweenSeparatorsButNotAfterTheLast)
+{
+    const QByteArray answers = QByteArray(kAnswers) + "86 = T:;A;;B\\\\C;\n87 = T:;x;;y\\\\z;\n";
+    auto adapter = Load(f3m_VKD5, answers.constData(), "");
+    EXPECT_EQ(adapter->GetFormulGroups()->ToStringArray(), (QStringList{"", "A", "", "B", "C"}));
+    // Only ";" separates subgroups.
+    EXPECT_EQ(adapter->GetFormulSubgroups()->ToStringArray(), (QStringList{"", "x", "", "y\\z"}));
+}
+
+TEST_F(FormDefinition, AModuleWithoutARefreshProcedureIsStillCalculated)
+{
+    // Code 213 answers nil: the refresh at field 0 calls nothing, the calculation goes on.
+    const QByteArray answers = QByteArray(kAnswers) + "211 = P:Oblicz\n";
+    auto adapter = Load(f3m_VKD5, answers.constData(), "");
+    platform::IntfPtr<TFakePolaFormul> doc(core::New<TFakePolaFormul>());
+    doc->ProcDajParamF = reinterpret_cast<void*>(adapter->GetProcDajParam());
+    doc->ProcObliczenia = adapter->GetProcObliczenia();
+    doc->ProcInfo = adapter->GetProcInfo();
+    EXPECT_EQ(doc->ProcInfo, nullptr);
+    ASSERT_NE(doc->ProcObliczenia, nullptr);
+    ClearLog(*adapter);
+    uint16_t next = 0;
+    EXPECT_TRUE(adapter->ObliczPole(doc.Get(), 0, 5, next));
+    EXPECT_EQ(CallLog(*adapter).filter(QRegularExpression(QStringLiteral("^(Oblicz|Info)/"))),
+              QStringList{QStringLiteral("Oblicz/0/5 F")});
+    EXPECT_FALSE(adapter->trwaOdswierzGlobalne);
+}
+
 TEST_F(FormDefinition, PageListsAreQuotedAsAWholeOutsideVKD2)
 {
     const struct

@@ -269,10 +269,10 @@ TEST(GraphicElementXml, EachClassWritesItsGoldenLine)
                  g.TextAlignment = taRightJustify;
                  g.Margin = 4;
                  g.MarginFixed = true;
-                 g.LinesCount = 3; // without MaxLines no LC either
+                 g.LinesCount = 3; // a multi-line text field: a line count without MaxLines
              });
          },
-         u"<ML><R>0,0,9,9</R><AL>right</AL><MGR>4</MGR><MGRT>MFX</MGRT></ML>"},
+         u"<ML><R>0,0,9,9</R><LC>3</LC><AL>right</AL><MGR>4</MGR><MGRT>MFX</MGRT></ML>"},
         {"memo label centre has no margin",
          [] {
              return Make<TTecla3EditLabel>({"", "1"}, 0, {{0, 0}, {10, 10}}, [](TTecla3EditLabel& g) {

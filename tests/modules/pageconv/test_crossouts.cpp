@@ -83,7 +83,8 @@ TEST_F(CrossOuts, ASingleLineFieldGetsFourMarksBeforeItsLabel)
                     u"<DRAW ID=\"6\"><E>5</E><RC>1000,5040,5500,5360</RC><VF>\"!!\\\"</VF></DRAW>"_qs,
                     u"<DRAW ID=\"8\"><E>7</E><RC>1000,5150,5500,5250</RC><VF>\"!!-\"</VF></DRAW>"_qs,
                     u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>16711680</COLOR><WEIGHT>200</WEIGHT><CS>238</CS></FONT>"_qs,
-                    u"<ML ID=\"9\"><R>1000,4996,5499,5395</R><AL>left</AL><MGL>0</MGL>"_qs + hide + u"</ML>"_qs,
+                    u"<ML ID=\"9\"><R>1000,4996,5499,5395</R><LC>1</LC><AL>left</AL>"_qs + u"<MGL>0</MGL>"_qs + hide
+                        + u"</ML>"_qs,
                     kFigureLayer,
                 });
     EXPECT_EQ(Line(*Field(*adapter, 7)), u"<SF><S>7</S><GID>2,4,6,8,9</GID></SF>"_qs);

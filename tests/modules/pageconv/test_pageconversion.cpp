@@ -261,6 +261,24 @@ TEST_F(PageConversion, LabelsArePlacedPerDirection)
     EXPECT_TRUE(Errors(*adapter).isEmpty()) << Errors(*adapter).join(u'\n').toStdString();
 }
 
+TEST_F(PageConversion, TextsThatGiveNoLabelWriteNoLayer)
+{
+    const char* const pages[] = {
+        "@1/0 RysujTeksty0 wys=30 kat=45 | 10 50 200 0 0 0 \"Skos\" 0\n",
+        "@1/0 RysujTeksty0 wys=30 | 10 50 10 0 0 0 \"pusty\" 0\n",
+        "@1/0 RysujOpisyPol0 wys=20 kat=45 | 10 10 20 0 0 0 \"Opis\" 0\n",
+        "@1/0 RysujOpisyPol0 wys=20 | 10 10 10 0 0 0 \"Opis\" 0\n",
+    };
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        auto adapter = Load(QString::fromUtf8(page) + u"@1/0 RysujObszary wzor=1 | 0 0 1 1\n"_qs);
+        const QStringList lines = Convert(*adapter, 1);
+        EXPECT_EQ(lines.filter(u"<LY>"_qs), QStringList{u"<LY><CP>\"Tło\"</CP><S>\"bg\"</S></LY>"_qs})
+            << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.filter(u"<FONT>"_qs).isEmpty()) << lines.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(PageConversion, TextsWithAnEmptyFontNameTakeTheModulesDefault)
 {
     auto adapter = Load(QStringLiteral("@1/0 rObject czcionka=\"\"\n"
@@ -343,23 +361,24 @@ TEST_F(PageConversion, DataFieldsGetDefinitionsAndLabels)
         u"<FONT><NAME>\"Arial CE\"</NAME><COLOR>16711680</COLOR><WEIGHT>200</WEIGHT><CS>238</CS></FONT>"_qs;
     const QString hide = u"<HF>\"!!X,!!x,!!-,!!\\,!!/\"</HF>"_qs;
     // The labels, without the fields' cross-out marks (their figures and Draws).
-    ExpectLines(WithoutMarks(Convert(*adapter, 1)),
-                {
-                    u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
-                    u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
-                    u"<PL ID=\"10\"><XY>1200,6000,1200,6400</XY></PL>"_qs,
-                    u"<RT><E>10</E><XY>200,0,400,0,600,0,800,0,1000,0,1200,0,1400,0,1600,0,1800,0</XY></RT>"_qs,
-                    u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
-                    font,
-                    u"<CL ID=\"9\"><XY>200,400,1000,6000,1200,6000,1400,6000,1600,6000,1800,6000,2000,6000,2200,6000,"
-                    u"2400,6000,2600,6000,2800,6000,3000,6000</XY><AL>left</AL>"_qs
-                        + hide + u"</CL>"_qs,
-                    u"<ML ID=\"16\"><R>1000,4996,2999,5395</R><MXL>1</MXL><AL>decimal</AL><MGR>175</MGR>"_qs + hide
-                        + u"</ML>"_qs,
-                    u"<ML ID=\"23\"><R>1000,6996,2999,8195</R><AL>right</AL><MGR>1950</MGR>"_qs + hide + u"</ML>"_qs,
-                    u"<ML ID=\"32\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
-                    u"<ML ID=\"37\"><R>1000,8996,1999,9395</R><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
-                });
+    ExpectLines(
+        WithoutMarks(Convert(*adapter, 1)),
+        {
+            u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs,
+            u"<PEN><C>255</C><W>20</W><S>SOLID</S></PEN>"_qs,
+            u"<PL ID=\"10\"><XY>1200,6000,1200,6400</XY></PL>"_qs,
+            u"<RT><E>10</E><XY>200,0,400,0,600,0,800,0,1000,0,1200,0,1400,0,1600,0,1800,0</XY></RT>"_qs,
+            u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
+            font,
+            u"<CL ID=\"9\"><XY>200,400,1000,6000,1200,6000,1400,6000,1600,6000,1800,6000,2000,6000,2200,6000,"
+            u"2400,6000,2600,6000,2800,6000,3000,6000</XY><AL>left</AL>"_qs
+                + hide + u"</CL>"_qs,
+            u"<ML ID=\"16\"><R>1000,4996,2999,5395</R><MXL>1</MXL><AL>decimal</AL><MGR>175</MGR>"_qs + hide
+                + u"</ML>"_qs,
+            u"<ML ID=\"23\"><R>1000,6996,2999,8195</R><LC>3</LC><AL>right</AL><MGR>1950</MGR>"_qs + hide + u"</ML>"_qs,
+            u"<ML ID=\"32\"><R>1000,8996,1999,9395</R><LC>1</LC><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
+            u"<ML ID=\"37\"><R>1000,8996,1999,9395</R><LC>1</LC><AL>right</AL><MGR>1000</MGR>"_qs + hide + u"</ML>"_qs,
+        });
     EXPECT_EQ(canvas.measured, QStringList{u"Arial CE/400/,00"_qs});
 
     // Pass 2 converts the field printed with "-" first.
@@ -418,17 +437,20 @@ TEST_F(PageConversion, CombFieldsWithoutDividerWidthHaveNoDividers)
 
 TEST_F(PageConversion, AnsiModulesKeepTheCommaWidthWithinTwoThirdsOfTheField)
 {
-    // The width is compared with the label's size less its origin: 10 * (xp - xl) - 10 * xl.
-    auto adapter = Load(
-        QStringLiteral("@1/3 PrzegladajTypyPol | 1 1 0.01 2 0 0 | 2 1 0.01 4 0 0\n"
-                       "@1/0 rObject wersjaDIG=1\n"
-                       "@1/0 RysujTekstyWPolachEx wys=40 wyr=1 | 1 10 40 40 100 1 0 0 0 | 2 10 20 20 100 1 0 0 0\n"),
-        "SCRIPTA.Q3M");
+    // The width is the field's own: 10 * (xp - xl), wherever the field stands on the page.
+    auto adapter =
+        Load(QStringLiteral("@1/3 PrzegladajTypyPol | 1 1 0.01 2 0 0 | 2 1 0.01 4 0 0 | 3 1 0.01 2 0 0\n"
+                            "@1/0 rObject wersjaDIG=1\n"
+                            "@1/0 RysujTekstyWPolachEx wys=40 wyr=1 | 1 10 40 40 100 1 0 0 0 | 2 10 20 20 100 1 0 0 0"
+                            " | 3 1500 1520 1520 100 1 0 0 0\n"),
+             "SCRIPTA.Q3M");
     const QStringList labels = Convert(*adapter, 1).filter(u"<ML"_qs);
-    ASSERT_EQ(labels.size(), 2);
-    // Field 1: 300 - 100 = 200, limit 134: ",00" (75) is added. Field 2: 100 - 100 = 0.
+    ASSERT_EQ(labels.size(), 3);
+    // Field 1: 300, limit 200: ",00" (75) is added. Field 2: 100, limit 67: ",0000" is not.
     EXPECT_TRUE(labels[0].contains(u"<AL>decimal</AL><MGR>75</MGR>"_qs)) << labels[0].toStdString();
     EXPECT_TRUE(labels[1].contains(u"<AL>decimal</AL><MGR>0</MGR>"_qs)) << labels[1].toStdString();
+    // Field 3 in the right half of the page: 200, limit 134: ",00" is added there too.
+    EXPECT_TRUE(labels[2].contains(u"<AL>decimal</AL><MGR>75</MGR>"_qs)) << labels[2].toStdString();
 }
 
 TEST_F(PageConversion, FieldColourMessage)

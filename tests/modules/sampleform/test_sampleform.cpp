@@ -75,6 +75,13 @@ TEST_F(SampleForm, AnswersTheCatalogueAsAWideModule)
     EXPECT_NE(adapter->GetProcObliczenia(), nullptr);
     EXPECT_NE(adapter->GetProcInfo(), nullptr);
     EXPECT_EQ(adapter->GetProcFormatowanie(), nullptr);
+    // Its separators, as a Polish form gives them, reach the definition's header.
+    EXPECT_EQ(adapter->GetSeparatorDec(), u',');
+    EXPECT_EQ(adapter->GetSeparatorTh(), u' ');
+    EXPECT_TRUE(adapter->GetUseSeparatorTh());
+    const QStringList header = adapter->GetXML().split(u"\r\n"_qs);
+    EXPECT_TRUE(header.contains(u"<DC>\",\"</DC>"_qs));
+    EXPECT_TRUE(header.contains(u"<TC>\" \"</TC>"_qs));
 }
 
 // --- Recorded pages ----------------------------------------------------------------
@@ -592,6 +599,22 @@ TEST_F(SampleForm, ConvertsEveryPageWithoutMessages)
             EXPECT_NE(adapter->DataFieldByNrPola(nr), nullptr) << nr;
         }
     }
+}
+
+TEST_F(SampleForm, MultiLineTextFieldsCarryTheirLineCount)
+{
+    // The notes field (88) has four lines; a text field has no MaxLines of its own.
+    QString text;
+    for (int page = 1; page <= kPages; ++page)
+        text += PageToXML(*adapter, page, false);
+    auto* notes = dynamic_cast<TTecla3DataField*>(adapter->DataFieldByNrPola(88));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_FALSE(notes->IDElements.empty());
+    const int label = notes->IDElements.back();
+    const QRegularExpression line(QStringLiteral("<ML ID=\"%1\">[^\r\n]*</ML>").arg(label));
+    const QString written = line.match(text).captured();
+    EXPECT_TRUE(written.contains(u"<LC>4</LC>"_qs)) << written.toStdString();
+    EXPECT_FALSE(written.contains(u"<MXL>"_qs)) << written.toStdString();
 }
 
 TEST_F(SampleForm, PagesCarryBitFieldsAndCrossOutMarks)
