@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -167,6 +168,10 @@ void RecordTexts(const std::vector<platform::TStringList>& lists)
 
 void ReportScaling()
 {
+    // The allocator keeps what is freed, so that the larger run does not pay for giving
+    // its memory back to the system after every repetition (see bench_stringlist).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const auto small = PageLines(160);
     const auto large = PageLines(1600);
     const double t1 = bench::MedianSeconds([&] { RecordTexts(small); }, 5);
