@@ -1,7 +1,9 @@
 // The form definition of the sample form module PDR-1: the first GetXML (every page
 // recorded through the drawing call-backs, converted and written with the fields,
-// corrections and page lists) against only recording the same pages, and a second
-// GetXML, which answers the kept text, against the first.
+// corrections and page lists) against only recording the same pages. A second GetXML,
+// which answers the kept text, is timed alone: no reference does the same (handing
+// back a kept string), and a ratio against the first definition is small by
+// construction, so it prints no ratio.
 #include "bench/pagerecords.h"
 #include "bench/support.h"
 #include "core/startup.h"
@@ -124,7 +126,6 @@ int main(int argc, char** argv)
             result = 1;
         } else {
             bench::AddRatio("definition", "BM_DefinitionFirst", "BM_DefinitionRecording");
-            bench::AddRatio("definition_cached", "BM_DefinitionCached", "BM_DefinitionFirst");
             result = bench::RunAndReport(argc, argv);
         }
         recording.Reset();

@@ -1,6 +1,8 @@
 // Loading a generated ten-page form definition (about 10,000 graphic elements and
 // 2,000 field definitions) into the newer model's object tree, with everything done
-// after reading, against libxml2 parsing and freeing the same bytes.
+// after reading, against libxml2 parsing and freeing the same bytes. Both start from
+// the file's UTF-8 bytes: ours decodes and splits them into lines, as a definition
+// read from disk is, inside the measurement.
 
 #include "bench/support.h"
 #include "core/xml/simplexml.h"
@@ -146,10 +148,11 @@ IntfPtr<core::ITarn2LIBSimpleXMLParser> NewParser()
 
 void BM_NewerLoad_Ours(benchmark::State& state)
 {
-    platform::TStringList lines;
-    lines.SetText(TheInput().text);
+    const QByteArray& bytes = TheInput().utf8;
     IntfPtr<core::ITarn2LIBSimpleXMLParser> parser = NewParser();
     for (auto _ : state) {
+        platform::TStringList lines;
+        lines.SetText(QString::fromUtf8(bytes));
         model::TVKD5XMLLoader loader(parser); // one loader per load; the tree is freed with it
         benchmark::DoNotOptimize(LoadOnce(loader, lines));
     }

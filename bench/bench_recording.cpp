@@ -1,11 +1,14 @@
 // Recording a generated page (3,000 line records, 400 texts, 250 data fields) in five
 // drawing passes through the drawing call-backs, against copying the same record bytes
-// with memcpy into a vector.
+// with memcpy into a vector and each text into a buffer of its own (the copied record
+// pointing at it), as the recording keeps the texts. Then "SCALING projectarr": appending 1,600,000 entries to
+// a page list against 160,000.
 #include "bench/support.h"
 #include "modules/drawing/drukformularz.h"
 #include "modules/drawing/robject.h"
 #include "modules/records/projectarr.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,17 +82,37 @@ void DrawPass(IDruk_Formularz* druk, TPage& page)
         druk->RysujTekstyWPolach0(&page.fields[i], kFieldsPerCall, 100, 50, 0, 0, 1);
 }
 
-void CopyPass(std::vector<char>& out, const TPage& page)
+// Room for the texts of every pass, so that the copies never move.
+size_t TextChars(const TPage& page)
+{
+    size_t n = 0;
+    for (const std::u16string& text : page.strings)
+        n += text.size() + 1;
+    return n * kPasses;
+}
+
+void CopyPass(std::vector<char>& out, std::vector<char16_t>& texts, const TPage& page)
 {
     auto append = [&out](const void* p, size_t bytes) {
         const size_t at = out.size();
         out.resize(at + bytes);
         std::memcpy(out.data() + at, p, bytes);
+        return at;
     };
     for (size_t i = 0; i < page.lines.size(); i += kLinesPerCall)
         append(&page.lines[i], kLinesPerCall * sizeof(tRekKreski));
-    for (size_t i = 0; i < page.texts.size(); i += kTextsPerCall)
-        append(&page.texts[i], kTextsPerCall * sizeof(tRekTekstow));
+    for (size_t i = 0; i < page.texts.size(); i += kTextsPerCall) {
+        const size_t at = append(&page.texts[i], kTextsPerCall * sizeof(tRekTekstow));
+        for (size_t t = 0; t < kTextsPerCall; ++t) {
+            const char16_t* text = page.texts[i + t].tx;
+            const size_t n = std::char_traits<char16_t>::length(text) + 1;
+            const size_t to = texts.size();
+            texts.resize(to + n);
+            std::memcpy(texts.data() + to, text, n * sizeof(char16_t));
+            const char16_t* copy = texts.data() + to;
+            std::memcpy(out.data() + at + t * sizeof(tRekTekstow) + offsetof(tRekTekstow, tx), &copy, sizeof copy);
+        }
+    }
     for (size_t i = 0; i < page.fields.size(); i += kFieldsPerCall)
         append(&page.fields[i], kFieldsPerCall * sizeof(tRekTekstowWPolach));
 }
@@ -159,16 +182,35 @@ void BM_RecordingMemcpy(benchmark::State& state)
 {
     const TPage& page = Page();
     std::vector<char> out;
+    std::vector<char16_t> texts;
+    texts.reserve(TextChars(page));
     for (auto _ : state) {
         out.clear();
+        texts.clear();
         for (int pass = 0; pass < kPasses; ++pass)
-            CopyPass(out, page);
+            CopyPass(out, texts, page);
         benchmark::DoNotOptimize(out.data());
     }
 }
 
 BENCHMARK(BM_RecordingCallBacks)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(false);
 BENCHMARK(BM_RecordingMemcpy)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(false);
+
+// A fresh page list takes N entries of the commonest kinds, as a page's call-backs add.
+void AddEntries(int n)
+{
+    TProjectArr list;
+    for (int i = 0; i < n; ++i)
+        list.Add(i % 3 ? pat_Kreski : pat_Teksty);
+    benchmark::DoNotOptimize(list.Items(n - 1));
+}
+
+void ReportScaling()
+{
+    const double t1 = bench::MedianSeconds([] { AddEntries(160000); }, 5);
+    const double t10 = bench::MedianSeconds([] { AddEntries(1600000); }, 3);
+    bench::PrintScaling("projectarr", t1, t10);
+}
 
 } // namespace
 
@@ -178,13 +220,17 @@ int main(int argc, char** argv)
         TOurs ours;
         ours.Record();
         std::vector<char> reference;
+        std::vector<char16_t> texts;
+        texts.reserve(TextChars(Page()));
         for (int pass = 0; pass < kPasses; ++pass)
-            CopyPass(reference, Page());
+            CopyPass(reference, texts, Page());
         if (!SameResult(ours.list, reference)) {
             std::fprintf(stderr, "recording: the recorded page differs from its records\n");
             return 1;
         }
     }
     bench::AddRatio("recording", "BM_RecordingCallBacks", "BM_RecordingMemcpy");
-    return bench::RunAndReport(argc, argv);
+    const int result = bench::RunAndReport(argc, argv);
+    ReportScaling();
+    return result;
 }

@@ -1,7 +1,9 @@
 // Replaying a recorded dense form page (3,000 lines, 400 texts, 250 field frames,
 // 2 SVG pictures) into a 150 dpi image and into a PDF writer, against drawing the
-// same primitives directly with QPainter; and the second replay of a page with 10
-// SVG pictures against the first (which parses and rasterises them).
+// same primitives directly with QPainter. The first and the second replay of a page
+// with 10 SVG pictures (the first parses and rasterises them, the second reuses the
+// rasters) are timed without a ratio: they are our code against itself, doing
+// different work, and drawing kept rasters is what the replay ratio already covers.
 #include "bench/support.h"
 #include "render/canvas/canvas.h"
 #include "render/display/metagraphic.h"
@@ -368,6 +370,5 @@ int main(int argc, char** argv)
         return 1;
     }
     bench::AddRatio("replay", "BM_Replay", "BM_DirectPainter");
-    bench::AddRatio("svgcache", "BM_SvgSecondRender", "BM_SvgFirstRender");
     return bench::RunAndReport(argc, argv);
 }

@@ -1,6 +1,8 @@
 // Recording a generated page of text elements (300 labels, 150 cell labels of 12
 // cells, 50 memos of three lines) on the installed fonts, each element laid out anew,
-// against laying out the same strings once each with QTextLayout in the same faces.
+// against the same work done plainly: each string measured from a table of character
+// advances kept per face and height (as our layout measures, without shaping), and a
+// drawing record holding a copy of the text appended to a list.
 #include "bench/support.h"
 #include "model/older/attributes.h"
 #include "model/older/textelements.h"
@@ -8,9 +10,11 @@
 #include "render/display/metagraphic.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QTextLayout>
+#include <QHash>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -135,7 +139,8 @@ struct TOurs
     }
 };
 
-// The reference: each string laid out once in the face and height its element uses.
+// The reference: each string measured with the advances of the face and height its
+// element uses, and recorded.
 struct TReference
 {
     std::unique_ptr<TPage> page = MakePage();
@@ -143,8 +148,16 @@ struct TReference
 
     TReference()
     {
-        for (const TVKD2TextElement* e : Elements())
+        std::vector<int> sizes; // one table of advances per face and height
+        for (const TVKD2TextElement* e : Elements()) {
             fonts.push_back(FontOf(*e));
+            metrics.emplace_back(fonts.back());
+            const auto at = std::find(sizes.begin(), sizes.end(), fonts.back().pixelSize());
+            table.push_back(int(at - sizes.begin()));
+            if (at == sizes.end())
+                sizes.push_back(fonts.back().pixelSize());
+        }
+        advances.resize(sizes.size());
     }
     std::vector<const TVKD2TextElement*> Elements() const
     {
@@ -160,23 +173,41 @@ struct TReference
         return font;
     }
 
-    int Layout() const
+    struct TRecord
     {
+        QString text;
+        int font;
+        qreal width;
+    };
+
+    int Layout()
+    {
+        records.clear();
         int characters = 0;
         int s = 0;
         for (size_t i = 0; i < page->elements.size(); ++i) {
             const int lines = dynamic_cast<const TVKD2MemoElement*>(page->elements[i].get()) ? 3 : 1;
+            QHash<char16_t, qreal>& widths = advances[size_t(table[i])];
             for (int l = 0; l < lines; ++l, ++s) {
-                QTextLayout layout(page->strings[s], fonts[i]);
-                layout.beginLayout();
-                QTextLine line = layout.createLine();
-                line.setLineWidth(1e7); // one line, as the elements draw it
-                layout.endLayout();
-                characters += line.textLength();
+                const QString& text = page->strings[s];
+                qreal width = 0;
+                for (const QChar c : text) {
+                    auto it = widths.find(c.unicode());
+                    if (it == widths.end())
+                        it = widths.insert(c.unicode(), metrics[i].horizontalAdvance(c));
+                    width += it.value();
+                }
+                records.push_back({text, int(i), width});
+                characters += int(records.back().text.size());
             }
         }
         return characters;
     }
+
+    std::vector<QFontMetricsF> metrics;
+    std::vector<int> table; // element → its table of advances
+    std::vector<QHash<char16_t, qreal>> advances; // kept between layouts, as our caches are
+    std::vector<TRecord> records;
 };
 
 void BM_TextElementsRecording(benchmark::State& state)
@@ -190,7 +221,7 @@ void BM_TextElementsRecording(benchmark::State& state)
     }
 }
 
-void BM_QTextLayoutOnce(benchmark::State& state)
+void BM_CachedAdvances(benchmark::State& state)
 {
     TReference reference;
     bool warm = false;
@@ -200,7 +231,7 @@ void BM_QTextLayoutOnce(benchmark::State& state)
 }
 
 BENCHMARK(BM_TextElementsRecording)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QTextLayoutOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedAdvances)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -219,6 +250,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    bench::AddRatio("textlayout", "BM_TextElementsRecording", "BM_QTextLayoutOnce");
+    bench::AddRatio("textlayout", "BM_TextElementsRecording", "BM_CachedAdvances");
     return bench::RunAndReport(argc, argv);
 }

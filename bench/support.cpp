@@ -21,9 +21,11 @@ std::vector<Ratio>& Ratios()
     return ratios;
 }
 
-// Collects per-repetition CPU times so the ratio uses medians, which a loaded machine
-// disturbs less than means. Every benchmark here runs on one thread, and on a machine
-// busy with other work its wall time measures the other work as much as its own.
+// Collects per-repetition times so the ratio uses medians, which a loaded machine
+// disturbs less than means. CPU time by default: such a benchmark runs on one thread,
+// and on a machine busy with other work its wall time measures the other work as much
+// as its own. A benchmark that declares real (or manual) time does its work on other
+// threads or processes, which the main thread's CPU time does not see: real time.
 class Collector : public benchmark::ConsoleReporter
 {
 public:
@@ -35,7 +37,8 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
                 continue;
-            times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+            const bool real = !run.run_name.time_type.empty(); // "real_time" or "manual_time"
+            times_[run.run_name.function_name].push_back(real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }

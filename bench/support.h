@@ -7,7 +7,8 @@
 namespace bench {
 
 // Runs the registered benchmarks, then prints "RATIO <name> <ours/reference>" for each
-// pair registered with AddRatio, from the median CPU times of the same run. Started
+// pair registered with AddRatio, from the median times of the same run: CPU time, or
+// real time for a benchmark that declares UseRealTime (or manual time). Started
 // plainly, every benchmark runs kDefaultRepetitions repetitions (a flag or a
 // benchmark's own Repetitions() overrides that).
 int RunAndReport(int argc, char** argv);

@@ -294,6 +294,7 @@ void TTecla3DLL::SetLibFileName(const QString& Value)
         return;
     ListaPodpol.reset();
     FLibFileName = Value;
+    FFieldsCorrectFile.reset();
     DropPageCache();
     // The definition of the module that was named before is not this one's.
     FXML = {};

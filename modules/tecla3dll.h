@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace modules {
@@ -150,7 +151,8 @@ public:
     // data-field definitions and the page cache); needs the GUI application.
     void LoadFormulPages(bool SaveRes);
     // Appends the correction sets of the module's correction file (<module>.KOR beside
-    // it) as FIELDSCORRECT elements (modules/correction/fieldscorrect.h).
+    // it) as FIELDSCORRECT elements (modules/correction/fieldscorrect.h). The file is
+    // looked for once per module file; it is read each time.
     void SaveFieldsCorrect(platform::TStringList& S);
 
     // --- Form definition ---------------------------------------------------------------
@@ -322,6 +324,7 @@ private:
     int32_t FID = 0;
     QString FLibFileName;
     QString FLibFileNameTemp;
+    std::optional<QString> FFieldsCorrectFile; // empty: the module has none
     TMode FMode = f3m_VKD2;
     std::unique_ptr<platform::TStringList> FSekcje;
     std::unique_ptr<platform::TStringList> FSubsekcje;

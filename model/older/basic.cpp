@@ -125,17 +125,14 @@ void TVKD2Basic::SaveToStrings(platform::TStringList&, bool, bool)
 void TVKD2Basic::SetResInstance(uintptr_t)
 { }
 
-int TVKD2Basic::_AddRef()
+int64_t TVKD2Basic::_AddRef()
 {
-    // 16 bits, as the stored count is; at most 32767 holders.
-    FRef = int16_t(uint16_t(FRef) + 1u);
-    return FRef;
+    return ++FRef;
 }
 
-int TVKD2Basic::_ReleaseRef()
+int64_t TVKD2Basic::_ReleaseRef()
 {
-    FRef = int16_t(uint16_t(FRef) - 1u);
-    return FRef;
+    return --FRef;
 }
 
 void BasicAddRef(TVKD2Basic* obj)

@@ -35,9 +35,11 @@ struct TVKD2ClassInfo
 using TVKD2BasicClass = const TVKD2ClassInfo*;
 
 // The persistent base object of the older model: it reads its parameters from XML
-// elements and gives them back for writing. It is shared by a count of its own (16
-// bits, not atomic, 0 after construction): whoever stores it takes a reference with
-// BasicAddRef, and the last BasicRelease with AFree frees it.
+// elements and gives them back for writing. It is shared by a count of its own (not
+// atomic, 0 after construction): whoever stores it takes a reference with BasicAddRef,
+// and the last BasicRelease with AFree frees it. The count is 64 bits wide: a pen or
+// font shared by ID across many pages gains more holders than 16 bits can count, and
+// a count that wrapped would free it while elements still use it.
 class TVKD2Basic : public platform::TObject
 {
 public:
@@ -70,12 +72,12 @@ public:
     // The module from which the object loads its resources; nothing here.
     virtual void SetResInstance(uintptr_t ResInstance);
 
-    int RefCount() const { return FRef; }
-    int _AddRef();
-    int _ReleaseRef();
+    int64_t RefCount() const { return FRef; }
+    int64_t _AddRef();
+    int64_t _ReleaseRef();
 
 private:
-    int16_t FRef = 0;
+    int64_t FRef = 0;
 };
 
 // Takes a reference when obj is not nil.

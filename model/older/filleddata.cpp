@@ -140,8 +140,17 @@ void TVKD2DataList::Insert(int Index, TVKD2CustomFieldData* AItem)
 
 void TVKD2DataList::Clear()
 {
-    for (int i = FIDList->Count() - 1; i >= 0; --i)
-        Delete(i);
+    // Both lists are emptied at once and the values released last first, as deleting
+    // them one by one would: looking each up in the sorted list made freeing a large
+    // document quadratic.
+    std::vector<TVKD2CustomFieldData*> items;
+    items.reserve(size_t(FIDList->Count()));
+    for (int i = 0; i < FIDList->Count(); ++i)
+        items.push_back(Items(i));
+    FIDList->Clear();
+    FIDSortedList->Clear();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        BasicRelease(*it, true);
 }
 
 TVKD2CustomFieldData* TVKD2DataList::Items(int Index) const

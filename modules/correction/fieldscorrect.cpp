@@ -218,9 +218,15 @@ void AppendFieldsCorrect(const QString& FileName, const QString& FormulSymbol, p
 
 void TTecla3DLL::SaveFieldsCorrect(platform::TStringList& S)
 {
-    const QFileInfo module(GetLibFileName());
-    const QString name = FileNextToModule(module.completeBaseName() + QStringLiteral(".KOR"));
-    AppendFieldsCorrect(QFileInfo(module.dir(), QFileInfo(name).fileName()).absoluteFilePath(), GetFormulSymbol(), S);
+    // Every definition asks; the folder is searched (letter case ignored) only once.
+    if (!FFieldsCorrectFile) {
+        const QFileInfo module(GetLibFileName());
+        const QString name = FileNextToModule(module.completeBaseName() + QStringLiteral(".KOR"));
+        const QString file = QFileInfo(module.dir(), QFileInfo(name).fileName()).absoluteFilePath();
+        FFieldsCorrectFile = platform::FileKind(file) == platform::TFileKind::File ? file : QString();
+    }
+    if (!FFieldsCorrectFile->isEmpty())
+        AppendFieldsCorrect(*FFieldsCorrectFile, GetFormulSymbol(), S);
 }
 
 } // namespace modules

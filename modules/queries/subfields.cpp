@@ -220,38 +220,58 @@ QString TidyDescription(const QString& Text, uint16_t nrPola)
 
 void TFieldTexts::SetPage(int32_t PageNum, const platform::TStringList& Lines)
 {
-    QStringList lines = Lines.ToStringArray();
-    auto it = std::lower_bound(pages_.begin(), pages_.end(), PageNum,
-                               [](const auto& page, int32_t num) { return page.first < num; });
-    if (it != pages_.end() && it->first == PageNum)
-        it->second = lines;
-    else
-        pages_.insert(it, {PageNum, lines});
-    Rebuild();
+    TPage& page = pages_[PageNum];
+    for (auto it = page.values.cbegin(); it != page.values.cend(); ++it) {
+        std::vector<int32_t>& pages = keyPages_[it.key()];
+        pages.erase(std::lower_bound(pages.begin(), pages.end(), PageNum));
+        if (pages.empty())
+            keyPages_.remove(it.key());
+    }
+    page.lines = Lines.ToStringArray();
+    page.values.clear();
+    for (const QString& line : std::as_const(page.lines)) {
+        const int eq = int(line.indexOf(u'='));
+        const QString key = eq < 0 ? line : line.left(eq);
+        QStringList& values = page.values[key];
+        if (values.isEmpty()) {
+            std::vector<int32_t>& pages = keyPages_[key];
+            pages.insert(std::lower_bound(pages.begin(), pages.end(), PageNum), PageNum);
+        }
+        values.append(eq < 0 ? QString() : line.mid(eq + 1));
+    }
+    linesStale_ = true;
 }
 
 void TFieldTexts::Clear()
 {
     pages_.clear();
-    Rebuild();
-}
-
-void TFieldTexts::Rebuild()
-{
-    lines_.Clear();
-    index_.clear();
-    for (const auto& [page, lines] : pages_)
-        for (const QString& line : lines) {
-            lines_.Add(line);
-            const int eq = int(line.indexOf(u'='));
-            const QString key = eq < 0 ? line : line.left(eq);
-            index_[key].append(eq < 0 ? QString() : line.mid(eq + 1));
-        }
+    keyPages_.clear();
+    linesStale_ = true;
 }
 
 QStringList TFieldTexts::Values(const QString& Key) const
 {
-    return index_.value(Key);
+    const auto found = keyPages_.constFind(Key);
+    if (found == keyPages_.cend())
+        return {};
+    if (found->size() == 1)
+        return pages_.at(found->front()).values.value(Key);
+    QStringList result;
+    for (const int32_t page : *found)
+        result += pages_.at(page).values.value(Key);
+    return result;
+}
+
+const platform::TStringList& TFieldTexts::Lines() const
+{
+    if (linesStale_) {
+        lines_.Clear();
+        for (const auto& [num, page] : pages_)
+            for (const QString& line : page.lines)
+                lines_.Add(line);
+        linesStale_ = false;
+    }
+    return lines_;
 }
 
 } // namespace modules

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace modules {
@@ -72,8 +73,9 @@ QString TidySubfieldCaption(const QString& Caption);
 QString TidyDescription(const QString& Text, uint16_t nrPola);
 
 // The field texts that the pages report, by key "N" or "N_M": all values of a key in
-// order, found through an index. Each page's lines replace those it reported before,
-// so converting pages again does not make the lists grow.
+// page order, found through an index. Each page's lines replace those it reported
+// before, so converting pages again does not make the lists grow; each page keeps an
+// index of its own, so that recording one page costs its own lines only.
 class TFieldTexts
 {
 public:
@@ -81,15 +83,20 @@ public:
     void SetPage(int32_t PageNum, const platform::TStringList& Lines);
     void Clear();
     QStringList Values(const QString& Key) const;
-    // The lines of every page in page order, as one list.
-    const platform::TStringList& Lines() const { return lines_; }
+    // The lines of every page in page order, as one list (made when asked).
+    const platform::TStringList& Lines() const;
 
 private:
-    void Rebuild();
+    struct TPage
+    {
+        QStringList lines;
+        QHash<QString, QStringList> values; // key → its values on this page, in order
+    };
 
-    std::vector<std::pair<int32_t, QStringList>> pages_; // in page order
-    platform::TStringList lines_;
-    QHash<QString, QStringList> index_;
+    std::map<int32_t, TPage> pages_;
+    QHash<QString, std::vector<int32_t>> keyPages_; // key → the pages naming it, ascending
+    mutable platform::TStringList lines_;
+    mutable bool linesStale_ = false;
 };
 
 } // namespace modules

@@ -64,10 +64,15 @@ void* TProjectArr::Allocate(size_t Size)
 {
     Size = (Size + kAlign - 1) & ~(kAlign - 1);
     if (Size > left_) {
-        const size_t blockSize = std::max(Size, kBlockSize);
-        blocks_.push_back(std::make_unique<std::byte[]>(blockSize));
-        cursor_ = blocks_.back().get();
-        left_ = blockSize;
+        // Every byte handed out is written by the caller: no block is zero-filled.
+        if (Size > kBlockSize) {
+            large_.push_back(std::make_unique_for_overwrite<std::byte[]>(Size));
+            return large_.back().get();
+        }
+        if (used_ == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
+        cursor_ = blocks_[used_++].get();
+        left_ = kBlockSize;
     }
     void* p = cursor_;
     cursor_ += Size;
@@ -78,7 +83,9 @@ void* TProjectArr::Allocate(size_t Size)
 TRProjectArr* TProjectArr::Add(TProjectArrTypeId Kind)
 {
     const size_t hdrSize = InfoHdrSize(Kind);
-    items_.reserve(items_.size() + 1);
+    // Room first, so that the push below cannot throw; doubling keeps adds linear.
+    if (items_.size() == items_.capacity())
+        items_.reserve(std::max<size_t>(64, items_.capacity() * 2));
     auto* entry = new (Allocate(sizeof(TRProjectArr))) TRProjectArr{};
     entry->IdType = Kind;
     entry->InfoHdr = std::memset(Allocate(hdrSize), 0, hdrSize);
@@ -122,7 +129,8 @@ const char* TProjectArr::CopyText(const char* Text)
 void TProjectArr::Clear()
 {
     items_.clear();
-    blocks_.clear();
+    large_.clear();
+    used_ = 0;
     cursor_ = nullptr;
     left_ = 0;
 }

@@ -28,7 +28,8 @@ size_t InfoHdrSize(TProjectArrTypeId Kind);
 
 // The recorded calls of one page, in call order. The list owns every entry, its header
 // block and the copies of the records and texts the header points at, all in memory of
-// its own that Clear gives back at once; nothing points into a module.
+// its own; nothing points into a module. A page is recorded again and again, so Clear
+// keeps the standard blocks for the next recording (only what outgrew one goes).
 class TProjectArr
 {
 public:
@@ -48,14 +49,18 @@ public:
     const char16_t* CopyText(const char16_t* Text);
     const char* CopyText(const char* Text);
     const char16_t* CopyText(QStringView Text);
-    // Drops every entry and all memory.
+    // Drops every entry; the copies made so far are no longer valid.
     void Clear();
 
 private:
     void* Allocate(size_t Size);
 
     std::vector<TRProjectArr*> items_;
+    // Standard blocks, kept across Clear; blocks_[0 .. used_) hold this recording.
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    size_t used_ = 0;
+    // Requests larger than a standard block, each in memory of its own until Clear.
+    std::vector<std::unique_ptr<std::byte[]>> large_;
     std::byte* cursor_ = nullptr;
     size_t left_ = 0;
 };

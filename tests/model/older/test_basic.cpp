@@ -81,6 +81,24 @@ TEST(VKD2Basic, CountsItsOwnReferences)
     EXPECT_EQ(BasicRelease(static_cast<TVKD2IDBasic*>(nullptr), true), nullptr);
 }
 
+// A pen or font shared by ID across many pages gains more holders than 16 bits count;
+// the object must live until the last of them lets go.
+TEST(VKD2Basic, SeventyThousandHoldersKeepTheObjectAlive)
+{
+    constexpr int kHolders = 70000;
+    int freed = 0;
+    auto* obj = new Probe(1, &freed);
+    for (int i = 0; i < kHolders; ++i)
+        BasicAddRef(obj);
+    EXPECT_EQ(obj->RefCount(), kHolders);
+    for (int i = 1; i < kHolders; ++i)
+        ASSERT_EQ(BasicRelease(obj, true), obj) << "freed with " << kHolders - i << " holders left";
+    EXPECT_EQ(freed, 0);
+    EXPECT_EQ(obj->RefCount(), 1);
+    EXPECT_EQ(BasicRelease(obj, true), nullptr);
+    EXPECT_EQ(freed, 1);
+}
+
 TEST(VKD2IDBasicList, HoldsOneReferencePerEntry)
 {
     int freed = 0;

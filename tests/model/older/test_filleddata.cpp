@@ -133,6 +133,46 @@ TEST(DataList, FindsBySymbolIgnoringCaseAndHoldsOneReference)
     BasicRelease(b, true);
 }
 
+TEST(DataList, ClearReleasesTheValuesLastFirstAndKeepsSharedOnesAlive)
+{
+    // Logs its destruction by symbol.
+    class Logged : public TVKD2CustomFieldData
+    {
+    public:
+        Logged(const QString& symbol, QStringList* log) : log_(log) { SetSymbol(symbol); }
+        ~Logged() override { *log_ << Symbol(); }
+
+    private:
+        QStringList* log_;
+    };
+    QStringList log;
+    auto* shared = new Logged(QStringLiteral("S"), &log);
+    BasicAddRef(shared); // another holder
+    TVKD2DataList list;
+    QStringList expected;
+    for (int i = 0; i < 5000; ++i) {
+        // Many values share a symbol, as the sorted list must cope with.
+        const QString symbol = QStringLiteral("P_%1").arg(i % 7);
+        list.Add(new Logged(symbol, &log));
+        expected.prepend(symbol);
+        if (i == 2500)
+            list.Add(shared);
+    }
+    list.Clear();
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("P_1")), nullptr);
+    EXPECT_EQ(shared->RefCount(), 1);
+
+    // The list is usable again.
+    list.Add(shared);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("s")), shared);
+    list.Clear();
+    EXPECT_EQ(shared->RefCount(), 1);
+    BasicRelease(shared, true);
+    EXPECT_EQ(log.size(), 5001);
+}
+
 TEST(ExternalData, ReplacesTheObjectOfAKnownNameIgnoringCase)
 {
     TVKD2CustomExternalData data;

@@ -191,4 +191,30 @@ TEST_F(ModuleFieldsCorrect, AModuleWithoutAFileAddsNothing)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(ModuleFieldsCorrect, TheFileIsLookedForOncePerModuleFile)
+{
+    const QString module = CopyOfSample(u"PDR1.Q3M"_qs, u"LATER.Q3M"_qs);
+    auto adapter = NewAdapter(module);
+    adapter->SetActive(true);
+    platform::TStringList list;
+    adapter->SaveFieldsCorrect(list);
+    EXPECT_EQ(list.Count(), 0);
+    // A file that appears later is not searched for again by this adapter...
+    ASSERT_TRUE(QFile::copy(SampleModule(u"PDR1.KOR"_qs), scratch.filePath(u"LATER.KOR"_qs)));
+    adapter->SaveFieldsCorrect(list);
+    EXPECT_EQ(list.Count(), 0);
+    // ...but a new adapter, or another module file, finds it.
+    auto fresh = NewAdapter(module);
+    fresh->SetActive(true);
+    fresh->SaveFieldsCorrect(list);
+    EXPECT_EQ(Lines(list), kSampleCorrections);
+    list.Clear();
+    adapter->SetActive(false);
+    adapter->SetLibFileName(CopyOfSample(u"PDR1.Q3M"_qs, u"OTHER.Q3M"_qs));
+    ASSERT_TRUE(QFile::copy(SampleModule(u"PDR1.KOR"_qs), scratch.filePath(u"OTHER.KOR"_qs)));
+    adapter->SetActive(true);
+    adapter->SaveFieldsCorrect(list);
+    EXPECT_EQ(Lines(list), kSampleCorrections);
+}
+
 } // namespace

@@ -116,4 +116,27 @@ TEST(FieldTexts, EachPageReplacesWhatItReportedBefore)
     EXPECT_EQ(texts.Lines().Count(), 0);
 }
 
+TEST(FieldTexts, AKeyLeavesWithThePageThatNoLongerReportsIt)
+{
+    TFieldTexts texts;
+    const auto set = [&texts](int32_t page, const char* text) {
+        platform::TStringList list;
+        list.SetText(QString::fromUtf8(text));
+        texts.SetPage(page, list);
+    };
+    set(3, "7=C\r\n7=C2");
+    set(1, "7=A\r\n8");
+    set(2, "7=B");
+    EXPECT_EQ(texts.Values(QStringLiteral("7")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("C2")}));
+    EXPECT_EQ(texts.Values(QStringLiteral("8")), QStringList{QString()}) << "a line without '=' has an empty value";
+
+    set(1, "9=X");
+    set(3, "");
+    EXPECT_EQ(texts.Values(QStringLiteral("7")), QStringList{QStringLiteral("B")});
+    EXPECT_TRUE(texts.Values(QStringLiteral("8")).isEmpty());
+    EXPECT_EQ(texts.Values(QStringLiteral("9")), QStringList{QStringLiteral("X")});
+    EXPECT_EQ(texts.Lines().ToStringArray(), (QStringList{QStringLiteral("9=X"), QStringLiteral("7=B")}));
+}
+
 } // namespace

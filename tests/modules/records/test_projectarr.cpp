@@ -3,8 +3,10 @@
 #include "modules/records/typypollist.h"
 #include "modules/tecla3dll.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace modules;
 using namespace interfaces;
@@ -76,6 +78,35 @@ TEST_F(ProjectArrTest, LargeCopiesGetMemoryOfTheirOwn)
     const char16_t* after = page.CopyText(QStringView(u"po"));
     EXPECT_EQ(+copy[19999].gr, 5);
     EXPECT_EQ(QString::fromUtf16(after), QStringLiteral("po"));
+}
+
+// A page is recorded again and again: the next recording reuses the memory of the last
+// without zero-filling it, so every header must still start zeroed.
+TEST_F(ProjectArrTest, ARecordingAgainReusesTheMemoryAndStillZeroesHeaders)
+{
+    TProjectArr page;
+    const std::vector<unsigned char> junk(60000, 0xA5);
+    const TRProjectArr* first = page.Add(pat_Pola);
+    for (int i = 0; i < 8; ++i)
+        page.CopyRecords(junk.data(), int32_t(junk.size()), 1);
+    page.Clear();
+    EXPECT_EQ(page.Count(), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 2000; ++i) {
+            const TRProjectArr* entry = page.Add(i % 2 ? pat_Pola : pat_Teksty);
+            if (i == 0) {
+                EXPECT_EQ(entry, first) << "the first block was not kept";
+            }
+            EXPECT_EQ(entry->FontName, nullptr);
+            const auto* bytes = static_cast<const unsigned char*>(entry->InfoHdr);
+            const size_t size = InfoHdrSize(entry->IdType);
+            ASSERT_EQ(std::count(bytes, bytes + size, 0), ptrdiff_t(size)) << "entry " << i;
+        }
+        EXPECT_EQ(page.Count(), 2000);
+        EXPECT_EQ(page.Items(1999)->IdType, pat_Pola);
+        page.Clear();
+    }
 }
 
 TEST_F(ProjectArrTest, PagesAreAddedUpToTheIndexAsked)
