@@ -574,3 +574,11 @@ TReplaceResult ReplaceForRuntime(const QString& fileName, QByteArrayView bytes)
 } // namespace
 
 } // namespace platform
+
+// Named on every link with the library (platform/CMakeLists.txt), so that this object,
+// and with it the installer above, is part of every program even when nothing else of
+// it is used.
+extern "C" {
+extern const int fz_platform_fileio_anchor;
+const int fz_platform_fileio_anchor = 1;
+}
