@@ -1,5 +1,7 @@
 #include "platform/os/fileio.h"
 
+#include "platform/runtime/filereplace.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +16,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -67,6 +70,40 @@ bool CheckPrivateFolder(const QString& folder, bool narrow)
         ok = narrow ? ::fchmod(fd, 0700) == 0 : (st.st_mode & 0022) == 0;
     ::close(fd);
     return ok;
+}
+
+// A replace's temporary file is "<name>.tmp-" and six characters of mkostemp's.
+constexpr char kTempInfix[] = ".tmp-";
+constexpr int kTempUniqueLength = 6;
+
+bool IsTempUniquePart(QStringView part)
+{
+    if (part.size() != kTempUniqueLength)
+        return false;
+    for (const QChar c : part)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
+}
+
+// Removes temporary file `name` in folder when it was left by a replace that no live
+// process is doing: a regular file of this user on which a read lock can be taken (the
+// writer holds a write lock until its rename). The name must still lead to the locked
+// file when it is removed.
+void RemoveIfStale(const QString& folder, const QString& name)
+{
+    const QByteArray path = Native(folder + u'/' + name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st
+    { };
+    struct stat now
+    { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && TryLockFile(fd, TLockKind::Shared)
+        && ::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlink(path.constData());
+    ::close(fd); // releases the lock
 }
 
 constexpr std::chrono::milliseconds kDefaultLockTimeout{5000};
@@ -134,13 +171,42 @@ int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode, st
     return replacement.Commit(mtimeNs);
 }
 
-TFileReplacement::TFileReplacement(const QString& fileName, uint32_t mode)
-    : fileName_(fileName), temp_(Native(fileName) + ".XXXXXX")
+void RemoveStaleTemporaries(const QString& fileName)
 {
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    const QFileInfo info(fileName);
+    const QString folder = info.absolutePath();
+    const QString prefix = info.fileName() + QLatin1String(kTempInfix);
+    std::vector<QString> stale;
+    ForEachFolderName(folder, [&](const QString& name) {
+        if (name.startsWith(prefix) && IsTempUniquePart(QStringView(name).sliced(prefix.size())))
+            stale.push_back(name);
+    });
+    for (const QString& name : stale)
+        RemoveIfStale(folder, name);
+}
+
+TFileReplacement::TFileReplacement(const QString& fileName, uint32_t mode) : fileName_(fileName)
+{
+    RemoveStaleTemporaries(fileName);
+    // The writer holds a write lock on its temporary file until the rename, which tells
+    // the clean-up of other replaces that the file is alive. A clean-up may lock the
+    // file between its creation and this lock (and remove it): then a new one is made.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QByteArray temp = Native(fileName) + kTempInfix + "XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
+        if (TryLockFile(fd, TLockKind::Exclusive) && IsSameFile(fd, QFile::decodeName(temp), false)) {
+            fd_ = fd;
+            temp_ = temp;
+            break;
+        }
+        ::close(fd); // a clean-up holds or has removed it
+    }
     if (fd_ < 0) {
-        error_ = errno;
-        temp_.clear(); // nothing was made
+        error_ = EAGAIN;
         return;
     }
     if (::fchmod(fd_, mode_t(mode)) != 0)
@@ -179,8 +245,9 @@ int TFileReplacement::Commit(std::optional<int64_t> mtimeNs)
     }
     if (error_ == 0 && !error.Value() && ::fsync(fd_) != 0)
         error.Fail();
-    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
-        error.Fail();
+    // Renamed while still open, so that its lock keeps every clean-up away from it until
+    // the name is gone; the content is on the disk already (fsync), so what closing
+    // reports afterwards changes nothing.
     if (error_ == 0 && !error.Value() && ::rename(temp_.constData(), Native(fileName_).constData()) != 0)
         error.Fail();
     if (error_ == 0)
@@ -190,6 +257,7 @@ int TFileReplacement::Commit(std::optional<int64_t> mtimeNs)
         return error_;
     }
     temp_.clear(); // renamed: nothing left to remove
+    ::close(std::exchange(fd_, -1));
     FsyncFolderOf(fileName_); // the new name is in place either way; this makes it last
     return 0;
 }
@@ -455,6 +523,22 @@ bool WaitLockFile(int fd, TLockKind kind)
     return SetLock(fd, kind, true);
 }
 
+bool LockFileWithinTimeout(int fd, TLockKind kind)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (SetLock(fd, kind, false))
+            return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() - start >= LockTimeout()) {
+            errno = EAGAIN;
+            return false;
+        }
+        std::this_thread::sleep_for(LockRetryStep());
+    }
+}
+
 std::chrono::milliseconds LockTimeout()
 {
     return std::chrono::milliseconds(g_lockTimeoutMs.load(std::memory_order_relaxed));
@@ -471,4 +555,30 @@ void SetLockTimeout(std::chrono::milliseconds timeout)
                           std::memory_order_relaxed);
 }
 
+namespace {
+
+TReplaceResult ReplaceForRuntime(const QString& fileName, QByteArrayView bytes)
+{
+    TFileReplacement replacement(fileName, ModeForReplacing(fileName));
+    if (replacement.Error() != 0)
+        return {TReplaceFailure::Create, ErrnoText(replacement.Error())};
+    replacement.Write(bytes);
+    if (const int error = replacement.Commit(); error != 0)
+        return {TReplaceFailure::Write, ErrnoText(error)};
+    return {};
+}
+
+// Gives the runtime its one way to write a whole file as soon as the program starts.
+[[maybe_unused]] const bool g_runtimeReplacerInstalled = (SetFileReplacer(ReplaceForRuntime), true);
+
+} // namespace
+
 } // namespace platform
+
+// Named on every link with the library (platform/CMakeLists.txt), so that this object,
+// and with it the installer above, is part of every program even when nothing else of
+// it is used.
+extern "C" {
+extern const int fz_platform_fileio_anchor;
+const int fz_platform_fileio_anchor = 1;
+}

@@ -30,12 +30,17 @@ inline bool WriteAll(int fd, QByteArrayView bytes, int64_t offset = -1)
     return WriteAll(fd, std::vector<QByteArrayView>{bytes}, offset);
 }
 
-// Replaces fileName with bytes in one step: a new file is created exclusively next to
-// it (a link is never followed), written, given the mode (and, when set, the
-// modification time in nanoseconds since 1970), flushed to the disk and renamed over
-// fileName; the folder is flushed too, so the rename itself survives a crash. Nobody
-// ever sees a half-written file under the name. 0, or the errno value of the failing
+// Replaces fileName with bytes in one step: a new file "<fileName>.tmp-XXXXXX" is
+// created exclusively next to it (a link is never followed), written, given the mode
+// (and, when set, the modification time in nanoseconds since 1970), flushed to the disk
+// and renamed over fileName; the folder is flushed too, so the rename itself survives a
+// crash. Nobody ever sees a half-written file under the name, and a failure at any step
+// (a full disk too) leaves fileName as it was. 0, or the errno value of the failing
 // step (the temporary file is then removed).
+// The writer holds a write lock on its temporary file until the rename; each replace
+// first removes the temporary files of fileName that nobody holds so (left by a process
+// killed while replacing), so they never pile up. Callers that serialise their writers
+// with a lock of their own call this under it.
 int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode,
                 std::optional<int64_t> mtimeNs = std::nullopt);
 
@@ -74,6 +79,10 @@ private:
     int error_ = 0;
     int64_t size_ = 0;
 };
+
+// Removes the temporary files of fileName's replaces that no live process is writing
+// (see ReplaceFile, which calls this itself).
+void RemoveStaleTemporaries(const QString& fileName);
 
 // The mode for replacing fileName when the caller has none of its own: the permission
 // bits of the file it replaces, or those a newly created file gets (0666 less the
@@ -174,6 +183,9 @@ enum class TLockKind { Shared, Exclusive };
 bool TryLockFile(int fd, TLockKind kind);
 // Takes the lock, waiting as long as another opening holds a conflicting one.
 bool WaitLockFile(int fd, TLockKind kind);
+// Takes the lock, waiting while another opening holds a conflicting one but no longer
+// than LockTimeout(); false (errno set, EAGAIN when the time ran out) when it cannot.
+bool LockFileWithinTimeout(int fd, TLockKind kind);
 
 // How long an opener retries a file that others keep locked before it gives up, and
 // the pause between tries. Five seconds unless a test shortens it.

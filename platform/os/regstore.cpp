@@ -108,6 +108,8 @@ QString RegErrorMessage(long code)
         return QStringLiteral("Nieprawidłowe dojście.");
     case ERROR_INVALID_PARAMETER:
         return QStringLiteral("Parametr jest niepoprawny.");
+    case ERROR_LOCK_VIOLATION:
+        return QStringLiteral("Nie można zapisać rejestru konfiguracji, ponieważ jest zablokowany przez inny program!");
     case ERROR_MORE_DATA:
         return QStringLiteral("Więcej danych jest dostępnych.");
     case ERROR_BADDB:
@@ -463,21 +465,29 @@ bool ModeGrants(const struct stat& st, mode_t otherBits)
     return (st.st_mode & wanted) == wanted;
 }
 
-// Holds an exclusive lock on "<hive file>.lock" while it lives, waiting for it as long
-// as another writer holds it.
+// Holds an exclusive lock on "<hive file>.lock" while it lives, waiting for it while
+// another writer holds it, but no longer than LockTimeout(): a writer that stopped
+// holding it (a process suspended in a debugger) fails others' writes with
+// ERROR_LOCK_VIOLATION, never blocks them for ever.
 class FileLock
 {
 public:
     explicit FileLock(const QString& fileName, mode_t mode)
     {
-        fd_ = ::open(QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                     mode);
+        const QString lockName = fileName + QStringLiteral(".lock");
+        fd_ = ::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
         if (fd_ < 0) {
             error_ = CodeOfErrno(errno);
             return;
         }
-        if (!WaitLockFile(fd_, TLockKind::Exclusive))
-            error_ = CodeOfErrno(errno);
+        if (!LockFileWithinTimeout(fd_, TLockKind::Exclusive)) {
+            if (errno == EAGAIN) {
+                qCWarning(lcPlatform, "registry: %s stays locked by another program", qPrintable(lockName));
+                error_ = ERROR_LOCK_VIOLATION;
+            } else {
+                error_ = CodeOfErrno(errno);
+            }
+        }
     }
     ~FileLock()
     {

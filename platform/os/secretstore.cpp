@@ -60,6 +60,36 @@ QMap<QString, QString> ReadAll(const QString& file)
     return all;
 }
 
+// Holds an exclusive lock on "<store>.lock" (a file the replace of the store leaves
+// alone) while it lives, so that the read, change and replace of one process never
+// interleaves with another's and no update is lost. Waits no longer than LockTimeout().
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString& file)
+    {
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            return;
+        fd_ = ::open(QFile::encodeName(file + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && !LockFileWithinTimeout(fd_, TLockKind::Exclusive)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~StoreLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // closing releases the lock
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 bool WriteAllSecrets(const QString& file, const QMap<QString, QString>& all)
 {
     const QString folder = QFileInfo(file).absolutePath();
@@ -78,6 +108,9 @@ bool StoreSecret(const QString& Name, const QString& Secret)
     std::lock_guard guard(StoreMutex());
     const QString file = StoreFileName();
     if (file.isEmpty())
+        return false;
+    const StoreLock lock(file);
+    if (!lock.Held())
         return false;
     QMap<QString, QString> all = ReadAll(file);
     all.insert(Name, Secret);
@@ -102,6 +135,9 @@ bool DeleteSecret(const QString& Name)
     std::lock_guard guard(StoreMutex());
     const QString file = StoreFileName();
     if (file.isEmpty())
+        return false;
+    const StoreLock lock(file);
+    if (!lock.Held())
         return false;
     QMap<QString, QString> all = ReadAll(file);
     if (!all.remove(Name))

@@ -1,6 +1,7 @@
 #include "platform/runtime/stringlist.h"
 
 #include "platform/runtime/exception.h"
+#include "platform/runtime/filereplace.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -925,15 +926,24 @@ QByteArray ReadFile(const QString& fileName)
     return bytes;
 }
 
+// Written whole beside the old file and renamed over it, so that a crash or a full
+// disk leaves either the old list or the new one, never a cut one.
 void WriteFile(const QString& fileName, const QByteArray& bytes)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-        throw EWriteError(QStringLiteral("Stream write error"));
+    const TFileReplacer replace = FileReplacer();
+    if (!replace)
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". No file replacement is installed").arg(fileName));
+    const TReplaceResult result = replace(fileName, bytes);
+    switch (result.failure) {
+    case TReplaceFailure::None:
+        return;
+    case TReplaceFailure::Create:
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, result.reason));
+    case TReplaceFailure::Write:
+        break;
+    }
+    throw EWriteError(QStringLiteral("Stream write error"));
 }
 
 } // namespace

@@ -181,8 +181,8 @@ public:
     // Writing: Text() in the given encoding, by default Encoding() (Ansi, i.e.
     // Windows-1250 without a mark, for a list never read), preceded by the encoding's
     // byte-order mark for the Unicode encodings when WriteBOM (the default).
-    // File errors raise EFOpenError / EFCreateError / EWriteError with the runtime's
-    // texts ("Cannot open file "%s". %s", "Cannot create file "%s". %s").
+    // A file is saved by an atomic replace, so a failure leaves it whole. File errors raise EFOpenError /
+    // EFCreateError / EWriteError ("Cannot open file "%s". %s", "Cannot create file "%s". %s").
     void LoadFromFile(const QString& fileName);
     void LoadFromFile(const QString& fileName, TTextEncoding encoding);
     void SaveToFile(const QString& fileName) const;

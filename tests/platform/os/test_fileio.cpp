@@ -147,6 +147,37 @@ TEST_F(FileIOTest, AReplacementThatCannotStartFailsEveryStepWithTheFirstError)
     EXPECT_TRUE(Names().isEmpty());
 }
 
+TEST_F(FileIOTest, AReplaceRemovesTheStaleTemporaryFilesOfItsFileOnly)
+{
+    Write("a.txt", "old");
+    // Left by writers killed while replacing: nobody holds them.
+    Write("a.txt.tmp-Ab12Cd", "stale");
+    Write("a.txt.tmp-zzzzzz", "stale");
+    // Not temporary files of a.txt: another file's, a look-alike, the user's own.
+    Write("b.txt.tmp-Ab12Cd", "b's");
+    Write("a.txt.tmp-Ab12C", "short");
+    Write("a.txt.tmp-Ab12Cd7", "long");
+    Write("a.txt.backup", "user's");
+    // A writer that is alive holds its temporary file locked.
+    TFileReplacement live(Path("a.txt"), 0600);
+    ASSERT_EQ(live.Error(), 0);
+    ASSERT_TRUE(live.Write("live"));
+
+    ASSERT_EQ(ReplaceFile(Path("a.txt"), "new", 0600), 0);
+    EXPECT_EQ(Read("a.txt"), "new");
+    QStringList left = Names();
+    left.removeAll(QStringLiteral("a.txt"));
+    EXPECT_EQ(left.size(), 5) << left.join(u' ').toStdString(); // the four others and the live one
+    EXPECT_FALSE(left.contains(QStringLiteral("a.txt.tmp-Ab12Cd")));
+    EXPECT_FALSE(left.contains(QStringLiteral("a.txt.tmp-zzzzzz")));
+    EXPECT_TRUE(left.contains(QStringLiteral("b.txt.tmp-Ab12Cd")));
+    EXPECT_TRUE(left.contains(QStringLiteral("a.txt.backup")));
+
+    // The live writer was not disturbed: its commit still lands.
+    ASSERT_EQ(live.Commit(), 0);
+    EXPECT_EQ(Read("a.txt"), "live");
+}
+
 TEST_F(FileIOTest, ModeForReplacingKeepsTheFilesModeOrGivesTheModeOfANewFile)
 {
     Write("a.txt", "x");
@@ -363,6 +394,25 @@ TEST_F(FileIOTest, TwoOpeningsInOneProcessExcludeEachOther)
     CloseFile(b);
     EXPECT_TRUE(WaitLockFile(c, TLockKind::Shared));
     CloseFile(c);
+}
+
+TEST_F(FileIOTest, ATimedLockGivesUpAfterTheTimeOut)
+{
+    Write("l.txt", "x");
+    const int holder = OpenFile(Path("l.txt"), TOpenMode::ReadWrite);
+    const int waiter = OpenFile(Path("l.txt"), TOpenMode::ReadWrite);
+    ASSERT_TRUE(TryLockFile(holder, TLockKind::Exclusive));
+    SetLockTimeout(200ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(LockFileWithinTimeout(waiter, TLockKind::Shared));
+    EXPECT_EQ(errno, EAGAIN);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(waited, 2s);
+    CloseFile(holder);
+    EXPECT_TRUE(LockFileWithinTimeout(waiter, TLockKind::Exclusive));
+    CloseFile(waiter);
+    SetLockTimeout(0ms);
 }
 
 TEST(LockTimeout, IsFiveSecondsUntilATestShortensIt)
