@@ -155,6 +155,24 @@ bool WriteCopy(const QString& source, const platform::TFileStamp& sourceStamp, c
     return platform::ReplaceFile(copy, content, 0600, sourceStamp.mtimeNs) == 0;
 }
 
+// The copy's name: the module's file name, the process id (standing for the program's
+// instance handle) and a digest of the module's full path and content, so that two
+// modules of one file name never meet in one copy, and a module file changed since
+// its copy was loaded gets a copy of its own instead of overwriting the loaded one.
+QString TempCopyName(const QString& source)
+{
+    const QFileInfo info(source);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = info.absoluteFilePath();
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(path.toUtf8());
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(ContentHash(source));
+    return core::GetTempFolder() + source.mid(source.lastIndexOf(u'/') + 1) + u'.'
+        + QString::number(platform::CurrentProcessId()) + u'.' + QString::fromLatin1(digest.result().toHex().left(16));
+}
+
 // "Arial CE" for codes 9 and 10; static, because a module may keep the pointer.
 intptr_t ArialCE(bool modeW)
 {
@@ -515,33 +533,50 @@ void TTecla3DLL::LoadDefParams()
 
 QString TTecla3DLL::GetLibFileNameTemp()
 {
-    if (FLibFileNameTemp.isEmpty()) {
-        const QString name = platform::NativePath(FLibFileName);
-        // The process id stands for the program's instance handle.
-        FLibFileNameTemp = core::GetTempFolder() + name.mid(name.lastIndexOf(u'/') + 1) + u'.'
-            + QString::number(platform::CurrentProcessId());
-    }
-    return FLibFileNameTemp;
+    if (!FLibFileNameTemp.isEmpty())
+        return FLibFileNameTemp;
+    return TempCopyName(platform::NativePath(FLibFileName));
+}
+
+bool TTecla3DLL::TempCopyInUseByOthers(const QString& Copy) const
+{
+    for (const TTecla3DLL* adapter : ModuleObjects())
+        if (adapter != this && adapter->lib && adapter->FLibFileNameTemp == Copy)
+            return true;
+    return false;
 }
 
 bool TTecla3DLL::CreateTempQ3MDLL()
 {
     const QString source = platform::NativePath(FLibFileName);
-    if (platform::FileKind(source) != platform::TFileKind::File)
+    // A copy must never let in a module that its own folder keeps out: what the direct
+    // load would refuse is not copied, and the load then refuses it with the same code.
+    if (platform::CheckLibraryFile(source) != platform::ERROR_SUCCESS)
         return false;
-    const platform::TFileStamp sourceState = platform::FileStamp(source);
-    const QString copy = GetLibFileNameTemp();
+    const QString copy = TempCopyName(source);
     // Without a temporary folder the name would be taken in the current folder.
     if (!QDir::isAbsolutePath(copy))
         return false;
-    if (CopyMatchesSource(source, sourceState, copy))
+    // Loaded by another adapter: the name holds this very content, and the loader
+    // answers with the library it holds whatever lies on the disk.
+    if (TempCopyInUseByOthers(copy) && platform::IsOwnRegularFile(copy)) {
+        FLibFileNameTemp = copy;
         return true;
-    return WriteCopy(source, sourceState, copy);
+    }
+    const platform::TFileStamp sourceState = platform::FileStamp(source);
+    if (!CopyMatchesSource(source, sourceState, copy) && !WriteCopy(source, sourceState, copy))
+        return false;
+    FLibFileNameTemp = copy;
+    return true;
 }
 
 void TTecla3DLL::DeleteTempQ3MDLL()
 {
-    platform::RemoveFile(GetLibFileNameTemp());
+    if (FLibFileNameTemp.isEmpty())
+        return;
+    if (!TempCopyInUseByOthers(FLibFileNameTemp))
+        platform::RemoveFile(FLibFileNameTemp);
+    FLibFileNameTemp.clear();
 }
 
 void TTecla3DLL::AddError(const QString& Text)

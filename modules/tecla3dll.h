@@ -80,15 +80,19 @@ public:
     // colour table and the inactive-module exception when not active.
     void LoadDefParams();
 
-    // The temporary copy of the module file (process temporary folder, the module's
-    // file name, "." and the process id), built once.
+    // The temporary copy of the module file: the one made for the loaded library, else
+    // the name a copy would get now (process temporary folder, the module's file name,
+    // the process id and a digest of the module's full path and content).
     QString GetLibFileNameTemp();
-    // Makes sure a current copy exists: an existing copy is kept only when its size,
-    // modification time and content hash equal the module file's; otherwise a new
-    // copy is written exclusively beside it and moved into place. False when the
-    // module file is missing or the copy cannot be made.
+    // Makes sure a current copy exists: a copy another adapter has loaded is shared;
+    // an existing copy is kept only when its size, modification time and content
+    // hash equal the module file's; otherwise a new copy is written exclusively
+    // beside it and moved into place. False when the module file is missing, would
+    // be refused by a direct load (outside the allowed folders, not a library), or
+    // the copy cannot be made.
     bool CreateTempQ3MDLL();
-    // Deletes the copy; a failure is ignored.
+    // Deletes the copy made for the library unless another adapter still has it
+    // loaded; a failure is ignored.
     void DeleteTempQ3MDLL();
 
     // Ignores an empty text.
@@ -287,6 +291,8 @@ public:
     bool FTrwaBlokadaRozkazow = false;
 
 private:
+    // Whether another adapter has the copy loaded.
+    bool TempCopyInUseByOthers(const QString& Copy) const;
     QString DefinitionText(bool SaveRes);
     // Writes the definition and keeps it (FXML); nothing is kept when a step fails.
     void MakeDefinition(bool SaveRes);
@@ -323,7 +329,7 @@ private:
     QString FFormatDaty;
     int32_t FID = 0;
     QString FLibFileName;
-    QString FLibFileNameTemp;
+    QString FLibFileNameTemp; // the copy made for the library; empty without one
     std::optional<QString> FFieldsCorrectFile; // empty: the module has none
     TMode FMode = f3m_VKD2;
     std::unique_ptr<platform::TStringList> FSekcje;

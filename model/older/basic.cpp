@@ -295,4 +295,22 @@ void TVKD2BasicManager::RegisterID(int AID)
 void TVKD2BasicManager::UpdateMaxID()
 { }
 
+void TUnknownElements::Add(const QString& AName)
+{
+    const auto it = FIndex.constFind(AName);
+    if (it != FIndex.constEnd()) {
+        ++FNames[*it].second;
+        return;
+    }
+    FIndex.insert(AName, FNames.size());
+    FNames.emplace_back(AName, 1);
+}
+
+void TUnknownElements::Report(const std::function<QString(const QString&)>& AMessage,
+                              const std::function<void(const QString&)>& AReport) const
+{
+    for (const auto& [name, count] : FNames)
+        AReport(count == 1 ? AMessage(name) : AMessage(name) + QStringLiteral(" (razy: %1)").arg(count));
+}
+
 } // namespace model

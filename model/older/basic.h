@@ -3,6 +3,7 @@
 #include "platform/runtime/object.h"
 #include "platform/runtime/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,22 @@ struct TVKD2ClassInfo
     TVKD2Basic* (*Create)();
 };
 using TVKD2BasicClass = const TVKD2ClassInfo*;
+
+// The unknown elements met among one element's children, counted by name, so that a
+// file with a great many of them gives one message per name and not one per element.
+class TUnknownElements
+{
+public:
+    void Add(const QString& AName);
+    // Hands AReport each name's message, AMessage(name) with the count after it when
+    // the name came more than once, in the order the names were first met.
+    void Report(const std::function<QString(const QString&)>& AMessage,
+                const std::function<void(const QString&)>& AReport) const;
+
+private:
+    std::vector<std::pair<QString, int64_t>> FNames;
+    QHash<QString, size_t> FIndex;
+};
 
 // The persistent base object of the older model: it reads its parameters from XML
 // elements and gives them back for writing. It is shared by a count of its own (not

@@ -166,13 +166,14 @@ bool TVKD2CustomFieldsCorrect::LoadFromNode(TVKD2XMLParser& XMLParser, const TXM
     else if (ActualNode.HasAttribute(QStringLiteral("T")))
         FTitle = ActualNode.Attribute(QStringLiteral("T"));
     TVKD2ClassesRegister* reg = RegisterOf(FFormulDesign);
+    TUnknownElements unknown;
     for (TXMLNode child = ActualNode.FirstElement(); child; child = child.NextElement()) {
         const QString name = child.NodeName();
         TVKD2Basic* object = reg ? reg->CreateByKeyName(name) : nullptr;
         if (!object) {
             if (!reg || !reg->ClassByKeyName(name)) {
                 if (!LoadParamsFromNode(child, reg))
-                    AddErr(NamedMessage("Nieznany element %s.", name));
+                    unknown.Add(name);
             } else {
                 AddErr(NamedMessage("Niewłaściwe miejsce elementu %s.", name));
             }
@@ -192,6 +193,8 @@ bool TVKD2CustomFieldsCorrect::LoadFromNode(TVKD2XMLParser& XMLParser, const TXM
         if (object->RefCount() == 0)
             delete object;
     }
+    unknown.Report([&](const QString& name) { return NamedMessage("Nieznany element %s.", name); },
+                   [&](const QString& text) { AddErr(text); });
     return true;
 }
 

@@ -227,13 +227,14 @@ void TVKD2FormulDesign::Notification(TVKD2BasicComponent* AComponent, TOperation
 bool TVKD2FormulDesign::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& ActualNode)
 {
     TVKD2ClassesRegister* reg = GraphRegister();
+    TUnknownElements unknown;
     for (TXMLNode child = ActualNode.FirstElement(); child; child = child.NextElement()) {
         const QString name = child.NodeName();
         // 1.
         TVKD2Basic* object = reg ? reg->CreateByKeyName(name) : nullptr;
         if (!object) {
             if (!LoadParamsFromNode(child, reg))
-                AddErr(WithName("Nieznany element %s.", name));
+                unknown.Add(name);
             continue;
         }
         // 2.
@@ -270,6 +271,8 @@ bool TVKD2FormulDesign::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& 
         }
         DropUnheld(object);
     }
+    unknown.Report([&](const QString& name) { return WithName("Nieznany element %s.", name); },
+                   [&](const QString& text) { AddErr(text); });
     return true;
 }
 

@@ -162,6 +162,7 @@ bool TVKD2FormulDefinition::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNo
     FVersion = ActualNode.Attribute(QStringLiteral("VERSION"));
     // 4.
     TVKD2ClassesRegister* reg = FormulClassesRegister();
+    TUnknownElements unknown;
     for (TXMLNode child = ActualNode.FirstElement(); child; child = child.NextElement()) {
         const QString name = child.NodeName();
         if (reg && reg->ClassByKeyName(name)) {
@@ -184,8 +185,10 @@ bool TVKD2FormulDefinition::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNo
             continue;
         }
         if (!LoadParamsFromNode(child, reg))
-            AddErr(WithName("Nieznany element o nazwie %s.", name));
+            unknown.Add(name);
     }
+    unknown.Report([&](const QString& name) { return WithName("Nieznany element o nazwie %s.", name); },
+                   [&](const QString& text) { AddErr(text); });
     // 5.
     return true;
 }
@@ -635,6 +638,7 @@ bool TVKD2FormulData::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& Ac
     // 2.
     TVKD2ClassesRegister* data = DataClassesRegister();
     TVKD2ClassesRegister* formul = FormulClassesRegister();
+    TUnknownElements unknown;
     for (TXMLNode child = ActualNode.FirstElement(); child; child = child.NextElement()) {
         const QString name = child.NodeName();
         TVKD2Basic* object = data ? data->CreateByKeyName(name) : nullptr;
@@ -651,8 +655,10 @@ bool TVKD2FormulData::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& Ac
         }
         DropUnheld(object);
         if (!LoadParamsFromNode(child, formul))
-            AddErr(WithName("Nieznany element o nazwie %s.", name));
+            unknown.Add(name);
     }
+    unknown.Report([&](const QString& name) { return WithName("Nieznany element o nazwie %s.", name); },
+                   [&](const QString& text) { AddErr(text); });
     // 3.
     return true;
 }

@@ -585,13 +585,14 @@ QString Format1(const char* message, const QString& name)
 bool TVKD2FigureDefinition::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& ActualNode)
 {
     TVKD2ClassesRegister* reg = FFormulDesign ? FFormulDesign->GraphRegister() : GraphClassesRegister();
+    TUnknownElements unknown;
     for (TXMLNode child = ActualNode.FirstElement(); child; child = child.NextElement()) {
         const QString name = child.NodeName();
         // 1.
         TVKD2Basic* object = reg ? reg->CreateByKeyName(name) : nullptr;
         if (!object) {
             if (!LoadParamsFromNode(child, reg))
-                AddErr(Format1("Nieznany element %s.", name));
+                unknown.Add(name);
             continue;
         }
         // 2.
@@ -636,6 +637,8 @@ bool TVKD2FigureDefinition::LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNo
         if (object && object->RefCount() == 0)
             delete object;
     }
+    unknown.Report([&](const QString& name) { return Format1("Nieznany element %s.", name); },
+                   [&](const QString& text) { AddErr(text); });
     if (ActualNode.HasAttribute(QStringLiteral("ID")))
         SetID(platform::StrToIntDef(ActualNode.Attribute(QStringLiteral("ID")), 0));
     return true;

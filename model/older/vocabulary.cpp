@@ -362,6 +362,7 @@ void ForgetVocabularyStandIns()
 void ReadContainer(TVKD2XMLParser& AParser, const TXMLNode& AContainer, TVKD2Basic& AReader,
                    const TContainerRules& ARules)
 {
+    TUnknownElements unknown;
     for (TXMLNode child = AContainer.FirstElement(); child; child = child.NextElement()) {
         const QString name = child.NodeName();
         // 1.
@@ -390,8 +391,10 @@ void ReadContainer(TVKD2XMLParser& AParser, const TXMLNode& AContainer, TVKD2Bas
         }
         // 3.
         if (!AReader.LoadParamsFromNode(child, ARules.ParamRegister))
-            AReader.AddErr(FormatName(ARules.UnknownMessage, name));
+            unknown.Add(name);
     }
+    unknown.Report([&](const QString& name) { return FormatName(ARules.UnknownMessage, name); },
+                   [&](const QString& text) { AReader.AddErr(text); });
 }
 
 } // namespace model

@@ -183,16 +183,20 @@ QString ProgramFolder()
     return file;
 }
 
-HMODULE LoadLibrary(const QString& fileName)
+namespace {
+
+// Every check LoadLibrary makes before the dynamic loader sees the file: ERROR_SUCCESS
+// with the file's resolved name in real, else the error code.
+uint32_t CheckLibrary(const QString& fileName, QByteArray& real)
 {
     const QString name = NativePath(fileName);
     // Never a search: a bare name or a relative path would reach the current folder
     // or the system's library path.
     if (name.isEmpty() || !name.startsWith(u'/'))
-        return Fail(ERROR_MOD_NOT_FOUND);
+        return ERROR_MOD_NOT_FOUND;
 
     const QByteArray path = QFile::encodeName(name);
-    const QByteArray real = RealPath(path);
+    real = RealPath(path);
     if (real.isEmpty()) {
         const int err = errno;
         if (err == ENOENT) {
@@ -200,20 +204,34 @@ HMODULE LoadLibrary(const QString& fileName)
             const QByteArray folder = path.left(path.lastIndexOf('/') + 1);
             struct stat st;
             if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-                return Fail(ERROR_PATH_NOT_FOUND);
-            return Fail(ERROR_MOD_NOT_FOUND);
+                return ERROR_PATH_NOT_FOUND;
+            return ERROR_MOD_NOT_FOUND;
         }
-        return Fail(WindowsErrorFromErrno(err));
+        return WindowsErrorFromErrno(err);
     }
 
     struct stat st;
     if (::stat(real.constData(), &st) != 0)
-        return Fail(WindowsErrorFromErrno(errno));
+        return WindowsErrorFromErrno(errno);
     if (!S_ISREG(st.st_mode))
-        return Fail(ERROR_ACCESS_DENIED);
+        return ERROR_ACCESS_DENIED;
     if (!IsAllowed(real))
-        return Fail(ERROR_ACCESS_DENIED);
-    if (const uint32_t code = CheckElfHeader(real); code != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    return CheckElfHeader(real);
+}
+
+} // namespace
+
+uint32_t CheckLibraryFile(const QString& fileName)
+{
+    QByteArray real;
+    return CheckLibrary(fileName, real);
+}
+
+HMODULE LoadLibrary(const QString& fileName)
+{
+    QByteArray real;
+    if (const uint32_t code = CheckLibrary(fileName, real); code != ERROR_SUCCESS)
         return Fail(code);
 
     ::dlerror();

@@ -40,6 +40,11 @@ QString ProgramFileName();
 // for this machine; 1114 when the dynamic loader refuses it otherwise.
 // A "\" in the name is taken as a folder separator.
 HMODULE LoadLibrary(const QString& fileName);
+// The answer LoadLibrary would give for the file before the dynamic loader sees it:
+// ERROR_SUCCESS, or the code of the first check that fails (as listed above, but for
+// 1114). Whoever loads a copy of a library checks its original with this first, so
+// that a copy never lets in a file the allowed folders keep out.
+uint32_t CheckLibraryFile(const QString& fileName);
 // The exported symbol, or null (GetLastLibraryError then 127).
 void* GetProcAddress(HMODULE module, const char* name);
 // The handle of the program itself, whose own exports GetProcAddress then finds (not

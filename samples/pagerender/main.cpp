@@ -67,8 +67,10 @@ int main(int argc, char** argv)
         } else {
             for (const QString& warning : form.Warnings())
                 std::fprintf(stderr, "fz-pagerender: uwaga: %s\n", qPrintable(warning));
-            if (parser.isSet(pngOption) && !form.RenderImage(page, dpi).save(parser.value(pngOption), "PNG"))
-                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(parser.value(pngOption)));
+            QString error;
+            if (parser.isSet(pngOption)
+                && !pagerender::SavePng(form.RenderImage(page, dpi), parser.value(pngOption), error))
+                result = Fail(error);
             if (result == 0 && parser.isSet(pdfOption) && !form.WritePdf(page, parser.value(pdfOption)))
                 result = Fail(form.Error());
         }

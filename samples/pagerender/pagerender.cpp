@@ -4,10 +4,12 @@
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/pagepainter.h"
+#include "platform/os/fileio.h"
 #include "platform/runtime/stringlist.h"
 #include "render/canvas/canvas.h"
 #include "render/canvas/scaler.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -59,6 +61,27 @@ void DrawPage(model::TVKD2FormulData& AData, model::TVKD2PageDefinition& APage, 
 }
 
 } // namespace
+
+bool SaveWholeFile(const QString& AFileName, const QByteArray& ABytes, QString& AError)
+{
+    const int error = platform::ReplaceFile(AFileName, ABytes, platform::ModeForReplacing(AFileName));
+    if (error == 0)
+        return true;
+    AError = QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, platform::ErrnoText(error));
+    return false;
+}
+
+bool SavePng(const QImage& AImage, const QString& AFileName, QString& AError)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (AImage.isNull() || !buffer.open(QIODevice::WriteOnly) || !AImage.save(&buffer, "PNG")) {
+        AError = QStringLiteral("Nie można zapisać obrazu %1").arg(AFileName);
+        return false;
+    }
+    buffer.close();
+    return SaveWholeFile(AFileName, bytes, AError);
+}
 
 TFilledForm::TFilledForm() : FSet(std::make_unique<model::TVKD2Formuls>())
 { }
@@ -182,7 +205,11 @@ bool TFilledForm::WritePages(int AFirst, int ALast, const QString& AFileName)
         const QSize size = PageSize(number);
         return QPageSize(QSizeF(size.width() / 100.0, size.height() / 100.0), QPageSize::Millimeter);
     };
-    QPdfWriter writer(AFileName);
+    // The document is made in memory and written whole at the end.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(600);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setPageSize(pageSize(AFirst));
@@ -204,7 +231,8 @@ bool TFilledForm::WritePages(int AFirst, int ALast, const QString& AFileName)
         FError = QStringLiteral("Nie można zapisać pliku %1").arg(AFileName);
         return false;
     }
-    return true;
+    buffer.close();
+    return SaveWholeFile(AFileName, bytes, FError);
 }
 
 } // namespace pagerender

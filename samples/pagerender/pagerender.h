@@ -14,6 +14,13 @@ class TVKD2PageDefinition;
 
 namespace pagerender {
 
+// Writes the bytes as the whole file: a temporary file beside it, written in full,
+// flushed and renamed over the name, so that a failure (a full disk) never leaves a
+// partial file under the name. False with the reason in AError.
+bool SaveWholeFile(const QString& AFileName, const QByteArray& ABytes, QString& AError);
+// The image as a PNG file, written the same way.
+bool SavePng(const QImage& AImage, const QString& AFileName, QString& AError);
+
 // A form set read from a definition file and a document file.
 class TFilledForm
 {
@@ -40,7 +47,8 @@ public:
     // The page recorded for the document and replayed into a white image of the
     // page's size at the resolution; a null image for a page that does not exist.
     QImage RenderImage(int ANumber, int ADpi) const;
-    // Writes the page as a one-page PDF; false with Error() set on failure.
+    // Writes the page as a one-page PDF (through SaveWholeFile); false with Error() set
+    // on failure.
     bool WritePdf(int ANumber, const QString& AFileName);
     // Writes every page, in order, into one PDF; false with Error() set on failure.
     bool WritePdf(const QString& AFileName);

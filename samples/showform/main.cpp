@@ -32,10 +32,15 @@ int Fail(const QString& AMessage)
     return 1;
 }
 
-bool WriteText(const QString& AFileName, const QString& AText)
+// Every output is written whole or not at all: a failure (a full disk) is reported and
+// leaves no partial file.
+bool WriteText(const QString& AFileName, const QString& AText, int& AResult)
 {
-    QFile file(AFileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(AText.toUtf8()) >= 0 && file.flush();
+    QString error;
+    if (pagerender::SaveWholeFile(AFileName, AText.toUtf8(), error))
+        return true;
+    AResult = Fail(error);
+    return false;
 }
 
 QString Quoted(const QString& AText)
@@ -108,6 +113,8 @@ int main(int argc, char** argv)
     if (!module.isFile())
         return Fail(QStringLiteral("nie ma pliku modułu %1").arg(files[0]));
     const QDir out(parser.value(outOption));
+    // A folder made here and left empty by a failure is taken away again.
+    const bool madeOut = !out.exists();
     if (!out.mkpath(QStringLiteral(".")))
         return Fail(QStringLiteral("nie można utworzyć folderu %1").arg(out.path()));
 
@@ -132,8 +139,7 @@ int main(int argc, char** argv)
             definitionFile = out.filePath(base + QStringLiteral(".xml"));
             documentFile = out.filePath(base + QStringLiteral("-dokument.xml"));
             const QString definition = adapter->GetXML();
-            if (!WriteText(definitionFile, definition))
-                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(definitionFile));
+            WriteText(definitionFile, definition, result);
             // An empty document of the form: its fields come from the definition, which
             // it names by the symbol and version of the definition's header.
             const QRegularExpressionMatch header =
@@ -142,8 +148,8 @@ int main(int argc, char** argv)
                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"%1-1\">"
                                "<FDS>%2</FDS><FDV>%3</FDV><A>%4</A></DOCDATA>\n</root>\n")
                     .arg(base, Quoted(symbol), Quoted(header.captured(1)), Quoted(QStringLiteral("Przykład")));
-            if (result == 0 && !WriteText(documentFile, empty))
-                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(documentFile));
+            if (result == 0)
+                WriteText(documentFile, empty, result);
         } catch (const std::exception& e) {
             result = Fail(
                 QStringLiteral("nie można wczytać modułu %1: %2").arg(module.filePath(), QString::fromUtf8(e.what())));
@@ -165,13 +171,13 @@ int main(int argc, char** argv)
             form.Document()->SaveToStrings(lines, false, true);
             const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n") + lines.Text()
                 + QStringLiteral("</root>\n");
-            if (!WriteText(documentFile, text))
-                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(documentFile));
+            WriteText(documentFile, text, result);
         }
         for (int page = 1; result == 0 && page <= form.PageCount(); ++page) {
             const QString png = out.filePath(QStringLiteral("strona-%1.png").arg(page));
-            if (!form.RenderImage(page, dpi).save(png, "PNG"))
-                result = Fail(QStringLiteral("nie można zapisać pliku %1").arg(png));
+            QString error;
+            if (!pagerender::SavePng(form.RenderImage(page, dpi), png, error))
+                result = Fail(error);
         }
         const QString pdf = out.filePath(QString(symbol).replace(u'/', u'_') + QStringLiteral(".pdf"));
         if (result == 0 && !form.WritePdf(pdf))
@@ -181,6 +187,8 @@ int main(int argc, char** argv)
                         qPrintable(QDir::toNativeSeparators(out.absolutePath())),
                         qPrintable(QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath())));
     }
+    if (result != 0 && madeOut)
+        QDir().rmdir(out.absolutePath()); // only when nothing was written into it
     modules::ShutDownModules();
     platform::ResetAllowedLibraryFolders();
     model::ShutDownModel();

@@ -1,5 +1,6 @@
 #include "modulefixture.h"
 #include "platform/os/fileio.h"
+#include "tests/support/testkit.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -120,6 +121,100 @@ TEST_F(TempModuleCopy, MissingModuleFileMakesNoCopy)
     auto adapter = NewAdapter(scratch.filePath(u"BRAK.Q3M"_qs));
     EXPECT_FALSE(adapter->CreateTempQ3MDLL());
     EXPECT_FALSE(QFileInfo::exists(adapter->GetLibFileNameTemp()));
+}
+
+// The files in the folder of the copies.
+QStringList CopiesIn(const QTemporaryDir& folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+}
+
+bool Exports(TTecla3DLL& adapter, const char* name)
+{
+    return platform::GetProcAddress(adapter.LibHandle(), name) != nullptr;
+}
+
+// A module that a direct load refuses is not let in by way of a copy: no copy is made,
+// and the load fails with the very message and code of the direct load.
+TEST_F(TempModuleCopy, AModuleOutsideTheAllowedFoldersIsRefusedAsWithoutCopies)
+{
+    QTemporaryDir open; // any folder the program was not told to load from
+    ASSERT_TRUE(open.isValid());
+    const QString source = open.filePath(u"OBCY.Q3M"_qs);
+    ASSERT_TRUE(QFile::copy(SampleModule(u"SCRIPTW.Q3M"_qs), source));
+
+    QString direct;
+    for (const bool useCopies : {false, true}) {
+        SCOPED_TRACE(useCopies ? "temporary copies" : "own files");
+        SetTempModuleCopies(useCopies);
+        auto adapter = NewAdapter(source);
+        const QString message = MessageOf([&] { adapter->SetActive(true); });
+        EXPECT_EQ(message, u"LoadLibrary("_qs + source + u") error: 5."_qs);
+        EXPECT_EQ(adapter->GetLastError(), platform::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(adapter->LibHandle(), nullptr);
+        EXPECT_FALSE(adapter->CreateTempQ3MDLL());
+        EXPECT_EQ(CopiesIn(copies), QStringList());
+    }
+}
+
+// Two different modules of one file name, from two folders, loaded at once: each gets
+// a copy of its own and serves its own library.
+TEST_F(TempModuleCopy, ModulesOfOneFileNameInTwoFoldersNeverShareACopy)
+{
+    ASSERT_TRUE(QDir(scratch.path()).mkpath(u"a"_qs));
+    ASSERT_TRUE(QDir(scratch.path()).mkpath(u"b"_qs));
+    const QString scripted = CopyOfSample(u"SCRIPTW.Q3M"_qs, u"a/FORMULARZ.Q3M"_qs);
+    const QString strings = CopyOfSample(u"HOSTSTR.Q3M"_qs, u"b/FORMULARZ.Q3M"_qs);
+    auto first = NewAdapter(scripted);
+    auto second = NewAdapter(strings);
+    first->SetActive(true);
+    second->SetActive(true);
+
+    EXPECT_NE(first->GetLibFileNameTemp(), second->GetLibFileNameTemp());
+    EXPECT_NE(first->LibHandle(), second->LibHandle());
+    EXPECT_TRUE(Exports(*first, "ScriptedCallLog"));
+    EXPECT_FALSE(Exports(*first, "TradeStrings"));
+    EXPECT_TRUE(Exports(*second, "TradeStrings"));
+    EXPECT_FALSE(Exports(*second, "ScriptedCallLog"));
+    EXPECT_EQ(ContentOf(first->GetLibFileNameTemp()), ContentOf(scripted));
+    EXPECT_EQ(ContentOf(second->GetLibFileNameTemp()), ContentOf(strings));
+    EXPECT_EQ(CopiesIn(copies).size(), 2);
+
+    first->SetActive(false);
+    second->SetActive(false);
+    EXPECT_EQ(CopiesIn(copies), QStringList());
+}
+
+// The module file replaced while its copy is loaded: the loaded copy is left alone, the
+// next load gets the new module from a copy of its own, and a copy two adapters share
+// stays until the last of them lets it go.
+TEST_F(TempModuleCopy, ALoadedCopyIsNeverOverwrittenNorDeletedUnderAnotherAdapter)
+{
+    const QString source = CopyOfSample(u"SCRIPTW.Q3M"_qs, u"FORMULARZ.Q3M"_qs);
+    const QByteArray before = ContentOf(source);
+    auto old1 = NewAdapter(source);
+    auto old2 = NewAdapter(source);
+    old1->SetActive(true);
+    old2->SetActive(true);
+    const QString oldCopy = old1->GetLibFileNameTemp();
+    EXPECT_EQ(old2->GetLibFileNameTemp(), oldCopy);
+
+    // A new version of the module, put in place the way an update does.
+    ASSERT_EQ(platform::ReplaceFile(source, ContentOf(SampleModule(u"HOSTSTR.Q3M"_qs)), 0644), 0);
+    auto updated = NewAdapter(source);
+    updated->SetActive(true);
+    EXPECT_NE(updated->GetLibFileNameTemp(), oldCopy);
+    EXPECT_TRUE(Exports(*updated, "TradeStrings"));
+    EXPECT_EQ(ContentOf(oldCopy), before);
+    EXPECT_TRUE(Exports(*old1, "ScriptedCallLog"));
+
+    old1->SetActive(false);
+    EXPECT_EQ(ContentOf(oldCopy), before) << "still loaded by the second adapter";
+    old2->SetActive(false);
+    EXPECT_FALSE(QFileInfo::exists(oldCopy));
+    EXPECT_TRUE(QFileInfo::exists(updated->GetLibFileNameTemp()));
+    updated->SetActive(false);
+    EXPECT_EQ(CopiesIn(copies), QStringList());
 }
 
 } // namespace

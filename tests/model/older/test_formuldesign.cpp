@@ -85,13 +85,32 @@ TEST(FormulDesign, ReadsPagesAttributesAndElements)
     EXPECT_GT(design->NewID(), 30);
 }
 
+// A definition full of unknown elements gives one message for each name, in the order
+// first met, not one for each element.
+TEST(FormulDesign, ManyUnknownElementsAreReportedOncePerNameWithTheirCount)
+{
+    QString text = QStringLiteral("<GRAPH><OTHER/>");
+    for (int i = 0; i < 100000; ++i)
+        text += i % 50000 == 7 ? QStringLiteral("<NOSUCH/><OTHER/>") : QStringLiteral("<NOSUCH/>");
+    text += QStringLiteral("<LONE/><FD ID=\"4\"><RC><R>0,0,1,1</R></RC></FD></GRAPH>");
+    auto design = ReadDesign(text);
+    QStringList errors;
+    for (int i = 0; i < design->ErrorsList().Count(); ++i)
+        errors << design->ErrorsList().Strings(i);
+    EXPECT_EQ(errors,
+              (QStringList{QStringLiteral("Nieznany element OTHER. (razy: 3)"),
+                           QStringLiteral("Nieznany element NOSUCH. (razy: 100000)"),
+                           QStringLiteral("Nieznany element LONE.")}));
+    EXPECT_EQ(design->FigureDefCount(), 1);
+}
+
 TEST(FormulDesign, ReportsUnknownAndMisplacedChildren)
 {
     auto design = ReadDesign(QStringLiteral("<GRAPH><NOSUCH/><PN ID=\"3\"><C>1</C></PN>"
                                             "<FD ID=\"4\"><RC><R>0,0,1,1</R></RC></FD></GRAPH>"));
     ASSERT_EQ(design->ErrorsList().Count(), 2);
-    EXPECT_EQ(design->ErrorsList().Strings(0), QStringLiteral("Nieznany element NOSUCH."));
-    EXPECT_EQ(design->ErrorsList().Strings(1), QStringLiteral("Niewłaściwe miejsce elementu PN."));
+    EXPECT_EQ(design->ErrorsList().Strings(0), QStringLiteral("Niewłaściwe miejsce elementu PN."));
+    EXPECT_EQ(design->ErrorsList().Strings(1), QStringLiteral("Nieznany element NOSUCH."));
     EXPECT_EQ(design->FigureDefCount(), 1);
     EXPECT_EQ(design->GetFigureDefinitionByID(4), design->FigureDefinition(0));
     EXPECT_EQ(design->PageDefCount(), 0);

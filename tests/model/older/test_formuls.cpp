@@ -277,12 +277,13 @@ TEST(FormulDefinition, ReadingErrorsAndVersionKey)
 
     TVKD2FormulDefinition other;
     EXPECT_TRUE(other.LoadFromStrings(Lines(QStringLiteral(
-        "<root><FDEF SYMBOL=\"S\" VERSION=\"1\"><GRAPH/><V>2</V><NOPE/><FDEF SYMBOL=\"T\"/></FDEF></root>"))));
+        "<root><FDEF SYMBOL=\"S\" VERSION=\"1\"><GRAPH/><V>2</V><NOPE/><FDEF SYMBOL=\"T\"/><NOPE/></FDEF></root>"))));
     EXPECT_EQ(other.Version(), QStringLiteral("2"));
     EXPECT_EQ(other.FormulDesign()->FormulVersion(), QStringLiteral("1"));
+    // Unknown elements come once per name, with their count, after the children read.
     ASSERT_EQ(other.ErrorsList().Count(), 2);
-    EXPECT_EQ(other.ErrorsList().Strings(0), QStringLiteral("Nieznany element o nazwie NOPE."));
-    EXPECT_EQ(other.ErrorsList().Strings(1), QStringLiteral("Nieprawidłowe miejsce elementu FDEF."));
+    EXPECT_EQ(other.ErrorsList().Strings(0), QStringLiteral("Nieprawidłowe miejsce elementu FDEF."));
+    EXPECT_EQ(other.ErrorsList().Strings(1), QStringLiteral("Nieznany element o nazwie NOPE. (razy: 2)"));
 }
 
 TEST(FormulDefinition, IDsAreGivenInOrderOfRequest)

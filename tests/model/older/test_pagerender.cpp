@@ -1,5 +1,6 @@
 // End to end: a form definition and a filled document from files, one page drawn by
 // the page-drawing tool into a PNG image and a PDF file.
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testdata.h"
 
 #include <QColor>
@@ -36,9 +37,12 @@ struct Outcome
     QString err;
 };
 
-Outcome Start(const QString& program, const QStringList& args)
+// The program run to its end; with a file-size limit when fileSizeLimit > 0.
+Outcome Start(const QString& program, const QStringList& args, int64_t fileSizeLimit = 0)
 {
     QProcess process;
+    if (fileSizeLimit > 0)
+        testsupport::LimitFileSize(process, fileSizeLimit);
     process.start(program, args);
     Outcome run;
     if (!process.waitForFinished(60000))
@@ -49,9 +53,9 @@ Outcome Start(const QString& program, const QStringList& args)
     return run;
 }
 
-Outcome Tool(const QStringList& args)
+Outcome Tool(const QStringList& args, int64_t fileSizeLimit = 0)
 {
-    return Start(QStringLiteral(FZ_PAGERENDER), args);
+    return Start(QStringLiteral(FZ_PAGERENDER), args, fileSizeLimit);
 }
 
 } // namespace
@@ -157,6 +161,31 @@ TEST(PageRender, FirstPageAsImageAndPdf)
     EXPECT_EQ(back.pixelColor(100, 80), QColor(0, 255, 255));
     EXPECT_EQ(back.pixelColor(216, 315), QColor(255, 0, 255));
     EXPECT_EQ(back.pixelColor(700, 1000), QColor(255, 255, 255));
+}
+
+// On a full disk (the page's PNG takes some 30 KB, its PDF some 10 KB): the tool says
+// which file it could not write and why, fails, and leaves no file at all, neither
+// under the name nor beside it.
+TEST(PageRender, AFullDiskFailsWithoutAPartialFile)
+{
+    const struct
+    {
+        const char* option;
+        int64_t limit;
+    } cases[] = {{"--png", 16384}, {"--pdf", 4096}, {"--png", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + std::to_string(c.limit));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("strona"));
+        const Outcome run = Tool(
+            {QString::fromLatin1(c.option), file, Data("pagerender_form.xml"), Data("pagerender_doc.xml")}, c.limit);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(
+            run.err.contains(QStringLiteral("Nie można zapisać pliku ") + file + QStringLiteral(": File too large")))
+            << run.err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }
 
 TEST(PageRender, SecondPage)
