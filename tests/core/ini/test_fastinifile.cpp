@@ -1106,7 +1106,8 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChang
     TFastMemIniFile ini(path);
     ini.WriteString("A", "k", "2");
     ChildProcess child([&](int toParent, int fromParent) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        // Another program holds the lock file beside the data (which a save replaces).
+        const int fd = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
         struct flock fl
         { };
         fl.l_type = F_WRLCK;

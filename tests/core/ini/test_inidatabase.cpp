@@ -59,11 +59,13 @@ public:
     }
 };
 
-// An exclusive lock on a file, held as another program holds it.
+// An exclusive lock on a table file, held as another program holds it: on the lock
+// file beside it, which saves never replace.
 class ForeignLock
 {
 public:
-    explicit ForeignLock(const QString& FileName) : fd_(platform::OpenFile(FileName, platform::TOpenMode::ReadWrite))
+    explicit ForeignLock(const QString& FileName)
+        : fd_(platform::OpenFile(FileName + QStringLiteral(".lock"), platform::TOpenMode::ReadWriteCreate))
     {
         locked_ = fd_ >= 0 && platform::TryLockFile(fd_, platform::TLockKind::Exclusive);
     }
