@@ -5,7 +5,9 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "tests/core/ini/generations.h"
 #include "tests/support/alloc_count.h"
+#include "tests/support/crashsafety.h"
 #include "tests/support/logcapture.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1172,6 +1175,91 @@ TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)
     ini.WriteString("Mine", "k", "2");
     ini.Flush();
     EXPECT_EQ(ReadFile("lf.ini"), kBom + "[Keep]\r\nk=1\r\n\r\n[Mine]\r\nk=2\r\n\r\n");
+}
+
+// --- Crashes and full disks ---------------------------------------------------------------
+
+void PutInto(TFastMemIniFile& ini, const testsupport::TIniGenerations& generations, int generation)
+{
+    generations.Put(generation, [&](const QString& section, const QString& key, const QString& value) {
+        ini.WriteString(section, key, value);
+    });
+}
+
+TEST_F(FastMemIniFileTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration)
+{
+    const testsupport::TIniGenerations generations;
+    const QString path = Path("gen.ini");
+    {
+        TFastMemIniFile ini(path, false, TTextEncoding::UTF8);
+        PutInto(ini, generations, 0);
+        ini.Flush();
+    }
+    ASSERT_EQ(generations.Check(path), "");
+
+    std::unique_ptr<TFastMemIniFile> saver; // made in each child, saving again and again
+    int kills = 0;
+    testsupport::TKillLoopOptions options;
+    options.kills = 40;
+    options.seed = 34;
+    const std::vector<std::string> problems = testsupport::KillWhileSaving(
+        options,
+        [&](int generation) {
+            if (!saver)
+                saver = std::make_unique<TFastMemIniFile>(path, false, TTextEncoding::UTF8);
+            PutInto(*saver, generations, generation);
+            try {
+                saver->Flush();
+            } catch (...) { }
+        },
+        [&] {
+            ++kills;
+            std::string problem = generations.Check(path);
+            // Each killed save leaves at most its own temporary file.
+            const int temporaries = testsupport::TIniGenerations::Temporaries(path);
+            if (problem.empty() && temporaries > kills)
+                problem = std::to_string(temporaries) + " temporary files after " + std::to_string(kills) + " kills";
+            return problem;
+        });
+    EXPECT_GT(kills, 0);
+    for (const std::string& problem : problems)
+        ADD_FAILURE() << problem;
+
+    // The next save goes on from whatever generation the file holds.
+    TFastMemIniFile after(path, false, TTextEncoding::UTF8);
+    PutInto(after, generations, 7);
+    after.Flush();
+    EXPECT_EQ(ReadFile("gen.ini"), generations.Text(7));
+}
+
+TEST_F(FastMemIniFileTest, ASaveOnAFullDiskFailsAndLeavesTheOldFileWhole)
+{
+    const testsupport::TIniGenerations generations;
+    const QString path = Path("full.ini");
+    {
+        TFastMemIniFile ini(path, false, TTextEncoding::UTF8);
+        PutInto(ini, generations, 1);
+        ini.Flush();
+    }
+    const QByteArray old = ReadFile("full.ini");
+    ASSERT_LT(old.size(), 16 * 1024);
+    ASSERT_GT(generations.Text(12).size(), 16 * 1024);
+
+    const testsupport::TChildResult result = testsupport::RunWithFileSizeLimit(16 * 1024, [&] {
+        TFastMemIniFile ini(path, false, TTextEncoding::UTF8);
+        PutInto(ini, generations, 12);
+        try {
+            ini.Flush();
+            return std::string("saved");
+        } catch (const platform::EWriteError& e) {
+            return e.Message().toStdString() + (ini.GetModified() ? ", changes kept" : ", changes lost");
+        }
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.report, "Stream write error, changes kept");
+    EXPECT_EQ(ReadFile("full.ini"), old);
+    EXPECT_EQ(testsupport::TIniGenerations::Temporaries(path), 0);
 }
 
 } // namespace
