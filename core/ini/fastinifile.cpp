@@ -49,9 +49,6 @@ struct TPoolEntry
     TFileStamp stamp; // the file content the sections were read from
     bool loaded = false; // false until a load (or a save) succeeded
     std::optional<TTextEncoding> encoding; // the encoding of the last load
-    // The bytes the file holds before its first section (a byte-order mark), when the
-    // sections' file offsets are known.
-    std::optional<QByteArray> filePrefix;
     // Changes merged into the shared sections that no save has written yet (a save
     // that went to a recovery copy, Refresh); a reload keeps them on top of the file.
     TStringList unsavedSections;
@@ -208,7 +205,6 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
             current->Reindex();
         if (current && Image && canonical && empties == 1) {
             current->SetImageInBase(sectionStart - Buffer.constData(), sectionEnd - sectionStart);
-            current->FFileOffset = current->FImageOffset;
         }
     };
     while (p < end) {
@@ -562,7 +558,6 @@ void TFastMemIniFile::LoadFromFile()
     }
 
     FreeSections(*FSections);
-    FEntry->filePrefix.reset();
     if (!bytes.isEmpty()) {
         std::optional<TTextEncoding> encoding = FInternalEncoding;
         QByteArray storage;
@@ -574,11 +569,6 @@ void TFastMemIniFile::LoadFromFile()
         // Valid UTF-8 is parsed where it was read, and sections keep those bytes.
         const bool inPlace = storage.isNull();
         ParseUtf8(inPlace ? bytes : storage, text, *FSections, inPlace);
-        if (FSections->Count() > 0) {
-            const auto* first = static_cast<const TFastStringList*>(FSections->GetObjects(0));
-            if (first->FFileOffset >= 0 && first->FFileOffset <= 3)
-                FEntry->filePrefix = bytes.first(first->FFileOffset);
-        }
         FSections->Reindex();
         FIsLoadValues = false;
     }
@@ -605,9 +595,20 @@ TFastMemIniFile::TDeadline TFastMemIniFile::LockDeadline()
     return std::chrono::steady_clock::now() + platform::LockTimeout();
 }
 
+QString TFastMemIniFile::TargetFileName() const
+{
+    // A link is followed: the file it leads to is replaced (the link stays), and every
+    // name of one file locks the same lock file.
+    const QString path = platform::NativePath(CurrentFileName());
+    if (platform::FileKind(path, false) != platform::TFileKind::Link)
+        return path;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return target.isEmpty() ? path : target;
+}
+
 QString TFastMemIniFile::LockFileName() const
 {
-    return platform::NativePath(CurrentFileName()) + QStringLiteral(".lock");
+    return TargetFileName() + QStringLiteral(".lock");
 }
 
 bool TFastMemIniFile::OpenForRead(TDeadline Deadline)
@@ -1302,7 +1303,7 @@ void TFastMemIniFile::WriteToStream()
     }
 
     // The old text stays under the name until the new one is whole on the disk.
-    const QString path = platform::NativePath(CurrentFileName());
+    const QString path = TargetFileName();
     platform::TFileReplacement replacement(path, platform::ModeForReplacing(path));
     for (const QByteArrayView part : parts)
         if (!replacement.Write(part))
@@ -1310,23 +1311,6 @@ void TFastMemIniFile::WriteToStream()
     const int error = replacement.Error() != 0 ? replacement.Error() : replacement.Commit();
     if (error != 0)
         throw platform::EWriteError(QStringLiteral("Stream write error"));
-
-    if (encoding == TTextEncoding::UTF8)
-        FEntry->filePrefix = bom;
-    else
-        FEntry->filePrefix.reset();
-    if (encoding == TTextEncoding::UTF8) {
-        int64_t position = int64_t(bom.size());
-        for (int i = 0; i < FSections->Count(); ++i) {
-            auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
-            section->FFileOffset = position;
-            position += int64_t(section->FImageLength);
-        }
-    } else {
-        for (int i = 0; i < FSections->Count(); ++i)
-            if (auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i)))
-                section->FFileOffset = -1;
-    }
 }
 
 // ---------------------------------------------------------------------------

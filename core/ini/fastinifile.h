@@ -306,6 +306,7 @@ private:
     static bool SameContent(const TFileStamp& a, const TFileStamp& b);
     bool SharedCopyStale() const;
     void LoadFromFile();
+    QString TargetFileName() const;
     QString LockFileName() const;
     bool OpenForRead(TDeadline Deadline);
     bool OpenForWrite(TDeadline Deadline);

@@ -1177,6 +1177,19 @@ TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)
     EXPECT_EQ(ReadFile("lf.ini"), kBom + "[Keep]\r\nk=1\r\n\r\n[Mine]\r\nk=2\r\n\r\n");
 }
 
+TEST_F(FastMemIniFileTest, ASaveThroughALinkReplacesTheFileItLeadsTo)
+{
+    WriteFile("real.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    ASSERT_TRUE(QFile::link(Path("real.ini"), Path("link.ini")));
+    TFastMemIniFile ini(Path("link.ini"));
+    ini.WriteString("A", "k", "2");
+    ini.Flush();
+    EXPECT_TRUE(QFileInfo(Path("link.ini")).isSymLink());
+    EXPECT_EQ(ReadFile("real.ini"), kBom + "[A]\r\nk=2\r\n\r\n");
+    EXPECT_TRUE(QFileInfo::exists(Path("real.ini.lock")));
+    EXPECT_FALSE(QFileInfo::exists(Path("link.ini.lock")));
+}
+
 // --- Crashes and full disks ---------------------------------------------------------------
 
 void PutInto(TFastMemIniFile& ini, const testsupport::TIniGenerations& generations, int generation)
