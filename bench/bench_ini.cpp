@@ -10,10 +10,11 @@
 //    builds a section's index by value only when a search by value asks for it, which
 //    no lookup of a key does);
 //  - inisave: one value changed and saved (lock, merge, write), against writing the
-//    very bytes our save writes with the same system calls: our save rewrites the file
-//    in place from the changed section on and truncates it (no fsync, no rename), so
-//    the reference keeps the file's sections and does the same. Both files are
-//    compared byte for byte at the end.
+//    very bytes our save writes the same safe way: the lock file beside the table
+//    locked, the whole text written to a new temporary file beside it, flushed to the
+//    disk (fsync), renamed over the table, the folder flushed. The reference keeps the
+//    file's sections as views, so unchanged neighbours go out as one piece as ours do.
+//    Both files are compared byte for byte at the end.
 // Also prints the cold first load (COLD), the memory a loaded object holds per byte of
 // the file (MEMORY, for the table and for a file of short lines) and how the cost
 // grows with the input (SCALING: load by sections, writes by keys in one section).
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -39,6 +41,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
@@ -399,8 +402,11 @@ void BM_IniSave_Write(benchmark::State& state)
     Fixture& f = TheFixture();
     const QString path = WriteFile(QStringLiteral("plain.dta"), f.table.bytes);
     const QByteArray name = QFile::encodeName(path);
+    const QByteArray lockName = name + ".lock";
+    const QByteArray folder = QFile::encodeName(Dir().path());
     // The sections as they lie in the file's bytes (views), so that unchanged
     // neighbours are written as one piece, as our writer does.
+    const QByteArray bom = f.table.bytes.first(3);
     std::vector<QByteArray> sections;
     qsizetype at = 3;
     for (const QByteArray& text : f.table.sectionTexts) {
@@ -412,32 +418,31 @@ void BM_IniSave_Write(benchmark::State& state)
     for (auto _ : state) {
         const Change c = changes.Next();
         sections[size_t(c.section)] = WithStatus(sections[size_t(c.section)], c.value);
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        const int lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         struct flock lock
         { };
         lock.l_type = F_WRLCK;
-        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+        if (lockFd < 0 || ::fcntl(lockFd, F_OFD_SETLK, &lock) != 0)
             std::abort();
-        off_t offset = 3;
-        for (int s = 0; s < c.section; ++s)
-            offset += off_t(sections[size_t(s)].size());
+        QByteArray temp = name + ".XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0 || ::fchmod(fd, 0644) != 0)
+            std::abort();
         parts.clear();
-        off_t total = offset;
-        for (size_t s = size_t(c.section); s < sections.size(); ++s) {
-            const char* data = sections[s].constData();
-            const size_t size = size_t(sections[s].size());
-            if (!parts.empty() && static_cast<const char*>(parts.back().iov_base) + parts.back().iov_len == data)
+        parts.push_back(iovec{const_cast<char*>(bom.constData()), size_t(bom.size())});
+        for (const QByteArray& section : sections) {
+            const char* data = section.constData();
+            const size_t size = size_t(section.size());
+            if (parts.size() > 1 && static_cast<const char*>(parts.back().iov_base) + parts.back().iov_len == data)
                 parts.back().iov_len += size;
             else
                 parts.push_back(iovec{const_cast<char*>(data), size});
-            total += off_t(size);
         }
         for (size_t first = 0; first < parts.size();) {
             const int count = int(std::min<size_t>(parts.size() - first, IOV_MAX));
-            ssize_t n = ::pwritev(fd, parts.data() + first, count, offset);
+            ssize_t n = ::writev(fd, parts.data() + first, count);
             if (n <= 0)
                 std::abort();
-            offset += n;
             while (first < parts.size() && size_t(n) >= parts[first].iov_len)
                 n -= ssize_t(parts[first++].iov_len);
             if (n > 0) {
@@ -445,9 +450,13 @@ void BM_IniSave_Write(benchmark::State& state)
                 parts[first].iov_len -= size_t(n);
             }
         }
-        if (::ftruncate(fd, total) != 0)
+        if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.constData(), name.constData()) != 0)
             std::abort();
-        ::close(fd);
+        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0 || ::fsync(folderFd) != 0)
+            std::abort();
+        ::close(folderFd);
+        ::close(lockFd);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * f.table.bytes.size());
 }

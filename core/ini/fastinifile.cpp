@@ -49,9 +49,6 @@ struct TPoolEntry
     TFileStamp stamp; // the file content the sections were read from
     bool loaded = false; // false until a load (or a save) succeeded
     std::optional<TTextEncoding> encoding; // the encoding of the last load
-    // The bytes the file holds before its first section (a byte-order mark), when the
-    // sections' file offsets are known.
-    std::optional<QByteArray> filePrefix;
     // Changes merged into the shared sections that no save has written yet (a save
     // that went to a recovery copy, Refresh); a reload keeps them on top of the file.
     TStringList unsavedSections;
@@ -109,15 +106,23 @@ bool LockFd(int fd, bool exclusive)
     return platform::TryLockFile(fd, exclusive ? platform::TLockKind::Exclusive : platform::TLockKind::Shared);
 }
 
-// The file still holds an empty line at Offset - 4 followed by a section header (or
-// its end): the bytes before Offset are whole sections. A file rewritten by someone
-// else with the size and time we know (a time repeats within one tick of the clock)
-// would otherwise be cut inside a section when its start is kept.
-bool SectionStartsAt(int fd, int64_t offset)
+// Gives a lock file made just now the permissions of the data file it guards, so
+// that whoever may write the data may also lock it.
+void CopyPermissions(const QString& dataFile, const QString& lockFile)
 {
-    char tail[5];
-    const int64_t n = platform::ReadAt(fd, tail, sizeof tail, offset - 4);
-    return n >= 4 && std::memcmp(tail, "\r\n\r\n", 4) == 0 && (n == 4 || tail[4] == '[');
+    const uint32_t mode = platform::ModeForReplacing(dataFile);
+    using P = QFileDevice::Permission;
+    QFileDevice::Permissions permissions;
+    const std::pair<uint32_t, QFileDevice::Permissions> bits[] = {{0400, P::ReadOwner | P::ReadUser},
+                                                                  {0200, P::WriteOwner | P::WriteUser},
+                                                                  {0040, P::ReadGroup},
+                                                                  {0020, P::WriteGroup},
+                                                                  {0004, P::ReadOther},
+                                                                  {0002, P::WriteOther}};
+    for (const auto& [bit, permission] : bits)
+        if (mode & bit)
+            permissions |= permission;
+    QFile::setPermissions(lockFile, permissions);
 }
 
 // The bytes of a file as valid UTF-8 (into storage when they had to be converted).
@@ -200,7 +205,6 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
             current->Reindex();
         if (current && Image && canonical && empties == 1) {
             current->SetImageInBase(sectionStart - Buffer.constData(), sectionEnd - sectionStart);
-            current->FFileOffset = current->FImageOffset;
         }
     };
     while (p < end) {
@@ -513,7 +517,7 @@ void TFastMemIniFile::LoadFromFile()
 {
     if (!FEntry)
         return;
-    if (!OpenForRead()) {
+    if (!OpenForRead(LockDeadline())) {
         // Locked by someone else for too long: the sections stay as they are, and the
         // next save loads the file again under its own lock before merging.
         FEntry->loaded = false;
@@ -525,11 +529,21 @@ void TFastMemIniFile::LoadFromFile()
         ~TRelease() { self->ReleaseFile(); }
     } release{this};
 
+    // A save renames a whole new file into place, so whatever opens here is whole.
     QByteArray bytes;
     TFileStamp stamp;
-    if (FFileStream.fd >= 0) {
-        bytes = ReadAll(FFileStream.fd);
-        stamp = platform::FileStampOf(FFileStream.fd);
+    const QString path = platform::NativePath(CurrentFileName());
+    const int fd = platform::OpenFile(path, platform::TOpenMode::Read);
+    if (fd >= 0) {
+        struct TClose
+        {
+            int fd;
+            ~TClose() { platform::CloseFile(fd); }
+        } close{fd};
+        bytes = ReadAll(fd);
+        stamp = platform::FileStampOf(fd);
+    } else if (platform::FileKind(path) != platform::TFileKind::None) {
+        throw platform::EStreamError(QStringLiteral("Stream read error"));
     }
 
     // Keep what this process merged but has not saved yet.
@@ -544,7 +558,6 @@ void TFastMemIniFile::LoadFromFile()
     }
 
     FreeSections(*FSections);
-    FEntry->filePrefix.reset();
     if (!bytes.isEmpty()) {
         std::optional<TTextEncoding> encoding = FInternalEncoding;
         QByteArray storage;
@@ -556,11 +569,6 @@ void TFastMemIniFile::LoadFromFile()
         // Valid UTF-8 is parsed where it was read, and sections keep those bytes.
         const bool inPlace = storage.isNull();
         ParseUtf8(inPlace ? bytes : storage, text, *FSections, inPlace);
-        if (FSections->Count() > 0) {
-            const auto* first = static_cast<const TFastStringList*>(FSections->GetObjects(0));
-            if (first->FFileOffset >= 0 && first->FFileOffset <= 3)
-                FEntry->filePrefix = bytes.first(first->FFileOffset);
-        }
         FSections->Reindex();
         FIsLoadValues = false;
     }
@@ -582,59 +590,73 @@ void TFastMemIniFile::LoadFromFile()
     FEntry->loaded = true;
 }
 
-bool TFastMemIniFile::OpenForRead()
+TFastMemIniFile::TDeadline TFastMemIniFile::LockDeadline()
+{
+    return std::chrono::steady_clock::now() + platform::LockTimeout();
+}
+
+QString TFastMemIniFile::TargetFileName() const
+{
+    // A link is followed: the file it leads to is replaced (the link stays), and every
+    // name of one file locks the same lock file.
+    const QString path = platform::NativePath(CurrentFileName());
+    if (platform::FileKind(path, false) != platform::TFileKind::Link)
+        return path;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return target.isEmpty() ? path : target;
+}
+
+QString TFastMemIniFile::LockFileName() const
+{
+    return TargetFileName() + QStringLiteral(".lock");
+}
+
+bool TFastMemIniFile::OpenForRead(TDeadline Deadline)
 {
     if (FUseCountFileStream < 0)
         FUseCountFileStream = 0;
-    const QString path = platform::NativePath(CurrentFileName());
-    if (FFileStream.fd >= 0 || platform::FileKind(path) == platform::TFileKind::None) {
-        ++FUseCountFileStream;
+    if (FUseCountFileStream > 0) {
+        ++FUseCountFileStream; // under our own lock (or reading without one) already
         return true;
     }
-    const auto start = std::chrono::steady_clock::now();
+    const QString lockName = LockFileName();
     for (;;) {
-        bool writable = true;
-        int fd = platform::OpenFile(path, platform::TOpenMode::ReadWrite);
+        int fd = platform::OpenFile(lockName, platform::TOpenMode::ReadWrite);
+        if (fd < 0 && errno != ENOENT)
+            fd = platform::OpenFile(lockName, platform::TOpenMode::Read);
         if (fd < 0) {
-            writable = false;
-            fd = platform::OpenFile(path, platform::TOpenMode::Read);
-        }
-        if (fd >= 0) {
-            if (LockFd(fd, false)) {
-                if (platform::IsSameFile(fd, path)) {
-                    FFileStream = TStream{fd, writable, false};
-                    ++FUseCountFileStream;
-                    return true;
-                }
-                platform::CloseFile(fd);
-                continue; // replaced or deleted meanwhile: look again at once
-            }
-            platform::CloseFile(fd);
-        } else if (errno == ENOENT) {
-            ++FUseCountFileStream; // deleted meanwhile: reads as missing
+            // Never saved under a lock here (or not ours to lock): a save is one
+            // rename, so the file reads whole without a lock.
+            ++FUseCountFileStream;
             return true;
         }
-        if (std::chrono::steady_clock::now() - start >= platform::LockTimeout())
+        if (LockFd(fd, false)) {
+            FFileStream = TLockFile{fd, false};
+            ++FUseCountFileStream;
+            return true;
+        }
+        platform::CloseFile(fd);
+        if (std::chrono::steady_clock::now() >= Deadline)
             return false;
         std::this_thread::sleep_for(platform::LockRetryStep());
     }
 }
 
-bool TFastMemIniFile::OpenForWrite()
+bool TFastMemIniFile::OpenForWrite(TDeadline Deadline)
 {
     if (FUseCountFileStream < 0)
         FUseCountFileStream = 0;
-    if (FFileStream.fd >= 0 && !FFileStream.writable)
-        CloseStream();
+    if (FUseCountFileStream > 0 && FFileStream.fd < 0)
+        CloseStream(); // reading without a lock: a save takes a real one
     const QString path = platform::NativePath(CurrentFileName());
-    const auto start = std::chrono::steady_clock::now();
+    const QString lockName = LockFileName();
     bool waitCursor = false;
     for (;;) {
         int error = 0;
         bool lockConflict = false;
         bool creating = false;
         if (FFileStream.fd >= 0) {
-            // Our own stream, opened for reading: make its lock exclusive.
+            // Our own lock, shared for reading: make it exclusive.
             if (FFileStream.exclusive || LockFd(FFileStream.fd, true)) {
                 FFileStream.exclusive = true;
                 break;
@@ -642,29 +664,23 @@ bool TFastMemIniFile::OpenForWrite()
             error = errno;
             lockConflict = true;
         } else {
-            creating = platform::FileKind(path) == platform::TFileKind::None;
-            if (creating) {
-                const QString dir = QFileInfo(platform::NativePath(CurrentFileName())).absolutePath();
-                if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
-                    if (waitCursor)
-                        EndWaitCursor();
-                    FErrNum = ErrCreateDir;
-                    FErrTx = CreateDirMessage(QDir::toNativeSeparators(dir));
-                    return false;
-                }
+            const QString dir = QFileInfo(path).absolutePath();
+            if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
+                if (waitCursor)
+                    EndWaitCursor();
+                FErrNum = ErrCreateDir;
+                FErrTx = CreateDirMessage(QDir::toNativeSeparators(dir));
+                return false;
             }
-            const int fd = platform::OpenFile(
-                path, creating ? platform::TOpenMode::ReadWriteCreate : platform::TOpenMode::ReadWrite);
+            creating = platform::FileKind(path) == platform::TFileKind::None;
+            const bool newLockFile = platform::FileKind(lockName, false) == platform::TFileKind::None;
+            const int fd = platform::OpenFile(lockName, platform::TOpenMode::ReadWriteCreate);
             if (fd >= 0) {
+                if (newLockFile)
+                    CopyPermissions(path, lockName);
                 if (LockFd(fd, true)) {
-                    if (platform::IsSameFile(fd, path)) {
-                        FFileStream = TStream{fd, true, true};
-                        if (creating)
-                            FFileStamp = ReadFileStamp();
-                        break;
-                    }
-                    platform::CloseFile(fd);
-                    continue;
+                    FFileStream = TLockFile{fd, true};
+                    break;
                 }
                 error = errno;
                 lockConflict = true;
@@ -677,7 +693,7 @@ bool TFastMemIniFile::OpenForWrite()
             BeginWaitCursor();
             waitCursor = true;
         }
-        if (std::chrono::steady_clock::now() - start >= platform::LockTimeout()) {
+        if (std::chrono::steady_clock::now() >= Deadline) {
             FErrNum = ErrTimeout;
             FErrTx = TimeoutMessage(CurrentFileName());
             EndWaitCursor();
@@ -691,6 +707,13 @@ bool TFastMemIniFile::OpenForWrite()
     }
     if (waitCursor)
         EndWaitCursor();
+    // A lock stands for the file: a missing one is made, empty, until the lock ends.
+    if (platform::FileKind(path) == platform::TFileKind::None) {
+        const int fd = platform::OpenFile(path, platform::TOpenMode::ReadWriteCreate);
+        if (fd >= 0)
+            platform::CloseFile(fd);
+        FFileStamp = ReadFileStamp();
+    }
     ++FUseCountFileStream;
     return true;
 }
@@ -698,7 +721,7 @@ bool TFastMemIniFile::OpenForWrite()
 bool TFastMemIniFile::ReleaseFile()
 {
     --FUseCountFileStream;
-    if (FFileStream.fd >= 0 && FUseCountFileStream <= 0) {
+    if (FUseCountFileStream <= 0) {
         CloseStream();
         return true;
     }
@@ -707,26 +730,33 @@ bool TFastMemIniFile::ReleaseFile()
 
 void TFastMemIniFile::CloseStream()
 {
+    FUseCountFileStream = 0;
     if (FFileStream.fd < 0)
         return;
-    // A file that holds nothing (made only to hold a lock) is removed, while the lock
-    // still keeps others out.
-    const platform::TFileStamp stamp = platform::FileStampOf(FFileStream.fd);
-    if (stamp.exists && stamp.size == 0) {
+    // A file that holds nothing (made only to stand for a lock) is removed while the
+    // lock still keeps others out; the lock file stays, as others may wait on it.
+    if (FFileStream.exclusive) {
         const QString path = platform::NativePath(CurrentFileName());
-        if (platform::IsSameFile(FFileStream.fd, path, false)) // never a link's name
-            platform::RemoveFile(path);
+        if (platform::FileKind(path, false) == platform::TFileKind::File) { // never a link's name
+            const platform::TFileStamp stamp = platform::FileStamp(path);
+            if (stamp.exists && stamp.size == 0)
+                platform::RemoveFile(path);
+        }
     }
     platform::CloseFile(FFileStream.fd);
-    FFileStream = TStream();
-    FUseCountFileStream = 0;
+    FFileStream = TLockFile();
 }
 
 bool TFastMemIniFile::Lock()
 {
+    return Lock(LockDeadline());
+}
+
+bool TFastMemIniFile::Lock(TDeadline Deadline)
+{
     bool result = true;
     if (FLockCount <= 0)
-        result = OpenForWrite();
+        result = OpenForWrite(Deadline);
     if (result)
         ++FLockCount;
     return result;
@@ -1198,7 +1228,7 @@ void TFastMemIniFile::UpdateFile()
     WriteSubDataBack();
     if (!GetModified() || FMemoryMode || !FEntry)
         return;
-    if (!OpenForWrite())
+    if (!OpenForWrite(LockDeadline()))
         throw EIniFileError(LockedMessage(CurrentFileName()));
     struct TRelease
     {
@@ -1208,7 +1238,7 @@ void TFastMemIniFile::UpdateFile()
     UpdateSections();
     WriteToStream();
     ClearNew();
-    FFileStamp = platform::FileStampOf(FFileStream.fd);
+    FFileStamp = ReadFileStamp(); // ours: nobody else replaces it while we hold the lock
     if (FEntry) {
         FEntry->stamp = FFileStamp;
         FEntry->loaded = true;
@@ -1242,35 +1272,17 @@ QByteArray TFastMemIniFile::OutputUtf8(const TFastStringList& Sections) const
 
 void TFastMemIniFile::WriteToStream()
 {
-    const int fd = FFileStream.fd;
     const TTextEncoding encoding = FInternalEncoding.value_or(TTextEncoding::Ansi);
     const QByteArray bom = FNoWriteBOM ? QByteArray() : platform::TextEncodingPreamble(encoding);
 
     std::vector<QByteArrayView> parts;
     QByteArray converted;
-    int64_t offset = 0; // where the writing starts
+    if (!bom.isEmpty())
+        parts.push_back(bom);
     if (encoding == TTextEncoding::UTF8) {
-        // Sections before the first change that still lie where the file holds them
-        // are left alone; the rest is written from each section's written text (the
-        // bytes read for a section that did not change, or its new text).
-        const int n = FSections->Count();
-        int first = 0;
-        offset = int64_t(bom.size());
-        while (FEntry->filePrefix && *FEntry->filePrefix == bom && first < n) {
-            auto* section = static_cast<TFastStringList*>(FSections->GetObjects(first));
-            if (!section || section->FImageOffset < 0 || section->FFileOffset != offset)
-                break;
-            offset += int64_t(section->FImageLength);
-            ++first;
-        }
-        if (first > 0 && !SectionStartsAt(fd, offset))
-            first = 0;
-        if (first == 0) {
-            offset = 0;
-            if (!bom.isEmpty())
-                parts.push_back(bom);
-        }
-        for (int i = first; i < n; ++i) {
+        // Each section's written text: the bytes read for a section that did not
+        // change (neighbours in the file go out as one piece), or its new text.
+        for (int i = 0; i < FSections->Count(); ++i) {
             auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
             if (!section) {
                 section = new TFastStringList();
@@ -1280,41 +1292,25 @@ void TFastMemIniFile::WriteToStream()
                 section->SetImage(SectionText(FSections->RawLine(i), section));
             const char* data = section->ImageData() + section->FImageOffset;
             const qsizetype size = qsizetype(section->FImageLength);
-            if (!parts.empty() && parts.back().data() + parts.back().size() == data)
+            if (parts.size() > (bom.isEmpty() ? 0u : 1u) && parts.back().data() + parts.back().size() == data)
                 parts.back() = QByteArrayView(parts.back().data(), parts.back().size() + size); // same image
             else
                 parts.push_back(QByteArrayView(data, size));
         }
     } else {
-        converted = bom + platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSections)), encoding);
-        if (!converted.isEmpty())
-            parts.push_back(converted);
+        converted = platform::EncodeText(platform::Utf8ToText(OutputUtf8(*FSections)), encoding);
+        parts.push_back(converted);
     }
-    int64_t total = offset;
+
+    // The old text stays under the name until the new one is whole on the disk.
+    const QString path = TargetFileName();
+    platform::TFileReplacement replacement(path, platform::ModeForReplacing(path));
     for (const QByteArrayView part : parts)
-        total += part.size();
-
-    // Claim the space first, so that a full disk fails before the old text is touched.
-    if (!platform::ReserveFileSpace(fd, total) || !platform::WriteAll(fd, parts, offset)
-        || !platform::TruncateFile(fd, total))
+        if (!replacement.Write(part))
+            break;
+    const int error = replacement.Error() != 0 ? replacement.Error() : replacement.Commit();
+    if (error != 0)
         throw platform::EWriteError(QStringLiteral("Stream write error"));
-
-    if (encoding == TTextEncoding::UTF8)
-        FEntry->filePrefix = bom;
-    else
-        FEntry->filePrefix.reset();
-    if (encoding == TTextEncoding::UTF8) {
-        int64_t position = int64_t(bom.size());
-        for (int i = 0; i < FSections->Count(); ++i) {
-            auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
-            section->FFileOffset = position;
-            position += int64_t(section->FImageLength);
-        }
-    } else {
-        for (int i = 0; i < FSections->Count(); ++i)
-            if (auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i)))
-                section->FFileOffset = -1;
-    }
 }
 
 // ---------------------------------------------------------------------------

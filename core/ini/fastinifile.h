@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -78,7 +79,9 @@ protected:
 // file, reloads the shared copy when the file changed on disk (or its load had
 // failed), merges the pending sections into it section by section and rewrites the
 // file. Other sections thus keep what the file holds at the time of the save. A save
-// rewrites the file from the first section that differs from what the file holds.
+// never touches the file in place: the whole new text goes to a temporary file beside
+// it, which is flushed to the disk and renamed over it (platform::TFileReplacement),
+// so a crash or a full disk leaves either the old text or the new one, whole.
 //
 // File format (lines end in CR LF; a lone CR or LF also ends a line when reading):
 //  - "[" first and "]" last: a section header; the name between is trimmed;
@@ -101,8 +104,14 @@ protected:
 // object's (also for later objects sharing the file), so a file is written back in
 // the encoding it was read in.
 //
-// Locks are fcntl open-file-description locks: shared while loading, exclusive while
-// saving or while Lock is held. Both wait up to 5 s in steps of 100 ms.
+// Locks are open-file-description locks on a lock file beside the data file,
+// "<file>.lock", which a save never replaces (the data file itself is a new file after
+// every save): shared while loading, exclusive while saving or while Lock is held. The
+// lock file is made by the first lock for writing, with the data file's permissions,
+// and stays; a load finding none reads without a lock (a save is one rename, so what
+// it reads is whole). Another process's save shows as a new stamp of the data file
+// (device, inode, size, time). One operation (a load, a save, a Lock, or the database
+// locking its tables) waits for its locks up to 5 s in all, in steps of 100 ms.
 //
 // Saving on destruction: owners call Flush() before destroying the object; the
 // destructor saves what is left too, but only logs a failure. Main thread only.
@@ -200,20 +209,27 @@ public:
 
     // --- Saving ---------------------------------------------------------------
     // Writes sub-data back; when modified and not in memory mode: exclusive lock,
-    // UpdateSections, rewrite of the file in the object's encoding, pending changes
-    // cleared, lock released. Raises EIniFileError "Nie można zapisać pliku "%s"
-    // ponieważ jest zablokowany!" when the file's folder cannot be created, and the
-    // open error (platform::EFOpenError / EFCreateError, ErrNum() -20) when the file
-    // stays locked for 5 s. Pending changes survive a failed save.
+    // UpdateSections, the file replaced by its new text in the object's encoding,
+    // pending changes cleared, lock released. Raises EIniFileError "Nie można zapisać
+    // pliku "%s" ponieważ jest zablokowany!" when the file's folder cannot be created,
+    // the open error (platform::EFOpenError / EFCreateError, ErrNum() -20) when the
+    // file stays locked for 5 s, and platform::EWriteError "Stream write error" when
+    // the new text cannot be written (a full disk); the file then keeps its old text.
+    // Pending changes survive a failed save.
     void UpdateFile() override;
     // Merges the pending changes into the shared loaded sections (reloading them
     // first when the file changed on disk or was never loaded); they stay pending.
     void UpdateSections();
+    // When a wait for a lock gives up: one deadline for an operation taking several.
+    using TDeadline = std::chrono::steady_clock::time_point;
+    // Now plus the lock time-out (platform::LockTimeout).
+    static TDeadline LockDeadline();
     // The counted exclusive lock; false (ErrNum() -10) when the folder of a new file
-    // cannot be created; the open error propagates after 5 s of waiting. A lock on a
-    // missing file creates it empty; the last Unlock deletes a file left empty. An
-    // Unlock without a held lock does nothing.
+    // cannot be created; the open error propagates once the deadline (by default 5 s
+    // from now) has passed. A lock on a missing file creates it empty; the last Unlock
+    // deletes a file left empty. An Unlock without a held lock does nothing.
     bool Lock();
+    bool Lock(TDeadline Deadline);
     void Unlock();
     bool Locked() const { return FLockCount > 0; }
 
@@ -277,10 +293,11 @@ public:
 
 private:
     using TFileStamp = ini_detail::TFileStamp;
-    struct TStream
+    // The lock held on the lock file: its descriptor (-1 while none is held, also
+    // while reading a file that has no lock file), counted by FUseCountFileStream.
+    struct TLockFile
     {
         int fd = -1;
-        bool writable = false;
         bool exclusive = false;
     };
 
@@ -289,8 +306,10 @@ private:
     static bool SameContent(const TFileStamp& a, const TFileStamp& b);
     bool SharedCopyStale() const;
     void LoadFromFile();
-    bool OpenForRead();
-    bool OpenForWrite();
+    QString TargetFileName() const;
+    QString LockFileName() const;
+    bool OpenForRead(TDeadline Deadline);
+    bool OpenForWrite(TDeadline Deadline);
     bool ReleaseFile();
     void CloseStream();
     void WriteToStream();
@@ -322,7 +341,7 @@ private:
     void WriteSubDataBack();
 
     TFileStamp FFileStamp;
-    TStream FFileStream;
+    TLockFile FFileStream;
     int FUseCountFileStream = 0;
     int FLockCount = 0;
     QString FNewFileName;

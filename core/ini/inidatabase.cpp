@@ -508,8 +508,10 @@ bool TINIDataBase::UpdateFiles(bool silent)
             TLocks locks;
             try {
                 const std::vector<TTable*> changed = ChangedFileTables();
+                // One wait for all the tables: the time-out bounds the whole save.
+                const TFastMemIniFile::TDeadline deadline = TFastMemIniFile::LockDeadline();
                 for (TTable* table : changed) {
-                    if (!table->File->Lock())
+                    if (!table->File->Lock(deadline))
                         throw EAbort();
                     locks.files.push_back(table->File);
                 }

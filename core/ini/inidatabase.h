@@ -60,7 +60,8 @@ private:
 // lives in Dir + name, UTF-8 with a byte-order mark; a table mapped to the registry
 // (AddUseRegistry, AllUseRegistry) is a TDBRegistryIniFile.
 //
-// UpdateFiles locks every changed file table, then writes them all, then unlocks.
+// UpdateFiles locks every changed file table (waiting up to the lock time-out for
+// all of them together), then writes them all, then unlocks.
 // When that fails the user is asked (unless silent) whether to retry; otherwise the
 // pending changes go to recovery copies and stay in memory as the tables' content.
 // Recovery copies live in a private folder of the user: TempDir + "FendoZUV.TEMP/"

@@ -161,11 +161,9 @@ private:
     mutable int FHint = -1; // the line IndexOfName found last
     // A section's written text ("[name]", its lines, the empty line) as the bytes at
     // FImageOffset of FBase (FImageInBase) or of its own image (FImageOffset -1: not
-    // known), and where the file holds it now (-1: not known). Lets a save skip the
-    // sections before the first change and write the others from the bytes it read.
+    // known). Lets a save write unchanged sections from the bytes it read.
     qsizetype FImageOffset = -1;
     qsizetype FImageLength = 0;
-    qint64 FFileOffset = -1;
     std::unique_ptr<TRare> FRare;
 };
 

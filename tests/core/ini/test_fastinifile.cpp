@@ -5,7 +5,9 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "tests/core/ini/generations.h"
 #include "tests/support/alloc_count.h"
+#include "tests/support/crashsafety.h"
 #include "tests/support/logcapture.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1106,7 +1109,8 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChang
     TFastMemIniFile ini(path);
     ini.WriteString("A", "k", "2");
     ChildProcess child([&](int toParent, int fromParent) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        // Another program holds the lock file beside the data (which a save replaces).
+        const int fd = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
         struct flock fl
         { };
         fl.l_type = F_WRLCK;
@@ -1171,6 +1175,104 @@ TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)
     ini.WriteString("Mine", "k", "2");
     ini.Flush();
     EXPECT_EQ(ReadFile("lf.ini"), kBom + "[Keep]\r\nk=1\r\n\r\n[Mine]\r\nk=2\r\n\r\n");
+}
+
+TEST_F(FastMemIniFileTest, ASaveThroughALinkReplacesTheFileItLeadsTo)
+{
+    WriteFile("real.ini", kBom + "[A]\r\nk=1\r\n\r\n");
+    ASSERT_TRUE(QFile::link(Path("real.ini"), Path("link.ini")));
+    TFastMemIniFile ini(Path("link.ini"));
+    ini.WriteString("A", "k", "2");
+    ini.Flush();
+    EXPECT_TRUE(QFileInfo(Path("link.ini")).isSymLink());
+    EXPECT_EQ(ReadFile("real.ini"), kBom + "[A]\r\nk=2\r\n\r\n");
+    EXPECT_TRUE(QFileInfo::exists(Path("real.ini.lock")));
+    EXPECT_FALSE(QFileInfo::exists(Path("link.ini.lock")));
+}
+
+// --- Crashes and full disks ---------------------------------------------------------------
+
+void PutInto(TFastMemIniFile& ini, const testsupport::TIniGenerations& generations, int generation)
+{
+    generations.Put(generation, [&](const QString& section, const QString& key, const QString& value) {
+        ini.WriteString(section, key, value);
+    });
+}
+
+TEST_F(FastMemIniFileTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration)
+{
+    const testsupport::TIniGenerations generations;
+    const QString path = Path("gen.ini");
+    {
+        TFastMemIniFile ini(path, false, TTextEncoding::UTF8);
+        PutInto(ini, generations, 0);
+        ini.Flush();
+    }
+    ASSERT_EQ(generations.Check(path), "");
+
+    std::unique_ptr<TFastMemIniFile> saver; // made in each child, saving again and again
+    int kills = 0;
+    testsupport::TKillLoopOptions options;
+    options.kills = 40;
+    options.seed = 34;
+    const std::vector<std::string> problems = testsupport::KillWhileSaving(
+        options,
+        [&](int generation) {
+            if (!saver)
+                saver = std::make_unique<TFastMemIniFile>(path, false, TTextEncoding::UTF8);
+            PutInto(*saver, generations, generation);
+            try {
+                saver->Flush();
+            } catch (...) { }
+        },
+        [&] {
+            ++kills;
+            std::string problem = generations.Check(path);
+            // Each killed save leaves at most its own temporary file.
+            const int temporaries = testsupport::TIniGenerations::Temporaries(path);
+            if (problem.empty() && temporaries > kills)
+                problem = std::to_string(temporaries) + " temporary files after " + std::to_string(kills) + " kills";
+            return problem;
+        });
+    EXPECT_GT(kills, 0);
+    for (const std::string& problem : problems)
+        ADD_FAILURE() << problem;
+
+    // The next save goes on from whatever generation the file holds.
+    TFastMemIniFile after(path, false, TTextEncoding::UTF8);
+    PutInto(after, generations, 7);
+    after.Flush();
+    EXPECT_EQ(ReadFile("gen.ini"), generations.Text(7));
+}
+
+TEST_F(FastMemIniFileTest, ASaveOnAFullDiskFailsAndLeavesTheOldFileWhole)
+{
+    const testsupport::TIniGenerations generations;
+    const QString path = Path("full.ini");
+    {
+        TFastMemIniFile ini(path, false, TTextEncoding::UTF8);
+        PutInto(ini, generations, 1);
+        ini.Flush();
+    }
+    const QByteArray old = ReadFile("full.ini");
+    ASSERT_LT(old.size(), 16 * 1024);
+    ASSERT_GT(generations.Text(12).size(), 16 * 1024);
+
+    const testsupport::TChildResult result = testsupport::RunWithFileSizeLimit(16 * 1024, [&] {
+        TFastMemIniFile ini(path, false, TTextEncoding::UTF8);
+        PutInto(ini, generations, 12);
+        try {
+            ini.Flush();
+            return std::string("saved");
+        } catch (const platform::EWriteError& e) {
+            return e.Message().toStdString() + (ini.GetModified() ? ", changes kept" : ", changes lost");
+        }
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.report, "Stream write error, changes kept");
+    EXPECT_EQ(ReadFile("full.ini"), old);
+    EXPECT_EQ(testsupport::TIniGenerations::Temporaries(path), 0);
 }
 
 } // namespace

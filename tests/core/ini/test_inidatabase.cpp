@@ -12,6 +12,8 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/core/ini/generations.h"
+#include "tests/support/crashsafety.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/testkit.h"
 
@@ -25,8 +27,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -59,11 +63,13 @@ public:
     }
 };
 
-// An exclusive lock on a file, held as another program holds it.
+// An exclusive lock on a table file, held as another program holds it: on the lock
+// file beside it, which saves never replace.
 class ForeignLock
 {
 public:
-    explicit ForeignLock(const QString& FileName) : fd_(platform::OpenFile(FileName, platform::TOpenMode::ReadWrite))
+    explicit ForeignLock(const QString& FileName)
+        : fd_(platform::OpenFile(FileName + QStringLiteral(".lock"), platform::TOpenMode::ReadWriteCreate))
     {
         locked_ = fd_ >= 0 && platform::TryLockFile(fd_, platform::TLockKind::Exclusive);
     }
@@ -585,8 +591,10 @@ TEST_F(IniDataBaseTest, AWriteThatFailsSendsTheChangesToACopy)
               QStringLiteral("Wystąpił błąd zapisu: Stream write error\n\nCzy powtórzyć próbę zapisu?"));
     EXPECT_TRUE(ui_.Boxes[1].Text.startsWith(QStringLiteral("Pliki: tabela.dta zostały zapisane")));
     EXPECT_TRUE(db->GetTemporaryMode());
-    // The space is claimed before the old text is touched: the table is as it was.
+    // The new text never reached the name: the table is as it was, and the failed
+    // replacement left nothing beside it.
     EXPECT_EQ(FileBytes(DataDir() + T), table);
+    EXPECT_EQ(testsupport::TIniGenerations::Temporaries(DataDir() + T), 0);
     EXPECT_TRUE(CanLockExclusively(DataDir() + T));
     EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("nowa wartość"));
     EXPECT_FALSE(File(*db, T)->GetModified());
@@ -775,6 +783,84 @@ TEST_F(IniDataBaseTest, TemporaryFolderDefaultsToTheUsersPrivateOne)
     db->SetDataBaseName(QStringLiteral("Baza"));
     EXPECT_EQ(db->GetDataBaseName(), QStringLiteral("Baza"));
     db.Reset();
+}
+
+TEST_F(IniDataBaseTest, LockedTablesWaitOneTimeOutInAll)
+{
+    const QString A = QStringLiteral("a.dta"), B = QStringLiteral("b.dta");
+    auto db = NewDb(DataDir());
+    db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("nowa"));
+    db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("nowa"));
+    platform::SetLockTimeout(std::chrono::milliseconds(600));
+    // The first table is given back halfway through the time-out, the second never.
+    auto lockA = std::make_unique<ForeignLock>(DataDir() + A);
+    ForeignLock lockB(DataDir() + B);
+    ASSERT_TRUE(lockA->Locked() && lockB.Locked());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lockA.reset();
+    });
+    ui_.BoxAnswers = {platform::IDCANCEL};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(db->UpdateFiles(false));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+    EXPECT_GE(waited, platform::LockTimeout());
+    // The second table had only what was left of the one time-out, not one of its own.
+    EXPECT_LT(waited, platform::LockTimeout() + std::chrono::milliseconds(250));
+    db.Reset();
+}
+
+// --- Crashes ------------------------------------------------------------------------
+
+TEST_F(IniDataBaseTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration)
+{
+    const testsupport::TIniGenerations generations;
+    const QString path = DataDir() + T;
+    auto putInto = [&](TINIDataBase& db, int generation) {
+        generations.Put(generation, [&](const QString& section, const QString& key, const QString& value) {
+            db.WriteString(T, section, key, value);
+        });
+    };
+    {
+        auto db = NewDb(DataDir());
+        putInto(*db, 0);
+        Close(db);
+    }
+    ASSERT_EQ(generations.Check(path), "");
+
+    IntfPtr<TINIDataBase> saver; // made in each child, saving again and again
+    int kills = 0;
+    testsupport::TKillLoopOptions options;
+    options.kills = 40;
+    options.seed = 35;
+    const std::vector<std::string> problems = testsupport::KillWhileSaving(
+        options,
+        [&](int generation) {
+            if (!saver)
+                saver = NewDb(DataDir());
+            putInto(*saver, generation);
+            saver->UpdateFiles(true);
+        },
+        [&] {
+            ++kills;
+            std::string problem = generations.Check(path);
+            // Each killed save leaves at most its own temporary file.
+            const int temporaries = testsupport::TIniGenerations::Temporaries(path);
+            if (problem.empty() && temporaries > kills)
+                problem = std::to_string(temporaries) + " temporary files after " + std::to_string(kills) + " kills";
+            return problem;
+        });
+    EXPECT_GT(kills, 0);
+    for (const std::string& problem : problems)
+        ADD_FAILURE() << problem;
+    // No save failed into a recovery copy.
+    EXPECT_FALSE(QFile::exists(TempDir()));
+
+    auto after = NewDb(DataDir());
+    putInto(*after, 7);
+    Close(after);
+    EXPECT_EQ(FileBytes(path), generations.Text(7));
 }
 
 } // namespace
