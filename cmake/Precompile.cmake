@@ -1,16 +1,11 @@
 # Precompiled headers: every library and test binary precompiles the Qt and standard
 # headers that nearly all its sources include, so that each source stops parsing them
 # again. Only outside headers go in, never a project header, so a precompiled header
-# never widens what a layer sees. FZ_PCH=OFF builds without them, which also shows a
-# source that leans on a header it does not include itself. Off by default with clang
-# (the fuzz build): its precompiled headers carry time stamps and absolute paths, so
-# ccache would miss every source that uses one.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(fz_pch_default ON)
-else()
-  set(fz_pch_default OFF)
-endif()
-option(FZ_PCH "Precompile the Qt and standard headers of the libraries and tests" ${fz_pch_default})
+# never widens what a layer sees. Off by default: GCC 12 crashes (internal compiler
+# error) compiling the module layer's sources against its precompiled header, and with
+# clang (the fuzz build) ccache would miss every source that uses one, since clang's
+# precompiled headers carry time stamps and absolute paths. FZ_PCH=ON builds with them.
+option(FZ_PCH "Precompile the Qt and standard headers of the libraries and tests" OFF)
 
 set(FZ_PCH_CORE <QString> <QByteArray> <QStringList> <QHash> <QList> <QFile>
                 <algorithm> <functional> <map> <memory> <string> <vector>)
