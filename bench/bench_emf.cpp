@@ -1,8 +1,10 @@
 // Converting a metafile of 20,000 polygons and 500 object selections into a figure,
-// against drawing the same polygons from the same bytes into a QPainterPath.
+// against drawing the same polygons from the same bytes into a QPainterPath. SCALING
+// wmfobjects: a placeable Windows metafile of ten times the object records, per record.
 #include "bench/support.h"
 #include "modules/emf/emfreader.h"
 #include "modules/emf/metafiletofigure.h"
+#include "modules/emf/wmfreader.h"
 #include "modules/graph/tecla3graph.h"
 #include "platform/runtime/stringlist.h"
 
@@ -95,6 +97,58 @@ void BM_QPainterPath(benchmark::State& state)
         std::abort();
 }
 
+void Put16(QByteArray& b, uint16_t v)
+{
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+
+// A placeable metafile of `objects` palettes; every fourth record also frees an
+// earlier slot, so that new objects fill freed slots as well as new ones.
+QByteArray ManyObjects(int objects)
+{
+    QByteArray b;
+    const uint16_t placeable[10] = {uint16_t(modules::PLACEABLE_KEY & 0xFFFF),
+                                    uint16_t(modules::PLACEABLE_KEY >> 16),
+                                    0,
+                                    0,
+                                    0,
+                                    1000,
+                                    1000,
+                                    2540,
+                                    0,
+                                    0};
+    uint16_t checksum = 0;
+    for (uint16_t w : placeable) {
+        Put16(b, w);
+        checksum ^= w;
+    }
+    Put16(b, checksum);
+    for (uint16_t w : {1, 9, 0x300, 0, 0, 4, 0, 0, 0})
+        Put16(b, w);
+    for (int i = 0; i < objects; ++i) {
+        for (uint16_t w : {uint16_t(5), uint16_t(0), modules::META_CREATEPALETTE, uint16_t(0x300), uint16_t(0)})
+            Put16(b, w);
+        if (i % 4 == 3)
+            for (uint16_t w : {uint16_t(4), uint16_t(0), modules::META_DELETEOBJECT, uint16_t(i / 2)})
+                Put16(b, w);
+    }
+    return b;
+}
+
+void ReportScaling()
+{
+    const QByteArray small = ManyObjects(150000);
+    const QByteArray large = ManyObjects(1500000);
+    const auto convert = [](const QByteArray& wmf) {
+        return [&wmf] { benchmark::DoNotOptimize(modules::PlaceableMetafileToEnhanced(wmf)); };
+    };
+    const double t1 = bench::MedianSeconds(convert(small), 5);
+    const double t10 = bench::MedianSeconds(convert(large), 3);
+    bench::PrintScaling("wmfobjects", t1, t10);
+}
+
 } // namespace
 
 BENCHMARK(BM_MetafileToFigure)->Unit(benchmark::kMillisecond);
@@ -103,5 +157,7 @@ BENCHMARK(BM_QPainterPath)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     bench::AddRatio("emf", "BM_MetafileToFigure", "BM_QPainterPath");
-    return bench::RunAndReport(argc, argv);
+    const int result = bench::RunAndReport(argc, argv);
+    ReportScaling();
+    return result;
 }

@@ -4,9 +4,12 @@
 // input as text, and a check that stops the run with a message.
 
 #include "core/startup.h"
+#include "model/startup.h"
 #include "platform/runtime/text.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +25,31 @@ inline void StartCore()
         return true;
     }();
     (void)started;
+}
+
+// The form model's registers on top of the core, as the program starts them.
+inline void StartModel()
+{
+    StartCore();
+    static const bool started = [] {
+        model::StartUpModel();
+        return true;
+    }();
+    (void)started;
+}
+
+// A GUI application object (offscreen unless a platform is set), for the targets that
+// draw or measure text; made once, never freed.
+inline void StartGui()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
 }
 
 inline QByteArrayView Bytes(const uint8_t* data, size_t size)

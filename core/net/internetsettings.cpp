@@ -142,15 +142,33 @@ QString TTarn2LIBInternetSettings::PasswordSecretName() const
     return QStringLiteral("proxy/") + ProxyToText(FProxy) + u'/' + FUserName;
 }
 
+void TTarn2LIBInternetSettings::DropStoredSecret(const QString& Keep) const
+{
+    if (!FStoredSecret.isEmpty() && FStoredSecret != Keep && platform::DeleteSecret(FStoredSecret))
+        FStoredSecret.clear();
+}
+
+void TTarn2LIBInternetSettings::ForgetPassword()
+{
+    FPassword.clear();
+    DropStoredSecret();
+    platform::DeleteSecret(PasswordSecretName());
+}
+
 QString TTarn2LIBInternetSettings::asString() const
 {
     QString password;
-    if (!FPassword.isEmpty()) {
+    if (FPassword.isEmpty()) {
+        DropStoredSecret();
+    } else {
         const QString name = PasswordSecretName();
         // Written only as a reference; a store that cannot be written loses the
-        // password rather than putting it into the text.
-        if (platform::StoreSecret(name, FPassword))
+        // password rather than putting it into the text (and keeps the old one).
+        if (platform::StoreSecret(name, FPassword)) {
             password = kSecretReference + name;
+            DropStoredSecret(name);
+            FStoredSecret = name;
+        }
     }
     QString text;
     text += QStringLiteral("WSDLLocation=") + FWSDLLocation + QStringLiteral("\r\n");
@@ -186,14 +204,16 @@ void TTarn2LIBInternetSettings::SetAsString(const QString& Value)
     FUseUserProxy = values.value(QStringLiteral("UseUserProxy")) == QStringLiteral("1");
     FIgnoreProxy = values.value(QStringLiteral("IgnoreProxy")) == QStringLiteral("1");
     const QString stored = values.value(QStringLiteral("Password"));
+    FStoredSecret.clear();
     if (stored.startsWith(kSecretReference)) {
-        FPassword = platform::ReadSecret(stored.mid(kSecretReference.size())).value_or(QString());
+        FStoredSecret = stored.mid(kSecretReference.size());
+        FPassword = platform::ReadSecret(FStoredSecret).value_or(QString());
     } else {
         // A text of an older version with the password itself: moved into the store
         // now, so the next text written carries only the reference.
         FPassword = stored;
-        if (!FPassword.isEmpty())
-            platform::StoreSecret(PasswordSecretName(), FPassword);
+        if (!FPassword.isEmpty() && platform::StoreSecret(PasswordSecretName(), FPassword))
+            FStoredSecret = PasswordSecretName();
     }
     if (OnChange)
         OnChange();

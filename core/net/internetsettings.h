@@ -47,6 +47,9 @@ void ProxyFromText(const QString& Text, THTTPAddress& Address);
 // The proxy password never enters the settings text: the text carries a reference to
 // the secret store (platform/os/secretstore.h), and a text of an older version that
 // carries the password itself is read once and the password moved into the store.
+// The store keeps a password under its proxy and user: writing the text after either
+// changed (or after the password was cleared) removes the password kept for the old
+// ones, so the store holds only the password the text refers to.
 class TTarn2LIBInternetSettings : public platform::TObject
 {
 public:
@@ -62,6 +65,9 @@ public:
     void SetUserName(const QString& Value) { FUserName = Value; }
     const QString& Password() const { return FPassword; }
     void SetPassword(const QString& Value) { FPassword = Value; }
+    // Clears the password and removes it from the secret store at once (the settings
+    // dialog's "forget").
+    void ForgetPassword();
 
     // Set and not overridden by IgnoreProxy.
     bool UseUserProxy() const { return FUseUserProxy && !FIgnoreProxy; }
@@ -92,6 +98,8 @@ public:
 
 private:
     QString PasswordSecretName() const;
+    // Removes the password kept under FStoredSecret unless it is Keep.
+    void DropStoredSecret(const QString& Keep = QString()) const;
 
     QString FWSDLLocation;
     QString FWSDLService;
@@ -102,6 +110,8 @@ private:
     bool FUseUserProxy = false;
     THTTPAddress FSysProxy;
     bool FIgnoreProxy = false;
+    // The store's name of the password this object last wrote or read; empty when none.
+    mutable QString FStoredSecret;
 };
 
 // Frees the client held in Client and clears it.

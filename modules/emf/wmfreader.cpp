@@ -5,7 +5,7 @@
 #include "platform/runtime/text.h"
 
 #include <QtEndian>
-#include <vector>
+#include <set>
 
 namespace modules {
 
@@ -46,30 +46,33 @@ private:
     qsizetype FStart = 0;
 };
 
-// The slots of the object table: true while an object holds it.
+// The slots of the object table. A new object takes the lowest free slot, as Windows
+// does: the slots below the high-water mark that were freed are kept ordered, so a file
+// of many objects costs n log n, not n squared.
 class TObjectTable
 {
 public:
     // The object index of the enhanced metafile for a new object.
     uint32_t Take()
     {
-        size_t slot = 0;
-        while (slot < FUsed.size() && FUsed[slot])
-            ++slot;
-        if (slot == FUsed.size())
-            FUsed.push_back(true);
-        else
-            FUsed[slot] = true;
-        return uint32_t(slot) + 1;
+        uint32_t slot = FHigh;
+        if (!FFree.empty()) {
+            slot = *FFree.begin();
+            FFree.erase(FFree.begin());
+        } else {
+            ++FHigh;
+        }
+        return slot + 1;
     }
     void Free(uint16_t Slot)
     {
-        if (Slot < FUsed.size())
-            FUsed[Slot] = false;
+        if (Slot < FHigh)
+            FFree.insert(Slot);
     }
 
 private:
-    std::vector<bool> FUsed;
+    std::set<uint32_t> FFree; // freed slots below FHigh
+    uint32_t FHigh = 0; // slots from here on were never taken
 };
 
 void Polygon(TEmfOut& out, const TEmfRecord& r)

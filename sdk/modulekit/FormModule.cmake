@@ -19,6 +19,11 @@ set(FZ_MODULEKIT_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The kit's sources include "sdk/modulekit/..." and "interfaces/abi/..." from the
 # folder that holds both; nothing else of the program is on a module's include path.
 get_filename_component(FZ_SDK_ROOT ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+# GCC marks some symbols of the C++ library unique, and the dynamic loader then keeps
+# a module loaded after the program frees it, with its old state: a freed module must
+# really go. Clang makes no unique symbols and does not know the flag.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-gnu-unique FZ_CXX_HAS_NO_GNU_UNIQUE)
 if(NOT FZ_FORM_MODULE_DIR)
   set(FZ_FORM_MODULE_DIR ${CMAKE_BINARY_DIR}/formmodules)
 endif()
@@ -77,9 +82,9 @@ function(fz_form_module target)
   target_include_directories(${target} PRIVATE ${FZ_SDK_ROOT})
   # FZ_MODULEKIT: the string allocator functions are the kit's own (see widestring.h).
   target_compile_definitions(${target} PRIVATE FZ_MODULEKIT ${A_DEFINITIONS})
-  # Unique symbols of the C++ library would make the dynamic loader keep the module
-  # after the program frees it, with its old state; a freed module must really go.
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  if(FZ_CXX_HAS_NO_GNU_UNIQUE)
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
   set_target_properties(${target} PROPERTIES
     PREFIX ""

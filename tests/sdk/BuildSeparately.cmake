@@ -1,13 +1,17 @@
 # Copies the kit (interfaces/abi and sdk/modulekit) into a folder of its own, builds
 # tests/sdk/project against that copy alone, and checks the module's exports.
-#   cmake -DSOURCE=<repository> -DWORK=<scratch folder> -P BuildSeparately.cmake
+#   cmake -DSOURCE=<repository> -DWORK=<scratch folder> [-DCXX=<C++ compiler>] -P BuildSeparately.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/kit/interfaces ${WORK}/kit/sdk)
 file(COPY ${SOURCE}/interfaces/abi DESTINATION ${WORK}/kit/interfaces)
 file(COPY ${SOURCE}/sdk/modulekit DESTINATION ${WORK}/kit/sdk)
 
+set(compiler)
+if(CXX)
+  set(compiler -DCMAKE_CXX_COMPILER=${CXX})
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/tests/sdk/project -B ${WORK}/build -G Ninja -DFZ_KIT=${WORK}/kit
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/tests/sdk/project -B ${WORK}/build -G Ninja -DFZ_KIT=${WORK}/kit ${compiler}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configuring the separate module project failed:\n${out}")

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -137,6 +138,75 @@ TEST_F(InternetSettingsTest, AnOlderTextsClearPasswordMovesIntoTheStore)
     TTarn2LIBInternetSettings again;
     again.SetAsString(s.asString());
     EXPECT_EQ(again.Password(), u"stare"_qs);
+}
+
+TEST_F(InternetSettingsTest, TheStoreKeepsOnlyThePasswordTheTextRefersTo)
+{
+    const QString first = u"proxy/h:1/jan"_qs;
+    auto stored = [](const QString& name) { return platform::ReadSecret(name).value_or(u"(none)"_qs); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(TTarn2LIBInternetSettings&)> change;
+        QString kept; // the name the password is kept under after the text is written
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TTarn2LIBInternetSettings&) {}, first},
+        {"another user", [](TTarn2LIBInternetSettings& s) { s.SetUserName(u"ola"_qs); }, u"proxy/h:1/ola"_qs},
+        {"another proxy",
+         [](TTarn2LIBInternetSettings& s) {
+             THTTPAddress p;
+             ProxyFromText(u"h:2"_qs, p);
+             s.SetProxy(p);
+         },
+         u"proxy/h:2/jan"_qs},
+        {"password cleared", [](TTarn2LIBInternetSettings& s) { s.SetPassword({}); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool readBack : {false, true}) {
+            SCOPED_TRACE(readBack ? "settings read from the text" : "settings that wrote the text");
+            ASSERT_TRUE(QFile::remove(SecretsFile()) || !QFile::exists(SecretsFile()));
+            TTarn2LIBInternetSettings s;
+            THTTPAddress p;
+            ProxyFromText(u"h:1"_qs, p);
+            s.SetProxy(p);
+            s.SetUserName(u"jan"_qs);
+            s.SetPassword(u"hasło"_qs);
+            const QString packed = s.asString();
+            ASSERT_EQ(stored(first), u"hasło"_qs);
+            TTarn2LIBInternetSettings r;
+            r.SetAsString(packed);
+            TTarn2LIBInternetSettings& edited = readBack ? r : s;
+            c.change(edited);
+            const QString text = Unpacked(edited.asString());
+            if (c.kept != first) {
+                EXPECT_EQ(stored(first), u"(none)"_qs);
+            }
+            if (!c.kept.isEmpty()) {
+                EXPECT_EQ(stored(c.kept), u"hasło"_qs);
+                EXPECT_TRUE(text.contains(u"Password={secret}"_qs + c.kept + u"\r\n"_qs)) << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(InternetSettingsTest, ForgettingThePasswordRemovesItFromTheStore)
+{
+    TTarn2LIBInternetSettings s;
+    THTTPAddress p;
+    ProxyFromText(u"h:1"_qs, p);
+    s.SetProxy(p);
+    s.SetUserName(u"jan"_qs);
+    s.SetPassword(u"hasło"_qs);
+    TTarn2LIBInternetSettings r;
+    r.SetAsString(s.asString());
+    ASSERT_EQ(r.Password(), u"hasło"_qs);
+
+    r.ForgetPassword(); // before any text is written again
+    EXPECT_TRUE(r.Password().isEmpty());
+    EXPECT_FALSE(platform::ReadSecret(u"proxy/h:1/jan"_qs).has_value());
+    EXPECT_TRUE(Unpacked(r.asString()).contains(u"\r\nPassword=\r\n"_qs));
 }
 
 TEST_F(InternetSettingsTest, FlagsAndDamagedTexts)

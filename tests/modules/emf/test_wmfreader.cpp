@@ -161,6 +161,56 @@ TEST_F(WMFToXMLTest, ObjectsTheFigureDoesNotReadStillTakeTheirSlot)
         << "no end record is needed";
 }
 
+namespace {
+
+// The object index of each pen the enhanced records create, in order.
+std::vector<uint32_t> PenIndices(const QByteArray& wmf)
+{
+    const QByteArray emf = PlaceableMetafileToEnhanced(wmf);
+    std::vector<uint32_t> pens;
+    for (qsizetype pos = 0; pos + 8 <= emf.size();) {
+        const uint32_t type = qFromLittleEndian<quint32>(emf.constData() + pos);
+        const uint32_t size = qFromLittleEndian<quint32>(emf.constData() + pos + 4);
+        if (type == EMR_CREATEPEN)
+            pens.push_back(qFromLittleEndian<quint32>(emf.constData() + pos + 8));
+        if (size < 8)
+            break;
+        pos += size;
+    }
+    return pens;
+}
+
+} // namespace
+
+TEST(PlaceableMetafileObjects, NewObjectsTakeTheLowestFreeSlot)
+{
+    WmfWriter w;
+    for (int i = 0; i < 5; ++i)
+        w.Record(META_CREATEPALETTE, {0x300, 0}); // slots 0 to 4
+    w.Delete(3);
+    w.Delete(1);
+    w.Delete(1); // twice: still one free slot
+    w.Delete(40); // never taken
+    w.Pen(0, 0, 0); // slot 1
+    w.Delete(0);
+    w.Pen(0, 0, 0); // slot 0
+    w.Pen(0, 0, 0); // slot 3
+    w.Pen(0, 0, 0); // slot 5, the first never taken
+    EXPECT_EQ(PenIndices(w.Bytes), (std::vector<uint32_t>{2, 1, 4, 6}));
+}
+
+TEST(PlaceableMetafileObjects, ManyObjectsStillTakeTheLowestFreeSlot)
+{
+    // Two hundred thousand objects: a search from slot 0 for each would take minutes.
+    WmfWriter w;
+    for (int i = 0; i < 200000; ++i)
+        w.Record(META_CREATEPALETTE, {0x300, 0});
+    w.Delete(54321);
+    w.Pen(0, 0, 0);
+    w.Pen(0, 0, 0);
+    EXPECT_EQ(PenIndices(w.Bytes), (std::vector<uint32_t>{54322, 200001}));
+}
+
 TEST_F(WMFToXMLTest, PictureSizeComesFromTheBoxAndItsResolution)
 {
     WmfWriter w(625, 1250, 1270); // 1250 by 2500 hundredths of a millimetre: scale 40 and 20
