@@ -229,22 +229,29 @@ std::unique_ptr<TMainElHTTPSClient> TTarn2LIBInternetSettings::CreateHTTPClient(
         }
     }
     if (client->UseHTTPProxy && client->ProxyUserName.isEmpty()) {
-        THTTPAuth* auth = THTTPAuth::Existing();
-        if (auth) {
-            client->ProxyUserName = auth->login;
-            client->ProxyPassword = auth->password;
-        } else {
-            auth = &THTTPAuth::Instance();
-        }
-        auth->SetSerwer(client->ProxyHost);
-        auth->SetPort(QString::number(client->ProxyPort));
+        // The remembered log-in lives on the main thread; a worker's client takes it
+        // there. The proxy is named first, so a log-in remembered for another proxy is
+        // forgotten before anything is copied.
+        RunOnMainThread([&] {
+            THTTPAuth& auth = THTTPAuth::Instance();
+            auth.SetSerwer(client->ProxyHost);
+            auth.SetPort(QString::number(client->ProxyPort));
+            client->ProxyUserName = auth.login;
+            client->ProxyPassword = auth.password;
+        });
         client->OnProxyAuthorization = [](QString& user, QString& pass) {
             bool handled = false;
-            RunOnMainThread([&] { handled = THTTPAuth::Instance().OnAuthorization(user, pass); });
+            RunOnMainThread([&] {
+                if (THTTPAuth* auth = THTTPAuth::Existing())
+                    handled = auth->OnAuthorization(user, pass);
+            });
             return handled;
         };
         client->OnProxyStatus = [](int32_t code, const QString& text) {
-            RunOnMainThread([&] { THTTPAuth::Instance().OnStatus(code, text); });
+            RunOnMainThread([&] {
+                if (THTTPAuth* auth = THTTPAuth::Existing())
+                    auth->OnStatus(code, text);
+            });
         };
     }
     return client;
