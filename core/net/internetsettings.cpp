@@ -12,6 +12,11 @@
 #include <QThread>
 #include <QUrl>
 
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+
 namespace core {
 
 namespace {
@@ -358,7 +363,34 @@ void RunOnMainThread(const std::function<void()>& Work)
         Work();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), Work, Qt::BlockingQueuedConnection);
+    // The waiting goes through the standard library rather than Qt's blocking
+    // connection, so that thread checkers see the hand-over; an exception of Work
+    // comes back to the caller instead of entering the event loop.
+    struct Handoff
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::exception_ptr failure;
+    };
+    const auto handoff = std::make_shared<Handoff>();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [handoff, &Work] {
+            try {
+                Work();
+            } catch (...) {
+                handoff->failure = std::current_exception();
+            }
+            std::lock_guard lock(handoff->lock);
+            handoff->finished = true;
+            handoff->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(handoff->lock);
+    handoff->done.wait(lock, [&] { return handoff->finished; });
+    if (handoff->failure)
+        std::rethrow_exception(handoff->failure);
 }
 
 } // namespace core
