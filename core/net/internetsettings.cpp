@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -363,34 +364,49 @@ void RunOnMainThread(const std::function<void()>& Work)
         Work();
         return;
     }
-    // The waiting goes through the standard library rather than Qt's blocking
-    // connection, so that thread checkers see the hand-over; an exception of Work
-    // comes back to the caller instead of entering the event loop.
+    // The work and the waiting go through the standard library rather than Qt's
+    // blocking connection, so that thread checkers see the hand-over (the posted call
+    // carries nothing); an exception of Work comes back to the caller instead of
+    // entering the event loop.
     struct Handoff
     {
-        std::mutex lock;
-        std::condition_variable done;
+        const std::function<void()>* work;
         bool finished = false;
         std::exception_ptr failure;
     };
-    const auto handoff = std::make_shared<Handoff>();
+    static std::mutex lock;
+    static std::condition_variable done;
+    static std::deque<Handoff*> waiting;
+    Handoff handoff{&Work};
+    {
+        std::lock_guard guard(lock);
+        waiting.push_back(&handoff);
+    }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [handoff, &Work] {
-            try {
-                Work();
-            } catch (...) {
-                handoff->failure = std::current_exception();
+        [] {
+            Handoff* next = nullptr;
+            {
+                std::lock_guard guard(lock);
+                if (waiting.empty())
+                    return;
+                next = waiting.front();
+                waiting.pop_front();
             }
-            std::lock_guard lock(handoff->lock);
-            handoff->finished = true;
-            handoff->done.notify_all();
+            try {
+                (*next->work)();
+            } catch (...) {
+                next->failure = std::current_exception();
+            }
+            std::lock_guard guard(lock);
+            next->finished = true;
+            done.notify_all();
         },
         Qt::QueuedConnection);
-    std::unique_lock lock(handoff->lock);
-    handoff->done.wait(lock, [&] { return handoff->finished; });
-    if (handoff->failure)
-        std::rethrow_exception(handoff->failure);
+    std::unique_lock guard(lock);
+    done.wait(guard, [&] { return handoff.finished; });
+    if (handoff.failure)
+        std::rethrow_exception(handoff.failure);
 }
 
 } // namespace core
