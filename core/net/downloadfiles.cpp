@@ -12,6 +12,8 @@
 #include <QMetaObject>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -65,14 +67,30 @@ private:
     std::optional<platform::TFileReplacement> FReplacement;
 };
 
+QString ShortFileMessage(const QString& URL, int64_t Received, int64_t Expected)
+{
+    return QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano %2 B zamiast %3 B")
+        .arg(URL, QString::number(Received), QString::number(Expected));
+}
+
 } // namespace
 
-// One worker: fetches the files of its index range in order, with one client.
+// One worker: fetches the files of its index range in order, with one client. It holds
+// the set through its interface for its whole life, so the set is never freed while a
+// worker runs, and its last reference goes on the main thread. What it needs of the
+// set's state (settings, trusted authorities) is taken on the main thread when it is
+// made. (A modal worker runs inside the caller's call and needs no reference.)
 class TTarn2LIBDownloadThread
 {
 public:
     TTarn2LIBDownloadThread(TTarn2LIBDownloadFiles* Set, int32_t LIndex, int32_t HIndex, bool Modal)
-        : FModal(Modal), FSet(Set), FLIndex(LIndex), FHIndex(HIndex)
+        : FModal(Modal),
+          FSet(Set),
+          FSetRef(Modal ? nullptr : Set),
+          FSettingsText(Set->GetInternetSettings()),
+          FCAFile(Set->CAFile),
+          FLIndex(LIndex),
+          FHIndex(HIndex)
     { }
 
     void Start()
@@ -87,9 +105,12 @@ public:
     // The whole body in the calling thread (a modal download).
     void RunHere() { Body(); }
 
+    // Asks the worker to stop: its transfer is aborted and no further file begins.
     void Cancel()
     {
+        FTerminated.store(true);
         FBreakAll.store(true);
+        std::lock_guard lock(FClientLock);
         if (FClient)
             FClient->Cancel();
     }
@@ -106,20 +127,27 @@ public:
     int32_t FWorkActive = 0;
     bool FBeginDownload = false;
     std::atomic<bool> FFinished{false};
-    std::unique_ptr<TMainElHTTPSClient> FClient;
+    // Kept apart from FBreakAll, which every file starts afresh.
+    std::atomic<bool> FTerminated{false};
 
 private:
     void Run()
     {
         Body();
         FFinished.store(true);
-        // The set learns of the end on the main thread; the worker's reference keeps
-        // the set alive until then.
-        platform::IntfPtr<ITarn2LIBDownloadFiles> keep(FSet);
+        // The set learns of the end on the main thread. The worker's reference travels
+        // with the message, so the set's last reference, if it is this one, is dropped
+        // there and never on this thread, and never while this thread is joined.
+        auto keep = std::make_shared<platform::IntfPtr<ITarn2LIBDownloadFiles>>(std::move(FSetRef));
         TTarn2LIBDownloadFiles* set = FSet;
         TTarn2LIBDownloadThread* self = this;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [keep, set, self] { set->WorkerEnded(self); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [keep, set, self] {
+                set->WorkerEnded(self);
+                keep->Reset();
+            },
+            Qt::QueuedConnection);
     }
 
     void ReportNow()
@@ -135,28 +163,40 @@ private:
 
     void Body();
 
+    friend class TTarn2LIBDownloadFiles;
     TTarn2LIBDownloadFiles* FSet;
+    platform::IntfPtr<ITarn2LIBDownloadFiles> FSetRef;
+    const QString FSettingsText;
+    const QString FCAFile;
     int32_t FLIndex;
     int32_t FHIndex;
     std::thread FThread;
     std::chrono::steady_clock::time_point FStartTime;
     std::chrono::steady_clock::time_point FLastReport;
+    // The client is made and dropped on the worker's thread; Cancel reaches it from
+    // the main thread.
+    std::mutex FClientLock;
+    std::unique_ptr<TMainElHTTPSClient> FClient;
 };
 
 void TTarn2LIBDownloadThread::Body()
 {
     FStartTime = std::chrono::steady_clock::now();
     TTarn2LIBInternetSettings settings;
-    settings.SetAsString(FSet->GetInternetSettings());
-    FClient = settings.CreateHTTPClient(false);
-    FClient->CAFile = FSet->CAFile;
+    settings.SetAsString(FSettingsText);
+    {
+        auto client = settings.CreateHTTPClient(false);
+        client->CAFile = FCAFile;
+        std::lock_guard lock(FClientLock);
+        FClient = std::move(client);
+    }
     FClient->OnDocumentBegin = [this] {
         FWorkActive = FWorkActive >= 2 ? 1 : FWorkActive + 1;
         if (FWorkActive > 1)
             FBeginDownload = true;
     };
     FClient->OnProgress = [this](int64_t total, int64_t current, bool& cancel) {
-        while (FSet->FPaused.load() && !FBreakAll.load() && !FBreakFile.load())
+        while (FSet->FPaused.load() && !FBreakAll.load() && !FBreakFile.load() && !FTerminated.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (Throttled())
             return;
@@ -185,10 +225,10 @@ void TTarn2LIBDownloadThread::Body()
         }
     };
 
-    for (int32_t index = FLIndex; index <= FHIndex; ++index) {
+    for (int32_t index = FLIndex; index <= FHIndex && !FTerminated.load(); ++index) {
         FEndDownload.store(false);
         FBreakFile.store(false);
-        FBreakAll.store(false);
+        FBreakAll.store(FTerminated.load());
         FFileIndex = index;
         FErrorCode = 0;
         FErrorMessage.clear();
@@ -207,6 +247,10 @@ void TTarn2LIBDownloadThread::Body()
         // The body goes to disk as it arrives, never whole into memory.
         TDownloadTarget target(dest);
         try {
+            // An unknown size is asked of the server first, so a delivery cut short is
+            // told by its byte counts.
+            if (expected <= 0 && !FBreakAll.load())
+                expected = FClient->ProbeContentLength(url);
             const int32_t status = FClient->Get(url, target);
             FEndDownload.store(true);
             if (!FBreakAll.load()) {
@@ -217,16 +261,19 @@ void TTarn2LIBDownloadThread::Body()
                 if (size == expected || (size > 0 && expected == 0))
                     target.Commit();
                 else if (size > 0)
-                    throw platform::Exception(
-                        QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano %2 B zamiast %3 B")
-                            .arg(url, QString::number(size), QString::number(expected)));
+                    throw platform::Exception(ShortFileMessage(url, size, expected));
                 else
                     throw platform::Exception(QStringLiteral("Pliku %1 nie udało się pobrać").arg(url));
             }
         } catch (const platform::Exception& e) {
             FErrorCode = 1;
             // A write that failed stopped the transfer: its reason is the file's error.
-            FErrorMessage = target.Failed() ? target.FailureMessage() : e.Message();
+            if (target.Failed())
+                FErrorMessage = target.FailureMessage();
+            else if (FClient->ShortBody() && expected > 0)
+                FErrorMessage = ShortFileMessage(url, target.Received(), expected);
+            else
+                FErrorMessage = e.Message();
             FBreakFile.store(true);
             FEndDownload.store(true);
         }
@@ -234,6 +281,7 @@ void TTarn2LIBDownloadThread::Body()
         if (FBreakAll.load())
             break;
     }
+    std::lock_guard lock(FClientLock);
     FClient.reset();
 }
 
@@ -267,8 +315,9 @@ TTarn2LIBDownloadFiles::TTarn2LIBDownloadFiles() : FISettings(std::make_unique<T
 
 TTarn2LIBDownloadFiles::~TTarn2LIBDownloadFiles()
 {
-    // Workers hold a reference, so none runs any more; joining only collects threads
-    // whose end has not been handled yet.
+    // Every worker holds a reference until its end is handled on the main thread, so
+    // none runs any more: joining only collects a thread whose end message was dropped
+    // unhandled (an event loop that stopped first).
     for (auto& w : FDownloadThreadList)
         w->Join();
     if (OnDestroy)
@@ -421,8 +470,11 @@ void TTarn2LIBDownloadFiles::Report(TTarn2LIBDownloadThread& Worker)
         DoProgress(Worker.FFileIndex, breakFile, breakAll);
     } else {
         DoProgress(Worker.FFileIndex, breakFile, breakAll);
-        if (breakAll && Worker.FClient)
-            Worker.FClient->Cancel();
+        if (breakAll) {
+            std::lock_guard lock(Worker.FClientLock);
+            if (Worker.FClient)
+                Worker.FClient->Cancel();
+        }
     }
     Worker.FBreakFile.store(breakFile);
     Worker.FBreakAll.store(breakAll);

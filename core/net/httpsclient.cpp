@@ -15,7 +15,10 @@
 
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace core {
 
@@ -93,7 +96,9 @@ QString CertificateReasonsText(uint32_t ReasonBits)
     return parts.join(QStringLiteral(", "));
 }
 
-// The state of one request, reached from libcurl's callbacks.
+// The state of one request, reached from libcurl's callbacks. No exception crosses
+// libcurl: a callback that fails keeps what it caught, makes libcurl stop the transfer
+// and the request raises it afterwards.
 struct TMainElHTTPSClient::Transfer
 {
     TMainElHTTPSClient* client;
@@ -101,50 +106,84 @@ struct TMainElHTTPSClient::Transfer
     QByteArray headers; // every header line of every reply, for the proxy check
     bool bodyStarted = false;
     bool sinkFailed = false;
+    std::exception_ptr failure;
 
-    static size_t OnHeader(char* data, size_t size, size_t count, void* user)
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept
     {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
-        const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
-        t->headers += line + '\n';
-        if (line.startsWith("HTTP/")) {
-            t->client->FStatusLine = QString::fromLatin1(line);
-            t->bodyStarted = false;
-            if (t->client->OnDocumentBegin)
-                t->client->OnDocumentBegin();
-        }
-        return n;
-    }
-
-    static size_t OnWrite(char* data, size_t size, size_t count, void* user)
-    {
-        auto* t = static_cast<Transfer*>(user);
-        const size_t n = size * count;
-        if (!t->bodyStarted) {
-            t->bodyStarted = true;
-            if (t->client->OnDocumentBegin)
-                t->client->OnDocumentBegin();
-        }
-        if (t->sink && t->sink->write(data, qint64(n)) != qint64(n)) {
-            t->sinkFailed = true;
+        try {
+            const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+            t->headers += line + '\n';
+            if (line.startsWith("HTTP/")) {
+                t->client->FStatusLine = QString::fromLatin1(line);
+                t->bodyStarted = false;
+                if (t->client->OnDocumentBegin)
+                    t->client->OnDocumentBegin();
+            }
+            return n;
+        } catch (...) {
+            t->failure = std::current_exception();
             return 0; // stops the transfer
         }
-        return n;
     }
 
-    static int OnProgressInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+    static size_t OnWrite(char* data, size_t size, size_t count, void* user) noexcept
+    {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        try {
+            if (!t->bodyStarted) {
+                t->bodyStarted = true;
+                if (t->client->OnDocumentBegin)
+                    t->client->OnDocumentBegin();
+            }
+            if (t->sink && t->sink->write(data, qint64(n)) != qint64(n)) {
+                t->sinkFailed = true;
+                return 0; // stops the transfer
+            }
+            return n;
+        } catch (...) {
+            t->failure = std::current_exception();
+            return 0;
+        }
+    }
+
+    static int OnProgressInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) noexcept
     {
         auto* t = static_cast<Transfer*>(user);
         if (t->client->FCancelled.load())
             return 1;
-        if (t->client->OnProgress && (total > 0 || now > 0)) {
-            bool cancel = false;
-            t->client->OnProgress(int64_t(total), int64_t(now), cancel);
-            if (cancel)
-                return 1;
+        try {
+            if (t->client->OnProgress && (total > 0 || now > 0)) {
+                bool cancel = false;
+                t->client->OnProgress(int64_t(total), int64_t(now), cancel);
+                if (cancel)
+                    return 1;
+            }
+            return 0;
+        } catch (...) {
+            t->failure = std::current_exception();
+            return 1;
         }
-        return 0;
+    }
+
+    // What a callback caught, as the request's error: the program's own exceptions as
+    // they are, anything else with a message of its own.
+    [[noreturn]] void RaiseFailure(const QString& URL) const
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const platform::Exception&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw platform::Exception(
+                QStringLiteral("Brak pamięci na dane odbierane z %1").arg(QUrl(URL).toDisplayString()));
+        } catch (const std::exception& e) {
+            throw platform::Exception(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            throw platform::Exception(QStringLiteral("Nieznany błąd przy odbieraniu danych z %1").arg(URL));
+        }
     }
 };
 
@@ -169,7 +208,9 @@ void TMainElHTTPSClient::Disconnect()
 
 void TMainElHTTPSClient::PrepareProxyLogin()
 {
-    if (!UseHTTPProxy || !THTTPAuth::Existing() || !OnProxyAuthorization)
+    // The handler is bound only beside the remembered log-in, which it reaches on the
+    // main thread; the client's own thread never touches it.
+    if (!UseHTTPProxy || !OnProxyAuthorization)
         return;
     if (ProxyUserName.isEmpty() && ProxyPassword.isEmpty()) {
         QString user, pass;
@@ -193,6 +234,7 @@ int32_t TMainElHTTPSClient::Perform(const QString& URL, const QByteArray* PostBo
         throw platform::Exception(QStringLiteral("Out of memory"));
     curl_easy_reset(curl);
     FCancelled.store(false);
+    FShortBody = false;
     FStatusLine.clear();
 
     Transfer transfer{this, Sink, {}};
@@ -221,7 +263,10 @@ int32_t TMainElHTTPSClient::Perform(const QString& URL, const QByteArray* PostBo
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
         curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    if (!IgnoreOCSP)
+    // Revocation is checked (and required) only when neither revocation setting is
+    // off. libcurl fetches no revocation lists and asks no responder: the one check
+    // it offers is the server's stapled OCSP answer, which then stands for both.
+    if (!IgnoreOCSP && !IgnoreCLR)
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYSTATUS, 1L);
 
     if (FProbeOnly)
@@ -283,8 +328,13 @@ int32_t TMainElHTTPSClient::Perform(const QString& URL, const QByteArray* PostBo
             OnProxyStatus(0, FStatusLine);
     }
 
+    if (transfer.failure) {
+        FConnected = false;
+        transfer.RaiseFailure(URL);
+    }
     if (rc != CURLE_OK) {
         FConnected = false;
+        FShortBody = rc == CURLE_PARTIAL_FILE;
         if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE) {
             long verify = 0;
             curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify);
@@ -345,12 +395,20 @@ QString TMainElHTTPSClient::Get(const QString& URL)
 int64_t TMainElHTTPSClient::ProbeContentLength(const QString& URL)
 {
     try {
+        // A probe is no transfer: the transfer events stay quiet.
         FProbeOnly = true;
         struct Reset
         {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{FProbeOnly};
+            TMainElHTTPSClient& c;
+            decltype(OnDocumentBegin) begin = std::exchange(c.OnDocumentBegin, nullptr);
+            decltype(OnProgress) progress = std::exchange(c.OnProgress, nullptr);
+            ~Reset()
+            {
+                c.FProbeOnly = false;
+                c.OnDocumentBegin = std::move(begin);
+                c.OnProgress = std::move(progress);
+            }
+        } reset{*this};
         const int32_t status = Perform(URL, nullptr, nullptr);
         if (status <= 0 || status >= 400)
             return 0;

@@ -66,6 +66,8 @@ public:
     // The size a server announces for URL (Content-Length of a request whose body is
     // not read) when its status is below 400; 0 when unknown or on any failure.
     int64_t ProbeContentLength(const QString& URL);
+    // The last transfer ended before the body the server announced was complete.
+    bool ShortBody() const { return FShortBody; }
     // The reply body of the last POST.
     const QByteArray& PostReply() const { return FPostReply; }
     int32_t ResponseCode() const { return FLastGetCode; }
@@ -96,6 +98,8 @@ public:
     bool RedirectionOn = false;
     std::function<void()> OnGetEnd;
     bool IgnoreCABasicConstraints = false;
+    // Revocation: checked only when both are off, and then only through the server's
+    // stapled OCSP answer (required); revocation lists are never fetched.
     bool IgnoreOCSP = true;
     bool IgnoreCLR = true;
 
@@ -116,6 +120,7 @@ private:
     int32_t FLastGetCode = 0;
     bool FConnected = false;
     bool FProbeOnly = false;
+    bool FShortBody = false;
     std::atomic<bool> FCancelled{false};
     QString FStatusLine;
     QByteArray FPostReply;

@@ -12,6 +12,12 @@
 #include <QThread>
 #include <QUrl>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+
 namespace core {
 
 namespace {
@@ -249,22 +255,29 @@ std::unique_ptr<TMainElHTTPSClient> TTarn2LIBInternetSettings::CreateHTTPClient(
         }
     }
     if (client->UseHTTPProxy && client->ProxyUserName.isEmpty()) {
-        THTTPAuth* auth = THTTPAuth::Existing();
-        if (auth) {
-            client->ProxyUserName = auth->login;
-            client->ProxyPassword = auth->password;
-        } else {
-            auth = &THTTPAuth::Instance();
-        }
-        auth->SetSerwer(client->ProxyHost);
-        auth->SetPort(QString::number(client->ProxyPort));
+        // The remembered log-in lives on the main thread; a worker's client takes it
+        // there. The proxy is named first, so a log-in remembered for another proxy is
+        // forgotten before anything is copied.
+        RunOnMainThread([&] {
+            THTTPAuth& auth = THTTPAuth::Instance();
+            auth.SetSerwer(client->ProxyHost);
+            auth.SetPort(QString::number(client->ProxyPort));
+            client->ProxyUserName = auth.login;
+            client->ProxyPassword = auth.password;
+        });
         client->OnProxyAuthorization = [](QString& user, QString& pass) {
             bool handled = false;
-            RunOnMainThread([&] { handled = THTTPAuth::Instance().OnAuthorization(user, pass); });
+            RunOnMainThread([&] {
+                if (THTTPAuth* auth = THTTPAuth::Existing())
+                    handled = auth->OnAuthorization(user, pass);
+            });
             return handled;
         };
         client->OnProxyStatus = [](int32_t code, const QString& text) {
-            RunOnMainThread([&] { THTTPAuth::Instance().OnStatus(code, text); });
+            RunOnMainThread([&] {
+                if (THTTPAuth* auth = THTTPAuth::Existing())
+                    auth->OnStatus(code, text);
+            });
         };
     }
     return client;
@@ -371,7 +384,49 @@ void RunOnMainThread(const std::function<void()>& Work)
         Work();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), Work, Qt::BlockingQueuedConnection);
+    // The work and the waiting go through the standard library rather than Qt's
+    // blocking connection, so that thread checkers see the hand-over (the posted call
+    // carries nothing); an exception of Work comes back to the caller instead of
+    // entering the event loop.
+    struct Handoff
+    {
+        const std::function<void()>* work;
+        bool finished = false;
+        std::exception_ptr failure;
+    };
+    static std::mutex lock;
+    static std::condition_variable done;
+    static std::deque<Handoff*> waiting;
+    Handoff handoff{&Work};
+    {
+        std::lock_guard guard(lock);
+        waiting.push_back(&handoff);
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            Handoff* next = nullptr;
+            {
+                std::lock_guard guard(lock);
+                if (waiting.empty())
+                    return;
+                next = waiting.front();
+                waiting.pop_front();
+            }
+            try {
+                (*next->work)();
+            } catch (...) {
+                next->failure = std::current_exception();
+            }
+            std::lock_guard guard(lock);
+            next->finished = true;
+            done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock guard(lock);
+    done.wait(guard, [&] { return handoff.finished; });
+    if (handoff.failure)
+        std::rethrow_exception(handoff.failure);
 }
 
 } // namespace core

@@ -9,6 +9,10 @@
 #include "platform/runtime/custominifile.h"
 #include "platform/runtime/text.h"
 
+#include <QRegularExpression>
+
+#include <utility>
+
 namespace lookup {
 
 using platform::IntfPtr;
@@ -119,6 +123,10 @@ TDanePodmiotu TGUS_Connection::SzukajPojedynczy(const QString& Regon, const QStr
     if (root->Count() == 0)
         return result;
     result = DanePodmiotuFromRecord(*root->Get_dane(0));
+    // The service answers an error (an entry of ErrorCode and its messages) in the
+    // same shape as a found entity; an entry without a REGON found nothing.
+    if (Trim(result.Regon).isEmpty())
+        return TDanePodmiotu();
 
     // House and flat number: from the first activity report that has anything.
     QString report = Raport_DzialalnoscFizycznejCeig(result.Regon);
@@ -148,8 +156,12 @@ TDanePodmiotuArray TGUS_Connection::SzukajWiele(const QString& Regony9, const QS
     const IntfPtr<IXMLSzukajRoot> root = BindSzukajRoot(doc.Get());
     const int32_t count = root->Count();
     result.reserve(count);
-    for (int32_t i = 0; i < count; ++i)
-        result.append(DanePodmiotuFromRecord(*root->Get_dane(i)));
+    for (int32_t i = 0; i < count; ++i) {
+        TDanePodmiotu d = DanePodmiotuFromRecord(*root->Get_dane(i));
+        // An entry without a REGON is the service's error, not an entity.
+        if (!Trim(d.Regon).isEmpty())
+            result.append(std::move(d));
+    }
 
     for (TDanePodmiotu& d : result) {
         const QString report = Raport_DzialalnoscFizycznejCeig(d.Regon);
@@ -181,6 +193,25 @@ IntfPtr<IXMLNode> TGUS_Connection::GetFirstNode_Dane(IXMLDocument* XMLDOC)
     }
 }
 
+namespace {
+
+// The section of the Number-th record: a name with one integer placeholder ("%d", with
+// an optional zero flag and width, as "Firma%d" or "Firma%03d") gets the number in its
+// place; any other name is a prefix the number follows, and a "%" in it stays as it
+// is. Nothing of the name ever reaches a formatting routine.
+QString NumberedSection(const QString& Name, int Number)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([^%]*)%(0?)([1-9][0-9]?)?d([^%]*)$"));
+    const QRegularExpressionMatch m = pattern.match(Name);
+    if (!m.hasMatch())
+        return Name + QString::number(Number);
+    const int width = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const QChar fill = m.captured(2).isEmpty() ? QLatin1Char(' ') : QLatin1Char('0');
+    return m.captured(1) + QStringLiteral("%1").arg(Number, width, 10, fill) + m.captured(4);
+}
+
+} // namespace
+
 bool TGUS_Connection::LoadXMLDocumentToIniFile(const QString& SectionName, platform::TCustomIniFile& Data,
                                                const QString& XML)
 {
@@ -191,8 +222,7 @@ bool TGUS_Connection::LoadXMLDocumentToIniFile(const QString& SectionName, platf
     int counter = 0;
     for (IntfPtr<IXMLNode> node = GetFirstNode_Dane(doc.Get()); node; node = node->NextSibling()) {
         ++counter;
-        // The name is a prefix, never a format pattern: a "%" in it stays as it is.
-        const QString section = SectionName + QString::number(counter);
+        const QString section = NumberedSection(SectionName, counter);
         for (IntfPtr<IXMLNode> child = node->FirstChild(); child; child = child->NextSibling())
             if (child->IsElement())
                 Data.WriteString(section, child->NodeName(), child->Text());

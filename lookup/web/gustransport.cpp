@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace lookup {
 
@@ -41,17 +42,35 @@ void Append(SListPtr& list, const QByteArray& line)
     list.reset(next);
 }
 
+// Where the reply goes, up to its limit.
+struct TReplyBuffer
+{
+    QByteArray bytes;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
 // Called by libcurl; must not throw. Returning less than given aborts the transfer.
 size_t WriteReply(char* data, size_t size, size_t count, void* userData) noexcept
 {
     const size_t n = size * count;
+    auto* reply = static_cast<TReplyBuffer*>(userData);
+    if (reply->limit > 0 && qint64(n) > reply->limit - reply->bytes.size()) {
+        reply->tooLarge = true;
+        return 0;
+    }
     try {
-        static_cast<QByteArray*>(userData)->append(data, qsizetype(n));
+        reply->bytes.append(data, qsizetype(n));
         return n;
     } catch (...) {
         platform::LogCurrentException(lcLookup(), "registry call: keeping the reply");
         return 0;
     }
+}
+
+QString TooLargeMessage(qint64 Limit)
+{
+    return QStringLiteral("Odpowiedź usługi jest większa niż %1 B").arg(Limit);
 }
 
 // Sets an option; an option libcurl refuses ends the request rather than letting it go
@@ -96,7 +115,8 @@ QByteArray TCurlGUSTransport::Post(const QString& Address, const QList<TGUSHeade
 
     const QByteArray url = Address.toUtf8();
     const QByteArray caFile = FOptions.CAFile.toUtf8();
-    QByteArray reply;
+    TReplyBuffer reply;
+    reply.limit = FOptions.MaxReplyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     CURL* c = curl.get();
@@ -121,13 +141,18 @@ QByteArray TCurlGUSTransport::Post(const QString& Address, const QList<TGUSHeade
     Set(c, CURLOPT_WRITEFUNCTION, WriteReply);
     Set(c, CURLOPT_WRITEDATA, &reply);
 
+    if (reply.limit > 0)
+        Set(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(reply.limit));
+
     const CURLcode rc = curl_easy_perform(c);
+    if (reply.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        throw EGUSTransportError(TooLargeMessage(reply.limit));
     if (rc != CURLE_OK) {
         const QString message =
             errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
         throw EGUSTransportError(message);
     }
-    return reply;
+    return std::move(reply.bytes);
 }
 
 TGUSTransportFactory& GUSTransportFactory()

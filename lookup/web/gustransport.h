@@ -43,6 +43,9 @@ struct TCurlTransportOptions
     // A call never blocks for ever: connecting and the whole transfer are bounded.
     long ConnectTimeoutMs = 15000;
     long TotalTimeoutMs = 60000;
+    // The service's replies are a few kilobytes; a larger one is refused as it
+    // arrives, before it is kept, decoded or parsed.
+    qint64 MaxReplyBytes = 4 << 20;
     // Trusted roots in PEM; empty: the system's store. The peer's certificate and
     // host name are always verified.
     QString CAFile;

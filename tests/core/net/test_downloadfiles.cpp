@@ -108,11 +108,6 @@ TEST_F(DownloadTest, TwoFilesNeedOnlyTwoWorkers)
 
 TEST_F(DownloadTest, ErrorPagesAndShortFilesLeaveTheDestinationAlone)
 {
-    server_->SetHandler([](const Request& r) {
-        if (r.target == "/missing")
-            return Reply{404, "Not Found", "<html>no such file</html>"};
-        return Reply{200, "OK", QByteArray(50, 's')};
-    });
     for (int i = 0; i < 2; ++i) {
         QFile f(Dest(i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -120,17 +115,32 @@ TEST_F(DownloadTest, ErrorPagesAndShortFilesLeaveTheDestinationAlone)
     }
     const QString missing = server_->Url(u"/missing"_qs);
     const QString shortFile = server_->Url(u"/short"_qs);
+    // Announces 100 bytes, sends 50 and closes; its size is not given beforehand.
+    const QString cutShort = server_->Url(u"/cut"_qs);
+    server_->SetHandler([](const Request& r) {
+        if (r.target == "/missing")
+            return Reply{404, "Not Found", "<html>no such file</html>"};
+        Reply reply{200, "OK", QByteArray(50, 's')};
+        if (r.target == "/cut")
+            reply.announcedLength = 100;
+        return reply;
+    });
     set_->AddFile(missing, 0, Dest(0));
     set_->AddFile(shortFile, 100, Dest(1));
+    set_->AddFile(cutShort, 0, Dest(2));
     ASSERT_TRUE(set_->Download(false));
     WaitForEnd();
     EXPECT_EQ(Read(Dest(0)), QByteArray("previous"));
     EXPECT_EQ(Read(Dest(1)), QByteArray("previous"));
+    EXPECT_FALSE(QFile::exists(Dest(2)));
     EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorCode(), 1);
     EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorMessage(),
               QStringLiteral("Pliku %1 nie udało się pobrać").arg(missing));
     EXPECT_EQ(set_->GetFiles(1)->GetLastError()->GetErrorMessage(),
               QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano 50 B zamiast 100 B").arg(shortFile));
+    EXPECT_EQ(set_->GetFiles(2)->GetLastError()->GetErrorCode(), 1);
+    EXPECT_EQ(set_->GetFiles(2)->GetLastError()->GetErrorMessage(),
+              QStringLiteral("Pliku %1 nie udało się pobrać w całości. Pobrano 50 B zamiast 100 B").arg(cutShort));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);
 }
@@ -209,6 +219,127 @@ TEST_F(DownloadTest, TheLastReferenceFreesTheSetWithItsFilesAndErrors)
     // The file outlives the set only through this reference: it and its error are
     // the last holders of themselves.
     EXPECT_EQ(dynamic_cast<core::TTarn2LibInterfacedObject*>(file.Get())->RefCount(), 1);
+}
+
+// A body the loopback server sends in 16 KiB pieces, Delay ms apart.
+Reply SlowBody(int KiB, int Delay)
+{
+    Reply reply{200, "OK", QByteArray(KiB * 1024, 'w')};
+    reply.chunkDelayMs = Delay;
+    return reply;
+}
+
+TEST_F(DownloadTest, BreakAllStopsEveryWorkerAfterItsCurrentFile)
+{
+    server_->SetHandler([](const Request&) { return SlowBody(512, 20); });
+    for (int i = 0; i < 4; ++i)
+        set_->AddFile(server_->Url(QStringLiteral("/%1").arg(i)), 512 * 1024, Dest(i));
+    set_->SetMaxThreadCount(2);
+    onProgress_ = [](int32_t index, bool&, bool& breakAll) {
+        if (index >= 0)
+            breakAll = true;
+    };
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    EXPECT_EQ(reports_.count(-1), 1);
+    // Each worker stopped in its first file: the second of each range never went out.
+    QList<QByteArray> asked;
+    for (const Request& r : server_->Requests())
+        asked << r.target;
+    EXPECT_FALSE(asked.contains("/1"));
+    EXPECT_FALSE(asked.contains("/3"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(DownloadTest, ANewThreadCountDuringARunStopsTheRunningWorkers)
+{
+    server_->SetHandler([](const Request&) { return SlowBody(512, 20); });
+    for (int i = 0; i < 4; ++i)
+        set_->AddFile(server_->Url(QStringLiteral("/%1").arg(i)), 512 * 1024, Dest(i));
+    set_->SetMaxThreadCount(2);
+    bool changed = false;
+    onProgress_ = [&](int32_t index, bool&, bool&) {
+        if (index >= 0 && !changed) {
+            changed = true;
+            set_->SetMaxThreadCount(1);
+        }
+    };
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(set_->GetMaxThreadCount(), 1);
+    EXPECT_EQ(reports_.count(-1), 1);
+    QList<QByteArray> asked;
+    for (const Request& r : server_->Requests())
+        asked << r.target;
+    EXPECT_FALSE(asked.contains("/1"));
+    EXPECT_FALSE(asked.contains("/3"));
+}
+
+TEST_F(DownloadTest, SuspendedWorkersReportNothingUntilResumed)
+{
+    server_->SetHandler([](const Request&) { return SlowBody(1024, 10); });
+    set_->AddFile(server_->Url(u"/s"_qs), 1024 * 1024, Dest(0));
+    bool suspended = false;
+    onProgress_ = [&](int32_t index, bool&, bool&) {
+        if (index == 0 && !suspended && set_->GetProgressAll() > 0) {
+            suspended = true;
+            set_->SuspendAll();
+        }
+    };
+    ASSERT_TRUE(set_->Download(false));
+    QDeadlineTimer start(20000);
+    while (!suspended && !start.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_TRUE(suspended);
+    const qsizetype reportsWhenSuspended = reports_.size();
+    const int64_t positionWhenSuspended = set_->GetProgressAll();
+    QDeadlineTimer pause(500);
+    while (!pause.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(reports_.size(), reportsWhenSuspended);
+    EXPECT_EQ(set_->GetProgressAll(), positionWhenSuspended);
+    EXPECT_FALSE(set_->GetFinished());
+    set_->ResumeAll();
+    WaitForEnd();
+    EXPECT_EQ(Read(Dest(0)).size(), 1024 * 1024);
+    EXPECT_EQ(set_->GetFiles(0)->GetLastError()->GetErrorCode(), 0);
+}
+
+TEST_F(DownloadTest, FreeingTheSetDuringARunLetsTheWorkerFinishFirst)
+{
+    server_->SetHandler([](const Request&) { return SlowBody(1024, 20); });
+    set_->AddFile(server_->Url(u"/slow"_qs), 1024 * 1024, Dest(0));
+    bool destroyed = false;
+    set_->OnDestroy = [&destroyed] { destroyed = true; };
+    ASSERT_TRUE(set_->Download(false));
+    // Reports wait for this thread while it runs events; then the set is dropped.
+    QDeadlineTimer running(300);
+    while (!running.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_FALSE(reports_.contains(-1));
+    set_ = nullptr;
+    EXPECT_FALSE(destroyed);
+    // The worker holds the set until its end has been handled here.
+    QDeadlineTimer deadline(30000);
+    while (!destroyed && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(reports_.last(), -1);
+    EXPECT_EQ(Read(Dest(0)).size(), 1024 * 1024);
+}
+
+TEST_F(DownloadTest, AFastTransferIsReportedAFewTimesOnly)
+{
+    // Some 256 pieces; each one reported would keep the main thread busy.
+    server_->SetHandler([](const Request&) { return Reply{200, "OK", QByteArray(4 << 20, 'f')}; });
+    set_->AddFile(server_->Url(u"/fast"_qs), 4 << 20, Dest(0));
+    ASSERT_TRUE(set_->Download(false));
+    WaitForEnd();
+    EXPECT_EQ(Read(Dest(0)).size(), 4 << 20);
+    EXPECT_GE(reports_.count(0), 1);
+    EXPECT_LT(reports_.count(0), 40);
+    EXPECT_EQ(set_->GetFiles(0)->GetProgressPosition(), 4 << 20);
 }
 
 TEST_F(DownloadTest, UnknownSizesAreAskedOfTheServer)

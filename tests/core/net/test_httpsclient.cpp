@@ -5,7 +5,11 @@
 #include "tests/support/recording_ui.h"
 
 #include <QBuffer>
+#include <QIODevice>
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
 
 using namespace core;
 using testsupport::LoopbackServer;
@@ -163,6 +167,74 @@ TEST(HttpsClientTest, TimesOutAndCancels)
     EXPECT_FALSE(FailureOf([&] { cancelled->Get(server->Url(u"/slow"_qs)); }).isEmpty());
     EXPECT_TRUE(cancelledOnce);
     EXPECT_EQ(reportsAfterCancel, 0);
+}
+
+// A destination that fails the way a callback may: by throwing.
+class ThrowingSink final : public QIODevice
+{
+public:
+    explicit ThrowingSink(std::function<void()> Throw) : throw_(std::move(Throw)) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override
+    {
+        throw_();
+        return -1;
+    }
+
+private:
+    std::function<void()> throw_;
+};
+
+TEST(HttpsClientTest, ExceptionsInTheTransferBecomeTheRequestsError)
+{
+    auto server = HttpsServer();
+    server->SetHandler([](const Request&) { return Reply{200, "OK", QByteArray(100000, 'm')}; });
+    const QString url = server->Url(u"/big"_qs);
+    int ends = 0;
+    auto client = Client();
+    client->OnGetEnd = [&] { ++ends; };
+
+    ThrowingSink noMemory([] { throw std::bad_alloc(); });
+    EXPECT_EQ(FailureOf([&] { client->Get(url, noMemory); }),
+              QStringLiteral("Brak pamięci na dane odbierane z %1").arg(url));
+    ThrowingSink own([] { throw platform::Exception(u"własny błąd"_qs); });
+    EXPECT_EQ(FailureOf([&] { client->Get(url, own); }), u"własny błąd"_qs);
+    EXPECT_EQ(ends, 2);
+
+    // A progress handler that throws ends the request the same way.
+    client->OnProgress = [](int64_t, int64_t current, bool&) {
+        if (current > 0)
+            throw std::runtime_error("progress failed");
+    };
+    EXPECT_EQ(FailureOf([&] { client->Get(url); }), u"progress failed"_qs);
+    // The client stays usable.
+    client->OnProgress = nullptr;
+    EXPECT_EQ(client->Get(url).size(), 100000);
+}
+
+TEST(HttpsClientTest, RevocationIsRequiredOnlyWithBothSettingsOff)
+{
+    // The test server staples no OCSP answer.
+    auto server = HttpsServer();
+    server->SetHandler([](const Request&) { return Reply{200, "OK", "fine"}; });
+    struct Case
+    {
+        bool ignoreOCSP, ignoreCLR, refused;
+    };
+    for (const Case c :
+         {Case{true, true, false}, Case{false, true, false}, Case{true, false, false}, Case{false, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.ignoreOCSP << c.ignoreCLR);
+        auto client = Client();
+        client->IgnoreOCSP = c.ignoreOCSP;
+        client->IgnoreCLR = c.ignoreCLR;
+        const QString failure = FailureOf([&] { client->Get(server->Url(u"/"_qs)); });
+        if (c.refused)
+            EXPECT_EQ(failure, u"Wystąpił problem \"OCSP not verified\" z certyfikatem strony 127.0.0.1."_qs);
+        else
+            EXPECT_EQ(failure, QString());
+    }
 }
 
 class ProxyTest : public ::testing::Test

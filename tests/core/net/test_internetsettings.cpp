@@ -7,12 +7,18 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/recording_ui.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace core;
 
@@ -307,6 +313,73 @@ TEST_F(InternetSettingsTest, RememberedProxyLogInIsForgottenWhenTheProxyChanges)
     auth.login = u"y"_qs;
     EXPECT_FALSE(auth.OnAuthorization(user, pass));
     EXPECT_TRUE(auth.login.isEmpty());
+}
+
+// An application proxy without a user name, one host and port for each protocol.
+void UseTwoProxiesWithoutUser(TTarn2LIBInternetSettings& s)
+{
+    THTTPAddress proxy;
+    ProxyFromText(u"http=proxy-a:1111;https=proxy-b:2222"_qs, proxy);
+    s.SetProxy(proxy);
+    s.SetUseUserProxy(true);
+}
+
+TEST_F(InternetSettingsTest, ARememberedLogInGoesOnlyToItsOwnProxy)
+{
+    TTarn2LIBInternetSettings s;
+    UseTwoProxiesWithoutUser(s);
+    THTTPAuth& auth = THTTPAuth::Instance();
+    auth.SetSerwer(u"proxy-a"_qs);
+    auth.SetPort(u"1111"_qs);
+    auth.login = u"jan"_qs;
+    auth.password = u"pw"_qs;
+
+    // The client of the same proxy gets the log-in, with the prompt and status bound.
+    const auto same = s.CreateHTTPClient(false);
+    EXPECT_EQ(same->ProxyHost, u"proxy-a"_qs);
+    EXPECT_EQ(same->ProxyUserName, u"jan"_qs);
+    EXPECT_EQ(same->ProxyPassword, u"pw"_qs);
+    EXPECT_TRUE(same->OnProxyAuthorization);
+    EXPECT_TRUE(same->OnProxyStatus);
+
+    // Another proxy gets nothing, and the log-in of the first is forgotten.
+    const auto other = s.CreateHTTPClient(true);
+    EXPECT_EQ(other->ProxyHost, u"proxy-b"_qs);
+    EXPECT_TRUE(other->ProxyUserName.isEmpty());
+    EXPECT_TRUE(other->ProxyPassword.isEmpty());
+    EXPECT_EQ(auth.Serwer(), u"proxy-b"_qs);
+    EXPECT_EQ(auth.Port(), u"2222"_qs);
+    EXPECT_TRUE(s.CreateHTTPClient(false)->ProxyPassword.isEmpty());
+}
+
+TEST_F(InternetSettingsTest, ClientsMadeOnOtherThreadsShareOneRememberedLogIn)
+{
+    TTarn2LIBInternetSettings s;
+    UseTwoProxiesWithoutUser(s);
+    THTTPAuth::Instance().SetSerwer(u"proxy-a"_qs);
+    THTTPAuth::Instance().SetPort(u"1111"_qs);
+    THTTPAuth::Instance().login = u"jan"_qs;
+    THTTPAuth::Instance().password = u"pw"_qs;
+    const THTTPAuth* instance = THTTPAuth::Existing();
+
+    constexpr int kThreads = 8;
+    std::atomic<int> done{0};
+    std::vector<QString> users(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            users[size_t(i)] = s.CreateHTTPClient(false)->ProxyUserName;
+            ++done;
+        });
+    // The log-in is reached on this thread, which runs events meanwhile.
+    QDeadlineTimer deadline(20000);
+    while (done.load() < kThreads && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(THTTPAuth::Existing(), instance);
+    for (const QString& user : users)
+        EXPECT_EQ(user, u"jan"_qs);
 }
 
 TEST(CertificateReasonsTest, NamesInTheBoxOrder)

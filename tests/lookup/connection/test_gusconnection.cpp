@@ -185,7 +185,7 @@ TEST_F(Connection, SingleSearchFallsBackThroughTheActivityReports)
 
 TEST_F(Connection, SingleSearchThatFindsNothingGivesTheEmptyRecord)
 {
-    for (const char* fixture : {"szukaj_empty.txt", "fault.txt", "szukaj_norecords.txt"}) {
+    for (const char* fixture : {"szukaj_empty.txt", "fault.txt", "szukaj_norecords.txt", "szukaj_error.txt"}) {
         SCOPED_TRACE(fixture);
         service = FakeService();
         service.Answer(Reply(fixture));
@@ -226,9 +226,13 @@ TEST_F(Connection, ListSearchGivesOneElementPerRecord)
     EXPECT_EQ(service.Requests()[0].body,
               EnvelopeDaneSzukaj({}, {}, {}, QStringLiteral("012345678,111222333"), {}, {}, {}).toUtf8());
 
-    service = FakeService();
-    service.Answer(Reply("szukaj_empty.txt"));
-    EXPECT_TRUE(c.SzukajWiele({}, {}, {}, QStringLiteral("1")).isEmpty());
+    for (const char* fixture : {"szukaj_empty.txt", "szukaj_error.txt"}) {
+        SCOPED_TRACE(fixture);
+        service = FakeService();
+        service.Answer(Reply(fixture));
+        EXPECT_TRUE(c.SzukajWiele({}, {}, {}, QStringLiteral("1")).isEmpty());
+        EXPECT_EQ(service.Requests().size(), 1); // no report asked
+    }
 }
 
 TEST_F(Connection, ReportsSendTheirNames)
@@ -326,12 +330,27 @@ TEST_F(Connection, RecordsGoToNumberedSections)
     EXPECT_EQ(ini.values.value(QStringLiteral("Firma2/Regon")), QStringLiteral("2"));
     EXPECT_TRUE(ini.values.contains(QStringLiteral("Firma2/Nazwa")));
 
-    // The section name is a prefix, whatever it holds.
-    for (const QString& name : {QStringLiteral("Rec%s"), QStringLiteral("%d%n%x"), QString()}) {
-        SCOPED_TRACE(name.toStdString());
+    // One integer placeholder takes the number; any other name is a prefix.
+    struct Named
+    {
+        QString name, first, second;
+    };
+    const QList<Named> names{
+        {u"Firma%d"_qs, u"Firma1"_qs, u"Firma2"_qs},
+        {u"F%03d.rec"_qs, u"F001.rec"_qs, u"F002.rec"_qs},
+        {u"%2d"_qs, u" 1"_qs, u" 2"_qs},
+        {u"Rec%s"_qs, u"Rec%s1"_qs, u"Rec%s2"_qs},
+        {u"%d%n%x"_qs, u"%d%n%x1"_qs, u"%d%n%x2"_qs},
+        {u"A%dB%d"_qs, u"A%dB%d1"_qs, u"A%dB%d2"_qs},
+        {u"%ld"_qs, u"%ld1"_qs, u"%ld2"_qs},
+        {u"100%"_qs, u"100%1"_qs, u"100%2"_qs},
+        {QString(), u"1"_qs, u"2"_qs},
+    };
+    for (const Named& n : names) {
+        SCOPED_TRACE(n.name.toStdString());
         RecordingIni patterned;
-        EXPECT_TRUE(c.LoadXMLDocumentToIniFile(name, patterned, three));
-        EXPECT_EQ(patterned.sections, (QStringList{name + QLatin1Char('1'), name + QLatin1Char('2')}));
+        EXPECT_TRUE(c.LoadXMLDocumentToIniFile(n.name, patterned, three));
+        EXPECT_EQ(patterned.sections, (QStringList{n.first, n.second}));
     }
     RecordingIni none;
     EXPECT_FALSE(c.LoadXMLDocumentToIniFile(QStringLiteral("F"), none, QString()));

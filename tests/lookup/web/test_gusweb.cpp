@@ -3,6 +3,7 @@
 #include "tests/lookup/support/loopback.h"
 #include "tests/support/testkit.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -162,6 +163,36 @@ TEST_F(WebClientOverHttps, AServerThatNeverAnswersTimesOut)
     EXPECT_TRUE(message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive)
                 || message.contains(QStringLiteral("timeout"), Qt::CaseInsensitive))
         << message.toStdString();
+}
+
+TEST_F(WebClientOverHttps, AnOversizedReplyIsRefusedWithThePrefixedError)
+{
+    const TCurlTransportOptions defaults;
+    EXPECT_EQ(defaults.MaxReplyBytes, 4 << 20);
+    struct Case
+    {
+        const char* what;
+        qint64 size;
+        bool refused;
+    };
+    for (const Case& c : {Case{"at the limit", 4 << 20, false}, Case{"one byte more", (4 << 20) + 1, true},
+                          Case{"far larger", 32 << 20, true}}) {
+        SCOPED_TRACE(c.what);
+        const QByteArray body(qsizetype(c.size), 'r');
+        auto server = Serve(Pki().Issue("registry.test"),
+                            [&body](const testsupport::Request&) { return Answer(200, "application/soap+xml", body); });
+        UseServer(*server);
+        TGUS_WEB web;
+        QElapsedTimer timer;
+        timer.start();
+        if (c.refused) {
+            EXPECT_EQ(MessageOf<EGUSError>([&] { web.CallApiFunction("<a/>", QString()); }),
+                      QStringLiteral("Wystapił błąd: Odpowiedź usługi jest większa niż 4194304 B"));
+            EXPECT_LT(timer.elapsed(), 10000);
+        } else {
+            EXPECT_EQ(web.CallApiFunction("<a/>", QString()).size(), c.size);
+        }
+    }
 }
 
 TEST_F(WebClientOverHttps, ASessionWithALineBreakAddsNoHeaderLines)
