@@ -77,6 +77,17 @@ struct TIniGenerations
                 .entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
         return int(names.size());
     }
+
+    // What is wrong after the kills-th kill: the file is not one whole generation, or
+    // more temporaries lie beside it than the killed saves can have left.
+    std::string CheckAfterKill(const QString& fileName, int kills) const
+    {
+        std::string problem = Check(fileName);
+        const int temporaries = Temporaries(fileName);
+        if (problem.empty() && temporaries > kills)
+            problem = std::to_string(temporaries) + " temporary files after " + std::to_string(kills) + " kills";
+        return problem;
+    }
 };
 
 } // namespace testsupport

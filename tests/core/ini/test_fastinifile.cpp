@@ -1226,13 +1226,8 @@ TEST_F(FastMemIniFileTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration)
             } catch (...) { }
         },
         [&] {
-            ++kills;
-            std::string problem = generations.Check(path);
             // Each killed save leaves at most its own temporary file.
-            const int temporaries = testsupport::TIniGenerations::Temporaries(path);
-            if (problem.empty() && temporaries > kills)
-                problem = std::to_string(temporaries) + " temporary files after " + std::to_string(kills) + " kills";
-            return problem;
+            return generations.CheckAfterKill(path, ++kills);
         });
     EXPECT_GT(kills, 0);
     for (const std::string& problem : problems)
