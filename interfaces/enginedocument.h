@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QString>
+#include <bitset>
 #include <cstdint>
 
 namespace interfaces {
@@ -38,6 +39,9 @@ enum TFormularzeZUV_ValueType : int32_t {
     vt_Bool,
     vt_Bits,
 };
+
+// The value of a switch group: the set of the numbers 0 to 255 whose switches are on.
+using TBits = std::bitset<256>;
 
 // Which definition text of a compiled module DefinitionByXML answers.
 enum TGraphDefinitionType : int32_t {
