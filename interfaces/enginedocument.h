@@ -6,11 +6,13 @@
 
 #include "interfaces/abi/formmodule.h"
 #include "platform/runtime/interface.h"
+#include "platform/runtime/text.h"
 
 #include <QChar>
 #include <QString>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 
 namespace interfaces {
 
@@ -259,6 +261,22 @@ inline QString TakeWideStr(TWideStr s)
     QString text = s ? QString::fromUtf16(s, FzWideStrLength(s)) : QString();
     FzWideStrFree(s);
     return text;
+}
+
+// A short 8-bit text of a module in ANSI mode as text (Windows-1250); null is empty.
+inline QString ShortStringToText(const TShortString* s)
+{
+    return s ? platform::DecodeCp1250(QByteArrayView(s->Text, s->Length)) : QString();
+}
+// A text as a short 8-bit text, cut at 255 bytes; characters Windows-1250 lacks
+// become "?".
+inline TShortString TextToShortString(const QString& text)
+{
+    TShortString s{};
+    const QByteArray bytes = platform::EncodeCp1250(text);
+    s.Length = uint8_t(qMin<qsizetype>(bytes.size(), 255));
+    std::memcpy(s.Text, bytes.constData(), s.Length);
+    return s;
 }
 
 // The decimal sign (the object answers "," when none is set).
