@@ -133,6 +133,124 @@ void RoundToOtherStep(Extended& result, Extended step)
     result = value;
 }
 
+constexpr uint64_t kPowersOfTen[20] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL,
+                                       10000000000000000000ULL};
+
+// The value times 10^decimals, correctly rounded with exact halves away from zero, in
+// exact integer arithmetic on the value's binary digits; false when the result would
+// have more than 18 digits (the general text conversion then writes it).
+bool ScaledDigits(Extended value, int decimals, uint64_t& digits)
+{
+    int exponent = 0;
+    const Extended fraction = std::frexp(std::fabs(value), &exponent);
+    if (fraction == 0) {
+        digits = 0;
+        return true;
+    }
+    // |value| = mantissa * 2^-shift with a 64-bit mantissa.
+    const auto mantissa = uint64_t(std::ldexp(fraction, 64));
+    const int shift = 64 - exponent;
+    if (shift <= 0)
+        return false; // 2^63 or more
+    if (shift > 126) {
+        digits = 0; // below 2^-62 even after scaling: rounds to 0
+        return true;
+    }
+    using uint128 = unsigned __int128;
+    const uint128 product = uint128(mantissa) * kPowersOfTen[decimals];
+    uint128 quotient = product >> shift;
+    const uint128 remainder = product - (quotient << shift);
+    if (remainder >= (uint128(1) << (shift - 1)))
+        ++quotient;
+    if (quotient >= kPowersOfTen[18])
+        return false;
+    digits = uint64_t(quotient);
+    return true;
+}
+
+// FloatToStrF's number format for values whose scaled digits fit 18 digits.
+bool FastNumberText(Extended value, int decimals, QChar decimalSeparator, QChar thousandSeparator, QString& text)
+{
+    uint64_t digits = 0;
+    if (!ScaledDigits(value, decimals, digits))
+        return false;
+    char16_t buffer[64];
+    char16_t* end = buffer + 64;
+    char16_t* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char16_t(u'0' + digits % 10);
+        digits /= 10;
+    }
+    if (decimals > 0 && !decimalSeparator.isNull())
+        *--p = decimalSeparator.unicode();
+    int written = 0;
+    do {
+        if (written > 0 && written % 3 == 0 && !thousandSeparator.isNull())
+            *--p = thousandSeparator.unicode();
+        *--p = char16_t(u'0' + digits % 10);
+        digits /= 10;
+        ++written;
+    } while (digits != 0);
+    if (std::signbit(value))
+        *--p = u'-';
+    text = QString(reinterpret_cast<const QChar*>(p), end - p);
+    return true;
+}
+
+// Reads "[sign]digits[separator digits]" of at most 19 digits as one division of two
+// exact values, which is correctly rounded as the general reading is; false for any
+// other text.
+bool FastReadNumber(QStringView text, QChar decimalSeparator, Extended& value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    uint64_t mantissa = 0;
+    int digitCount = 0;
+    int decimals = 0;
+    bool separatorSeen = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digitCount > 19)
+                return false;
+            mantissa = mantissa * 10 + (c - u'0');
+            if (separatorSeen)
+                ++decimals;
+        } else if (c == decimalSeparator.unicode() && !decimalSeparator.isNull() && !separatorSeen) {
+            separatorSeen = true;
+        } else {
+            return false;
+        }
+    }
+    if (digitCount == 0)
+        return false;
+    const Extended magnitude = Extended(mantissa) / Extended(kPowersOfTen[decimals]);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace
 
 Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
@@ -179,10 +297,13 @@ QString FormatNumberText(uint8_t Width, uint8_t Decimals, QChar DecimalSeparator
     const int decimals = qMin<int>(Decimals, 18);
     if (Value == 0)
         Value = 0; // a negative zero is not a negative value
-    platform::TFormatSettings fs;
-    fs.DecimalSeparator = DecimalSeparator;
-    fs.ThousandSeparator = ThousandSeparator;
-    QString text = platform::FloatToStrF(Value, platform::TFloatFormat::ffNumber, 18, decimals, fs);
+    QString text;
+    if (!std::isfinite(Value) || !FastNumberText(Value, decimals, DecimalSeparator, ThousandSeparator, text)) {
+        platform::TFormatSettings fs;
+        fs.DecimalSeparator = DecimalSeparator;
+        fs.ThousandSeparator = ThousandSeparator;
+        text = platform::FloatToStrF(Value, platform::TFloatFormat::ffNumber, 18, decimals, fs);
+    }
 
     const bool fixedForm = std::isfinite(Value) && !text.contains(u'E');
     if (fixedForm) {
@@ -236,10 +357,12 @@ Extended ParseNumberText(const QString& Text, int& Error, QChar DecimalSeparator
     if (text.isEmpty())
         return 0;
 
+    Extended value = 0;
+    if (FastReadNumber(text, DecimalSeparator, value))
+        return value;
     platform::TFormatSettings fs;
     fs.DecimalSeparator = DecimalSeparator;
     fs.ThousandSeparator = QChar(0);
-    Extended value = 0;
     if (platform::TryStrToFloat(text, value, fs))
         return value;
     if (EndsWithDashDecimals(text, DecimalSeparator)) {

@@ -1,5 +1,7 @@
 #include "calc/text/numbertext.h"
 
+#include "platform/runtime/formatsettings.h"
+
 #include "tests/support/fake_settingsobject.h"
 #include "tests/support/testkit.h"
 
@@ -7,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 using calc::Extended;
 
@@ -277,6 +281,89 @@ TEST(ParseInt64Text, ReadsSignedIntegersAndKeepsThePartBeforeAFault)
         int error = -1;
         EXPECT_EQ(calc::ParseInt64Text(row.text, error, row.thousand), row.value);
         EXPECT_EQ(error, row.error);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The engine writes and reads short amounts through its own exact integer path; it
+// must give what the runtime's general conversions give, digit for digit.
+TEST(FormatNumberText, AgreesWithTheRuntimesNumberFormat)
+{
+    std::mt19937_64 random(39);
+    std::uniform_int_distribution<int64_t> whole(-99'999'999'999LL, 99'999'999'999LL);
+    std::uniform_int_distribution<int> scale(0, 12);
+    std::uniform_int_distribution<int> decimalsOf(0, 18);
+    std::vector<Extended> values = {0.5L,
+                                    1.5L,
+                                    2.5L,
+                                    0.125L,
+                                    0.375L,
+                                    1.0005L,
+                                    1.0005,
+                                    2.675,
+                                    0.1 + 0.2,
+                                    1e15 + 0.3,
+                                    -0.001L,
+                                    -0.005L,
+                                    0.005L,
+                                    1e17L,
+                                    999999999999999999.0L,
+                                    1e18L,
+                                    -1e18L,
+                                    1e-20L,
+                                    5e-19L,
+                                    123456789.123456789L,
+                                    9.9999999999999999L};
+    for (int i = 0; i < 20000; ++i) {
+        const Extended v = Extended(whole(random)) / Extended(std::pow(10.0L, scale(random)));
+        values.push_back(v);
+        values.push_back(Extended(double(v)));
+    }
+    platform::TFormatSettings fs;
+    fs.DecimalSeparator = u',';
+    fs.ThousandSeparator = kNbsp;
+    for (Extended v : values) {
+        const int decimals = decimalsOf(random);
+        const QString ours = calc::FormatNumberText(0, uint8_t(decimals), u',', v, kNbsp, false);
+        QString theirs = platform::FloatToStrF(v, platform::TFloatFormat::ffNumber, 18, decimals, fs);
+        if (decimals >= 10) {
+            while (theirs.endsWith(u'0') && theirs.contains(u','))
+                theirs.chop(1);
+            if (theirs.endsWith(u','))
+                theirs.chop(1);
+        }
+        ASSERT_EQ(ours, theirs) << double(v) << " with " << decimals << " decimals";
+    }
+}
+
+TEST(ParseNumberText, AgreesWithTheRuntimesReading)
+{
+    std::mt19937_64 random(3939);
+    std::uniform_int_distribution<int> digitOf(0, 9);
+    std::uniform_int_distribution<int> lengthOf(1, 22);
+    platform::TFormatSettings fs;
+    fs.DecimalSeparator = u',';
+    fs.ThousandSeparator = QChar(0);
+    for (int i = 0; i < 20000; ++i) {
+        QString text = i % 3 == 0 ? u"-"_qs : QString();
+        const int length = lengthOf(random);
+        const int point = std::uniform_int_distribution<int>(0, length)(random);
+        for (int k = 0; k < length; ++k) {
+            if (k == point)
+                text += u',';
+            text += QChar(u'0' + digitOf(random));
+        }
+        Extended expected = 0;
+        ASSERT_TRUE(platform::TryStrToFloat(text, expected, fs)) << text.toStdString();
+        int error = -1;
+        bool dash = false;
+        const Extended ours = calc::ParseNumberText(text, error, u',', kNbsp, dash);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(ours, expected) << text.toStdString();
+        ASSERT_EQ(std::signbit(ours), std::signbit(expected)) << text.toStdString();
     }
 }
 
