@@ -387,8 +387,9 @@ bool TParametryAplikacji::CreateTempQ3MFiles()
 }
 void TParametryAplikacji::SetCreateTempQ3MFiles(bool Value)
 {
-    // The forms-module manager takes the flag from here when it is made.
     WriteBoolSetting(FLastValues->CreateTempQ3MFiles, u"Params", u"CreateTempQ3MFiles", Value);
+    if (OnCreateTempQ3MFiles)
+        OnCreateTempQ3MFiles(Value);
 }
 
 bool TParametryAplikacji::DataInMemory()
@@ -586,8 +587,9 @@ QString TParametryAplikacji::KatalogTEMP()
 }
 void TParametryAplikacji::SetKatalogTEMP(const QString& Value)
 {
-    // The forms-module manager takes the folder from here when it is made.
     WriteFolder(FLastValues->KatalogTEMP, u"TEMP", Value);
+    if (OnKatalogTEMP && QFileInfo(Value).isDir())
+        OnKatalogTEMP(Value);
 }
 
 QString TParametryAplikacji::KatalogAplikacji(const QString& AppName)

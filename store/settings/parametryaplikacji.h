@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -71,6 +72,7 @@ public:
     bool ColorizeFields();
     void SetColorizeFields(bool Value);
     bool CreateTempQ3MFiles();
+    // Also hands the flag to OnCreateTempQ3MFiles each time, changed or not.
     void SetCreateTempQ3MFiles(bool Value);
     bool DataInMemory();
     void SetDataInMemory(bool Value);
@@ -120,6 +122,8 @@ public:
     void SetKatalogModulowFormularzy(const QString& Value);
     // The process temporary folder when the stored text is empty.
     QString KatalogTEMP();
+    // Written under the key "TEMP"; then, when the folder exists, handed to
+    // OnKatalogTEMP.
     void SetKatalogTEMP(const QString& Value);
     // [Paths] "LastPath_" + AppName (the program's name for an empty one); read only.
     QString KatalogAplikacji(const QString& AppName);
@@ -188,6 +192,11 @@ public:
     void SetParametryBazDanychDoZastosowania(const QString& Value);
     QString ParametryBazyDanychDoZastosowania(const QString& ID);
     void SetParametryBazyDanychDoZastosowania(const QString& ID, const QString& Value);
+
+    // The forms-module manager's side of two settings, set by whoever runs the
+    // manager: its module-copy flag and its temporary folder.
+    std::function<void(bool)> OnCreateTempQ3MFiles;
+    std::function<void(const QString&)> OnKatalogTEMP;
 
     // --- In memory only -----------------------------------------------------------
     const QString& ApplicationTitle() const { return FApplicationTitle; }

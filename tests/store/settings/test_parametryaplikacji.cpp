@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -314,8 +315,13 @@ TEST_F(Settings, FoldersResolveAgainstTheProgramFolder)
     EXPECT_EQ(settings->KatalogAplikacji(QStringLiteral("Inny")), QStringLiteral("/inny/"));
     EXPECT_EQ(settings->KatalogAplikacji(QStringLiteral("Brak")), QString());
 
+    QStringList handed;
+    settings->OnKatalogTEMP = [&](const QString& folder) { handed << folder; };
     settings->SetKatalogDanych(Prog() + QStringLiteral("Dane")); // the same folder: nothing written
     settings->SetKatalogModulowFormularzy(QStringLiteral("/moduly/"));
+    settings->SetKatalogTEMP(QStringLiteral("/tmp/inny/")); // no such folder: not handed on
+    settings->SetKatalogTEMP(dir_.path());
+    EXPECT_EQ(handed, QStringList{dir_.path()});
     settings->SetKatalogTEMP(QStringLiteral("/tmp/inny/"));
     settings->flush();
     EXPECT_EQ(Value(ConfigFile(), QStringLiteral("Paths"), QStringLiteral("Data")), QStringLiteral(".\\Dane"));
@@ -495,6 +501,12 @@ TEST_F(Settings, ApplicationErrorsAndInMemoryValues)
     EXPECT_EQ(settings->ErrorCount(), 1);
     settings->RemoveAppError(QStringLiteral("U"));
     EXPECT_EQ(settings->ErrorCount(), 0);
+    int flags = 0;
+    settings->OnCreateTempQ3MFiles = [&](bool) { ++flags; };
+    settings->SetCreateTempQ3MFiles(true);
+    settings->SetCreateTempQ3MFiles(true);
+    EXPECT_EQ(flags, 2); // handed on each time
+    EXPECT_TRUE(settings->CreateTempQ3MFiles());
     settings->SetEDeklaracjeManager(QStringLiteral("inny.so"));
     EXPECT_EQ(settings->EDeklaracjeManager(), QStringLiteral("eFormZUVLib.dll"));
 }
