@@ -100,7 +100,22 @@ TParametryAplikacji::TParametryAplikacji(bool ACreateDefaultIniFile, const TSett
 {
     platform::CheckMainThread("TParametryAplikacji");
     OpenStore();
+    Initialize();
+}
 
+TParametryAplikacji::TParametryAplikacji(bool ACreateDefaultIniFile, std::unique_ptr<platform::TCustomIniFile> Store,
+                                         const TSettingsLocation& Location)
+    : FCreateDefaultIniFile(ACreateDefaultIniFile),
+      FLocation(Location),
+      FIniFile(std::make_unique<TParamIniFile>(std::move(Store))),
+      FLastValues(std::make_unique<TMemValues>())
+{
+    platform::CheckMainThread("TParametryAplikacji");
+    Initialize();
+}
+
+void TParametryAplikacji::Initialize()
+{
     core::LockRaportList();
     try {
         FKatalogDanychDefault = core::GetPersonalDir() + QStringLiteral("ZUVKO/");

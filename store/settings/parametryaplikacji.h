@@ -53,6 +53,9 @@ public:
     // A store that cannot be opened leaves the settings at their defaults in memory.
     explicit TParametryAplikacji(bool ACreateDefaultIniFile,
                                  const TSettingsLocation& Location = TSettingsLocation::Default());
+    // Over a store the caller chose (tests); Location gives the program's folder only.
+    TParametryAplikacji(bool ACreateDefaultIniFile, std::unique_ptr<platform::TCustomIniFile> Store,
+                        const TSettingsLocation& Location);
     // Runs flush() and logs a failure that flush() has not already raised.
     ~TParametryAplikacji() override;
 
@@ -251,6 +254,7 @@ public:
 
 private:
     void OpenStore();
+    void Initialize();
     void ApplyPendingValues();
 
     bool ReadBoolSetting(const char16_t* Section, const char16_t* Key, bool Default);
