@@ -27,8 +27,11 @@ protected:
         platform::SetAllowedLibraryFolders(u"tests"_qs, {QFileInfo(file).absolutePath()});
         module = platform::LoadLibrary(file);
         ASSERT_NE(module, nullptr);
-        static const interfaces::TFzHostFunctions host{sizeof(interfaces::TFzHostFunctions), &FzWideStrAlloc,
-                                                       &FzWideStrFree,  &FzArrayAlloc, &FzArrayFree,
+        static const interfaces::TFzHostFunctions host{sizeof(interfaces::TFzHostFunctions),
+                                                       &FzWideStrAlloc,
+                                                       &FzWideStrFree,
+                                                       &FzArrayAlloc,
+                                                       &FzArrayFree,
                                                        &FzWideStrArrayFree};
         auto setHost = reinterpret_cast<interfaces::TFzSetHostFunctions>(
             platform::GetProcAddress(module, interfaces::kExportSetHostFunctions));
