@@ -241,12 +241,23 @@ IntfPtr<interfaces::IFormularzeZUV_DataFieldAdditionalParameters> TTecla3Field_:
 
 // --- Number and symbols -----------------------------------------------------------------------
 
-QString TTecla3Field_::Symbol()
+void TTecla3Field_::SetnrPola(uint16_t Value)
 {
-    QString symbol = QString::number(FnrPola);
+    FnrPola = Value;
+    UpdateSymbol();
+}
+
+void TTecla3Field_::SetPodnumer(uint16_t Value)
+{
+    FPodnumer = Value;
+    UpdateSymbol();
+}
+
+void TTecla3Field_::UpdateSymbol()
+{
+    FSymbol = QString::number(FnrPola);
     if (FPodnumer != 0)
-        symbol += u'_' + QString::number(FPodnumer);
-    return symbol;
+        FSymbol += u'_' + QString::number(FPodnumer);
 }
 
 QString TTecla3Field_::GetNrPolaUzytkownika()

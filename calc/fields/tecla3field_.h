@@ -136,11 +136,11 @@ public:
 
     // --- Number and symbols ------------------------------------------------------------
     uint16_t GetnrPola() override { return FnrPola; }
-    void SetnrPola(uint16_t Value) override { FnrPola = Value; }
+    void SetnrPola(uint16_t Value) override;
     uint16_t Podnumer() const { return FPodnumer; }
-    void SetPodnumer(uint16_t Value) { FPodnumer = Value; }
+    void SetPodnumer(uint16_t Value);
     // The number, then "_" and the sub-field number when that is not 0: 12, 12_3.
-    QString Symbol() override;
+    QString Symbol() override { return FSymbol; }
     QString SymbolAbsolute() override { return Symbol(); }
     // The printed number, else the symbol.
     QString GetNrPolaUzytkownika() override;
@@ -203,6 +203,7 @@ public:
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField> GetPrevDataField() override;
 
 protected:
+    void UpdateSymbol();
     // The field number for the module: the symbol read as a number, 0 for a sub-field.
     uint16_t ModuleFieldNumber();
     // The module's choice table of the field.
@@ -226,6 +227,7 @@ protected:
     bool FModified = false;
     uint16_t FnrPola = 0;
     uint16_t FPodnumer = 0;
+    QString FSymbol; // kept with the numbers: notes and lists ask for it on every access
     QString FNrPolaUzytkownika;
     bool FObliczeniaZablokowane = false;
     bool FWynikowe = false;
