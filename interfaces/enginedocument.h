@@ -6,10 +6,13 @@
 
 #include "interfaces/abi/formmodule.h"
 #include "platform/runtime/interface.h"
+#include "platform/runtime/text.h"
 
 #include <QChar>
 #include <QString>
+#include <bitset>
 #include <cstdint>
+#include <cstring>
 
 namespace interfaces {
 
@@ -38,6 +41,9 @@ enum TFormularzeZUV_ValueType : int32_t {
     vt_Bool,
     vt_Bits,
 };
+
+// The value of a switch group: the set of the numbers 0 to 255 whose switches are on.
+using TBits = std::bitset<256>;
 
 // Which definition text of a compiled module DefinitionByXML answers.
 enum TGraphDefinitionType : int32_t {
@@ -340,6 +346,22 @@ inline QString TakeWideStr(TWideStr s)
     QString text = s ? QString::fromUtf16(s, FzWideStrLength(s)) : QString();
     FzWideStrFree(s);
     return text;
+}
+
+// A short 8-bit text of a module in ANSI mode as text (Windows-1250); null is empty.
+inline QString ShortStringToText(const TShortString* s)
+{
+    return s ? platform::DecodeCp1250(QByteArrayView(s->Text, s->Length)) : QString();
+}
+// A text as a short 8-bit text, cut at 255 bytes; characters Windows-1250 lacks
+// become "?".
+inline TShortString TextToShortString(const QString& text)
+{
+    TShortString s{};
+    const QByteArray bytes = platform::EncodeCp1250(text);
+    s.Length = uint8_t(qMin<qsizetype>(bytes.size(), 255));
+    std::memcpy(s.Text, bytes.constData(), s.Length);
+    return s;
 }
 
 // The decimal sign (the object answers "," when none is set).
