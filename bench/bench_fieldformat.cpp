@@ -7,6 +7,7 @@
 #include "model/newer/fielddefs.h"
 #include "model/newer/fieldformat.h"
 #include "model/newer/formdefinition.h"
+#include "tests/support/null_enginefield.h"
 
 #include <QHash>
 #include <cstdio>
@@ -20,7 +21,7 @@ using platform::IntfPtr;
 constexpr int kFields = 3000;
 
 // An engine field that knows only its symbol.
-class TBenchField : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataField>
+class TBenchField : public testsupport::TNullDataField
 {
 public:
     explicit TBenchField(QString symbol) : symbol_(std::move(symbol)) { }

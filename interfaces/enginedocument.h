@@ -50,11 +50,41 @@ enum TGraphDefinitionType : int32_t {
     gdt_VKD5Res = 1,
 };
 
+class IDataFieldRW;
+class IFormularzeZUV_Doc;
+
+// A field's additional graphic parameters and its data link to other forms; their
+// operations come with the engine parts that fill them.
+class IFormularzeZUV_DataFieldAdditionalParameters : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataFieldAdditionalParameters, IInterface)
+};
+
+class IFormularzeZUV_DataLink : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataLink, IInterface)
+};
+
+// The value of a field: its text in the engine's internal format, the text the typed
+// setter could not take (the invalid text), and the value type.
 class IFormularzeZUV_Value : public IInterface
 {
     FZ_INTERFACE(IFormularzeZUV_Value, IInterface)
 public:
+    static constexpr platform::TGUID IID = platform::TGUID::Parse("{55179A9C-AA90-42FC-96AE-355CE218EAF9}");
+    virtual bool GetEmptyValue() = 0;
+    virtual QString GetInvalidTextValue() = 0;
+    virtual int32_t GetMaxLength() = 0;
+    virtual QString GetTextValue() = 0;
+    // An invalid text other than a single cross-out character.
+    virtual bool IsValueError() = 0;
+    virtual void SetEmptyValue(bool Value) = 0;
+    virtual void SetInvalidTextValue(const QString& Value) = 0;
+    virtual void SetTextValue(const QString& Value) = 0;
     virtual TFormularzeZUV_ValueType ValueType() = 0;
+    virtual bool IsNull() = 0;
+    // The field's own data-field interface.
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetDataField() = 0;
 };
 
 // The value of a switch group: one Boolean field per switch.
@@ -125,18 +155,73 @@ class IFormularzeZUV_DataField : public IInterface
 {
     FZ_INTERFACE(IFormularzeZUV_DataField, IInterface)
 public:
-    virtual QString Symbol() = 0;
-    // The symbol shown to the user.
-    virtual QString UserSymbol() = 0;
+    static constexpr platform::TGUID IID = platform::TGUID::Parse("{8D383CDF-6CCE-46F4-8DDF-15FA8C16F9DA}");
+    // The field's own additional parameters, else those of its main field.
+    virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdditionalParameters> AdditionalParams() = 0;
     virtual QString Caption() = 0;
+    virtual void Clear() = 0;
+    virtual int32_t ErrorCount() = 0;
+    virtual TFormularzeZUV_ErrorRange ErrorRange() = 0;
+    // None for fields that cannot sum.
+    virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdder> GetAdder() = 0;
+    // The field value text: comma-separated items V=, I=/IT, O=/OT, N=, CL.
+    virtual QString GetAsString() = 0;
+    // Fills the data-exchange record and answers it.
+    virtual platform::IntfPtr<IDataFieldRW> GetAsDataRW(IDataFieldRW* Record) = 0;
+    virtual bool GetCalcLock() = 0;
+    // None outside the list.
+    virtual platform::IntfPtr<IFormularzeZUV_Error> GetErrors(int32_t Index) = 0;
     virtual platform::IntfPtr<IFormularzeZUV_Value> GetFieldValue() = 0;
+    virtual QString GetHelpURL() = 0;
+    virtual QString GetInputText() = 0;
+    virtual QString GetOutputText() = 0;
+    virtual bool GetIsEmpty() = 0;
+    // InParams, when not empty, are the choice lines instead of the module's table.
+    virtual platform::IntfPtr<IListOfTextsToChoose> GetListOfTextsToChoose(const QString& InParams) = 0;
+    virtual QString GetNotes() = 0;
     virtual platform::IntfPtr<IFormularzeZUV_DataField> GetSubFields(int32_t Index) = 0;
+    virtual bool HelpExists() = 0;
+    virtual bool IsAdder() = 0;
+    virtual bool IsResultingField() = 0;
+    virtual bool ListOfTextsToChooseExists(const QString& InParams) = 0;
+    virtual int32_t OrderIndex() = 0;
+    // The main field of a sub-field.
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> ParentField() = 0;
+    virtual void SetAsString(const QString& Value) = 0;
+    virtual void SetAsDataRW(IDataFieldRW* Record) = 0;
+    virtual void SetCalcLock(bool Value) = 0;
+    virtual void SetFieldValue(IFormularzeZUV_Value* Value) = 0;
+    virtual void SetHelpURL(const QString& Value) = 0;
+    virtual void SetInputText(const QString& Value) = 0;
+    virtual void SetOutputText(const QString& Value) = 0;
+    virtual void SetIsEmpty(bool Value) = 0;
+    virtual void SetNotes(const QString& Value) = 0;
+    virtual bool SpecFunctionExecute(intptr_t ParentWindowHandle) = 0;
+    virtual bool SpecFunctionExists() = 0;
     // The number of sub-fields (the model always asks with AsReal false).
     virtual int32_t SubFieldCount(bool AsReal) = 0;
-    virtual QString GetNotes() = 0;
-    virtual void SetNotes(const QString& Value) = 0;
-    virtual bool IsAdder() = 0;
-    virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdder> GetAdder() = 0;
+    virtual QString Symbol() = 0;
+    virtual QString SymbolAbsolute() = 0;
+    virtual bool DoTabStop() = 0;
+    virtual bool DoNoEdit() = 0;
+    virtual bool Visible() = 0;
+    // The symbol shown to the user.
+    virtual QString UserSymbol() = 0;
+    virtual bool IsOutputText() = 0;
+    virtual void OutputTextClear() = 0;
+    virtual QString GetValueAsText() = 0;
+    virtual void SetValueAsText(const QString& Value) = 0;
+    // Movement between the fields with a tab stop, by order index.
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetFirstDataField() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetLastDataField() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetNextDataField() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetPrevDataField() = 0;
+    virtual bool IsSubfield(IFormularzeZUV_DataField* Field) = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataLink> DefaultDataLink() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_Doc> FormularzeZUV_Doc() = 0;
+    virtual bool GetModified() = 0;
+    virtual void SetModified(bool Value) = 0;
+    virtual bool GetRemoveSeparatorsInOutputText() = 0;
 };
 
 // The compiled module's drawing definitions of a document.

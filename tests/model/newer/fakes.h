@@ -10,6 +10,7 @@
 #include "interfaces/enginedocument.h"
 #include "interfaces/formcatalogueaccess.h"
 #include "interfaces/tempcanvas.h"
+#include "tests/support/null_enginefield.h"
 
 #include <QMap>
 #include <QString>
@@ -20,7 +21,7 @@ namespace fakes {
 
 using platform::IntfPtr;
 
-class TFakeValue : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Value>
+class TFakeValue : public testsupport::TNullValue
 {
 public:
     explicit TFakeValue(interfaces::TFormularzeZUV_ValueType type) : type_(type) { }
@@ -31,8 +32,7 @@ private:
 };
 
 // The value of a switch group: vt_Bits and one field per switch.
-class TFakeBitsValue : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Value,
-                                                   interfaces::IFormularzeZUV_BitsValue>
+class TFakeBitsValue : public platform::Implements<testsupport::TNullValue, interfaces::IFormularzeZUV_BitsValue>
 {
 public:
     explicit TFakeBitsValue(std::vector<IntfPtr<interfaces::IFormularzeZUV_DataField>> bits)
@@ -70,8 +70,7 @@ public:
 };
 
 // An engine field with a symbol, a caption, a value and sub-fields.
-class TFakeDataField
-    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataField>
+class TFakeDataField : public testsupport::TNullDataField
 {
 public:
     QString symbol, userSymbol, caption, notes;

@@ -1,0 +1,84 @@
+#pragma once
+
+// The narrow view of the engine document (with its call-back object) that the field
+// classes need: internal formats, notes, adders and data links, what the module
+// answers for a field, the field list for movement and duplicates,
+// and the flags the fields read and set. The engine document implements it; tests
+// use a small fake.
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+
+#include "platform/runtime/interface.h"
+
+namespace interfaces {
+class IFormularzeZUV_DataField;
+class IFormularzeZUV_DataFieldAdder;
+class IFormularzeZUV_DataLink;
+class IFormularzeZUV_Doc;
+} // namespace interfaces
+
+namespace calc {
+
+class TTecla3Field;
+
+class TTecla3Fields
+{
+public:
+    virtual ~TTecla3Fields() = default;
+
+    // The document's internal value format (U+00B7, U+00A0, "~", "yyyy-MM-dd" unless
+    // the document sets its own).
+    virtual QChar InternalDecimalSeparator() = 0;
+    virtual QChar InternalThousandSeparator() = 0;
+    virtual QChar InternalDateSeparator() = 0;
+    virtual QString InternalShortDateFormat() = 0;
+    virtual void SetInternalDecimalSeparator(QChar Value) = 0;
+    virtual void SetInternalDateSeparator(QChar Value) = 0;
+    virtual void SetInternalShortDateFormat(const QString& Value) = 0;
+
+    // The notes of fields, by field symbol; a record exists once a note was set.
+    virtual bool HasNote(const QString& Symbol) = 0;
+    virtual QString Note(const QString& Symbol) = 0;
+    virtual void SetNote(const QString& Symbol, const QString& Text) = 0;
+
+    // A new adder of a summing field built from its text form (=SUM(...)).
+    virtual platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> NewAdder(const QString& Text) = 0;
+    // A new default data link of the field; none while links are not available.
+    virtual platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field& Field) = 0;
+
+    // The module adapter's answers for a field number, asked with the call-back
+    // object: its choice table (GetTabWyboru), whether it has a field function
+    // (DajFunkcjePola) and running that function (UruchomFunkcjePola). Without a
+    // module: an empty table, no function, nothing run.
+    virtual QString ModuleChoiceTable(uint16_t NrPola) = 0;
+    virtual bool ModuleFieldFunctionExists(uint16_t NrPola) = 0;
+    virtual void RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindowHandle) = 0;
+
+    // The call-back object's flags.
+    virtual bool NieDajBleduNiezgodnosci() = 0;
+    virtual bool CallBackModified() = 0;
+    virtual void SetCallBackModified(bool Value) = 0;
+    virtual void SetOrgValue(bool Value) = 0;
+    // The pass that formats the displayed texts is running.
+    virtual bool FormattingDisplayedTexts() = 0;
+
+    // The call-back object's fields in list order (brought up to date first by
+    // UpdatePolaFormul), and those with a given user symbol.
+    virtual void UpdatePolaFormul() = 0;
+    virtual int32_t FieldCount() = 0;
+    virtual TTecla3Field* Field(int32_t Index) = 0;
+    virtual int32_t FieldsByUserSymbolCount(const QString& UserSymbol) = 0;
+    virtual TTecla3Field* FieldsByUserSymbol(const QString& UserSymbol, int32_t Index) = 0;
+
+    // The document itself.
+    virtual void SetModifiedFlag(bool Value) = 0;
+    virtual bool UpperCaseOutputText() = 0;
+    virtual interfaces::IFormularzeZUV_Doc* Document() = 0;
+
+    // Records a failure inside a call from the module in the module's error list.
+    virtual void AddModuleError(const QString& Text) = 0;
+};
+
+} // namespace calc
