@@ -15,7 +15,8 @@
 
 namespace platform {
 
-bool ForEachRegularFile(const QString& folder, const std::function<void(const TFolderFile& file)>& visit)
+bool ForEachRegularFile(const QString& folder, const std::function<void(const TFolderFile& file)>& visit,
+                        const std::function<bool(const QString& name)>& accept)
 {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
     if (!dir)
@@ -26,14 +27,16 @@ bool ForEachRegularFile(const QString& folder, const std::function<void(const TF
         const char* name = entry->d_name;
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             continue;
-        struct stat st
-        { };
-        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue;
         const QByteArrayView bytes(name, qsizetype(std::strlen(name)));
         if (!bytes.isValidUtf8())
             continue;
         file.name = QString::fromUtf8(bytes);
+        if (accept && !accept(file.name))
+            continue;
+        struct stat st
+        { };
+        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
         file.size = int64_t(st.st_size);
         file.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         visit(file);

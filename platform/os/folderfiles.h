@@ -19,10 +19,11 @@ struct TFolderFile
 };
 
 // Hands each regular file of folder (a link counts by what it leads to; folders,
-// devices and broken links are left out) to visit, in the order the system lists
-// them, with one status look-up per name. False (errno set) when the folder cannot
-// be opened.
-bool ForEachRegularFile(const QString& folder, const std::function<void(const TFolderFile& file)>& visit);
+// devices and broken links are left out) whose name accept takes (every name when
+// accept is empty) to visit, in the order the system lists them, with one status
+// look-up per accepted name. False (errno set) when the folder cannot be opened.
+bool ForEachRegularFile(const QString& folder, const std::function<void(const TFolderFile& file)>& visit,
+                        const std::function<bool(const QString& name)>& accept = {});
 
 // Moves the file from to the name to, replacing a file there: a rename, so a reader
 // that has the old file open (a loaded module) keeps the old content and never sees a

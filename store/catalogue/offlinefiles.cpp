@@ -385,10 +385,9 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
 
     if (UnZIP || FullUpdate) {
         QStringList archives;
-        platform::ForEachRegularFile(dir, [&archives](const platform::TFolderFile& f) {
-            if (HasExtension(f.name, u".Q3P"))
-                archives << f.name;
-        });
+        platform::ForEachRegularFile(
+            dir, [&archives](const platform::TFolderFile& f) { archives << f.name; },
+            [](const QString& name) { return HasExtension(name, u".Q3P"); });
         if (!archives.isEmpty()) {
             QStringList listed;
             for (const QString& archive : archives)
@@ -434,10 +433,9 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
     if (FullUpdate) {
         const QString mask = FileMask.isEmpty() ? QStringLiteral("*.Q3M") : FileMask;
         std::vector<platform::TFolderFile> files;
-        platform::ForEachRegularFile(dir, [&files, &mask](const platform::TFolderFile& f) {
-            if (core::MatchesFileMask(f.name, mask))
-                files.push_back(f);
-        });
+        platform::ForEachRegularFile(
+            dir, [&files](const platform::TFolderFile& f) { files.push_back(f); },
+            [&mask](const QString& name) { return core::MatchesFileMask(name, mask); });
         stage = int32_t(files.size());
         std::vector<TROffLineFile*> collected;
         for (const platform::TFolderFile& file : files) {
