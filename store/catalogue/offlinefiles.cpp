@@ -153,13 +153,33 @@ TROffLineFile* TOffLineFiles::DataOfSymbol(const QString& Symbol)
                                                 : nullptr;
 }
 
+void TOffLineFiles::EnterPresent(TROffLineFile* AData)
+{
+    if (!FSymbolListValid)
+        return; // rebuilt whole at the next look-up
+    int index = -1;
+    if (!SortListBySymbol.Find(AData->FSymbol, index)) {
+        SortListBySymbol.AddObject(AData->FSymbol, AData);
+        return;
+    }
+    // The first item in list order carries the symbol.
+    TROffLineFile* holder = static_cast<TROffLineFile*>(SortListBySymbol.Objects(index));
+    if (holder != AData && List.IndexOfObject(AData) < List.IndexOfObject(holder)) {
+        SortListBySymbol.Delete(index);
+        SortListBySymbol.AddObject(AData->FSymbol, AData);
+    }
+}
+
 void TOffLineFiles::RemoveByData(TROffLineFile* AData)
 {
     if (!AData)
         return;
-    for (platform::TStringList* list : {&SortList, &SortListBySymbol})
-        if (const int i = list->IndexOfObject(AData); i >= 0)
-            list->Delete(i);
+    if (const int i = SortList.IndexOfObject(AData); i >= 0)
+        SortList.Delete(i);
+    if (const int i = SortListBySymbol.IndexOfObject(AData); i >= 0) {
+        SortListBySymbol.Delete(i);
+        FSymbolListValid = false; // another present item of that symbol may come forward
+    }
     if (const int i = List.IndexOfObject(AData); i >= 0)
         List.Delete(i); // frees the item
 }
@@ -374,7 +394,8 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
     if (FullUpdate) {
         for (int i = 0; i < List.Count(); ++i)
             GetItems(i)->FFileExists = false;
-        FSymbolListValid = false;
+        SortListBySymbol.Clear(); // no item is present: the index stays true
+        FSymbolListValid = true;
     }
     FFilesExtractedCount = 0;
     FBreakAll = false;
@@ -476,7 +497,7 @@ TROffLineFile* TOffLineFiles::ScanModuleFile(const QString& Dir, const platform:
     if (item) {
         if (!item->FFileExists) {
             item->FFileExists = true;
-            FSymbolListValid = false;
+            EnterPresent(item);
         }
         if (item->FModuleVersion != 0 && item->FFileTime == fileTime && int64_t(item->FFileSize) == File.size)
             return nullptr; // unchanged: not loaded again
@@ -497,8 +518,7 @@ TROffLineFile* TOffLineFiles::ScanModuleFile(const QString& Dir, const platform:
             item = owned.get();
             List.AddObject(File.name, owned.release());
             SortList.AddObject(File.name, item);
-            if (!other)
-                SortListBySymbol.AddObject(item->FSymbol, item);
+            EnterPresent(item);
         }
         item->FModuleVersion = module->ModuleVersion();
         item->FFormType = 0;

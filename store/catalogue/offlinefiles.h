@@ -86,6 +86,8 @@ public:
     void SetOnDestroy(std::function<void(TOffLineFiles*)> Value) { FOnDestroy = std::move(Value); }
 
 private:
+    // Keeps the symbol index true when an item becomes present.
+    void EnterPresent(TROffLineFile* AData);
     TROffLineFile* ScanModuleFile(const QString& Dir, const platform::TFolderFile& File);
     void MarkCurrentVersions();
     void ReadItem(const QString& FileName, const QString& Value);

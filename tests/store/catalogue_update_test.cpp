@@ -108,6 +108,21 @@ TEST_F(CatalogueUpdate, KeepsVanishedModulesAsServerOffersUnlessReplaced)
     EXPECT_EQ(files.DataOfSymbol(u"A"_qs), nullptr);
 }
 
+TEST_F(CatalogueUpdate, TheFirstItemInCatalogueOrderAnswersForItsSymbol)
+{
+    WriteModule(u"A.Q3M"_qs, u"SY=X\nIV=1\n"_qs);
+    WriteModule(u"B.Q3M"_qs, u"SY=X\nIV=2\n"_qs);
+    files.SetAsString(u"B.Q3M=SY=X\r\nA.Q3M=SY=X\r\n"_qs); // known, never read: both load
+    FullUpdate();
+    ASSERT_EQ(files.Count(), 2);
+    EXPECT_EQ(files.DataOfSymbol(u"x"_qs), files.DataOfFileName(u"B.Q3M"_qs)) << "whichever file the scan met first";
+
+    ASSERT_TRUE(QFile::remove(QDir(forms).filePath(u"B.Q3M"_qs)));
+    FullUpdate();
+    EXPECT_EQ(Items(), QStringList{u"X:1 last"_qs}) << "the vanished file's item goes: A carries its symbol";
+    EXPECT_EQ(files.DataOfSymbol(u"X"_qs), files.DataOfFileName(u"a.q3m"_qs));
+}
+
 TEST_F(CatalogueUpdate, AModuleThatDoesNotLoadLosesItsItem)
 {
     WriteModule(u"A.Q3M"_qs, u"SY=A\nIV=1\n"_qs);
