@@ -3,10 +3,10 @@
 // base name reach the folder, nothing lands beside it, and the private folder goes.
 #include "fuzz_support.h"
 
-#include "platform/os/fileio.h"
 #include "store/catalogue/archive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -21,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString temp = top + QStringLiteral("/tmp");
     FUZZ_CHECK(QDir().mkpath(forms));
     const QString archive = top + QStringLiteral("/in.q3p");
-    FUZZ_CHECK(platform::ReplaceFile(archive, fuzz::Bytes(data, size), 0600) == 0);
+    {
+        QFile file(archive); // no sync: the run writes thousands of inputs
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly)
+                   && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
+    }
 
     QStringList listed;
     const bool readable = store::ListArchive(archive, listed);

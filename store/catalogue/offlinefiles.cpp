@@ -222,6 +222,8 @@ QString TOffLineFiles::AsString() const
     }
     for (int i = 0; i < List.Count(); ++i) {
         const TROffLineFile* item = GetItems(i);
+        if (item->FFileName == kActualDate)
+            continue; // it would read back as the dates line
         platform::TStringList values;
         values.Add(u"SY="_qs + item->FSymbol);
         if (item->FFileExists)
@@ -266,7 +268,9 @@ void TOffLineFiles::SetAsString(const QString& Value)
         const QString value = lines.ValueFromIndex(i);
         if (name != kActualDate) {
             const qsizetype slash = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
-            ReadItem(name.mid(slash + 1), value);
+            // An item of that name would come back as the dates line: no module has it.
+            if (const QString fileName = name.mid(slash + 1); fileName != kActualDate)
+                ReadItem(fileName, value);
             continue;
         }
         const platform::TFormatSettings& fs = platform::TFormatSettings::Invariant();

@@ -132,6 +132,11 @@ TEST(CatalogueText, TheDateLineResetsTheOnlineDateAndReadsBadValuesAsZero)
     EXPECT_EQ(files.LastDirDate(), platform::EncodeDateTime(2024, 2, 28, 10, 0, 0, 0));
     EXPECT_EQ(files.LastOnlineDate(), 45000.25);
     EXPECT_EQ(files.Count(), 0);
+
+    // An item whose file name is the dates line's name could never be told apart again.
+    files.SetAsString(u"C:\\Formularze\\ActualDate=SY=A,OL=1\r\n"_qs);
+    EXPECT_EQ(files.Count(), 0);
+    EXPECT_EQ(files.ActualDate(), 0);
 }
 
 TEST(CatalogueErrors, KeepEachTextOnce)
