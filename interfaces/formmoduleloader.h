@@ -17,6 +17,17 @@ public:
     // A new adapter of the module file with that form-definition dialect, not loaded
     // yet: SetActive(true) loads the library and raises on failure.
     virtual platform::IntfPtr<ITecla3DLL> CreateTecla3DLL(const QString& LibFileName, TMode Mode) = 0;
+    // The same for the catalogue's questions only (form symbol, titles, family,
+    // versions, validity, groups, default data streams): SetActive(true) binds just
+    // what those need. A loader without the distinction makes a full adapter.
+    virtual platform::IntfPtr<ITecla3DLL> CreateTecla3DLLForQueries(const QString& LibFileName)
+    {
+        return CreateTecla3DLL(LibFileName, f3m_VKD5);
+    }
+    // Whether adapters load a temporary copy of the module file instead of the file
+    // itself; the catalogue switches it off while it scans the forms folder.
+    virtual bool TempModuleCopies() { return false; }
+    virtual void SetTempModuleCopies(bool /*Value*/) { }
 };
 
 } // namespace interfaces

@@ -208,6 +208,15 @@ public:
         adapter->SetMode(Mode);
         return adapter;
     }
+    platform::IntfPtr<ITecla3DLL> CreateTecla3DLLForQueries(const QString& LibFileName) override
+    {
+        platform::IntfPtr<TTecla3DLL> adapter(core::New<TTecla3DLL>());
+        adapter->SetLibFileName(LibFileName);
+        adapter->DajParamFOnly = true;
+        return adapter;
+    }
+    bool TempModuleCopies() override { return modules::TempModuleCopies(); }
+    void SetTempModuleCopies(bool Value) override { modules::SetTempModuleCopies(Value); }
 };
 
 TFormModuleLoader& FormModuleLoader()
