@@ -4,6 +4,7 @@
 // them, and the making of a new document for those who may not include the engine
 // (the store). The engine implements these; the others hold only the interfaces.
 
+#include "interfaces/abi/formmodule.h"
 #include "platform/runtime/interface.h"
 
 #include <QChar>
@@ -15,6 +16,17 @@ namespace interfaces {
 class IDataFormRW;
 class IFormularzeZUV_DataField;
 class ITecla3DLL;
+
+// The engine's internal value format: field values are held as text with these
+// separators and this date format unless the document sets its own.
+inline constexpr char16_t kInternalDecimalSeparator = u'\u00B7';
+inline constexpr char16_t kInternalThousandSeparator = u'\u00A0';
+inline constexpr char16_t kInternalDateSeparator = u'~';
+inline constexpr const char16_t* kInternalShortDateFormat = u"yyyy-MM-dd";
+// Written in place of CR LF inside a field value text: the byte 255 of the 8-bit
+// code page (Windows-1250), and its wide twin, which is also read as CR LF.
+inline constexpr char16_t kLineBreakSubstituteAnsi = u'\u02D9';
+inline constexpr char16_t kLineBreakSubstituteWide = u'\u00FF';
 
 // The type of a field's value.
 enum TFormularzeZUV_ValueType : int32_t {
@@ -64,6 +76,42 @@ class IFormularzeZUV_DataFieldAdder : public IInterface
 public:
     virtual int32_t Count() = 0;
     virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdderItem> GetItems(int32_t Index) = 0;
+};
+
+// How grave an error shown in the error lists is.
+enum TFormularzeZUV_ErrorRange : uint8_t {
+    er_none,
+    er_info,
+    er_Low,
+    er_Mid,
+    er_High,
+};
+
+// One error of a field, a document or the application as the error lists show it.
+class IFormularzeZUV_Error : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_Error, IInterface)
+public:
+    // The message after its first line.
+    virtual QString Extended() = 0;
+    virtual TFormularzeZUV_ErrorRange Range() = 0;
+    // The first line of the message.
+    virtual QString Text() = 0;
+    virtual int32_t TimeInSec() = 0;
+    virtual bool Single() = 0;
+    virtual QString ID() = 0;
+    virtual QString URL() = 0;
+};
+
+// The texts a field offers for choice, each a caption and a value.
+class IListOfTextsToChoose : public IInterface
+{
+    FZ_INTERFACE(IListOfTextsToChoose, IInterface)
+public:
+    virtual int32_t Count() = 0;
+    virtual QString GetCaption() = 0;
+    virtual QString GetItemsCaption(int32_t Index) = 0;
+    virtual QString GetItemsValue(int32_t Index) = 0;
 };
 
 // One field of an engine document.
@@ -194,5 +242,41 @@ public:
     // the module's adapter while the document lives).
     virtual platform::IntfPtr<IFormularzeZUV_Doc> CreateDocument(ITecla3DLL* AModule) = 0;
 };
+
+// --- The settings object as the engine reads it ------------------------------------
+//
+// The per-document settings object (IRObjectPolaFormul) answers its texts as strings
+// handed over to the caller; these read them as QString and free the handed-over
+// string. None may be given a null object.
+
+// Takes over a handed-over string: its text, the string freed.
+inline QString TakeWideStr(TWideStr s)
+{
+    QString text = s ? QString::fromUtf16(s, FzWideStrLength(s)) : QString();
+    FzWideStrFree(s);
+    return text;
+}
+
+// The decimal sign (the object answers "," when none is set).
+inline QString SettingsDecimalSign(IRObjectPolaFormul& Settings)
+{
+    return TakeWideStr(Settings.Get_znakDziesietny());
+}
+// The thousands sign; empty or a NUL character when there is none.
+inline QString SettingsThousandSign(IRObjectPolaFormul& Settings)
+{
+    return TakeWideStr(Settings.Get_znakTysiecy());
+}
+// The date format of the form's date fields.
+inline QString SettingsFieldDateFormat(IRObjectPolaFormul& Settings)
+{
+    return TakeWideStr(Settings.Get_formatDatyFormul());
+}
+// The first character of a sign text, NUL for an empty one (the engine's readers use
+// only the first character).
+inline QChar FirstCharOrNul(const QString& Sign)
+{
+    return Sign.isEmpty() ? QChar(0) : Sign.at(0);
+}
 
 } // namespace interfaces
