@@ -9,12 +9,10 @@
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 #include "store/data/datadoc.h"
-#include "store/data/dbroutines.h"
+#include "store/db/dbroutines.h"
+#include "store/diagnostics.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcStoreData, "fz.store.data")
 
 namespace store {
 
@@ -70,9 +68,9 @@ TFormularzeZUV_DataFile::TFormularzeZUV_DataFile(const QString& AID, const QStri
 
 TFormularzeZUV_DataFile::~TFormularzeZUV_DataFile()
 {
-    platform::LogNeverThrow(lcStoreData(), "saving a data file on release", [this] {
+    platform::LogNeverThrow(lcStore(), "saving a data file on release", [this] {
         if (!flush())
-            core::LogFailure(lcStoreData(),
+            core::LogFailure(lcStore(),
                              QStringLiteral("The data file %1 was not written: %2").arg(TableName(), GetErrors()));
     });
 }

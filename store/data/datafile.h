@@ -3,6 +3,7 @@
 #include "core/base/interfacedobject.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/inidatabase.h"
+#include "store/db/livelists.h"
 
 #include <QList>
 
@@ -85,6 +86,7 @@ private:
     bool FImportMode = false;
     QString DIndexFileName;
     platform::IntfPtr<IIniDataBase> FIniDB;
+    TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
 };
 
 } // namespace store

@@ -1,6 +1,6 @@
 #include "store/data/datadoc.h"
 #include "store/data/datafile.h"
-#include "store/data/dbroutines.h"
+#include "store/db/dbroutines.h"
 
 #include "core/text/packedstring.h"
 #include "platform/runtime/clock.h"
