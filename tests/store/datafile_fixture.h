@@ -1,12 +1,14 @@
 #pragma once
 
-// A document-data database in a temporary folder, as the store's tables use it.
+// A document-data database in a temporary folder, as the store's tables use it: the
+// core INI-file database itself, or the text database's facade over one.
 
 #include "core/base/interfacedobject.h"
 #include "core/files/fileutils.h"
 #include "core/ini/fastinifile.h"
 #include "core/ini/inidatabase.h"
 #include "platform/runtime/stringlist.h"
+#include "store/settings/inidatabasefacade.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/testdata.h"
 
@@ -25,13 +27,16 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         core::ResetDefaultIniFormatSettings();
         ASSERT_TRUE(QDir().mkpath(DataDir()));
-        db_ = NewDb();
+        Open();
     }
-    void TearDown() override
+    void TearDown() override { Close(); }
+
+    // Whether the tables go through the facade (tests parameterised over both).
+    virtual bool UseFacade() const { return false; }
+    // The database the tables use.
+    interfaces::IIniDataBase* Db() const
     {
-        if (db_)
-            db_->Flush();
-        db_.Reset();
+        return facade_ ? static_cast<interfaces::IIniDataBase*>(facade_.Get()) : db_.Get();
     }
 
     QString DataDir() const { return dir_.filePath(QStringLiteral("dane")) + u'/'; }
@@ -47,8 +52,26 @@ protected:
     // The database as another program sees the files: a fresh object.
     void Reopen()
     {
-        db_->Flush();
+        Close();
+        Open();
+    }
+    void Open()
+    {
         db_ = NewDb();
+        if (UseFacade()) {
+            facade_ = core::New<store::TIniDataBase>();
+            facade_->SetDir(DataDir());
+            facade_->SetDirTemp(TempDir());
+        }
+    }
+    void Close()
+    {
+        if (facade_)
+            facade_->Flush();
+        facade_.Reset();
+        if (db_)
+            db_->Flush();
+        db_.Reset();
     }
     void CopyFixture(const QString& Name) const
     {
@@ -56,18 +79,19 @@ protected:
     }
     QString Read(const QString& Table, const QString& Section, const QString& Ident)
     {
-        return db_->ReadString(Table, Section, Ident, QStringLiteral("<missing>"));
+        return Db()->ReadString(Table, Section, Ident, QStringLiteral("<missing>"));
     }
     QStringList Lines(const QString& Table, const QString& Section)
     {
         platform::TStringList lines;
-        db_->ReadSectionValues(Table, Section, lines);
+        Db()->ReadSectionValues(Table, Section, lines);
         return lines.ToStringArray();
     }
 
     QTemporaryDir dir_;
     RecordingUI ui_;
     platform::IntfPtr<core::TINIDataBase> db_;
+    platform::IntfPtr<store::TIniDataBase> facade_;
 };
 
 } // namespace testsupport

@@ -29,13 +29,15 @@ TEST(DataFileSK, IsTheRegisterInHexWithoutLeadingZerosReversed)
     EXPECT_EQ(store::ReverseText(QStringLiteral("1A2F3")), QStringLiteral("3F2A1"));
 }
 
-class DataFileTest : public testsupport::StoreDbTest
+// Run over the core database and over the facade, which writes characters bare.
+class DataFileTest : public testsupport::StoreDbTest, public ::testing::WithParamInterface<bool>
 {
 protected:
+    bool UseFacade() const override { return GetParam(); }
+
     IntfPtr<TFormularzeZUV_DataFile> Open(const QString& ID = QStringLiteral("PIT11"))
     {
-        return IntfPtr<TFormularzeZUV_DataFile>(
-            core::New<TFormularzeZUV_DataFile>(ID, QStringLiteral("user"), db_.Get()));
+        return IntfPtr<TFormularzeZUV_DataFile>(core::New<TFormularzeZUV_DataFile>(ID, QStringLiteral("user"), Db()));
     }
     static void Close(IntfPtr<TFormularzeZUV_DataFile>& file)
     {
@@ -44,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(DataFileTest, LoadsEveryFieldOfAHandWrittenTable)
+TEST_P(DataFileTest, LoadsEveryFieldOfAHandWrittenTable)
 {
     CopyFixture(kTable);
     auto file = Open();
@@ -86,7 +88,7 @@ TEST_F(DataFileTest, LoadsEveryFieldOfAHandWrittenTable)
     EXPECT_EQ(doc->GetDateModify(), platform::EncodeDateTime(2025, 4, 3, 11, 22, 33, 0));
 }
 
-TEST_F(DataFileTest, ADamagedRecordIsListedAndFlaggedAmongGoodOnes)
+TEST_P(DataFileTest, ADamagedRecordIsListedAndFlaggedAmongGoodOnes)
 {
     CopyFixture(kTable);
     auto file = Open();
@@ -119,15 +121,15 @@ TEST_F(DataFileTest, ADamagedRecordIsListedAndFlaggedAmongGoodOnes)
     EXPECT_EQ(quoted->GetDecimalSeparator(), QChar(0));
 }
 
-TEST_F(DataFileTest, ALowerCaseSKFailsTheExactComparison)
+TEST_P(DataFileTest, ALowerCaseSKFailsTheExactComparison)
 {
     CopyFixture(kTable);
-    db_->WriteString(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("SK"), QStringLiteral("33ea1be8"));
+    Db()->WriteString(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("SK"), QStringLiteral("33ea1be8"));
     auto file = Open();
     EXPECT_EQ(file->DataDocByID(QStringLiteral("DOC1"))->LastError(), interfaces::dderr_SKError);
 }
 
-TEST_F(DataFileTest, EveryFieldSurvivesASaveAndALoad)
+TEST_P(DataFileTest, EveryFieldSurvivesASaveAndALoad)
 {
     auto file = Open(QStringLiteral("VAT7"));
     file->SetTitle(QStringLiteral("Deklaracja VAT-7"));
@@ -210,7 +212,7 @@ TEST_F(DataFileTest, EveryFieldSurvivesASaveAndALoad)
     EXPECT_EQ(Lines(t, QStringLiteral("HiddenInfo_N1")), QStringList{QStringLiteral("H1")});
 }
 
-TEST_F(DataFileTest, DefaultFlagsLeaveTheirKeysOutAndTheKeysKeepTheirOrder)
+TEST_P(DataFileTest, DefaultFlagsLeaveTheirKeysOutAndTheKeysKeepTheirOrder)
 {
     auto file = Open(QStringLiteral("X"));
     auto doc = file->NewDataDoc(QStringLiteral("R"), QStringLiteral("X"));
@@ -227,7 +229,7 @@ TEST_F(DataFileTest, DefaultFlagsLeaveTheirKeysOutAndTheKeysKeepTheirOrder)
     EXPECT_EQ(names, expected);
 }
 
-TEST_F(DataFileTest, PostWithoutChangesWritesNothing)
+TEST_P(DataFileTest, PostWithoutChangesWritesNothing)
 {
     CopyFixture(kTable);
     const QFileInfo before(DataDir() + kTable);
@@ -240,7 +242,7 @@ TEST_F(DataFileTest, PostWithoutChangesWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(DataDir() + kIndex));
 }
 
-TEST_F(DataFileTest, OnlyTheChangedRecordIsRewritten)
+TEST_P(DataFileTest, OnlyTheChangedRecordIsRewritten)
 {
     CopyFixture(kTable);
     const QStringList untouched = Lines(kTable, QStringLiteral("Doc_DOC5"));
@@ -262,7 +264,7 @@ TEST_F(DataFileTest, OnlyTheChangedRecordIsRewritten)
     EXPECT_EQ(again->DataDocByID(QStringLiteral("DOC1"))->LastError(), interfaces::dderr_none);
 }
 
-TEST_F(DataFileTest, ARenameByAliasIsSaved)
+TEST_P(DataFileTest, ARenameByAliasIsSaved)
 {
     CopyFixture(kTable);
     auto file = Open();
@@ -272,7 +274,7 @@ TEST_F(DataFileTest, ARenameByAliasIsSaved)
     EXPECT_EQ(Open()->DataDocByID(QStringLiteral("DOC5"))->GetAlias(), QStringLiteral("Inna nazwa"));
 }
 
-TEST_F(DataFileTest, ARecordFailingItsCheckKeepsItsSKUnlessSavedWithItsDates)
+TEST_P(DataFileTest, ARecordFailingItsCheckKeepsItsSKUnlessSavedWithItsDates)
 {
     CopyFixture(kTable);
     const QString s = QStringLiteral("Doc_DOC2");
@@ -298,7 +300,7 @@ TEST_F(DataFileTest, ARecordFailingItsCheckKeepsItsSKUnlessSavedWithItsDates)
     EXPECT_TRUE(file->DataDocByID(QStringLiteral("DOC3"))->LastError() == interfaces::dderr_none);
 }
 
-TEST_F(DataFileTest, ARecordThatDidNotUnpackIsNeverWrittenBack)
+TEST_P(DataFileTest, ARecordThatDidNotUnpackIsNeverWrittenBack)
 {
     CopyFixture(kTable);
     const QStringList stored = Lines(kTable, QStringLiteral("Doc_DOC4"));
@@ -310,7 +312,7 @@ TEST_F(DataFileTest, ARecordThatDidNotUnpackIsNeverWrittenBack)
     EXPECT_EQ(Lines(kTable, QStringLiteral("Doc_DOC4")), stored);
 }
 
-TEST_F(DataFileTest, TheOlderDataSectionGivesWayToTheDataKey)
+TEST_P(DataFileTest, TheOlderDataSectionGivesWayToTheDataKey)
 {
     CopyFixture(kTable);
     auto file = Open();
@@ -323,7 +325,7 @@ TEST_F(DataFileTest, TheOlderDataSectionGivesWayToTheDataKey)
     EXPECT_EQ(Open()->DataDocByID(QStringLiteral("DOC3"))->LastError(), interfaces::dderr_none);
 }
 
-TEST_F(DataFileTest, SavingTwiceWithoutTheRecordsDatesKeepsTheFirstCreationDate)
+TEST_P(DataFileTest, SavingTwiceWithoutTheRecordsDatesKeepsTheFirstCreationDate)
 {
     auto file = Open(QStringLiteral("X"));
     auto doc = file->NewDataDoc(QStringLiteral("R"), QStringLiteral("X"));
@@ -336,7 +338,7 @@ TEST_F(DataFileTest, SavingTwiceWithoutTheRecordsDatesKeepsTheFirstCreationDate)
     EXPECT_EQ(Read(QStringLiteral("D_X.dta"), QStringLiteral("Doc_R"), QStringLiteral("DateCreate")), first);
 }
 
-TEST_F(DataFileTest, RemovingARecordDropsItsSectionsAndIndexEntries)
+TEST_P(DataFileTest, RemovingARecordDropsItsSectionsAndIndexEntries)
 {
     CopyFixture(kTable);
     auto file = Open();
@@ -363,7 +365,7 @@ TEST_F(DataFileTest, RemovingARecordDropsItsSectionsAndIndexEntries)
     EXPECT_TRUE(Lines(kTable, QStringLiteral("Data_DOC3")).isEmpty());
 }
 
-TEST_F(DataFileTest, AFailedWriteKeepsTheChangesForTheNextPost)
+TEST_P(DataFileTest, AFailedWriteKeepsTheChangesForTheNextPost)
 {
     auto file = Open(QStringLiteral("X"));
     file->NewDataDoc(QStringLiteral("R"), QStringLiteral("X"))->SetData(QStringLiteral("a"));
@@ -386,7 +388,7 @@ TEST_F(DataFileTest, AFailedWriteKeepsTheChangesForTheNextPost)
     EXPECT_EQ(Read(QStringLiteral("D_X.dta"), QStringLiteral("DocList"), QStringLiteral("R")), QStringLiteral("X"));
 }
 
-TEST_F(DataFileTest, ImportModeWritesEvenWithoutChangesAndMoveToReordersInMemory)
+TEST_P(DataFileTest, ImportModeWritesEvenWithoutChangesAndMoveToReordersInMemory)
 {
     CopyFixture(kTable);
     auto file = Open();
@@ -402,7 +404,7 @@ TEST_F(DataFileTest, ImportModeWritesEvenWithoutChangesAndMoveToReordersInMemory
     EXPECT_EQ(Lines(kTable, QStringLiteral("DocList")).first(), QStringLiteral("DOC1=PIT11")) << "stored order stays";
 }
 
-TEST_F(DataFileTest, ReleaseSavesWhatIsLeft)
+TEST_P(DataFileTest, ReleaseSavesWhatIsLeft)
 {
     {
         auto file = Open(QStringLiteral("X"));
@@ -412,11 +414,14 @@ TEST_F(DataFileTest, ReleaseSavesWhatIsLeft)
     EXPECT_EQ(Read(QStringLiteral("D_X.dta"), QStringLiteral("DocList"), QStringLiteral("R")), QStringLiteral("X"));
 }
 
-TEST_F(DataFileTest, AnEmptyIDBecomesAUniqueOne)
+TEST_P(DataFileTest, AnEmptyIDBecomesAUniqueOne)
 {
     auto file = Open(QString());
     EXPECT_FALSE(file->GetID().isEmpty());
     EXPECT_EQ(file->TableName(), QStringLiteral("D_") + file->GetID() + QStringLiteral(".dta"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, DataFileTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Facade" : "Core"; });
 
 } // namespace
