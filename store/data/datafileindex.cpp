@@ -113,6 +113,17 @@ platform::IntfPtr<IStringList> TFormularzeZUV_DataFileIndex::GetDocsNames(const 
     return result;
 }
 
+void TFormularzeZUV_DataFileIndex::KeepInDataArea(platform::TStringList& Lines)
+{
+    const QSet<QString> ids = DataAreaDocIDs();
+    QStringList kept;
+    for (int i = 0; i < Lines.Count(); ++i)
+        if (ids.contains(Lines.Names(i)))
+            kept.append(Lines.Strings(i));
+    Lines.Clear();
+    Lines.AddStrings(kept);
+}
+
 QSet<QString> TFormularzeZUV_DataFileIndex::DataAreaDocIDs()
 {
     QSet<QString> ids;
@@ -144,58 +155,52 @@ void TFormularzeZUV_DataFileIndex::DocsNames(const QStringList& FormSymbols, pla
         return;
     FIniDB->Refresh(false);
     const bool allAreas = FDataAreaID == QStringLiteral("*");
+    // Candidates are filtered into new lists: deleting from the middle of a long list
+    // one line at a time would cost its length for every line.
+    platform::TStringList candidates;
     if (!FormSymbols.isEmpty() || DateFrom != 0 || DateTo != 0) {
-        platform::TStringList candidates;
         if (FormSymbols.isEmpty()) {
             FIniDB->ReadSectionValues(DIndexFileName, kNames, candidates);
         } else {
             platform::TStringList symbols;
             symbols.SetSorted(true);
             symbols.AddStrings(FormSymbols);
-            FIniDB->ReadSectionValues(DIndexFileName, kSymbols, candidates);
+            platform::TStringList lines;
+            FIniDB->ReadSectionValues(DIndexFileName, kSymbols, lines);
+            QStringList kept;
             int found = 0;
-            for (int i = candidates.Count() - 1; i >= 0; --i) {
-                if (symbols.Find(candidates.ValueFromIndex(i), found)) {
-                    const QString id = candidates.Names(i);
-                    candidates.Put(i, id + u'=' + FIniDB->ReadString(DIndexFileName, kNames, id, QString()));
-                } else {
-                    candidates.Delete(i);
+            for (int i = 0; i < lines.Count(); ++i)
+                if (symbols.Find(lines.ValueFromIndex(i), found)) {
+                    const QString id = lines.Names(i);
+                    kept.append(id + u'=' + FIniDB->ReadString(DIndexFileName, kNames, id, QString()));
                 }
-            }
+            candidates.AddStrings(kept);
         }
-        if (!allAreas) {
-            const QSet<QString> ids = DataAreaDocIDs();
-            for (int i = candidates.Count() - 1; i >= 0; --i)
-                if (!ids.contains(candidates.Names(i)))
-                    candidates.Delete(i);
-        }
+        if (!allAreas)
+            KeepInDataArea(candidates);
         if (DateFrom != 0 || DateTo != 0) {
             const QString* section = DateKind == 1 ? &kCreationDates : DateKind == 2 ? &kModificationDates : nullptr;
-            for (int i = candidates.Count() - 1; i >= 0; --i) {
+            QStringList kept;
+            for (int i = 0; i < candidates.Count(); ++i) {
                 const platform::TDateTime date =
                     section ? FIniDB->ReadDateTime(DIndexFileName, *section, candidates.Names(i), 0) : 0;
-                const bool keep = date != 0 && (DateFrom == 0 || date >= DateFrom) && (DateTo == 0 || date <= DateTo);
-                if (!keep)
-                    candidates.Delete(i);
+                if (date != 0 && (DateFrom == 0 || date >= DateFrom) && (DateTo == 0 || date <= DateTo))
+                    kept.append(candidates.Strings(i));
             }
+            candidates.Clear();
+            candidates.AddStrings(kept);
         }
-        Result.AddStrings(candidates);
     } else {
-        platform::TStringList names;
-        FIniDB->ReadSectionValues(DIndexFileName, kNames, names);
-        if (allAreas) {
-            Result.AddStrings(names);
-        } else {
-            const QSet<QString> ids = DataAreaDocIDs();
-            for (int i = 0; i < names.Count(); ++i)
-                if (ids.contains(names.Names(i)))
-                    Result.Add(names.Strings(i));
-        }
+        FIniDB->ReadSectionValues(DIndexFileName, kNames, candidates);
+        if (!allAreas)
+            KeepInDataArea(candidates);
     }
-    if (SkipChildren)
-        for (int i = Result.Count() - 1; i >= 0; --i)
-            if (FIniDB->ValueExists(DIndexFileName, kParents, Result.Names(i)))
-                Result.Delete(i);
+    QStringList result;
+    result.reserve(candidates.Count());
+    for (int i = 0; i < candidates.Count(); ++i)
+        if (!SkipChildren || !FIniDB->ValueExists(DIndexFileName, kParents, candidates.Names(i)))
+            result.append(candidates.Strings(i));
+    Result.AddStrings(result);
 }
 
 QString TFormularzeZUV_DataFileIndex::GetFormSymbol(const QString& DocID)

@@ -52,6 +52,8 @@ public:
 
 private:
     QSet<QString> DataAreaDocIDs();
+    // Keeps the "ID=..." lines of documents of the index's data area, in order.
+    void KeepInDataArea(platform::TStringList& Lines);
     void RepairTable(const QString& Table);
 
     platform::IntfPtr<IIniDataBase> FIniDB;
