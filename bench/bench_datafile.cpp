@@ -62,7 +62,7 @@ QString RecordData(std::mt19937& rng)
     static const char16_t* const words[] = {u"Kowalski", u"Łódź",    u"ulica", u"Żółta",    u"podatek",
                                             u"dochód",   u"składka", u"gęśla", u"zaliczka", u"urząd"};
     QString text;
-    for (int line = 0; text.size() < 9000; ++line) {
+    for (int line = 0; text.size() < 12500; ++line) {
         text += QStringLiteral("P%1=").arg(line);
         text += QString::fromUtf16(words[rng() % 10]);
         text += QStringLiteral(" %1,%2\r\n").arg(rng() % 1000000).arg(rng() % 100);

@@ -34,9 +34,14 @@ QString LinesText(IIniDataBase& Db, const QString& Table, const QString& Section
     return lines.Count() > 0 ? lines.Text() : QString();
 }
 
+// Base64 is ASCII: any other character is skipped by the decoder whichever 8-bit
+// code it gets, so the quick Latin-1 conversion gives the Windows-1250 result.
 QString UnpackBase64(const QString& Value)
 {
-    return core::UnpackString(platform::EncodeCp1250(Value), false);
+    QString text = core::UnpackString(Value.toLatin1(), false);
+    // The inflater's generous buffer, held by every record while the file lives.
+    text.squeeze();
+    return text;
 }
 
 QString PackBase64(const QString& Value)

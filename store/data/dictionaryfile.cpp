@@ -8,6 +8,7 @@
 #include "store/diagnostics.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace store {
 
@@ -199,17 +200,17 @@ QString TFormularzeZUV_DictionaryFile::GetDictionarySymbol(int32_t Index)
     return FDictionaryList[Index].Name();
 }
 
-QString TFormularzeZUV_DictionaryFile::CleanedKey(const QString& Key)
+const TFormularzeZUV_DictionaryFile::TKey& TFormularzeZUV_DictionaryFile::KeyOf(const QString& Key)
 {
-    const auto found = FCleanCache.constFind(Key);
-    if (found != FCleanCache.constEnd())
-        return *found;
-    QString phrase;
-    if (!core::TryUnpackString(Key, phrase, true))
-        phrase = Key;
-    const QString cleaned = CleanDictionaryWord(phrase).toCaseFolded();
-    FCleanCache.insert(Key, cleaned);
-    return cleaned;
+    auto found = FKeyCache.find(Key);
+    if (found == FKeyCache.end()) {
+        TKey key;
+        if (!core::TryUnpackString(Key, key.Phrase, true))
+            key.Phrase = Key;
+        key.Cleaned = CleanDictionaryWord(key.Phrase).toCaseFolded();
+        found = FKeyCache.insert(Key, key);
+    }
+    return *found;
 }
 
 void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QString& Strings)
@@ -238,23 +239,34 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
         FIniDB->ReadSectionValues(DictFileName, section, lines);
         QHash<QString, QList<int>> index;
         for (int i = 0; i < lines.Count(); ++i)
-            index[CleanedKey(lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i))].append(i);
+            index[KeyOf(lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i)).Cleaned].append(i);
+        QStringList appended;
+        bool replaced = false;
         for (int p = 0; p < phrases.Count(); ++p) {
             const QString& phrase = phrases.Strings(p);
             const QString cleaned = CleanDictionaryWord(phrase).toCaseFolded();
             if (cleaned.isEmpty())
                 continue;
-            const QString line = PackedKey(phrase) + QStringLiteral("=1");
+            const QString key = PackedKey(phrase);
             const auto found = index.find(cleaned);
             if (found == index.end()) {
-                lines.Add(line);
+                lines.Add(key + QStringLiteral("=1"));
+                appended.append(key);
                 continue;
             }
             for (int position : *found)
-                lines.Put(position, line);
+                lines.Put(position, key + QStringLiteral("=1"));
             index.erase(found);
+            replaced = true;
         }
-        FIniDB->WriteSectionValues(DictFileName, section, lines);
+        if (replaced) {
+            FIniDB->WriteSectionValues(DictFileName, section, lines);
+        } else {
+            // Only new keys at the end: the same section as writing all its lines, at
+            // the cost of the new ones.
+            for (const QString& key : appended)
+                FIniDB->WriteString(DictFileName, section, key, QStringLiteral("1"));
+        }
     }
 
     if (IndexOfName(FDictionaryList, s) < 0) {
@@ -309,16 +321,13 @@ QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& W
     QSet<QString> later;
     QStringList phrases;
     for (int i = keys.Count() - 1; i >= 0; --i) {
-        const QString& key = keys.Strings(i);
-        const QString cleaned = CleanedKey(key);
-        if (later.contains(cleaned))
+        const TKey& key = KeyOf(keys.Strings(i));
+        if (later.contains(key.Cleaned))
             continue;
-        later.insert(cleaned);
-        QString phrase;
-        if (!core::TryUnpackString(key, phrase, true))
-            phrase = key;
-        phrases.prepend(phrase);
+        later.insert(key.Cleaned);
+        phrases.append(key.Phrase);
     }
+    std::reverse(phrases.begin(), phrases.end());
     platform::TStringList result;
     result.AddStrings(phrases);
     return result.Count() > 0 ? result.Text() : QString();

@@ -65,8 +65,14 @@ public:
 
 private:
     void LoadDictionaryList(IFormularzeZUV_DataStreamFile* ADefaultStreams, IFormularzeZUV_DataStreamFile* AStreams);
-    // The cleaned form of a stored phrase key (unpacked when it is packed).
-    QString CleanedKey(const QString& Key);
+    // A stored phrase key: its phrase (unpacked when it is packed) and that phrase's
+    // cleaned form, case-folded.
+    struct TKey
+    {
+        QString Phrase;
+        QString Cleaned;
+    };
+    const TKey& KeyOf(const QString& Key);
     // Moves the line named Name from one list to the other; false when it is not there.
     static bool MoveLine(TLines& From, TLines& To, const QString& Name);
 
@@ -78,9 +84,8 @@ private:
     TLines FDictionaryListDeleted;
     platform::IntfPtr<IIniDataBase> FIniDB;
     QString FUserID;
-    // Phrase key -> its cleaned form, case-folded: unpacking is the costly step of
-    // every listing.
-    QHash<QString, QString> FCleanCache;
+    // Unpacking is the costly step of every listing: keys are read once.
+    QHash<QString, TKey> FKeyCache;
     TLiveListEntry<TFormularzeZUV_DictionaryFile> FLiveEntry{this};
 };
 
