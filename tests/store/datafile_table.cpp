@@ -8,6 +8,7 @@
 #include "tests/store/datafile_fixture.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -310,6 +311,41 @@ TEST_P(DataFileTest, ARecordThatDidNotUnpackIsNeverWrittenBack)
     ASSERT_TRUE(file->Post(false));
     Reopen();
     EXPECT_EQ(Lines(kTable, QStringLiteral("Doc_DOC4")), stored);
+}
+
+TEST_P(DataFileTest, ExtraDataThatDoesNotUnpackMarksTheRecordReadInPart)
+{
+    CopyFixture(kTable);
+    Db()->WriteString(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("DataEx_Zal"), QStringLiteral("zepsute"));
+    auto file = Open();
+    auto doc = file->DataDocByID(QStringLiteral("DOC1"));
+    EXPECT_EQ(doc->LastError(), interfaces::dderr_DataError);
+    EXPECT_EQ(doc->GetDataEx(QStringLiteral("Podpis")), QStringLiteral("Jan Kowalski")) << "the other names load";
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("DOC3"))->LastError(), interfaces::dderr_none);
+    doc->SetNotes(QStringLiteral("zmiana"));
+    ASSERT_TRUE(file->Post(false));
+    EXPECT_EQ(Read(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("DataEx_Zal")), QStringLiteral("zepsute"));
+    EXPECT_EQ(Read(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("Notes")),
+              QString::fromLatin1(core::PackString(QStringLiteral("Uwagi: zapłacić do 20."), false)));
+}
+
+TEST_P(DataFileTest, RefreshReloadsRecordsAnotherProgramWrote)
+{
+    if (UseFacade())
+        GTEST_SKIP() << "the facade reloads nothing";
+    CopyFixture(kTable);
+    auto file = Open();
+    auto old = file->DataDocByID(QStringLiteral("DOC5"));
+    {
+        // Another program's database saves a new caption a second later.
+        auto other = NewDb();
+        other->WriteString(kTable, QStringLiteral("Doc_DOC5"), QStringLiteral("Name"), QStringLiteral("Z zewnątrz"));
+        other->Flush();
+    }
+    QThread::msleep(1100);
+    file->Refresh();
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("DOC5"))->GetUserCaption(), QStringLiteral("Z zewnątrz"));
+    EXPECT_EQ(old->GetUserCaption(), QStringLiteral("Pusty")) << "holders keep the old record";
 }
 
 TEST_P(DataFileTest, TheOlderDataSectionGivesWayToTheDataKey)
