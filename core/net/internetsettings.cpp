@@ -380,12 +380,12 @@ bool IsMainThread()
 
 namespace {
 
-// The work handed to the main thread, in the order it was handed over. The posted
-// call itself carries nothing and is posted under the same lock, so that thread
-// checkers, which cannot see inside Qt's event queue, see every hand-over ordered
-// by this lock; each posted call runs whatever is waiting, so a call that the event
-// loop dropped (an application that ended first) leaves nothing behind for a later
-// one.
+// The work handed to the main thread, in the order it was handed over. Thread
+// checkers cannot see inside Qt's event queue, so every hand-over is ordered by this
+// lock: the call posted to Qt carries nothing, is posted while the lock is held and
+// takes it before anything else (Qt frees what the poster allocated only after that).
+// Each posted call runs whatever is waiting, so a call the event loop dropped (an
+// application that ended first) leaves nothing behind for a later one.
 struct TMainThreadQueue
 {
     std::mutex lock;
