@@ -7,9 +7,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
 
-#include <QCoreApplication>
 #include <QIODevice>
-#include <QMetaObject>
 
 #include <chrono>
 #include <memory>
@@ -141,13 +139,10 @@ private:
         auto keep = std::make_shared<platform::IntfPtr<ITarn2LIBDownloadFiles>>(std::move(FSetRef));
         TTarn2LIBDownloadFiles* set = FSet;
         TTarn2LIBDownloadThread* self = this;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [keep, set, self] {
-                set->WorkerEnded(self);
-                keep->Reset();
-            },
-            Qt::QueuedConnection);
+        PostToMainThread([keep, set, self] {
+            set->WorkerEnded(self);
+            keep->Reset();
+        });
     }
 
     void ReportNow()
@@ -316,8 +311,8 @@ TTarn2LIBDownloadFiles::TTarn2LIBDownloadFiles() : FISettings(std::make_unique<T
 TTarn2LIBDownloadFiles::~TTarn2LIBDownloadFiles()
 {
     // Every worker holds a reference until its end is handled on the main thread, so
-    // none runs any more: joining only collects a thread whose end message was dropped
-    // unhandled (an event loop that stopped first).
+    // none runs any more: joining only collects a thread whose end message was never
+    // handled (the process ending while it waits).
     for (auto& w : FDownloadThreadList)
         w->Join();
     if (OnDestroy)

@@ -378,55 +378,87 @@ bool IsMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+// The work handed to the main thread, in the order it was handed over. Thread
+// checkers cannot see inside Qt's event queue, so every hand-over is ordered by this
+// lock: the call posted to Qt carries nothing, is posted while the lock is held and
+// takes it before anything else (Qt frees what the poster allocated only after that).
+// Each posted call runs whatever is waiting, so a call the event loop dropped (an
+// application that ended first) leaves nothing behind for a later one.
+struct TMainThreadQueue
+{
+    std::mutex lock;
+    std::condition_variable done;
+    std::deque<std::function<void()>> waiting;
+};
+
+TMainThreadQueue& MainThreadQueue()
+{
+    static TMainThreadQueue queue;
+    return queue;
+}
+
+void RunWaitingWork()
+{
+    auto& queue = MainThreadQueue();
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard guard(queue.lock);
+            if (queue.waiting.empty())
+                return;
+            next = std::move(queue.waiting.front());
+            queue.waiting.pop_front();
+        }
+        next();
+    }
+}
+
+void Enqueue(std::function<void()> Work)
+{
+    auto& queue = MainThreadQueue();
+    std::lock_guard guard(queue.lock);
+    queue.waiting.push_back(std::move(Work));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { RunWaitingWork(); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void RunOnMainThread(const std::function<void()>& Work)
 {
     if (IsMainThread()) {
         Work();
         return;
     }
-    // The work and the waiting go through the standard library rather than Qt's
-    // blocking connection, so that thread checkers see the hand-over (the posted call
-    // carries nothing); an exception of Work comes back to the caller instead of
-    // entering the event loop.
-    struct Handoff
-    {
-        const std::function<void()>* work;
-        bool finished = false;
-        std::exception_ptr failure;
-    };
-    static std::mutex lock;
-    static std::condition_variable done;
-    static std::deque<Handoff*> waiting;
-    Handoff handoff{&Work};
-    {
-        std::lock_guard guard(lock);
-        waiting.push_back(&handoff);
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            Handoff* next = nullptr;
-            {
-                std::lock_guard guard(lock);
-                if (waiting.empty())
-                    return;
-                next = waiting.front();
-                waiting.pop_front();
-            }
-            try {
-                (*next->work)();
-            } catch (...) {
-                next->failure = std::current_exception();
-            }
-            std::lock_guard guard(lock);
-            next->finished = true;
-            done.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock guard(lock);
-    done.wait(guard, [&] { return handoff.finished; });
-    if (handoff.failure)
-        std::rethrow_exception(handoff.failure);
+    // The waiting goes through the standard library rather than Qt's blocking
+    // connection, for the same reason; an exception of Work comes back to the caller
+    // instead of entering the event loop.
+    bool finished = false;
+    std::exception_ptr failure;
+    Enqueue([&] {
+        try {
+            Work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        auto& queue = MainThreadQueue();
+        std::lock_guard guard(queue.lock);
+        finished = true;
+        queue.done.notify_all();
+    });
+    auto& queue = MainThreadQueue();
+    std::unique_lock guard(queue.lock);
+    queue.done.wait(guard, [&] { return finished; });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void PostToMainThread(std::function<void()> Work)
+{
+    Enqueue(std::move(Work));
 }
 
 } // namespace core

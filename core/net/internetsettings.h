@@ -157,6 +157,10 @@ private:
 // Runs Work on the main thread and waits for it; directly when called there (or
 // when no application object exists).
 void RunOnMainThread(const std::function<void()>& Work);
+// Hands Work to the main thread without waiting, to run there after the work handed
+// over before it (also when called there). Work waits while no application object
+// exists.
+void PostToMainThread(std::function<void()> Work);
 bool IsMainThread();
 
 } // namespace core

@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QMetaObject>
-#include <QMutex>
-#include <QSemaphore>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -16,6 +14,9 @@
 #include <QThread>
 #include <QTimer>
 #include <openssl/crypto.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace testsupport {
 
@@ -105,20 +106,42 @@ protected:
 
 } // namespace
 
+// The server's thread: makes the server, runs its event loop until quit, then frees it
+// there. What the test thread and the server's thread share is handed over through
+// the standard library's locks only (and the thread's start and end), never through
+// Qt's event queue, so that thread checkers see every hand-over.
+class ServerThread final : public QThread
+{
+public:
+    explicit ServerThread(std::function<void(ServerThread&)> body) : body_(std::move(body)) { }
+    int RunEventLoop() { return exec(); }
+
+protected:
+    void run() override { body_(*this); }
+
+private:
+    std::function<void(ServerThread&)> body_;
+};
+
 struct LoopbackServer::Impl
 {
     Mode mode;
     QByteArray proxyCredentials;
-    QThread thread;
+    std::unique_ptr<ServerThread> thread;
     QTcpServer* server = nullptr; // lives in thread
+    mutable std::mutex mutex;
+    // The server's thread started serving, and stopped (QThread's own end is
+    // signalled through Qt's locks).
+    std::condition_variable stateSignal;
+    bool started = false;
+    bool stopped = false;
     quint16 port = 0;
-    mutable QMutex mutex;
     Handler handler;
     QList<Request> requests;
 
     void Record(const Request& r)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard lock(mutex);
         requests.append(r);
     }
 
@@ -126,11 +149,55 @@ struct LoopbackServer::Impl
     {
         Handler h;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard lock(mutex);
             requests.append(r);
             h = handler;
         }
         return h ? h(r) : Reply{404, "Not Found", "no handler"};
+    }
+
+    // On the server's thread.
+    void Run(ServerThread& self, const ServerIdentity& identity)
+    {
+        if (mode == Mode::Https) {
+            auto* ssl = new SslListener;
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(QSslCertificate(identity.certificatePem));
+            QSslKey key(identity.keyPem, QSsl::Rsa);
+            if (key.isNull())
+                key = QSslKey(identity.keyPem, QSsl::Ec);
+            config.setPrivateKey(key);
+            config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            ssl->config = config;
+            server = ssl;
+        } else {
+            server = new QTcpServer;
+        }
+        QObject::connect(server, &QTcpServer::pendingConnectionAvailable, server, [this] {
+            while (QTcpSocket* s = server->nextPendingConnection())
+                Serve(s);
+        });
+        server->listen(QHostAddress::LocalHost, 0);
+        {
+            std::lock_guard lock(mutex);
+            port = server->serverPort();
+            started = true;
+            stateSignal.notify_all();
+        }
+        self.RunEventLoop();
+        delete server;
+        server = nullptr;
+        // OpenSSL frees a thread's random generators and error state when it learns
+        // that the thread ends, which for a Qt thread can come after the process's
+        // leak check; the server's thread says so itself.
+        OPENSSL_thread_stop();
+        {
+            std::lock_guard lock(mutex);
+            // Signalled under the lock: the waiter frees the signal as soon as it
+            // sees the flag.
+            stopped = true;
+            stateSignal.notify_all();
+        }
     }
 
     // Reads one request from the socket's buffer; false until it is complete.
@@ -169,7 +236,10 @@ struct LoopbackServer::Impl
             head += h + "\r\n";
         head += "\r\n";
         auto send = [socket, head, reply]() {
+            // The head goes out before the body is queued (and, over TLS, encrypted
+            // whole), so a client that stops at the head does not wait for a large body.
             socket->write(head);
+            socket->flush();
             if (reply.chunkDelayMs <= 0) {
                 socket->write(reply.body);
                 socket->disconnectFromHost();
@@ -284,83 +354,44 @@ LoopbackServer::LoopbackServer(Mode mode, const ServerIdentity& identity, const 
 {
     d->mode = mode;
     d->proxyCredentials = proxyCredentials;
-    d->thread.start();
-    QSemaphore ready;
-    auto* starter = new QObject;
-    starter->moveToThread(&d->thread);
-    QMetaObject::invokeMethod(
-        starter,
-        [this, starter, &ready, identity] {
-            if (d->mode == Mode::Https) {
-                auto* ssl = new SslListener;
-                QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-                config.setLocalCertificate(QSslCertificate(identity.certificatePem));
-                QSslKey key(identity.keyPem, QSsl::Rsa);
-                if (key.isNull())
-                    key = QSslKey(identity.keyPem, QSsl::Ec);
-                config.setPrivateKey(key);
-                config.setPeerVerifyMode(QSslSocket::VerifyNone);
-                ssl->config = config;
-                d->server = ssl;
-            } else {
-                d->server = new QTcpServer;
-            }
-            QObject::connect(d->server, &QTcpServer::pendingConnectionAvailable, d->server, [this] {
-                while (QTcpSocket* s = d->server->nextPendingConnection())
-                    d->Serve(s);
-            });
-            d->server->listen(QHostAddress::LocalHost, 0);
-            d->port = d->server->serverPort();
-            delete starter;
-            ready.release();
-        },
-        Qt::QueuedConnection);
-    ready.acquire();
+    d->thread = std::make_unique<ServerThread>([this, identity](ServerThread& self) { d->Run(self, identity); });
+    d->thread->start();
+    std::unique_lock lock(d->mutex);
+    d->stateSignal.wait(lock, [this] { return d->started; });
 }
 
 LoopbackServer::~LoopbackServer()
 {
-    QSemaphore done;
-    auto* stopper = new QObject;
-    stopper->moveToThread(&d->thread);
-    QMetaObject::invokeMethod(
-        stopper,
-        [this, stopper, &done] {
-            delete d->server;
-            d->server = nullptr;
-            delete stopper;
-            // OpenSSL frees a thread's random generators and error state when it
-            // learns that the thread ends, which for a Qt thread can come after the
-            // process's leak check; the server's thread says so itself.
-            OPENSSL_thread_stop();
-            done.release();
-        },
-        Qt::QueuedConnection);
-    done.acquire();
-    d->thread.quit();
-    d->thread.wait();
+    // A quit that comes before the event loop runs ends it as soon as it starts.
+    d->thread->quit();
+    {
+        std::unique_lock lock(d->mutex);
+        d->stateSignal.wait(lock, [this] { return d->stopped; });
+    }
+    d->thread->wait();
 }
 
 quint16 LoopbackServer::Port() const
 {
+    std::lock_guard lock(d->mutex);
     return d->port;
 }
 
 QString LoopbackServer::Url(const QString& path) const
 {
     const QString scheme = d->mode == Mode::Https ? QStringLiteral("https") : QStringLiteral("http");
-    return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(d->port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(Port()).arg(path);
 }
 
 void LoopbackServer::SetHandler(Handler handler)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard lock(d->mutex);
     d->handler = std::move(handler);
 }
 
 QList<Request> LoopbackServer::Requests() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard lock(d->mutex);
     return d->requests;
 }
 

@@ -126,16 +126,15 @@ TEST(HttpsClientTest, FollowsRedirectionsToHttpsOnly)
 TEST(HttpsClientTest, PostsAndHandsBackTheReply)
 {
     auto server = HttpsServer();
-    Request seen;
-    server->SetHandler([&](const Request& r) {
-        seen = r;
-        return Reply{500, "Internal Server Error", "<fault/>"};
-    });
+    server->SetHandler([](const Request&) { return Reply{500, "Internal Server Error", "<fault/>"}; });
     auto client = Client();
     client->ContentType = u"application/soap+xml"_qs;
     client->ExtraHeaders << "sid: abc";
     EXPECT_EQ(client->Post(server->Url(u"/ws"_qs), u"<żółw/>"_qs), 500);
     EXPECT_EQ(client->PostReply(), QByteArray("<fault/>"));
+    // Taken from the server's record, which it hands over under its lock.
+    ASSERT_EQ(server->Requests().size(), 1);
+    const Request seen = server->Requests().first();
     EXPECT_EQ(seen.method, QByteArray("POST"));
     EXPECT_EQ(seen.body, u"<żółw/>"_qs.toUtf8());
     EXPECT_EQ(seen.Header("content-type"), QByteArray("application/soap+xml"));

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -380,6 +382,74 @@ TEST_F(InternetSettingsTest, ClientsMadeOnOtherThreadsShareOneRememberedLogIn)
     EXPECT_EQ(THTTPAuth::Existing(), instance);
     for (const QString& user : users)
         EXPECT_EQ(user, u"jan"_qs);
+}
+
+// Runs this thread's events until Done holds or 20 s pass.
+template <typename Done>
+bool RunEventsUntil(Done done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST(MainThreadHandOverTest, WorkFromAWorkerRunsOnTheMainThreadInOrder)
+{
+    std::vector<QString> seen; // touched on this thread only
+    std::atomic<bool> finished{false};
+    bool onMain = true;
+    std::thread worker([&] {
+        // Made here and read there: the hand-over must order the two.
+        QString first = u"posted"_qs;
+        PostToMainThread([&, first] {
+            seen.push_back(first);
+            onMain = onMain && IsMainThread();
+        });
+        RunOnMainThread([&] {
+            seen.push_back(u"waited"_qs);
+            onMain = onMain && IsMainThread();
+        });
+        PostToMainThread([&] {
+            seen.push_back(u"last"_qs);
+            onMain = onMain && IsMainThread();
+            finished.store(true);
+        });
+    });
+    EXPECT_TRUE(RunEventsUntil([&] { return finished.load(); }));
+    worker.join();
+    EXPECT_EQ(seen, (std::vector<QString>{u"posted"_qs, u"waited"_qs, u"last"_qs}));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(MainThreadHandOverTest, PostedWorkWaitsForTheEventLoopAndSurvivesADroppedCall)
+{
+    QStringList seen;
+    PostToMainThread([&] { seen << u"first"_qs; });
+    EXPECT_TRUE(seen.isEmpty()); // not run inside the call, even on the main thread
+    // The event loop drops the call that was to run the first work (as when an
+    // application ends); the next call runs what waits, in order.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance());
+    PostToMainThread([&] { seen << u"second"_qs; });
+    EXPECT_TRUE(RunEventsUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (QStringList{u"first"_qs, u"second"_qs}));
+}
+
+TEST(MainThreadHandOverTest, AnExceptionOfTheWorkReachesTheWaitingWorker)
+{
+    std::atomic<bool> caught{false};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        try {
+            RunOnMainThread([] { throw std::runtime_error("refused"); });
+        } catch (const std::runtime_error& e) {
+            caught.store(std::string(e.what()) == "refused");
+        }
+        finished.store(true);
+    });
+    EXPECT_TRUE(RunEventsUntil([&] { return finished.load(); }));
+    worker.join();
+    EXPECT_TRUE(caught.load());
 }
 
 TEST(CertificateReasonsTest, NamesInTheBoxOrder)
