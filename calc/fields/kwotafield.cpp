@@ -41,6 +41,19 @@ platform::Currency ClampToCurrency(Extended Value)
     return platform::Currency::FromRaw(Value > 0 ? kCurrencyMaxRaw : std::numeric_limits<int64_t>::min());
 }
 
+// The general float text with "." that reads back as the same value: 15 significant
+// digits when they do, more for the large amounts that need them.
+QString GeneralText(Extended Value)
+{
+    QString text;
+    for (int precision : {15, 17, 19}) {
+        text = platform::FloatToStrF(Value, platform::TFloatFormat::ffGeneral, precision, 0, PointSettings());
+        if (platform::StrToFloatDef(text, 0, PointSettings()) == Value)
+            break;
+    }
+    return text;
+}
+
 } // namespace
 
 // --- The amount field ---------------------------------------------------------------------
@@ -240,7 +253,7 @@ QString TKwotaField::GetValueAsText()
     if (!SysValues())
         return GetAsTekst();
     if (FValue != 0 || (!GetEmptyValue() && FWartoscPelna))
-        return platform::FloatToStr(FValue, PointSettings());
+        return GeneralText(FValue);
     return QString();
 }
 
