@@ -596,4 +596,14 @@ void TTecla3FieldAlias::RemoveSubField(TTecla3Field* Field)
 {
     FParentField->RemoveSubField(Field);
 }
+bool TTecla3FieldAlias::GetConvert32To160()
+{
+    return FParentField->GetConvert32To160();
+}
+
+bool TTecla3FieldAlias::GetNoSave()
+{
+    return FParentField->GetNoSave();
+}
+
 } // namespace calc

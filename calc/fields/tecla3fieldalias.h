@@ -130,6 +130,9 @@ public:
     void SetIsDuplicateField(bool Value) override;
     bool GetIsDuplicateField() override;
     bool IsResultingField() override;
+    // The value text of an alias follows its parent's rules.
+    bool GetConvert32To160() override;
+    bool GetNoSave() override;
 
     uint16_t GetnrPola() override;
     void SetnrPola(uint16_t Value) override;

@@ -46,6 +46,16 @@ TEST(AliasField, TypingIntoTheAliasChangesTheParent)
     EXPECT_EQ(f.alias->GetFieldValue().Get(), static_cast<interfaces::IFormularzeZUV_Value*>(f.parent.Get()));
 }
 
+TEST(AliasField, ReadsTextsByTheParentsSpaceRule)
+{
+    AliasFixture f;
+    f.parent->convert32To160 = true;
+    f.alias->SetAsString(u"\"V=a b\""_qs);
+    EXPECT_EQ(f.parent->GetAsTekst(), u"a\u00A0b"_qs);
+    f.parent->SetNoSave(true);
+    EXPECT_TRUE(f.alias->GetNoSave());
+}
+
 TEST(AliasField, UserSymbolAndCaptionFallBackToTheParent)
 {
     AliasFixture f;
