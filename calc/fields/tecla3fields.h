@@ -79,6 +79,20 @@ public:
 
     // Records a failure inside a call from the module in the module's error list.
     virtual void AddModuleError(const QString& Text) = 0;
+
+    // What the typed fields ask of the document. The defaults are those of a document
+    // without a form: display texts, zero values shown as empty, no negative check,
+    // not loading.
+    // The system-value mode: values are written and read in their machine text.
+    virtual bool SysValues() { return false; }
+    virtual void SetSysValues(bool) { }
+    // Zero amounts (and zero numbers) of result fields are shown, not left empty.
+    virtual bool AlwaysNullVisibleInCurrencyResult() { return false; }
+    virtual bool AlwaysNullVisibleInNumbersResult() { return false; }
+    // A value below a lower limit of 0 is reported as negative.
+    virtual bool KontrolaUjemnychWartosci() { return false; }
+    // The document is reading its stored data.
+    virtual bool IsDataLoad() { return false; }
 };
 
 } // namespace calc
