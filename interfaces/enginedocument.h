@@ -108,6 +108,9 @@ public:
     static constexpr platform::TGUID IID = platform::TGUID::Parse("{6D768F61-901A-41FA-AAFE-DAD9FE504F81}");
     virtual int32_t CountBits() = 0;
     virtual platform::IntfPtr<IFormularzeZUV_DataField> GetBit(int32_t Index) = 0;
+    // The numbers of the switches that are on, each switch's index + 1.
+    virtual TBits GetValue() = 0;
+    virtual void SetValue(const TBits& Value) = 0;
 };
 
 // One summand of an adder field: a caption and its formula.
