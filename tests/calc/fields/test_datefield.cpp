@@ -12,7 +12,7 @@ using calc::TDataField;
 using platform::EncodeDate;
 using platform::IntfPtr;
 using testsupport::NewSettings;
-using testsupport::NewValueField;
+using testsupport::NewTyped;
 
 // Every case runs on 15 June 2026.
 class DateField : public ::testing::Test
@@ -26,7 +26,7 @@ protected:
 
     IntfPtr<TDataField> Field(const QString& format, QChar separator = u'-')
     {
-        auto f = NewValueField<TDataField>(&doc, settings.Get(), 3);
+        auto f = NewTyped<TDataField>(&doc, 3, settings.Get());
         f->SetFormatDaty(format);
         f->SetSeparatorDaty(separator);
         f->SetModified(false);

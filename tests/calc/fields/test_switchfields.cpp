@@ -11,7 +11,7 @@ using calc::TPrzelacznikField;
 using calc::TPrzelacznikiField;
 using platform::IntfPtr;
 using testsupport::NewSettings;
-using testsupport::NewValueField;
+using testsupport::NewTyped;
 
 // A group of field number 5 with one switch per entry of choiceGroups, indexes from 0.
 class SwitchGroup : public ::testing::Test
@@ -19,10 +19,10 @@ class SwitchGroup : public ::testing::Test
 protected:
     void Build(std::initializer_list<uint8_t> choiceGroups)
     {
-        group = NewValueField<TPrzelacznikiField>(&doc, settings.Get(), 5);
+        group = NewTyped<TPrzelacznikiField>(&doc, 5, settings.Get());
         int32_t index = 0;
         for (uint8_t choice : choiceGroups) {
-            auto s = NewValueField<TPrzelacznikField>(&doc, settings.Get(), 5);
+            auto s = NewTyped<TPrzelacznikField>(&doc, 5, settings.Get());
             s->SetIndex(index++);
             s->SetChoiceGroup(choice);
             group->AddBit(s.Get());
@@ -191,7 +191,7 @@ TEST_F(SwitchGroup, PrintedNumberOfTheGroup)
         Build({});
         group->SetNrPolaUzytkownika(QString::fromUtf16(c.own));
         for (size_t i = 0; i < c.switches.size(); ++i) {
-            auto s = NewValueField<TPrzelacznikField>(&doc, settings.Get(), 5);
+            auto s = NewTyped<TPrzelacznikField>(&doc, 5, settings.Get());
             s->SetIndex(int32_t(i));
             s->SetNrPolaUzytkownika(QString::fromUtf16(c.switches[i]));
             group->AddBit(s.Get());
@@ -205,7 +205,7 @@ TEST_F(SwitchGroup, AddBitPlacesSwitchesByIndex)
 {
     Build({});
     for (int32_t index : {2, 0, 1}) {
-        auto s = NewValueField<TPrzelacznikField>(&doc, settings.Get(), 5);
+        auto s = NewTyped<TPrzelacznikField>(&doc, 5, settings.Get());
         s->SetIndex(index);
         group->AddBit(s.Get());
     }
