@@ -228,4 +228,18 @@ TEST_F(DateField, AnswersItsPartsThroughTheDateValue)
     }
 }
 
+TEST_F(DateField, AnAliasReadsAndWritesTheMainFieldsDate)
+{
+    const auto field = Field(QStringLiteral("dd-mm-yyyy"));
+    const auto alias = calc::NewTypedAlias(4, &doc, field.Get(), 2);
+    ASSERT_TRUE(alias);
+    IntfPtr<interfaces::IFormularzeZUV_DateValue> value;
+    ASSERT_TRUE(platform::Supports<interfaces::IFormularzeZUV_DateValue>(
+        static_cast<interfaces::IFormularzeZUV_DataField*>(alias.Get()), value));
+    value->SetValue(EncodeDate(2025, 1, 31));
+    EXPECT_EQ(field->GetAsData(), EncodeDate(2025, 1, 31));
+    EXPECT_EQ(value->DateFormat(), QStringLiteral("dd-mm-yyyy"));
+    EXPECT_EQ(alias->ValueType(), interfaces::vt_Date);
+}
+
 } // namespace

@@ -242,4 +242,18 @@ TEST_F(SwitchGroup, CopiesItsSetToDuplicateGroups)
     EXPECT_EQ(group->GetAsTekst(), QStringLiteral("001"));
 }
 
+TEST_F(SwitchGroup, AnAliasReadsAndWritesTheGroupsSet)
+{
+    Build({0, 0, 0});
+    const auto alias = calc::NewTypedAlias(5, &doc, group.Get(), 2);
+    ASSERT_TRUE(alias);
+    IntfPtr<interfaces::IFormularzeZUV_BitsValue> bits;
+    ASSERT_TRUE(platform::Supports<interfaces::IFormularzeZUV_BitsValue>(
+        static_cast<interfaces::IFormularzeZUV_DataField*>(alias.Get()), bits));
+    bits->SetValue(Bits({3}));
+    EXPECT_TRUE(Switch(2)->GetAsBool());
+    EXPECT_EQ(bits->GetValue(), Bits({3}));
+    EXPECT_EQ(bits->CountBits(), 3);
+}
+
 } // namespace
