@@ -9,6 +9,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <bitset>
@@ -54,16 +55,28 @@ enum TGraphDefinitionType : int32_t {
 class IDataFieldRW;
 class IFormularzeZUV_Doc;
 
-// A field's additional graphic parameters and its data link to other forms; their
-// operations come with the engine parts that fill them.
+// A field's additional graphic parameters; its operations come with the engine part
+// that fills them.
 class IFormularzeZUV_DataFieldAdditionalParameters : public IInterface
 {
     FZ_INTERFACE(IFormularzeZUV_DataFieldAdditionalParameters, IInterface)
 };
 
+// A field's default data link to other forms: the link symbols under which its value
+// is known, the data section of its form and that section's default data source.
 class IFormularzeZUV_DataLink : public IInterface
 {
     FZ_INTERFACE(IFormularzeZUV_DataLink, IInterface)
+public:
+    // The link symbol as 8-bit text (Windows-1250); empty outside the list.
+    virtual QByteArray GetLinkSymbols(int32_t Index) = 0;
+    virtual QString GetSectionID() = 0;
+    virtual QString GetSectionName() = 0;
+    virtual int32_t LinkSymbolCount() = 0;
+    virtual void ClearLinkSymbol() = 0;
+    virtual int32_t DefaultDataSourceVariant() = 0;
+    virtual int32_t DefaultDataSourceType() = 0;
+    virtual QString DefaultDataSourceDataArea() = 0;
 };
 
 // The value of a field: its text in the engine's internal format, the text the typed
@@ -96,6 +109,9 @@ public:
     static constexpr platform::TGUID IID = platform::TGUID::Parse("{6D768F61-901A-41FA-AAFE-DAD9FE504F81}");
     virtual int32_t CountBits() = 0;
     virtual platform::IntfPtr<IFormularzeZUV_DataField> GetBit(int32_t Index) = 0;
+    // The numbers of the switches that are on, each switch's index + 1.
+    virtual TBits GetValue() = 0;
+    virtual void SetValue(const TBits& Value) = 0;
 };
 
 // How grave an error shown in the error lists is.

@@ -93,6 +93,8 @@ public:
     virtual bool KontrolaUjemnychWartosci() { return false; }
     // The document is reading its stored data.
     virtual bool IsDataLoad() { return false; }
+    // The document's calculation is running (TrwajaObliczenia).
+    virtual bool TrwajaObliczenia() { return false; }
 };
 
 } // namespace calc

@@ -164,20 +164,32 @@ IntfPtr<interfaces::IFormularzeZUV_FloatValue> TProcentFieldAlias::Float()
     return main;
 }
 
-int32_t TPrzelacznikiFieldAlias::CountBits()
+IntfPtr<interfaces::IFormularzeZUV_BitsValue> TPrzelacznikiFieldAlias::Main()
 {
     IntfPtr<interfaces::IFormularzeZUV_BitsValue> main;
     if (!platform::Supports<interfaces::IFormularzeZUV_BitsValue>(ParentDataField(), main))
         RaiseNoTypedValue();
-    return main->CountBits();
+    return main;
+}
+
+int32_t TPrzelacznikiFieldAlias::CountBits()
+{
+    return Main()->CountBits();
 }
 
 IntfPtr<interfaces::IFormularzeZUV_DataField> TPrzelacznikiFieldAlias::GetBit(int32_t Index)
 {
-    IntfPtr<interfaces::IFormularzeZUV_BitsValue> main;
-    if (!platform::Supports<interfaces::IFormularzeZUV_BitsValue>(ParentDataField(), main))
-        RaiseNoTypedValue();
-    return main->GetBit(Index);
+    return Main()->GetBit(Index);
+}
+
+interfaces::TBits TPrzelacznikiFieldAlias::GetValue()
+{
+    return Main()->GetValue();
+}
+
+void TPrzelacznikiFieldAlias::SetValue(const interfaces::TBits& Value)
+{
+    Main()->SetValue(Value);
 }
 
 IntfPtr<TTecla3FieldAlias> NewTypedAlias(uint8_t Kind, TTecla3Fields* Document, TTecla3Field* Parent, uint16_t AliasNum)

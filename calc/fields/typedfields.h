@@ -276,6 +276,11 @@ public:
     { }
     int32_t CountBits() override;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField> GetBit(int32_t Index) override;
+    interfaces::TBits GetValue() override;
+    void SetValue(const interfaces::TBits& Value) override;
+
+private:
+    platform::IntfPtr<interfaces::IFormularzeZUV_BitsValue> Main();
 };
 
 // The alias of a field of the module's kind (0 text, 1 amount, 2 percent, 3 number,

@@ -40,9 +40,12 @@ public:
     interfaces::TFormularzeZUV_ValueType ValueType() override { return interfaces::vt_Bits; }
     int32_t CountBits() override { return int32_t(bits_.size()); }
     IntfPtr<interfaces::IFormularzeZUV_DataField> GetBit(int32_t Index) override { return bits_.at(size_t(Index)); }
+    interfaces::TBits GetValue() override { return value_; }
+    void SetValue(const interfaces::TBits& Value) override { value_ = Value; }
 
 private:
     std::vector<IntfPtr<interfaces::IFormularzeZUV_DataField>> bits_;
+    interfaces::TBits value_;
 };
 
 class TFakeAdderItem

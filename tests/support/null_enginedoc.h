@@ -1,0 +1,90 @@
+#pragma once
+
+// An engine document stand-in that holds a list of fields and answers every other
+// operation with nothing; fakes derive from it and override what a test needs.
+
+#include "core/base/interfacedobject.h"
+#include "interfaces/enginedocument.h"
+
+#include <QString>
+#include <vector>
+
+namespace testsupport {
+
+class TNullDoc : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc>
+{
+public:
+    using FieldPtr = platform::IntfPtr<interfaces::IFormularzeZUV_DataField>;
+    std::vector<FieldPtr> fields;
+
+    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
+    // Never creates a field.
+    FieldPtr DataFieldBySymbol(const QString& ASymbol, bool, int32_t) override
+    {
+        for (const auto& f : fields)
+            if (f->Symbol() == ASymbol)
+                return f;
+        return nullptr;
+    }
+    int32_t DataFieldCount() override { return int32_t(fields.size()); }
+    FieldPtr GetDataFields(int32_t Index) override
+    {
+        return Index >= 0 && size_t(Index) < fields.size() ? fields[size_t(Index)] : nullptr;
+    }
+    FieldPtr DataFieldNext(interfaces::IFormularzeZUV_DataField*) override { return nullptr; }
+    void DataFieldsClear() override { fields.clear(); }
+    int32_t ErrorCount() override { return 0; }
+    int32_t ErrorRange() override { return 0; }
+    QString GetErrors(int32_t) override { return {}; }
+    void AddError(const QString&, const QString&, const QString&, const QString&, const QString&) override { }
+    void DeleteError(const QString&) override { }
+    QString GetAsString(const QString&, const QString&) override { return {}; }
+    void SetAsString(const QString&, const QString&, const QString&) override { }
+    bool GetAsDataRW(interfaces::IDataFormRW*, bool, const QString&, const QString&) override { return false; }
+    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override { }
+    QString GetDataArea() override { return {}; }
+    void SetDataArea(const QString&) override { }
+    QString GetDataStreamsAsString() override { return {}; }
+    QString GetDateFormat() override { return {}; }
+    void SetDateFormat(const QString&) override { }
+    QChar GetDateSeparator() override { return {}; }
+    void SetDateSeparator(QChar) override { }
+    QChar GetDecimalSeparator() override { return {}; }
+    void SetDecimalSeparator(QChar) override { }
+    QChar GetThousandSeparator() override { return {}; }
+    void SetThousandSeparator(QChar) override { }
+    bool GetUseThousandsSeparator() override { return false; }
+    void SetUseThousandsSeparator(bool) override { }
+    bool GetTerminatesAmountWithoutDecimal() override { return false; }
+    void SetTerminatesAmountWithoutDecimal(bool) override { }
+    bool GetAlwaysNullVisibleInCurrencyResult() override { return false; }
+    void SetAlwaysNullVisibleInCurrencyResult(bool) override { }
+    bool GetAlwaysNullVisibleInNumbersResult() override { return false; }
+    void SetAlwaysNullVisibleInNumbersResult(bool) override { }
+    bool GetZakKwotBezDec() override { return false; }
+    void SetZakKwotBezDec(bool) override { }
+    bool GetCrossedFieldsBlank() override { return false; }
+    void SetCrossedFieldsBlank(bool) override { }
+    bool GetUpperCaseOutputText() override { return false; }
+    void SetUpperCaseOutputText(bool) override { }
+    QString GetID() override { return {}; }
+    void SetID(const QString&) override { }
+    QString GetAlias() override { return {}; }
+    void SetAlias(const QString&) override { }
+    bool GetModifiedFlag() override { return false; }
+    void SetModifiedFlag(bool) override { }
+    QString GetNotes() override { return {}; }
+    void SetNotes(const QString&) override { }
+    QString DefaultCaption(bool) override { return {}; }
+    int32_t ChildDocCount() override { return 0; }
+    QString GetHelpURL() override { return {}; }
+    bool HelpExists() override { return false; }
+    void SetOnGetDataStream(interfaces::IOnGetDataStream*) override { }
+    void UpdateBeforeClose() override { }
+    void UpdateBeforeSave() override { }
+    bool GetTrwaWpisywanieDanych() override { return false; }
+    void SetTrwaWpisywanieDanych(bool) override { }
+    platform::IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return nullptr; }
+};
+
+} // namespace testsupport
