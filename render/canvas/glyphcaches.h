@@ -23,16 +23,31 @@ public:
     TVKD2CustomCanvas* Canvas() const { return FCanvas; }
 
     // Fetches the range of the text's codes below 256 unless it was the text last analysed.
-    void Analyze(const QString& text);
+    void Analyze(const QString& text)
+    {
+        // The same string again (callers pass one text per character) is found without
+        // comparing it: a string that shares the remembered one's characters equals it.
+        if (text.isEmpty() || (text.constData() == FLastText.constData() && text.size() == FLastText.size()))
+            return;
+        AnalyzeAnother(text);
+    }
     void Clear();
     // The metric of one character: from the range, from the list, or fetched alone.
-    T Get(char16_t ch);
+    T Get(char16_t ch)
+    {
+        if (ch >= FirstChar && ch <= LastChar && size_t(ch - FirstChar) < FArr.size())
+            return FArr[size_t(ch - FirstChar)];
+        return GetOutsideRange(ch);
+    }
 
 protected:
     virtual std::vector<T> Fetch(char16_t first, char16_t last) = 0;
     ~TGlyphCache() = default;
 
 private:
+    void AnalyzeAnother(const QString& text);
+    T GetOutsideRange(char16_t ch);
+
     std::vector<T> FArr;
     TVKD2CustomCanvas* FCanvas;
     char16_t FirstChar = 0;
@@ -63,9 +78,9 @@ private:
 };
 
 template <class T>
-void TGlyphCache<T>::Analyze(const QString& text)
+void TGlyphCache<T>::AnalyzeAnother(const QString& text)
 {
-    if (text.isEmpty() || text == FLastText)
+    if (text == FLastText)
         return;
     FLastText = text;
     char16_t first = 0;
@@ -97,10 +112,8 @@ void TGlyphCache<T>::Clear()
 }
 
 template <class T>
-T TGlyphCache<T>::Get(char16_t ch)
+T TGlyphCache<T>::GetOutsideRange(char16_t ch)
 {
-    if (ch >= FirstChar && ch <= LastChar && !FArr.empty() && size_t(ch - FirstChar) < FArr.size())
-        return FArr[size_t(ch - FirstChar)];
     if (auto it = List.find(ch); it != List.end())
         return it->second;
     std::vector<T> one = Fetch(ch, ch);
