@@ -888,15 +888,25 @@ bool TVKD2CustomCanvas::GetOutlineTextMetrics(TOutlineTextMetric& metrics)
 TVKD2ABCS TVKD2CustomCanvas::GetCharABC(char16_t firstChar, char16_t lastChar)
 {
     TVKD2ABCS result;
-    FMeasure->CharABCs(firstChar, lastChar, result);
+    GetCharABC(firstChar, lastChar, result);
     return result;
+}
+
+void TVKD2CustomCanvas::GetCharABC(char16_t firstChar, char16_t lastChar, TVKD2ABCS& into)
+{
+    FMeasure->CharABCs(firstChar, lastChar, into);
 }
 
 std::vector<int32_t> TVKD2CustomCanvas::GetCharWidth(char16_t firstChar, char16_t lastChar)
 {
     std::vector<int32_t> result;
-    FMeasure->CharWidths(firstChar, lastChar, result);
+    GetCharWidth(firstChar, lastChar, result);
     return result;
+}
+
+void TVKD2CustomCanvas::GetCharWidth(char16_t firstChar, char16_t lastChar, std::vector<int32_t>& into)
+{
+    FMeasure->CharWidths(firstChar, lastChar, into);
 }
 
 TABC TVKD2CustomCanvas::GetABC(char16_t ch, const QString& analyzeText)
@@ -994,14 +1004,18 @@ bool TVKD2CustomCanvas::CalcAddPitch(const QString& text, int32_t w, std::span<i
     return CalcAddPitch(text, TextWidth(text), w, pitch, justify);
 }
 
-std::vector<TABC> TABCs::Fetch(char16_t first, char16_t last)
+void TABCs::Fetch(char16_t first, char16_t last, std::vector<TABC>& into)
 {
-    return Canvas() ? Canvas()->GetCharABC(first, last) : std::vector<TABC>{};
+    into.clear();
+    if (Canvas())
+        Canvas()->GetCharABC(first, last, into);
 }
 
-std::vector<int32_t> TFontsWidths::Fetch(char16_t first, char16_t last)
+void TFontsWidths::Fetch(char16_t first, char16_t last, std::vector<int32_t>& into)
 {
-    return Canvas() ? Canvas()->GetCharWidth(first, last) : std::vector<int32_t>{};
+    into.clear();
+    if (Canvas())
+        Canvas()->GetCharWidth(first, last, into);
 }
 
 } // namespace render

@@ -139,6 +139,9 @@ public:
     // Glyph metrics
     TVKD2ABCS GetCharABC(char16_t firstChar, char16_t lastChar);
     std::vector<int32_t> GetCharWidth(char16_t firstChar, char16_t lastChar);
+    // The same, appended to `into`.
+    void GetCharABC(char16_t firstChar, char16_t lastChar, TVKD2ABCS& into);
+    void GetCharWidth(char16_t firstChar, char16_t lastChar, std::vector<int32_t>& into);
     TABC GetABC(char16_t ch, const QString& analyzeText);
     int32_t GetFontWidth(char16_t ch, const QString& analyzeText)
     {

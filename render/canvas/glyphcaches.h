@@ -41,7 +41,8 @@ public:
     }
 
 protected:
-    virtual std::vector<T> Fetch(char16_t first, char16_t last) = 0;
+    // The metrics of first..last into `into` (emptied first; its storage is reused).
+    virtual void Fetch(char16_t first, char16_t last, std::vector<T>& into) = 0;
     ~TGlyphCache() = default;
 
 private:
@@ -63,7 +64,7 @@ public:
     TABC GetABC(char16_t ch) { return Get(ch); }
 
 private:
-    std::vector<TABC> Fetch(char16_t first, char16_t last) override;
+    void Fetch(char16_t first, char16_t last, std::vector<TABC>& into) override;
 };
 
 class TFontsWidths final : public TGlyphCache<int32_t>
@@ -74,7 +75,7 @@ public:
     int32_t FontWidth(char16_t ch) { return Get(ch); }
 
 private:
-    std::vector<int32_t> Fetch(char16_t first, char16_t last) override;
+    void Fetch(char16_t first, char16_t last, std::vector<int32_t>& into) override;
 };
 
 template <class T>
@@ -98,7 +99,7 @@ void TGlyphCache<T>::AnalyzeAnother(const QString& text)
     }
     FirstChar = first;
     LastChar = last;
-    FArr = Fetch(first, last);
+    Fetch(first, last, FArr);
 }
 
 template <class T>
@@ -116,7 +117,8 @@ T TGlyphCache<T>::GetOutsideRange(char16_t ch)
 {
     if (auto it = List.find(ch); it != List.end())
         return it->second;
-    std::vector<T> one = Fetch(ch, ch);
+    std::vector<T> one;
+    Fetch(ch, ch, one);
     const T value = one.empty() ? T{} : one.front();
     List.emplace(ch, value);
     return value;
