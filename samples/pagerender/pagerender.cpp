@@ -91,7 +91,18 @@ QByteArray EncodePng(const QImage& AImage)
     const QImage image = AImage.format() == format ? AImage : AImage.convertToFormat(format);
     const int width = image.width();
     const int height = image.height();
-    const size_t channels = alpha ? 4 : 3;
+    // A page of black text and grey lines is written as grey: a third of the bytes to
+    // compress, for the same pixels.
+    bool grey = !alpha;
+    for (int y = 0; grey && y < height; ++y) {
+        const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (qRed(pixels[x]) != qGreen(pixels[x]) || qRed(pixels[x]) != qBlue(pixels[x])) {
+                grey = false;
+                break;
+            }
+    }
+    const size_t channels = alpha ? 4 : grey ? 1 : 3;
     const size_t rowBytes = size_t(width) * channels;
 
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
@@ -101,7 +112,7 @@ QByteArray EncodePng(const QImage& AImage)
         for (int b = 0; b < 4; ++b)
             header[i * 4 + b] = char(size[i] >> (24 - 8 * b));
     header[8] = 8; // bits a channel
-    header[9] = alpha ? 6 : 2; // RGBA or RGB
+    header[9] = alpha ? 6 : grey ? 0 : 2; // RGBA, grey or RGB
     header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, no interlace
     AppendChunk(out, "IHDR", header, sizeof header);
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
@@ -136,13 +147,18 @@ QByteArray EncodePng(const QImage& AImage)
     for (int y = 0; y < height; ++y) {
         const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         unsigned char* to = current.data();
-        for (int x = 0; x < width; ++x) {
-            const QRgb p = pixels[x];
-            *to++ = static_cast<unsigned char>(qRed(p));
-            *to++ = static_cast<unsigned char>(qGreen(p));
-            *to++ = static_cast<unsigned char>(qBlue(p));
-            if (alpha)
-                *to++ = static_cast<unsigned char>(qAlpha(p));
+        if (grey) {
+            for (int x = 0; x < width; ++x)
+                *to++ = static_cast<unsigned char>(qBlue(pixels[x]));
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const QRgb p = pixels[x];
+                *to++ = static_cast<unsigned char>(qRed(p));
+                *to++ = static_cast<unsigned char>(qGreen(p));
+                *to++ = static_cast<unsigned char>(qBlue(p));
+                if (alpha)
+                    *to++ = static_cast<unsigned char>(qAlpha(p));
+            }
         }
         for (size_t i = 0; i < rowBytes; ++i)
             filtered[i + 1] = static_cast<unsigned char>(current[i] - previous[i]);

@@ -21,7 +21,8 @@ bool SaveWholeFile(const QString& AFileName, const QByteArray& ABytes, QString& 
 // The image as a PNG file, written the same way.
 bool SavePng(const QImage& AImage, const QString& AFileName, QString& AError);
 // The image as the bytes of a PNG file: 8 bits a channel, RGB (RGBA for an image with
-// an alpha channel), its resolution kept. Made for speed rather than size: each row
+// an alpha channel, grey for an opaque image whose every pixel is grey), its
+// resolution kept. Made for speed rather than size: each row
 // is filtered against the one above and compressed at zlib's fastest level, which
 // suits pages that are mostly paper. Empty for a null image.
 QByteArray EncodePng(const QImage& AImage);

@@ -238,6 +238,13 @@ TEST(PngEncode, ReadsBackToTheSamePixels)
         {fill(QImage(701, 613, QImage::Format_RGB32), 4), "several IDAT chunks"},
         {fill(QImage(57, 43, QImage::Format_ARGB32), 5), "alpha"},
         {fill(QImage(64, 32, QImage::Format_RGB888), 6), "another format"},
+        {fill(QImage(97, 61, QImage::Format_Grayscale8), 7), "grey only"},
+        {[&] {
+             QImage almost = fill(QImage(97, 61, QImage::Format_Grayscale8), 7).convertToFormat(QImage::Format_RGB32);
+             almost.setPixel(96, 60, qRgb(10, 10, 11)); // one pixel not grey, the last
+             return almost;
+         }(),
+         "grey but for one pixel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,6 +262,9 @@ TEST(PngEncode, ReadsBackToTheSamePixels)
         EXPECT_EQ(back.dotsPerMeterY(), 3937);
     }
     EXPECT_GT(pagerender::EncodePng(cases[3].image).count("IDAT"), 1);
+    // The colour type in the header: grey for the grey image only.
+    EXPECT_EQ(pagerender::EncodePng(cases[6].image).at(25), 0);
+    EXPECT_EQ(pagerender::EncodePng(cases[7].image).at(25), 2);
     EXPECT_TRUE(pagerender::EncodePng(QImage()).isEmpty());
 }
 
