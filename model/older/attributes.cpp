@@ -440,8 +440,9 @@ void UnregisterLogoFont()
 void TVKD2InternalFont::SetLogFont(const TLogFontW& v)
 {
     FLogFont = v;
-    const QString face = QString::fromUtf16(v.lfFaceName.data()).toUpper();
-    if (face == QLatin1String(LogoFontFamily)) {
+    // Compared in place: fonts are set for every text element drawn.
+    const QStringView face(v.lfFaceName.data());
+    if (face.compare(QLatin1String(LogoFontFamily), Qt::CaseInsensitive) == 0) {
         FLogFont.lfCharSet = 1; // DEFAULT_CHARSET
         RegisterLogoFont();
     }

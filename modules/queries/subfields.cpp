@@ -222,7 +222,7 @@ void TFieldTexts::SetPage(int32_t PageNum, const platform::TStringList& Lines)
 {
     TPage& page = pages_[PageNum];
     for (auto it = page.values.cbegin(); it != page.values.cend(); ++it) {
-        std::vector<int32_t>& pages = keyPages_[it.key()];
+        TKeyPages& pages = keyPages_[it.key()];
         pages.erase(std::lower_bound(pages.begin(), pages.end(), PageNum));
         if (pages.empty())
             keyPages_.remove(it.key());
@@ -234,7 +234,7 @@ void TFieldTexts::SetPage(int32_t PageNum, const platform::TStringList& Lines)
         const QString key = eq < 0 ? line : line.left(eq);
         QStringList& values = page.values[key];
         if (values.isEmpty()) {
-            std::vector<int32_t>& pages = keyPages_[key];
+            TKeyPages& pages = keyPages_[key];
             pages.insert(std::lower_bound(pages.begin(), pages.end(), PageNum), PageNum);
         }
         values.append(eq < 0 ? QString() : line.mid(eq + 1));

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -94,7 +95,10 @@ private:
     };
 
     std::map<int32_t, TPage> pages_;
-    QHash<QString, std::vector<int32_t>> keyPages_; // key → the pages naming it, ascending
+    // Key → the pages naming it, ascending; most keys are on one page, kept in place
+    // without an allocation of its own.
+    using TKeyPages = QVarLengthArray<int32_t, 1>;
+    QHash<QString, TKeyPages> keyPages_;
     mutable platform::TStringList lines_;
     mutable bool linesStale_ = false;
 };

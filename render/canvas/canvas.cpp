@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace render {
@@ -417,9 +418,16 @@ void TVKD2CustomCanvas::UseLogBrush(const TLogBrush& brush)
 
 void TVKD2CustomCanvas::UseLogFont(const TLogFontW& font)
 {
-    FLogFont = font;
-    FFont = FontFromLogFont(font);
-    FMeasure->SelectFont(font);
+    // Layouts select the same font again and again while they fit a text: the font in
+    // use stays resolved, and the canvas's own measure gets it as resolved here.
+    if (!FFont || std::memcmp(&font, &FLogFont, sizeof font) != 0) {
+        FLogFont = font;
+        FFont = FontFromLogFont(font);
+    }
+    if (FMeasure == FOwnMeasure.get())
+        FOwnMeasure->SelectFont(font, FFont);
+    else
+        FMeasure->SelectFont(font);
     ClearFontsInfo();
 }
 
@@ -844,8 +852,12 @@ int32_t TVKD2CustomCanvas::DrawText(const QString& text, TRect& rect, uint32_t f
 TSize TVKD2CustomCanvas::TextExtent(const QString& text)
 {
     TSize size{0, GetTextMetrics().tmHeight};
+    // Each character's cached width with the whole text analysed, as GetFontWidth
+    // gives it: the text is analysed once for all of them.
+    TFontsWidths& widths = FontsWidths();
+    widths.Analyze(text);
     for (QChar c : text)
-        size.cx += GetFontWidth(c.unicode(), text);
+        size.cx += widths.GetFontWidth(c.unicode());
     return size;
 }
 
@@ -876,17 +888,25 @@ bool TVKD2CustomCanvas::GetOutlineTextMetrics(TOutlineTextMetric& metrics)
 TVKD2ABCS TVKD2CustomCanvas::GetCharABC(char16_t firstChar, char16_t lastChar)
 {
     TVKD2ABCS result;
-    for (uint32_t c = firstChar; c <= lastChar; ++c)
-        result.push_back(FMeasure->CharABC(char16_t(c)));
+    GetCharABC(firstChar, lastChar, result);
     return result;
+}
+
+void TVKD2CustomCanvas::GetCharABC(char16_t firstChar, char16_t lastChar, TVKD2ABCS& into)
+{
+    FMeasure->CharABCs(firstChar, lastChar, into);
 }
 
 std::vector<int32_t> TVKD2CustomCanvas::GetCharWidth(char16_t firstChar, char16_t lastChar)
 {
     std::vector<int32_t> result;
-    for (uint32_t c = firstChar; c <= lastChar; ++c)
-        result.push_back(FMeasure->CharWidth(char16_t(c)));
+    GetCharWidth(firstChar, lastChar, result);
     return result;
+}
+
+void TVKD2CustomCanvas::GetCharWidth(char16_t firstChar, char16_t lastChar, std::vector<int32_t>& into)
+{
+    FMeasure->CharWidths(firstChar, lastChar, into);
 }
 
 TABC TVKD2CustomCanvas::GetABC(char16_t ch, const QString& analyzeText)
@@ -895,14 +915,6 @@ TABC TVKD2CustomCanvas::GetABC(char16_t ch, const QString& analyzeText)
         FABCS = std::make_unique<TABCs>(this);
     FABCS->Analyze(analyzeText);
     return FABCS->GetABC(ch);
-}
-
-int32_t TVKD2CustomCanvas::GetFontWidth(char16_t ch, const QString& analyzeText)
-{
-    if (!FFontsWidths)
-        FFontsWidths = std::make_unique<TFontsWidths>(this);
-    FFontsWidths->Analyze(analyzeText);
-    return FFontsWidths->GetFontWidth(ch);
 }
 
 void TVKD2CustomCanvas::ClearFontsInfo()
@@ -924,8 +936,10 @@ bool TVKD2CustomCanvas::CalcAddPitch(const QString& text, int32_t wt, int32_t w,
     }
     if (pitch.empty())
         return false;
+    TFontsWidths& widths = FontsWidths();
+    widths.Analyze(text);
     for (int32_t i = 0; i < len && size_t(i) < pitch.size(); ++i)
-        pitch[size_t(i)] = GetFontWidth(text[i].unicode(), text);
+        pitch[size_t(i)] = widths.GetFontWidth(text[i].unicode());
     int32_t d = w - wt;
     if (d == 0 || len <= 1)
         return true;
@@ -990,14 +1004,18 @@ bool TVKD2CustomCanvas::CalcAddPitch(const QString& text, int32_t w, std::span<i
     return CalcAddPitch(text, TextWidth(text), w, pitch, justify);
 }
 
-std::vector<TABC> TABCs::Fetch(char16_t first, char16_t last)
+void TABCs::Fetch(char16_t first, char16_t last, std::vector<TABC>& into)
 {
-    return Canvas() ? Canvas()->GetCharABC(first, last) : std::vector<TABC>{};
+    into.clear();
+    if (Canvas())
+        Canvas()->GetCharABC(first, last, into);
 }
 
-std::vector<int32_t> TFontsWidths::Fetch(char16_t first, char16_t last)
+void TFontsWidths::Fetch(char16_t first, char16_t last, std::vector<int32_t>& into)
 {
-    return Canvas() ? Canvas()->GetCharWidth(first, last) : std::vector<int32_t>{};
+    into.clear();
+    if (Canvas())
+        Canvas()->GetCharWidth(first, last, into);
 }
 
 } // namespace render

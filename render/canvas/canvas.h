@@ -28,6 +28,7 @@ class QPainter;
 namespace render {
 
 class ITextMeasure;
+class TQtTextMeasure;
 struct TCanvasFont;
 
 class TVKD2CustomCanvas
@@ -138,8 +139,16 @@ public:
     // Glyph metrics
     TVKD2ABCS GetCharABC(char16_t firstChar, char16_t lastChar);
     std::vector<int32_t> GetCharWidth(char16_t firstChar, char16_t lastChar);
+    // The same, appended to `into`.
+    void GetCharABC(char16_t firstChar, char16_t lastChar, TVKD2ABCS& into);
+    void GetCharWidth(char16_t firstChar, char16_t lastChar, std::vector<int32_t>& into);
     TABC GetABC(char16_t ch, const QString& analyzeText);
-    int32_t GetFontWidth(char16_t ch, const QString& analyzeText);
+    int32_t GetFontWidth(char16_t ch, const QString& analyzeText)
+    {
+        TFontsWidths& widths = FontsWidths();
+        widths.Analyze(analyzeText);
+        return widths.GetFontWidth(ch);
+    }
     void ClearFontsInfo();
     // Widens (or narrows) the advances so that the text of measured width wt fills w:
     // at separators only when justify is set, else spread over the gaps.
@@ -169,11 +178,18 @@ private:
 
     QPainter* FPainter = nullptr;
     QTransform FDeviceBase;
-    std::unique_ptr<ITextMeasure> FOwnMeasure;
+    std::unique_ptr<TQtTextMeasure> FOwnMeasure;
     ITextMeasure* FMeasure = nullptr;
     std::unique_ptr<TABCs> FABCS;
     TPoint FBrushOrg;
     std::unique_ptr<TFontsWidths> FFontsWidths;
+    // The width cache, created on first use.
+    TFontsWidths& FontsWidths()
+    {
+        if (!FFontsWidths)
+            FFontsWidths = std::make_unique<TFontsWidths>(this);
+        return *FFontsWidths;
+    }
     bool FGMAdvenced = false;
     TPointF FLastDXYTransform;
     int32_t FLastRotateTransform = 0;

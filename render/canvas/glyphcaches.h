@@ -23,16 +23,32 @@ public:
     TVKD2CustomCanvas* Canvas() const { return FCanvas; }
 
     // Fetches the range of the text's codes below 256 unless it was the text last analysed.
-    void Analyze(const QString& text);
+    void Analyze(const QString& text)
+    {
+        // The same string again (callers pass one text per character) is found without
+        // comparing it: a string that shares the remembered one's characters equals it.
+        if (text.isEmpty() || (text.constData() == FLastText.constData() && text.size() == FLastText.size()))
+            return;
+        AnalyzeAnother(text);
+    }
     void Clear();
     // The metric of one character: from the range, from the list, or fetched alone.
-    T Get(char16_t ch);
+    T Get(char16_t ch)
+    {
+        if (ch >= FirstChar && ch <= LastChar && size_t(ch - FirstChar) < FArr.size())
+            return FArr[size_t(ch - FirstChar)];
+        return GetOutsideRange(ch);
+    }
 
 protected:
-    virtual std::vector<T> Fetch(char16_t first, char16_t last) = 0;
+    // The metrics of first..last into `into` (emptied first; its storage is reused).
+    virtual void Fetch(char16_t first, char16_t last, std::vector<T>& into) = 0;
     ~TGlyphCache() = default;
 
 private:
+    void AnalyzeAnother(const QString& text);
+    T GetOutsideRange(char16_t ch);
+
     std::vector<T> FArr;
     TVKD2CustomCanvas* FCanvas;
     char16_t FirstChar = 0;
@@ -48,7 +64,7 @@ public:
     TABC GetABC(char16_t ch) { return Get(ch); }
 
 private:
-    std::vector<TABC> Fetch(char16_t first, char16_t last) override;
+    void Fetch(char16_t first, char16_t last, std::vector<TABC>& into) override;
 };
 
 class TFontsWidths final : public TGlyphCache<int32_t>
@@ -59,13 +75,13 @@ public:
     int32_t FontWidth(char16_t ch) { return Get(ch); }
 
 private:
-    std::vector<int32_t> Fetch(char16_t first, char16_t last) override;
+    void Fetch(char16_t first, char16_t last, std::vector<int32_t>& into) override;
 };
 
 template <class T>
-void TGlyphCache<T>::Analyze(const QString& text)
+void TGlyphCache<T>::AnalyzeAnother(const QString& text)
 {
-    if (text.isEmpty() || text == FLastText)
+    if (text == FLastText)
         return;
     FLastText = text;
     char16_t first = 0;
@@ -83,7 +99,7 @@ void TGlyphCache<T>::Analyze(const QString& text)
     }
     FirstChar = first;
     LastChar = last;
-    FArr = Fetch(first, last);
+    Fetch(first, last, FArr);
 }
 
 template <class T>
@@ -97,13 +113,12 @@ void TGlyphCache<T>::Clear()
 }
 
 template <class T>
-T TGlyphCache<T>::Get(char16_t ch)
+T TGlyphCache<T>::GetOutsideRange(char16_t ch)
 {
-    if (ch >= FirstChar && ch <= LastChar && !FArr.empty() && size_t(ch - FirstChar) < FArr.size())
-        return FArr[size_t(ch - FirstChar)];
     if (auto it = List.find(ch); it != List.end())
         return it->second;
-    std::vector<T> one = Fetch(ch, ch);
+    std::vector<T> one;
+    Fetch(ch, ch, one);
     const T value = one.empty() ? T{} : one.front();
     List.emplace(ch, value);
     return value;

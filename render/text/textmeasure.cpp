@@ -7,8 +7,11 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace render {
 
@@ -150,9 +153,27 @@ QMutex& FontCacheMutex()
     return mutex;
 }
 
-QHash<QByteArray, std::shared_ptr<const TCanvasFont>>& FontCache()
+// The description's bytes as the key (the structure has no padding), compared and
+// hashed in place: a lookup allocates nothing, and every element that draws text
+// looks its font up several times.
+struct TFontKey
 {
-    static QHash<QByteArray, std::shared_ptr<const TCanvasFont>> cache;
+    TLogFontW Font;
+    bool operator==(const TFontKey& other) const { return std::memcmp(&Font, &other.Font, sizeof Font) == 0; }
+};
+
+struct TFontKeyHash
+{
+    size_t operator()(const TFontKey& key) const
+    {
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(&key.Font), sizeof key.Font));
+    }
+};
+
+std::unordered_map<TFontKey, std::shared_ptr<const TCanvasFont>, TFontKeyHash>& FontCache()
+{
+    static std::unordered_map<TFontKey, std::shared_ptr<const TCanvasFont>, TFontKeyHash> cache;
     return cache;
 }
 
@@ -167,11 +188,11 @@ void ClearFontCache()
 
 std::shared_ptr<const TCanvasFont> FontFromLogFont(const TLogFontW& font)
 {
-    const QByteArray key(reinterpret_cast<const char*>(&font), sizeof font);
+    const TFontKey key{font};
     {
         QMutexLocker lock(&FontCacheMutex());
-        if (auto it = FontCache().constFind(key); it != FontCache().constEnd())
-            return it.value();
+        if (auto it = FontCache().find(key); it != FontCache().end())
+            return it->second;
     }
     auto built = BuildFont(font);
     QMutexLocker lock(&FontCacheMutex());
@@ -182,16 +203,31 @@ std::shared_ptr<const TCanvasFont> FontFromLogFont(const TLogFontW& font)
     Q_UNUSED(routine);
     if (FontCache().size() > 1024)
         FontCache().clear(); // a bound for pathological pages; fonts rebuild on demand
-    FontCache().insert(key, built);
+    FontCache().insert_or_assign(key, built);
     return built;
 }
 
-TQtTextMeasure::TQtTextMeasure() : FFont(FontFromLogFont(TLogFontW{}))
+void ITextMeasure::CharWidths(char16_t first, char16_t last, std::vector<int32_t>& widths)
+{
+    for (uint32_t c = first; c <= last; ++c)
+        widths.push_back(CharWidth(char16_t(c)));
+}
+
+TQtTextMeasure::TQtTextMeasure() : FFont(FontFromLogFont(FLogFont))
 { }
 
 void TQtTextMeasure::SelectFont(const TLogFontW& font)
 {
+    if (std::memcmp(&font, &FLogFont, sizeof font) == 0)
+        return;
+    FLogFont = font;
     FFont = FontFromLogFont(font);
+}
+
+void TQtTextMeasure::SelectFont(const TLogFontW& font, std::shared_ptr<const TCanvasFont> resolved)
+{
+    FLogFont = font;
+    FFont = std::move(resolved);
 }
 
 int32_t TCanvasFont::Advance(char16_t ch) const
@@ -213,18 +249,73 @@ int32_t TQtTextMeasure::CharWidth(char16_t ch)
     return FFont->Advance(ch);
 }
 
-TABC TQtTextMeasure::CharABC(char16_t ch)
+void TQtTextMeasure::CharWidths(char16_t first, char16_t last, std::vector<int32_t>& widths)
+{
+    if (first > last)
+        return;
+    widths.reserve(widths.size() + size_t(last - first) + 1);
+    // Codes below 256 straight from the font's table.
+    if (first < 256) {
+        const char16_t end = std::min<char16_t>(last, 255);
+        widths.insert(widths.end(), FFont->LowAdvances.begin() + first, FFont->LowAdvances.begin() + end + 1);
+        if (last < 256)
+            return;
+        first = 256;
+    }
+    for (uint32_t c = first; c <= last; ++c)
+        widths.push_back(FFont->Advance(char16_t(c)));
+}
+
+TABC TCanvasFont::ComputeABC(char16_t ch) const
 {
     TABC abc;
-    if (!FFont->Raw.isValid())
+    if (!Raw.isValid())
         return abc;
-    const quint32 glyph = GlyphOf(FFont->Raw, ch);
-    const QRectF box = FFont->Raw.boundingRect(glyph);
-    const int32_t advance = CharWidth(ch);
-    abc.abcA = RoundInt(box.left() * FFont->Squeeze);
-    abc.abcB = uint32_t(std::max(0, RoundInt(box.width() * FFont->Squeeze)));
+    const quint32 glyph = GlyphOf(Raw, ch);
+    const QRectF box = Raw.boundingRect(glyph);
+    const int32_t advance = Advance(ch);
+    abc.abcA = RoundInt(box.left() * Squeeze);
+    abc.abcB = uint32_t(std::max(0, RoundInt(box.width() * Squeeze)));
     abc.abcC = advance - abc.abcA - int32_t(abc.abcB);
     return abc;
+}
+
+TABC TCanvasFont::KnownABC(char16_t ch) const
+{
+    if (auto it = FABCs.find(ch); it != FABCs.end())
+        return it->second;
+    const TABC abc = ComputeABC(ch);
+    FABCs.emplace(ch, abc);
+    return abc;
+}
+
+TABC TCanvasFont::ABC(char16_t ch) const
+{
+    std::lock_guard lock(FABCMutex);
+    return KnownABC(ch);
+}
+
+void TCanvasFont::ABCs(char16_t first, char16_t last, std::vector<TABC>& abcs) const
+{
+    std::lock_guard lock(FABCMutex);
+    for (uint32_t c = first; c <= last; ++c)
+        abcs.push_back(KnownABC(char16_t(c)));
+}
+
+void ITextMeasure::CharABCs(char16_t first, char16_t last, std::vector<TABC>& abcs)
+{
+    for (uint32_t c = first; c <= last; ++c)
+        abcs.push_back(CharABC(char16_t(c)));
+}
+
+TABC TQtTextMeasure::CharABC(char16_t ch)
+{
+    return FFont->ABC(ch);
+}
+
+void TQtTextMeasure::CharABCs(char16_t first, char16_t last, std::vector<TABC>& abcs)
+{
+    FFont->ABCs(first, last, abcs);
 }
 
 TTextMetric TQtTextMeasure::TextMetrics()

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace render {
 
@@ -29,10 +30,20 @@ struct TCanvasFont
 
     // The squeezed advance of one character, rounded (remembered for codes from 256 up).
     int32_t Advance(char16_t ch) const;
+    // The squeezed ABC widths of one character (remembered: the glyph's box costs a
+    // glyph load).
+    TABC ABC(char16_t ch) const;
+    // ABC of first..last, appended, under one lock.
+    void ABCs(char16_t first, char16_t last, std::vector<TABC>& abcs) const;
 
 private:
+    TABC ComputeABC(char16_t ch) const;
+    TABC KnownABC(char16_t ch) const; // FABCMutex held
+
     mutable std::mutex FMutex;
     mutable std::unordered_map<char16_t, int32_t> FHighAdvances;
+    mutable std::mutex FABCMutex; // apart: an ABC takes the advance under FMutex
+    mutable std::unordered_map<char16_t, TABC> FABCs;
 };
 
 // The one conversion of a Windows font description into a drawing font. A positive
@@ -52,7 +63,12 @@ public:
     virtual void SelectFont(const TLogFontW& font) = 0;
     // The advance of one character.
     virtual int32_t CharWidth(char16_t ch) = 0;
+    // The advances of first..last, appended: one question for a whole range, as a
+    // device answers it. By default CharWidth of each code in turn.
+    virtual void CharWidths(char16_t first, char16_t last, std::vector<int32_t>& widths);
     virtual TABC CharABC(char16_t ch) = 0;
+    // The ABC widths of first..last, appended; by default CharABC of each in turn.
+    virtual void CharABCs(char16_t first, char16_t last, std::vector<TABC>& abcs);
     virtual TTextMetric TextMetrics() = 0;
     // False when the font has no outline metrics.
     virtual bool OutlineTextMetrics(TOutlineTextMetric& metrics) = 0;
@@ -64,12 +80,17 @@ class TQtTextMeasure final : public ITextMeasure
 public:
     TQtTextMeasure();
     void SelectFont(const TLogFontW& font) override;
+    // The font already resolved for the description (as the canvas has it).
+    void SelectFont(const TLogFontW& font, std::shared_ptr<const TCanvasFont> resolved);
     int32_t CharWidth(char16_t ch) override;
+    void CharWidths(char16_t first, char16_t last, std::vector<int32_t>& widths) override;
     TABC CharABC(char16_t ch) override;
+    void CharABCs(char16_t first, char16_t last, std::vector<TABC>& abcs) override;
     TTextMetric TextMetrics() override;
     bool OutlineTextMetrics(TOutlineTextMetric& metrics) override;
 
 private:
+    TLogFontW FLogFont;
     std::shared_ptr<const TCanvasFont> FFont;
 };
 

@@ -20,6 +20,12 @@ namespace pagerender {
 bool SaveWholeFile(const QString& AFileName, const QByteArray& ABytes, QString& AError);
 // The image as a PNG file, written the same way.
 bool SavePng(const QImage& AImage, const QString& AFileName, QString& AError);
+// The image as the bytes of a PNG file: 8 bits a channel, RGB (RGBA for an image with
+// an alpha channel, grey for an opaque image whose every pixel is grey), its
+// resolution kept. Made for speed rather than size: each row
+// is filtered against the one above and compressed at zlib's fastest level, which
+// suits pages that are mostly paper. Empty for a null image.
+QByteArray EncodePng(const QImage& AImage);
 
 // A form set read from a definition file and a document file.
 class TFilledForm

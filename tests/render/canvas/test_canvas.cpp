@@ -249,6 +249,46 @@ int DarkPixels(const QImage& image, const QRect& area)
     return n;
 }
 
+// A range asked for at once answers what each character asked alone answers, below
+// 256, across it and above it, and a remembered ABC equals the first one; the canvas
+// keeps a font it selects again (the caches still empty, the metrics the same).
+TEST(CanvasFonts, RangesAndRememberedMetricsAnswerAsSingleQuestions)
+{
+    TQtTextMeasure measure;
+    measure.SelectFont(Font(u"Arial", -1000, 300));
+    const struct
+    {
+        char16_t first, last;
+    } ranges[] = {{u' ', u'z'}, {250, 260}, {u'ą', u'ż'}, {u'a', u'a'}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(int(r.first));
+        std::vector<int32_t> widths{-1}; // appended after what is there
+        measure.CharWidths(r.first, r.last, widths);
+        ASSERT_EQ(widths.size(), size_t(r.last - r.first) + 2);
+        std::vector<TABC> abcs;
+        measure.CharABCs(r.first, r.last, abcs);
+        ASSERT_EQ(abcs.size(), size_t(r.last - r.first) + 1);
+        for (uint32_t c = r.first; c <= r.last; ++c) {
+            EXPECT_EQ(widths[c - r.first + 1], measure.CharWidth(char16_t(c)));
+            EXPECT_EQ(abcs[c - r.first], measure.CharABC(char16_t(c)));
+            const TABC abc = abcs[c - r.first];
+            EXPECT_EQ(abc.abcA + int32_t(abc.abcB) + abc.abcC, widths[c - r.first + 1]);
+        }
+    }
+    EXPECT_GT(measure.CharABC(u'W').abcB, measure.CharABC(u'i').abcB);
+
+    TVKD2CustomCanvas canvas;
+    canvas.UseLogFont(Font(u"Arial", -1000));
+    const int32_t wide = canvas.TextWidth(QStringLiteral("Wąż"));
+    canvas.UseLogFont(Font(u"Arial", -1000, 200));
+    const int32_t narrow = canvas.TextWidth(QStringLiteral("Wąż"));
+    EXPECT_LT(narrow, wide);
+    canvas.UseLogFont(Font(u"Arial", -1000, 200));
+    EXPECT_EQ(canvas.TextWidth(QStringLiteral("Wąż")), narrow);
+    canvas.UseLogFont(Font(u"Arial", -1000));
+    EXPECT_EQ(canvas.TextWidth(QStringLiteral("Wąż")), wide);
+}
+
 TEST(CanvasPaint, ShapesPensBrushesAndText)
 {
     QImage image = WhiteImage(200, 100);
