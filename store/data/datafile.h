@@ -68,6 +68,11 @@ public:
     bool GetImportMode() override { return FImportMode; }
     void SetImportMode(bool Value) override { FImportMode = Value; }
 
+    // The manager that made the file (not held): two managers over one folder keep
+    // data files of their own.
+    const void* Owner() const { return FOwner; }
+    void SetOwner(const void* Value) { FOwner = Value; }
+
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
@@ -84,6 +89,7 @@ private:
     platform::TDateTime FDateCreate = 0;
     platform::TDateTime FDateModify = 0;
     bool FImportMode = false;
+    const void* FOwner = nullptr;
     QString DIndexFileName;
     platform::IntfPtr<IIniDataBase> FIniDB;
     TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
