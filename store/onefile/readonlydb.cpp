@@ -1,6 +1,7 @@
 #include "store/onefile/readonlydb.h"
 
 #include "core/ini/inidatabase.h"
+#include "platform/runtime/custominifile.h"
 #include "platform/runtime/stringlist.h"
 
 namespace store {
@@ -14,7 +15,10 @@ TIniDataBaseForReadOnly::~TIniDataBaseForReadOnly() = default;
 
 void TIniDataBaseForReadOnly::Use(const QString& Name)
 {
-    if (Name != FLastName) {
+    // The callers pass the same text object again and again: a set of many files has a
+    // long name, not worth comparing character by character for every key.
+    const bool same = Name.constData() == FLastName.constData() && Name.size() == FLastName.size();
+    if (!same && Name != FLastName) {
         FLastName = Name;
         FFileNames = Name.split(QStringLiteral("\n"), Qt::SkipEmptyParts);
         for (QString& file : FFileNames)
@@ -25,15 +29,18 @@ void TIniDataBaseForReadOnly::Use(const QString& Name)
     if (FIndexed)
         return;
     FIndex.clear();
+    FFiles.clear();
+    for (const QString& file : FFileNames)
+        FFiles.append(FIniDataBase->IniFile(file));
     for (int f = 0; f < FFileNames.size(); ++f) {
         platform::TStringList sections;
-        FIniDataBase->ReadSections(FFileNames[f], sections);
+        FFiles[f]->ReadSections(sections);
         for (int s = 0; s < sections.Count(); ++s) {
             TSectionIndex& entry = FIndex[sections.Strings(s).toLower()];
             if (entry.Files.isEmpty() || entry.Files.back() != f)
                 entry.Files.append(f);
             platform::TStringList keys;
-            FIniDataBase->ReadSection(FFileNames[f], sections.Strings(s), keys);
+            FFiles[f]->ReadSection(sections.Strings(s), keys);
             for (int k = 0; k < keys.Count(); ++k) {
                 const QString key = keys.Strings(k).toLower();
                 if (!entry.FirstFile.contains(key)) // an earlier file's entry stays
@@ -89,9 +96,10 @@ bool TIniDataBaseForReadOnly::ValueExists(const QString& Name, const QString& Se
     return FileOf(Name, Section, Ident) >= 0;
 }
 
+// From the open table of the first file holding the key, found without a search.
 #define FZ_READ_FROM_FIRST(Method)                                                                                     \
     const int f = FileOf(Name, Section, Ident);                                                                        \
-    return f < 0 ? Default : FIniDataBase->Method(FFileNames[f], Section, Ident, Default)
+    return f < 0 ? Default : FFiles[f]->Method(Section, Ident, Default)
 
 QString TIniDataBaseForReadOnly::ReadString(const QString& Name, const QString& Section, const QString& Ident,
                                             const QString& Default)
@@ -102,7 +110,8 @@ QString TIniDataBaseForReadOnly::ReadString(const QString& Name, const QString& 
 QChar TIniDataBaseForReadOnly::ReadChar(const QString& Name, const QString& Section, const QString& Ident,
                                         QChar Default)
 {
-    FZ_READ_FROM_FIRST(ReadChar);
+    const int f = FileOf(Name, Section, Ident);
+    return f < 0 ? Default : FIniDataBase->ReadChar(FFileNames[f], Section, Ident, Default);
 }
 
 int32_t TIniDataBaseForReadOnly::ReadInteger(const QString& Name, const QString& Section, const QString& Ident,
@@ -137,7 +146,8 @@ double TIniDataBaseForReadOnly::ReadFloat(const QString& Name, const QString& Se
 platform::Currency TIniDataBaseForReadOnly::ReadCurr(const QString& Name, const QString& Section, const QString& Ident,
                                                      platform::Currency Default)
 {
-    FZ_READ_FROM_FIRST(ReadCurr);
+    const int f = FileOf(Name, Section, Ident);
+    return f < 0 ? Default : FIniDataBase->ReadCurr(FFileNames[f], Section, Ident, Default);
 }
 
 platform::TDateTime TIniDataBaseForReadOnly::ReadTime(const QString& Name, const QString& Section, const QString& Ident,
@@ -167,7 +177,7 @@ void TIniDataBaseForReadOnly::ReadSection(const QString& Name, const QString& Se
         return;
     for (int f : section->Files) {
         platform::TStringList lines;
-        FIniDataBase->ReadSection(FFileNames[f], Section, lines);
+        FFiles[f]->ReadSection(Section, lines);
         Strings.AddStrings(lines);
     }
 }
@@ -180,7 +190,7 @@ void TIniDataBaseForReadOnly::ReadSectionValues(const QString& Name, const QStri
         return;
     for (int f : section->Files) {
         platform::TStringList lines;
-        FIniDataBase->ReadSectionValues(FFileNames[f], Section, lines);
+        FFiles[f]->ReadSectionValues(Section, lines);
         Strings.AddStrings(lines);
     }
 }

@@ -10,6 +10,9 @@
 namespace core {
 class TINIDataBase;
 }
+namespace platform {
+class TCustomIniFile;
+}
 
 namespace store {
 
@@ -100,6 +103,7 @@ private:
     QString FLastName;
     QStringList FFileNames;
     platform::IntfPtr<core::TINIDataBase> FIniDataBase;
+    QList<platform::TCustomIniFile*> FFiles; // the open tables of FFileNames, owned by the inner database
     QHash<QString, TSectionIndex> FIndex; // section (lower case) -> its files and keys
     bool FIndexed = false;
     int FIndexBuilds = 0;
