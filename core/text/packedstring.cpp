@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace core {
 
@@ -55,6 +57,45 @@ QByteArray Deflate(const QByteArray& input)
     if (rc != Z_STREAM_END)
         throw platform::Exception(QString::fromLatin1(zError(rc)));
     out.truncate(out.size() - outLeft);
+    return out;
+}
+
+// The bytes of a Base64 text as QByteArray::fromBase64 gives them (characters outside
+// the alphabet, "=" among them, skipped), through a table: stored documents are
+// megabytes of Base64, and the library's chain of comparisons per character cost as
+// much as inflating them.
+QByteArray FromBase64(const QByteArray& text)
+{
+    static constexpr auto table = [] {
+        std::array<int8_t, 256> t{};
+        t.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            t[size_t('A' + i)] = int8_t(i);
+            t[size_t('a' + i)] = int8_t(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            t[size_t('0' + i)] = int8_t(52 + i);
+        t[size_t('+')] = 62;
+        t[size_t('/')] = 63;
+        return t;
+    }();
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char* dst = out.data();
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const int d = table[uchar(c)];
+        if (d < 0)
+            continue;
+        bits = (bits << 6) | uint32_t(d);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            *dst++ = char(bits >> count);
+            bits &= (1u << count) - 1;
+        }
+    }
+    out.truncate(dst - out.constData());
     return out;
 }
 
@@ -135,7 +176,7 @@ QString UnpackString(const QByteArray& Packed, bool Hex)
             throw platform::Exception(QStringLiteral("HexToBin Error"));
     } else {
         // 3.
-        bytes = QByteArray::fromBase64(Packed);
+        bytes = FromBase64(Packed);
     }
     // 4.-5.
     return InflateToText(bytes);

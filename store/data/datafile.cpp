@@ -2,6 +2,7 @@
 
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
+#include "core/text/crc32.h"
 #include "core/text/packedstring.h"
 #include "core/text/textutils.h"
 #include "platform/runtime/clock.h"
@@ -12,6 +13,7 @@
 #include "store/db/dbroutines.h"
 #include "store/diagnostics.h"
 
+#include <QBuffer>
 #include <algorithm>
 
 namespace store {
@@ -61,8 +63,16 @@ QStringList StrictCommaItems(const QString& Text)
 
 QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, const QString& Data)
 {
-    const uint32_t crc = TextCRC32(DateCreateText + DateModifyText + Data);
-    return ReverseText(QString::number(crc, 16).toUpper());
+    // TextCRC32 of the three texts joined, taken part by part: the code page maps
+    // character by character, so the bytes are the same, without a copy of the data.
+    core::TCRC32 crc;
+    for (const QString* part : {&DateCreateText, &DateModifyText, &Data}) {
+        QByteArray bytes = platform::EncodeCp1250(*part);
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        crc.SetStream(&stream);
+    }
+    return ReverseText(QString::number(crc.CRC(), 16).toUpper());
 }
 
 TFormularzeZUV_DataFile::TFormularzeZUV_DataFile(const QString& AID, const QString& AUserID, IIniDataBase* AIniDB)

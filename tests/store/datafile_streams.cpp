@@ -82,6 +82,24 @@ TEST_F(StreamTablesTest, TheDefaultsLiveInTheirOwnTable)
     EXPECT_EQ(Streams()->GetAsString(QStringLiteral("S")), QString());
 }
 
+TEST_F(StreamTablesTest, EachStreamTableIsFoundInItsOwnLiveList)
+{
+    using Streams = store::TLiveList<TFormularzeZUV_DataStreamFile>;
+    using Defaults = store::TLiveList<TFormularzeZUV_DataStreamDefaultFile>;
+    const int streams = Streams::Instance().Count();
+    const int defaults = Defaults::Instance().Count();
+    {
+        IntfPtr<TFormularzeZUV_DataStreamDefaultFile> def(
+            core::New<TFormularzeZUV_DataStreamDefaultFile>(db_.Get(), QStringLiteral("A")));
+        EXPECT_EQ(Defaults::Instance().Count(), defaults + 1);
+        EXPECT_EQ(Streams::Instance().Count(), streams) << "a default table is no data area's table";
+        EXPECT_EQ(Defaults::Instance().Find(
+                      [](TFormularzeZUV_DataStreamDefaultFile& f) { return f.GetDataAreaID() == QStringLiteral("A"); }),
+                  def.Get());
+    }
+    EXPECT_EQ(Defaults::Instance().Count(), defaults);
+}
+
 TEST_F(StreamTablesTest, FormParametersKeepCorrectionsUnderTheirID)
 {
     IntfPtr<TFormularzeZUV_FormsParams> params(core::New<TFormularzeZUV_FormsParams>(db_.Get()));

@@ -108,6 +108,26 @@ TEST(PackedStringTest, ReportsBadInput)
         EXPECT_EQ(UnpackMessage(c.packed, c.hex).toStdString(), c.message.toStdString()) << c.packed.constData();
 }
 
+// Base64 is read as the library reads it: every character outside the alphabet, "="
+// included, is skipped wherever it stands.
+TEST(PackedStringTest, SkipsWhatIsNotBase64)
+{
+    const QString text = u"Zażółć gęślą jaźń"_qs;
+    const QByteArray packed = PackString(text, false);
+    const QByteArray cases[] = {
+        packed,
+        " " + packed.left(5) + "\r\n" + packed.mid(5, 7) + "=\x80\xff" + packed.mid(12) + "==\t",
+        packed.left(9) + "-_.*" + packed.mid(9),
+    };
+    for (const QByteArray& input : cases) {
+        SCOPED_TRACE(input.toStdString());
+        EXPECT_EQ(UnpackString(input, false), text);
+    }
+    // Bits left over at the end are dropped, as the library drops them.
+    const QByteArray abc = Compress(QByteArray("a\0b\0c\0", 6)).toBase64();
+    EXPECT_EQ(UnpackString(abc + "Q", false), UnpackString(abc, false));
+}
+
 TEST(PackedStringTest, DropsAnOddLastByte)
 {
     EXPECT_EQ(UnpackString(Compress(QByteArray("a\0b\0c\0d", 7)).toBase64(), false), u"abc"_qs);

@@ -200,6 +200,21 @@ TEST_F(IniDataBaseFacade, BinaryStreamsAreUpperCaseHexFromThePosition)
     EXPECT_EQ(db_->ReadBinaryStream(T, S, K, out), 4);
     EXPECT_EQ(target, QByteArray("x\x01\xab\xff\0", 5));
     EXPECT_EQ(out.pos(), 1);
+
+    // A stream that is not in memory: read from its position to its end, written to at
+    // its position.
+    QFile file(dir_.path() + QStringLiteral("/strumien"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("ab\x7f");
+    file.seek(1);
+    db_->WriteBinaryStream(T, S, K, file);
+    EXPECT_EQ(Stored(), QStringLiteral("627F"));
+    file.seek(3);
+    EXPECT_EQ(db_->ReadBinaryStream(T, S, K, file), 2);
+    file.seek(0);
+    EXPECT_EQ(file.readAll(),
+              QByteArray("ab\x7f"
+                         "b\x7f"));
 }
 
 TEST_F(IniDataBaseFacade, TableOperationsReachTheFilesOnUpdate)
