@@ -297,7 +297,7 @@ int TIniDataBase::ReadBinaryStream(const QString& Name, const QString& Section, 
     const qint64 start = Value.pos();
     if (auto* buffer = qobject_cast<QBuffer*>(&Value)) {
         QByteArray& data = buffer->buffer();
-        data.resize(data.size() + count);
+        data.resize(data.size() + count, '\0'); // the grown part reads as zeros
         data.replace(start, count, bytes);
         buffer->seek(start);
         return int(data.size() - start);
