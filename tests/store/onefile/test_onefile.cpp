@@ -248,6 +248,12 @@ TEST_F(MultiFileTest, TheKeysOfASetAreIndexedOnce)
     EXPECT_FALSE(db->ValueExists(set, QStringLiteral("Doc_B1"), QStringLiteral("None")));
     EXPECT_FALSE(db->SectionExists(set, QStringLiteral("Doc_C1")));
     EXPECT_EQ(db->ReadInteger(set, QStringLiteral("Doc_C1"), QStringLiteral("X"), 7), 7);
+    // Section lines of every file, appended after what the caller's list holds.
+    platform::TStringList docList;
+    docList.Add(QStringLiteral("kept=1"));
+    db->ReadSectionValues(set, QStringLiteral("DocList"), docList);
+    EXPECT_EQ(docList.ToStringArray(),
+              (QStringList{QStringLiteral("kept=1"), QStringLiteral("A1=PIT11"), QStringLiteral("B1=PIT11")}));
     platform::TStringList sections;
     db->ReadSections(set, sections);
     EXPECT_EQ(sections.ToStringArray().count(QStringLiteral("DocList")), 2) << "names may repeat";
