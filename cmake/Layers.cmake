@@ -36,6 +36,8 @@ fz_layer(modules ${FZ_FOUNDATION} render)
 fz_layer(lookup ${FZ_FOUNDATION})
 fz_layer(calc ${FZ_FOUNDATION})
 fz_layer(store ${FZ_FOUNDATION})
+# The store's dialogs draw with Qt Widgets over the store.
+fz_layer(store/dialogs ${FZ_FOUNDATION} store)
 fz_layer(print ${FZ_FOUNDATION} render)
 fz_layer(editor ${FZ_FOUNDATION} render)
 # The application puts the subsystems together.

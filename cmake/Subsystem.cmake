@@ -1,17 +1,21 @@
 # One static library per subsystem folder; sources are picked up from the folder and
 # all its sub-folders, so adding a file or a sub-folder never needs an edit here.
-#   fz_subsystem(<name> [DIR <sub-folder>] DEPS <targets>... [PRIVATE_DEPS <targets>...])
+#   fz_subsystem(<name> [DIR <sub-folder>] [EXCLUDE <sub-folder>...] DEPS <targets>... [PRIVATE_DEPS <targets>...])
+# EXCLUDE leaves out sub-folders that build a library of their own.
 # The library sees only its layer's include view (cmake/Layers.cmake) and exports no
 # include folder: whoever links it sees what its own layer allows. DEPS are linked
 # PUBLIC, for what the library's headers expose (Qt types, the layers below);
 # PRIVATE_DEPS only for its own sources (libxml2, zlib, curl).
 function(fz_subsystem name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(A_DIR)
     set(dir ${dir}/${A_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  foreach(sub ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
   if(NOT srcs)
     return()  # a folder gets its library with its first source
   endif()

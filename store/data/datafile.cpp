@@ -81,6 +81,11 @@ TFormularzeZUV_DataFile::TFormularzeZUV_DataFile(const QString& AID, const QStri
     LoadDocs();
 }
 
+TFormularzeZUV_DataFile::TFormularzeZUV_DataFile(TNoLoad, const QString& AID, const QString& AUserID,
+                                                 IIniDataBase* AIniDB)
+    : FID(AID), FUserID(AUserID), DIndexFileName(QStringLiteral("DIndex.dta")), FIniDB(AIniDB)
+{ }
+
 TFormularzeZUV_DataFile::~TFormularzeZUV_DataFile()
 {
     platform::LogNeverThrow(lcStore(), "saving a data file on release", [this] {
@@ -347,7 +352,7 @@ void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDate
     hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
     db.WriteSectionValues(table, QStringLiteral("HiddenInfo_") + id, hidden);
 
-    const QString index = DIndexFileName;
+    const QString index = IndexTableName();
     db.WriteString(index, QStringLiteral("Symbols"), id, Doc.GetFormulSymbol());
     db.WriteString(index, QStringLiteral("Names"), id, Doc.GetUserCaption());
     db.WriteString(index, QStringLiteral("DataAreas"), id, Doc.GetDataAreaID());
@@ -416,8 +421,9 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
     if (index >= 0)
         FDataDocs.removeAt(index);
     if (FIniDB) {
+        const QString indexTable = IndexTableName();
         for (const char* section : {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})
-            FIniDB->DeleteKey(DIndexFileName, QString::fromLatin1(section), id);
+            FIniDB->DeleteKey(indexTable, QString::fromLatin1(section), id);
         FIniDB->UpdateFiles(false);
     }
     return index;

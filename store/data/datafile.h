@@ -33,8 +33,10 @@ public:
     TFormularzeZUV_DataFile(const QString& AID, const QString& AUserID, IIniDataBase* AIniDB);
     ~TFormularzeZUV_DataFile() override;
 
-    QString TableName();
-    void LoadDocs();
+    virtual QString TableName();
+    // The table the index entries go to.
+    virtual QString IndexTableName() { return DIndexFileName; }
+    virtual void LoadDocs();
     // Writes the changed records (dates taken from the records when asked), the
     // index entries and [Params]; false when the database could not be written, and
     // then the changes stay marked for the next save.
@@ -68,6 +70,20 @@ public:
     bool GetImportMode() override { return FImportMode; }
     void SetImportMode(bool Value) override { FImportMode = Value; }
 
+    // The manager that made the file (not held): two managers over one folder keep
+    // data files of their own.
+    const void* Owner() const { return FOwner; }
+    void SetOwner(const void* Value) { FOwner = Value; }
+
+protected:
+    // For derived tables: nothing is loaded here (their TableName is not theirs yet);
+    // the derived constructor calls LoadDocs.
+    struct TNoLoad
+    { };
+    TFormularzeZUV_DataFile(TNoLoad, const QString& AID, const QString& AUserID, IIniDataBase* AIniDB);
+    IIniDataBase* IniDB() const { return FIniDB.Get(); }
+    void SetIniDB(IIniDataBase* Value) { FIniDB = Value; }
+
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
@@ -84,6 +100,7 @@ private:
     platform::TDateTime FDateCreate = 0;
     platform::TDateTime FDateModify = 0;
     bool FImportMode = false;
+    const void* FOwner = nullptr;
     QString DIndexFileName;
     platform::IntfPtr<IIniDataBase> FIniDB;
     TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};

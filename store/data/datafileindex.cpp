@@ -77,6 +77,11 @@ TFormularzeZUV_DataFileIndex::TFormularzeZUV_DataFileIndex(const QString& AUserI
         RepairDocIndex();
 }
 
+TFormularzeZUV_DataFileIndex::TFormularzeZUV_DataFileIndex(const QString& AUserID, IIniDataBase* AIniDB,
+                                                           const QString& ADataAreaID, const QString& AIndexTable)
+    : FIniDB(AIniDB), FUserID(AUserID), FDataAreaID(ADataAreaID), DIndexFileName(AIndexTable)
+{ }
+
 platform::IntfPtr<IStringList> TFormularzeZUV_DataFileIndex::GetAllFormSymbols()
 {
     core::TStringList_* list = nullptr;

@@ -50,6 +50,11 @@ public:
     // Moves the older [DocsIndex] into [DocIndex].
     void RepairDocIndex();
 
+protected:
+    // An index kept in another table, used as it stands (never repaired).
+    TFormularzeZUV_DataFileIndex(const QString& AUserID, IIniDataBase* AIniDB, const QString& ADataAreaID,
+                                 const QString& AIndexTable);
+
 private:
     QSet<QString> DataAreaDocIDs();
     // Keeps the "ID=..." lines of documents of the index's data area, in order.

@@ -34,6 +34,10 @@ public:
 
     // Writes the changed tables of the database; false when that failed.
     bool flush();
+    // The manager that made the table (not held), so that two managers in one
+    // process (a database copy) never share a dictionary.
+    const void* Owner() const { return FOwner; }
+    void SetOwner(const void* Value) { FOwner = Value; }
 
     void AddStrings(const QString& AAlias, const QString& Strings) override;
     void DeleteStrings(const QString& AAlias, const QString& Strings) override;
@@ -86,6 +90,7 @@ private:
     QString FUserID;
     // Unpacking is the costly step of every listing: keys are read once.
     QHash<QString, TKey> FKeyCache;
+    const void* FOwner = nullptr;
     TLiveListEntry<TFormularzeZUV_DictionaryFile> FLiveEntry{this};
 };
 
