@@ -1,0 +1,253 @@
+// The document store on its own tables:
+//  - dataload: a data file of 5,000 records with about 8 KB of packed data each
+//    (about 45 MB) loaded and every record's data unpacked and checked (SK), against
+//    GLib's GKeyFile loading the same file plus g_base64_decode and zlib's uncompress
+//    of every record's Data value (both checked to give the same texts);
+//  - docsnames: GetDocsNames with a symbol and a date filter over an index of 50,000
+//    documents against one of 5,000 (SCALING, per document);
+//  - dictionary_ms: GetStrings then AddStrings of one phrase on a dictionary of 20,000
+//    phrases, the database written to disk by the add as the program does (LATENCY,
+//    milliseconds).
+
+#include "bench/support.h"
+#include "core/base/interfacedobject.h"
+#include "core/ini/inidatabase.h"
+#include "core/text/packedstring.h"
+#include "platform/runtime/datetime.h"
+#include "store/data/datafile.h"
+#include "store/data/datafileindex.h"
+#include "store/data/dictionaryfile.h"
+#include "store/data/streamtables.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <glib.h>
+#include <random>
+#include <zlib.h>
+
+namespace {
+
+constexpr int kRecords = 5000;
+
+QTemporaryDir& Dir()
+{
+    static QTemporaryDir* dir = new QTemporaryDir;
+    return *dir;
+}
+
+QString Folder(const QString& name)
+{
+    const QString path = Dir().filePath(name) + u'/';
+    QDir().mkpath(path);
+    return path;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+// A record's data text: field lines with values that compress about as filled forms
+// do, about 8 KB once packed.
+QString RecordData(std::mt19937& rng)
+{
+    static const char16_t* const words[] = {u"Kowalski", u"Łódź",    u"ulica", u"Żółta",    u"podatek",
+                                            u"dochód",   u"składka", u"gęśla", u"zaliczka", u"urząd"};
+    QString text;
+    for (int line = 0; text.size() < 12500; ++line) {
+        text += QStringLiteral("P%1=").arg(line);
+        text += QString::fromUtf16(words[rng() % 10]);
+        text += QStringLiteral(" %1,%2\r\n").arg(rng() % 1000000).arg(rng() % 100);
+    }
+    return text;
+}
+
+struct DataFileFixture
+{
+    QString dir = Folder(QStringLiteral("data"));
+    QStringList texts; // every record's data, in order
+    qint64 bytes = 0;
+
+    DataFileFixture()
+    {
+        std::mt19937 rng(4921);
+        QByteArray file = "\xEF\xBB\xBF[DocList]\r\n";
+        QByteArray sections;
+        const QString created = QStringLiteral("01-02-2025 10:20:30");
+        const QString modified = QStringLiteral("03-04-2025 11:22:33");
+        for (int r = 0; r < kRecords; ++r) {
+            const QByteArray id = "DOC" + QByteArray::number(r);
+            file += id + "=PIT11\r\n";
+            const QString data = RecordData(rng);
+            texts.append(data);
+            sections += "[Doc_" + id + "]\r\nSymbol=PIT11\r\nID=" + id + "\r\nDataArea=2025\r\nName=Zeznanie " + id
+                + "\r\nDateSep=-\r\nDateFormat=dd-MM-yyyy\r\nDecSep=,\r\nThSep=\r\nFontName=Arial\r\n"
+                  "FontStyles=00\r\nFontColor=FF000080\r\nDateCreate="
+                + created.toLatin1() + "\r\nDateModify=" + modified.toLatin1()
+                + "\r\nSK=" + store::DataDocSK(created, modified, data).toLatin1()
+                + "\r\nData=" + core::PackString(data, false) + "\r\n\r\n";
+        }
+        file += "\r\n" + sections + "[Params]\r\nID=PIT11\r\nTitle=PIT-11\r\n\r\n";
+        bytes = file.size();
+        WriteFile(dir + QStringLiteral("D_PIT11.dta"), file);
+    }
+};
+
+DataFileFixture& DataFixture()
+{
+    static DataFileFixture* fixture = new DataFileFixture;
+    return *fixture;
+}
+
+void BM_DataLoad_Ours(benchmark::State& state)
+{
+    DataFileFixture& f = DataFixture();
+    for (auto _ : state) {
+        platform::IntfPtr<core::TINIDataBase> db(core::New<core::TINIDataBase>());
+        db->SetDir(f.dir);
+        platform::IntfPtr<store::TFormularzeZUV_DataFile> file(
+            core::New<store::TFormularzeZUV_DataFile>(QStringLiteral("PIT11"), QString(), db.Get()));
+        if (file->DataDocCount() != kRecords || !file->DataOK())
+            state.SkipWithError("records missing or damaged");
+        for (int r = 0; r < file->DataDocCount(); ++r)
+            if (file->GetDataDocs(r)->GetData() != f.texts[r]) {
+                state.SkipWithError("data differs");
+                break;
+            }
+        file.Reset();
+        db.Reset();
+    }
+}
+
+void BM_DataLoad_GKeyFile(benchmark::State& state)
+{
+    DataFileFixture& f = DataFixture();
+    const QByteArray path = QFile::encodeName(f.dir + QStringLiteral("D_PIT11.dta"));
+    for (auto _ : state) {
+        GKeyFile* file = g_key_file_new();
+        GError* error = nullptr;
+        // GKeyFile does not skip a byte-order mark: read the bytes and load after it.
+        gchar* contents = nullptr;
+        gsize length = 0;
+        if (!g_file_get_contents(path.constData(), &contents, &length, &error)
+            || !g_key_file_load_from_data(file, contents + 3, length - 3, G_KEY_FILE_NONE, &error)) {
+            state.SkipWithError("GKeyFile failed");
+            break;
+        }
+        gsize count = 0;
+        gchar** keys = g_key_file_get_keys(file, "DocList", &count, nullptr);
+        for (gsize k = 0; k < count; ++k) {
+            const std::string group = std::string("Doc_") + keys[k];
+            gchar* value = g_key_file_get_value(file, group.c_str(), "Data", nullptr);
+            gsize packedSize = 0;
+            guchar* packed = g_base64_decode(value, &packedSize);
+            const QString& expected = f.texts[int(k)];
+            QByteArray raw(expected.size() * 2, Qt::Uninitialized);
+            uLongf rawSize = uLongf(raw.size());
+            if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize, packed, uLong(packedSize)) != Z_OK
+                || QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), qsizetype(rawSize / 2))
+                    != expected)
+                state.SkipWithError("data differs");
+            g_free(packed);
+            g_free(value);
+        }
+        g_strfreev(keys);
+        g_free(contents);
+        g_key_file_free(file);
+    }
+}
+
+// An index of Count documents, one in ten of the symbol asked for.
+QString MakeIndex(int Count)
+{
+    const QString dir = Folder(QStringLiteral("index%1").arg(Count));
+    QByteArray names, symbols, areas, created;
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray id = "D" + QByteArray::number(i);
+        names += id + "=Dokument " + QByteArray::number(i) + "\r\n";
+        symbols += id + (i % 10 == 0 ? "=PIT11\r\n" : "=VAT7\r\n");
+        areas += id + "=2025\r\n";
+        created += id + "=" + QByteArray::number(1 + i % 28) + "-0" + QByteArray::number(1 + i % 9) + "-2025\r\n";
+    }
+    WriteFile(dir + QStringLiteral("DIndex.dta"),
+              "\xEF\xBB\xBF[Params]\r\nVersion=6\r\n\r\n[Names]\r\n" + names + "\r\n[Symbols]\r\n" + symbols
+                  + "\r\n[DataAreas]\r\n" + areas + "\r\n[CreationDates]\r\n" + created + "\r\n");
+    return dir;
+}
+
+double DocsNamesSeconds(int Count)
+{
+    const QString dir = MakeIndex(Count);
+    platform::IntfPtr<core::TINIDataBase> db(core::New<core::TINIDataBase>());
+    db->SetDir(dir);
+    platform::IntfPtr<store::TFormularzeZUV_DataFileIndex> index(
+        core::New<store::TFormularzeZUV_DataFileIndex>(QString(), db.Get(), QStringLiteral("*")));
+    const QStringList symbols{QStringLiteral("PIT11")};
+    const platform::TDateTime from = platform::EncodeDate(2025, 3, 1);
+    platform::TStringList result;
+    const double seconds = bench::MedianSeconds(
+        [&] {
+            index->DocsNames(symbols, from, 0, 1, false, result);
+            if (result.Count() == 0)
+                std::abort();
+        },
+        7);
+    return seconds;
+}
+
+void ReportDocsNames()
+{
+    bench::PrintScaling("docsnames", DocsNamesSeconds(5000), DocsNamesSeconds(50000));
+}
+
+void ReportDictionary()
+{
+    const QString dir = Folder(QStringLiteral("dictionary"));
+    QByteArray section = "\xEF\xBB\xBF[MIASTA]\r\n";
+    for (int i = 0; i < 20000; ++i)
+        section += core::PackString(QStringLiteral("Miejscowość numer %1").arg(i), true) + "=1\r\n";
+    WriteFile(dir + QStringLiteral("Slownik.dta"), section + "\r\n");
+    platform::IntfPtr<core::TINIDataBase> db(core::New<core::TINIDataBase>());
+    db->SetDir(dir);
+    platform::IntfPtr<store::TFormularzeZUV_DataStreamDefaultFile> defaults(
+        core::New<store::TFormularzeZUV_DataStreamDefaultFile>(db.Get(), QString()));
+    platform::IntfPtr<store::TFormularzeZUV_DictionaryFile> dict(
+        core::New<store::TFormularzeZUV_DictionaryFile>(defaults.Get(), nullptr, QString(), QString(), db.Get()));
+    int round = 0;
+    const double seconds = bench::MedianSeconds(
+        [&] {
+            bool ws = false;
+            const QString phrases = dict->GetStrings(QStringLiteral("MIASTA"), ws);
+            if (phrases.isEmpty())
+                std::abort();
+            dict->AddStrings(QStringLiteral("MIASTA"), QStringLiteral("Nowa miejscowość %1").arg(++round));
+        },
+        9);
+    std::printf("LATENCY dictionary_ms %.3f\n", seconds * 1000);
+    dict->SetAutoSave(false);
+    db->Flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    DataFixture();
+    bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_Ours", BM_DataLoad_Ours), 3);
+    bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 3);
+    bench::AddRatio("dataload", "BM_DataLoad_Ours", "BM_DataLoad_GKeyFile");
+    const int result = bench::RunAndReport(argc, argv);
+    std::printf("(data file %lld bytes, %d records)\n", static_cast<long long>(DataFixture().bytes), kRecords);
+    ReportDocsNames();
+    ReportDictionary();
+    return result;
+}

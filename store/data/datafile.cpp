@@ -1,0 +1,442 @@
+#include "store/data/datafile.h"
+
+#include "core/base/diagnostics.h"
+#include "core/files/fileutils.h"
+#include "core/text/packedstring.h"
+#include "core/text/textutils.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/stringlist.h"
+#include "platform/runtime/text.h"
+#include "store/data/datadoc.h"
+#include "store/db/dbroutines.h"
+#include "store/diagnostics.h"
+
+#include <algorithm>
+
+namespace store {
+
+namespace {
+
+const QString kDocList = QStringLiteral("DocList");
+const QString kParams = QStringLiteral("Params");
+const QChar kQuote = u'"';
+
+QString DocSection(const QString& ID)
+{
+    return QStringLiteral("Doc_") + ID;
+}
+
+QString LinesText(IIniDataBase& Db, const QString& Table, const QString& Section)
+{
+    platform::TStringList lines;
+    Db.ReadSectionValues(Table, Section, lines);
+    return lines.Count() > 0 ? lines.Text() : QString();
+}
+
+// Base64 is ASCII: any other character is skipped by the decoder whichever 8-bit
+// code it gets, so the quick Latin-1 conversion gives the Windows-1250 result.
+QString UnpackBase64(const QString& Value)
+{
+    QString text = core::UnpackString(Value.toLatin1(), false);
+    // The inflater's generous buffer, held by every record while the file lives.
+    text.squeeze();
+    return text;
+}
+
+QString PackBase64(const QString& Value)
+{
+    return QString::fromLatin1(core::PackString(Value, false));
+}
+
+QStringList StrictCommaItems(const QString& Text)
+{
+    platform::TStringList list;
+    list.SetStrictDelimiter(true);
+    list.SetDelimitedText(Text);
+    return list.ToStringArray();
+}
+
+} // namespace
+
+QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, const QString& Data)
+{
+    const uint32_t crc = TextCRC32(DateCreateText + DateModifyText + Data);
+    return ReverseText(QString::number(crc, 16).toUpper());
+}
+
+TFormularzeZUV_DataFile::TFormularzeZUV_DataFile(const QString& AID, const QString& AUserID, IIniDataBase* AIniDB)
+    : FID(AID), FUserID(AUserID), DIndexFileName(QStringLiteral("DIndex.dta")), FIniDB(AIniDB)
+{
+    LoadDocs();
+}
+
+TFormularzeZUV_DataFile::~TFormularzeZUV_DataFile()
+{
+    platform::LogNeverThrow(lcStore(), "saving a data file on release", [this] {
+        if (!flush())
+            core::LogFailure(lcStore(),
+                             QStringLiteral("The data file %1 was not written: %2").arg(TableName(), GetErrors()));
+    });
+}
+
+bool TFormularzeZUV_DataFile::flush()
+{
+    return !IsModified() || SaveDocs(false, false);
+}
+
+QString TFormularzeZUV_DataFile::TableName()
+{
+    return QStringLiteral("D_") + GetID() + QStringLiteral(".dta");
+}
+
+QString TFormularzeZUV_DataFile::GetID()
+{
+    if (FID.isEmpty())
+        FID = core::NewUniqueID(true);
+    return FID;
+}
+
+bool TFormularzeZUV_DataFile::IsModified()
+{
+    return FModified
+        || std::any_of(FDataDocs.begin(), FDataDocs.end(), [](const RecordPtr& doc) { return doc->IsModified(); });
+}
+
+void TFormularzeZUV_DataFile::SetIsModified(bool Value)
+{
+    FModified = Value;
+    if (Value)
+        return;
+    for (const RecordPtr& doc : FDataDocs) {
+        doc->SetIsModified(false);
+        doc->HiddenInfoIDs()->SetIsModified(false);
+    }
+}
+
+void TFormularzeZUV_DataFile::LoadDocs()
+{
+    FDataDocs.clear();
+    if (!FIniDB)
+        return;
+    FIniDB->Refresh(false);
+    platform::TStringList docList;
+    FIniDB->ReadSectionValues(TableName(), kDocList, docList);
+    FDataOK = true;
+    for (int i = 0; i < docList.Count(); ++i)
+        LoadDoc(docList.Names(i));
+    const QString table = TableName();
+    FID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), FID);
+    FTitle = FIniDB->ReadString(table, kParams, QStringLiteral("Title"), FTitle);
+    FDateCreate = FIniDB->ReadDateTime(table, kParams, QStringLiteral("DateCreate"), 0);
+    FDateModify = FIniDB->ReadDateTime(table, kParams, QStringLiteral("DateModify"), 0);
+    SetIsModified(false);
+}
+
+void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
+{
+    IIniDataBase& db = *FIniDB;
+    const QString table = TableName();
+    const QString s = DocSection(Key);
+    auto read = [&](const char* ident) { return db.ReadString(table, s, QString::fromLatin1(ident), QString()); };
+
+    const DocPtr created = NewDataDoc(read("ID"), read("Symbol"));
+    TFormularzeZUV_DataDoc& doc = *FDataDocs.back();
+
+    const QString notes = read("Notes");
+    if (!notes.isEmpty()) {
+        QString unpacked;
+        core::TryUnpackString(notes, unpacked, false);
+        doc.SetNotes(unpacked);
+    }
+    doc.SetParentDataDocsID(read("PID"));
+    doc.SetChildDataDocsID(read("CID"));
+    doc.SetDataAreaID(read("DataArea"));
+    doc.SetAlias(read("Alias"));
+    doc.SetUserCaption(read("Name"));
+
+    const QChar dateSep = db.ReadChar(table, s, QStringLiteral("DateSep"), doc.GetDateSeparator());
+    doc.SetDateFormat(db.ReadString(table, s, QStringLiteral("DateFormat"), doc.GetDateFormat()));
+    const QChar decSep = db.ReadChar(table, s, QStringLiteral("DecSep"), doc.GetDecimalSeparator());
+    const QChar thSep = db.ReadChar(table, s, QStringLiteral("ThSep"), doc.GetThousandSeparator());
+    // All three as a double quote: an older writer's empty characters.
+    if (!(dateSep == kQuote && decSep == kQuote && thSep == kQuote)) {
+        doc.SetDateSeparator(dateSep);
+        doc.SetDecimalSeparator(decSep);
+        doc.SetThousandSeparator(thSep);
+    }
+
+    auto readBool = [&](const char* ident, bool current) {
+        return db.ReadBool(table, s, QString::fromLatin1(ident), current);
+    };
+    doc.SetUpperCaseOutputText(readBool("UpperCaseOutputText", doc.GetUpperCaseOutputText()));
+    doc.SetAlwaysNullVisibleInCurrencyResult(
+        readBool("Al0VisibleInCurrRes", doc.GetAlwaysNullVisibleInCurrencyResult()));
+    doc.SetAlwaysNullVisibleInNumbersResult(readBool("Al0VisibleInNumRes", doc.GetAlwaysNullVisibleInNumbersResult()));
+    doc.SetZakKwotBezDec(readBool("ZakKwotBezDec", doc.GetZakKwotBezDec()));
+    doc.SetUseThousandSeparator(readBool("UseThSep", doc.GetUseThousandSeparator()));
+    doc.SetTerminatesAmountWithoutDecimal(readBool("TermAmountWithoutDec", doc.GetTerminatesAmountWithoutDecimal()));
+
+    doc.SetFontName(db.ReadString(table, s, QStringLiteral("FontName"), doc.GetFontName()));
+    const QString styles =
+        db.ReadString(table, s, QStringLiteral("FontStyles"), platform::IntToHex(uint32_t(doc.GetFontStyles()), 2));
+    doc.SetFontStyles(TDataDocFontStyles(core::HexToInt64Def(styles, 0) & 0xFF));
+    const QString color =
+        db.ReadString(table, s, QStringLiteral("FontColor"), platform::IntToHex(doc.GetFontColor(), 8));
+    doc.SetFontColor(uint32_t(core::HexToInt64Def(color, DefaultDataDocFontColor)));
+
+    doc.SetDateCreate(db.ReadDateTime(table, s, QStringLiteral("DateCreate"), 0));
+    doc.SetDateModify(db.ReadDateTime(table, s, QStringLiteral("DateModify"), 0));
+
+    const QString legacyData = QStringLiteral("Data_") + Key;
+    if (db.SectionExists(table, legacyData)) {
+        doc.SetData(LinesText(db, table, legacyData));
+    } else {
+        try {
+            doc.SetData(UnpackBase64(read("Data")));
+        } catch (const platform::Exception&) {
+            doc.SetLastError(interfaces::dderr_DataError);
+        }
+    }
+
+    for (const QString& name : StrictCommaItems(read("DataExNames"))) {
+        try {
+            doc.SetDataEx(name, UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString())));
+        } catch (const platform::Exception&) {
+            // Kept from being written back with the value missing.
+            doc.SetLastError(interfaces::dderr_DataError);
+        }
+    }
+
+    doc.HiddenInfoIDs()->SetAsString(LinesText(db, table, QStringLiteral("HiddenInfo_") + Key));
+    doc.HiddenInfoIDs()->SetIsModified(false);
+
+    const QString storedSK = read("SK");
+    if (doc.LastError() == interfaces::dderr_none && (!doc.GetData().isEmpty() || !storedSK.isEmpty())) {
+        if (DataDocSK(read("DateCreate"), read("DateModify"), doc.GetData()) != storedSK) {
+            doc.SetLastError(interfaces::dderr_SKError);
+            FDataOK = false;
+        }
+    }
+}
+
+bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
+{
+    if (!FIniDB)
+        return false;
+    bool result = true;
+    const platform::TDateTime now = platform::Now();
+    const QString table = TableName();
+    for (const RecordPtr& doc : FDataDocs) {
+        FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
+        if (doc->IsModified() && doc->LastError() != interfaces::dderr_DataError)
+            SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
+    }
+    FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
+    FIniDB->WriteString(table, kParams, QStringLiteral("Title"), GetTitle());
+    if (!FIniDB->ValueExists(table, kParams, QStringLiteral("DateCreate")))
+        FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateCreate"), now);
+    FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateModify"), now);
+    if (!FIniDB->UpdateFiles(false))
+        result = false;
+    // A failed write keeps the changes marked, so that the next Post tries again
+    // instead of reporting success without writing.
+    if (result)
+        SetIsModified(false);
+    return result;
+}
+
+void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify,
+                                      platform::TDateTime Now)
+{
+    IIniDataBase& db = *FIniDB;
+    const QString table = TableName();
+    const QString id = Doc.GetID();
+    const QString s = DocSection(id);
+    auto writeText = [&](const char* ident, const QString& value) {
+        db.WriteString(table, s, QString::fromLatin1(ident), value);
+    };
+    auto writeOrDelete = [&](const char* ident, const QString& value) {
+        if (value.isEmpty())
+            db.DeleteKey(table, s, QString::fromLatin1(ident));
+        else
+            writeText(ident, value);
+    };
+    // A flag stored only when it differs from its usual value.
+    auto writeFlag = [&](const char* ident, bool value, bool usual) {
+        if (value == usual)
+            db.DeleteKey(table, s, QString::fromLatin1(ident));
+        else
+            db.WriteBool(table, s, QString::fromLatin1(ident), value);
+    };
+
+    writeText("Symbol", Doc.GetFormulSymbol());
+    writeText("ID", id);
+    writeText("DataArea", Doc.GetDataAreaID());
+    writeOrDelete("PID", Doc.GetParentDataDocsID());
+    writeOrDelete("CID", Doc.GetChildDataDocsID());
+    writeText("Name", Doc.GetUserCaption());
+    writeOrDelete("Alias", Doc.GetAlias());
+    db.WriteChar(table, s, QStringLiteral("DateSep"), Doc.GetDateSeparator());
+    writeText("DateFormat", Doc.GetDateFormat());
+    db.WriteChar(table, s, QStringLiteral("DecSep"), Doc.GetDecimalSeparator());
+    db.WriteChar(table, s, QStringLiteral("ThSep"), Doc.GetThousandSeparator());
+    writeFlag("UpperCaseOutputText", Doc.GetUpperCaseOutputText(), false);
+    writeText("FontName", Doc.GetFontName());
+    writeText("FontStyles", platform::IntToHex(uint32_t(Doc.GetFontStyles()), 2));
+    writeText("FontColor", platform::IntToHex(Doc.GetFontColor(), 8));
+    writeFlag("Al0VisibleInCurrRes", Doc.GetAlwaysNullVisibleInCurrencyResult(), false);
+    writeFlag("Al0VisibleInNumRes", Doc.GetAlwaysNullVisibleInNumbersResult(), false);
+    writeFlag("ZakKwotBezDec", Doc.GetZakKwotBezDec(), false);
+    writeFlag("UseThSep", Doc.GetUseThousandSeparator(), true);
+    writeFlag("TermAmountWithoutDec", Doc.GetTerminatesAmountWithoutDecimal(), false);
+    writeOrDelete("Notes", PackBase64(Doc.GetNotes()));
+
+    const QString data = Doc.GetData();
+    if (!data.isEmpty() && Doc.LastError() == interfaces::dderr_SKError && !TakeDateCreate && !TakeDateModify) {
+        // A record that failed its check keeps its stored SK, so the fault shows
+        // again at the next load; only the modification date moves.
+        db.WriteDateTime(table, s, QStringLiteral("DateModify"), Now);
+        Doc.SetDateModify(Now);
+    } else {
+        platform::TDateTime created = TakeDateCreate ? Doc.GetDateCreate() : 0;
+        if (created == 0)
+            created = Now;
+        if (TakeDateCreate || !db.ValueExists(table, s, QStringLiteral("DateCreate"))) {
+            db.WriteDateTime(table, s, QStringLiteral("DateCreate"), created);
+            Doc.SetDateCreate(created);
+        }
+        platform::TDateTime modified = TakeDateModify ? Doc.GetDateModify() : 0;
+        if (modified == 0)
+            modified = Now;
+        db.WriteDateTime(table, s, QStringLiteral("DateModify"), modified);
+        Doc.SetDateModify(modified);
+        const QString createdText = db.ReadString(table, s, QStringLiteral("DateCreate"), QString());
+        const QString modifiedText = db.ReadString(table, s, QStringLiteral("DateModify"), QString());
+        writeText("SK", DataDocSK(createdText, modifiedText, data));
+        // The record holds a valid SK again: later saves keep it valid.
+        if (Doc.LastError() == interfaces::dderr_SKError)
+            Doc.SetLastError(interfaces::dderr_none);
+    }
+
+    const QString legacyData = QStringLiteral("Data_") + id;
+    if (db.SectionExists(table, legacyData))
+        db.EraseSection(table, legacyData);
+    writeText("Data", PackBase64(data));
+
+    const QStringList names = Doc.DataExNames();
+    for (const QString& name : names)
+        db.WriteString(table, s, QStringLiteral("DataEx_") + name, PackBase64(Doc.GetDataEx(name)));
+    if (!names.isEmpty() || db.ValueExists(table, s, QStringLiteral("DataExNames"))) {
+        platform::TStringList list;
+        list.AddStrings(names);
+        writeText("DataExNames", list.CommaText());
+    }
+
+    platform::TStringList hidden;
+    hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
+    db.WriteSectionValues(table, QStringLiteral("HiddenInfo_") + id, hidden);
+
+    const QString index = DIndexFileName;
+    db.WriteString(index, QStringLiteral("Symbols"), id, Doc.GetFormulSymbol());
+    db.WriteString(index, QStringLiteral("Names"), id, Doc.GetUserCaption());
+    db.WriteString(index, QStringLiteral("DataAreas"), id, Doc.GetDataAreaID());
+    db.WriteDateTime(index, QStringLiteral("CreationDates"), id, Doc.GetDateCreate());
+    db.WriteDateTime(index, QStringLiteral("ModificationDates"), id, Doc.GetDateModify());
+    if (Doc.ParentDataDocIDCount() > 0)
+        db.WriteString(index, QStringLiteral("Parents"), id, QStringLiteral("1"));
+    else
+        db.DeleteKey(index, QStringLiteral("Parents"), id);
+    db.WriteString(index, QStringLiteral("ShortNames"), Doc.GetFormulSymbol(), GetTitle());
+    db.WriteString(index, QStringLiteral("DocIndex"), table, Doc.GetFormulSymbol());
+}
+
+int TFormularzeZUV_DataFile::IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const
+{
+    for (int i = 0; i < FDataDocs.size(); ++i)
+        if (static_cast<const IFormularzeZUV_DataDoc*>(FDataDocs[i].Get()) == ADataDoc)
+            return i;
+    return -1;
+}
+
+IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::DataDocByID(const QString& AID)
+{
+    for (const RecordPtr& doc : FDataDocs)
+        if (doc->GetID() == AID)
+            return DocPtr(doc.Get());
+    return nullptr;
+}
+
+IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::GetDataDocs(int32_t Index)
+{
+    if (Index < 0 || Index >= FDataDocs.size())
+        return nullptr;
+    return DocPtr(FDataDocs[Index].Get());
+}
+
+void TFormularzeZUV_DataFile::MoveTo(IFormularzeZUV_DataDoc* ADataDoc, int32_t IndexTo)
+{
+    const int from = IndexOf(ADataDoc);
+    if (from < 0 || IndexTo < 0 || IndexTo >= FDataDocs.size())
+        return;
+    FDataDocs.move(from, IndexTo);
+}
+
+IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::NewDataDoc(const QString& AID, const QString& AFormulSymbol)
+{
+    RecordPtr doc(core::New<TFormularzeZUV_DataDoc>(AID, AFormulSymbol));
+    FDataDocs.append(doc);
+    return DocPtr(doc.Get());
+}
+
+int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
+{
+    if (!ADataDoc)
+        return -1;
+    const QString id = ADataDoc->GetID();
+    const int index = IndexOf(ADataDoc);
+    if (FIniDB) {
+        const QString table = TableName();
+        FIniDB->DeleteKey(table, kDocList, id);
+        FIniDB->EraseSection(table, DocSection(id));
+        FIniDB->EraseSection(table, QStringLiteral("HiddenInfo_") + id);
+        // An older record's data would otherwise come back with a new record of this ID.
+        FIniDB->EraseSection(table, QStringLiteral("Data_") + id);
+    }
+    if (index >= 0)
+        FDataDocs.removeAt(index);
+    if (FIniDB) {
+        for (const char* section : {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})
+            FIniDB->DeleteKey(DIndexFileName, QString::fromLatin1(section), id);
+        FIniDB->UpdateFiles(false);
+    }
+    return index;
+}
+
+void TFormularzeZUV_DataFile::SetTitle(const QString& Value)
+{
+    if (FTitle == Value)
+        return;
+    FTitle = Value;
+    FModified = true;
+}
+
+bool TFormularzeZUV_DataFile::Post(bool UseDocDates)
+{
+    if (FImportMode || IsModified())
+        return SaveDocs(UseDocDates, UseDocDates);
+    return true;
+}
+
+void TFormularzeZUV_DataFile::Refresh()
+{
+    if (FIniDB && FIniDB->Refresh(false))
+        LoadDocs();
+}
+
+QString TFormularzeZUV_DataFile::GetErrors()
+{
+    return FIniDB ? FIniDB->GetLastErrors() : QString();
+}
+
+} // namespace store

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/base/interfacedobject.h"
+#include "interfaces/documentstore.h"
+#include "interfaces/inidatabase.h"
+#include "store/db/livelists.h"
+
+#include <QList>
+
+namespace store {
+
+class TFormularzeZUV_DataDoc;
+using interfaces::IFormularzeZUV_DataDoc;
+using interfaces::IFormularzeZUV_DataFile;
+using interfaces::IIniDataBase;
+
+// The integrity value of one record: the CRC-32 register over the Windows-1250 bytes
+// of the stored creation and modification date texts and the plain data, written as
+// upper-case hexadecimal without leading zeros and reversed.
+QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, const QString& Data);
+
+// All stored documents of one form: the table "D_" + symbol + ".dta" of the
+// document-data database. Reads every record when created, writes back only the
+// records that changed, checks each record's integrity value and keeps the document
+// index DIndex.dta in step with what it writes.
+//
+// A record whose data or extra data did not unpack (LastError dderr_DataError) was
+// read only in part: a save leaves its stored keys alone. Owners call flush() before releasing the last
+// reference; the destruction saves what is left too, but only logs a failure.
+class TFormularzeZUV_DataFile : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFile>
+{
+public:
+    TFormularzeZUV_DataFile(const QString& AID, const QString& AUserID, IIniDataBase* AIniDB);
+    ~TFormularzeZUV_DataFile() override;
+
+    QString TableName();
+    void LoadDocs();
+    // Writes the changed records (dates taken from the records when asked), the
+    // index entries and [Params]; false when the database could not be written, and
+    // then the changes stay marked for the next save.
+    bool SaveDocs(bool TakeDateCreate, bool TakeDateModify);
+    // Saves when something changed; false when the save failed.
+    bool flush();
+
+    bool IsModified();
+    // False clears the file's flag and every record's; true sets the file's only.
+    void SetIsModified(bool Value);
+
+    DocPtr DataDocByID(const QString& AID) override;
+    int32_t DataDocCount() override { return int32_t(FDataDocs.size()); }
+    QString GetDataAreaID() override { return QString(); }
+    DocPtr GetDataDocs(int32_t Index) override;
+    QString GetID() override;
+    QString GetTitle() override { return FTitle; }
+    QString GetUserID() override { return FUserID; }
+    void MoveTo(IFormularzeZUV_DataDoc* ADataDoc, int32_t IndexTo) override;
+    DocPtr NewDataDoc(const QString& AID, const QString& AFormulSymbol) override;
+    int32_t RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc) override;
+    void SetTitle(const QString& Value) override;
+    bool DataOK() override { return FDataOK; }
+    platform::TDateTime GetDateCreate() override { return FDateCreate; }
+    platform::TDateTime GetDateModify() override { return FDateModify; }
+    void SetDateCreate(platform::TDateTime Value) override { FDateCreate = Value; }
+    void SetDateModify(platform::TDateTime Value) override { FDateModify = Value; }
+    bool Post(bool UseDocDates) override;
+    void Refresh() override;
+    QString GetErrors() override;
+    bool GetImportMode() override { return FImportMode; }
+    void SetImportMode(bool Value) override { FImportMode = Value; }
+
+    // The manager that made the file (not held): two managers over one folder keep
+    // data files of their own.
+    const void* Owner() const { return FOwner; }
+    void SetOwner(const void* Value) { FOwner = Value; }
+
+private:
+    using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
+
+    int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
+    void LoadDoc(const QString& Key);
+    void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
+
+    QList<RecordPtr> FDataDocs;
+    QString FID;
+    bool FModified = false;
+    QString FTitle;
+    QString FUserID;
+    bool FDataOK = true;
+    platform::TDateTime FDateCreate = 0;
+    platform::TDateTime FDateModify = 0;
+    bool FImportMode = false;
+    const void* FOwner = nullptr;
+    QString DIndexFileName;
+    platform::IntfPtr<IIniDataBase> FIniDB;
+    TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
+};
+
+} // namespace store

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/base/interfacedobject.h"
+#include "interfaces/documentstore.h"
+#include "interfaces/inidatabase.h"
+#include "store/db/livelists.h"
+
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class TStringList;
+}
+
+namespace store {
+
+using interfaces::IFormularzeZUV_AppProfile;
+using interfaces::IFormularzeZUV_DataFileIndex;
+using interfaces::IFormularzeZUV_HistoryList;
+using interfaces::IIniDataBase;
+using interfaces::IStringList;
+
+// The document index "DIndex.dta": per record its form symbol, caption, data areas,
+// dates and whether it has parents; per form its title and data file. The data files
+// write it as they save; an index older than version 6 is rebuilt from the data
+// files (and their recovery copies) when the object is created. A data area "*"
+// means all data areas.
+class TFormularzeZUV_DataFileIndex
+    : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFileIndex>
+{
+public:
+    TFormularzeZUV_DataFileIndex(const QString& AUserID, IIniDataBase* AIniDB, const QString& ADataAreaID);
+
+    platform::IntfPtr<IStringList> GetAllFormSymbols() override;
+    platform::IntfPtr<IStringList> GetAllFormShortTitles() override;
+    platform::IntfPtr<IStringList> GetDocsNames(const QStringList& FormSymbols, platform::TDateTime DateFrom,
+                                                platform::TDateTime DateTo, uint8_t DateKind,
+                                                int16_t SkipChildren) override;
+    QString GetFormSymbol(const QString& DocID) override;
+    QString GetFormDataArea(const QString& DocID) override;
+
+    // GetDocsNames into a runtime list (the interface wraps it).
+    void DocsNames(const QStringList& FormSymbols, platform::TDateTime DateFrom, platform::TDateTime DateTo,
+                   uint8_t DateKind, bool SkipChildren, platform::TStringList& Result);
+    bool ParentsExists(const QString& DocID);
+    // Rebuilds the per-record sections from every data file of the database's folder
+    // and from the recovery copies of unsaved ones; marks the index version 6.
+    virtual void Repair();
+    // Moves the older [DocsIndex] into [DocIndex].
+    void RepairDocIndex();
+
+private:
+    QSet<QString> DataAreaDocIDs();
+    // Keeps the "ID=..." lines of documents of the index's data area, in order.
+    void KeepInDataArea(platform::TStringList& Lines);
+    void RepairTable(const QString& Table);
+
+    platform::IntfPtr<IIniDataBase> FIniDB;
+    QString FUserID;
+    QString FDataAreaID;
+    QString DIndexFileName;
+};
+
+// Most-recently-used entries, oldest first, with a lookup set; at most MaxCount
+// entries (0: no limit), the oldest dropped by Add.
+class TFormularzeZUV_HistoryList
+    : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_HistoryList>
+{
+public:
+    TFormularzeZUV_HistoryList();
+    ~TFormularzeZUV_HistoryList() override;
+
+    // Takes effect at the next Add.
+    void SetMaxCount(int32_t Value) override { FMaxCount = Value; }
+    int32_t GetMaxCount() override { return FMaxCount; }
+    // Comma text, oldest first.
+    QString GetAsString() override;
+    void SetAsString(const QString& Value) override;
+    void Add(const QString& S) override;
+    void Remove(const QString& S) override;
+    bool Exists(const QString& S) override;
+
+private:
+    std::unique_ptr<platform::TStringList> FList;
+    std::unique_ptr<platform::TStringList> FSortList;
+    int32_t FMaxCount = 0;
+};
+
+// The application's profile: its symbol and the installation's unique ID, kept in
+// [Params] UniqueID of "AppProfile.dta" and shared by every profile of the database.
+class TFormularzeZUV_AppProfile
+    : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_AppProfile>
+{
+public:
+    TFormularzeZUV_AppProfile(const QString& AAppSymbol, IIniDataBase* AIniDB);
+
+    QString AppSymbol() override { return FAppSymbol; }
+    QString UniqueID() override;
+
+private:
+    platform::IntfPtr<IIniDataBase> FIniDB;
+    QString FAppSymbol;
+    QString FUniqueID;
+    TLiveListEntry<TFormularzeZUV_AppProfile> FLiveEntry{this};
+};
+
+// Base of parameter records kept in an INI database. Create loads the record;
+// flush() saves it when modified; the destruction only tells OnDestroy (and logs a
+// record that was left unsaved).
+class TFormularzeZUV_CustomParams : public core::TTarn2LibInterfacedObject
+{
+public:
+    using TOnDestroy = std::function<void(TFormularzeZUV_CustomParams*)>;
+
+    // A new record of class T, loaded.
+    template <class T, class... Args>
+    static T* Create(const QString& AID, IIniDataBase* AIniDB, TOnDestroy AOnDestroy, Args&&... args)
+    {
+        T* params = core::New<T>(AID, AIniDB, std::move(AOnDestroy), std::forward<Args>(args)...);
+        params->Load();
+        return params;
+    }
+    ~TFormularzeZUV_CustomParams() override;
+
+    virtual void Load() = 0;
+    virtual void Save() = 0;
+    // Saves when modified; raises what Save raises.
+    void flush();
+
+    const QString& ID() const { return FID; }
+    void SetID(const QString& Value) { FID = Value; }
+    IIniDataBase* IniDB() const { return FIniDB.Get(); }
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    void SetOnDestroy(TOnDestroy Value) { FOnDestroy = std::move(Value); }
+
+protected:
+    TFormularzeZUV_CustomParams(const QString& AID, IIniDataBase* AIniDB, TOnDestroy AOnDestroy);
+
+private:
+    QString FID;
+    platform::IntfPtr<IIniDataBase> FIniDB;
+    bool FModified = false;
+    TOnDestroy FOnDestroy;
+};
+
+} // namespace store

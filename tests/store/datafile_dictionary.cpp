@@ -1,0 +1,172 @@
+#include "store/data/dictionaryfile.h"
+#include "store/data/hiddeninfoids.h"
+#include "store/data/streamtables.h"
+
+#include "core/text/packedstring.h"
+#include "tests/store/datafile_fixture.h"
+
+namespace {
+
+using platform::IntfPtr;
+using store::TFormularzeZUV_DictionaryFile;
+
+const QString kDict = QStringLiteral("Slownik.dta");
+
+QString Hex(const QString& Phrase)
+{
+    return QString::fromLatin1(core::PackString(Phrase, true));
+}
+
+class DictionaryTest : public testsupport::StoreDbTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreDbTest::SetUp();
+        defaults_ = core::New<store::TFormularzeZUV_DataStreamDefaultFile>(db_.Get(), QStringLiteral("A"));
+        streams_ = core::New<store::TFormularzeZUV_DataStreamFile>(db_.Get(), QStringLiteral("A"));
+        defaults_->SetAsString(QStringLiteral("DictCaptions"),
+                               QStringLiteral("MIASTA=Miasta\r\nULICE=Ulice;1\r\nBANKI=Banki"));
+        defaults_->SetAsString(QStringLiteral("DictAliases"),
+                               QStringLiteral("ADRES=MIASTA,ULICE;1\r\nMIEJSCOWOSC=MIASTA\r\nKONTO=B_1,B_2,X"));
+        streams_->SetAsString(QStringLiteral("DictCaptions"), QStringLiteral("BANKI=Banki krajowe"));
+    }
+    void TearDown() override
+    {
+        dict_.Reset();
+        StoreDbTest::TearDown();
+    }
+    TFormularzeZUV_DictionaryFile& Dict()
+    {
+        if (!dict_)
+            dict_ = core::New<TFormularzeZUV_DictionaryFile>(defaults_.Get(), streams_.Get(), QStringLiteral("u"),
+                                                             QStringLiteral("A"), db_.Get());
+        return *dict_;
+    }
+    void Renew()
+    {
+        ASSERT_TRUE(dict_->flush());
+        dict_.Reset();
+    }
+
+    IntfPtr<store::TFormularzeZUV_DataStreamDefaultFile> defaults_;
+    IntfPtr<store::TFormularzeZUV_DataStreamFile> streams_;
+    IntfPtr<TFormularzeZUV_DictionaryFile> dict_;
+};
+
+TEST_F(DictionaryTest, CaptionsAndAliasesComeFromBothStreamTables)
+{
+    db_->WriteString(kDict, QStringLiteral("WLASNY"), QStringLiteral("x"), QStringLiteral("1"));
+    db_->WriteString(kDict, QStringLiteral("~userdict"), QStringLiteral("Q"), QStringLiteral("1"));
+    auto& d = Dict();
+    EXPECT_EQ(d.DictionaryCount(), 4);
+    EXPECT_EQ(d.GetDictionarySymbol(3), QStringLiteral("WLASNY")) << "a section without a caption";
+    EXPECT_EQ(d.DictionaryCaptionBySymbol(QStringLiteral("banki")), QStringLiteral("Banki krajowe"));
+    EXPECT_EQ(d.DictionaryCaptionBySymbol(QStringLiteral("ULICE")), QStringLiteral("Ulice")) << "without ;1";
+    EXPECT_EQ(d.DictionaryCaptionBySymbol(QStringLiteral("BRAK")), QString());
+
+    struct Case
+    {
+        const char* alias;
+        const char* symbols;
+        bool wordsSeparate;
+    };
+    const Case cases[] = {
+        {"ADRES", "MIASTA,ULICE", true}, // an alias of two dictionaries, with ;1
+        {"miejscowosc", "MIASTA", false}, // names compare without letter case
+        {"MIASTA", "MIASTA", false}, // the value of an alias line
+        {"ULICE", "ULICE", true}, // a dictionary itself, with its flag
+        {"NIC", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alias);
+        bool ws = !c.wordsSeparate;
+        EXPECT_EQ(d.DictionarySymbolsByAlias(QString::fromLatin1(c.alias), ws), QString::fromLatin1(c.symbols));
+        EXPECT_EQ(ws, c.wordsSeparate);
+        EXPECT_EQ(d.Exists(QString::fromLatin1(c.alias)), *c.symbols != 0);
+    }
+}
+
+TEST_F(DictionaryTest, AddedPhrasesArePackedAndCleanedDuplicatesReplaced)
+{
+    db_->WriteString(kDict, QStringLiteral("MIASTA"), QStringLiteral("stare  miasto"), QStringLiteral("1"));
+    db_->WriteString(kDict, QStringLiteral("MIASTA"), QStringLiteral("Kraków"), QStringLiteral("1"));
+    Dict().AddStrings(QStringLiteral("MIEJSCOWOSC"), QStringLiteral("Stare Miasto\r\nŁódź\r\nŁódź"));
+    Renew();
+    EXPECT_EQ(Lines(kDict, QStringLiteral("MIASTA")),
+              (QStringList{Hex(QStringLiteral("Stare Miasto")) + QStringLiteral("=1"), QStringLiteral("Kraków=1"),
+                           Hex(QStringLiteral("Łódź")) + QStringLiteral("=1")}));
+    bool ws = false;
+    EXPECT_EQ(Dict().GetStrings(QStringLiteral("MIASTA"), ws), QStringLiteral("Stare Miasto\r\nKraków\r\nŁódź\r\n"));
+}
+
+TEST_F(DictionaryTest, AnAliasOfSeveralDictionariesWritesIntoItsOwnSection)
+{
+    Dict().AddStrings(QStringLiteral("ADRES"), QStringLiteral("Długa 1"));
+    EXPECT_EQ(Lines(kDict, QStringLiteral("ADRES")),
+              QStringList{Hex(QStringLiteral("Długa 1")) + QStringLiteral("=1")});
+    EXPECT_TRUE(Lines(kDict, QStringLiteral("MIASTA")).isEmpty());
+    EXPECT_EQ(Dict().GetDictionarySymbol(Dict().DictionaryCount() - 1), QStringLiteral("ADRES"))
+        << "the new dictionary is listed";
+
+    Dict().AddStrings(QStringLiteral("MIEJSCOWOSC"), QStringLiteral("Gdańsk"));
+    EXPECT_EQ(Lines(kDict, QStringLiteral("MIASTA")),
+              QStringList{Hex(QStringLiteral("Gdańsk")) + QStringLiteral("=1")});
+}
+
+TEST_F(DictionaryTest, GetStringsDropsEarlierKeysOfTheSameCleanedPhrase)
+{
+    db_->WriteString(kDict, QStringLiteral("BANKI"), QStringLiteral("PKO  BP"), QStringLiteral("1"));
+    db_->WriteString(kDict, QStringLiteral("BANKI"), Hex(QStringLiteral("ING")), QStringLiteral("1"));
+    db_->WriteString(kDict, QStringLiteral("BANKI"), Hex(QStringLiteral("pko bp")), QStringLiteral("1"));
+    bool ws = true;
+    EXPECT_EQ(Dict().GetStrings(QStringLiteral("BANKI"), ws), QStringLiteral("ING\r\npko bp\r\n"));
+    EXPECT_TRUE(ws) << "left as the caller set it";
+    EXPECT_EQ(Dict().GetStrings(QString(), ws), QString());
+}
+
+TEST_F(DictionaryTest, DeleteStringsFindsPlainAndPackedKeys)
+{
+    db_->WriteString(kDict, QStringLiteral("MIASTA"), QStringLiteral("Radom"), QStringLiteral("1"));
+    Dict().AddStrings(QStringLiteral("MIASTA"), QStringLiteral("Opole\r\nKielce"));
+    Dict().DeleteStrings(QStringLiteral("MIEJSCOWOSC"), QStringLiteral("radom\r\nOpole"));
+    bool ws = false;
+    EXPECT_EQ(Dict().GetStrings(QStringLiteral("MIASTA"), ws), QStringLiteral("Kielce\r\n"));
+}
+
+TEST_F(DictionaryTest, ASwitchedOffDictionaryTakesNothingUntilSwitchedOnForAField)
+{
+    Dict().AddStrings(QStringLiteral("BANKI"), QStringLiteral("mBank"));
+    EXPECT_TRUE(Dict().DeleteDict(QStringLiteral("BANKI")));
+    EXPECT_EQ(Dict().DictionaryCount(), 2);
+    bool ws = false;
+    EXPECT_EQ(Dict().GetStrings(QStringLiteral("BANKI"), ws), QString());
+    Dict().AddStrings(QStringLiteral("BANKI"), QStringLiteral("Alior"));
+    EXPECT_EQ(Lines(kDict, QStringLiteral("BANKI")).size(), 1) << "nothing added";
+    EXPECT_EQ(Read(kDict, QStringLiteral("~UserDict"), QStringLiteral("BANKI")), QStringLiteral("0"));
+    Renew();
+    EXPECT_EQ(Dict().DictionaryCount(), 2) << "still off after a reload";
+    EXPECT_EQ(Dict().GetUserDictKeys(QStringLiteral("PIT11"), QStringLiteral("P1")), QString());
+
+    Dict().AddUserDictKey(QStringLiteral("PIT11"), QStringLiteral("P1"), QStringLiteral("BANKI"), true);
+    EXPECT_EQ(Read(kDict, QStringLiteral("~UserDict"), QStringLiteral("BANKI")), QStringLiteral("1"));
+    EXPECT_EQ(Read(kDict, QStringLiteral("~UserDict"), QStringLiteral("PIT11#P1")), QStringLiteral("BANKI=1"));
+    EXPECT_EQ(Dict().DictionaryCount(), 3);
+    EXPECT_EQ(Dict().DictionaryCaptionBySymbol(QStringLiteral("BANKI")), QStringLiteral("Banki krajowe"));
+    EXPECT_EQ(Dict().GetStrings(QStringLiteral("BANKI"), ws), QStringLiteral("mBank\r\n"));
+}
+
+TEST_F(DictionaryTest, UserDictKeysShowGloballySwitchedOffDictionariesAsOff)
+{
+    Dict().AddUserDictKey(QStringLiteral("F"), QStringLiteral("P"), QStringLiteral("MIASTA"), true);
+    Dict().AddUserDictKey(QStringLiteral("F"), QStringLiteral("P"), QStringLiteral("ULICE"), true);
+    Dict().AddUserDictKey(QStringLiteral("F"), QStringLiteral("P"), QStringLiteral("BANKI"), false);
+    EXPECT_TRUE(Dict().DeleteDict(QStringLiteral("ULICE")));
+    EXPECT_EQ(Dict().GetUserDictKeys(QStringLiteral("F"), QStringLiteral("P")),
+              QStringLiteral("MIASTA=1\r\nULICE=0\r\nBANKI=0"));
+    EXPECT_EQ(Read(kDict, QStringLiteral("~UserDict"), QStringLiteral("F#P")),
+              QStringLiteral("MIASTA=1,ULICE=1,BANKI=0"));
+    EXPECT_FALSE(Dict().DeleteDict(QString()));
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "store/data/datafileindex.h"
+
+#include "core/lists/stringlistintf.h"
+#include "platform/os/fileio.h"
+#include "platform/runtime/datetime.h"
+#include "tests/store/datafile_fixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using platform::IntfPtr;
+using store::TFormularzeZUV_DataFileIndex;
+
+const QString kIndex = QStringLiteral("DIndex.dta");
+
+QStringList Items(const IntfPtr<interfaces::IStringList>& List)
+{
+    auto* list = dynamic_cast<core::TStringList_*>(List.Get());
+    return list ? list->StringList().ToStringArray() : QStringList{QStringLiteral("<no list>")};
+}
+
+class DataFileIndexTest : public testsupport::StoreDbTest
+{
+protected:
+    IntfPtr<TFormularzeZUV_DataFileIndex> Index(const QString& DataArea = QStringLiteral("*"))
+    {
+        return IntfPtr<TFormularzeZUV_DataFileIndex>(
+            core::New<TFormularzeZUV_DataFileIndex>(QStringLiteral("u"), db_.Get(), DataArea));
+    }
+    void WriteIndex(const char* Section, std::initializer_list<std::pair<const char*, const char*>> Lines)
+    {
+        for (const auto& [key, value] : Lines)
+            db_->WriteString(kIndex, QString::fromLatin1(Section), QString::fromLatin1(key), QString::fromUtf8(value));
+    }
+    void FillIndex()
+    {
+        WriteIndex("Params", {{"Version", "6"}});
+        WriteIndex("Names", {{"D1", "Pierwszy"}, {"D2", "Drugi"}, {"D3", "Trzeci"}, {"D4", "Czwarty"}});
+        WriteIndex("Symbols", {{"D1", "PIT11"}, {"D2", "VAT7"}, {"D3", "PIT11"}, {"D4", "PIT11"}});
+        WriteIndex("DataAreas", {{"D1", "A"}, {"D2", "AB"}, {"D3", "A,B"}, {"D4", "B"}});
+        WriteIndex("CreationDates", {{"D1", "01-01-2025"}, {"D2", "01-02-2025"}, {"D3", "01-03-2025 12:00:00"}});
+        WriteIndex("ModificationDates", {{"D1", "10-06-2025"}, {"D2", "zła data"}, {"D4", "01-01-2024"}});
+        WriteIndex("Parents", {{"D3", "1"}});
+    }
+};
+
+TEST_F(DataFileIndexTest, ListsDocumentsThroughEveryFilter)
+{
+    FillIndex();
+    const platform::TDateTime feb = platform::EncodeDate(2025, 2, 1);
+    const platform::TDateTime mar = platform::EncodeDate(2025, 3, 1);
+    struct Case
+    {
+        const char* name;
+        const char* area;
+        QStringList symbols;
+        platform::TDateTime from, to;
+        uint8_t kind;
+        bool skipChildren;
+        QStringList ids;
+    };
+    const QStringList pit{QStringLiteral("PIT11")};
+    const Case cases[] = {
+        {"all", "*", {}, 0, 0, 0, false, {"D1", "D2", "D3", "D4"}},
+        {"all without children", "*", {}, 0, 0, 0, true, {"D1", "D2", "D4"}},
+        {"one symbol", "*", pit, 0, 0, 0, false, {"D1", "D3", "D4"}},
+        {"comma parts are whole", "A", {}, 0, 0, 0, false, {"D1", "D3"}},
+        {"area and symbol", "B", pit, 0, 0, 0, false, {"D3", "D4"}},
+        {"created from February", "*", {}, feb, 0, 1, false, {"D2", "D3"}},
+        {"created up to February", "*", {}, 0, feb, 1, false, {"D1", "D2"}},
+        {"created in a range", "*", pit, feb, mar + 1, 1, false, {"D3"}},
+        {"modified, a bad date reads as 0", "*", {}, platform::EncodeDate(2020, 1, 1), 0, 2, false, {"D1", "D4"}},
+        {"a date filter of kind 0 keeps nothing", "*", {}, feb, 0, 0, false, {}},
+        {"an area nobody has", "C", {}, 0, 0, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto index = Index(QString::fromLatin1(c.area));
+        const QStringList lines = Items(index->GetDocsNames(c.symbols, c.from, c.to, c.kind, c.skipChildren ? -1 : 0));
+        QStringList ids;
+        for (const QString& line : lines)
+            ids.append(line.left(line.indexOf(u'=')));
+        EXPECT_EQ(ids, c.ids);
+    }
+    EXPECT_EQ(Items(Index()->GetDocsNames({}, 0, 0, 0, 0)).first(), QStringLiteral("D1=Pierwszy"));
+    EXPECT_EQ(Items(Index()->GetDocsNames(pit, 0, 0, 0, 0)).last(), QStringLiteral("D4=Czwarty"));
+}
+
+TEST_F(DataFileIndexTest, AnswersSymbolsTitlesAndSingleDocuments)
+{
+    FillIndex();
+    WriteIndex("DocIndex", {{"D_PIT11.dta", "PIT11"}, {"D_VAT7.dta", "VAT7"}});
+    WriteIndex("ShortNames", {{"PIT11", "PIT-11"}});
+    auto index = Index();
+    EXPECT_EQ(Items(index->GetAllFormSymbols()), (QStringList{QStringLiteral("PIT11"), QStringLiteral("VAT7")}));
+    EXPECT_EQ(Items(index->GetAllFormShortTitles()), QStringList{QStringLiteral("PIT11=PIT-11")});
+    EXPECT_EQ(index->GetFormSymbol(QStringLiteral("D2")), QStringLiteral("VAT7"));
+    EXPECT_EQ(index->GetFormDataArea(QStringLiteral("D3")), QStringLiteral("A,B"));
+    EXPECT_EQ(index->GetFormSymbol(QStringLiteral("brak")), QString());
+    EXPECT_TRUE(index->ParentsExists(QStringLiteral("D3")));
+    EXPECT_FALSE(index->ParentsExists(QStringLiteral("D1")));
+}
+
+TEST_F(DataFileIndexTest, AnOldIndexIsRebuiltFromTheDataFiles)
+{
+    CopyFixture(QStringLiteral("D_PIT11.dta"));
+    WriteIndex("Params", {{"Version", "5"}});
+    WriteIndex("DataAreas", {{"STALE", "X"}});
+    auto index = Index();
+    Reopen();
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Params"), QStringLiteral("Version")), QStringLiteral("6"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("DocIndex"), QStringLiteral("D_PIT11.dta")), QStringLiteral("PIT11"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("ShortNames"), QStringLiteral("PIT11")), QStringLiteral("PIT-11 informacja"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Names"), QStringLiteral("DOC1")), QStringLiteral("Zeznanie łódzkie"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Symbols"), QStringLiteral("DOC5")), QStringLiteral("PIT11"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("DataAreas"), QStringLiteral("DOC1")), QStringLiteral("2025,FIRMA"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("DataAreas"), QStringLiteral("STALE")), QStringLiteral("<missing>"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Parents"), QStringLiteral("DOC1")), QStringLiteral("1"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Parents"), QStringLiteral("DOC2")), QStringLiteral("<missing>"));
+    EXPECT_EQ(db_->ReadDateTime(kIndex, QStringLiteral("CreationDates"), QStringLiteral("DOC1"), 0),
+              platform::EncodeDateTime(2025, 2, 1, 10, 20, 30, 0));
+    EXPECT_EQ(db_->ReadDateTime(kIndex, QStringLiteral("CreationDates"), QStringLiteral("DOC5"), -1), 0)
+        << "a record without dates";
+}
+
+TEST_F(DataFileIndexTest, ARecoveryCopyWithoutItsTableIsIndexedToo)
+{
+    const QString copy = db_->RecoveryCopyFileName(QStringLiteral("D_VAT7.dta"));
+    const QString root = TempDir() + QStringLiteral("FendoZUV.TEMP");
+    ASSERT_TRUE(platform::MakePrivateFolder(TempDir()));
+    ASSERT_TRUE(platform::MakePrivateFolder(root));
+    ASSERT_TRUE(platform::MakePrivateFolder(QFileInfo(copy).path()));
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF[DocList]\r\nV1=VAT7\r\n\r\n[Doc_V1]\r\nName=Niezapisany\r\n\r\n");
+    }
+    ASSERT_FALSE(QFileInfo::exists(DataDir() + QStringLiteral("D_VAT7.dta")));
+    Index();
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Names"), QStringLiteral("V1")), QStringLiteral("Niezapisany"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("DocIndex"), QStringLiteral("D_VAT7.dta")), QStringLiteral("VAT7"));
+}
+
+TEST_F(DataFileIndexTest, TheOlderDocsIndexMovesIntoDocIndex)
+{
+    WriteIndex("Params", {{"Version", "6"}});
+    WriteIndex("DocsIndex", {{"D_A.dta", "A"}});
+    Index();
+    EXPECT_EQ(Read(kIndex, QStringLiteral("DocIndex"), QStringLiteral("D_A.dta")), QStringLiteral("A"));
+    EXPECT_TRUE(Lines(kIndex, QStringLiteral("DocsIndex")).isEmpty());
+}
+
+TEST(HistoryList, KeepsTheMostRecentEntriesUpToMaxCount)
+{
+    IntfPtr<store::TFormularzeZUV_HistoryList> list(core::New<store::TFormularzeZUV_HistoryList>());
+    list->SetMaxCount(3);
+    for (const char* s : {"A", "B", "C", "D"})
+        list->Add(QString::fromLatin1(s));
+    EXPECT_EQ(list->GetAsString(), QStringLiteral("B,C,D"));
+    EXPECT_FALSE(list->Exists(QStringLiteral("A")));
+    list->Add(QStringLiteral("B"));
+    EXPECT_EQ(list->GetAsString(), QStringLiteral("C,D,B"));
+    EXPECT_TRUE(list->Exists(QStringLiteral("B")));
+    list->Remove(QStringLiteral("D"));
+    EXPECT_EQ(list->GetAsString(), QStringLiteral("C,B"));
+    EXPECT_FALSE(list->Exists(QStringLiteral("D")));
+
+    list->SetAsString(QStringLiteral("\"z y\",x,w,v"));
+    EXPECT_TRUE(list->Exists(QStringLiteral("z y")));
+    EXPECT_EQ(list->GetAsString(), QStringLiteral("\"z y\",x,w,v")) << "not cut before the next Add";
+    list->Add(QStringLiteral("u"));
+    EXPECT_EQ(list->GetAsString(), QStringLiteral("x,w,v,u")) << "one entry dropped per Add";
+    EXPECT_FALSE(list->Exists(QStringLiteral("z y")));
+}
+
+TEST_F(DataFileIndexTest, ApplicationProfilesOfOneDatabaseShareTheUniqueID)
+{
+    IntfPtr<store::TFormularzeZUV_AppProfile> first(
+        core::New<store::TFormularzeZUV_AppProfile>(QStringLiteral("E"), db_.Get()));
+    const QString id = first->UniqueID();
+    EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(first->AppSymbol(), QStringLiteral("E"));
+    Reopen();
+    IntfPtr<store::TFormularzeZUV_AppProfile> second(
+        core::New<store::TFormularzeZUV_AppProfile>(QStringLiteral("K"), db_.Get()));
+    EXPECT_EQ(second->UniqueID(), id);
+}
+
+// A parameter record of the tests: counts its loads and saves.
+class CountingParams : public store::TFormularzeZUV_CustomParams
+{
+public:
+    CountingParams(const QString& AID, interfaces::IIniDataBase* AIniDB, TOnDestroy AOnDestroy, int* Saves)
+        : TFormularzeZUV_CustomParams(AID, AIniDB, std::move(AOnDestroy)), saves_(Saves)
+    { }
+    void Load() override { ++loads; }
+    void Save() override { ++*saves_; }
+    int loads = 0;
+
+private:
+    int* saves_;
+};
+
+TEST(CustomParams, LoadsOnCreationSavesOnFlushAndTellsItsRelease)
+{
+    int saves = 0;
+    int released = 0;
+    auto* params = store::TFormularzeZUV_CustomParams::Create<CountingParams>(
+        QStringLiteral("okno"), nullptr, [&](store::TFormularzeZUV_CustomParams*) { ++released; }, &saves);
+    IntfPtr<CountingParams> hold(params);
+    EXPECT_EQ(params->loads, 1);
+    params->flush();
+    EXPECT_EQ(saves, 0) << "nothing modified";
+    params->SetModified(true);
+    params->flush();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(params->Modified());
+    hold.Reset();
+    EXPECT_EQ(released, 1);
+}
+
+} // namespace
