@@ -11,7 +11,7 @@
 
 using testsupport::ArchiveEntry;
 using testsupport::CatalogueFixture;
-using testsupport::RecordingProgress;
+using testsupport::RecordingUpdateProgress;
 using testsupport::WriteArchive;
 
 namespace {
@@ -52,7 +52,7 @@ TEST_F(CatalogueArchives, APartialUpdateUnpacksScansAndDeletesTheArchive)
     Archive(
         u"PAKIET.Q3P"_qs,
         {{u"A.Q3M"_qs, Module("A", 1)}, {u"sub/B.Q3M"_qs, Module("B", 2)}, {u"czytaj.txt"_qs, QByteArray("tekst")}});
-    RecordingProgress progress;
+    RecordingUpdateProgress progress;
     files.Update(forms, temp, QString(), false, true, &progress);
     EXPECT_EQ(FormsFolder(), (QStringList{u"A.Q3M"_qs, u"B.Q3M"_qs, u"czytaj.txt"_qs})) << "the archive is gone";
     EXPECT_EQ(Items(), (QStringList{u"A:1"_qs, u"B:2"_qs})) << "a partial update marks no versions";
@@ -139,7 +139,7 @@ TEST_F(CatalogueArchives, AStopWhileUnpackingFailsThisArchiveAndEveryLaterOne)
 {
     Archive(u"1.Q3P"_qs, {{u"A.Q3M"_qs, Module("A", 1)}, {u"B.Q3M"_qs, Module("B", 1)}});
     Archive(u"2.Q3P"_qs, {{u"C.Q3M"_qs, Module("C", 1)}});
-    RecordingProgress progress;
+    RecordingUpdateProgress progress;
     progress.breakAfter = 1; // the first file asks to stop
     files.Update(forms, temp, QString(), false, true, &progress);
     EXPECT_EQ(FormsFolder(), (QStringList{u"1.Q3P"_qs, u"2.Q3P"_qs}));

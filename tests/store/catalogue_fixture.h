@@ -22,7 +22,7 @@
 
 namespace testsupport {
 
-class RecordingProgress final
+class RecordingUpdateProgress final
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_UpdateProgress>
 {
 public:

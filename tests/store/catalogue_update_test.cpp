@@ -9,7 +9,7 @@
 
 using store::TROffLineFile;
 using testsupport::CatalogueFixture;
-using testsupport::RecordingProgress;
+using testsupport::RecordingUpdateProgress;
 
 namespace {
 
@@ -172,13 +172,13 @@ TEST_F(CatalogueUpdate, ReportsProgressAndStopsWhenAsked)
 {
     for (int i = 0; i < 4; ++i)
         WriteModule(QStringLiteral("M%1.Q3M").arg(i), QStringLiteral("SY=M%1\nIV=1\n").arg(i));
-    RecordingProgress progress;
+    RecordingUpdateProgress progress;
     FullUpdate(&progress);
     EXPECT_EQ(progress.calls, (QStringList{u"S- 1/4"_qs, u"S- 2/4"_qs, u"S- 3/4"_qs, u"S- 4/4"_qs, u"S- 4/4 break"_qs}))
         << "the last report carries the break";
 
     store::TOffLineFiles fresh;
-    RecordingProgress stopping;
+    RecordingUpdateProgress stopping;
     stopping.breakAfter = 1;
     fresh.Update(forms, temp, QString(), true, false, &stopping);
     EXPECT_EQ(stopping.calls, (QStringList{u"S- 1/4"_qs, u"S- 2/4"_qs, u"S- 2/4 break"_qs}));
