@@ -297,7 +297,8 @@ int TIniDataBase::ReadBinaryStream(const QString& Name, const QString& Section, 
     const qint64 start = Value.pos();
     if (auto* buffer = qobject_cast<QBuffer*>(&Value)) {
         QByteArray& data = buffer->buffer();
-        data.resize(data.size() + count);
+        // The grown part is zeroed: QByteArray::resize leaves new bytes undefined.
+        data.append(QByteArray(count, '\0'));
         data.replace(start, count, bytes);
         buffer->seek(start);
         return int(data.size() - start);
