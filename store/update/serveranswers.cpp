@@ -105,6 +105,7 @@ QList<TServerCatalogueLine> ReadCatalogueAnswer(const QString& Text)
         if (items.size() < 6)
             continue;
         TServerCatalogueLine line;
+        line.ItemCount = int32_t(items.size());
         line.Symbol = items.at(0);
         line.GroupSymbol = items.at(1);
         line.Title = items.at(2);

@@ -48,6 +48,7 @@ struct TServerCatalogueLine
     // version; anything else is nullopt (the item keeps its flags).
     std::optional<int> Status;
     QString Sections; // item 10; empty when absent
+    int32_t ItemCount = 0; // items on the line: those beyond it change nothing
 };
 // The lines of a catalogue text; the first line is skipped, and lines with fewer than
 // six items.

@@ -2,6 +2,8 @@
 
 #include "platform/runtime/exception.h"
 #include "store/catalogue/dosdatetime.h"
+#include "store/catalogue/offlinefile.h"
+#include "store/catalogue/offlinefiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -124,6 +126,54 @@ TEST(ServerAddresses, FileNamesAreBareModuleOrArchiveNames)
     EXPECT_EQ(store::ServerFileName(QStringLiteral("https://h/pliki/a.q3p?x=/y")), QStringLiteral("a.q3p"));
     EXPECT_EQ(store::ServerFileName(QStringLiteral("https://h/pliki\\b.q3m")), QStringLiteral("b.q3m"));
     EXPECT_EQ(store::ServerFileName(QStringLiteral("https://h/")), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerCatalogue, LinesFindTheirItemByFileNameOrAddOne)
+{
+    store::TOffLineFiles files;
+    const int32_t start = store::PackDosDateTime(2024, 1, 1, 0, 0, 0);
+    files.ApplyServerCatalogue(store::ReadCatalogueAnswer(
+        QStringLiteral("h\r\n"
+                       "PIT-37,PIT,Zeznanie,https://h/pit37,x,PIT37_29,77,%1,0,2,<SE>A</SE>\r\n"
+                       ",VAT,Deklaracja,https://h/vat7,x,VAT7\r\n")
+            .arg(start)));
+    ASSERT_EQ(files.Count(), 2);
+    store::TROffLineFile* pit = files.DataOfFileName(QStringLiteral("pit37_29.Q3M"));
+    ASSERT_NE(pit, nullptr);
+    EXPECT_EQ(pit->FSymbol, QStringLiteral("PIT-37"));
+    EXPECT_EQ(pit->FGroupSymbol, QStringLiteral("PIT"));
+    EXPECT_EQ(pit->FURL, QStringLiteral("https://h/pit37.q3m"));
+    EXPECT_EQ(pit->FActualFileTime, 77);
+    EXPECT_EQ(pit->FDateStart, store::DosDateTimeToDateTime(start));
+    EXPECT_TRUE(pit->FIsNotCurrent);
+    EXPECT_TRUE(pit->TestVersion());
+    EXPECT_EQ(pit->SectionCount(), 1);
+    EXPECT_FALSE(pit->FileExists()) << "an item only the server knows is not present";
+    EXPECT_EQ(pit->FModuleVersion, 0);
+    // An empty symbol takes the module name.
+    EXPECT_EQ(files.DataOfFileName(QStringLiteral("VAT7.q3m"))->FSymbol, QStringLiteral("VAT7"));
+
+    // A second answer changes the same item; status 7 keeps the flags, a line without
+    // item 10 keeps the sections.
+    files.ApplyServerCatalogue(store::ReadCatalogueAnswer(
+        QStringLiteral("h\r\nPIT-37,PIT,\"Nowy tytuł\",https://h/pit37,x,PIT37_29,78,0,0,7\r\n")));
+    ASSERT_EQ(files.Count(), 2);
+    EXPECT_EQ(pit->FTitle, QStringLiteral("Nowy tytuł"));
+    EXPECT_EQ(pit->FActualFileTime, 78);
+    EXPECT_EQ(pit->FDateStart, 0);
+    EXPECT_TRUE(pit->FIsNotCurrent);
+    EXPECT_TRUE(pit->TestVersion());
+    EXPECT_EQ(pit->SectionCount(), 1);
+    // Status 1 makes it current and no test version; an empty item 10 clears the sections.
+    files.ApplyServerCatalogue(
+        store::ReadCatalogueAnswer(QStringLiteral("h\r\nPIT-37,PIT,T,u,x,PIT37_29,78,0,0,1,\r\n")));
+    EXPECT_FALSE(pit->FIsNotCurrent);
+    EXPECT_FALSE(pit->TestVersion());
+    EXPECT_EQ(pit->SectionCount(), 0);
 }
 
 } // namespace
