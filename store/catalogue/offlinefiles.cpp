@@ -346,6 +346,41 @@ void TOffLineFiles::ReadItem(const QString& FileName, const QString& Value)
     FSymbolListValid = false;
 }
 
+void TOffLineFiles::ApplyServerCatalogue(const QList<TServerCatalogueLine>& Lines)
+{
+    for (const TServerCatalogueLine& line : Lines) {
+        TROffLineFile* item = DataOfFileName(line.FileName);
+        if (!item) {
+            auto owned = std::make_unique<TROffLineFile>(line.FileName);
+            item = owned.get();
+            List.AddObject(line.FileName, owned.release());
+        }
+        item->FSymbol = line.Symbol;
+        item->FGroupSymbol = line.GroupSymbol;
+        item->FTitle = line.Title;
+        item->FURL = line.URL;
+        if (item->FSymbol.isEmpty())
+            item->FSymbol = line.ModuleName;
+        if (line.ItemCount > 6)
+            item->FActualFileTime = line.ActualFileTime;
+        if (line.ItemCount > 7)
+            item->FDateStart = line.DateStart;
+        if (line.ItemCount > 8)
+            item->FDateEnd = line.DateEnd;
+        if (line.Status) {
+            item->FIsNotCurrent = *line.Status == 0 || *line.Status == 2;
+            item->FTestVersion = uint8_t((item->FTestVersion & ~1u) | (*line.Status >= 2 ? 1u : 0u));
+        }
+        if (line.ItemCount > 10) {
+            item->FSections->Clear();
+            if (!line.Sections.isEmpty())
+                item->FSections->SetAsString(line.Sections);
+        }
+    }
+    // Symbols may have changed and items been added: the indexes follow at the next look-up.
+    FSymbolListValid = false;
+}
+
 // --- The folder update --------------------------------------------------------------
 
 void TOffLineFiles::Report(bool OffLineUpdate, bool UnZIP, int32_t MaxValue, int32_t Progress)

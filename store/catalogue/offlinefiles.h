@@ -10,6 +10,7 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/stringlist.h"
+#include "store/update/serveranswers.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,10 @@ public:
     TROffLineFile* DataOfSymbol(const QString& Symbol); // a present item; null when none
     void RemoveByData(TROffLineFile* AData); // out of the three lists, then freed
     void RebuildSortLists();
+    // The lines of the server's catalogue answer: each finds its item by file name or
+    // appends a new one, and sets what its items carry. Presence and module version
+    // stay as they are, so an item only the server knows is not present.
+    void ApplyServerCatalogue(const QList<TServerCatalogueLine>& Lines);
 
     int32_t ErrorCount() const { return int32_t(FErrors.size()); }
     QString GetErrorText(int32_t Index) const; // empty beyond the end

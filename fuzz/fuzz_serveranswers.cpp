@@ -1,0 +1,34 @@
+// The form service's answers: the catalogue body (zlib, then lines of comma text), the
+// form information and the server's addresses and file names. Nothing may crash or
+// hang; a name that passes the check is a bare name that stays inside a folder.
+#include "fuzz_support.h"
+
+#include "platform/runtime/exception.h"
+#include "store/update/serveranswers.h"
+
+#include <QDir>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::StartCore();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        (void)store::ReadCatalogueAnswer(store::InflateCatalogueAnswer(bytes));
+    } catch (const platform::Exception&) {
+        // A body that does not inflate is refused.
+    }
+    const QString text = fuzz::Text(data, size);
+    for (const auto& line : store::ReadCatalogueAnswer(text))
+        FUZZ_CHECK(line.FileName.endsWith(QStringLiteral(".q3m")));
+    const auto info = store::ReadFormInfoAnswer(text);
+    FUZZ_CHECK(info.Size >= 0);
+    if (info.Kind == store::TFormInfoAnswer::Ok) {
+        const QString name = store::ServerFileName(store::RewriteDownloadAddress(info.URL));
+        if (store::IsAcceptedServerFileName(name)) {
+            FUZZ_CHECK(!name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u"..");
+            FUZZ_CHECK(QDir::cleanPath(QStringLiteral("/forms/") + name).startsWith(QStringLiteral("/forms/")));
+        }
+    }
+    (void)store::IsAddressOnHost(text, QStringLiteral("formy.example.pl"));
+    return 0;
+}
