@@ -791,13 +791,13 @@ TEST_F(IniDataBaseTest, LockedTablesWaitOneTimeOutInAll)
     auto db = NewDb(DataDir());
     db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("nowa"));
     db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("nowa"));
-    platform::SetLockTimeout(std::chrono::milliseconds(600));
+    platform::SetLockTimeout(std::chrono::milliseconds(1000));
     // The first table is given back halfway through the time-out, the second never.
     auto lockA = std::make_unique<ForeignLock>(DataDir() + A);
     ForeignLock lockB(DataDir() + B);
     ASSERT_TRUE(lockA->Locked() && lockB.Locked());
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         lockA.reset();
     });
     ui_.BoxAnswers = {platform::IDCANCEL};
@@ -806,8 +806,9 @@ TEST_F(IniDataBaseTest, LockedTablesWaitOneTimeOutInAll)
     const auto waited = std::chrono::steady_clock::now() - start;
     release.join();
     EXPECT_GE(waited, platform::LockTimeout());
-    // The second table had only what was left of the one time-out, not one of its own.
-    EXPECT_LT(waited, platform::LockTimeout() + std::chrono::milliseconds(250));
+    // The second table had only what was left of the one time-out, not one of its own
+    // (that would be 1.5 s; the margin is for a loaded machine).
+    EXPECT_LT(waited, platform::LockTimeout() + std::chrono::milliseconds(400));
     db.Reset();
 }
 
