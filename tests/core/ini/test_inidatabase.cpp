@@ -792,12 +792,12 @@ TEST_F(IniDataBaseTest, LockedTablesWaitOneTimeOutInAll)
     db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("nowa"));
     db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("nowa"));
     platform::SetLockTimeout(std::chrono::milliseconds(1000));
-    // The first table is given back halfway through the time-out, the second never.
+    // The first table is given back late in the time-out, the second never.
     auto lockA = std::make_unique<ForeignLock>(DataDir() + A);
     ForeignLock lockB(DataDir() + B);
     ASSERT_TRUE(lockA->Locked() && lockB.Locked());
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         lockA.reset();
     });
     ui_.BoxAnswers = {platform::IDCANCEL};
@@ -807,8 +807,8 @@ TEST_F(IniDataBaseTest, LockedTablesWaitOneTimeOutInAll)
     release.join();
     EXPECT_GE(waited, platform::LockTimeout());
     // The second table had only what was left of the one time-out, not one of its own
-    // (that would be 1.5 s; the margin is for a loaded machine).
-    EXPECT_LT(waited, platform::LockTimeout() + std::chrono::milliseconds(400));
+    // (that would be 1.8 s; the wide margin is for a loaded machine).
+    EXPECT_LT(waited, platform::LockTimeout() + std::chrono::milliseconds(600));
     db.Reset();
 }
 
