@@ -6,6 +6,7 @@
 
 #include "interfaces/abi/formmodule.h"
 #include "platform/runtime/interface.h"
+#include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 
 #include <QByteArray>
@@ -113,23 +114,6 @@ public:
     virtual void SetValue(const TBits& Value) = 0;
 };
 
-// One summand of an adder field: a caption and its formula.
-class IFormularzeZUV_DataFieldAdderItem : public IInterface
-{
-    FZ_INTERFACE(IFormularzeZUV_DataFieldAdderItem, IInterface)
-public:
-    virtual QString GetText() = 0;
-    virtual QString GetFormula() = 0;
-};
-
-class IFormularzeZUV_DataFieldAdder : public IInterface
-{
-    FZ_INTERFACE(IFormularzeZUV_DataFieldAdder, IInterface)
-public:
-    virtual int32_t Count() = 0;
-    virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdderItem> GetItems(int32_t Index) = 0;
-};
-
 // How grave an error shown in the error lists is.
 enum TFormularzeZUV_ErrorRange : uint8_t {
     er_none,
@@ -137,6 +121,40 @@ enum TFormularzeZUV_ErrorRange : uint8_t {
     er_Low,
     er_Mid,
     er_High,
+};
+
+// One item of an adder field: a description, its formula, the formula's value and
+// the parser's verdict on it.
+class IFormularzeZUV_DataFieldAdderItem : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataFieldAdderItem, IInterface)
+public:
+    virtual TFormularzeZUV_ErrorRange GetErrorRange() = 0;
+    virtual QString GetErrorText() = 0;
+    virtual QString GetFormula() = 0;
+    virtual QString GetText() = 0;
+    virtual platform::Extended GetValue() = 0;
+    // A changed formula is evaluated again and the adder's sum follows it.
+    virtual void SetFormula(const QString& Value) = 0;
+    virtual void SetText(const QString& Value) = 0;
+};
+
+// The items of a numeric field whose value is their sum, and its text form
+// (sum=SUM(formula=text,...)) that the field keeps as its input text.
+class IFormularzeZUV_DataFieldAdder : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataFieldAdder, IInterface)
+public:
+    virtual void Add(const QString& AText, const QString& AFormula) = 0;
+    virtual void Clear() = 0;
+    virtual int32_t Count() = 0;
+    virtual void DeleteItem(int32_t Index) = 0;
+    virtual TFormularzeZUV_ErrorRange ErrorRange() = 0;
+    virtual QString GetAsString() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataFieldAdderItem> GetItems(int32_t Index) = 0;
+    virtual platform::Extended GetSum() = 0;
+    virtual void SetAsString(const QString& Value) = 0;
+    virtual void SetSum(platform::Extended Value) = 0;
 };
 
 // One error of a field, a document or the application as the error lists show it.

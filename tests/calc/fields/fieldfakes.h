@@ -27,6 +27,14 @@ public:
     QString text;
     int32_t Count() override { return 0; }
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdderItem> GetItems(int32_t) override { return nullptr; }
+    void Add(const QString&, const QString&) override { }
+    void Clear() override { }
+    void DeleteItem(int32_t) override { }
+    interfaces::TFormularzeZUV_ErrorRange ErrorRange() override { return interfaces::er_none; }
+    QString GetAsString() override { return text; }
+    platform::Extended GetSum() override { return 0; }
+    void SetAsString(const QString& Value) override { text = Value; }
+    void SetSum(platform::Extended) override { }
 };
 
 class TFakeFields : public calc::TTecla3Fields

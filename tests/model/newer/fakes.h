@@ -55,6 +55,11 @@ public:
     TFakeAdderItem(QString text, QString formula) : text_(std::move(text)), formula_(std::move(formula)) { }
     QString GetText() override { return text_; }
     QString GetFormula() override { return formula_; }
+    interfaces::TFormularzeZUV_ErrorRange GetErrorRange() override { return interfaces::er_none; }
+    QString GetErrorText() override { return {}; }
+    platform::Extended GetValue() override { return 0; }
+    void SetFormula(const QString& Value) override { formula_ = Value; }
+    void SetText(const QString& Value) override { text_ = Value; }
 
 private:
     QString text_, formula_;
@@ -70,6 +75,14 @@ public:
     {
         return items.at(size_t(Index));
     }
+    void Add(const QString&, const QString&) override { }
+    void Clear() override { items.clear(); }
+    void DeleteItem(int32_t) override { }
+    interfaces::TFormularzeZUV_ErrorRange ErrorRange() override { return interfaces::er_none; }
+    QString GetAsString() override { return {}; }
+    platform::Extended GetSum() override { return 0; }
+    void SetAsString(const QString&) override { }
+    void SetSum(platform::Extended) override { }
 };
 
 // An engine field with a symbol, a caption, a value and sub-fields.

@@ -1,0 +1,393 @@
+#include "calc/fields/kwotafield.h"
+
+#include "calc/text/numbertext.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/formatsettings.h"
+#include "platform/runtime/numbers.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace calc {
+
+using platform::Extended;
+
+namespace {
+
+constexpr int64_t kCurrencyMaxRaw = std::numeric_limits<int64_t>::max();
+// The Currency range in ten-thousandths, one unit inside each end, as the checks
+// compare value x 10000 against it.
+constexpr Extended kUpperRaw = Extended(kCurrencyMaxRaw - 10000);
+constexpr Extended kLowerRaw = Extended(-kCurrencyMaxRaw + 10000);
+
+const platform::TFormatSettings& PointSettings()
+{
+    static const platform::TFormatSettings fs = [] {
+        platform::TFormatSettings s = platform::SystemFormatSettings();
+        s.DecimalSeparator = QChar(u'.');
+        s.ThousandSeparator = QChar(0);
+        return s;
+    }();
+    return fs;
+}
+
+platform::Currency ClampToCurrency(Extended Value)
+{
+    platform::Currency result;
+    if (platform::Currency::TryFromExtended(Value, result))
+        return result;
+    return platform::Currency::FromRaw(Value > 0 ? kCurrencyMaxRaw : std::numeric_limits<int64_t>::min());
+}
+
+// The general float text with "." that reads back as the same value: 15 significant
+// digits when they do, more for the large amounts that need them.
+QString GeneralText(Extended Value)
+{
+    QString text;
+    for (int precision : {15, 17, 19}) {
+        text = platform::FloatToStrF(Value, platform::TFloatFormat::ffGeneral, precision, 0, PointSettings());
+        if (platform::StrToFloatDef(text, 0, PointSettings()) == Value)
+            break;
+    }
+    return text;
+}
+
+} // namespace
+
+// --- The amount field ---------------------------------------------------------------------
+
+TKwotaField::TKwotaField(TTecla3Fields* Document) : TTypedValueField(Document)
+{
+    FMax = CurrencyMaxUnits();
+}
+
+Extended TKwotaField::CurrencyMaxUnits()
+{
+    return platform::Currency::FromRaw(kCurrencyMaxRaw).ToExtended();
+}
+
+long double TKwotaField::GetAsKwota()
+{
+    return FZmienioneObliczane ? FOrgValue : FValue;
+}
+
+int64_t TKwotaField::GetAsNumer()
+{
+    // Halves go to the even neighbour; values beyond the 64-bit range stop at its ends.
+    const Extended v = std::nearbyint(GetAsKwota());
+    if (!(v > -9.2e18L))
+        return v < 0 ? std::numeric_limits<int64_t>::min() : 0;
+    if (v >= 9.2e18L)
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(v);
+}
+
+void TKwotaField::SetAsKwota(long double Value)
+{
+    FOrgValue = Value;
+    const Extended rounded = RoundToStep(FTrunc, Value, FRound);
+    BeginTypedStore(rounded != FValue);
+    FValue = rounded;
+    EndTypedStore(GetCzyZeraWidoczne());
+    PropagateToDuplicates([rounded](TTecla3Field& other) { other.SetAsKwota(rounded); });
+}
+
+long double TKwotaField::CompareAsKwota(long double Value)
+{
+    const Extended d = GetAsKwota() - RoundToStep(FTrunc, Value, FRound);
+    return std::fabs(d) < 0.0001L ? 0 : d;
+}
+
+long double TKwotaField::CompareAsProcent(long double Value)
+{
+    const Extended d = GetAsProcent() - RoundToStep(FTrunc, Value, FRound);
+    return std::fabs(d) < 1e-9L ? 0 : d;
+}
+
+platform::Currency TKwotaField::GetMax()
+{
+    return ClampToCurrency(FMax);
+}
+
+platform::Currency TKwotaField::GetMin()
+{
+    return ClampToCurrency(FMin);
+}
+
+bool TKwotaField::GetCzyZeraWidoczne()
+{
+    return FCzyZeraWidoczne || !FInputText.isEmpty() || DocumentShowsZeroAmounts();
+}
+
+bool TKwotaField::DashEnding()
+{
+    interfaces::IRObjectPolaFormul* settings = GetRObject();
+    return settings && settings->Get_zakanczanieKwotBezDec();
+}
+
+QString TKwotaField::FormatValue(QChar ThousandSeparator, bool DashForm)
+{
+    return FormatNumberText(0, FDec, InternalDecimalSeparator(), FValue, ThousandSeparator, DashForm);
+}
+
+// --- Texts ----------------------------------------------------------------------------------
+
+QString TKwotaField::GetAsTekst()
+{
+    if (!FBlednyTekst.isEmpty())
+        return FBlednyTekst;
+    if (!(GetCzyZeraWidoczne() && FWartoscPelna) && std::fabs(FValue) <= 1e-9L)
+        return QString();
+    if (SysValues())
+        return FormatValue(QChar(0), false);
+    return ToDisplaySeparators(FormatValue(QChar(0), DashEnding()));
+}
+
+QString TKwotaField::GetTekstWyswietlany()
+{
+    if (!FTekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
+        return FTekstWyswietlany;
+    QString text;
+    if (!(GetCzyZeraWidoczne() && FWartoscPelna) && FInputText.trimmed().isEmpty() && std::fabs(FValue) <= 1e-9L) {
+        text = FInputText;
+    } else if (((!GetObliczeniaZablokowane() || IsAdder()) && !IsMarkerText(FBlednyTekst)
+                && !(FNiePokazujBleduPola && !FBlednyTekst.isEmpty()))
+               || FBlednyTekst.startsWith(QStringLiteral("ERROR=SUM("))) {
+        // Boxed digits take no thousands separator.
+        text = ToDisplaySeparators(FormatValue(FMaxLength > 0 ? QChar(0) : InternalThousandSeparator(), DashEnding()));
+    } else {
+        text = ToDisplaySeparators(FBlednyTekst.isEmpty() ? GetInputText() : FBlednyTekst);
+    }
+    FTekstWyswietlany = text;
+    return text;
+}
+
+void TKwotaField::SetAsTekst(const QString& Value)
+{
+    if (FLockTekst)
+        return;
+    if (Value.isEmpty()) {
+        SetAsKwota(0);
+        FTekstWyswietlany.clear();
+        FJestTekstWyswietlany = false;
+        if (FWartoscPelna)
+            SetModified(true);
+        FWartoscPelna = false;
+        FBlednyTekst.clear();
+        FErrorText.clear();
+        return;
+    }
+    const QString trimmed = Value.trimmed();
+    bool ok = false;
+    try {
+        int error = 0;
+        bool dash = false;
+        Extended v = 0;
+        QChar decimal;
+        if (SysValues()) {
+            decimal = InternalDecimalSeparator();
+            v = ParseNumberText(trimmed, error, decimal, InternalThousandSeparator(), dash);
+            if (error != 0) {
+                decimal = QChar(0x00B7);
+                v = ParseNumberText(trimmed, error, decimal, InternalThousandSeparator(), dash);
+            }
+        } else {
+            QString compact = Value;
+            compact.remove(u' ');
+            decimal = DisplayDecimalSeparator();
+            v = ParseNumberText(compact, error, decimal, DisplayThousandSeparator(), dash);
+        }
+        if (error == 0) {
+            SetAsKwota(v);
+            FWartoscPelna = !trimmed.isEmpty();
+            ApplyOutputTextSeparators();
+            if (DocumentLoadsData() && EndsWithDashDecimals(trimmed, decimal))
+                if (interfaces::IRObjectPolaFormul* settings = GetRObject())
+                    settings->Set_zakanczanieKwotBezDec(true);
+            FBlednyTekst.clear();
+            FErrorText.clear();
+            ok = true;
+        }
+    } catch (const platform::Exception&) {
+        FErrorText.clear();
+    }
+    if (!ok) {
+        const QString error = FErrorText;
+        SetAsKwota(0);
+        FErrorText = error;
+        FBlednyTekst = Value;
+    }
+}
+
+void TKwotaField::SetInputText(const QString& Value)
+{
+    // An adder keeps its items: a plain text typed over it is not taken.
+    if (!Value.isEmpty() && IsAdder() && !Value.contains(QStringLiteral("=SUM("), Qt::CaseInsensitive))
+        return;
+    if (Value != FInputText)
+        SetModified(true);
+    if (!FLockInputCalc) {
+        Extended v = 0;
+        QString message;
+        if (!IsMarkerText(Value) && EvaluateInput(Value, v, message)) {
+            SetAsKwota(v);
+            FWartoscPelna = !Value.trimmed().isEmpty();
+            FBlednyTekst.clear();
+            FErrorText.clear();
+        } else {
+            {
+                TSysValuesScope sys(FTecla3Fields);
+                SetAsTekst(Value);
+            }
+            if (!FBlednyTekst.isEmpty())
+                FErrorText = message;
+        }
+    }
+    TTecla3Field_::SetInputText(Value);
+}
+
+QString TKwotaField::GetValueAsText()
+{
+    if (!SysValues())
+        return GetAsTekst();
+    if (FValue != 0 || (!GetEmptyValue() && FWartoscPelna))
+        return GeneralText(FValue);
+    return QString();
+}
+
+void TKwotaField::SetValueAsText(const QString& Value)
+{
+    if (!SysValues()) {
+        SetAsTekst(Value);
+        return;
+    }
+    SetAsKwota(platform::StrToFloatDef(Value.trimmed(), 0, PointSettings()));
+}
+
+// --- Checks ---------------------------------------------------------------------------------
+
+QString TKwotaField::InvalidTextMessage()
+{
+    if (!FErrorText.isEmpty())
+        return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na kwotę - \"%2\"").arg(FBlednyTekst, FErrorText);
+    return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na kwotę.").arg(FBlednyTekst);
+}
+
+void TKwotaField::TestRange(Extended Value)
+{
+    interfaces::IRObjectPolaFormul& settings = *GetRObject();
+    // Value x 10000 in extended precision: an amount past the Currency range is
+    // compared, not converted, so it cannot overflow.
+    const Extended raw = Value * 10000;
+    if (Value < FMin) {
+        const QString below = QStringLiteral("Wartość nie może być mniejsza niż %1.")
+                                  .arg(FormatAmountForSettings(settings, kLowerRaw / 10000));
+        if (FMin == 0) {
+            if (DocumentChecksNegatives())
+                AddSysErr(2, QStringLiteral("Wartość nie powinna być ujemna."));
+            else if (raw < kLowerRaw)
+                AddSysErr(2, below);
+        } else if (raw < kLowerRaw) {
+            AddSysErr(2, below);
+        } else {
+            AddSysErr(2,
+                      QStringLiteral("Wartość nie powinna być mniejsza niż %1.")
+                          .arg(FormatAmountForSettings(settings, FMin)));
+        }
+    } else if (Value > FMax + 0.0001L) {
+        if (raw <= kUpperRaw)
+            AddSysErr(
+                2,
+                QStringLiteral("Wartość nie powinna być większa od %1.").arg(FormatAmountForSettings(settings, FMax)));
+        else
+            AddSysErr(2,
+                      QStringLiteral("Wartość nie może być większa od %1.")
+                          .arg(FormatAmountForSettings(settings, kUpperRaw / 10000)));
+    }
+}
+
+bool TKwotaField::Test()
+{
+    if (!TestEnabled())
+        return true;
+    const int32_t before = ErrCount();
+    if (!FBlednyTekst.isEmpty() && !IsMarkerText(FBlednyTekst)) {
+        if (ContainsAdderError(FBlednyTekst))
+            AddSysErr(2, AdderErrorMessage(UserSymbol()));
+        else
+            AddSysErr(2, InvalidTextMessage());
+    } else if (FMin != 0 || FMax != 0) {
+        TestRange(TestedValue());
+    }
+    TestLength(GetTekstWyswietlany());
+    return ErrCount() == before;
+}
+
+// --- The percent field ----------------------------------------------------------------------
+
+TProcentField::TProcentField(TTecla3Fields* Document) : TKwotaField(Document)
+{
+    FMax = UpperBound();
+}
+
+Extended TProcentField::UpperBound()
+{
+    return std::numeric_limits<Extended>::max() / 10 - 1;
+}
+
+Extended TProcentField::LowerBound()
+{
+    return -std::numeric_limits<Extended>::max() + 1;
+}
+
+interfaces::HRESULT TProcentField::QueryInterface(const interfaces::TGUID& iid, void** obj) noexcept
+{
+    if (obj && (iid == interfaces::IFormularzeZUV_FloatValue::IID || iid == interfaces::IFormularzeZUV_Value::IID)) {
+        _AddRef();
+        *obj = static_cast<interfaces::IFormularzeZUV_FloatValue*>(static_cast<TFloatValueLimits*>(this));
+        return platform::S_OK;
+    }
+    return TKwotaField::QueryInterface(iid, obj);
+}
+
+QString TProcentField::InvalidTextMessage()
+{
+    if (!FErrorText.isEmpty())
+        return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na wartość liczbową - \"%2\"")
+            .arg(FBlednyTekst, FErrorText);
+    return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na wartość liczbową.").arg(FBlednyTekst);
+}
+
+void TProcentField::TestRange(Extended Value)
+{
+    interfaces::IRObjectPolaFormul& settings = *GetRObject();
+    if (Value < FMin) {
+        const QString below = QStringLiteral("Wartość nie może być mniejsza niż %1.")
+                                  .arg(FormatAmountForSettings(settings, LowerBound()));
+        if (FMin == 0) {
+            if (DocumentChecksNegatives())
+                AddSysErr(2, QStringLiteral("Wartość nie powinna być ujemna."));
+            else if (Value < LowerBound())
+                AddSysErr(2, below);
+        } else if (Value < LowerBound()) {
+            AddSysErr(2, below);
+        } else {
+            AddSysErr(2,
+                      QStringLiteral("Wartość nie powinna być mniejsza niż %1.")
+                          .arg(FormatAmountForSettings(settings, FMin)));
+        }
+    } else if (Value > FMax) {
+        if (Value <= UpperBound())
+            AddSysErr(
+                2,
+                QStringLiteral("Wartość nie powinna być większa od %1.").arg(FormatAmountForSettings(settings, FMax)));
+        else
+            AddSysErr(2,
+                      QStringLiteral("Wartość nie może być większa od %1.")
+                          .arg(FormatAmountForSettings(settings, UpperBound())));
+    }
+}
+
+} // namespace calc

@@ -1,0 +1,203 @@
+#include "calc/fields/numerfield.h"
+
+#include "calc/text/numbertext.h"
+#include "platform/runtime/exception.h"
+
+#include <cmath>
+#include <limits>
+
+namespace calc {
+
+using platform::Extended;
+
+TNumerField::TNumerField(TTecla3Fields* Document) : TTypedValueField(Document)
+{ }
+
+void TNumerField::SetAsKwota(long double Value)
+{
+    const Extended rounded = RoundToStep(false, Value, 1);
+    if (!(std::fabs(rounded) < 9.2e18L))
+        throw platform::EConvertError(QStringLiteral("Liczba poza zakresem"));
+    SetAsNumer(static_cast<int64_t>(rounded));
+}
+
+void TNumerField::SetAsNumer(int64_t Value)
+{
+    BeginTypedStore(Value != FValue);
+    FValue = Value;
+    EndTypedStore(GetCzyZeraWidoczne());
+    PropagateToDuplicates([Value](TTecla3Field& other) { other.SetAsNumer(Value); });
+}
+
+bool TNumerField::GetCzyZeraWidoczne()
+{
+    return FCzyZeraWidoczne || !FInputText.isEmpty() || DocumentShowsZeroNumbers();
+}
+
+QString TNumerField::FormatValue(QChar ThousandSeparator)
+{
+    return FormatNumberText(0, 0, InternalDecimalSeparator(), static_cast<Extended>(FValue), ThousandSeparator, false);
+}
+
+QString TNumerField::GetAsTekst()
+{
+    if (!FBlednyTekst.isEmpty())
+        return FBlednyTekst;
+    if (!(GetCzyZeraWidoczne() && FWartoscPelna) && FValue == 0)
+        return QString();
+    const QString text = FormatValue(InternalThousandSeparator());
+    return SysValues() ? text : ToDisplaySeparators(text);
+}
+
+QString TNumerField::GetTekstWyswietlany()
+{
+    if (!FTekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
+        return FTekstWyswietlany;
+    const bool locked = GetObliczeniaZablokowane();
+    QString text;
+    if (!FBlednyTekst.isEmpty() && (locked || FNiePokazujBleduPola || IsMarkerText(FBlednyTekst))) {
+        text = ToDisplaySeparators(FBlednyTekst);
+    } else if (FInputText.trimmed().isEmpty() && !(GetCzyZeraWidoczne() && FWartoscPelna) && FValue == 0) {
+        text = FInputText;
+    } else if ((locked || (FNiePokazujBleduPola && !FBlednyTekst.isEmpty()))
+               && !FBlednyTekst.startsWith(QStringLiteral("ERROR=SUM("))) {
+        text = ToDisplaySeparators(FBlednyTekst.isEmpty() || FNiePokazujBleduPola ? GetInputText() : FBlednyTekst);
+    } else {
+        text = ToDisplaySeparators(FormatValue(FMaxLength > 0 ? QChar(0) : InternalThousandSeparator()));
+    }
+    FTekstWyswietlany = text;
+    return text;
+}
+
+void TNumerField::SetAsTekst(const QString& Value)
+{
+    if (FLockTekst)
+        return;
+    if (Value.isEmpty()) {
+        SetAsNumer(0);
+        FTekstWyswietlany.clear();
+        FJestTekstWyswietlany = false;
+        if (FWartoscPelna)
+            SetModified(true);
+        FWartoscPelna = false;
+        return;
+    }
+    const QString trimmed = Value.trimmed();
+    const QString text = trimmed.isEmpty() ? Value : trimmed;
+    bool ok = false;
+    try {
+        QString digits = text;
+        digits.remove(InternalThousandSeparator());
+        int error = 0;
+        const int64_t v = ParseInt64Text(digits, error, QChar(0));
+        if (error == 0) {
+            SetAsNumer(v);
+            FWartoscPelna = !trimmed.isEmpty();
+            FBlednyTekst.clear();
+            FErrorText.clear();
+            ok = true;
+        }
+    } catch (const platform::Exception&) {
+        FErrorText.clear();
+    }
+    if (!ok) {
+        const QString error = FErrorText;
+        SetAsNumer(0);
+        FErrorText = error;
+        FBlednyTekst = Value;
+    }
+}
+
+void TNumerField::SetInputText(const QString& Value)
+{
+    if (Value != FInputText)
+        SetModified(true);
+    if (!FLockInputCalc) {
+        Extended v = 0;
+        QString message;
+        bool evaluated = false;
+        if (!IsMarkerText(FBlednyTekst) && EvaluateInput(Value, v, message)) {
+            evaluated = true;
+            try {
+                SetAsKwota(v);
+                FWartoscPelna = !Value.trimmed().isEmpty();
+                FBlednyTekst.clear();
+                FErrorText.clear();
+            } catch (const platform::Exception&) {
+                FBlednyTekst = Value;
+            }
+        }
+        if (!evaluated) {
+            {
+                TSysValuesScope sys(FTecla3Fields);
+                SetAsTekst(Value);
+            }
+            if (!FBlednyTekst.isEmpty())
+                AddErr(rb_BladSysMid, message);
+            FErrorText = message;
+        }
+    }
+    TTecla3Field_::SetInputText(Value);
+}
+
+QString TNumerField::GetValueAsText()
+{
+    if (!SysValues())
+        return GetAsTekst();
+    if (FValue != 0 || (!GetEmptyValue() && FWartoscPelna))
+        return QString::number(FValue);
+    return QString();
+}
+
+void TNumerField::SetValueAsText(const QString& Value)
+{
+    if (!SysValues()) {
+        SetAsTekst(Value);
+        return;
+    }
+    // The full 64-bit value, as GetValueAsText writes it.
+    bool ok = false;
+    const qlonglong v = Value.trimmed().toLongLong(&ok);
+    SetAsNumer(ok ? v : 0);
+}
+
+bool TNumerField::Test()
+{
+    if (!TestEnabled())
+        return true;
+    const int32_t before = ErrCount();
+    if (!FBlednyTekst.isEmpty() && !IsMarkerText(FBlednyTekst)) {
+        if (ContainsAdderError(FBlednyTekst))
+            AddSysErr(2, AdderErrorMessage(UserSymbol()));
+        else if (!FErrorText.isEmpty())
+            AddSysErr(2,
+                      QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na liczbę - \"%2\"")
+                          .arg(FBlednyTekst, FErrorText));
+        else
+            AddSysErr(2, QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na liczbę.").arg(FBlednyTekst));
+    } else if (FMin != 0 || FMax != 0) {
+        const int64_t v = GetValue();
+        const QString cannotBelow = QStringLiteral("Wartość nie może być mniejsza niż %1.").arg(-kLimit);
+        if (v < FMin) {
+            if (FMin == 0) {
+                if (DocumentChecksNegatives())
+                    AddSysErr(2, QStringLiteral("Wartość nie powinna być ujemna."));
+                else if (v < -kLimit)
+                    AddSysErr(2, cannotBelow);
+            } else if (v < -kLimit) {
+                AddSysErr(2, cannotBelow);
+            } else {
+                AddSysErr(2, QStringLiteral("Wartość nie powinna być mniejsza niż %1.").arg(FMin));
+            }
+        } else if (v > FMax) {
+            if (v > kLimit)
+                AddSysErr(2, QStringLiteral("Wartość nie może być większa od %1.").arg(kLimit));
+            else
+                AddSysErr(2, QStringLiteral("Wartość nie powinna być większa od %1.").arg(FMax));
+        }
+    }
+    TestLength(GetTekstWyswietlany());
+    return ErrCount() == before;
+}
+
+} // namespace calc
