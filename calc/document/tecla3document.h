@@ -20,6 +20,7 @@
 #include "interfaces/enginedocument.h"
 #include "interfaces/formmoduleadapter.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -371,6 +372,10 @@ private:
     std::unique_ptr<std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Error>>> FExtErrors;
     // What the call-back object owns.
     std::vector<platform::IntfPtr<TTecla3Field>> FFields;
+    // The fields by user symbol, built on the first question after the list changed
+    // (duplicates are asked for on every typed change).
+    std::unique_ptr<QHash<QString, std::vector<TTecla3Field*>>> FUserSymbolIndex;
+    const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
     std::vector<TRListaBledow> FModuleErrors;
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
     bool FCallBackModified = false;
@@ -403,5 +408,9 @@ private:
     bool FModifiedFlag = false;
     bool FIsDataLoad = false;
 };
+
+// Makes documents bound to a loaded module; the program installs it as the
+// process-wide interfaces::IEngineDocumentFactory.
+interfaces::IEngineDocumentFactory& EngineDocumentFactory();
 
 } // namespace calc::document

@@ -208,6 +208,44 @@ TEST(EngineDocument, BindingTheSameModuleAgainChangesNothingAnotherOneRebinds)
     EXPECT_EQ(doc->GetTecla3DLL().Get(), second.Get());
 }
 
+TEST(EngineDocument, TheFactoryMakesBoundDocuments)
+{
+    auto module = Module();
+    auto made = calc::document::EngineDocumentFactory().CreateDocument(module.Get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetDecimalSeparator(), QChar(u','));
+    EXPECT_EQ(made->DefaultCaption(true), QStringLiteral("Nowy PIT"));
+}
+
+TEST(EngineDocument, FieldsByPositionSymbolAndNumber)
+{
+    auto doc = Doc();
+    auto a = testsupport::NewField(doc.Get(), 1);
+    auto b = testsupport::NewField(doc.Get(), 2);
+    auto c = testsupport::NewField(doc.Get(), 1);
+    c->SetPodnumer(2);
+    for (auto* f : {a.Get(), b.Get(), c.Get()})
+        doc->AddField(f);
+    EXPECT_EQ(doc->DataFieldCount(), 3);
+    EXPECT_EQ(doc->GetDataFields(1).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(b.Get()));
+    EXPECT_EQ(doc->GetDataFields(3).Get(), nullptr);
+    EXPECT_EQ(doc->DataFieldBySymbol(b->Symbol(), false, 0).Get(),
+              static_cast<interfaces::IFormularzeZUV_DataField*>(b.Get()));
+    EXPECT_EQ(doc->DataFieldBySymbol(QStringLiteral("nic"), true, 0).Get(), nullptr);
+    // Duplicates by user symbol, in list order.
+    EXPECT_EQ(doc->FieldsByUserSymbolCount(a->UserSymbol()), 1);
+    EXPECT_EQ(doc->FieldsByUserSymbol(b->UserSymbol(), 0), b.Get());
+    EXPECT_EQ(doc->FieldsByUserSymbol(b->UserSymbol(), 1), nullptr);
+    auto d = testsupport::NewField(doc.Get(), 2);
+    doc->AddField(d.Get());
+    EXPECT_EQ(doc->FieldsByUserSymbolCount(b->UserSymbol()), 2);
+    EXPECT_EQ(doc->FieldsByUserSymbol(b->UserSymbol(), 1), d.Get());
+    // The next field of the same number.
+    EXPECT_EQ(doc->DataFieldNext(a.Get()).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(c.Get()));
+    EXPECT_EQ(doc->DataFieldNext(c.Get()).Get(), nullptr);
+    EXPECT_EQ(doc->DataFieldNext(b.Get()).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(d.Get()));
+}
+
 // The setters: which store, which apply the settings object, which mark the document.
 TEST(EngineDocument, FormatSettersFollowTheirModifiedRules)
 {
