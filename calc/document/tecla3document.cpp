@@ -702,6 +702,27 @@ void TTecla3Fields::GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_Dat
         List->AddDataField(f.Get());
 }
 
+bool TTecla3Fields::GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption,
+                                                    int32_t& DataSourceVariant, int32_t& DataSourceType)
+{
+    Caption.clear();
+    const platform::TStringList* sections = FTecla3DLL ? FTecla3DLL->ListaSekcjiFormularza() : nullptr;
+    if (!sections)
+        return false;
+    bool ok = false;
+    int number = SectionID.mid(1).toInt(&ok);
+    if (!ok)
+        number = 0;
+    const int index = number - 1;
+    if (index < 0 || index >= sections->Count())
+        return false;
+    const auto value = uint32_t(reinterpret_cast<intptr_t>(sections->Objects(index)));
+    DataSourceVariant = int32_t(value & 0xFFFFu);
+    DataSourceType = int32_t(value >> 16);
+    Caption = sections->Strings(index);
+    return true;
+}
+
 // --- E-declaration package ----------------------------------------------------------------------
 
 QString TTecla3Fields::DigXName()

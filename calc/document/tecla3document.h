@@ -193,6 +193,10 @@ public:
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index);
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString& ID);
     void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List);
+    // The module's section of an ID "S<number>" (S1 the first): its name and the data
+    // source it names (low and high 16 bits of its number); false without one.
+    bool GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption, int32_t& DataSourceVariant,
+                                         int32_t& DataSourceType);
 
     // --- Field parameters, help, descriptions -------------------------------------------
     void BuildAdditionalParams();

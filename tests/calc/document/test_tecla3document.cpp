@@ -3,6 +3,7 @@
 #include "core/files/fileutils.h"
 #include "interfaces/errorobject.h"
 #include "platform/runtime/services.h"
+#include "platform/runtime/stringlist.h"
 #include "tests/calc/fields/fieldfakes.h"
 #include "tests/support/fake_modules.h"
 
@@ -116,6 +117,8 @@ public:
         return xmlRes;
     }
     intptr_t ResourceHandle() override { return handle; }
+    const platform::TStringList* ListaSekcjiFormularza() override { return &sections; }
+    platform::TStringList sections;
 };
 
 IntfPtr<TFakeModule> Module()
@@ -550,6 +553,38 @@ TEST(EngineDocumentErrors, OutsideErrorsAreCountedRankedReplacedAndRemoved)
     doc->DeleteError(QStringLiteral("x"));
     doc->DeleteError(QStringLiteral("nic"));
     EXPECT_EQ(doc->ErrorCount(), 3);
+}
+
+TEST(EngineDocumentSections, SectionParametersComeFromTheModulesSectionList)
+{
+    auto module = Module();
+    module->sections.AddObject(QStringLiteral("Dane podatnika"),
+                               reinterpret_cast<platform::TObject*>(intptr_t(0x00030002)));
+    module->sections.AddObject(QStringLiteral("Dochody"), reinterpret_cast<platform::TObject*>(intptr_t(5)));
+    auto doc = Doc();
+    QString caption = QStringLiteral("stale");
+    int32_t variant = -1, type = -1;
+    EXPECT_FALSE(doc->GetDefaultDataLinkSectionParams(QStringLiteral("S1"), caption, variant, type)) << "no module";
+    EXPECT_EQ(caption, QString());
+    doc->SetTecla3DLL(module.Get());
+    ASSERT_TRUE(doc->GetDefaultDataLinkSectionParams(QStringLiteral("S1"), caption, variant, type));
+    EXPECT_EQ(caption, QStringLiteral("Dane podatnika"));
+    EXPECT_EQ(variant, 2);
+    EXPECT_EQ(type, 3);
+    ASSERT_TRUE(doc->GetDefaultDataLinkSectionParams(QStringLiteral("S2"), caption, variant, type));
+    EXPECT_EQ(caption, QStringLiteral("Dochody"));
+    EXPECT_EQ(variant, 5);
+    EXPECT_EQ(type, 0);
+    for (const char* id : {"S0", "X", "S3", "S", ""}) {
+        caption = QStringLiteral("stale");
+        EXPECT_FALSE(doc->GetDefaultDataLinkSectionParams(QString::fromLatin1(id), caption, variant, type)) << id;
+        EXPECT_EQ(caption, QString()) << id;
+    }
+    // Fields without links give no sections.
+    auto field = testsupport::NewField(doc.Get(), 1);
+    doc->AddField(field.Get());
+    EXPECT_EQ(doc->DataLinkSectionCount(), 0);
+    EXPECT_EQ(doc->DefaultDataLinkSectionByID(QStringLiteral("S1")).Get(), nullptr);
 }
 
 // --- E-declaration package and graph definition -------------------------------------------------
