@@ -4,6 +4,7 @@
 // them, and the making of a new document for those who may not include the engine
 // (the store). The engine implements these; the others hold only the interfaces.
 
+#include "core/base/types.h"
 #include "interfaces/abi/formmodule.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/numbers.h"
@@ -47,19 +48,31 @@ enum TFormularzeZUV_ValueType : int32_t {
 // The value of a switch group: the set of the numbers 0 to 255 whose switches are on.
 using TBits = std::bitset<256>;
 
-// Which definition text of a compiled module DefinitionByXML answers.
-enum TGraphDefinitionType : int32_t {
-    gdt_VKD5Res = 1,
+// Which definition text of a compiled module DefinitionByXML answers: one per dialect
+// of the module adapter (TMode), in its order.
+enum TFormularzeZUV_GraphDefinitionType : int32_t {
+    gdt_VKD2,
+    gdt_VKD4,
+    gdt_VKD5,
+    gdt_VKD2Res,
+    gdt_VKD5Res,
 };
+using TGraphDefinitionType = TFormularzeZUV_GraphDefinitionType;
 
 class IDataFieldRW;
 class IFormularzeZUV_Doc;
 
-// A field's additional graphic parameters; its operations come with the engine part
-// that fills them.
+// Where the module draws a field frame or a switch box: its page, its rectangle on the
+// page in the module's page units, its size limits and whether it is hidden.
 class IFormularzeZUV_DataFieldAdditionalParameters : public IInterface
 {
     FZ_INTERFACE(IFormularzeZUV_DataFieldAdditionalParameters, IInterface)
+public:
+    virtual uint16_t FormulPage() = 0;
+    virtual bool Hide() = 0;
+    virtual int32_t MaxChars() = 0;
+    virtual int32_t MaxLines() = 0;
+    virtual core::TRect Rect() = 0;
 };
 
 // A field's default data link to other forms: the link symbols under which its value
@@ -266,6 +279,28 @@ public:
     virtual void SetGraphDefinitionType(TGraphDefinitionType Type) = 0;
     // The definition text of the selected type; empty when the module has none.
     virtual QString DefinitionByXML() = 0;
+    virtual TGraphDefinitionType GetGraphDefinitionType() = 0;
+};
+
+// A named data stream of a document (a tax scale, contribution rates...): a symbol
+// and its text.
+class IFormularzeZUV_DataStream : public IInterface
+{
+    FZ_INTERFACE(IFormularzeZUV_DataStream, IInterface)
+public:
+    virtual QString GetSymbol() = 0;
+    virtual void SetSymbol(const QString& Value) = 0;
+    virtual QString GetValue() = 0;
+    virtual void SetValue(const QString& Value) = 0;
+};
+
+// The forms-module manager's events as the engine document uses them: a data stream
+// the document wants kept for its data area. The store implements it.
+class IMainVovuVOZOvi_Events_ver1_0 : public IInterface
+{
+    FZ_INTERFACE(IMainVovuVOZOvi_Events_ver1_0, IInterface)
+public:
+    virtual void SaveDataStream(IFormularzeZUV_DataStream* ADataStream, const QString& DataArea) = 0;
 };
 
 // Answers the engine's requests for data streams it does not hold.
@@ -355,6 +390,32 @@ public:
     virtual bool GetTrwaWpisywanieDanych() = 0;
     virtual void SetTrwaWpisywanieDanych(bool Value) = 0;
     virtual platform::IntfPtr<IFormularzeZUV_GraphDefinition> Graph() = 0;
+
+    // What the store, printing and the module call-backs need besides.
+    virtual int32_t DataStreamCount() = 0;
+    // None outside the list.
+    virtual platform::IntfPtr<IFormularzeZUV_DataStream> GetDataStreams(int32_t Index) = 0;
+    virtual void SetDataStreams(int32_t Index, IFormularzeZUV_DataStream* Value) = 0;
+    // The module's e-declaration package: its name, whether the module holds it, its
+    // text by name, its identifier.
+    virtual QString DigXName() = 0;
+    virtual bool DigXExists() = 0;
+    virtual QString GetDigX(const QString& ADigXName) = 0;
+    virtual QString GetDigXPackID() = 0;
+    virtual QString GetScripts() = 0;
+    virtual void InitValues() = 0;
+    // While set, fields show and take values in the internal format.
+    virtual bool GetSysValues() = 0;
+    virtual void SetSysValues(bool Value) = 0;
+    virtual bool GetConvert32To160() = 0;
+    virtual void SetConvert32To160(bool Value) = 0;
+    virtual bool GetCheckAllErrors() = 0;
+    virtual void SetCheckAllErrors(bool Value) = 0;
+    virtual QString GetFontNameData() = 0;
+    virtual void SetFontNameData(const QString& Value) = 0;
+    virtual bool GetItalicFontData() = 0;
+    virtual void SetItalicFontData(bool Value) = 0;
+    virtual int32_t ParentDocCount() = 0;
 };
 
 // Makes engine documents; the engine installs it as a process-wide service

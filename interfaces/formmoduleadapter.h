@@ -195,6 +195,22 @@ public:
     virtual bool ModeW() = 0;
     virtual void UpdateBeforeClose(interfaces::IPolaFormulEx* APolaFormul) = 0;
     virtual void UpdateBeforeSave(interfaces::IPolaFormulEx* APolaFormul) = 0;
+
+    // What the engine document asks besides.
+    // Pages of the module (two-page spreads with ADualPagesMode).
+    virtual int32_t PageCount(bool ADualPagesMode) = 0;
+    virtual QString GetScripts() = 0;
+    virtual QString GetDigXPackID(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual uint8_t TrybObliczen(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    virtual void InitValues(interfaces::IPolaFormulEx* APolaFormul) = 0;
+    // The definition with resources referred to, as text.
+    virtual QString GetXMLUseRes() = 0;
+    // The loaded library as the resource loader names it (core::TModuleHandle); 0
+    // while nothing is loaded.
+    virtual intptr_t ResourceHandle() = 0;
+    // The data sections the recorded pages named, in order, each with the number the
+    // module stored with it as its object; empty until the pages were recorded.
+    virtual const platform::TStringList* ListaSekcjiFormularza() = 0;
 };
 
 } // namespace interfaces

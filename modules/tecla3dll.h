@@ -121,17 +121,19 @@ public:
     interfaces::TGetPageProc GetPageProcExport() { return GetPageProc; }
     interfaces::TZerujDruk GetZerujDrukExport() { return ZerujDruk; }
     platform::HMODULE LibHandle() const { return lib; }
+    intptr_t ResourceHandle() override { return reinterpret_cast<intptr_t>(lib); }
+    const platform::TStringList* ListaSekcjiFormularza() override { return &FListaSekcjiFormularza; }
     // Lines "page=1" of the pages printed turned.
     const platform::TStringList& TabOrientation() const { return FTabOrientation; }
 
     // --- Queries -------------------------------------------------------------------
     // Pages of the module (two-page spreads with ADualPagesMode); 0 without a query
     // procedure. Raises the inactive-module error when not active.
-    int32_t PageCount(bool ADualPagesMode);
+    int32_t PageCount(bool ADualPagesMode) override;
     // The recorded pages of this module version: the adapter's own list, else the live
     // one of the register (not kept), else a new one that the adapter keeps.
     platform::IntfPtr<IProjectArrList> GetProjectArrList();
-    QString GetScripts();
+    QString GetScripts() override;
     // The packed validity dates as the module answers them.
     uint32_t GetFormulDataWaznosciOd_short();
     uint32_t GetFormulDataWaznosciDo_short();
@@ -143,7 +145,7 @@ public:
     QString GetTabZaleZnosciPol(interfaces::IPolaFormulEx* APolaFormul, bool& CzyPowiazaniaScisle);
     QString GetTabPolZwiazanych(interfaces::IPolaFormulEx* APolaFormul);
     QString GetTabAliasowSymboli(interfaces::IPolaFormulEx* APolaFormul);
-    QString GetDigXPackID(interfaces::IPolaFormulEx* APolaFormul);
+    QString GetDigXPackID(interfaces::IPolaFormulEx* APolaFormul) override;
     // Tell the module that an attachment was joined or detached (its own call-back object).
     void InfoDolaczonyZalacznik(interfaces::IPolaFormulEx* PolaFormulChild);
     void InfoOdlaczonyZalacznik(interfaces::IPolaFormulEx* PolaFormulChild);
@@ -167,7 +169,7 @@ public:
     // error when no module is loaded.
     void SaveToStrings(platform::TStringList& S, bool SaveRes);
     // The definition with resources referred to, as text.
-    QString GetXMLUseRes();
+    QString GetXMLUseRes() override;
     // The converted page texts of the adapter's dialect and module version, shared
     // through PageCacheRegister and held until the dialect or the module file changes.
     platform::IntfPtr<IXMLMem> XMLStron();
@@ -199,9 +201,9 @@ public:
     void OdswierzGlobalne(interfaces::IPolaFormulEx* APolaFormul);
     QString GetFieldCalcQueue(interfaces::IPolaFormulEx* APolaFormul);
     QString GetFieldTabsQueue(interfaces::IPolaFormulEx* APolaFormul);
-    uint8_t TrybObliczen(interfaces::IPolaFormulEx* APolaFormul);
+    uint8_t TrybObliczen(interfaces::IPolaFormulEx* APolaFormul) override;
     bool ToCalculate(interfaces::IPolaFormulEx* APolaFormul);
-    void InitValues(interfaces::IPolaFormulEx* APolaFormul);
+    void InitValues(interfaces::IPolaFormulEx* APolaFormul) override;
 
     // --- Sub-field table and field texts ------------------------------------------------
     // The sub-fields of a field (0 only reads the table, which is kept until refreshed).

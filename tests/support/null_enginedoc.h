@@ -85,6 +85,27 @@ public:
     bool GetTrwaWpisywanieDanych() override { return false; }
     void SetTrwaWpisywanieDanych(bool) override { }
     platform::IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return nullptr; }
+
+    int32_t DataStreamCount() override { return 0; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> GetDataStreams(int32_t) override { return nullptr; }
+    void SetDataStreams(int32_t, interfaces::IFormularzeZUV_DataStream*) override { }
+    QString DigXName() override { return {}; }
+    bool DigXExists() override { return false; }
+    QString GetDigX(const QString&) override { return {}; }
+    QString GetDigXPackID() override { return {}; }
+    QString GetScripts() override { return {}; }
+    void InitValues() override { }
+    bool GetSysValues() override { return false; }
+    void SetSysValues(bool) override { }
+    bool GetConvert32To160() override { return true; }
+    void SetConvert32To160(bool) override { }
+    bool GetCheckAllErrors() override { return false; }
+    void SetCheckAllErrors(bool) override { }
+    QString GetFontNameData() override { return {}; }
+    void SetFontNameData(const QString&) override { }
+    bool GetItalicFontData() override { return false; }
+    void SetItalicFontData(bool) override { }
+    int32_t ParentDocCount() override { return 0; }
 };
 
 } // namespace testsupport

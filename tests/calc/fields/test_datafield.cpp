@@ -324,7 +324,13 @@ TEST(DataFieldSymbols, AdditionalParamsFallBackToTheMainField)
 {
     class TParams : public platform::Implements<core::TTarn2LibInterfacedObject,
                                                 interfaces::IFormularzeZUV_DataFieldAdditionalParameters>
-    { };
+    {
+        uint16_t FormulPage() override { return 0; }
+        bool Hide() override { return false; }
+        int32_t MaxChars() override { return 0; }
+        int32_t MaxLines() override { return 0; }
+        core::TRect Rect() override { return {}; }
+    };
     TFakeFields document;
     auto main = NewField(&document, 1);
     auto sub = NewField(&document, 1);

@@ -168,6 +168,7 @@ public:
     int reads = 0;
     interfaces::TGraphDefinitionType type{};
     void SetGraphDefinitionType(interfaces::TGraphDefinitionType Type) override { type = Type; }
+    interfaces::TGraphDefinitionType GetGraphDefinitionType() override { return type; }
     QString DefinitionByXML() override
     {
         ++reads;
@@ -260,6 +261,27 @@ public:
     bool GetTrwaWpisywanieDanych() override { return entering; }
     void SetTrwaWpisywanieDanych(bool Value) override { entering = Value; }
     IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return graph; }
+
+    int32_t DataStreamCount() override { return 0; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> GetDataStreams(int32_t) override { return nullptr; }
+    void SetDataStreams(int32_t, interfaces::IFormularzeZUV_DataStream*) override { }
+    QString DigXName() override { return {}; }
+    bool DigXExists() override { return false; }
+    QString GetDigX(const QString&) override { return {}; }
+    QString GetDigXPackID() override { return {}; }
+    QString GetScripts() override { return {}; }
+    void InitValues() override { }
+    bool GetSysValues() override { return false; }
+    void SetSysValues(bool) override { }
+    bool GetConvert32To160() override { return true; }
+    void SetConvert32To160(bool) override { }
+    bool GetCheckAllErrors() override { return false; }
+    void SetCheckAllErrors(bool) override { }
+    QString GetFontNameData() override { return {}; }
+    void SetFontNameData(const QString&) override { }
+    bool GetItalicFontData() override { return false; }
+    void SetItalicFontData(bool) override { }
+    int32_t ParentDocCount() override { return 0; }
 };
 
 class TFakeDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamAccess>

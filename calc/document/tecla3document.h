@@ -1,0 +1,420 @@
+#pragma once
+
+// The engine document: one filled form of a compiled module. It holds the field
+// objects, the identity and format settings, notes, outside errors, data streams and
+// data-link sections, the module's drawing definition and the fields' drawing
+// parameters. Others see it as interfaces::IFormularzeZUV_Doc; the field classes as
+// calc::TTecla3Fields.
+//
+// Until the module call-back object exists, the document keeps what that object will
+// own (the field list, the module errors, the data streams, the settings object)
+// itself; the field build, recalculation and the call-back object take these over.
+
+#include "calc/fields/tecla3field.h"
+#include "calc/fields/tecla3fields.h"
+#include "calc/settings/robjectowner.h"
+#include "calc/settings/robjectpolaformul.h"
+#include "core/base/interfacedobject.h"
+#include "core/base/types.h"
+#include "interfaces/datalinks.h"
+#include "interfaces/enginedocument.h"
+#include "interfaces/formmoduleadapter.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace calc::document {
+
+// The document as the engine's own code names it; it has no operations of its own.
+class ITecla3Fields : public interfaces::IInterface
+{
+    FZ_INTERFACE(ITecla3Fields, interfaces::IInterface)
+};
+
+// How grave a module's error is; each kind maps to an error range.
+enum TRodzajBledu : uint8_t {
+    rb_brak,
+    rb_informacja,
+    rb_blad0,
+    rb_blad1,
+    rb_blad2,
+    rb_BladSysLow,
+    rb_BladSysMid,
+    rb_BladSysHigh,
+    rb_bladProgramisty,
+};
+// er_none for a kind outside the table.
+interfaces::TFormularzeZUV_ErrorRange RangeOfKind(int Kind);
+
+// One error the module reported.
+struct TRListaBledow
+{
+    uint16_t nrPola = 0;
+    int ranga = rb_brak;
+    QString tresc;
+};
+
+// The states of a form the module can ask for.
+enum TTecla3State : uint8_t {
+    fs_TworzenieFormularza,
+    fs_WpisywanieDanych,
+    fs_DolaczanieDoGlownego,
+    fs_OdlaczanieOdGlownego,
+};
+
+enum TCrossType : uint8_t { ct_x, ct_line, ct_none };
+
+// A data stream the document holds.
+class TDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
+{
+public:
+    TDataStream(QString Symbol, QString Value) : FSymbol(std::move(Symbol)), FValue(std::move(Value)) { }
+    QString GetSymbol() override { return FSymbol; }
+    void SetSymbol(const QString& Value) override { FSymbol = Value; }
+    QString GetValue() override { return FValue; }
+    void SetValue(const QString& Value) override { FValue = Value; }
+
+private:
+    QString FSymbol;
+    QString FValue;
+};
+
+// A default stream handed out without being added to the document.
+class TDataStreamGlobal : public TDataStream
+{
+public:
+    using TDataStream::TDataStream;
+};
+
+// Where the module draws one field frame or switch box.
+class TTecla3DodatkoweParametryPola
+    : public platform::Implements<core::TTarn2LibInterfacedObject,
+                                  interfaces::IFormularzeZUV_DataFieldAdditionalParameters>
+{
+public:
+    uint16_t FormulPage() override { return FFormulPage; }
+    bool Hide() override { return FHide; }
+    int32_t MaxChars() override { return FMaxChars; }
+    int32_t MaxLines() override { return FMaxLines; }
+    core::TRect Rect() override { return FRect; }
+    QString Symbol() const { return FSymbol; }
+
+    uint16_t FFormulPage = 0;
+    bool FHide = false;
+    int32_t FMaxChars = 0;
+    int32_t FMaxLines = 0;
+    core::TRect FRect;
+    QString FSymbol;
+};
+
+// The module's drawing definition of a document, read once.
+class TFormularzeZUV_GraphDefinition
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_GraphDefinition>
+{
+public:
+    void SetTecla3DLL(interfaces::ITecla3DLL* Value) { FTecla3DLL = Value; }
+    QString DefinitionByXML() override;
+    interfaces::TGraphDefinitionType GetGraphDefinitionType() override;
+    void SetGraphDefinitionType(interfaces::TGraphDefinitionType Value) override;
+
+private:
+    platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
+    QString FXML;
+};
+
+// A note of one field.
+struct TRNotes
+{
+    QString FText;
+    void SetText(const QString& Value) { FText = Value; }
+};
+
+class TTecla3Fields
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc, ITecla3Fields>,
+      public calc::TTecla3Fields,
+      public IRObjectOwner
+{
+public:
+    TTecla3Fields();
+    ~TTecla3Fields() override;
+
+    // --- Binding ------------------------------------------------------------------
+    platform::IntfPtr<interfaces::ITecla3DLL> GetTecla3DLL() { return FTecla3DLL; }
+    void SetTecla3DLL(interfaces::ITecla3DLL* Value);
+    void SetFeedBack(interfaces::IMainVovuVOZOvi_Events_ver1_0* Value) { FFeedBack = Value; }
+    void UstawDomyslneParametry();
+    void ApplyFormatSettings();
+    // The settings object the module reads (the call-back object's, once it exists).
+    TRObjectPolaFormul_Implement& Settings() { return *FSettings; }
+    uint8_t GetTrybObliczen();
+    QString GetSymbol();
+    QString GetAliasMatrix() { return FAliasMatrix; }
+    void SetAliasMatrix(const QString& Value) { FAliasMatrix = Value; }
+    QString GetNAME() { return FNAME; }
+    void SetNAME(const QString& Value) { FNAME = Value; }
+    bool GetNieZerujWynikowe() { return FNieZerujWynikowe; }
+    void SetNieZerujWynikowe(bool Value) { FNieZerujWynikowe = Value; }
+    TCrossType GetDefaultCrossType() { return FDefaultCrossType; }
+    void SetDefaultCrossType(TCrossType Value) { FDefaultCrossType = Value; }
+    bool HasState(TTecla3State State) const { return (FFStates >> State) & 1u; }
+    void SetHelpURL(const QString& Value) { FHelpURL = Value; }
+    void SetDigXPackIDExt(const QString& Value) { FDigXPackIDExt = Value; }
+    // Related documents by alias: this engine has none.
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> FindDocumentByAlias(const QString&) { return nullptr; }
+    bool ObliczeniaOdPolaNadawcy = false;
+
+    // --- The field list (the field build fills it) -----------------------------------
+    void AddField(TTecla3Field* Field);
+    void WyczyscListyPol();
+    // The field of that symbol; none when absent.
+    TTecla3Field* FieldBySymbol(const QString& Symbol);
+
+    // --- Module errors (the call-back object's list, later) ----------------------------
+    void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
+    void ClearModuleErrors() { FModuleErrors.clear(); }
+    int32_t ModuleErrorCount() const { return int32_t(FModuleErrors.size()); }
+    // The error objects of both sources, by position; none outside.
+    platform::IntfPtr<interfaces::IFormularzeZUV_Error> ErrorItem(int32_t Index);
+
+    // --- Data streams -------------------------------------------------------------------
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> AddDataStream(const QString& ADataStreamSymbol,
+                                                                           const QString& ADataStream);
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> DataStreamBySymbol(const QString& ADataStreamSymbol);
+    void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream);
+
+    // --- Data-link sections -------------------------------------------------------------
+    int32_t DataLinkSectionCount();
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index);
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString& ID);
+    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List);
+    // The module's section of an ID "S<number>" (S1 the first): its name and the data
+    // source it names (low and high 16 bits of its number); false without one.
+    bool GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption, int32_t& DataSourceVariant,
+                                         int32_t& DataSourceType);
+
+    // --- Field parameters, help, descriptions -------------------------------------------
+    void BuildAdditionalParams();
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdditionalParameters>
+    AdditionalParamsBySymbol(const QString& Symbol);
+    int32_t AdditionalParamsCount() const
+    {
+        return FListaGraficznejDefinicjiPol ? int32_t(FListaGraficznejDefinicjiPol->size()) : 0;
+    }
+    void ReadHelpTable();
+    void JoinRowDescriptions();
+    static void ReplaceCommonDescription(const std::vector<TTecla3Field*>& Fields);
+    static QString CommonDescriptionLines(const QString& A, const QString& B);
+
+    // --- IFormularzeZUV_Doc ---------------------------------------------------------------
+    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataField>
+    DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists, int32_t AValueType) override;
+    int32_t DataFieldCount() override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataField> GetDataFields(int32_t Index) override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataField>
+    DataFieldNext(interfaces::IFormularzeZUV_DataField* ADataField) override;
+    void DataFieldsClear() override;
+    int32_t ErrorCount() override;
+    int32_t ErrorRange() override;
+    QString GetErrors(int32_t Index) override;
+    void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText, const QString& ExtendedText,
+                  const QString& HelpURL) override;
+    // The range as it is typed.
+    void AddError(const QString& ID, interfaces::TFormularzeZUV_ErrorRange err_Range, const QString& ErrText,
+                  const QString& ExtErrText, const QString& URL);
+    void DeleteError(const QString& ID) override;
+    QString GetAsString(const QString&, const QString&) override { return {}; }
+    void SetAsString(const QString&, const QString&, const QString&) override { }
+    bool GetAsDataRW(interfaces::IDataFormRW*, bool, const QString&, const QString&) override { return false; }
+    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override { }
+    QString GetDataArea() override { return FDataArea; }
+    void SetDataArea(const QString& Value) override;
+    QString GetDataStreamsAsString() override;
+    QString GetDateFormat() override { return FDateFormat; }
+    void SetDateFormat(const QString& Value) override;
+    QChar GetDateSeparator() override { return FDateSeparator; }
+    void SetDateSeparator(QChar Value) override;
+    QChar GetDecimalSeparator() override { return FDecimalSeparator; }
+    void SetDecimalSeparator(QChar Value) override;
+    QChar GetThousandSeparator() override { return FThousandSeparator; }
+    void SetThousandSeparator(QChar Value) override;
+    bool GetUseThousandsSeparator() override { return FUseThousandsSeparator; }
+    void SetUseThousandsSeparator(bool Value) override;
+    bool GetTerminatesAmountWithoutDecimal() override { return FTerminatesAmountWithoutDecimal; }
+    void SetTerminatesAmountWithoutDecimal(bool Value) override;
+    bool GetAlwaysNullVisibleInCurrencyResult() override { return FAlwaysNullVisibleInCurrencyResult; }
+    void SetAlwaysNullVisibleInCurrencyResult(bool Value) override;
+    bool GetAlwaysNullVisibleInNumbersResult() override { return FAlwaysNullVisibleInNumbersResult; }
+    void SetAlwaysNullVisibleInNumbersResult(bool Value) override;
+    bool GetZakKwotBezDec() override { return FSettings->Get_zakanczanieKwotBezDec(); }
+    void SetZakKwotBezDec(bool Value) override { FSettings->Set_zakanczanieKwotBezDec(Value); }
+    bool GetCrossedFieldsBlank() override { return FCrossedFieldsBlank; }
+    void SetCrossedFieldsBlank(bool Value) override { FCrossedFieldsBlank = Value; }
+    bool GetUpperCaseOutputText() override { return FUpperCaseOutputText; }
+    void SetUpperCaseOutputText(bool Value) override;
+    QString GetID() override;
+    void SetID(const QString& Value) override { FID = Value; }
+    QString GetAlias() override { return FAlias; }
+    void SetAlias(const QString& Value) override { FAlias = Value; }
+    bool GetModifiedFlag() override { return FModifiedFlag; }
+    void SetModifiedFlag(bool Value) override;
+    QString GetNotes() override { return FNotes; }
+    void SetNotes(const QString& Value) override { FNotes = Value; }
+    QString DefaultCaption(bool) override { return FDefaultCaptionForEmptyData; }
+    int32_t ChildDocCount() override { return 0; }
+    QString GetHelpURL() override;
+    bool HelpExists() override { return !GetHelpURL().isEmpty(); }
+    void SetOnGetDataStream(interfaces::IOnGetDataStream* AValue) override { FOnGetDataStream = AValue; }
+    void UpdateBeforeClose() override;
+    void UpdateBeforeSave() override;
+    bool GetTrwaWpisywanieDanych() override { return HasState(fs_WpisywanieDanych); }
+    void SetTrwaWpisywanieDanych(bool Value) override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return FGraph; }
+    int32_t DataStreamCount() override { return int32_t(FDataStreamList.size()); }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> GetDataStreams(int32_t Index) override;
+    void SetDataStreams(int32_t Index, interfaces::IFormularzeZUV_DataStream* Value) override;
+    QString DigXName() override;
+    bool DigXExists() override;
+    QString GetDigX(const QString& ADigXName) override;
+    QString GetDigXPackID() override;
+    QString GetScripts() override;
+    void InitValues() override;
+    bool GetSysValues() override { return FSysValues; }
+    void SetSysValues(bool Value) override { FSysValues = Value; }
+    bool GetConvert32To160() override { return FConvert32To160; }
+    void SetConvert32To160(bool Value) override { FConvert32To160 = Value; }
+    bool GetCheckAllErrors() override { return FCheckAllErrors; }
+    void SetCheckAllErrors(bool Value) override { FCheckAllErrors = Value; }
+    QString GetFontNameData() override { return FFontNameData; }
+    void SetFontNameData(const QString& Value) override { FFontNameData = Value; }
+    bool GetItalicFontData() override { return FItalicFontData; }
+    void SetItalicFontData(bool Value) override { FItalicFontData = Value; }
+    int32_t ParentDocCount() override { return 0; }
+    // Attachments: this engine has none.
+    bool AddChildDoc(interfaces::IFormularzeZUV_Doc*, const QString&, bool, bool, bool) { return false; }
+    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) { return 0; }
+    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
+    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
+
+    // --- calc::TTecla3Fields (what the fields ask) ---------------------------------------
+    QChar InternalDecimalSeparator() override;
+    QChar InternalThousandSeparator() override;
+    QChar InternalDateSeparator() override;
+    QString InternalShortDateFormat() override;
+    void SetInternalDecimalSeparator(QChar Value) override { FInternalDecimalSeparator_ = Value; }
+    void SetInternalThousandSeparator(QChar Value) { FInternalThousandSeparator_ = Value; }
+    void SetInternalDateSeparator(QChar Value) override { FInternalDateSeparator_ = Value; }
+    void SetInternalShortDateFormat(const QString& Value) override { FInternalShortDateFormat_ = Value; }
+    bool HasNote(const QString& Symbol) override { return FNotesList.count(Symbol) != 0; }
+    QString Note(const QString& Symbol) override;
+    void SetNote(const QString& Symbol, const QString& Text) override;
+    void ClearNotes() { FNotesList.clear(); }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> NewAdder(const QString& Text) override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field&) override { return nullptr; }
+    QString ModuleChoiceTable(uint16_t NrPola) override;
+    bool ModuleFieldFunctionExists(uint16_t NrPola) override;
+    void RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindowHandle) override;
+    bool NieDajBleduNiezgodnosci() override { return FSettings->Get_nieDajBleduNiezgodnosci(); }
+    bool CallBackModified() override { return FCallBackModified; }
+    void SetCallBackModified(bool Value) override { FCallBackModified = Value; }
+    void SetOrgValue(bool Value) override { FSettings->Set_OrgValue(Value); }
+    bool FormattingDisplayedTexts() override { return false; }
+    void UpdatePolaFormul() override { }
+    int32_t FieldCount() override { return int32_t(FFields.size()); }
+    TTecla3Field* Field(int32_t Index) override;
+    int32_t FieldsByUserSymbolCount(const QString& UserSymbol) override;
+    TTecla3Field* FieldsByUserSymbol(const QString& UserSymbol, int32_t Index) override;
+    bool UpperCaseOutputText() override { return FUpperCaseOutputText; }
+    interfaces::IFormularzeZUV_Doc* Document() override { return this; }
+    void AddModuleError(const QString& Text) override;
+    bool SysValues() override { return FSysValues; }
+    bool AlwaysNullVisibleInCurrencyResult() override { return FAlwaysNullVisibleInCurrencyResult; }
+    bool AlwaysNullVisibleInNumbersResult() override { return FAlwaysNullVisibleInNumbersResult; }
+    bool KontrolaUjemnychWartosci() override { return FKontrolaUjemnychWartosci; }
+    bool IsDataLoad() override { return FIsDataLoad; }
+    bool TrwajaObliczenia() override { return FTrwajaObliczenia; }
+
+    // --- IRObjectOwner (the settings object's questions) -------------------------------
+    int32_t CalculatedFieldValueType() override { return -1; }
+    void SetCalculatedFieldDec(uint8_t) override { }
+    void SetCalculatedFieldRound(long double) override { }
+    int32_t DataStreamSymbolCount() { return DataStreamCount(); }
+    QString DataStreamSymbol(int32_t Index) override;
+    QString DataStreamScaleText(int32_t Index) override;
+    bool ModuleUsesWideText() override;
+
+    // A test may watch the teardown: called with the step's name as each step of the
+    // destruction runs.
+    using TDestroyWatch = void (*)(const char* Step);
+    static void SetDestroyWatch(TDestroyWatch Watch);
+
+private:
+    bool ModuleActive();
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> DataLinkSections();
+    void InsertAdditionalParams(TTecla3DodatkoweParametryPola* Params);
+
+    // Links to other objects.
+    platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
+    platform::IntfPtr<TRObjectPolaFormul_Implement> FSettings;
+    platform::IntfPtr<TFormularzeZUV_GraphDefinition> FGraph;
+    platform::IntfPtr<interfaces::IMainVovuVOZOvi_Events_ver1_0> FFeedBack;
+    platform::IntfPtr<interfaces::IOnGetDataStream> FOnGetDataStream;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> FDataLinkSectionList;
+    // Stands for the form parameters file, opened on first use.
+    bool FIniOpen = false;
+    std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3DodatkoweParametryPola>>>>
+        FListaGraficznejDefinicjiPol;
+    std::unique_ptr<QStringList> FKolejkaPoruszaniaAllFields;
+    std::map<QString, TRNotes> FNotesList;
+    QString FNotes;
+    std::unique_ptr<std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Error>>> FExtErrors;
+    // What the call-back object owns.
+    std::vector<platform::IntfPtr<TTecla3Field>> FFields;
+    // The fields by user symbol, built on the first question after the list changed
+    // (duplicates are asked for on every typed change).
+    std::unique_ptr<QHash<QString, std::vector<TTecla3Field*>>> FUserSymbolIndex;
+    const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
+    std::vector<TRListaBledow> FModuleErrors;
+    std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
+    bool FCallBackModified = false;
+
+    // Identity.
+    QString FID, FNAME, FAlias, FAliasMatrix, FDataArea, FFormulSymbol, FDigXPackIDExt, FScripts;
+    bool FScriptsRead = false;
+    QString FHelpURL;
+    bool FCzyHelpUstawiony = false;
+    QString FDefaultCaptionForEmptyData;
+
+    // Format settings.
+    QChar FDecimalSeparator, FThousandSeparator, FDateSeparator;
+    bool FUseThousandsSeparator = false;
+    QString FDateFormat;
+    bool FTerminatesAmountWithoutDecimal = false, FUpperCaseOutputText = false, FCrossedFieldsBlank = false;
+    bool FAlwaysNullVisibleInCurrencyResult = false, FAlwaysNullVisibleInNumbersResult = false;
+    bool FKontrolaUjemnychWartosci = false, FConvert32To160 = true, FItalicFontData = false;
+    bool FCheckAllErrors = false, FSysValues = false, FNieZerujWynikowe = false;
+    QString FFontNameData;
+    TCrossType FDefaultCrossType = ct_x;
+    QChar FInternalDecimalSeparator_, FInternalThousandSeparator_, FInternalDateSeparator_;
+    QString FInternalShortDateFormat_;
+
+    // Calculation state.
+    uint32_t FFStates = 1u << fs_TworzenieFormularza;
+    int32_t FTrybObliczen = -1;
+    bool FTrwajaObliczenia = false;
+    bool TrwaDestroy = false;
+    bool FModifiedFlag = false;
+    bool FIsDataLoad = false;
+};
+
+// Makes documents bound to a loaded module; the program installs it as the
+// process-wide interfaces::IEngineDocumentFactory.
+interfaces::IEngineDocumentFactory& EngineDocumentFactory();
+
+} // namespace calc::document
