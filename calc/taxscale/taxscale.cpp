@@ -16,7 +16,9 @@ const QString kRangeError = QStringLiteral("Przekroczenie zakresu progów podatk
 // A threshold number past this is not a scale but a broken stream: extending the
 // list up to it would only spend memory.
 constexpr int kMaxThreshold = 1000;
-constexpr int kMaxStreamChars = 99999;
+// Streams are read whole up to a bound far above any real table (a contribution
+// table of tens of thousands of items does not fit in the classic 99,999 characters).
+constexpr int kMaxStreamChars = 16 * 1024 * 1024;
 
 const platform::TFormatSettings& PointSettings()
 {
