@@ -1,5 +1,6 @@
 #include "calc/fields/adders.h"
 
+#include "calc/extproc/extprocs.h"
 #include "calc/text/numbertext.h"
 #include "calc/text/sharedparser.h"
 #include "platform/runtime/exception.h"
@@ -254,11 +255,13 @@ Extended TTarn2LIB_ADDERFunc::ResultValue()
 void StartUpEngine()
 {
     core::RegisterMathFunctions({core::MathFunctionClass<TTarn2LIB_ADDERFunc>()});
+    StartUpExtProcs();
 }
 
 void ShutDownEngine()
 {
     FreeSharedFormulaParser();
+    ShutDownExtProcs();
 }
 
 } // namespace calc
