@@ -5,7 +5,9 @@
 // (the store). The engine implements these; the others hold only the interfaces.
 
 #include "core/base/types.h"
+#include "interfaces/abi/datastream.h"
 #include "interfaces/abi/formmodule.h"
+#include "interfaces/managerfeedback.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
@@ -280,27 +282,6 @@ public:
     // The definition text of the selected type; empty when the module has none.
     virtual QString DefinitionByXML() = 0;
     virtual TGraphDefinitionType GetGraphDefinitionType() = 0;
-};
-
-// A named data stream of a document (a tax scale, contribution rates...): a symbol
-// and its text.
-class IFormularzeZUV_DataStream : public IInterface
-{
-    FZ_INTERFACE(IFormularzeZUV_DataStream, IInterface)
-public:
-    virtual QString GetSymbol() = 0;
-    virtual void SetSymbol(const QString& Value) = 0;
-    virtual QString GetValue() = 0;
-    virtual void SetValue(const QString& Value) = 0;
-};
-
-// The forms-module manager's events as the engine document uses them: a data stream
-// the document wants kept for its data area. The store implements it.
-class IMainVovuVOZOvi_Events_ver1_0 : public IInterface
-{
-    FZ_INTERFACE(IMainVovuVOZOvi_Events_ver1_0, IInterface)
-public:
-    virtual void SaveDataStream(IFormularzeZUV_DataStream* ADataStream, const QString& DataArea) = 0;
 };
 
 // Answers the engine's requests for data streams it does not hold.

@@ -2,8 +2,10 @@
 
 #include "calc/fields/adders.h"
 #include "calc/links/datalink.h"
+#include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 #include "core/files/resourceloader.h"
+#include "core/lists/stringlistintf.h"
 #include "interfaces/errorobject.h"
 #include "platform/runtime/stringlist.h"
 
@@ -588,6 +590,46 @@ void TTecla3Fields::DeleteError(const QString& ID)
 
 // --- Data streams -------------------------------------------------------------------------------
 
+// --- Data streams ------------------------------------------------------------------
+// The stream contract is shared with hosts, so its texts travel as wide strings of
+// the program's allocator and nothing may throw out of it.
+
+interfaces::TWideStr TDataStream::GetDataStream() noexcept
+{
+    interfaces::TWideStr text = nullptr;
+    platform::LogNeverThrow(core::lcCore(), "handing over a data stream", [&] { text = core::ToWideStr(FValue); });
+    return text;
+}
+
+interfaces::TWideStr TDataStream::GetDataStreamSymbol() noexcept
+{
+    interfaces::TWideStr text = nullptr;
+    platform::LogNeverThrow(core::lcCore(), "handing over a data-stream symbol",
+                            [&] { text = core::ToWideStr(FSymbol); });
+    return text;
+}
+
+void TDataStream::SetDataStream(const char16_t* Value) noexcept
+{
+    platform::LogNeverThrow(core::lcCore(), "setting a data stream", [&] { FValue = core::FromWideStr(Value); });
+}
+
+void TDataStream::SetDataStreamSymbol(const char16_t* Value) noexcept
+{
+    platform::LogNeverThrow(core::lcCore(), "setting a data-stream symbol",
+                            [&] { FSymbol = core::FromWideStr(Value); });
+}
+
+QString DataStreamSymbolText(interfaces::IFormularzeZUV_DataStream* Stream)
+{
+    return Stream ? interfaces::TakeWideStr(Stream->GetDataStreamSymbol()) : QString();
+}
+
+QString DataStreamText(interfaces::IFormularzeZUV_DataStream* Stream)
+{
+    return Stream ? interfaces::TakeWideStr(Stream->GetDataStream()) : QString();
+}
+
 IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::GetDataStreams(int32_t Index)
 {
     return Index >= 0 && size_t(Index) < FDataStreamList.size() ? FDataStreamList[size_t(Index)] : nullptr;
@@ -606,8 +648,8 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::AddDataStream(const QString& A
     FSettings->Set_hStrukPodDoch(0);
     FSettings->Set_hStawkiZUS(0);
     for (const auto& s : FDataStreamList)
-        if (s->GetSymbol() == ADataStreamSymbol) {
-            s->SetValue(ADataStream);
+        if (DataStreamSymbolText(s.Get()) == ADataStreamSymbol) {
+            s->SetDataStream(reinterpret_cast<const char16_t*>(ADataStream.utf16()));
             return s;
         }
     IntfPtr<IFormularzeZUV_DataStream> stream =
@@ -620,7 +662,7 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::DataStreamBySymbol(const QStri
 {
     const QString symbol = ADataStreamSymbol.toUpper();
     for (const auto& s : FDataStreamList)
-        if (s->GetSymbol().toUpper() == symbol)
+        if (DataStreamSymbolText(s.Get()).toUpper() == symbol)
             return s;
     if (!FOnGetDataStream)
         return nullptr;
@@ -636,7 +678,7 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::DataStreamBySymbol(const QStri
 void TTecla3Fields::SaveDataStream(IFormularzeZUV_DataStream* ADataStream)
 {
     if (FFeedBack)
-        FFeedBack->SaveDataStream(ADataStream, FDataArea);
+        FFeedBack->SaveDataStream(ADataStream, platform::Variant(FDataArea));
 }
 
 QString TTecla3Fields::GetDataStreamsAsString()
@@ -645,7 +687,7 @@ QString TTecla3Fields::GetDataStreamsAsString()
     if (FTecla3DLL)
         lines = Lines(FTecla3DLL->GetDataStream(nullptr));
     for (const auto& s : FDataStreamList)
-        lines << s->GetSymbol() + u'=' + s->GetValue();
+        lines << DataStreamSymbolText(s.Get()) + u'=' + DataStreamText(s.Get());
     QString result;
     for (const QString& line : lines)
         result += line + kCrLf;
@@ -655,13 +697,13 @@ QString TTecla3Fields::GetDataStreamsAsString()
 QString TTecla3Fields::DataStreamSymbol(int32_t Index)
 {
     const auto stream = GetDataStreams(Index);
-    return stream ? stream->GetSymbol() : QString();
+    return stream ? DataStreamSymbolText(stream.Get()) : QString();
 }
 
 QString TTecla3Fields::DataStreamScaleText(int32_t Index)
 {
     const auto stream = GetDataStreams(Index);
-    return stream ? stream->GetValue() : QString();
+    return stream ? DataStreamText(stream.Get()) : QString();
 }
 
 // --- Data-link sections ---------------------------------------------------------------------------

@@ -75,10 +75,11 @@ class TDataStream : public platform::Implements<core::TTarn2LibInterfacedObject,
 {
 public:
     TDataStream(QString Symbol, QString Value) : FSymbol(std::move(Symbol)), FValue(std::move(Value)) { }
-    QString GetSymbol() override { return FSymbol; }
-    void SetSymbol(const QString& Value) override { FSymbol = Value; }
-    QString GetValue() override { return FValue; }
-    void SetValue(const QString& Value) override { FValue = Value; }
+    interfaces::TWideStr GetDataStream() noexcept override;
+    interfaces::TWideStr GetDataStreamSymbol() noexcept override;
+    void SetDataStream(const char16_t* Value) noexcept override;
+    void SetDataStreamSymbol(const char16_t* Value) noexcept override;
+    interfaces::TFormularzeZUV_DataStreamStatus Status() noexcept override { return interfaces::tds_ok; }
 
 private:
     QString FSymbol;
@@ -91,6 +92,10 @@ class TDataStreamGlobal : public TDataStream
 public:
     using TDataStream::TDataStream;
 };
+
+// A stream's symbol and text as the document reads them (streams may come from others).
+QString DataStreamSymbolText(interfaces::IFormularzeZUV_DataStream* Stream);
+QString DataStreamText(interfaces::IFormularzeZUV_DataStream* Stream);
 
 // Where the module draws one field frame or switch box.
 class TTecla3DodatkoweParametryPola

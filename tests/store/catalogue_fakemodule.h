@@ -102,6 +102,14 @@ public:
     bool ModeW() override { return {}; }
     void UpdateBeforeClose(interfaces::IPolaFormulEx*) override { }
     void UpdateBeforeSave(interfaces::IPolaFormulEx*) override { }
+    int32_t PageCount(bool) override { return 0; }
+    QString GetScripts() override { return {}; }
+    QString GetDigXPackID(interfaces::IPolaFormulEx*) override { return {}; }
+    uint8_t TrybObliczen(interfaces::IPolaFormulEx*) override { return 0; }
+    void InitValues(interfaces::IPolaFormulEx*) override { }
+    QString GetXMLUseRes() override { return {}; }
+    intptr_t ResourceHandle() override { return 0; }
+    const platform::TStringList* ListaSekcjiFormularza() override { return nullptr; }
 
 private:
     platform::TDateTime Date(QStringView key) const

@@ -403,9 +403,12 @@ class TFakeFeedBack
 {
 public:
     QStringList saved;
-    void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream, const QString& DataArea) override
+    bool LoadData(const platform::Variant&, platform::Variant&) override { return false; }
+    bool SaveData(const platform::Variant&, const platform::Variant&) override { return false; }
+    void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream, const platform::Variant& DataArea) override
     {
-        saved << ADataStream->GetSymbol() + u'=' + ADataStream->GetValue() + u'@' + DataArea;
+        saved << calc::document::DataStreamSymbolText(ADataStream) + u'=' + calc::document::DataStreamText(ADataStream)
+                + u'@' + platform::VarToStr(DataArea);
     }
 };
 
@@ -420,7 +423,7 @@ TEST(EngineDocumentStreams, AddingTwiceKeepsOneStreamAndDropsTheParsedHandles)
     auto second = doc->AddDataStream(QStringLiteral("SKALA"), QStringLiteral("2"));
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_EQ(doc->DataStreamCount(), 1);
-    EXPECT_EQ(doc->GetDataStreams(0)->GetValue(), QStringLiteral("2"));
+    EXPECT_EQ(calc::document::DataStreamText(doc->GetDataStreams(0).Get()), QStringLiteral("2"));
     EXPECT_EQ(doc->GetDataStreams(1).Get(), nullptr);
     // Exact symbols: another case is another stream.
     doc->AddDataStream(QStringLiteral("skala"), QStringLiteral("3"));
@@ -432,7 +435,8 @@ TEST(EngineDocumentStreams, LookUpFallsBackToTheDocumentSourceThenTheDefault)
     auto doc = Doc();
     doc->SetDataArea(QStringLiteral("F1"));
     doc->AddDataStream(QStringLiteral("Zus"), QStringLiteral("stawki"));
-    EXPECT_EQ(doc->DataStreamBySymbol(QStringLiteral("ZUS"))->GetValue(), QStringLiteral("stawki"));
+    EXPECT_EQ(calc::document::DataStreamText(doc->DataStreamBySymbol(QStringLiteral("ZUS")).Get()),
+              QStringLiteral("stawki"));
     EXPECT_EQ(doc->DataStreamBySymbol(QStringLiteral("brak")).Get(), nullptr) << "no source";
 
     IntfPtr<TFakeStreamSource> source(core::New<TFakeStreamSource>());
@@ -440,14 +444,14 @@ TEST(EngineDocumentStreams, LookUpFallsBackToTheDocumentSourceThenTheDefault)
     source->fallback = QStringLiteral("domyslna");
     auto global = doc->DataStreamBySymbol(QStringLiteral("skala"));
     ASSERT_TRUE(global);
-    EXPECT_EQ(global->GetSymbol(), QStringLiteral("SKALA"));
-    EXPECT_EQ(global->GetValue(), QStringLiteral("domyslna"));
+    EXPECT_EQ(calc::document::DataStreamSymbolText(global.Get()), QStringLiteral("SKALA"));
+    EXPECT_EQ(calc::document::DataStreamText(global.Get()), QStringLiteral("domyslna"));
     EXPECT_EQ(doc->DataStreamCount(), 1) << "a default is not added";
     EXPECT_EQ(source->asked, QStringList({QStringLiteral("SKALA@F1"), QStringLiteral("*SKALA@F1")}));
 
     source->own = QStringLiteral("wlasna");
     auto own = doc->DataStreamBySymbol(QStringLiteral("skala"));
-    EXPECT_EQ(own->GetValue(), QStringLiteral("wlasna"));
+    EXPECT_EQ(calc::document::DataStreamText(own.Get()), QStringLiteral("wlasna"));
     EXPECT_EQ(doc->DataStreamCount(), 2);
     EXPECT_EQ(doc->DataStreamBySymbol(QStringLiteral("Skala")).Get(), own.Get());
 
