@@ -5,8 +5,8 @@
 #include "tests/calc/fields/typedfakes.h"
 #include "tests/support/testkit.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
@@ -265,6 +265,191 @@ TEST(PolaFormul, StruckOutChoices)
     EXPECT_EQ(tab[0], 10);
     EXPECT_EQ(tab[1], 20);
     EXPECT_EQ(tab[2], 0);
+}
+
+// A module object that announces its destruction and may take messages; it holds
+// the receiver it is given, as modules' objects do.
+class TModuleObject : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IInterfaceEventsSource,
+                                                  interfaces::IMsgClient>
+{
+public:
+    IntfPtr<interfaces::ITarn2LibInterfaceEvents> receiver;
+    int messages = 0;
+    void SetEventsReceiver(interfaces::ITarn2LibInterfaceEvents* Receiver) noexcept override { receiver = Receiver; }
+    void Reserved() noexcept override { }
+    void Message(interfaces::IInterface*) noexcept override { ++messages; }
+};
+
+class TPlainObject : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IInterfaceEventsSource>
+{
+public:
+    IntfPtr<interfaces::ITarn2LibInterfaceEvents> receiver;
+    void SetEventsReceiver(interfaces::ITarn2LibInterfaceEvents* Receiver) noexcept override { receiver = Receiver; }
+    // Tells the receiver that it goes, as the object's destructor would.
+    void Announce()
+    {
+        receiver->OnDestroyEvent(static_cast<interfaces::IInterfaceEventsSource*>(this));
+        receiver = nullptr;
+    }
+};
+
+TEST(PolaFormul, ObjectsKeptInTheDocument)
+{
+    CallBackFixture f;
+    IPolaFormulEx* ex = f.object.Get();
+    auto a = core::NewIntf<interfaces::IInterface, core::TTarn2LibInterfacedObject>();
+    auto b = core::NewIntf<interfaces::IInterface, core::TTarn2LibInterfacedObject>();
+    ex->AddObject(u"x", a.Get());
+    ex->AddObject(u"x", b.Get());
+    ex->AddObject(u"n", nullptr);
+    const auto get = [&](const char16_t* id) {
+        IntfPtr<interfaces::IInterface> held;
+        interfaces::IInterface* r = ex->GetObject(id);
+        if (r) {
+            held = r;
+            r->_Release();
+        }
+        return held;
+    };
+    EXPECT_EQ(get(u"x").Get(), a.Get()); // the first
+    EXPECT_EQ(get(u"n").Get(), nullptr);
+    EXPECT_EQ(f.object->RefCount(), 1);
+    ex->RemoveObject(u"x"); // the last
+    EXPECT_EQ(get(u"x").Get(), a.Get());
+    ex->RemoveObject(u"x");
+    EXPECT_EQ(get(u"x").Get(), nullptr);
+    ex->ClearObjects();
+    EXPECT_EQ(get(u"n").Get(), nullptr);
+}
+
+TEST(PolaFormul, ObjectsHoldingTheCallBackObjectDoNotKeepItAlive)
+{
+    CallBackFixture f;
+    IPolaFormulEx* ex = f.object.Get();
+    IntfPtr<TPlainObject> plain(core::New<TPlainObject>());
+    ex->AddObject(u"p", static_cast<interfaces::IInterfaceEventsSource*>(plain.Get()));
+    // The object's reference on the call-back object is given back.
+    EXPECT_EQ(f.object->RefCount(), 1);
+    EXPECT_EQ(f.object->SelfReleaseCount(), 1);
+    // It announces that it goes: it leaves the registry and the reference is taken
+    // back before the object lets go of its own.
+    plain->Announce();
+    // The registry let go of it without releasing (a going object is not touched);
+    // here it does not really go, so the test gives that reference back itself.
+    plain->_Release();
+    EXPECT_EQ(f.object->SelfReleaseCount(), 0);
+    EXPECT_EQ(f.object->RefCount(), 1);
+    ex->RemoveObject(u"p"); // nothing left to remove
+    EXPECT_EQ(f.object->RefCount(), 1);
+
+    // A message client goes into the process-wide list and leaves it with its entry.
+    const int32_t clients = TPolaFormul_implement::MsgClientCount();
+    IntfPtr<TModuleObject> client(core::New<TModuleObject>());
+    ex->AddObject(u"m", static_cast<interfaces::IMsgClient*>(client.Get()));
+    EXPECT_EQ(TPolaFormul_implement::MsgClientCount(), clients + 1);
+    ex->RemoveObject(u"m");
+    EXPECT_EQ(TPolaFormul_implement::MsgClientCount(), clients);
+    client->receiver = nullptr;
+    EXPECT_EQ(f.object->RefCount(), 1);
+    EXPECT_EQ(f.object->SelfReleaseCount(), 0);
+}
+
+TEST(PolaFormul, AModuleReleasingTheObjectAfterTheDocumentIsGone)
+{
+    IntfPtr<IPolaFormul> held;
+    {
+        CallBackFixture f;
+        held = f.module;
+        f.module->SetKwota(10, 2);
+        f.object->DocumentDestroyed();
+    }
+    // The document is gone: every field is missing, nothing is reached.
+    EXPECT_EQ(held->GetKwota(10), 0);
+    EXPECT_FALSE(held->JestPole(10));
+    held->SetKwota(10, 3);
+    held->SetTekst(10, u"x");
+    EXPECT_EQ(Take(held->GetTekst(10)), u""_qs);
+    IPolaFormulEx* ex = held->PolaFormulEx();
+    EXPECT_EQ(ex->FieldCount(), 0);
+    EXPECT_EQ(ex->GetField(0), nullptr);
+    ex->_Release();
+    held = nullptr;
+}
+
+class TThrowingAmount : public TKwotaField
+{
+public:
+    using TKwotaField::TKwotaField;
+    long double GetAsKwota() override { throw std::runtime_error("broken field"); }
+};
+
+TEST(PolaFormul, NoFailureReachesTheModule)
+{
+    CallBackFixture f;
+    auto broken = NewTyped<TThrowingAmount>(&f.document, 40, f.settings.get());
+    f.object->DodajPole(broken.Get());
+    EXPECT_EQ(f.module->GetKwota(40), 0);
+    const uint16_t pola[] = {10, 40};
+    EXPECT_EQ(f.module->Suma(pola, 1), 0);
+    IPolaFormulEx* ex = f.object.Get();
+    EXPECT_EQ(ex->GetField(-1), nullptr);
+    EXPECT_EQ(ex->GetField(ex->FieldCount()), nullptr);
+    ASSERT_EQ(f.object->ErrCount(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(f.object->GetTRListaBledow(i).ranga, calc::rb_BladSysHigh);
+    EXPECT_TRUE(f.object->GetTRListaBledow(0).tresc.contains(u"broken field"_qs));
+}
+
+// The window's services as a document window would answer them, recorded.
+class TRecordingAppEvents : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IAppEvents>
+{
+public:
+    QStringList calls;
+    interfaces::TOnSaveFormulsResult save = interfaces::TOnSaveFormulsResult::sft_Saved;
+    void OnRefreshUserinterface(bool Allways) noexcept override
+    {
+        calls << u"refresh "_qs + (Allways ? u"1"_qs : u"0"_qs);
+    }
+    void OnCloseUserinterface(const QString& ID) noexcept override { calls << u"close "_qs + ID; }
+    interfaces::TOnSaveFormulsResult OnSaveFormuls(bool, uintptr_t) noexcept override { return save; }
+    int32_t OnMessageBox(const QString& Text, const QString& Caption, uint32_t uType) noexcept override
+    {
+        calls << u"box "_qs + Text + u'|' + Caption + u'|' + QString::number(uType);
+        return 6;
+    }
+    void OnOpenWWW(const QString& url, const QString&) noexcept override { calls << u"www "_qs + url; }
+    intptr_t OnGetWindowHandle() noexcept override { return 11; }
+    intptr_t OnGetAppHandle() noexcept override { return 22; }
+};
+
+TEST(PolaFormul, WindowServicesGoThroughTheDocumentsWindow)
+{
+    CallBackFixture f;
+    IPolaFormulEx* ex = f.object.Get();
+    // Without a window.
+    EXPECT_EQ(ex->SaveFormuls(false, 0), interfaces::sfr_NoSave);
+    EXPECT_EQ(ex->MessageBox(u"a", u"b", 0), 0);
+    EXPECT_EQ(ex->AppHandle(), 0);
+    ex->OpenWWW(u"https://example.org");
+
+    IntfPtr<TRecordingAppEvents> window(core::New<TRecordingAppEvents>());
+    f.object->SetAppEvents(window.Get());
+    f.object->SetDocumentID(u"DOC1"_qs);
+    ex->RefreshUserinterface(true);
+    ex->CloseUserinterface();
+    EXPECT_EQ(ex->MessageBox(u"Tekst", u"Tytuł", 4), 6);
+    EXPECT_EQ(ex->WindowHandleUserInterface(), 11);
+    EXPECT_EQ(ex->AppHandle(), 22);
+    EXPECT_EQ(ex->SaveFormuls(true, 5), interfaces::sfr_Saved);
+    window->save = interfaces::TOnSaveFormulsResult::sfr_Cancel;
+    EXPECT_EQ(ex->SaveFormuls(true, 5), interfaces::sfr_Cancel);
+    // Only web addresses are opened.
+    for (const char16_t* url : {u"http://example.org/a?b=1", u"https://e-deklaracje.example/x", u"file:///etc/passwd",
+                                u"/bin/sh", u"javascript:alert(1)", u"cmd.exe /c del", u"https://"})
+        ex->OpenWWW(url);
+    EXPECT_EQ(window->calls,
+              (QStringList{u"refresh 1"_qs, u"close DOC1"_qs, u"box Tekst|Tytuł|4"_qs,
+                           u"www http://example.org/a?b=1"_qs, u"www https://e-deklaracje.example/x"_qs}));
 }
 
 } // namespace
