@@ -208,6 +208,9 @@ public:
     // The loaded library as the resource loader names it (core::TModuleHandle); 0
     // while nothing is loaded.
     virtual intptr_t ResourceHandle() = 0;
+    // The data sections the recorded pages named, in order, each with the number the
+    // module stored with it as its object; empty until the pages were recorded.
+    virtual const platform::TStringList* ListaSekcjiFormularza() = 0;
 };
 
 } // namespace interfaces

@@ -122,6 +122,7 @@ public:
     interfaces::TZerujDruk GetZerujDrukExport() { return ZerujDruk; }
     platform::HMODULE LibHandle() const { return lib; }
     intptr_t ResourceHandle() override { return reinterpret_cast<intptr_t>(lib); }
+    const platform::TStringList* ListaSekcjiFormularza() override { return &FListaSekcjiFormularza; }
     // Lines "page=1" of the pages printed turned.
     const platform::TStringList& TabOrientation() const { return FTabOrientation; }
 

@@ -115,6 +115,7 @@ TTecla3Fields::~TTecla3Fields()
         Step("module detached");
     FSettings->SetOwner(nullptr);
     Step("back reference");
+    FUserSymbolIndex.reset();
     FFields.clear();
     FModuleErrors.clear();
     FDataStreamList.clear();
@@ -403,11 +404,13 @@ void TTecla3Fields::SetNote(const QString& Symbol, const QString& Text)
 void TTecla3Fields::AddField(TTecla3Field* Field)
 {
     FFields.emplace_back(Field);
+    FUserSymbolIndex.reset();
 }
 
 void TTecla3Fields::WyczyscListyPol()
 {
     FFields.clear();
+    FUserSymbolIndex.reset();
     FKolejkaPoruszaniaAllFields.reset();
 }
 
@@ -424,18 +427,27 @@ TTecla3Field* TTecla3Fields::FieldBySymbol(const QString& Symbol)
     return nullptr;
 }
 
+const std::vector<TTecla3Field*>& TTecla3Fields::ByUserSymbol(const QString& UserSymbol)
+{
+    if (!FUserSymbolIndex) {
+        FUserSymbolIndex = std::make_unique<QHash<QString, std::vector<TTecla3Field*>>>();
+        for (const auto& f : FFields)
+            (*FUserSymbolIndex)[f->UserSymbol()].push_back(f.Get());
+    }
+    static const std::vector<TTecla3Field*> none;
+    const auto it = FUserSymbolIndex->constFind(UserSymbol);
+    return it == FUserSymbolIndex->cend() ? none : *it;
+}
+
 int32_t TTecla3Fields::FieldsByUserSymbolCount(const QString& UserSymbol)
 {
-    return int32_t(std::count_if(FFields.begin(), FFields.end(),
-                                 [&](const IntfPtr<TTecla3Field>& f) { return f->UserSymbol() == UserSymbol; }));
+    return int32_t(ByUserSymbol(UserSymbol).size());
 }
 
 TTecla3Field* TTecla3Fields::FieldsByUserSymbol(const QString& UserSymbol, int32_t Index)
 {
-    for (const auto& f : FFields)
-        if (f->UserSymbol() == UserSymbol && Index-- == 0)
-            return f.Get();
-    return nullptr;
+    const std::vector<TTecla3Field*>& fields = ByUserSymbol(UserSymbol);
+    return Index >= 0 && size_t(Index) < fields.size() ? fields[size_t(Index)] : nullptr;
 }
 
 IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::DataFieldBySymbol(const QString& ASymbol, bool, int32_t)
@@ -690,6 +702,27 @@ void TTecla3Fields::GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_Dat
         List->AddDataField(f.Get());
 }
 
+bool TTecla3Fields::GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption,
+                                                    int32_t& DataSourceVariant, int32_t& DataSourceType)
+{
+    Caption.clear();
+    const platform::TStringList* sections = FTecla3DLL ? FTecla3DLL->ListaSekcjiFormularza() : nullptr;
+    if (!sections)
+        return false;
+    bool ok = false;
+    int number = SectionID.mid(1).toInt(&ok);
+    if (!ok)
+        number = 0;
+    const int index = number - 1;
+    if (index < 0 || index >= sections->Count())
+        return false;
+    const auto value = uint32_t(reinterpret_cast<intptr_t>(sections->Objects(index)));
+    DataSourceVariant = int32_t(value & 0xFFFFu);
+    DataSourceType = int32_t(value >> 16);
+    Caption = sections->Strings(index);
+    return true;
+}
+
 // --- E-declaration package ----------------------------------------------------------------------
 
 QString TTecla3Fields::DigXName()
@@ -928,6 +961,29 @@ void TTecla3Fields::JoinRowDescriptions()
     }
     if (row.size() > 1)
         ReplaceCommonDescription(row);
+}
+
+// --- Making documents ------------------------------------------------------------------------
+
+namespace {
+
+class TEngineDocumentFactory final : public interfaces::IEngineDocumentFactory
+{
+public:
+    IntfPtr<interfaces::IFormularzeZUV_Doc> CreateDocument(interfaces::ITecla3DLL* AModule) override
+    {
+        IntfPtr<TTecla3Fields> doc(core::New<TTecla3Fields>());
+        doc->SetTecla3DLL(AModule);
+        return doc;
+    }
+};
+
+} // namespace
+
+interfaces::IEngineDocumentFactory& EngineDocumentFactory()
+{
+    static TEngineDocumentFactory factory;
+    return factory;
 }
 
 } // namespace calc::document

@@ -20,6 +20,7 @@
 #include "interfaces/enginedocument.h"
 #include "interfaces/formmoduleadapter.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -192,6 +193,10 @@ public:
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index);
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString& ID);
     void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List);
+    // The module's section of an ID "S<number>" (S1 the first): its name and the data
+    // source it names (low and high 16 bits of its number); false without one.
+    bool GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption, int32_t& DataSourceVariant,
+                                         int32_t& DataSourceType);
 
     // --- Field parameters, help, descriptions -------------------------------------------
     void BuildAdditionalParams();
@@ -371,6 +376,10 @@ private:
     std::unique_ptr<std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Error>>> FExtErrors;
     // What the call-back object owns.
     std::vector<platform::IntfPtr<TTecla3Field>> FFields;
+    // The fields by user symbol, built on the first question after the list changed
+    // (duplicates are asked for on every typed change).
+    std::unique_ptr<QHash<QString, std::vector<TTecla3Field*>>> FUserSymbolIndex;
+    const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
     std::vector<TRListaBledow> FModuleErrors;
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
     bool FCallBackModified = false;
@@ -403,5 +412,9 @@ private:
     bool FModifiedFlag = false;
     bool FIsDataLoad = false;
 };
+
+// Makes documents bound to a loaded module; the program installs it as the
+// process-wide interfaces::IEngineDocumentFactory.
+interfaces::IEngineDocumentFactory& EngineDocumentFactory();
 
 } // namespace calc::document

@@ -3,6 +3,7 @@
 #include "core/files/fileutils.h"
 #include "interfaces/errorobject.h"
 #include "platform/runtime/services.h"
+#include "platform/runtime/stringlist.h"
 #include "tests/calc/fields/fieldfakes.h"
 #include "tests/support/fake_modules.h"
 
@@ -116,6 +117,8 @@ public:
         return xmlRes;
     }
     intptr_t ResourceHandle() override { return handle; }
+    const platform::TStringList* ListaSekcjiFormularza() override { return &sections; }
+    platform::TStringList sections;
 };
 
 IntfPtr<TFakeModule> Module()
@@ -206,6 +209,44 @@ TEST(EngineDocument, BindingTheSameModuleAgainChangesNothingAnotherOneRebinds)
     EXPECT_EQ(doc->GetDecimalSeparator(), QChar(u';'));
     EXPECT_EQ(doc->DefaultCaption(true), QStringLiteral("Nowy PIT")) << "the first proposed caption stays";
     EXPECT_EQ(doc->GetTecla3DLL().Get(), second.Get());
+}
+
+TEST(EngineDocument, TheFactoryMakesBoundDocuments)
+{
+    auto module = Module();
+    auto made = calc::document::EngineDocumentFactory().CreateDocument(module.Get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetDecimalSeparator(), QChar(u','));
+    EXPECT_EQ(made->DefaultCaption(true), QStringLiteral("Nowy PIT"));
+}
+
+TEST(EngineDocument, FieldsByPositionSymbolAndNumber)
+{
+    auto doc = Doc();
+    auto a = testsupport::NewField(doc.Get(), 1);
+    auto b = testsupport::NewField(doc.Get(), 2);
+    auto c = testsupport::NewField(doc.Get(), 1);
+    c->SetPodnumer(2);
+    for (auto* f : {a.Get(), b.Get(), c.Get()})
+        doc->AddField(f);
+    EXPECT_EQ(doc->DataFieldCount(), 3);
+    EXPECT_EQ(doc->GetDataFields(1).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(b.Get()));
+    EXPECT_EQ(doc->GetDataFields(3).Get(), nullptr);
+    EXPECT_EQ(doc->DataFieldBySymbol(b->Symbol(), false, 0).Get(),
+              static_cast<interfaces::IFormularzeZUV_DataField*>(b.Get()));
+    EXPECT_EQ(doc->DataFieldBySymbol(QStringLiteral("nic"), true, 0).Get(), nullptr);
+    // Duplicates by user symbol, in list order.
+    EXPECT_EQ(doc->FieldsByUserSymbolCount(a->UserSymbol()), 1);
+    EXPECT_EQ(doc->FieldsByUserSymbol(b->UserSymbol(), 0), b.Get());
+    EXPECT_EQ(doc->FieldsByUserSymbol(b->UserSymbol(), 1), nullptr);
+    auto d = testsupport::NewField(doc.Get(), 2);
+    doc->AddField(d.Get());
+    EXPECT_EQ(doc->FieldsByUserSymbolCount(b->UserSymbol()), 2);
+    EXPECT_EQ(doc->FieldsByUserSymbol(b->UserSymbol(), 1), d.Get());
+    // The next field of the same number.
+    EXPECT_EQ(doc->DataFieldNext(a.Get()).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(c.Get()));
+    EXPECT_EQ(doc->DataFieldNext(c.Get()).Get(), nullptr);
+    EXPECT_EQ(doc->DataFieldNext(b.Get()).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(d.Get()));
 }
 
 // The setters: which store, which apply the settings object, which mark the document.
@@ -512,6 +553,38 @@ TEST(EngineDocumentErrors, OutsideErrorsAreCountedRankedReplacedAndRemoved)
     doc->DeleteError(QStringLiteral("x"));
     doc->DeleteError(QStringLiteral("nic"));
     EXPECT_EQ(doc->ErrorCount(), 3);
+}
+
+TEST(EngineDocumentSections, SectionParametersComeFromTheModulesSectionList)
+{
+    auto module = Module();
+    module->sections.AddObject(QStringLiteral("Dane podatnika"),
+                               reinterpret_cast<platform::TObject*>(intptr_t(0x00030002)));
+    module->sections.AddObject(QStringLiteral("Dochody"), reinterpret_cast<platform::TObject*>(intptr_t(5)));
+    auto doc = Doc();
+    QString caption = QStringLiteral("stale");
+    int32_t variant = -1, type = -1;
+    EXPECT_FALSE(doc->GetDefaultDataLinkSectionParams(QStringLiteral("S1"), caption, variant, type)) << "no module";
+    EXPECT_EQ(caption, QString());
+    doc->SetTecla3DLL(module.Get());
+    ASSERT_TRUE(doc->GetDefaultDataLinkSectionParams(QStringLiteral("S1"), caption, variant, type));
+    EXPECT_EQ(caption, QStringLiteral("Dane podatnika"));
+    EXPECT_EQ(variant, 2);
+    EXPECT_EQ(type, 3);
+    ASSERT_TRUE(doc->GetDefaultDataLinkSectionParams(QStringLiteral("S2"), caption, variant, type));
+    EXPECT_EQ(caption, QStringLiteral("Dochody"));
+    EXPECT_EQ(variant, 5);
+    EXPECT_EQ(type, 0);
+    for (const char* id : {"S0", "X", "S3", "S", ""}) {
+        caption = QStringLiteral("stale");
+        EXPECT_FALSE(doc->GetDefaultDataLinkSectionParams(QString::fromLatin1(id), caption, variant, type)) << id;
+        EXPECT_EQ(caption, QString()) << id;
+    }
+    // Fields without links give no sections.
+    auto field = testsupport::NewField(doc.Get(), 1);
+    doc->AddField(field.Get());
+    EXPECT_EQ(doc->DataLinkSectionCount(), 0);
+    EXPECT_EQ(doc->DefaultDataLinkSectionByID(QStringLiteral("S1")).Get(), nullptr);
 }
 
 // --- E-declaration package and graph definition -------------------------------------------------

@@ -12,7 +12,7 @@ using calc::TDataField;
 using platform::EncodeDate;
 using platform::IntfPtr;
 using testsupport::NewSettings;
-using testsupport::NewValueField;
+using testsupport::NewTyped;
 
 // Every case runs on 15 June 2026.
 class DateField : public ::testing::Test
@@ -26,7 +26,7 @@ protected:
 
     IntfPtr<TDataField> Field(const QString& format, QChar separator = u'-')
     {
-        auto f = NewValueField<TDataField>(&doc, settings.Get(), 3);
+        auto f = NewTyped<TDataField>(&doc, 3, settings.Get());
         f->SetFormatDaty(format);
         f->SetSeparatorDaty(separator);
         f->SetModified(false);
@@ -226,6 +226,20 @@ TEST_F(DateField, AnswersItsPartsThroughTheDateValue)
         value->SetValue(EncodeDate(2020, 2, 29));
         EXPECT_EQ(field->GetAsData(), EncodeDate(2020, 2, 29));
     }
+}
+
+TEST_F(DateField, AnAliasReadsAndWritesTheMainFieldsDate)
+{
+    const auto field = Field(QStringLiteral("dd-mm-yyyy"));
+    const auto alias = calc::NewTypedAlias(4, &doc, field.Get(), 2);
+    ASSERT_TRUE(alias);
+    IntfPtr<interfaces::IFormularzeZUV_DateValue> value;
+    ASSERT_TRUE(platform::Supports<interfaces::IFormularzeZUV_DateValue>(
+        static_cast<interfaces::IFormularzeZUV_DataField*>(alias.Get()), value));
+    value->SetValue(EncodeDate(2025, 1, 31));
+    EXPECT_EQ(field->GetAsData(), EncodeDate(2025, 1, 31));
+    EXPECT_EQ(value->DateFormat(), QStringLiteral("dd-mm-yyyy"));
+    EXPECT_EQ(alias->ValueType(), interfaces::vt_Date);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ using calc::TPrzelacznikField;
 using calc::TPrzelacznikiField;
 using platform::IntfPtr;
 using testsupport::NewSettings;
-using testsupport::NewValueField;
+using testsupport::NewTyped;
 
 // A group of field number 5 with one switch per entry of choiceGroups, indexes from 0.
 class SwitchGroup : public ::testing::Test
@@ -19,10 +19,10 @@ class SwitchGroup : public ::testing::Test
 protected:
     void Build(std::initializer_list<uint8_t> choiceGroups)
     {
-        group = NewValueField<TPrzelacznikiField>(&doc, settings.Get(), 5);
+        group = NewTyped<TPrzelacznikiField>(&doc, 5, settings.Get());
         int32_t index = 0;
         for (uint8_t choice : choiceGroups) {
-            auto s = NewValueField<TPrzelacznikField>(&doc, settings.Get(), 5);
+            auto s = NewTyped<TPrzelacznikField>(&doc, 5, settings.Get());
             s->SetIndex(index++);
             s->SetChoiceGroup(choice);
             group->AddBit(s.Get());
@@ -191,7 +191,7 @@ TEST_F(SwitchGroup, PrintedNumberOfTheGroup)
         Build({});
         group->SetNrPolaUzytkownika(QString::fromUtf16(c.own));
         for (size_t i = 0; i < c.switches.size(); ++i) {
-            auto s = NewValueField<TPrzelacznikField>(&doc, settings.Get(), 5);
+            auto s = NewTyped<TPrzelacznikField>(&doc, 5, settings.Get());
             s->SetIndex(int32_t(i));
             s->SetNrPolaUzytkownika(QString::fromUtf16(c.switches[i]));
             group->AddBit(s.Get());
@@ -205,7 +205,7 @@ TEST_F(SwitchGroup, AddBitPlacesSwitchesByIndex)
 {
     Build({});
     for (int32_t index : {2, 0, 1}) {
-        auto s = NewValueField<TPrzelacznikField>(&doc, settings.Get(), 5);
+        auto s = NewTyped<TPrzelacznikField>(&doc, 5, settings.Get());
         s->SetIndex(index);
         group->AddBit(s.Get());
     }
@@ -240,6 +240,20 @@ TEST_F(SwitchGroup, CopiesItsSetToDuplicateGroups)
     }
     first->SetAsBits(Bits({2}));
     EXPECT_EQ(group->GetAsTekst(), QStringLiteral("001"));
+}
+
+TEST_F(SwitchGroup, AnAliasReadsAndWritesTheGroupsSet)
+{
+    Build({0, 0, 0});
+    const auto alias = calc::NewTypedAlias(5, &doc, group.Get(), 2);
+    ASSERT_TRUE(alias);
+    IntfPtr<interfaces::IFormularzeZUV_BitsValue> bits;
+    ASSERT_TRUE(platform::Supports<interfaces::IFormularzeZUV_BitsValue>(
+        static_cast<interfaces::IFormularzeZUV_DataField*>(alias.Get()), bits));
+    bits->SetValue(Bits({3}));
+    EXPECT_TRUE(Switch(2)->GetAsBool());
+    EXPECT_EQ(bits->GetValue(), Bits({3}));
+    EXPECT_EQ(bits->CountBits(), 3);
 }
 
 } // namespace

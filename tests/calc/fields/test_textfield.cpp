@@ -10,7 +10,7 @@ namespace {
 using calc::TTekstField;
 using platform::IntfPtr;
 using testsupport::NewSettings;
-using testsupport::NewValueField;
+using testsupport::NewTyped;
 
 class TextField : public ::testing::Test
 {
@@ -20,7 +20,7 @@ protected:
         settings->znakDziesietny = QStringLiteral(",");
         settings->znakTysiecy = QStringLiteral(" ");
         settings->dokladnoscKwot = 2;
-        field = NewValueField<TTekstField>(&doc, settings.Get(), 7);
+        field = NewTyped<TTekstField>(&doc, 7, settings.Get());
     }
     testsupport::TValueFields doc;
     IntfPtr<testsupport::FakeRObjectPolaFormul> settings = NewSettings();
@@ -208,7 +208,7 @@ TEST_F(TextField, ChecksTheLengthOfValueOrOutsideDisplayText)
 
 TEST_F(TextField, CopiesItsTextToDuplicateFields)
 {
-    const auto other = NewValueField<TTekstField>(&doc, settings.Get(), 8);
+    const auto other = NewTyped<TTekstField>(&doc, 8, settings.Get());
     for (TTekstField* f : {field.Get(), other.Get()}) {
         f->SetNrPolaUzytkownika(QStringLiteral("A1"));
         f->SetIsDuplicateField(true);

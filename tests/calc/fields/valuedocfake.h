@@ -1,33 +1,19 @@
 #pragma once
 
-// The field tests' document with what the typed fields ask of it: the system-value
-// mode and whether a calculation runs; and a settings object to attach to a field.
+// The typed-field tests' document with a calculation that may be running, and a
+// settings object whose values the tests set directly.
 
-#include "tests/calc/fields/fieldfakes.h"
+#include "tests/calc/fields/typedfakes.h"
 #include "tests/support/fake_settingsobject.h"
 
 namespace testsupport {
 
-class TValueFields : public TFakeFields
+class TValueFields : public TTypedFakeFields
 {
 public:
-    bool sysValues = false;
     bool calculating = false;
-    bool SysValues() override { return sysValues; }
-    void SetSysValues(bool Value) override { sysValues = Value; }
     bool TrwajaObliczenia() override { return calculating; }
 };
-
-// A field of class T created for the document, with a settings object.
-template <class T>
-platform::IntfPtr<T> NewValueField(calc::TTecla3Fields* Document, FakeRObjectPolaFormul* Settings, uint16_t NrPola = 1)
-{
-    platform::IntfPtr<T> field(core::New<T>(Document));
-    field->SetnrPola(NrPola);
-    if (Settings)
-        field->SetRObject(Settings);
-    return field;
-}
 
 inline platform::IntfPtr<FakeRObjectPolaFormul> NewSettings()
 {
