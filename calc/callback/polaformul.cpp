@@ -7,10 +7,12 @@
 #include "calc/fields/textfield.h"
 #include "core/base/diagnostics.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/text.h"
 
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -889,6 +891,43 @@ void TPolaFormul_implement::WylaczPolaSkreslen(const uint16_t* pola, int32_t pol
             for (int i = 0; i < 32; ++i)
                 skreslone->Bits[i] = uint8_t(skreslone->Bits[i] | collected.Bits[i]);
         return 0;
+    });
+}
+
+// --- The 8-bit twins ------------------------------------------------------------------
+
+TPolaFormul_implement::TWideArg TPolaFormul_implement::Wide(const TShortString* Value) noexcept
+{
+    try {
+        return {Value ? platform::DecodeCp1250(QByteArrayView(Value->Text, Value->Length)) : QString()};
+    } catch (...) {
+        return {};
+    }
+}
+
+interfaces::TShortString TPolaFormul_implement::Short(TWideStr Value) noexcept
+{
+    TShortString result{};
+    try {
+        const QByteArray bytes = platform::EncodeCp1250(FromWide(Value));
+        result.Length = uint8_t(std::min<qsizetype>(bytes.size(), 255));
+        std::memcpy(result.Text, bytes.constData(), result.Length);
+    } catch (...) {
+        result.Length = 0;
+    }
+    FzWideStrFree(Value);
+    return result;
+}
+
+char* TPolaFormul_implement::GetTekstBufA(uint16_t nrPola, char* buf, int32_t maxLen) noexcept
+{
+    return Guarded("GetTekstBufA", buf, [&]() -> char* {
+        if (!buf)
+            return nullptr;
+        const QByteArray bytes = platform::EncodeCp1250(GetTekstQ(nrPola)).left(std::max(maxLen, 0));
+        std::memcpy(buf, bytes.constData(), size_t(bytes.size()));
+        buf[bytes.size()] = 0;
+        return buf;
     });
 }
 

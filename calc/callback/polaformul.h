@@ -130,6 +130,36 @@ public:
     bool SprMozliwosciSkr(const uint16_t* pola, int32_t polaHigh, uint8_t ile, const char16_t* tx) noexcept override;
     bool SprWybory(const uint16_t* pola, int32_t polaHigh, uint8_t ile, const char16_t* tx) noexcept override;
 
+    // The 8-bit twins convert through the ANSI code page and call the wide slots.
+    TShortString GetBlad0A() noexcept override { return Short(GetBlad0()); }
+    TShortString GetBlad1A() noexcept override { return Short(GetBlad1()); }
+    TShortString GetBlad2A() noexcept override { return Short(GetBlad2()); }
+    TShortString GetBladSysA() noexcept override { return Short(GetBladSys()); }
+    TShortString GetInfo0A() noexcept override { return Short(GetInfo0()); }
+    TShortString GetTekstA(uint16_t nrPola) noexcept override { return Short(GetTekst(nrPola)); }
+    char* GetTekstBufA(uint16_t nrPola, char* buf, int32_t maxLen) noexcept override;
+    TShortString NrPolaTxA(uint16_t nrPola) noexcept override { return Short(NrPolaTx(nrPola)); }
+    TShortString SumaTxA(const uint16_t* pola, int32_t polaHigh) noexcept override
+    {
+        return Short(SumaTx(pola, polaHigh));
+    }
+    void SetBlad0A(const TShortString* Value) noexcept override { SetBlad0(Wide(Value).c()); }
+    void SetBlad1A(const TShortString* Value) noexcept override { SetBlad1(Wide(Value).c()); }
+    void SetBlad2A(const TShortString* Value) noexcept override { SetBlad2(Wide(Value).c()); }
+    void SetBladSysA(const TShortString* Value) noexcept override { SetBladSys(Wide(Value).c()); }
+    void SetInfo0A(const TShortString* Value) noexcept override { SetInfo0(Wide(Value).c()); }
+    void SetTekstA(uint16_t nrPola, const TShortString* Value) noexcept override { SetTekst(nrPola, Wide(Value).c()); }
+    void SetWynikTekstA(const TShortString* Value) noexcept override { SetWynikTekst(Wide(Value).c()); }
+    bool SprMozliwosciSkrA(const uint16_t* pola, int32_t polaHigh, uint8_t ile,
+                           const TShortString* tx) noexcept override
+    {
+        return SprMozliwosciSkr(pola, polaHigh, ile, Wide(tx).c());
+    }
+    bool SprWyboryA(const uint16_t* pola, int32_t polaHigh, uint8_t ile, const TShortString* tx) noexcept override
+    {
+        return SprWybory(pola, polaHigh, ile, Wide(tx).c());
+    }
+
     int32_t FieldCount() noexcept override { return Count(); }
     IFormulField* GetField(int32_t index) noexcept override;
     IFormulField* GetFieldBySymbol(const char16_t* symbol) noexcept override;
@@ -138,7 +168,6 @@ public:
     IInterface* GetObject(const char16_t* id) noexcept override;
     void RemoveObject(const char16_t* id) noexcept override;
     void ClearObjects() noexcept override;
-    void ClearObjectsInt() noexcept override { ClearObjects(); }
     void OnDestroyEvent(IInterface* Sender) noexcept override;
 
     void RefreshUserinterface(bool Allways) noexcept override;
@@ -159,6 +188,16 @@ private:
         void* objid = nullptr;
         platform::IntfPtr<IInterface> obj;
     };
+
+    // A wide text held for one call (empty when it cannot be converted).
+    struct TWideArg
+    {
+        QString text;
+        const char16_t* c() const { return reinterpret_cast<const char16_t*>(text.utf16()); }
+    };
+    static TWideArg Wide(const TShortString* Value) noexcept;
+    // Takes a wide result and gives it as a ShortString cut to 255 characters.
+    static TShortString Short(TWideStr Value) noexcept;
 
     template <class R, class F>
     R Guarded(const char* slot, R fallback, F&& body) noexcept;

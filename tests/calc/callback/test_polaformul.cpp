@@ -6,6 +6,7 @@
 #include "tests/support/testkit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -450,6 +451,62 @@ TEST(PolaFormul, WindowServicesGoThroughTheDocumentsWindow)
     EXPECT_EQ(window->calls,
               (QStringList{u"refresh 1"_qs, u"close DOC1"_qs, u"box Tekst|Tytuł|4"_qs,
                            u"www http://example.org/a?b=1"_qs, u"www https://e-deklaracje.example/x"_qs}));
+}
+
+interfaces::TShortString ShortOf(const QByteArray& bytes)
+{
+    interfaces::TShortString s{};
+    s.Length = uint8_t(bytes.size());
+    std::memcpy(s.Text, bytes.constData(), size_t(bytes.size()));
+    return s;
+}
+
+TEST(PolaFormul, TheEightBitTwinConvertsAndCuts)
+{
+    CallBackFixture f;
+    interfaces::IPolaFormulA* ansi = f.object.Get();
+    const auto text = ShortOf(QByteArray("za\xBF\xF3\xB3\xE6")); // "zażółć" in Windows-1250
+    ansi->SetTekstA(20, &text);
+    EXPECT_EQ(Take(f.module->GetTekst(20)), u"zażółć"_qs);
+    const auto back = ansi->GetTekstA(20);
+    EXPECT_EQ(QByteArray(back.Text, back.Length), QByteArray("za\xBF\xF3\xB3\xE6"));
+    f.module->SetTekst(20, reinterpret_cast<const char16_t*>(QString(300, u'a').utf16()));
+    EXPECT_EQ(ansi->GetTekstA(20).Length, 255);
+    char buf[4] = {};
+    EXPECT_EQ(ansi->GetTekstBufA(20, buf, 3), buf);
+    EXPECT_STREQ(buf, "aaa");
+    const auto tx = ShortOf("poz.1");
+    const uint16_t pola[] = {10};
+    EXPECT_TRUE(ansi->SprWyboryA(pola, 0, 1, &tx));
+    const auto blad = ansi->GetBlad0A();
+    EXPECT_EQ(QByteArray(blad.Text, blad.Length),
+              QByteArray("Nie wybrano \xBF\x61\x64nej mo\xBFliwo\x9C\x63i: poz.1 ."));
+}
+
+TEST(PolaFormul, OneTableAnswersThreeIdentifiers)
+{
+    CallBackFixture f;
+    const auto query = [&](const platform::TGUID& iid) {
+        void* p = nullptr;
+        EXPECT_EQ(f.module->QueryInterface(iid, &p), 0);
+        if (p)
+            static_cast<interfaces::IInterface*>(p)->_Release();
+        return p;
+    };
+    void* base = query(interfaces::IPolaFormul::IID);
+    EXPECT_EQ(query(interfaces::IPolaFormulEx::IID), base);
+    EXPECT_EQ(query(interfaces::IPolaFormulNewCalc::IID), base);
+    EXPECT_NE(query(interfaces::IPolaFormulA::IID), base);
+    EXPECT_NE(query(interfaces::IPolaFormulInt::IID), base);
+    EXPECT_NE(query(interfaces::IPolaFormulInt::IID), nullptr);
+    EXPECT_EQ(f.module->Version(), 8);
+    // The program's own table passes the shared slots on to the object.
+    f.module->SetKwota(10, 6);
+    auto* own = static_cast<interfaces::IPolaFormulInt*>(query(interfaces::IPolaFormulInt::IID));
+    EXPECT_EQ(own->GetKwota(10), 6);
+    EXPECT_EQ(own->Version(), 8);
+    auto* newCalc = static_cast<interfaces::IPolaFormulNewCalc*>(base);
+    EXPECT_EQ(newCalc->NewCalcCall(1, 2, 3, 4), 0);
 }
 
 } // namespace
