@@ -1,6 +1,7 @@
 #include "calc/callback/polaformul.h"
 
 #include "calc/callback/amounttexts.h"
+#include "calc/callback/peselcheck.h"
 #include "calc/fields/kwotafield.h"
 #include "calc/fields/switchfields.h"
 #include "calc/fields/tecla3fieldalias.h"
@@ -890,6 +891,128 @@ void TPolaFormul_implement::WylaczPolaSkreslen(const uint16_t* pola, int32_t pol
         if (filled == ile && skreslone)
             for (int i = 0; i < 32; ++i)
                 skreslone->Bits[i] = uint8_t(skreslone->Bits[i] | collected.Bits[i]);
+        return 0;
+    });
+}
+
+// --- Flags and amounts ------------------------------------------------------------------
+
+bool TPolaFormul_implement::GetNieDajBleduNiezgodnosci() noexcept
+{
+    return FRObject && FRObject->Get_nieDajBleduNiezgodnosci();
+}
+
+void TPolaFormul_implement::SetNieDajBleduNiezgodnosci(bool Value) noexcept
+{
+    Guarded("NieDajBleduNiezgodnosci", 0, [&] {
+        if (FRObject)
+            FRObject->Set_nieDajBleduNiezgodnosci(Value);
+        if (TTecla3Field* f = Value ? ResultTarget() : nullptr) {
+            f->SetWynikowe(false);
+            RemoveMismatch(*f);
+        }
+        return 0;
+    });
+}
+
+bool TPolaFormul_implement::GetniePokazujBleduPola() noexcept
+{
+    TTecla3Field* f = ResultTarget();
+    return f && f->GetNiePokazujBleduPola();
+}
+
+void TPolaFormul_implement::SetniePokazujBleduPola(bool Value) noexcept
+{
+    if (TTecla3Field* f = ResultTarget())
+        f->SetNiePokazujBleduPola(Value);
+}
+
+void TPolaFormul_implement::SetOrgValue(bool Value) noexcept
+{
+    if (FRObject)
+        FRObject->Set_OrgValue(Value);
+}
+
+void TPolaFormul_implement::SetWszystkieKwotyNZ(bool Value) noexcept
+{
+    if (FRObject)
+        FRObject->Set_wszystkieKwotyNZ(Value);
+}
+
+void TPolaFormul_implement::SetIsModified(bool Value) noexcept
+{
+    Guarded("SetIsModified", 0, [&] {
+        FIsModified = Value;
+        for (auto& f : FListaPol)
+            f->SetModified(Value);
+        return 0;
+    });
+}
+
+bool TPolaFormul_implement::CzyJestAlias(const char16_t* Alias) noexcept
+{
+    return Guarded("CzyJestAlias", false, [&] {
+        const QString own = FRObject ? FromWide(FRObject->Get_alias()) : QString();
+        return !own.isEmpty() && own.compare(FromWide(Alias), Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool TPolaFormul_implement::GetNoSaveField(const char16_t* Symbol) noexcept
+{
+    return Guarded("GetNoSaveField", true, [&] {
+        TTecla3Field* f = FieldBySymbol(FromWide(Symbol), false);
+        return f ? f->GetNoSave() : true;
+    });
+}
+
+void TPolaFormul_implement::SetNoSaveField(const char16_t* Symbol, bool Value) noexcept
+{
+    Guarded("SetNoSaveField", 0, [&] {
+        if (TTecla3Field* f = FieldBySymbol(FromWide(Symbol), false))
+            f->SetNoSave(Value);
+        return 0;
+    });
+}
+
+TWideStr TPolaFormul_implement::KwotaNaTekst(long double AKwota) noexcept
+{
+    return Guarded("KwotaNaTekst", TWideStr(nullptr),
+                   [&] { return FRObject ? ToWide(calc::KwotaNaTekst(*FRObject, AKwota)) : TWideStr(nullptr); });
+}
+
+long double TPolaFormul_implement::TekstNaKwote(const char16_t* tx, int32_t* code, bool* ZKwotBezDec) noexcept
+{
+    return Guarded("TekstNaKwote", 0.0L, [&] {
+        int32_t c = 0;
+        bool dash = false;
+        const long double value = calc::TekstNaKwote(FRObject.Get(), FromWide(tx), c, dash);
+        if (code)
+            *code = c;
+        if (ZKwotBezDec)
+            *ZKwotBezDec = dash;
+        return value;
+    });
+}
+
+long double TPolaFormul_implement::Zaokraglij(long double ex) noexcept
+{
+    return Guarded("Zaokraglij", ex, [&] { return FRObject ? calc::Zaokraglij(*FRObject, ex) : ex; });
+}
+
+void TPolaFormul_implement::SprPESEL(IPolaFormul* APolaformul, uint16_t nrPolaPESEL, uint16_t nrPolaDataUr,
+                                     const char16_t* kogo, bool testWypelnienia) noexcept
+{
+    Guarded("SprPESEL", 0, [&] {
+        calc::SprPESEL(APolaformul ? APolaformul : this, nrPolaPESEL, nrPolaDataUr, FromWide(kogo), testWypelnienia);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SprPESELA(IPolaFormulA* APolaformul, uint16_t nrPolaPESEL, uint16_t nrPolaDataUr,
+                                      const TShortString* kogo, bool testWypelnienia) noexcept
+{
+    Guarded("SprPESELA", 0, [&] {
+        calc::SprPESELA(APolaformul ? APolaformul : this, nrPolaPESEL, nrPolaDataUr, kogo, testWypelnienia);
         return 0;
     });
 }

@@ -9,6 +9,7 @@
 // one. It sees the document only through the narrow view that the document hands it
 // and clears (DocumentDestroyed) when it goes; a call after that answers "no field".
 
+#include "calc/callback/amounttexts.h"
 #include "calc/callback/polaformulslots.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
@@ -78,6 +79,31 @@ public:
     void Koniec() noexcept override { FKoniecObliczen = true; }
     IPolaFormulEx* PolaFormulEx() noexcept override;
     IRObjectPolaFormul* GetRObject() noexcept override;
+
+    bool GetNieDajBleduNiezgodnosci() noexcept override;
+    void SetNieDajBleduNiezgodnosci(bool Value) noexcept override;
+    bool GetniePokazujBleduPola() noexcept override;
+    void SetniePokazujBleduPola(bool Value) noexcept override;
+    bool GetOrgValue() noexcept override { return FRObject && FRObject->Get_OrgValue(); }
+    void SetOrgValue(bool Value) noexcept override;
+    bool GetWszystkieKwotyNZ() noexcept override { return FRObject && FRObject->Get_wszystkieKwotyNZ(); }
+    void SetWszystkieKwotyNZ(bool Value) noexcept override;
+    bool GetBylZapisWyniku() noexcept override { return FRObject && FRObject->Get_bylZapisWyniku(); }
+    uint8_t GetNrBladSys() noexcept override { return FRObject ? FRObject->Get_bladSys() : 0; }
+    bool GetsprawdzanieBledow() noexcept override { return FsprawdzanieBledow; }
+    void SetIsModified(bool Value) noexcept override;
+    bool CzyJestAlias(const char16_t* Alias) noexcept override;
+    bool GetNoSaveField(const char16_t* Symbol) noexcept override;
+    void SetNoSaveField(const char16_t* Symbol, bool Value) noexcept override;
+    TWideStr KwotaNaTekst(long double AKwota) noexcept override;
+    long double TekstNaKwote(const char16_t* tx, int32_t* code, bool* ZKwotBezDec) noexcept override;
+    long double Zaokraglij(long double ex) noexcept override;
+    long double CompExt(long double e1, long double e2) noexcept override { return calc::CompExt(e1, e2); }
+    void SprPESEL(IPolaFormul* APolaformul, uint16_t nrPolaPESEL, uint16_t nrPolaDataUr, const char16_t* kogo,
+                  bool testWypelnienia) noexcept override;
+    void SprPESELA(IPolaFormulA* APolaformul, uint16_t nrPolaPESEL, uint16_t nrPolaDataUr, const TShortString* kogo,
+                   bool testWypelnienia) noexcept override;
+    bool FsprawdzanieBledow = false;
 
     double GetData(uint16_t nrPola) noexcept override;
     uint16_t GetData_Skladnik(uint16_t nrPola, int32_t czesc) noexcept override;

@@ -509,4 +509,32 @@ TEST(PolaFormul, OneTableAnswersThreeIdentifiers)
     EXPECT_EQ(newCalc->NewCalcCall(1, 2, 3, 4), 0);
 }
 
+TEST(PolaFormul, FlagsAndSettingsSeenThroughTheObject)
+{
+    CallBackFixture f;
+    IPolaFormulEx* ex = f.object.Get();
+    EXPECT_FALSE(f.module->CzyJestAlias(u"")); // no alias of its own
+    f.settings.object->Set_alias(u"Pit37");
+    EXPECT_TRUE(f.module->CzyJestAlias(u"PIT37"));
+    EXPECT_FALSE(f.module->CzyJestAlias(u"PIT36"));
+    EXPECT_TRUE(ex->GetNoSaveField(u"99")); // no field
+    ex->SetNoSaveField(u"10", true);
+    EXPECT_TRUE(ex->GetNoSaveField(u"10"));
+    EXPECT_FALSE(ex->GetNoSaveField(u"11"));
+    f.module->SetKwota(10, 1);
+    f.module->SetIsModified(false);
+    EXPECT_FALSE(f.module->GetIsModified());
+    EXPECT_FALSE(f.object->FieldByNrPola(10, 0, false)->GetModified());
+    // Switching mismatches off while a field is calculated makes it no result field.
+    auto* field = f.object->FieldByNrPola(10, 0, false);
+    f.object->obliczanePole = field;
+    f.module->SetWynikKwota(2);
+    ASSERT_TRUE(field->GetWynikowe());
+    f.module->SetNieDajBleduNiezgodnosci(true);
+    EXPECT_TRUE(f.module->GetNieDajBleduNiezgodnosci());
+    EXPECT_FALSE(field->GetWynikowe());
+    f.settings.object->Set_dokladnoscKwot(2);
+    EXPECT_EQ(Take(f.module->KwotaNaTekst(1234.5L)), u"1 234,50"_qs);
+}
+
 } // namespace
