@@ -812,6 +812,152 @@ void TPolaFormul_implement::SetWynikTekst(const char16_t* Value) noexcept
     });
 }
 
+void TPolaFormul_implement::CompareResult(TTecla3Field& F, bool Equal, const QString& Locked, const QString& Mismatch)
+{
+    F.SetWynikowe(true);
+    if (Equal)
+        RemoveMismatch(F);
+    else if (FRObject && FRObject->Get_nieDajBleduNiezgodnosci()) {
+        F.SetWynikowe(false);
+        RemoveMismatch(F);
+    } else if (F.GetObliczeniaZablokowane())
+        F.AddErr(rb_blad1, Locked.arg(F.GetNrPolaUzytkownika()));
+    else
+        F.AddSysErr(1, Mismatch);
+}
+
+void TPolaFormul_implement::ResultWritten(TTecla3Field& F)
+{
+    F.SetBylZapisWyniku(true);
+    if (CzyTrwaFormatowanieTekstowWyswietlanych)
+        F.SetBylZapisWynikuWFormatujPole(true);
+}
+
+void TPolaFormul_implement::AmountZeroDisplay(TTecla3Field& F)
+{
+    const bool nz = FRObject && FRObject->Get_wszystkieKwotyNZ();
+    F.SetCzyZeraWidoczne(!(nz && FRObject && !FRObject->Get_czyZeraKwotWidoczne()));
+    if (nz || !FTecla3Fields->AlwaysNullVisibleInCurrencyResult())
+        F.SetWartoscPelna(false);
+}
+
+void TPolaFormul_implement::SetWynikKwotaNZ(long double Value) noexcept
+{
+    Guarded("WynikKwotaNZ", 0, [&] {
+        TTecla3Field* f = ResultTarget();
+        const bool zera = FRObject && FRObject->Get_czyZeraKwotWidoczne();
+        if (f)
+            f->SetCzyZeraWidoczne(zera);
+        SetWynikKwota(Value);
+        if (f) {
+            f->SetWartoscPelna(false);
+            f->SetCzyZeraWidoczne(zera);
+        }
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetWynikProcent(long double Value) noexcept
+{
+    Guarded("WynikProcent", 0, [&] {
+        TTecla3Field* f = ResultTarget();
+        if (!f)
+            return 0;
+        if (FCzyTest) {
+            const long double diff = f->CompareAsProcent(Value);
+            CompareResult(*f, diff == 0,
+                          QStringLiteral("Przeliczanie poz.%1 jest zablokowane (wartość jest niezgodna z obliczoną)."),
+                          QStringLiteral("Wartość w poz.%1 jest niezgodna z obliczoną o %2.")
+                              .arg(f->GetNrPolaUzytkownika(),
+                                   FRObject ? calc::KwotaNaTekst(*FRObject, diff) : QString::number(double(diff))));
+        } else if (f != FpoleNadawca && !f->GetObliczeniaZablokowane()) {
+            f->SetAsProcent(Value);
+            f->SetWynikowe(true);
+        }
+        AmountZeroDisplay(*f);
+        ResultWritten(*f);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetWynikProcentNZ(long double Value) noexcept
+{
+    Guarded("WynikProcentNZ", 0, [&] {
+        SetWynikProcent(Value);
+        if (TTecla3Field* f = ResultTarget()) {
+            f->SetWartoscPelna(false);
+            f->SetCzyZeraWidoczne(FRObject && FRObject->Get_czyZeraKwotWidoczne());
+        }
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetWynikData(double Value) noexcept
+{
+    Guarded("WynikData", 0, [&] {
+        TTecla3Field* f = ResultTarget();
+        if (!f)
+            return 0;
+        if (FCzyTest)
+            CompareResult(*f, double(f->GetAsData()) == Value,
+                          QStringLiteral("Przeliczanie poz.%1 jest zablokowane (data jest niezgodna z obliczoną)."),
+                          QStringLiteral("Data w poz.%1 jest niezgodna z obliczoną.").arg(f->GetNrPolaUzytkownika()));
+        else if (f != FpoleNadawca && !f->GetObliczeniaZablokowane()) {
+            if (Value != 0 || FUseData0)
+                f->SetAsData(platform::TDateTime(Value));
+            else
+                f->SetAsTekst(QString());
+            f->SetWynikowe(true);
+        }
+        ResultWritten(*f);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetWynikTak(const tTakNie* Value) noexcept
+{
+    Guarded("WynikTak", 0, [&] {
+        TTecla3Field* f = ResultTarget();
+        if (!f)
+            return 0;
+        TBitsValue bits;
+        if (Value)
+            for (int i = 0; i < 256; ++i)
+                if (InSet(*Value, i))
+                    bits.set(size_t(i));
+        // A set of only the element 0 is the empty set.
+        if (bits.count() == 1 && bits.test(0))
+            bits.reset();
+        if (FCzyTest) {
+            const bool equal = f->GetAsBits() == bits;
+            CompareResult(
+                *f, equal, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."),
+                QStringLiteral("Zaznaczenia poz.%1 są niezgodne z obliczonymi na podstawie aktualnych danych.")
+                    .arg(f->GetNrPolaUzytkownika()));
+            if (equal && FRObject && FRObject->Get_nieDajBleduNiezgodnosci())
+                f->SetWynikowe(false);
+        } else if (f != FpoleNadawca && !f->GetObliczeniaZablokowane()) {
+            f->SetAsBits(bits);
+            f->SetWynikowe(true);
+        }
+        ResultWritten(*f);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetWynikWzor(const char16_t* Value) noexcept
+{
+    Guarded("WynikWzor", 0, [&] {
+        TTecla3Field* f = ResultTarget();
+        if (!f)
+            return 0;
+        if (!FCzyTest && f != FpoleNadawca && !f->GetObliczeniaZablokowane())
+            f->SetAsWzor(FromWide(Value));
+        ResultWritten(*f);
+        return 0;
+    });
+}
+
 // --- Choice checks ------------------------------------------------------------------
 
 bool TPolaFormul_implement::Check(const uint16_t* pola, int32_t polaHigh, uint8_t ile, const char16_t* tx,

@@ -148,6 +148,12 @@ public:
     long double GetWynikKwota() noexcept override;
     void SetWynikNumer(int32_t Value) noexcept override;
     void SetWynikTekst(const char16_t* Value) noexcept override;
+    void SetWynikKwotaNZ(long double Value) noexcept override;
+    void SetWynikProcent(long double Value) noexcept override;
+    void SetWynikProcentNZ(long double Value) noexcept override;
+    void SetWynikData(double Value) noexcept override;
+    void SetWynikTak(const tTakNie* Value) noexcept override;
+    void SetWynikWzor(const char16_t* Value) noexcept override;
 
     void WypelnijTabPol(const uint16_t* pola, int32_t polaHigh, uint16_t* tab, int32_t tabHigh,
                         const tTakNie* skreslone, uint16_t przesuniecie) noexcept override;
@@ -237,6 +243,12 @@ private:
     void LockedError(TTecla3Field& F, const QString& Format);
     void MarkModified(TTecla3Field& F);
     void RemoveMismatch(TTecla3Field& F);
+    // The checking-mode step of a result: equal removes the mismatch errors, else the
+    // locked or the mismatch message (already formatted) is added.
+    void CompareResult(TTecla3Field& F, bool Equal, const QString& Locked, const QString& Mismatch);
+    void ResultWritten(TTecla3Field& F);
+    void AmountZeroDisplay(TTecla3Field& F);
+
     void TakeBack(int32_t n);
     bool Check(const uint16_t* pola, int32_t polaHigh, uint8_t ile, const char16_t* tx, const char* none,
                const char* all, const char* many);

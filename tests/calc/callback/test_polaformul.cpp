@@ -1,5 +1,6 @@
 #include "calc/callback/polaformul.h"
 
+#include "calc/fields/datefield.h"
 #include "calc/fields/kwotafield.h"
 #include "calc/fields/textfield.h"
 #include "tests/calc/fields/typedfakes.h"
@@ -535,6 +536,22 @@ TEST(PolaFormul, FlagsAndSettingsSeenThroughTheObject)
     EXPECT_FALSE(field->GetWynikowe());
     f.settings.object->Set_dokladnoscKwot(2);
     EXPECT_EQ(Take(f.module->KwotaNaTekst(1234.5L)), u"1 234,50"_qs);
+}
+
+TEST(PolaFormul, ADateResultIsWrittenAndZeroEmptiesTheField)
+{
+    CallBackFixture f;
+    auto date = NewTyped<calc::TDataField>(&f.document, 50, f.settings.get());
+    f.object->DodajPole(date.Get());
+    f.object->obliczanePole = date.Get();
+    f.module->SetWynikData(45000);
+    EXPECT_EQ(f.module->GetData(50), 45000);
+    f.module->SetWynikData(0);
+    EXPECT_TRUE(f.module->GetPuste(50));
+    EXPECT_EQ(f.module->GetData_Rok(50), 0);
+    f.module->SetUseData0(true);
+    f.module->SetWynikData(0);
+    EXPECT_EQ(f.module->GetData(50), 0);
 }
 
 } // namespace
