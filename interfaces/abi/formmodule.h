@@ -1665,6 +1665,20 @@ public:
     virtual void SetEventsReceiver(ITarn2LibInterfaceEvents* Receiver) noexcept = 0;
 };
 
+// A module object that takes messages from the program. The call-back object only
+// keeps such objects in one process-wide list and, when it goes, tells each of them
+// through the second operation with a nil argument; the rest of its contract is not
+// used here, so it is declared only this far and its identifier is the program's own.
+class IMsgClient : public IInterface
+{
+    FZ_INTERFACE(IMsgClient, IInterface)
+public:
+    static constexpr TGUID IID = TGUID::Parse("{C48AFE4F-0C7A-4E33-ACC0-5733B626F622}");
+
+    virtual void Reserved() noexcept = 0;
+    virtual void Message(IInterface* Msg) noexcept = 0;
+};
+
 // The identifier a module's new-calculation form object answers.
 inline constexpr TGUID IID_NewCalcForm = TGUID::Parse("{CE561FED-64F1-4C91-897B-482589850347}");
 

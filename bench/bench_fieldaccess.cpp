@@ -1,0 +1,137 @@
+// "RATIO fieldaccess": 60,000 reads and writes of amounts by printed number, made
+// through the call-back object as a module makes them, on a document of 2,000 amount
+// fields, against the same reads and writes on a std::unordered_map<int, double>.
+// The call-back object finds a field by number through an integer index; a look-up
+// through the symbol texts would make the ratio several times larger.
+#include "bench/support.h"
+#include "calc/callback/polaformul.h"
+#include "calc/fields/kwotafield.h"
+#include "calc/fields/tecla3fields.h"
+#include "calc/settings/robjectpolaformul.h"
+#include "core/startup.h"
+
+#include <QString>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kFields = 2000;
+constexpr int kOperations = 60000;
+
+class TBenchFields : public calc::TTecla3Fields
+{
+public:
+    QChar InternalDecimalSeparator() override { return QChar(0x00B7); }
+    QChar InternalThousandSeparator() override { return QChar(0x00A0); }
+    QChar InternalDateSeparator() override { return QChar(u'~'); }
+    QString InternalShortDateFormat() override { return QStringLiteral("yyyy-MM-dd"); }
+    void SetInternalDecimalSeparator(QChar) override { }
+    void SetInternalDateSeparator(QChar) override { }
+    void SetInternalShortDateFormat(const QString&) override { }
+    bool HasNote(const QString&) override { return false; }
+    QString Note(const QString&) override { return {}; }
+    void SetNote(const QString&, const QString&) override { }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> NewAdder(const QString&) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(calc::TTecla3Field&) override { return nullptr; }
+    QString ModuleChoiceTable(uint16_t) override { return {}; }
+    bool ModuleFieldFunctionExists(uint16_t) override { return false; }
+    void RunModuleFieldFunction(uint16_t, intptr_t) override { }
+    bool NieDajBleduNiezgodnosci() override { return false; }
+    bool CallBackModified() override { return false; }
+    void SetCallBackModified(bool) override { }
+    void SetOrgValue(bool) override { }
+    bool FormattingDisplayedTexts() override { return false; }
+    void UpdatePolaFormul() override { }
+    int32_t FieldCount() override { return 0; }
+    calc::TTecla3Field* Field(int32_t) override { return nullptr; }
+    int32_t FieldsByUserSymbolCount(const QString&) override { return 0; }
+    calc::TTecla3Field* FieldsByUserSymbol(const QString&, int32_t) override { return nullptr; }
+    void SetModifiedFlag(bool) override { }
+    bool UpperCaseOutputText() override { return false; }
+    interfaces::IFormularzeZUV_Doc* Document() override { return nullptr; }
+    void AddModuleError(const QString&) override { }
+};
+
+struct TBenchDocument
+{
+    TBenchFields fields;
+    platform::IntfPtr<calc::TRObjectPolaFormul_Implement> settings{
+        core::New<calc::TRObjectPolaFormul_Implement>(nullptr)};
+    platform::IntfPtr<calc::TPolaFormul_implement> object{
+        core::New<calc::TPolaFormul_implement>(&fields, settings.Get())};
+
+    TBenchDocument()
+    {
+        for (int i = 0; i < kFields; ++i) {
+            platform::IntfPtr<calc::TKwotaField> f(core::New<calc::TKwotaField>(&fields));
+            f->SetnrPola(uint16_t(i * 7 + 1));
+            f->SetDec(2);
+            object->DodajPole(f.Get());
+        }
+    }
+};
+
+// Field numbers in a fixed scattered order.
+std::vector<uint16_t> Numbers()
+{
+    std::vector<uint16_t> numbers;
+    for (int i = 0; i < kOperations / 2; ++i)
+        numbers.push_back(uint16_t(((i * 997) % kFields) * 7 + 1));
+    return numbers;
+}
+
+TBenchDocument* gDocument = nullptr;
+
+void BM_FieldAccessCallBack(benchmark::State& state)
+{
+    const auto numbers = Numbers();
+    interfaces::IPolaFormul* module = gDocument->object.Get();
+    long double sink = 0;
+    for (auto _ : state) {
+        for (uint16_t nr : numbers) {
+            const long double v = module->GetKwota(nr);
+            module->SetKwota(nr, v + 1);
+            sink += v;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
+void BM_FieldAccessMap(benchmark::State& state)
+{
+    const auto numbers = Numbers();
+    std::unordered_map<int, double> values;
+    for (int i = 0; i < kFields; ++i)
+        values[i * 7 + 1] = 0;
+    double sink = 0;
+    for (auto _ : state) {
+        for (uint16_t nr : numbers) {
+            const double v = values[nr];
+            values[nr] = v + 1;
+            sink += v;
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
+BENCHMARK(BM_FieldAccessCallBack);
+BENCHMARK(BM_FieldAccessMap);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    core::StartUpCore();
+    int rc = 0;
+    {
+        TBenchDocument document;
+        gDocument = &document;
+        bench::AddRatio("fieldaccess", "BM_FieldAccessCallBack", "BM_FieldAccessMap");
+        rc = bench::RunAndReport(argc, argv);
+        gDocument = nullptr;
+    }
+    core::ShutDownCore();
+    return rc;
+}
