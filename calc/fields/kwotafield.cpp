@@ -140,8 +140,14 @@ QString TKwotaField::GetAsTekst()
         return FBlednyTekst;
     if (!(GetCzyZeraWidoczne() && FWartoscPelna) && std::fabs(FValue) <= 1e-9L)
         return QString();
-    if (SysValues())
+    if (SysValues()) {
+        // A read amount keeps its value text as its input ("IT"): that text is handed
+        // out rather than a new one of the same characters.
+        if (!FInputText.isEmpty()
+            && IsNumberText(FInputText, 0, FDec, InternalDecimalSeparator(), FValue, QChar(0), false))
+            return FInputText;
         return FormatValue(QChar(0), false);
+    }
     return ToDisplaySeparators(FormatValue(QChar(0), DashEnding()));
 }
 

@@ -22,15 +22,23 @@ const platform::TFormatSettings& PointSettings()
     return fs;
 }
 
-// The value with the given decimals, "." as separator; an exponent form, "NAN" or
-// "INF" when a fixed form cannot be written.
-QString FixedText(Extended value, int decimals)
+using platform::TFloatText;
+
+QStringView View(const TFloatText& text)
 {
-    return platform::FloatToStrF(value, platform::TFloatFormat::ffFixed, 18, decimals, PointSettings());
+    return QStringView(text.constData(), text.size());
+}
+
+// The value with the given decimals, "." as separator; an exponent form, "NAN" or
+// "INF" when a fixed form cannot be written. Written into a buffer: the rounding
+// only reads these texts.
+void FixedText(Extended value, int decimals, TFloatText& text)
+{
+    platform::FloatToStrF(value, platform::TFloatFormat::ffFixed, 18, decimals, PointSettings(), text);
 }
 
 // Only a sign, digits and a point: the fixed form was written.
-bool IsPlainFixed(const QString& text)
+bool IsPlainFixed(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -40,30 +48,29 @@ bool IsPlainFixed(const QString& text)
     return true;
 }
 
-bool ReadPointText(const QString& text, Extended& value)
+bool ReadPointText(QStringView text, Extended& value)
 {
     return platform::TryStrToFloat(text, value, PointSettings());
 }
 
 // Adds one unit of the last written digit to the magnitude of a plain fixed text
 // ("-2.34" becomes "-2.35", "9.99" becomes "10.00").
-QString IncrementLastDigit(QString text)
+void IncrementLastDigit(TFloatText& text)
 {
     qsizetype i = text.size() - 1;
     for (; i >= 0; --i) {
-        const QChar c = text.at(i);
+        const char16_t c = text[i];
         if (c == u'.')
             continue;
         if (c == u'-')
             break;
         if (c != u'9') {
-            text[i] = QChar(c.unicode() + 1);
-            return text;
+            text[i] = char16_t(c + 1);
+            return;
         }
         text[i] = u'0';
     }
-    text.insert(i + 1, u'1');
-    return text;
+    text.insert(text.begin() + (i + 1), u'1');
 }
 
 // Whole part of Value / Step with halves (read from nine decimals of the quotient)
@@ -71,7 +78,9 @@ QString IncrementLastDigit(QString text)
 bool RoundedQuotient(Extended value, Extended step, Extended& whole)
 {
     const Extended quotient = value / step;
-    const QString text = FixedText(quotient, 10);
+    TFloatText buffer;
+    FixedText(quotient, 10, buffer);
+    const QStringView text = View(buffer);
     if (!IsPlainFixed(text)) {
         if (!std::isfinite(quotient))
             return false;
@@ -81,8 +90,12 @@ bool RoundedQuotient(Extended value, Extended step, Extended& whole)
     const qsizetype point = text.indexOf(u'.');
     if (!ReadPointText(text.left(point), whole))
         return false;
+    TFloatText fractionText;
+    fractionText.append(u"0.", 2);
+    const QStringView decimals = text.mid(point + 1, 9);
+    fractionText.append(decimals.utf16(), decimals.size());
     Extended fraction = 0;
-    if (!ReadPointText(QStringLiteral("0.") + text.mid(point + 1, 9), fraction))
+    if (!ReadPointText(View(fractionText), fraction))
         return false;
     if (fraction >= 0.5L)
         whole += value >= 0 ? 1 : -1;
@@ -103,18 +116,20 @@ int StepDecimals(Extended step)
 // the step's decimals, one step added away from zero when the next digit is 5 or more.
 void RoundToDecimalStep(Extended& result, int digitsOfInverse)
 {
-    const QString text = FixedText(result, 10);
-    if (!IsPlainFixed(text)) {
+    TFloatText text;
+    FixedText(result, 10, text);
+    if (!IsPlainFixed(View(text))) {
         result = std::round(result);
         return;
     }
     const int kept = digitsOfInverse - 1;
-    const qsizetype point = text.indexOf(u'.');
-    QString keptText = text.left(point + (kept > 0 ? 1 + qMin(kept, 10) : 0));
-    if (kept < 10 && text.at(point + 1 + kept) >= u'5')
-        keptText = IncrementLastDigit(keptText);
+    const qsizetype point = View(text).indexOf(u'.');
+    const bool roundUp = kept < 10 && text[point + 1 + kept] >= u'5';
+    text.resize(point + (kept > 0 ? 1 + qMin(kept, 10) : 0));
+    if (roundUp)
+        IncrementLastDigit(text);
     Extended value = 0;
-    if (ReadPointText(keptText, value))
+    if (ReadPointText(View(text), value))
         result = value;
 }
 
@@ -126,10 +141,11 @@ void RoundToOtherStep(Extended& result, Extended step)
     if (!RoundedQuotient(result, step, whole))
         return;
     const Extended multiple = whole * step;
-    const QString text = FixedText(multiple, StepDecimals(step));
+    TFloatText text;
+    FixedText(multiple, StepDecimals(step), text);
     Extended value = multiple;
-    if (IsPlainFixed(text))
-        ReadPointText(text, value);
+    if (IsPlainFixed(View(text)))
+        ReadPointText(View(text), value);
     result = value;
 }
 
@@ -187,7 +203,7 @@ bool ScaledDigits(Extended value, int decimals, uint64_t& digits)
 }
 
 // FloatToStrF's number format for values whose scaled digits fit 18 digits.
-bool FastNumberText(Extended value, int decimals, QChar decimalSeparator, QChar thousandSeparator, QString& text)
+bool FastNumberText(Extended value, int decimals, QChar decimalSeparator, QChar thousandSeparator, TFloatText& text)
 {
     uint64_t digits = 0;
     if (!ScaledDigits(value, decimals, digits))
@@ -211,7 +227,8 @@ bool FastNumberText(Extended value, int decimals, QChar decimalSeparator, QChar 
     } while (digits != 0);
     if (std::signbit(value))
         *--p = u'-';
-    text = QString(reinterpret_cast<const QChar*>(p), end - p);
+    text.clear();
+    text.append(p, end - p);
     return true;
 }
 
@@ -262,7 +279,9 @@ Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
         return result;
 
     if (Truncate) {
-        const QString text = FixedText(Value, 11);
+        TFloatText buffer;
+        FixedText(Value, 11, buffer);
+        const QStringView text = View(buffer);
         const qsizetype point = text.indexOf(u'.');
         Extended whole = 0;
         if (ReadPointText(point < 0 ? text : text.left(point), whole))
@@ -273,7 +292,9 @@ Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
         // nothing more
     } else if (Step < 1) {
         const Extended inverse = std::round(1 / Step);
-        const QString inverseText = FixedText(inverse, 0);
+        TFloatText buffer;
+        FixedText(inverse, 0, buffer);
+        const QStringView inverseText = View(buffer);
         const bool powerOfTen = inverseText.startsWith(u'1') && inverseText.count(u'0') == inverseText.size() - 1
             && std::fabs(inverse * Step - 1) < 1e-9L;
         if (powerOfTen)
@@ -291,45 +312,72 @@ Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
     return result;
 }
 
-QString FormatNumberText(uint8_t Width, uint8_t Decimals, QChar DecimalSeparator, Extended Value,
-                         QChar ThousandSeparator, bool DashForm)
+namespace {
+
+bool EndsWith(const TFloatText& text, QChar c)
+{
+    return !text.isEmpty() && text.back() == c.unicode();
+}
+
+// FormatNumberText's text in a buffer.
+void WriteNumberText(uint8_t Width, uint8_t Decimals, QChar DecimalSeparator, Extended Value, QChar ThousandSeparator,
+                     bool DashForm, TFloatText& text)
 {
     const int decimals = qMin<int>(Decimals, 18);
     if (Value == 0)
         Value = 0; // a negative zero is not a negative value
-    QString text;
     if (!std::isfinite(Value) || !FastNumberText(Value, decimals, DecimalSeparator, ThousandSeparator, text)) {
         platform::TFormatSettings fs;
         fs.DecimalSeparator = DecimalSeparator;
         fs.ThousandSeparator = ThousandSeparator;
-        text = platform::FloatToStrF(Value, platform::TFloatFormat::ffNumber, 18, decimals, fs);
+        platform::FloatToStrF(Value, platform::TFloatFormat::ffNumber, 18, decimals, fs, text);
     }
 
-    const bool fixedForm = std::isfinite(Value) && !text.contains(u'E');
+    const bool fixedForm = std::isfinite(Value) && !View(text).contains(u'E');
     if (fixedForm) {
         const bool hasSeparator = !DecimalSeparator.isNull();
         bool hasDecimals = decimals > 0;
+        auto chop = [&text](qsizetype n) { text.resize(qMax<qsizetype>(0, text.size() - n)); };
         if (decimals >= 1 && decimals <= 9 && DashForm && platform::Frac(Value) == 0) {
-            text.chop(hasSeparator ? decimals + 1 : decimals);
+            chop(hasSeparator ? decimals + 1 : decimals);
             hasDecimals = false;
         } else if (decimals >= 10 && hasSeparator) {
-            while (text.endsWith(u'0'))
-                text.chop(1);
-            if (text.endsWith(DecimalSeparator)) {
-                text.chop(1);
+            while (EndsWith(text, u'0'))
+                chop(1);
+            if (EndsWith(text, DecimalSeparator)) {
+                chop(1);
                 hasDecimals = false;
             }
         }
         if (!hasDecimals && DashForm) {
             if (hasSeparator)
-                text += DecimalSeparator;
-            text += u'-';
+                text.append(DecimalSeparator.unicode());
+            text.append(u'-');
         }
     }
 
-    if (text.size() < Width)
-        text.prepend(QString(qMin<qsizetype>(Width - text.size(), 39), u' '));
-    return text;
+    if (text.size() < Width) {
+        const qsizetype pad = qMin<qsizetype>(Width - text.size(), 39);
+        text.insert(text.begin(), pad, u' ');
+    }
+}
+
+} // namespace
+
+QString FormatNumberText(uint8_t Width, uint8_t Decimals, QChar DecimalSeparator, Extended Value,
+                         QChar ThousandSeparator, bool DashForm)
+{
+    TFloatText text;
+    WriteNumberText(Width, Decimals, DecimalSeparator, Value, ThousandSeparator, DashForm, text);
+    return View(text).toString();
+}
+
+bool IsNumberText(QStringView Text, uint8_t Width, uint8_t Decimals, QChar DecimalSeparator, Extended Value,
+                  QChar ThousandSeparator, bool DashForm)
+{
+    TFloatText text;
+    WriteNumberText(Width, Decimals, DecimalSeparator, Value, ThousandSeparator, DashForm, text);
+    return View(text) == Text;
 }
 
 QString FormatAmountForSettings(interfaces::IRObjectPolaFormul& Settings, Extended Value)

@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace interfaces {
@@ -30,6 +31,10 @@ Extended RoundToStep(bool Truncate, Extended Value, Extended Step);
 // Decimals trailing zeros are dropped. Padded on the left with blanks to Width.
 QString FormatNumberText(uint8_t Width, uint8_t Decimals, QChar DecimalSeparator, Extended Value,
                          QChar ThousandSeparator, bool DashForm);
+
+// FormatNumberText(...) == Text, found without building the text.
+bool IsNumberText(QStringView Text, uint8_t Width, uint8_t Decimals, QChar DecimalSeparator, Extended Value,
+                  QChar ThousandSeparator, bool DashForm);
 
 // An amount quoted in a field message: the settings' decimals and dash ending, the
 // internal separators.

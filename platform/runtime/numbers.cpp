@@ -315,10 +315,11 @@ DecimalRec RoundDecimal(const DecimalRec& exact, int precision, int decimals)
 
 namespace {
 
-// Output of the formatters: short texts built on the stack, one QString at the end.
+// Output of the formatters: short texts built in a buffer on the stack.
 class TextBuilder
 {
 public:
+    explicit TextBuilder(TFloatText& buf) : buf_(buf) { buf_.clear(); }
     void Put(char c) { buf_.append(static_cast<char16_t>(c)); }
     void Put(QChar c) { buf_.append(c.unicode()); }
     // Separators given as NUL are not written.
@@ -342,10 +343,9 @@ public:
         for (const char* p = tmp; p != res.ptr; ++p)
             Put(*p);
     }
-    QString ToString() const { return QString(reinterpret_cast<const QChar*>(buf_.constData()), buf_.size()); }
 
 private:
-    QVarLengthArray<char16_t, 64> buf_;
+    TFloatText& buf_;
 };
 
 char DigitAt(const DecimalRec& r, int index)
@@ -446,11 +446,19 @@ void PutCurrency(TextBuilder& out, const DecimalRec& r, int decimals, const TFor
 QString FormatDecimal(const DecimalRec& exact, TFloatFormat format, int precision, int digits,
                       const TFormatSettings& fs)
 {
+    TFloatText text;
+    FormatDecimal(exact, format, precision, digits, fs, text);
+    return QString(reinterpret_cast<const QChar*>(text.constData()), text.size());
+}
+
+void FormatDecimal(const DecimalRec& exact, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
+                   TFloatText& text)
+{
     digits = std::clamp(digits, 0, 18);
     const bool unlimited = format == TFloatFormat::ffGeneral || format == TFloatFormat::ffExponent;
     const DecimalRec r = RoundDecimal(exact, precision, unlimited ? kNoDecimalLimit : digits);
 
-    TextBuilder out;
+    TextBuilder out(text);
     if (r.kind != DecimalRec::Finite) {
         if (r.kind == DecimalRec::Infinite) {
             if (r.negative)
@@ -459,7 +467,7 @@ QString FormatDecimal(const DecimalRec& exact, TFloatFormat format, int precisio
         } else {
             out.Put("NAN");
         }
-        return out.ToString();
+        return;
     }
     if (format != TFloatFormat::ffExponent && r.exponent > precision)
         format = TFloatFormat::ffGeneral;
@@ -488,7 +496,6 @@ QString FormatDecimal(const DecimalRec& exact, TFloatFormat format, int precisio
         PutCurrency(out, r, digits, fs);
         break;
     }
-    return out.ToString();
 }
 
 bool ScanNumberText(QStringView text, QChar decimalSeparator, NumberText& parts)
@@ -777,6 +784,12 @@ QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digi
     return detail::FormatDecimal(detail::ExactDecimal(value), format, std::clamp(precision, 2, 18), digits, fs);
 }
 
+void FloatToStrF(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
+                 TFloatText& out)
+{
+    detail::FormatDecimal(detail::ExactDecimal(value), format, std::clamp(precision, 2, 18), digits, fs, out);
+}
+
 QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits)
 {
     return FloatToStrF(value, format, precision, digits, SystemFormatSettings());
@@ -854,7 +867,8 @@ PatternSection ScanSection(QStringView text)
 
 QString ApplySection(const PatternSection& p, const DecimalRec& r, bool writeMinus, const TFormatSettings& fs)
 {
-    detail::TextBuilder out;
+    TFloatText text;
+    detail::TextBuilder out(text);
     if (writeMinus)
         out.Put('-');
 
@@ -948,7 +962,7 @@ QString ApplySection(const PatternSection& p, const DecimalRec& r, bool writeMin
             ++i;
         }
     }
-    return out.ToString();
+    return QString(reinterpret_cast<const QChar*>(text.constData()), text.size());
 }
 
 } // namespace

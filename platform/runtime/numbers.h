@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <cfloat>
 #include <cstdint>
 
@@ -85,6 +86,12 @@ QString FloatToStr(Extended value);
 // places fs.CurrencyString by fs.CurrencyFormat / fs.NegCurrFormat.
 QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
 QString FloatToStrF(Extended value, TFloatFormat format, int precision, int digits);
+
+// FloatToStrF's text in a caller's buffer (replaced, not appended to): for texts
+// that are only read, not kept, no string is built.
+using TFloatText = QVarLengthArray<char16_t, 64>;
+void FloatToStrF(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
+                 TFloatText& out);
 
 // The runtime's FormatFloat. Pattern characters: "0" (digit), "#" (optional
 // digit; between the first and the last "0" it writes "0" too), "." (decimal

@@ -39,6 +39,9 @@ DecimalRec RoundDecimal(const DecimalRec& exact, int precision, int decimals);
 // caller (2..18 for floats, 19 for currency).
 QString FormatDecimal(const DecimalRec& exact, TFloatFormat format, int precision, int digits,
                       const TFormatSettings& fs);
+// The same text written into out (replacing its content).
+void FormatDecimal(const DecimalRec& exact, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
+                   TFloatText& out);
 
 // The parts of a number text in the runtime's float syntax, found without
 // converting: an optional sign, the mantissa digits (with at most one decimal

@@ -135,6 +135,10 @@ TEST(FormatNumberText, WritesFixedTextWithGroupingDashEndingAndPadding)
         FZ_ROW(row.name);
         EXPECT_EQ(calc::FormatNumberText(row.width, row.decimals, row.decimal, row.value, row.thousand, row.dash),
                   row.expected);
+        EXPECT_TRUE(
+            calc::IsNumberText(row.expected, row.width, row.decimals, row.decimal, row.value, row.thousand, row.dash));
+        EXPECT_FALSE(calc::IsNumberText(row.expected.chopped(1), row.width, row.decimals, row.decimal, row.value,
+                                        row.thousand, row.dash));
     }
 }
 

@@ -357,9 +357,16 @@ TEST(NumbersFloatToStrF, FormatsAsTheRuntime)
         {kInf, F::ffFixed, 15, 2, "INF"},
         {-kInf, F::ffNumber, 15, 2, "-INF"},
     };
-    for (const FormatCase& c : cases)
+    for (const FormatCase& c : cases) {
         EXPECT_EQ(S(FloatToStrF(c.value, c.format, c.precision, c.digits, Pl())), c.expected)
             << static_cast<double>(c.value) << " format " << static_cast<int>(c.format);
+        // The buffer form writes the same text over what the buffer held.
+        TFloatText buffer;
+        buffer.append(u"stale", 5);
+        FloatToStrF(c.value, c.format, c.precision, c.digits, Pl(), buffer);
+        EXPECT_EQ(S(QStringView(buffer.constData(), buffer.size()).toString()), c.expected)
+            << static_cast<double>(c.value) << " format " << static_cast<int>(c.format) << " (buffer)";
+    }
 }
 
 TEST(NumbersFloatToStrF, InvariantSettingsWriteNoGroupingAndTheGenericCurrency)
