@@ -97,7 +97,8 @@ public:
     ValueType GetValueType() override { return FValueType; }
     void SetValueType(ValueType Value) override;
     QString GetAsText() override;
-    QString GetAsXML() override { return {}; }
+    // The field alone as a document; empty when the field writes nothing.
+    QString GetAsXML() override;
     QString GetnrP() override { return FnrP; }
     QString GetTxSymbol() override { return FTxSymbol.isEmpty() ? FnrP : FTxSymbol; }
     void SetAsText(const QString& Value) override;
@@ -142,6 +143,7 @@ public:
 
 private:
     friend class TDataFormRW;
+    friend struct TExchangeXml;
     bool SysFormatOn() const;
     QChar StorageDecimalSeparator() const;
     bool ParseStorageNumber(platform::Extended& Value);
@@ -190,8 +192,9 @@ public:
     QString GetUserCaption() override { return FUserCaption; }
     platform::IntfPtr<interfaces::IDataFieldRW> GetDataField(int32_t Index) override;
     platform::IntfPtr<interfaces::IDataFormRW> GetChildFormsI(int32_t Index) override;
-    QString GetAsXML() override { return {}; }
-    void SetAsXML(const QString&) override { }
+    // The form alone as a document, and read back from one (its fields are replaced).
+    QString GetAsXML() override;
+    void SetAsXML(const QString& Value) override;
     platform::TDateTime GetCreationDate() override { return FCreationDate; }
     platform::TDateTime GetModificationDate() override { return FModificationDate; }
     platform::TDateTime GetDocDate() override { return FDocDate; }
@@ -224,6 +227,10 @@ public:
     QString GetDefaultDateFormat() override { return FDefaultDateFormat; }
     QChar GetDefaultDateSeparator() override { return FDefaultDateSeparator; }
     QChar GetDefaultDecimalSeparator() override { return FDefaultDecimalSeparator; }
+
+    // Also set on the fields and child forms.
+    void SetXmlVersion(int32_t Value) override;
+    void SetWellFormated(bool Value) override;
 
     // Adds an existing field: keyed by its symbol, owned by this form, given its version.
     void AddField(TDataFieldRW* AField);
@@ -261,6 +268,7 @@ protected:
 
 private:
     friend class TDataFieldRW;
+    friend struct TExchangeXml;
     void CopyAsTextSettingsTo(TDataFormRW* Child) const;
 
     bool FIsChildForm = false;
@@ -293,8 +301,8 @@ public:
 
     interfaces::TVelmaFormParam GetVelmaFormParam() override { return FVelmaFormParam; }
     void SetVelmaFormParam(const interfaces::TVelmaFormParam& Value) override { FVelmaFormParam = Value; }
-    QString GetAsXML() override { return {}; }
-    void SetAsXML(const QString&) override { }
+    QString GetAsXML() override;
+    void SetAsXML(const QString& Value) override;
     platform::IntfPtr<interfaces::IDataFormRW> GetForms(int32_t Index) override;
     void SetSysFormatDefault(bool Value) override { FSysFormatDefault = Value; }
     bool GetSysFormatDefault() override { return FSysFormatDefault; }
@@ -304,8 +312,8 @@ public:
     int32_t FormCount() override { return FFormList.Count(); }
     void Delete(interfaces::IDataFormRW* FormRW) override;
     void Clear() override;
-    int32_t LoadFromFile(const QString&) override { return 0; }
-    bool SaveToFile(const QString&) override { return false; }
+    int32_t LoadFromFile(const QString& FilePath) override;
+    bool SaveToFile(const QString& FilePath) override;
     void SetModified(bool Value) override;
     bool GetModified() override;
     void SetAsTextDateFormat(const QString& Value) override;
@@ -325,6 +333,11 @@ public:
     TDataFormRW* GetFormObject(int Index) const { return FFormList.At(Index); }
     TDataFormRW* FindForm(const QString& ID) const { return FFormList.Find(ID); }
 
+    // Where GetAsXML also saves the document (and its companion text).
+    const QString& OutFileName() const { return FOutFileName; }
+    void SetOutFileName(const QString& Value) { FOutFileName = Value; }
+    // The companion text's path for OutFileName: same folder and name, ".dta".
+    QString OutDtaFileName() const;
     bool MakeShortDtaFile() const { return FMakeShortDtaFile; }
     void SetMakeShortDtaFile(bool Value) { FMakeShortDtaFile = Value; }
     const QStringList& VelmaFormDef() const { return FVelmaFormDef; }
@@ -335,6 +348,7 @@ protected:
     virtual TDataFormRW* CreateFormObject(const QString& ID, platform::TDateTime CreationDate, int32_t AXmlVersion);
 
 private:
+    friend struct TExchangeXml;
     void Adopt(TDataFormRW* Form);
 
     platform::TDateTime FCreationDate = 0;
@@ -348,6 +362,11 @@ private:
     QString FAsTextDateFormat;
     QChar FAsTextDecimalSeparator, FAsTextDateSeparator;
 };
+
+// The value type's name as written ("vt_Currency"), and the look-up of a name read:
+// without regard to case, then with "vt" put before it and blanks turned into "_".
+QString ValueTypeName(interfaces::TDataFormReadWrite_ValueType Type);
+bool ValueTypeFromName(const QString& Name, interfaces::TDataFormReadWrite_ValueType& Type);
 
 // A new GUID as 36 upper-case characters without braces; empty when none can be made.
 QString NewGuidText();
