@@ -348,7 +348,7 @@ void TVKD5DaneDokumentu::SetAsDataRW(interfaces::IDataFormRW* ARecord, const QSt
 {
     FFormularzeZUV_Doc->SetAsDataRW(ARecord, Joined(OnlyDataLinkSectionsID), Joined(ExcludeDataLinkSectionsID));
     if (ARecord)
-        SetDateCreate(ARecord->GetDateCreate());
+        SetDateCreate(ARecord->GetCreationDate());
 }
 void TVKD5DaneDokumentu::SetCrossedFieldsBlank(bool Value)
 {

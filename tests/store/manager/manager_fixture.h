@@ -26,7 +26,7 @@ struct ProgressReport
     QString Errors;
 };
 
-class RecordingProgress : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::ITarn2LIBProgress>
+class RecordingDbProgress : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::ITarn2LIBProgress>
 {
 public:
     std::vector<ProgressReport> Reports;

@@ -6,7 +6,7 @@ namespace {
 
 using platform::IntfPtr;
 using testsupport::ManagerTest;
-using testsupport::RecordingProgress;
+using testsupport::RecordingDbProgress;
 
 const platform::TDateTime kOld = platform::EncodeDate(2024, 1, 10);
 const platform::TDateTime kNew = platform::EncodeDate(2025, 1, 10);
@@ -47,7 +47,7 @@ TEST_F(ImportTest, ADocumentIsCopiedOnlyWhenTheSourceIsNewer)
         ASSERT_TRUE(source_->GetDataFile(QStringLiteral("PIT11"), QString(), QString())->Post(true));
     }
 
-    auto progress = IntfPtr<RecordingProgress>(core::New<RecordingProgress>());
+    auto progress = IntfPtr<RecordingDbProgress>(core::New<RecordingDbProgress>());
     IntfPtr<interfaces::IFormularzeZUV_DBManager> source(source_.Get());
     EXPECT_TRUE(target_->ImportFrom(source, progress.Get()));
     EXPECT_FALSE(target_->GetImportMode());
@@ -78,7 +78,7 @@ TEST_F(ImportTest, ADocumentIsCopiedOnlyWhenTheSourceIsNewer)
 TEST_F(ImportTest, OneDataAreaGivesNoAreaBar)
 {
     Store(*source_, QStringLiteral("PIT11"), QStringLiteral("D1"), QStringLiteral("x"), kOld);
-    auto progress = IntfPtr<RecordingProgress>(core::New<RecordingProgress>());
+    auto progress = IntfPtr<RecordingDbProgress>(core::New<RecordingDbProgress>());
     ASSERT_TRUE(store::ImportDataBase(source_.Get(), target_.Get(), progress.Get()));
     for (const auto& r : progress->Reports) {
         EXPECT_EQ(r.MaxB, 0);
@@ -92,7 +92,7 @@ TEST_F(ImportTest, ThreeDataAreasMoveTheAreaBarByTheirIndex)
     Store(*source_, QStringLiteral("PIT11"), QStringLiteral("A0"), QStringLiteral("x"), kOld);
     Store(*source_, QStringLiteral("PIT11"), QStringLiteral("A1"), QStringLiteral("x"), kOld, QStringLiteral("2024"));
     Store(*source_, QStringLiteral("PIT11"), QStringLiteral("A2"), QStringLiteral("x"), kOld, QStringLiteral("2025"));
-    auto progress = IntfPtr<RecordingProgress>(core::New<RecordingProgress>());
+    auto progress = IntfPtr<RecordingDbProgress>(core::New<RecordingDbProgress>());
     ASSERT_TRUE(store::ImportDataBase(source_.Get(), target_.Get(), progress.Get()));
     ASSERT_FALSE(progress->Reports.empty());
     const auto& first = progress->Reports.front();
@@ -113,7 +113,7 @@ TEST_F(ImportTest, ABreakStopsAfterTheCurrentDataFileIsSaved)
     for (int i = 0; i < 5; ++i)
         Store(*source_, QStringLiteral("PIT11"), QStringLiteral("D%1").arg(i), QStringLiteral("x"), kOld);
     Store(*source_, QStringLiteral("VAT7"), QStringLiteral("V1"), QStringLiteral("x"), kOld);
-    auto progress = IntfPtr<RecordingProgress>(core::New<RecordingProgress>());
+    auto progress = IntfPtr<RecordingDbProgress>(core::New<RecordingDbProgress>());
     // Reports: two counting ones (one per form), then one per record.
     progress->BreakAt = 3;
     EXPECT_FALSE(store::ImportDataBase(source_.Get(), target_.Get(), progress.Get()));

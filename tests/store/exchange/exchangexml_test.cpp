@@ -1,0 +1,230 @@
+#include "platform/runtime/text.h"
+#include "store/exchange/dataformrw.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using interfaces::IDataFieldRW;
+using interfaces::IDataFormRW;
+using platform::IntfPtr;
+using store::TDataFieldRW;
+using store::TDataFormReadWrite;
+using store::TDataFormRW;
+using VT = interfaces::TDataFormReadWrite_ValueType;
+
+IntfPtr<TDataFormReadWrite> NewContainer(int version, bool sys = true)
+{
+    return IntfPtr<TDataFormReadWrite>(core::New<TDataFormReadWrite>(sys, version));
+}
+
+// A form with every kind of content, in the container's version.
+TDataFormRW* FillForm(TDataFormReadWrite& c, int version)
+{
+    TDataFormRW* form = c.NewFormObject(QStringLiteral("ID-1"), 1, version);
+    form->SetFormSymbol(QStringLiteral("PIT-37"));
+    form->SetAlias(QStringLiteral("Zeznanie & co"));
+    form->SetTxID(QStringLiteral("TX"));
+    form->SetUserCaption(QStringLiteral("Zażółć"));
+    form->SetFormParam(QStringLiteral("Rok"), QStringLiteral("2024"));
+    form->SetDataExByName(QStringLiteral("Zal"), QStringLiteral("<a>]]>b"));
+    form->SetNotes(QStringLiteral("uwagi <1>"));
+    auto value = form->AddField(QStringLiteral("P1"), QStringLiteral("TX_P1"), QStringLiteral("12·5"), VT::vt_Currency);
+    value->SetInputText(QStringLiteral("12,5"));
+    value->SetOutputText(QStringLiteral("12,50 zł"));
+    value->SetNotes(QStringLiteral("n"));
+    value->SetCalcLock(true);
+    form->AddField(QStringLiteral("P2"), QString(), QStringLiteral("2024-03-05"), VT::vt_Date);
+    auto child = form->NewChildForm(QStringLiteral("ZAL-1"), 1);
+    child->SetFormSymbol(QStringLiteral("PIT/O"));
+    child->AddField(QStringLiteral("C1"), QString(), QStringLiteral("x"), VT::vt_Text);
+    return form;
+}
+
+TEST(ExchangeXml, RoundTripInEveryVersion)
+{
+    for (int version : {1, 2, 3}) {
+        SCOPED_TRACE(version);
+        auto out = NewContainer(version);
+        FillForm(*out, version);
+        const QString xml = out->GetAsXML();
+        EXPECT_TRUE(xml.contains(QStringLiteral("version_xml=\"%1\"").arg(version)));
+
+        auto in = NewContainer(3);
+        in->SetAsXML(xml);
+        ASSERT_EQ(in->FormCount(), 1);
+        EXPECT_EQ(in->XmlVersion(), version);
+        TDataFormRW* form = in->FindForm(QStringLiteral("ID-1"));
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->GetFormSymbol(), QStringLiteral("PIT-37"));
+        EXPECT_EQ(form->GetAlias(), QStringLiteral("Zeznanie & co"));
+        EXPECT_EQ(form->GetTxID(), QStringLiteral("TX"));
+        EXPECT_EQ(form->GetUserCaption(), QStringLiteral("Zażółć"));
+        EXPECT_EQ(form->GetFormParam(QStringLiteral("Rok")), QStringLiteral("2024"));
+        EXPECT_EQ(form->GetDataExByName(QStringLiteral("Zal")), QStringLiteral("<a>]]>b"));
+        EXPECT_EQ(form->GetNotes(), QStringLiteral("uwagi <1>"));
+        EXPECT_TRUE(form->SysFormat());
+        ASSERT_EQ(form->DataFieldCount(), 2);
+        auto p1 = form->FindDataField(QStringLiteral("P1"));
+        EXPECT_EQ(static_cast<TDataFieldRW*>(p1.Get())->StoredText(), QStringLiteral("12·5"));
+        EXPECT_EQ(p1->GetValueType(), VT::vt_Currency);
+        if (version == 1) {
+            EXPECT_EQ(p1->GetInputText(), QString());
+            EXPECT_TRUE(p1->GetInputTextExists());
+            EXPECT_TRUE(p1->GetOutputTextExists());
+            EXPECT_FALSE(p1->GetCalcLock());
+        } else {
+            EXPECT_EQ(p1->GetInputText(), QStringLiteral("12,5"));
+            EXPECT_EQ(p1->GetOutputText(), QStringLiteral("12,50 zł"));
+            EXPECT_EQ(p1->GetNotes(), QStringLiteral("n"));
+            EXPECT_TRUE(p1->GetCalcLock());
+            EXPECT_TRUE(p1->GetValueExists());
+        }
+        // Only version 3 carries the transmission symbol.
+        EXPECT_EQ(p1->GetTxSymbol(), version == 3 ? QStringLiteral("TX_P1") : QStringLiteral("P1"));
+        ASSERT_EQ(form->ChildFormCount(), 1);
+        auto child = form->GetChildFormsI(0);
+        EXPECT_EQ(child->GetID(), QStringLiteral("ZAL-1"));
+        EXPECT_EQ(child->GetFormSymbol(), QStringLiteral("PIT/O"));
+        EXPECT_EQ(child->FindDataField(QStringLiteral("C1"))->GetAsText(), QStringLiteral("x"));
+    }
+}
+
+TEST(ExchangeXml, WhichFieldsAreWritten)
+{
+    auto c = NewContainer(1);
+    TDataFormRW* form = c->NewFormObject(QStringLiteral("A"), 1, 1);
+    form->AddField(QStringLiteral("EMPTY"), QString(), QString(), VT::vt_Text);
+    EXPECT_FALSE(c->GetAsXML().contains(u"<field"));
+
+    auto c2 = NewContainer(2);
+    TDataFormRW* form2 = c2->NewFormObject(QStringLiteral("A"), 1, 2);
+    auto blank = form2->AddField(QStringLiteral("B"), QString(), QString(), VT::vt_Text);
+    blank->SetNotes(QStringLiteral("   "));
+    EXPECT_EQ(blank->GetAsXML(), QString());
+    blank->SetNotes(QStringLiteral(" x "));
+    const QString field = blank->GetAsXML();
+    EXPECT_TRUE(field.contains(QStringLiteral("<notes> x </notes>")));
+    EXPECT_FALSE(field.contains(u"<value>"));
+}
+
+TEST(ExchangeXml, ReadingRules)
+{
+    auto c = NewContainer(3);
+    // No version: 1. The version-3 attribute TxSymbol is read; a child element wins.
+    c->SetAsXML(QStringLiteral("<root><form id=\"F\" DefFormat=\"1\"><data_fields>"
+                               "<field symbol=\"A\" type=\"_Currency\">1.5</field>"
+                               "</data_fields></form><other/></root>"));
+    ASSERT_EQ(c->FormCount(), 1);
+    EXPECT_EQ(c->XmlVersion(), 1);
+    TDataFormRW* f = c->FindForm(QStringLiteral("F"));
+    EXPECT_FALSE(f->SysFormat());
+    EXPECT_EQ(f->FindDataField(QStringLiteral("A"))->GetValueType(), VT::vt_Currency);
+
+    c->SetAsXML(QStringLiteral("<root version_xml=\"3\"><form><data_fields>"
+                               "<field symbol=\"A\" TxSymbol=\"TA\" type=\"vt_Text\"><value>1</value></field>"
+                               "<field symbol=\"B\" TxSymbol=\"TB\" type=\"bogus\"><TxSymbol>TB2</TxSymbol></field>"
+                               "</data_fields></form></root>"));
+    ASSERT_EQ(c->FormCount(), 1);
+    EXPECT_EQ(c->GetFormObject(0)->GetID().size(), 36);
+    auto a = c->GetFormObject(0)->FindDataField(QStringLiteral("A"));
+    EXPECT_EQ(a->GetTxSymbol(), QStringLiteral("TA"));
+    auto b = c->GetFormObject(0)->FindDataField(QStringLiteral("B"));
+    EXPECT_EQ(b->GetTxSymbol(), QStringLiteral("TB2"));
+    EXPECT_EQ(b->GetValueType(), VT::vt_Text);
+
+    for (const char* bad : {"<wrong/>", "<root><form>", "", "<root version_xml=\"x\"/>"}) {
+        c->SetAsXML(QString::fromUtf8(bad));
+        EXPECT_EQ(c->FormCount(), 0) << bad;
+    }
+    EXPECT_EQ(c->XmlVersion(), 1);
+
+    VT type = VT::vt_Int;
+    EXPECT_TRUE(store::ValueTypeFromName(QStringLiteral("VT_DATE"), type));
+    EXPECT_EQ(type, VT::vt_Date);
+    EXPECT_TRUE(store::ValueTypeFromName(QStringLiteral(" Bool"), type));
+    EXPECT_EQ(type, VT::vt_Bool);
+    EXPECT_FALSE(store::ValueTypeFromName(QStringLiteral("nic"), type));
+}
+
+TEST(ExchangeXml, SingleFormTextWrapsPlainExtraDataOnlyWhenItDoesNotParse)
+{
+    auto c = NewContainer(3);
+    TDataFormRW* form = c->NewFormObject(QStringLiteral("A"), 1, 3);
+    form->AddField(QStringLiteral("OLD"), QString(), QStringLiteral("1"), VT::vt_Int);
+
+    form->SetAsXML(QStringLiteral("<form id=\"A\"><data_ex_list><data_ex>k=a<b&c</data_ex></data_ex_list></form>"));
+    EXPECT_EQ(form->GetDataExByName(QStringLiteral("k")), QStringLiteral("a<b&c"));
+    EXPECT_FALSE(form->FindDataField(QStringLiteral("OLD")));
+    EXPECT_EQ(form->GetLastErrorText(), QString()); // the wrapped text read cleanly
+
+    // Escaped, well-formed text is read as it stands: "&lt;" is "<", not four characters.
+    IntfPtr<TDataFormRW> other(core::New<TDataFormRW>(QStringLiteral("B"), 1, true, 3));
+    other->SetAsXML(QStringLiteral("<form><data_ex_list><data_ex>k=a&lt;b</data_ex></data_ex_list></form>"));
+    EXPECT_EQ(other->GetDataExByName(QStringLiteral("k")), QStringLiteral("a<b"));
+
+    IntfPtr<TDataFormRW> broken(core::New<TDataFormRW>(QStringLiteral("C"), 1, true, 3));
+    broken->SetAsXML(QStringLiteral("<form><data_fields>"));
+    EXPECT_EQ(broken->DataFieldCount(), 0);
+    EXPECT_FALSE(broken->GetLastErrorText().isEmpty());
+
+    // A form alone round-trips through its own text.
+    IntfPtr<TDataFormRW> copy(core::New<TDataFormRW>(QString(), 1, true, 3));
+    copy->SetAsXML(form->GetAsXML());
+    EXPECT_EQ(copy->GetID(), QStringLiteral("A"));
+    EXPECT_EQ(copy->GetDataExByName(QStringLiteral("k")), QStringLiteral("a<b&c"));
+}
+
+TEST(ExchangeXml, SaveWritesTheCompanionText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto c = NewContainer(3);
+    TDataFormRW* form = c->NewFormObject(QStringLiteral("ID-1"), 1, 3);
+    form->SetFormSymbol(QStringLiteral("VAT-7"));
+    form->SetPackID(QStringLiteral("PK"));
+    form->SetDigX(QStringLiteral("DX"));
+    form->SetUserCaption(QStringLiteral("Deklaracja żółta"));
+    const QString path = dir.filePath(QStringLiteral("eksport.xml"));
+    ASSERT_TRUE(c->SaveToFile(path));
+
+    QFile dta(dir.filePath(QStringLiteral("eksport.dta")));
+    ASSERT_TRUE(dta.open(QIODevice::ReadOnly));
+    const QByteArray bytes = dta.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    const QStringList lines = platform::DecodeCp1250(bytes).split(QStringLiteral("\r\n"));
+    const QStringList expected = {
+        QStringLiteral("[FORM_ID-1]"),
+        QStringLiteral("symbol=VAT-7"),
+        QStringLiteral("ID=ID-1"),
+        QStringLiteral("Type=01"), // ToSend 0: no PackID, no DigX lines
+        QStringLiteral("ToSend=0"),
+        QStringLiteral("edit=1"),
+        QStringLiteral("calc=1"),
+        QStringLiteral("name=Deklaracja żółta"),
+        QString(),
+        QStringLiteral("[Dovavivazu]"),
+        QStringLiteral("xmlPath=") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+        QStringLiteral("Count=1"),
+        QString(),
+    };
+    EXPECT_EQ(lines, expected);
+
+    form->SetVelmaFormParam({1, 1, 1});
+    ASSERT_TRUE(c->SaveToFile(path));
+    EXPECT_TRUE(c->VelmaFormDef().contains(QStringLiteral("PackID=PK")));
+    EXPECT_TRUE(c->VelmaFormDef().contains(QStringLiteral("DigXNameZ=DX")));
+
+    auto back = NewContainer(1);
+    EXPECT_EQ(back->LoadFromFile(path), 1);
+    EXPECT_EQ(back->GetFormObject(0)->GetFormSymbol(), QStringLiteral("VAT-7"));
+    EXPECT_EQ(back->LoadFromFile(dir.filePath(QStringLiteral("brak.xml"))), 0);
+    EXPECT_FALSE(c->SaveToFile(dir.filePath(QStringLiteral("brak/eksport.xml"))));
+    EXPECT_FALSE(c->SaveToFile(QString()));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "store/exchange/dataformrw.h"
+#include "store/import/xmlimport.h"
+#include "tests/store/manager/manager_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::IntfPtr;
+using store::TDataFormReadWrite;
+using store::TDataFormRW;
+using VT = interfaces::TDataFormReadWrite_ValueType;
+using platform::TDateTime;
+
+struct ImportRun
+{
+    bool Success = false;
+    QStringList IDs;
+    QStringList Reports;
+    QStringList Progress;
+};
+
+class XmlImportTest : public testsupport::ManagerTest
+{
+protected:
+    ImportRun Import(interfaces::IFormularzeZUV_DBManager& db, TDataFormReadWrite& c, bool alwaysReplace = false)
+    {
+        ImportRun run;
+        store::ImportDataFormsToDB(
+            {&c}, &db, QString(), alwaysReplace,
+            [&](int pos, int max, const QString& text, store::TProgressPositionStatus, bool&) {
+                run.Progress.append(QStringLiteral("%1/%2 %3").arg(pos).arg(max).arg(text));
+            },
+            [&](const QString& text, bool) { run.Reports.append(text); }, run.Success, run.IDs);
+        return run;
+    }
+
+    static IntfPtr<TDataFormReadWrite> Container()
+    {
+        return IntfPtr<TDataFormReadWrite>(core::New<TDataFormReadWrite>(false, 3));
+    }
+};
+
+TEST_F(XmlImportTest, FormsWithAttachmentsBecomeDocumentsOnce)
+{
+    auto db = Manager();
+    auto c = Container();
+    const TDateTime created = platform::EncodeDateTime(2024, 3, 5, 10, 0, 0, 0);
+    TDataFormRW* form = c->NewFormObject(QStringLiteral("DOC-1"), created, 3);
+    form->SetFormSymbol(QStringLiteral("PIT-37"));
+    form->SetTxID(QStringLiteral("OBSZAR"));
+    form->SetUserCaption(QStringLiteral("Zeznanie"));
+    form->AddField(QStringLiteral("P1"), QString(), QStringLiteral("1.234.5"), VT::vt_Currency);
+    form->AddField(QStringLiteral("P2"), QString(), QStringLiteral("05-03-2024"), VT::vt_Date);
+    form->AddField(QStringLiteral("P3"), QString(), QStringLiteral("jutro!"), VT::vt_Date);
+    auto text = form->AddField(QStringLiteral("P4"), QString(), QStringLiteral("a\r\nb"), VT::vt_Text);
+    text->SetOutputText(QStringLiteral("a b"));
+    auto child = form->NewChildForm(QStringLiteral("ZAL-1"), created);
+    child->SetFormSymbol(QStringLiteral("PIT/O"));
+    child->AddField(QStringLiteral("C1"), QString(), QStringLiteral("x"), VT::vt_Text);
+
+    ImportRun first = Import(*db, *c);
+    EXPECT_TRUE(first.Success);
+    EXPECT_EQ(first.IDs, (QStringList{QStringLiteral("DOC-1"), QStringLiteral("ZAL-1")}));
+    EXPECT_EQ(first.Reports.last(), QStringLiteral("Importowano 2 dokumentów"));
+    // The unreadable date is kept and named.
+    EXPECT_TRUE(first.Reports.join(u'|').contains(QStringLiteral("jutro!")));
+
+    auto doc =
+        db->GetDataFile(QStringLiteral("PIT-37"), QString(), QStringLiteral("*"))->DataDocByID(QStringLiteral("DOC-1"));
+    ASSERT_TRUE(doc);
+    const QString data = doc->GetData();
+    EXPECT_TRUE(data.contains(QStringLiteral("P1=V=1·234.5"))) << data.toStdString();
+    EXPECT_TRUE(data.contains(QStringLiteral("P2=V=2024-03-05"))) << data.toStdString();
+    EXPECT_TRUE(data.contains(QStringLiteral("P3=V=jutro!"))) << data.toStdString();
+    EXPECT_TRUE(data.contains(QStringLiteral("P4=V=a") + QChar(0x02D9) + QStringLiteral("b,\"O=a b\"")))
+        << data.toStdString();
+    EXPECT_EQ(doc->GetChildDataDocsID(), QStringLiteral("ZAL-1"));
+    EXPECT_EQ(doc->GetUserCaption(), QStringLiteral("Zeznanie"));
+    auto attachment =
+        db->GetDataFile(QStringLiteral("PIT/O"), QString(), QStringLiteral("*"))->DataDocByID(QStringLiteral("ZAL-1"));
+    ASSERT_TRUE(attachment);
+    EXPECT_EQ(attachment->GetDataAreaID(), QStringLiteral("OBSZAR")); // the parent's
+    EXPECT_EQ(attachment->GetParentDataDocsID(), QStringLiteral("DOC-1"));
+    // An attachment's lines are indented; its caption is made from its symbol and date.
+    EXPECT_TRUE(
+        first.Progress.join(u'|').contains(QStringLiteral("2/2    OK! PIT/O[0001] data dok.: 05-03-2024 10:00:00")))
+        << first.Progress.join(u'|').toStdString();
+
+    ImportRun second = Import(*db, *c);
+    EXPECT_TRUE(second.Success);
+    EXPECT_TRUE(second.IDs.isEmpty());
+    EXPECT_EQ(second.Reports.filter(QStringLiteral("Pominięty import dokumentu")).size(), 2);
+    EXPECT_EQ(second.Reports.last(), QStringLiteral("Importowano 0 dokumentów"));
+
+    ImportRun forced = Import(*db, *c, true);
+    EXPECT_EQ(forced.IDs.size(), 2);
+}
+
+TEST_F(XmlImportTest, GeneratedCaptionsCountPerSymbol)
+{
+    auto db = Manager();
+    auto c = Container();
+    const TDateTime created = platform::EncodeDate(2024, 1, 2);
+    for (int i = 0; i < 3; ++i) {
+        TDataFormRW* form = c->NewFormObject(QStringLiteral("ID-%1").arg(i), created, 3);
+        form->SetFormSymbol(QStringLiteral("PIT-11"));
+        form->AddField(QStringLiteral("P1"), QString(), QStringLiteral("1"), VT::vt_Int);
+    }
+    ImportRun run = Import(*db, *c);
+    EXPECT_TRUE(run.Success);
+    auto third =
+        db->GetDataFile(QStringLiteral("PIT-11"), QString(), QStringLiteral("*"))->DataDocByID(QStringLiteral("ID-2"));
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(
+        third->GetUserCaption().startsWith(QStringLiteral("PIT-11[0003] data dok.: 02-01-2024 import w dniu: ")))
+        << third->GetUserCaption().toStdString();
+}
+
+TEST_F(XmlImportTest, ReplacedDocumentDropsOldAttachmentsAfterTheNewOnesAreSaved)
+{
+    auto db = Manager();
+    auto c = Container();
+    TDataFormRW* form = c->NewFormObject(QStringLiteral("DOC"), platform::EncodeDate(2024, 1, 1), 3);
+    form->SetFormSymbol(QStringLiteral("VAT-7"));
+    form->NewChildForm(QStringLiteral("OLD"), platform::EncodeDate(2024, 1, 1))->SetFormSymbol(QStringLiteral("ZAL"));
+    ASSERT_TRUE(Import(*db, *c).Success);
+
+    auto newer = Container();
+    TDataFormRW* again = newer->NewFormObject(QStringLiteral("DOC"), platform::EncodeDate(2024, 2, 1), 3);
+    again->SetFormSymbol(QStringLiteral("VAT-7"));
+    again->NewChildForm(QStringLiteral("NEW"), platform::EncodeDate(2024, 2, 1))->SetFormSymbol(QStringLiteral("ZAL"));
+    ImportRun run = Import(*db, *newer);
+    EXPECT_TRUE(run.Success);
+    auto zal = db->GetDataFile(QStringLiteral("ZAL"), QString(), QStringLiteral("*"));
+    EXPECT_FALSE(zal->DataDocByID(QStringLiteral("OLD")));
+    EXPECT_TRUE(zal->DataDocByID(QStringLiteral("NEW")));
+    EXPECT_EQ(db->GetDataFile(QStringLiteral("VAT-7"), QString(), QStringLiteral("*"))
+                  ->DataDocByID(QStringLiteral("DOC"))
+                  ->GetChildDataDocsID(),
+              QStringLiteral("NEW"));
+}
+
+} // namespace
