@@ -436,9 +436,11 @@ TEST_F(Settings, DamagedValuesFallBackToTheirDefaults)
 {
     QFile f(ConfigFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\x00\xff\xfe garbage\r\n[Params]\r\nColorizeFields=tak\r\nDataInMemory=99999999999999\r\n"
-            "RSSNewsActive=0x\r\n[Nieznana]\r\nx=y\r\n[Modules\r\nFormManager=\r\n",
-            150);
+    // Starts with a NUL byte, so its length comes from the array, not from the text.
+    static const char damaged[] =
+        "\x00\xff\xfe garbage\r\n[Params]\r\nColorizeFields=tak\r\nDataInMemory=99999999999999\r\n"
+        "RSSNewsActive=0x\r\n[Nieznana]\r\nx=y\r\n[Modules\r\nFormManager=\r\n";
+    f.write(damaged, sizeof damaged - 1);
     f.close();
     auto settings = Make();
     EXPECT_TRUE(settings->ColorizeFields());
