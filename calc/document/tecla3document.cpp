@@ -1,6 +1,7 @@
 #include "calc/document/tecla3document.h"
 
 #include "calc/fields/adders.h"
+#include "calc/fields/tecla3field_.h"
 #include "calc/links/datalink.h"
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
@@ -44,22 +45,9 @@ QStringList Lines(const QString& text)
 
 interfaces::TFormularzeZUV_ErrorRange RangeOfKind(int Kind)
 {
-    switch (Kind) {
-    case rb_informacja:
-        return interfaces::er_info;
-    case rb_blad0:
-    case rb_BladSysLow:
-        return interfaces::er_Low;
-    case rb_blad1:
-    case rb_BladSysMid:
-        return interfaces::er_Mid;
-    case rb_blad2:
-    case rb_BladSysHigh:
-    case rb_bladProgramisty:
-        return interfaces::er_High;
-    default:
+    if (Kind < rb_brak || Kind > rb_bladProgramisty)
         return interfaces::er_none;
-    }
+    return ErrorRangeOf(TRodzajBledu(Kind));
 }
 
 // --- Graph definition -------------------------------------------------------------------

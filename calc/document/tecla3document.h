@@ -37,18 +37,8 @@ class ITecla3Fields : public interfaces::IInterface
     FZ_INTERFACE(ITecla3Fields, interfaces::IInterface)
 };
 
-// How grave a module's error is; each kind maps to an error range.
-enum TRodzajBledu : uint8_t {
-    rb_brak,
-    rb_informacja,
-    rb_blad0,
-    rb_blad1,
-    rb_blad2,
-    rb_BladSysLow,
-    rb_BladSysMid,
-    rb_BladSysHigh,
-    rb_bladProgramisty,
-};
+// How grave a module's error is: the fields' kinds, each mapping to an error range.
+using enum calc::TRodzajBledu;
 // er_none for a kind outside the table.
 interfaces::TFormularzeZUV_ErrorRange RangeOfKind(int Kind);
 
