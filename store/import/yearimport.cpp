@@ -37,23 +37,9 @@ QString WithSlash(const QString& path)
     return path.isEmpty() || path.endsWith(u'/') ? path : path + u'/';
 }
 
-// The entry of folder named name without regard to case (the old programs ran where
-// names do not differ by case); name itself when there is none.
-QString FindNoCase(const QString& folder, const QString& name)
-{
-    const QString exact = WithSlash(folder) + name;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return WithSlash(folder) + entry;
-    return exact;
-}
-
 QString FolderNoCase(const QString& folder, const QString& name)
 {
-    return WithSlash(FindNoCase(folder, name));
+    return WithSlash(FindOldZUVEntry(folder, name));
 }
 
 std::shared_ptr<core::TFastMemIniFile> OpenOld(const QString& fileName)
@@ -110,6 +96,18 @@ struct TPart
 };
 
 } // namespace
+
+QString FindOldZUVEntry(const QString& Folder, const QString& Name)
+{
+    const QString exact = WithSlash(Folder) + Name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& entry : entries)
+        if (entry.compare(Name, Qt::CaseInsensitive) == 0)
+            return WithSlash(Folder) + entry;
+    return exact;
+}
 
 // --- Dates --------------------------------------------------------------------------------------
 
@@ -389,7 +387,7 @@ void TImportYearFromOldZUV::ImportData(bool Replace, const QString& ASetPath, co
 
     // 2.
     const QString yearFolder = OldFullPodatnikDataPathWithYear();
-    const QString daneForm = FindNoCase(yearFolder, QStringLiteral("DANEFORM.FRI"));
+    const QString daneForm = FindOldZUVEntry(yearFolder, QStringLiteral("DANEFORM.FRI"));
     if (!QFileInfo(daneForm).isFile()) {
         AddErr(QStringLiteral("W katalogu \"%1\" podatnika \"%2\" brak pliku DANEFORM.FRI")
                    .arg(QDir::toNativeSeparators(yearFolder), FPodatnikOpis));
@@ -403,8 +401,8 @@ void TImportYearFromOldZUV::ImportData(bool Replace, const QString& ASetPath, co
     QString setFolder = yearFolder;
     if (!ASetPath.isEmpty())
         setFolder = FolderNoCase(WithSlash(ASetPath), QStringLiteral("ROK") + QString::number(AYear));
-    run.Zestawy = std::make_unique<TZestawy>(OpenOld(FindNoCase(setFolder, QStringLiteral("ZESTFORM.DTA"))));
-    run.ETecla = OpenOld(FindNoCase(yearFolder, QStringLiteral("eTecla3.dta")));
+    run.Zestawy = std::make_unique<TZestawy>(OpenOld(FindOldZUVEntry(setFolder, QStringLiteral("ZESTFORM.DTA"))));
+    run.ETecla = OpenOld(FindOldZUVEntry(yearFolder, QStringLiteral("eTecla3.dta")));
     db->BeginBuffered();
     struct TEndBuffered
     {
@@ -426,7 +424,7 @@ void TImportYearFromOldZUV::ImportData(bool Replace, const QString& ASetPath, co
         run.Symbol = forms.Names(formIndex);
         const QString formFileName = forms.ValueFromIndex(formIndex);
         run.DataFile = db->GetDataFile(run.Symbol, FUserID, FDataArea);
-        run.FormFile = OpenOld(FindNoCase(yearFolder, formFileName));
+        run.FormFile = OpenOld(FindOldZUVEntry(yearFolder, formFileName));
         platform::TStringList docs;
         run.FormFile->ReadSectionValues(QStringLiteral("spis"), docs);
         if (!IDs.isEmpty())

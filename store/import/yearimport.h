@@ -28,6 +28,10 @@ namespace store {
 // 0 without a valid date, the date alone when the time is missing or invalid.
 platform::TDateTime OldZUVDateToDateTime(const QString& Text);
 
+// The entry of a folder named Name without regard to case (the old programs ran where
+// names do not differ by case); the folder followed by Name when there is none.
+QString FindOldZUVEntry(const QString& Folder, const QString& Name);
+
 // A related document still to import: where it lies and the import that found it.
 struct TRDoImportu
 {

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 namespace testsupport {
 
@@ -126,10 +127,13 @@ public:
     QMap<QString, platform::TDateTime> storedModified; // ID -> modification date of its stored data
     QList<platform::IntfPtr<TImportDocument>> opened;
     QStringList saves; // "ID always" per save
+    std::function<void(const QString& AID)> onOpen; // called before each document is opened
 
     platform::IntfPtr<interfaces::IImportedDocument>
     OpenImportDocument(const QString& FormSymbol, const QString& DataArea, const QString& AID) override
     {
+        if (onOpen)
+            onOpen(AID);
         if (!forms.contains(FormSymbol))
             return nullptr;
         platform::IntfPtr<TImportDocument> doc(core::New<TImportDocument>());
