@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -753,6 +754,20 @@ void TImportFormulFromNLZUV_Form::RefreshBars()
     FLastBars[4] = FMax2;
     FLastBars[5] = FPosition2;
     QCoreApplication::processEvents();
+}
+
+TImportFormulFromNLZUV_Form* OpenImportWizard(TImportWizardServices Services, QWidget* Owner)
+{
+    static QPointer<TImportFormulFromNLZUV_Form> open;
+    if (!open) {
+        open = new TImportFormulFromNLZUV_Form(std::move(Services), Owner);
+        if (Owner)
+            open->move(Owner->geometry().center() - open->rect().center());
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open.data();
 }
 
 } // namespace store

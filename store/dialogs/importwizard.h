@@ -164,4 +164,8 @@ private:
     int FLastBars[6] = {-1, -1, -1, -1, -1, -1};
 };
 
+// The window, opened modeless and centred on Owner; while one is open, it is brought to
+// the front instead and Services are not used. The window frees itself when closed.
+TImportFormulFromNLZUV_Form* OpenImportWizard(TImportWizardServices Services, QWidget* Owner = nullptr);
+
 } // namespace store

@@ -241,7 +241,7 @@ void TZestawy::Add(const QString& AParentID, const QString& AChildID)
         FParentsList.append(AParentID);
         it = FParentsSortList.insert(AParentID, int(FParentsList.size()) - 1);
     }
-    FChildsList.insert(AChildID, *it);
+    FChildsList[AChildID].append(*it);
 }
 
 bool TZestawy::GetChilds(const QString& AParentID, QStringList& AChildIDs) const
@@ -255,7 +255,7 @@ bool TZestawy::GetChilds(const QString& AParentID, QStringList& AChildIDs) const
     FIni->ReadSection(QStringLiteral("ZESTAW_") + AParentID, lines);
     for (int j = 0; j < lines.Count(); ++j) {
         const QString& child = lines.Strings(j);
-        if (!child.isEmpty() && !child.startsWith(u'!') && child != AParentID && FChildsList.contains(child, *it)
+        if (!child.isEmpty() && !child.startsWith(u'!') && child != AParentID && FChildsList.value(child).contains(*it)
             && !AChildIDs.contains(child))
             AChildIDs.append(child);
     }
@@ -268,11 +268,7 @@ bool TZestawy::GetParents(const QString& AChildID, QStringList& AParentIDs) cons
     const auto it = FChildsList.find(AChildID);
     if (it == FChildsList.end())
         return false;
-    // QMultiMap keeps the entries of one key newest first: the first entry is the last.
-    auto first = it;
-    for (auto i = it; i != FChildsList.end() && i.key() == AChildID; ++i)
-        first = i;
-    AParentIDs.append(FParentsList.at(*first));
+    AParentIDs.append(FParentsList.at(it->first()));
     return true;
 }
 

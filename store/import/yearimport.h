@@ -102,7 +102,7 @@ public:
 
 private:
     int ReadInt(const QString& AParentID, const QString& AKey) const;
-    QMultiMap<QString, int> FChildsList; // child ID -> parent's index in FParentsList
+    QMap<QString, QList<int>> FChildsList; // child ID -> its parents' indexes in FParentsList, in order
     QStringList FParentsList;
     QMap<QString, int> FParentsSortList;
     std::shared_ptr<core::TFastMemIniFile> FIni;

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -327,6 +328,23 @@ TEST_F(ImportWizard, AChosenFolderMustHoldOldData)
     EXPECT_EQ(
         registry.ReadString(QStringLiteral("FENDOZUV32Params"), QStringLiteral("NLZUVDataPath"), QStringLiteral("?")),
         QString());
+}
+
+TEST_F(ImportWizard, OneWindowAtATime)
+{
+    Taxpayers();
+    store::TImportWizardServices services;
+    services.DBManager = db_.Get();
+    QPointer<TImportFormulFromNLZUV_Form> first = store::OpenImportWizard(services);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(store::OpenImportWizard(services), first.data());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "closing frees the window";
+    QPointer<TImportFormulFromNLZUV_Form> second = store::OpenImportWizard(services);
+    ASSERT_TRUE(second);
+    delete second.data();
 }
 
 } // namespace

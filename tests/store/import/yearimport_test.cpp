@@ -2,6 +2,7 @@
 #include "tests/store/import/yearimport_fakes.h"
 #include "tests/store/manager/manager_fixture.h"
 
+#include "core/ini/fastinifile.h"
 #include "platform/runtime/text.h"
 
 #include <QDir>
@@ -80,6 +81,24 @@ TEST(DoImportuQueue, KeepsEachIDOnceAndSkipsDeletedRecords)
     q.Clear();
     EXPECT_EQ(q.Count(), 0);
     EXPECT_FALSE(q.First(r));
+}
+
+TEST(Zestawy, ParentsAndChildrenInTheFilesOrder)
+{
+    std::shared_ptr<core::TFastMemIniFile> ini = core::TFastMemIniFile::CreateFromString(
+        QStringLiteral("[ZESTAW_A]\r\nA=1\r\nC2=1\r\nC1=1\r\n!alias_C1=Pierwszy\r\n!rok_C1=2023\r\n"
+                       "[Zestaw_B]\r\nC1=1\r\n[INNE_X]\r\nC9=1\r\n"));
+    store::TZestawy sets(ini);
+    QStringList ids;
+    ASSERT_TRUE(sets.GetChilds(QStringLiteral("A"), ids));
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("C2"), QStringLiteral("C1")})) << "the parent's own line is no child";
+    ASSERT_TRUE(sets.GetParents(QStringLiteral("C1"), ids));
+    EXPECT_EQ(ids, QStringList{QStringLiteral("A")}) << "the parent of the first entry";
+    EXPECT_FALSE(sets.GetParents(QStringLiteral("C9"), ids));
+    EXPECT_FALSE(sets.GetChilds(QStringLiteral("C1"), ids));
+    EXPECT_EQ(sets.GetAlias(QStringLiteral("A"), QStringLiteral("C1")), QStringLiteral("Pierwszy"));
+    EXPECT_EQ(sets.GetRok(QStringLiteral("A"), QStringLiteral("C1")), 2023);
+    EXPECT_EQ(sets.GetPodatnikIndex(QStringLiteral("A"), QStringLiteral("C1")), 0) << "absent reads 0";
 }
 
 class YearImport : public testsupport::ManagerTest
