@@ -229,6 +229,12 @@ TImportFormulFromNLZUV_Form::TImportFormulFromNLZUV_Form(TImportWizardServices S
     connect(bRaportHide, &QPushButton::clicked, this, [this] { bRaportHideClick(); });
     connect(bRaportSave, &QPushButton::clicked, this, [this] { bRaportSaveClick(); });
     connect(bClose, &QPushButton::clicked, this, [this] { close(); });
+    for (QTreeWidget* tree : {tv_NL, tv_KP}) {
+        connect(tree, &QTreeWidget::itemChanged, this,
+                [this, tree](QTreeWidgetItem* item, int) { TreeItemChanged(tree, item); });
+        connect(tree, &QTreeWidget::currentItemChanged, this,
+                [this, tree](QTreeWidgetItem* item, QTreeWidgetItem*) { TreeCurrentChanged(tree, item); });
+    }
     connect(cb_FromYear, &QComboBox::currentIndexChanged, this, [this] { FromYearChanged(); });
     connect(cb_ToYear, &QComboBox::currentIndexChanged, this, [this] { ToYearChanged(); });
 
@@ -336,6 +342,8 @@ void TImportFormulFromNLZUV_Form::BuildTrees()
     if (!tv_NL || !tv_KP)
         return;
     const bool associated = Mode() == TImportMode::im_ToImportedPodmiotow;
+    const bool sync = FTreeSync;
+    FTreeSync = true;
     {
         TTreeUpdate update(tv_NL);
         tv_NL->clear();
@@ -368,10 +376,77 @@ void TImportFormulFromNLZUV_Form::BuildTrees()
                 continue;
             auto* node = new QTreeWidgetItem(root, {FListaKontekstow.Caption(i)});
             node->setData(0, Qt::UserRole, i);
+            if (associated)
+                node->setCheckState(0, FListaKontekstow.Checked(i) ? Qt::Checked : Qt::Unchecked);
         }
+        if (associated)
+            root->setCheckState(0, Qt::Unchecked);
         root->setExpanded(true);
         tv_KP->setCurrentItem(root);
     }
+    if (associated)
+        if (QTreeWidgetItem* root = tv_NL->topLevelItem(0))
+            root->setCheckState(0, Qt::Unchecked);
+    FTreeSync = sync;
+}
+
+void TImportFormulFromNLZUV_Form::TreeItemChanged(QTreeWidget* Tree, QTreeWidgetItem* Item)
+{
+    if (FTreeSync || Mode() != TImportMode::im_ToImportedPodmiotow || !Item)
+        return;
+    FTreeSync = true;
+    QTreeWidget* other = Tree == tv_NL ? tv_KP : tv_NL;
+    TListaKontekstow& list = Tree == tv_NL ? static_cast<TListaKontekstow&>(FListaPodatnikowNL) : FListaKontekstow;
+    TListaKontekstow& otherList = Tree == tv_NL ? FListaKontekstow : static_cast<TListaKontekstow&>(FListaPodatnikowNL);
+    // The twin of a node: the node of the other tree with the same data area.
+    auto setTwin = [&](QTreeWidgetItem* node, Qt::CheckState state) {
+        const int index = node->data(0, Qt::UserRole).toInt();
+        list.SetChecked(index, state == Qt::Checked);
+        int twin = -1;
+        if (!otherList.FindByDataArea(list.DataArea(index), twin))
+            return;
+        otherList.SetChecked(twin, state == Qt::Checked);
+        QTreeWidgetItem* otherRoot = other->topLevelItem(0);
+        for (int i = 0; otherRoot && i < otherRoot->childCount(); ++i)
+            if (otherRoot->child(i)->data(0, Qt::UserRole).toInt() == twin)
+                otherRoot->child(i)->setCheckState(0, state);
+    };
+    auto updateRoot = [](QTreeWidgetItem* root) {
+        if (!root)
+            return;
+        bool all = root->childCount() > 0;
+        for (int i = 0; i < root->childCount(); ++i)
+            all = all && root->child(i)->checkState(0) == Qt::Checked;
+        root->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
+    };
+    if (!Item->parent()) {
+        for (int i = 0; i < Item->childCount(); ++i) {
+            Item->child(i)->setCheckState(0, Item->checkState(0));
+            setTwin(Item->child(i), Item->checkState(0));
+        }
+    } else {
+        setTwin(Item, Item->checkState(0));
+        updateRoot(Item->parent());
+    }
+    updateRoot(other->topLevelItem(0));
+    FTreeSync = false;
+}
+
+void TImportFormulFromNLZUV_Form::TreeCurrentChanged(QTreeWidget* Tree, QTreeWidgetItem* Item)
+{
+    if (FTreeSync || Mode() != TImportMode::im_ToImportedPodmiotow || !Item)
+        return;
+    QTreeWidget* other = Tree == tv_NL ? tv_KP : tv_NL;
+    QTreeWidgetItem* otherRoot = other->topLevelItem(0);
+    if (!otherRoot)
+        return;
+    FTreeSync = true;
+    QTreeWidgetItem* parent = Item->parent();
+    if (!parent)
+        other->setCurrentItem(otherRoot);
+    else if (QTreeWidgetItem* twin = otherRoot->child(parent->indexOfChild(Item)))
+        other->setCurrentItem(twin);
+    FTreeSync = false;
 }
 
 void TImportFormulFromNLZUV_Form::UpdateControls()

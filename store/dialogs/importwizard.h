@@ -147,6 +147,9 @@ private:
     QString PodatnikFolder(int Podatnik) const;
     int PodatnikByIndex(int PodatnikIndex) const;
     void FromYearChanged();
+    // Associated mode: check marks and selection kept alike in both trees.
+    void TreeItemChanged(QTreeWidget* Tree, QTreeWidgetItem* Item);
+    void TreeCurrentChanged(QTreeWidget* Tree, QTreeWidgetItem* Item);
     void ToYearChanged();
 
     TImportWizardServices FServices;
@@ -161,6 +164,7 @@ private:
     int FPosition2 = 0;
     bool FTylkoFendoEx = false;
     bool FUpdating = false;
+    bool FTreeSync = false;
     int FLastBars[6] = {-1, -1, -1, -1, -1, -1};
 };
 

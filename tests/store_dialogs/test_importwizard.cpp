@@ -347,4 +347,50 @@ TEST_F(ImportWizard, OneWindowAtATime)
     delete second.data();
 }
 
+TEST_F(ImportWizard, AssociatedModeKeepsBothTreesAlike)
+{
+    Taxpayers();
+    auto& form = Open();
+    store::TImportWizardServices services;
+    form.SetMode(store::TImportMode::im_ToImportedPodmiotow);
+    // Open() gives the contexts "" and OBSZAR: none is a taxpayer's data area.
+    EXPECT_EQ(form.tv_NL->topLevelItemCount(), 0) << "a root without children is removed";
+    delete form_.data();
+
+    core::TRegistryIniFile registry(QStringLiteral("Software\\ZUVKO\\"));
+    registry.WriteString(QStringLiteral("FENDOZUV32Params"), QStringLiteral("NLZUVDataPath"), old_);
+    services.Contexts = [] {
+        return QStringList{QStringLiteral("=(brak)"), QStringLiteral("dane0002.obs=Firma"),
+                           QStringLiteral("DANE0001.OBS=Jan")};
+    };
+    form_ = new TImportFormulFromNLZUV_Form(services);
+    form_->SetMode(store::TImportMode::im_ToImportedPodmiotow);
+    QTreeWidgetItem* nl = form_->tv_NL->topLevelItem(0);
+    QTreeWidgetItem* kp = form_->tv_KP->topLevelItem(0);
+    ASSERT_TRUE(nl && kp);
+    EXPECT_EQ(kp->text(0), QStringLiteral("Konteksty skojarzone (importowane)"));
+    ASSERT_EQ(nl->childCount(), 2);
+    ASSERT_EQ(kp->childCount(), 2);
+    EXPECT_EQ(kp->child(0)->text(0), QStringLiteral("Firma"));
+
+    // A taxpayer checks its twin context; the roots follow when all are checked.
+    nl->child(0)->setCheckState(0, Qt::Checked); // Jan Kowalski, DANE0001.OBS
+    EXPECT_EQ(kp->child(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(kp->child(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(nl->checkState(0), Qt::Unchecked);
+    kp->child(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(nl->child(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(nl->checkState(0), Qt::Checked);
+    EXPECT_EQ(kp->checkState(0), Qt::Checked);
+    EXPECT_TRUE(form_->ListaPodatnikowNL().Checked(0));
+    // A root unchecks all.
+    nl->setCheckState(0, Qt::Unchecked);
+    for (QTreeWidgetItem* node : {nl->child(0), nl->child(1), kp->child(0), kp->child(1)})
+        EXPECT_EQ(node->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(kp->checkState(0), Qt::Unchecked);
+    // Selecting a node selects the node at the same place in the other tree.
+    form_->tv_NL->setCurrentItem(nl->child(1));
+    EXPECT_EQ(form_->tv_KP->currentItem(), kp->child(1));
+}
+
 } // namespace
