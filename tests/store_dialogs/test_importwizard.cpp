@@ -393,4 +393,22 @@ TEST_F(ImportWizard, AssociatedModeKeepsBothTreesAlike)
     EXPECT_EQ(form_->tv_KP->currentItem(), kp->child(1));
 }
 
+TEST_F(ImportWizard, TheReloadMessageReadsTheContextsAgain)
+{
+    int reads = 0;
+    store::TImportWizardServices services;
+    services.Contexts = [&] {
+        ++reads;
+        return reads == 1 ? QStringList{QStringLiteral("=(brak)")}
+                          : QStringList{QStringLiteral("=(brak)"), QStringLiteral("NOWY=Nowy")};
+    };
+    form_ = new TImportFormulFromNLZUV_Form(services);
+    EXPECT_EQ(form_->ListaKontekstow().Count(), 1);
+    QEvent reload(QEvent::Type(TImportFormulFromNLZUV_Form::kReloadContextsEvent));
+    QCoreApplication::sendEvent(form_.data(), &reload);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(form_->ListaKontekstow().Count(), 2);
+    EXPECT_EQ(form_->tv_KP->topLevelItem(0)->childCount(), 2);
+}
+
 } // namespace
