@@ -9,6 +9,7 @@
 #include "interfaces/dataformrw.h"
 #include "platform/runtime/currency.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,9 @@ namespace store {
 class TDataFormRW;
 
 // A list in insertion order whose entries are keyed by a text compared without
-// regard to case; re-keying keeps an entry's place.
+// regard to case; re-keying keeps an entry's place. Look-ups by key go through an
+// index of the case-folded keys (the first entry of a key wins), made when first
+// needed and dropped by any change but an append.
 template <class T>
 class TKeyedList
 {
@@ -33,10 +36,20 @@ public:
     T* At(int Index) const { return Index >= 0 && Index < Count() ? FItems[Index].Object.Get() : nullptr; }
     int IndexOf(const QString& Key) const
     {
-        for (int i = 0; i < Count(); ++i)
-            if (FItems[i].Key.compare(Key, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
+        if (Count() < kIndexFrom) {
+            for (int i = 0; i < Count(); ++i)
+                if (FItems[i].Key.compare(Key, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        }
+        if (!FIndexValid) {
+            FIndex.clear();
+            FIndex.reserve(Count());
+            for (int i = Count() - 1; i >= 0; --i)
+                FIndex.insert(FItems[i].Key.toCaseFolded(), i);
+            FIndexValid = true;
+        }
+        return FIndex.value(Key.toCaseFolded(), -1);
     }
     int IndexOfObject(const T* Object) const
     {
@@ -46,25 +59,45 @@ public:
         return -1;
     }
     T* Find(const QString& Key) const { return At(IndexOf(Key)); }
-    void Add(const QString& Key, T* Object) { FItems.append(Entry{Key, platform::IntfPtr<T>(Object)}); }
+    void Add(const QString& Key, T* Object)
+    {
+        FItems.append(Entry{Key, platform::IntfPtr<T>(Object)});
+        if (FIndexValid) {
+            const QString folded = Key.toCaseFolded();
+            if (!FIndex.contains(folded))
+                FIndex.insert(folded, Count() - 1);
+        }
+    }
     void Rekey(const T* Object, const QString& NewKey)
     {
         const int i = IndexOfObject(Object);
-        if (i >= 0)
+        if (i >= 0) {
             FItems[i].Key = NewKey;
+            FIndexValid = false;
+        }
     }
     // Drops the list's reference; the object lives on while others hold it.
     platform::IntfPtr<T> Take(int Index)
     {
         platform::IntfPtr<T> object = std::move(FItems[Index].Object);
         FItems.removeAt(Index);
+        FIndexValid = false;
         return object;
     }
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FIndex.clear();
+        FIndexValid = false;
+    }
     const QList<Entry>& Items() const { return FItems; }
 
 private:
+    // Below this size a scan is as quick as the index.
+    static constexpr int kIndexFrom = 16;
     QList<Entry> FItems;
+    mutable QHash<QString, int> FIndex;
+    mutable bool FIndexValid = false;
 };
 
 // The common base: formatting of the serialised text and the field encoding (1, 2

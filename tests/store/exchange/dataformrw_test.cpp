@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,31 @@ TEST(DataExchangeContainer, ChangedIdsAndSymbolsAreFoundUnderTheNewKey)
     EXPECT_EQ(type, VT::vt_Bits);
     EXPECT_EQ(b->GetDataFieldValueBySymbol(QStringLiteral("P2"), type), QStringLiteral("y"));
     EXPECT_EQ(type, VT::vt_Text);
+}
+
+// Large forms find their fields through an index: it must follow every change.
+TEST(DataExchangeContainer, ManyFieldsAreFoundAfterEveryChange)
+{
+    auto c = NewContainer(false);
+    auto form = c->NewForm(QStringLiteral("A"), 1, 0, 0);
+    auto* f = static_cast<TDataFormRW*>(form.Get());
+    std::vector<IntfPtr<IDataFieldRW>> fields;
+    for (int i = 0; i < 40; ++i)
+        fields.push_back(f->AddField(QStringLiteral("Pole_%1").arg(i), QString(), QString::number(i), VT::vt_Text));
+    EXPECT_EQ(f->FindDataField(QStringLiteral("POLE_39")).Get(), fields[39].Get());
+    EXPECT_EQ(f->FindDataField(QStringLiteral("pole_ó")), nullptr);
+    // A second field of the same symbol: the first keeps answering.
+    auto twin = f->AddField(QStringLiteral("pole_3"), QString(), QStringLiteral("x"), VT::vt_Text);
+    EXPECT_EQ(f->FindDataField(QStringLiteral("Pole_3")).Get(), fields[3].Get());
+    auto late = f->AddField(QStringLiteral("Późne"), QString(), QStringLiteral("y"), VT::vt_Text);
+    EXPECT_EQ(f->FindDataField(QStringLiteral("PÓŹNE")).Get(), late.Get());
+    // Re-keyed, deleted: found under the new key, the twin takes over.
+    fields[5]->SetnrP(QStringLiteral("Inne"));
+    EXPECT_EQ(f->FindDataField(QStringLiteral("inne")).Get(), fields[5].Get());
+    EXPECT_EQ(f->FindDataField(QStringLiteral("Pole_5")), nullptr);
+    f->DeleteField(AsField(fields[3]));
+    EXPECT_EQ(f->FindDataField(QStringLiteral("POLE_3")).Get(), twin.Get());
+    EXPECT_EQ(f->FindDataField(QStringLiteral("Pole_4")).Get(), fields[4].Get());
 }
 
 TEST(DataExchangeContainer, DeletedFormLivesWhileSomeoneHoldsIt)
