@@ -337,6 +337,13 @@ QString TTecla3Fields::InternalShortDateFormat()
 
 // --- Module-facing operations ---------------------------------------------------------------
 
+interfaces::IPolaFormulEx* TTecla3Fields::RelatedPolaFormul(const QString& Alias)
+{
+    const IntfPtr<interfaces::IFormularzeZUV_Doc> other = FindDocumentByAlias(Alias);
+    auto* related = dynamic_cast<TTecla3Fields*>(other.Get());
+    return related ? related->PolaFormulEx() : nullptr;
+}
+
 bool TTecla3Fields::ModuleActive()
 {
     return FTecla3DLL && FTecla3DLL->GetActive();

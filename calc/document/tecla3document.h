@@ -333,6 +333,10 @@ public:
     bool KontrolaUjemnychWartosci() override { return FKontrolaUjemnychWartosci; }
     bool IsDataLoad() override { return FIsDataLoad; }
     bool TrwajaObliczenia() override { return FTrwajaObliczenia; }
+    int32_t FormStates() override { return int32_t(FFStates); }
+    QString FormSymbol() override { return GetSymbol(); }
+    // Through the alias look-up, which finds none in this engine.
+    interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& Alias) override;
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
     int32_t CalculatedFieldValueType() override { return -1; }

@@ -2,13 +2,16 @@
 
 #include "core/files/fileutils.h"
 #include "interfaces/errorobject.h"
+#include "interfaces/privatefonts.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "tests/calc/fields/fieldfakes.h"
 #include "tests/support/fake_modules.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -340,6 +343,72 @@ TEST(EngineDocumentCommands, TheMovementQueueComesFromTheModuleElseFromTheMovabl
     EXPECT_EQ(pf.KolejkaPoruszaniaCount(), 2);
     EXPECT_EQ(pf.Kolejki().FKolejkaPoruszania, (std::vector<uint16_t>{7, 3}));
     EXPECT_EQ(pf.ListaPoruszania(true).size(), 4u) << "all fields: the module's queue is not asked";
+}
+
+TEST(EngineDocument, TheCallBackObjectAnswersTheDocumentsStateSymbolAndAlias)
+{
+    auto module = Module();
+    auto doc = Doc();
+    doc->SetTecla3DLL(module.Get());
+    interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+    EXPECT_EQ(pf->DajStanFormul(), 1 << calc::document::fs_TworzenieFormularza);
+    doc->SetTrwaWpisywanieDanych(true);
+    EXPECT_EQ(pf->DajStanFormul(),
+              (1 << calc::document::fs_TworzenieFormularza) | (1 << calc::document::fs_WpisywanieDanych));
+    EXPECT_EQ(interfaces::TakeWideStr(pf->Symbol()), QStringLiteral("PIT-X"));
+
+    doc->SetAlias(QStringLiteral("Żona"));
+    EXPECT_EQ(interfaces::TakeWideStr(pf->Alias()), QStringLiteral("Żona"));
+    EXPECT_TRUE(pf->CzyWlasnyAlias(u"Żona"));
+    EXPECT_FALSE(pf->CzyWlasnyAlias(u"żona")) << "exact comparison";
+    IntfPtr<interfaces::IPolaFormulA> ansi;
+    ASSERT_TRUE(platform::Supports(static_cast<platform::IInterface*>(pf), ansi));
+    EXPECT_TRUE(ansi->CzyWlasnyAliasA("\xAF"
+                                      "ona")); // Windows-1250
+    // This engine finds no related document.
+    EXPECT_EQ(pf->GetPolaFormulEx(u"Żona"), nullptr);
+    EXPECT_EQ(pf->GetKwotaEx(u"Żona", 1), 0);
+}
+
+class TFontsFake : public interfaces::IPrivateFonts
+{
+public:
+    bool AddFontFile(const QString& FileName) override
+    {
+        added << FileName;
+        return true;
+    }
+    void RemoveFontFile(const QString& FileName) override { removed << FileName; }
+    QStringList added, removed;
+};
+
+TEST(EngineDocument, FontsAModuleAddsComeFromItsFolderOnceAndStayWhileTheDocumentLives)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile font(folder.filePath(QStringLiteral("Znaki.ttf")));
+    ASSERT_TRUE(font.open(QIODevice::WriteOnly));
+    font.close();
+    TFontsFake fonts;
+    platform::ScopedService<interfaces::IPrivateFonts> installed{&fonts};
+    auto module = Module();
+    module->libFile = folder.filePath(QStringLiteral("PIT.Q3M"));
+    {
+        auto doc = Doc();
+        doc->SetTecla3DLL(module.Get());
+        interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+        pf->DodajCzcionke(u"znaki.TTF");
+        pf->DodajCzcionke(u"Znaki.ttf");
+        pf->DodajCzcionke(u"brak.ttf"); // missing: ignored
+        EXPECT_EQ(doc->PolaFormul()->DodaneCzcionkiCount(), 1);
+        EXPECT_EQ(fonts.added.size(), 1);
+        EXPECT_EQ(doc->PolaFormul()->ErrCount(), 0);
+        pf->DodajCzcionke(u"../obca.ttf"); // out of the module's folder: refused with an error
+        EXPECT_EQ(doc->PolaFormul()->DodaneCzcionkiCount(), 1);
+        EXPECT_EQ(doc->PolaFormul()->ErrCount(), 1);
+        EXPECT_TRUE(fonts.removed.isEmpty());
+    }
+    EXPECT_EQ(fonts.removed, fonts.added) << "the font goes with the last document that used it";
 }
 
 TEST(EngineDocument, ModuleProceduresComeFromTheAdapterUnlessTheModuleSetsItsOwn)
