@@ -760,4 +760,117 @@ TEST(PolaFormul, ByAliasOperationsReachTheRelatedDocumentOrAnswerNothing)
     EXPECT_EQ(module->GetParent(-1), nullptr);
 }
 
+// --- The other results --------------------------------------------------------------------------
+
+interfaces::tTakNie SetOf(std::initializer_list<int> members)
+{
+    interfaces::tTakNie set{};
+    for (int m : members)
+        set.Bits[m / 8] = uint8_t(set.Bits[m / 8] | (1u << (m % 8)));
+    return set;
+}
+
+TEST(PolaFormul, CheckingModeMessagesOfPercentDateAndSwitchResults)
+{
+    const struct
+    {
+        const char* kind;
+        bool locked;
+        const char16_t* error;
+    } cases[] = {
+        {"percent", false, u"Wartość w poz.P.70 jest niezgodna z obliczoną o "},
+        {"percent", true, u"Przeliczanie poz.P.70 jest zablokowane (wartość jest niezgodna z obliczoną)."},
+        {"date", false, u"Data w poz.P.50 jest niezgodna z obliczoną."},
+        {"date", true, u"Przeliczanie poz.P.50 jest zablokowane (data jest niezgodna z obliczoną)."},
+        {"group", false, u"Zaznaczenia poz.P.30 są niezgodne z obliczonymi na podstawie aktualnych danych."},
+        {"group", true, u"Przeliczanie poz.P.30 jest zablokowane."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.locked ? " locked" : ""));
+        CallBackFixture f;
+        const QString kind = QString::fromLatin1(c.kind);
+        calc::TTecla3Field* field = nullptr;
+        if (kind == u"percent") {
+            auto p = NewTyped<calc::TProcentField>(&f.document, 70, f.settings.get());
+            f.object->DodajPole(p.Get());
+            p->SetAsProcent(5);
+            field = p.Get();
+        } else if (kind == u"date") {
+            auto d = NewTyped<calc::TDataField>(&f.document, 50, f.settings.get());
+            f.object->DodajPole(d.Get());
+            d->SetAsData(45000);
+            field = d.Get();
+        } else
+            field = TextResultField(f, "group", u"101"_qs);
+        field->SetNrPolaUzytkownika(u"P."_qs + QString::number(field->GetnrPola()));
+        field->SetObliczeniaZablokowane(c.locked);
+        f.object->obliczanePole = field;
+        f.object->FCzyTest = true;
+        const auto same = SetOf({1, 3});
+        const auto other = SetOf({2});
+        if (kind == u"percent") {
+            f.module->SetWynikProcent(5);
+            EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field)).isEmpty());
+            f.module->SetWynikProcent(6);
+        } else if (kind == u"date") {
+            f.module->SetWynikData(45000);
+            EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field)).isEmpty());
+            f.module->SetWynikData(45001);
+        } else {
+            f.module->SetWynikTak(&same);
+            EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field)).isEmpty());
+            f.module->SetWynikTak(&other);
+        }
+        const QStringList errors = testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QString::fromUtf16(c.error))) << errors[0].toStdString();
+        // Nothing was written.
+        if (kind == u"group") {
+            EXPECT_EQ(field->GetAsBits(), calc::TBitsValue().set(1).set(3));
+        }
+    }
+}
+
+TEST(PolaFormul, SwitchFormulaAndNoZeroResultsInNormalMode)
+{
+    CallBackFixture f;
+    calc::TTecla3Field* group = TextResultField(f, "group", u"101"_qs);
+    f.object->obliczanePole = group;
+    const auto onlyZero = SetOf({0});
+    f.module->SetWynikTak(&onlyZero);
+    EXPECT_TRUE(group->GetAsBits().none()) << "the set of only 0 is the empty set";
+    const auto two = SetOf({2});
+    f.module->SetWynikTak(&two);
+    EXPECT_EQ(group->GetAsBits(), calc::TBitsValue().set(2));
+    EXPECT_TRUE(group->GetWynikowe());
+
+    // A formula is written, never compared.
+    calc::TTecla3Field* amount = f.object->FieldByNrPola(10, 0, false);
+    f.object->obliczanePole = amount;
+    f.object->FCzyTest = true;
+    f.module->SetWynikWzor(u"=SUM(11)");
+    EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(amount)).isEmpty());
+    EXPECT_TRUE(amount->GetBylZapisWyniku());
+    f.object->FCzyTest = false;
+
+    // Without zeros: the settings object's zero display, never the full value.
+    for (bool zeros : {false, true}) {
+        SCOPED_TRACE(zeros);
+        f.settings.object->Set_czyZeraKwotWidoczne(zeros);
+        amount->SetWartoscPelna(true);
+        f.module->SetWynikKwotaNZ(0);
+        EXPECT_EQ(amount->GetCzyZeraWidoczne(), zeros);
+        EXPECT_FALSE(amount->GetWartoscPelna());
+        auto percent = NewTyped<calc::TProcentField>(&f.document, 70 + int(zeros), f.settings.get());
+        f.object->DodajPole(percent.Get());
+        f.object->obliczanePole = percent.Get();
+        percent->SetWartoscPelna(true);
+        f.module->SetWynikProcentNZ(2.5L);
+        EXPECT_EQ(percent->GetAsProcent(), 2.5L);
+        EXPECT_EQ(percent->GetCzyZeraWidoczne(), zeros);
+        EXPECT_FALSE(percent->GetWartoscPelna());
+        f.object->obliczanePole = amount;
+    }
+}
+
 } // namespace
