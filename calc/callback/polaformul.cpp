@@ -13,7 +13,9 @@
 #include "calc/text/textchecks.h"
 #include "core/base/diagnostics.h"
 #include "interfaces/enginedocument.h"
+#include "interfaces/registrylookup.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
 
 #include <QUrl>
@@ -149,9 +151,13 @@ TPolaFormul_implement::TPolaFormul_implement(TTecla3Fields* Document, interfaces
 TPolaFormul_implement::~TPolaFormul_implement()
 {
     FDestroying = true;
+    FTax.reset();
+    FKolejki = {};
     WyczyscListyPol();
     FRObject = nullptr;
     ClearObjects();
+    // Last: the outside libraries this object used are given back.
+    FExtProcs.reset();
 }
 
 // Runs one slot's body; a failure never reaches the module: it is recorded as a
@@ -542,7 +548,9 @@ uint16_t TPolaFormul_implement::GetData_Skladnik(uint16_t nrPola, int32_t czesc)
 {
     return Guarded("GetData_Skladnik", uint16_t(0), [&]() -> uint16_t {
         TTecla3Field* f = FTecla3Fields ? Field(nrPola) : nullptr;
-        if (!f || f->GetAsTekst().isEmpty())
+        // The value, not its text: a date field made in code has no format to write
+        // its text with, and still holds its date.
+        if (!f || f->GetEmptyValue() || f->IsNull())
             return 0;
         int year = 0, month = 0, day = 0;
         if (!platform::DecodeDate(f->GetAsData(), year, month, day))
@@ -2049,6 +2057,94 @@ void TPolaFormul_implement::SetNumerMin(uint16_t nrPola, int32_t Value) noexcept
         if (auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr))
             f->SetMin(Value);
         return 0;
+    });
+}
+
+} // namespace calc
+
+namespace calc {
+
+// --- Tax, contributions, outside procedures, the registry channel --------------------------
+
+QString TPolaFormul_implement::TTaxStreams::DataStreamText(const QString& symbol, int maxLen)
+{
+    if (!FOwner.FTecla3Fields)
+        return {};
+    return FOwner.FTecla3Fields->DataStreamTextBySymbol(symbol).left(maxLen);
+}
+
+uint64_t TPolaFormul_implement::TTaxStreams::DataStreamsVersion()
+{
+    return FOwner.FTecla3Fields ? FOwner.FTecla3Fields->DataStreamsVersion() : 0;
+}
+
+void TPolaFormul_implement::TTaxStreams::AddModuleError(const QString& text)
+{
+    FOwner.AddError(FOwner.obliczanePole ? FOwner.obliczanePole->GetnrPola() : 0, rb_bladProgramisty, text);
+}
+
+TTaxAndContributions& TPolaFormul_implement::Tax()
+{
+    if (!FTax)
+        FTax = std::make_unique<TTaxAndContributions>(FTaxStreams);
+    return *FTax;
+}
+
+long double TPolaFormul_implement::OblPodDoch(long double kwota, uint16_t rok) noexcept
+{
+    return Guarded("OblPodDoch", 0.0L, [&] {
+        uint8_t result = 1;
+        const long double tax = FTecla3Fields ? Tax().OblPodDoch(kwota, rok, result) : 0.0L;
+        if (FRObject)
+            FRObject->Set_resultOblPodDoch(result);
+        return tax;
+    });
+}
+
+long double TPolaFormul_implement::OblSkladkeZUS(long double podstawa, uint16_t rok, uint16_t mies,
+                                                 TRodzUbezpZUS rodzUbezp, TWynikZUS typWyniku, uint16_t LpPrac) noexcept
+{
+    return Guarded("OblSkladkeZUS", 0.0L, [&] {
+        return FTecla3Fields ? Tax().OblSkladkeZUS(podstawa, rok, mies, rodzUbezp, typWyniku, LpPrac) : 0.0L;
+    });
+}
+
+void* TPolaFormul_implement::GetProc(const char16_t* ModuleName, const char16_t* ProcName) noexcept
+{
+    return Guarded("GetProc", static_cast<void*>(nullptr), [&]() -> void* {
+        if (!FExtProcs) {
+            const QString module = FTecla3DLL ? FTecla3DLL->GetLibFileName() : QString();
+            FExtProcs = std::make_unique<TExtProcUser>(module.left(module.lastIndexOf(u'/') + 1));
+        }
+        return FExtProcs->GetProc(FromWide(ModuleName), FromWide(ProcName));
+    });
+}
+
+QString TPolaFormul_implement::TDaneGusHost::RegistryUserKey()
+{
+    const interfaces::TRegistryUserKey key = platform::Service<interfaces::RegistryUserKeyService>();
+    return key ? key() : kDaneGusUserKeyDefault;
+}
+
+int32_t TPolaFormul_implement::TDaneGusHost::MessageBox(const QString& Text, const QString& Caption, uint32_t Flags)
+{
+    return FOwner.MessageBox(reinterpret_cast<const char16_t*>(Text.utf16()),
+                             reinterpret_cast<const char16_t*>(Caption.utf16()), Flags);
+}
+
+int16_t TPolaFormul_implement::KanalKomunikacji(const char16_t* id, const char16_t* Text, TWideStr* OutText) noexcept
+{
+    return Guarded("KanalKomunikacji", int16_t(0), [&]() -> int16_t {
+        if (OutText) {
+            FzWideStrFree(*OutText);
+            *OutText = nullptr;
+        }
+        TDaneGusHost host(*this);
+        QString answer;
+        const bool ok = calc::KanalKomunikacji(host, FromWide(id), FromWide(Text), answer);
+        if (OutText)
+            *OutText = ToWide(answer);
+        return ok ? int16_t(-1) : int16_t(0);
     });
 }
 

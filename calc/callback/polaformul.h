@@ -11,16 +11,20 @@
 
 #include "calc/callback/amounttexts.h"
 #include "calc/callback/polaformulslots.h"
+#include "calc/channel/danegus.h"
 #include "calc/document/commands.h"
+#include "calc/extproc/extprocs.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "calc/fonts/dodanaczcionka.h"
+#include "calc/taxscale/taxscale.h"
 #include "interfaces/appevents.h"
 #include "interfaces/formmoduleadapter.h"
 
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace calc {
@@ -347,6 +351,21 @@ public:
     void DodajCzcionkeA(const TShortString* nPl) noexcept override { DodajCzcionke(Wide(nPl).c()); }
     int32_t DodaneCzcionkiCount() const { return int32_t(FDodaneCZcionki.size()); }
 
+    // --- Tax, contributions, outside procedures, the registry channel -------------------
+    // The tax on kwota for the year from the document's scale streams; the settings
+    // object's resultOblPodDoch tells the module whether it was computed.
+    long double OblPodDoch(long double kwota, uint16_t rok) noexcept override;
+    uint8_t GetresultOblPodDoch() noexcept override { return FRObject ? FRObject->Get_resultOblPodDoch() : 1; }
+    long double OblSkladkeZUS(long double podstawa, uint16_t rok, uint16_t mies, TRodzUbezpZUS rodzUbezp,
+                              TWynikZUS typWyniku, uint16_t LpPrac) noexcept override;
+    // A procedure of an outside library beside the module or the program; null when none.
+    void* GetProc(const char16_t* ModuleName, const char16_t* ProcName) noexcept override;
+    // The channel "DANEGUS" to the business registry (WordBool: -1 true); *OutText gets a
+    // new string, one already there freed first.
+    int16_t KanalKomunikacji(const char16_t* id, const char16_t* Text, TWideStr* OutText) noexcept override;
+    // The outside libraries this object obtained procedures from.
+    QStringList LoadedModules() const { return FExtProcs ? FExtProcs->LoadedModules() : QStringList(); }
+
     // --- Typed writes and limits the engine uses (not module slots) ----------------------
     void SetNumer(uint16_t nrPola, int32_t Value) noexcept;
     void SetData(uint16_t nrPola, double Value) noexcept;
@@ -437,6 +456,33 @@ private:
     platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
     uint32_t FListVersion = 0;
     document::TKolejkiRozkazy FKolejki;
+    // The document's streams and the module error list as the tax tables read them.
+    class TTaxStreams final : public ITaxStreams
+    {
+    public:
+        explicit TTaxStreams(TPolaFormul_implement& Owner) : FOwner(Owner) { }
+        QString DataStreamText(const QString& symbol, int maxLen) override;
+        uint64_t DataStreamsVersion() override;
+        void AddModuleError(const QString& text) override;
+
+    private:
+        TPolaFormul_implement& FOwner;
+    };
+    // The user key setting and the message box for the registry channel.
+    class TDaneGusHost final : public IDaneGusHost
+    {
+    public:
+        explicit TDaneGusHost(TPolaFormul_implement& Owner) : FOwner(Owner) { }
+        QString RegistryUserKey() override;
+        int32_t MessageBox(const QString& Text, const QString& Caption, uint32_t Flags) override;
+
+    private:
+        TPolaFormul_implement& FOwner;
+    };
+    TTaxStreams FTaxStreams{*this};
+    std::unique_ptr<TTaxAndContributions> FTax;
+    std::unique_ptr<TExtProcUser> FExtProcs;
+    TTaxAndContributions& Tax();
     std::vector<platform::IntfPtr<TRDodanaCzcionka>> FDodaneCZcionki;
     void Post(document::TRozkaz* Command);
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;

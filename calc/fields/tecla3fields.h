@@ -106,6 +106,10 @@ public:
     virtual interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& /*Alias*/) { return nullptr; }
     virtual interfaces::IPolaFormulEx* ChildPolaFormul(int32_t /*Index*/) { return nullptr; }
     virtual interfaces::IPolaFormulEx* ParentPolaFormul(int32_t /*Index*/) { return nullptr; }
+    // The text of the document's data stream of that symbol (its own, else the one its
+    // source gives); empty without one. The version changes whenever a stream changes.
+    virtual QString DataStreamTextBySymbol(const QString& /*Symbol*/) { return {}; }
+    virtual uint64_t DataStreamsVersion() { return 0; }
 };
 
 } // namespace calc

@@ -548,6 +548,10 @@ TEST(PolaFormul, ADateResultIsWrittenAndZeroEmptiesTheField)
     f.object->obliczanePole = date.Get();
     f.module->SetWynikData(45000);
     EXPECT_EQ(f.module->GetData(50), 45000);
+    // The date's parts, although a field without a date format writes no text.
+    EXPECT_EQ(f.module->GetData_Rok(50), 2023);
+    EXPECT_EQ(f.module->GetData_mies(50), 3);
+    EXPECT_EQ(f.module->GetData_dzien(50), 15);
     f.module->SetWynikData(0);
     EXPECT_TRUE(f.module->GetPuste(50));
     EXPECT_EQ(f.module->GetData_Rok(50), 0);

@@ -5,6 +5,8 @@
 // document-data object's format getters.
 
 #include "core/base/interfacedobject.h"
+#include "interfaces/appevents.h"
+#include "interfaces/datalinks.h"
 #include "interfaces/documentdatabaseaccess.h"
 #include "interfaces/editingsettings.h"
 #include "interfaces/enginedocument.h"
@@ -282,74 +284,90 @@ public:
     bool GetItalicFontData() override { return false; }
     void SetItalicFontData(bool) override { }
     int32_t ParentDocCount() override { return 0; }
-};
-
-class TFakeDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamAccess>
-{
-public:
-    TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) { }
-    QString GetDataStream() override { return value_; }
-    QString GetDataStreamSymbol() override { return symbol_; }
-
-private:
-    QString symbol_, value_;
-};
-
-// A catalogue entry with a symbol and default data streams.
-class TFakeFormParam : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormEntryAccess>
-{
-public:
-    QString symbol;
-    std::vector<IntfPtr<interfaces::IDataStreamAccess>> streams;
-    bool current = true, offLine = true, testVersion = false;
-    platform::TDateTime endDate = 0;
-    std::vector<IntfPtr<interfaces::IFormSectionAccess>> sections;
-
-    QString Get_Symbol() override { return symbol; }
-    int32_t DataStreamDefaultCount() override { return int32_t(streams.size()); }
-    IntfPtr<interfaces::IDataStreamAccess> Get_DataStream(int32_t Index) override { return streams.at(size_t(Index)); }
-    bool Get_Current() override { return current; }
-    platform::TDateTime Get_EndDate() override { return endDate; }
-    bool Get_OffLine() override { return offLine; }
-    int32_t Get_SectionsCount() override { return int32_t(sections.size()); }
-    IntfPtr<interfaces::IFormSectionAccess> Get_Sections(int32_t Index) override { return sections.at(size_t(Index)); }
-    bool Get_TestVersion() override { return testVersion; }
-};
-
-class TFakeManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormCatalogueAccess>
-{
-public:
-    std::vector<IntfPtr<interfaces::IFormEntryAccess>> forms;
-    int32_t Get_FormsCount() override { return int32_t(forms.size()); }
-    IntfPtr<interfaces::IFormEntryAccess> Get_Forms(int32_t Index) override { return forms.at(size_t(Index)); }
-};
-
-// A stream store that records every text set, in order.
-class TFakeStreamFile : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamFileAccess>
-{
-public:
-    std::vector<std::pair<QString, QString>> writes;
-    QMap<QString, QString> values;
-    QString GetAsString(const QString& Name) override { return values.value(Name); }
-    void SetAsString(const QString& Name, const QString& Value) override
+    // The rest of the table, answered with nothing.
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetParentDoc(int32_t) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetChildDoc(int32_t) override { return nullptr; }
+    QString GetInternalDateFormat_() override
     {
-        writes.emplace_back(Name, Value);
-        values[Name] = Value;
-    }
-};
+        return {};
 
-class TFakeDBManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDocumentDatabaseAccess>
-{
-public:
-    IntfPtr<TFakeStreamFile> streams{core::New<TFakeStreamFile>()};
-    IntfPtr<TFakeStreamFile> defaults{core::New<TFakeStreamFile>()};
-    int defaultRequests = 0;
-    IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamFile(const QString&) override { return streams; }
-    IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamDefaultFile(const QString&) override
-    {
-        ++defaultRequests;
-        return defaults;
-    }
-};
+        class TFakeDataStream
+            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamAccess>
+        {
+        public:
+            TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) { }
+            QString GetDataStream() override { return value_; }
+            QString GetDataStreamSymbol() override { return symbol_; }
 
-} // namespace fakes
+        private:
+            QString symbol_, value_;
+        };
+
+        // A catalogue entry with a symbol and default data streams.
+        class TFakeFormParam
+            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormEntryAccess>
+        {
+        public:
+            QString symbol;
+            std::vector<IntfPtr<interfaces::IDataStreamAccess>> streams;
+            bool current = true, offLine = true, testVersion = false;
+            platform::TDateTime endDate = 0;
+            std::vector<IntfPtr<interfaces::IFormSectionAccess>> sections;
+
+            QString Get_Symbol() override { return symbol; }
+            int32_t DataStreamDefaultCount() override { return int32_t(streams.size()); }
+            IntfPtr<interfaces::IDataStreamAccess> Get_DataStream(int32_t Index) override
+            {
+                return streams.at(size_t(Index));
+            }
+            bool Get_Current() override { return current; }
+            platform::TDateTime Get_EndDate() override { return endDate; }
+            bool Get_OffLine() override { return offLine; }
+            int32_t Get_SectionsCount() override { return int32_t(sections.size()); }
+            IntfPtr<interfaces::IFormSectionAccess> Get_Sections(int32_t Index) override
+            {
+                return sections.at(size_t(Index));
+            }
+            bool Get_TestVersion() override { return testVersion; }
+        };
+
+        class TFakeManager
+            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormCatalogueAccess>
+        {
+        public:
+            std::vector<IntfPtr<interfaces::IFormEntryAccess>> forms;
+            int32_t Get_FormsCount() override { return int32_t(forms.size()); }
+            IntfPtr<interfaces::IFormEntryAccess> Get_Forms(int32_t Index) override { return forms.at(size_t(Index)); }
+        };
+
+        // A stream store that records every text set, in order.
+        class TFakeStreamFile
+            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamFileAccess>
+        {
+        public:
+            std::vector<std::pair<QString, QString>> writes;
+            QMap<QString, QString> values;
+            QString GetAsString(const QString& Name) override { return values.value(Name); }
+            void SetAsString(const QString& Name, const QString& Value) override
+            {
+                writes.emplace_back(Name, Value);
+                values[Name] = Value;
+            }
+        };
+
+        class TFakeDBManager
+            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDocumentDatabaseAccess>
+        {
+        public:
+            IntfPtr<TFakeStreamFile> streams{core::New<TFakeStreamFile>()};
+            IntfPtr<TFakeStreamFile> defaults{core::New<TFakeStreamFile>()};
+            int defaultRequests = 0;
+            IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamFile(const QString&) override { return streams; }
+            IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamDefaultFile(const QString&) override
+            {
+                ++defaultRequests;
+                return defaults;
+            }
+        };
+
+    } // namespace fakes
