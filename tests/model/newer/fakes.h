@@ -287,87 +287,108 @@ public:
     // The rest of the table, answered with nothing.
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetParentDoc(int32_t) override { return nullptr; }
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetChildDoc(int32_t) override { return nullptr; }
-    QString GetInternalDateFormat_() override
+    QString GetInternalDateFormat_() override { return {}; }
+    QChar GetInternalDateSeparator_() override { return {}; }
+    QChar GetInternalDecimalSeparator_() override { return {}; }
+    QChar GetInternalThousandSeparator_() override { return {}; }
+    void SetInternalDateFormat_(const QString&) override { }
+    void SetInternalDateSeparator_(QChar) override { }
+    void SetInternalDecimalSeparator_(QChar) override { }
+    void SetInternalThousandSeparator_(QChar) override { }
+    interfaces::TCrossType GetDefaultCrossType() override { return interfaces::ct_x; }
+    void SetDefaultCrossType(interfaces::TCrossType) override { }
+    platform::IntfPtr<interfaces::IOnGetDataStream> GetOnGetDataStream() override { return nullptr; }
+    bool AddChildDocs(const TDocs&, const QStringList&, bool, bool, bool) override { return false; }
+    bool AddChildDoc(interfaces::IFormularzeZUV_Doc*, const QString&, bool, bool, bool) override { return false; }
+    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) override { return 0; }
+    void SetHelpURL(const QString& Value) override { helpURL = Value; }
+    int32_t ParentDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IParentDocSpec> GetParentDocSpec(int32_t) override { return nullptr; }
+    int32_t ChildDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IChildDocSpec> GetChildDocSpec(int32_t) override { return nullptr; }
+    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t) override
     {
-        return {};
+        return nullptr;
+    }
+    int32_t DataLinkSectionCount() override { return 0; }
+    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList*) override { }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString&) override
+    {
+        return nullptr;
+    }
+    bool GetDefaultDataLinkSectionParams(const QString&, QString&, int32_t&, int32_t&) override { return false; }
+    void SetAppEvents(interfaces::IAppEvents*) override { }
+    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() override { return nullptr; }
+};
 
-        class TFakeDataStream
-            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamAccess>
-        {
-        public:
-            TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) { }
-            QString GetDataStream() override { return value_; }
-            QString GetDataStreamSymbol() override { return symbol_; }
+class TFakeDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamAccess>
+{
+public:
+    TFakeDataStream(QString symbol, QString value) : symbol_(std::move(symbol)), value_(std::move(value)) { }
+    QString GetDataStream() override { return value_; }
+    QString GetDataStreamSymbol() override { return symbol_; }
 
-        private:
-            QString symbol_, value_;
-        };
+private:
+    QString symbol_, value_;
+};
 
-        // A catalogue entry with a symbol and default data streams.
-        class TFakeFormParam
-            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormEntryAccess>
-        {
-        public:
-            QString symbol;
-            std::vector<IntfPtr<interfaces::IDataStreamAccess>> streams;
-            bool current = true, offLine = true, testVersion = false;
-            platform::TDateTime endDate = 0;
-            std::vector<IntfPtr<interfaces::IFormSectionAccess>> sections;
+// A catalogue entry with a symbol and default data streams.
+class TFakeFormParam : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormEntryAccess>
+{
+public:
+    QString symbol;
+    std::vector<IntfPtr<interfaces::IDataStreamAccess>> streams;
+    bool current = true, offLine = true, testVersion = false;
+    platform::TDateTime endDate = 0;
+    std::vector<IntfPtr<interfaces::IFormSectionAccess>> sections;
 
-            QString Get_Symbol() override { return symbol; }
-            int32_t DataStreamDefaultCount() override { return int32_t(streams.size()); }
-            IntfPtr<interfaces::IDataStreamAccess> Get_DataStream(int32_t Index) override
-            {
-                return streams.at(size_t(Index));
-            }
-            bool Get_Current() override { return current; }
-            platform::TDateTime Get_EndDate() override { return endDate; }
-            bool Get_OffLine() override { return offLine; }
-            int32_t Get_SectionsCount() override { return int32_t(sections.size()); }
-            IntfPtr<interfaces::IFormSectionAccess> Get_Sections(int32_t Index) override
-            {
-                return sections.at(size_t(Index));
-            }
-            bool Get_TestVersion() override { return testVersion; }
-        };
+    QString Get_Symbol() override { return symbol; }
+    int32_t DataStreamDefaultCount() override { return int32_t(streams.size()); }
+    IntfPtr<interfaces::IDataStreamAccess> Get_DataStream(int32_t Index) override { return streams.at(size_t(Index)); }
+    bool Get_Current() override { return current; }
+    platform::TDateTime Get_EndDate() override { return endDate; }
+    bool Get_OffLine() override { return offLine; }
+    int32_t Get_SectionsCount() override { return int32_t(sections.size()); }
+    IntfPtr<interfaces::IFormSectionAccess> Get_Sections(int32_t Index) override { return sections.at(size_t(Index)); }
+    bool Get_TestVersion() override { return testVersion; }
+};
 
-        class TFakeManager
-            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormCatalogueAccess>
-        {
-        public:
-            std::vector<IntfPtr<interfaces::IFormEntryAccess>> forms;
-            int32_t Get_FormsCount() override { return int32_t(forms.size()); }
-            IntfPtr<interfaces::IFormEntryAccess> Get_Forms(int32_t Index) override { return forms.at(size_t(Index)); }
-        };
+class TFakeManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormCatalogueAccess>
+{
+public:
+    std::vector<IntfPtr<interfaces::IFormEntryAccess>> forms;
+    int32_t Get_FormsCount() override { return int32_t(forms.size()); }
+    IntfPtr<interfaces::IFormEntryAccess> Get_Forms(int32_t Index) override { return forms.at(size_t(Index)); }
+};
 
-        // A stream store that records every text set, in order.
-        class TFakeStreamFile
-            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamFileAccess>
-        {
-        public:
-            std::vector<std::pair<QString, QString>> writes;
-            QMap<QString, QString> values;
-            QString GetAsString(const QString& Name) override { return values.value(Name); }
-            void SetAsString(const QString& Name, const QString& Value) override
-            {
-                writes.emplace_back(Name, Value);
-                values[Name] = Value;
-            }
-        };
+// A stream store that records every text set, in order.
+class TFakeStreamFile : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamFileAccess>
+{
+public:
+    std::vector<std::pair<QString, QString>> writes;
+    QMap<QString, QString> values;
+    QString GetAsString(const QString& Name) override { return values.value(Name); }
+    void SetAsString(const QString& Name, const QString& Value) override
+    {
+        writes.emplace_back(Name, Value);
+        values[Name] = Value;
+    }
+};
 
-        class TFakeDBManager
-            : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDocumentDatabaseAccess>
-        {
-        public:
-            IntfPtr<TFakeStreamFile> streams{core::New<TFakeStreamFile>()};
-            IntfPtr<TFakeStreamFile> defaults{core::New<TFakeStreamFile>()};
-            int defaultRequests = 0;
-            IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamFile(const QString&) override { return streams; }
-            IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamDefaultFile(const QString&) override
-            {
-                ++defaultRequests;
-                return defaults;
-            }
-        };
+class TFakeDBManager : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDocumentDatabaseAccess>
+{
+public:
+    IntfPtr<TFakeStreamFile> streams{core::New<TFakeStreamFile>()};
+    IntfPtr<TFakeStreamFile> defaults{core::New<TFakeStreamFile>()};
+    int defaultRequests = 0;
+    IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamFile(const QString&) override { return streams; }
+    IntfPtr<interfaces::IDataStreamFileAccess> GetDataStreamDefaultFile(const QString&) override
+    {
+        ++defaultRequests;
+        return defaults;
+    }
+};
 
-    } // namespace fakes
+} // namespace fakes
