@@ -2,12 +2,20 @@
 
 #include "calc/callback/amounttexts.h"
 #include "calc/callback/peselcheck.h"
+#include "calc/fields/datefield.h"
 #include "calc/fields/kwotafield.h"
+#include "calc/fields/numerfield.h"
 #include "calc/fields/switchfields.h"
+#include "calc/fields/tecla3field_.h"
 #include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/textfield.h"
+#include "calc/text/numbertext.h"
+#include "calc/text/textchecks.h"
 #include "core/base/diagnostics.h"
+#include "interfaces/enginedocument.h"
+#include "interfaces/registrylookup.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
 
 #include <QUrl>
@@ -111,12 +119,28 @@ platform::IntfPtr<I> Query(platform::IInterface* obj)
     return nullptr;
 }
 
+// The marks of a switch text from its second position to Length: "o" for "0" or
+// nothing, "x" for anything else.
+QString SwitchPattern(const QString& text, qsizetype length)
+{
+    QString pattern;
+    for (qsizetype i = 1; i < length; ++i)
+        pattern += i >= text.size() || text[i] == u'0' ? u'o' : u'x';
+    return pattern;
+}
+
 bool IsAliasField(TTecla3Field& f)
 {
     return dynamic_cast<TTecla3FieldAlias*>(&f) != nullptr;
 }
 
 constexpr long double kKwotaMax = 922337203685477.5807L;
+
+// A limit as the fields keep it: to ten-thousandths, halves to even.
+long double LimitOf(long double Value)
+{
+    return std::nearbyint(Value * 10000.0L) / 10000.0L;
+}
 
 } // namespace
 
@@ -127,9 +151,13 @@ TPolaFormul_implement::TPolaFormul_implement(TTecla3Fields* Document, interfaces
 TPolaFormul_implement::~TPolaFormul_implement()
 {
     FDestroying = true;
+    FTax.reset();
+    FKolejki = {};
     WyczyscListyPol();
     FRObject = nullptr;
     ClearObjects();
+    // Last: the outside libraries this object used are given back.
+    FExtProcs.reset();
 }
 
 // Runs one slot's body; a failure never reaches the module: it is recorded as a
@@ -157,9 +185,186 @@ R TPolaFormul_implement::Guarded(const char* slot, R fallback, F&& body) noexcep
     return fallback;
 }
 
+void TPolaFormul_implement::SetTecla3DLL(interfaces::ITecla3DLL* Value)
+{
+    if (FTecla3DLL.Get() == Value)
+        return;
+    // The procedures point into the old module's library.
+    ProcDajParamF = ProcObliczenia = ProcFormatowanie = ProcInfo = nullptr;
+    FTecla3DLL = Value;
+}
+
+// --- Commands and queues -------------------------------------------------------------
+
+namespace {
+
+// A queue line read as a field number; 0 when it is not one.
+uint16_t QueueNumber(const QString& line)
+{
+    bool ok = false;
+    const int value = line.trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= 65535 ? uint16_t(value) : 0;
+}
+
+std::vector<uint16_t> QueueOfText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<uint16_t> queue;
+    queue.reserve(size_t(lines.size()));
+    for (const QString& line : lines)
+        queue.push_back(QueueNumber(line));
+    return queue;
+}
+
+QString FiveDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 5, 10, QChar(u'0'));
+}
+
+} // namespace
+
+void TPolaFormul_implement::Post(document::TRozkaz* Command)
+{
+    platform::IntfPtr<document::IRozkaz> command(Command);
+    if (trwaWykonywanieRozkazow || (FTecla3DLL && FTecla3DLL->TrwaBlokadaRozkazow()))
+        return;
+    FKolejki.FListaRozkazow.push_back(command);
+}
+
+void TPolaFormul_implement::ObliczajPola(uint16_t nrOdPola, uint16_t nrDoPola) noexcept
+{
+    Guarded("ObliczajPola", 0, [&] { return Post(core::New<document::TRozkaz_ObliczajPola>(nrOdPola, nrDoPola)), 0; });
+}
+
+void TPolaFormul_implement::ZmianaKolObliczen() noexcept
+{
+    Guarded("ZmianaKolObliczen", 0, [&] { return Post(core::New<document::TRozkaz_WezKolObliczen>()), 0; });
+}
+
+void TPolaFormul_implement::ZmianaKolPoruszania() noexcept
+{
+    Guarded("ZmianaKolPoruszania", 0, [&] { return Post(core::New<document::TRozkaz_WezKolPoruszania>()), 0; });
+}
+
+void TPolaFormul_implement::ZmianaPodpol() noexcept
+{
+    Guarded("ZmianaPodpol", 0, [&] { return Post(core::New<document::TRozkaz_WezPodpola>()), 0; });
+}
+
+void TPolaFormul_implement::WypelnijKolejkeObliczen()
+{
+    auto& queue = FKolejki.FKolejkaObliczen;
+    if (queue.empty() && FTecla3DLL) {
+        queue = QueueOfText(FTecla3DLL->GetFieldCalcQueue(this));
+        FKolejki.FIgnorujKoniecObliczen = true;
+    }
+    if (queue.empty()) {
+        // Five-digit texts sorted are the numbers ascending.
+        queue.reserve(FListaPol.size());
+        for (const auto& f : FListaPol)
+            queue.push_back(f->GetnrPola());
+        std::sort(queue.begin(), queue.end());
+    }
+}
+
+int32_t TPolaFormul_implement::KolejkaObliczenCount()
+{
+    WypelnijKolejkeObliczen();
+    return int32_t(FKolejki.FKolejkaObliczen.size());
+}
+
+std::vector<TPolaFormul_implement::TPozycjaPoruszania> TPolaFormul_implement::ListaPoruszania(bool AllFields)
+{
+    std::vector<TPozycjaPoruszania> list;
+    if (!AllFields && FTecla3DLL) {
+        QString text = FTecla3DLL->GetFieldTabsQueue(this);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QStringList lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (const QString& line : lines)
+            list.push_back({line, nullptr});
+        if (!list.empty())
+            return list;
+    }
+    std::map<QString, TTecla3Field*> sorted;
+    for (const auto& entry : FListaPol) {
+        TTecla3Field* f = entry.Get();
+        if (f->GetHide() || f->GetNoEdit() || f->GetPoleGlowne())
+            continue;
+        const QString key = FiveDigits(f->GetnrPola());
+        sorted.emplace(key, f);
+        if (TSubFieldList* subs = f->GetSubFieldList())
+            for (int32_t i = 0; i < subs->Count(); ++i)
+                sorted.emplace(key + u'_' + FiveDigits(i + 1), subs->Items(i));
+    }
+    list.reserve(sorted.size());
+    for (const auto& [key, field] : sorted)
+        list.push_back({key, field});
+    return list;
+}
+
+void TPolaFormul_implement::WypelnijKolejkePoruszania()
+{
+    auto& queue = FKolejki.FKolejkaPoruszania;
+    if (!queue.empty())
+        return;
+    for (const TPozycjaPoruszania& entry : ListaPoruszania(false))
+        queue.push_back(QueueNumber(entry.key));
+}
+
+int32_t TPolaFormul_implement::KolejkaPoruszaniaCount()
+{
+    WypelnijKolejkePoruszania();
+    return int32_t(FKolejki.FKolejkaPoruszania.size());
+}
+
+// --- The module's procedures ----------------------------------------------------------
+
+void* TPolaFormul_implement::GetProcDajParamF() noexcept
+{
+    return Guarded("ProcDajParamF", static_cast<void*>(nullptr), [&] {
+        if (!ProcDajParamF && FTecla3DLL)
+            ProcDajParamF = reinterpret_cast<void*>(FTecla3DLL->GetProcDajParam());
+        return ProcDajParamF;
+    });
+}
+
+void* TPolaFormul_implement::GetProcObliczenia() noexcept
+{
+    return Guarded("ProcObliczenia", static_cast<void*>(nullptr), [&] {
+        if (!ProcObliczenia && FTecla3DLL)
+            ProcObliczenia = FTecla3DLL->GetProcObliczenia();
+        return ProcObliczenia;
+    });
+}
+
+void* TPolaFormul_implement::GetProcFormatowanie() noexcept
+{
+    return Guarded("ProcFormatowanie", static_cast<void*>(nullptr), [&] {
+        if (!ProcFormatowanie && FTecla3DLL)
+            ProcFormatowanie = FTecla3DLL->GetProcFormatowanie();
+        return ProcFormatowanie;
+    });
+}
+
+void* TPolaFormul_implement::GetProcInfo() noexcept
+{
+    return Guarded("ProcInfo", static_cast<void*>(nullptr), [&] {
+        if (!ProcInfo && FTecla3DLL)
+            ProcInfo = FTecla3DLL->GetProcInfo();
+        return ProcInfo;
+    });
+}
+
 void TPolaFormul_implement::DocumentDestroyed() noexcept
 {
     FTecla3Fields = nullptr;
+    FTecla3DLL = nullptr;
     obliczanePole = nullptr;
     FpoleNadawca = nullptr;
     FAppEvents = nullptr;
@@ -196,6 +401,7 @@ void TPolaFormul_implement::RebuildIndexes()
 int32_t TPolaFormul_implement::DodajPole(TTecla3Field* Field)
 {
     FListaPol.emplace_back(Field);
+    ++FListVersion;
     const int32_t index = int32_t(FListaPol.size()) - 1;
     IndexEntry(index);
     const QString user = Field->UserSymbol();
@@ -216,6 +422,7 @@ void TPolaFormul_implement::UsunPole(TTecla3Field* Field)
     for (auto i = FListaPol.size(); i-- > 0;)
         if (FListaPol[i].Get() == Field) {
             FListaPol.erase(FListaPol.begin() + std::ptrdiff_t(i));
+            ++FListVersion;
             break;
         }
     RebuildIndexes();
@@ -238,6 +445,7 @@ void TPolaFormul_implement::WyczyscListyPol()
     std::fill(FByNumber.begin(), FByNumber.end(), -1);
     auto gone = std::move(FListaPol);
     FListaPol.clear();
+    ++FListVersion;
 }
 
 TTecla3Field* TPolaFormul_implement::Field(uint16_t nrPola)
@@ -340,7 +548,9 @@ uint16_t TPolaFormul_implement::GetData_Skladnik(uint16_t nrPola, int32_t czesc)
 {
     return Guarded("GetData_Skladnik", uint16_t(0), [&]() -> uint16_t {
         TTecla3Field* f = FTecla3Fields ? Field(nrPola) : nullptr;
-        if (!f || f->GetAsTekst().isEmpty())
+        // The value, not its text: a date field made in code has no format to write
+        // its text with, and still holds its date.
+        if (!f || f->GetEmptyValue() || f->IsNull())
             return 0;
         int year = 0, month = 0, day = 0;
         if (!platform::DecodeDate(f->GetAsData(), year, month, day))
@@ -435,7 +645,7 @@ void TPolaFormul_implement::SetKwotaMax(uint16_t nrPola, long double Value) noex
     Guarded("SetKwotaMax", 0, [&] {
         auto* f = dynamic_cast<TKwotaField*>(FTecla3Fields ? Field(nrPola) : nullptr);
         if (f && !dynamic_cast<TProcentField*>(f))
-            f->SetMaxUnits(std::round(Value * 10000.0L) / 10000.0L);
+            f->SetMaxUnits(LimitOf(Value));
         return 0;
     });
 }
@@ -445,7 +655,7 @@ void TPolaFormul_implement::SetKwotaMin(uint16_t nrPola, long double Value) noex
     Guarded("SetKwotaMin", 0, [&] {
         auto* f = dynamic_cast<TKwotaField*>(FTecla3Fields ? Field(nrPola) : nullptr);
         if (f && !dynamic_cast<TProcentField*>(f))
-            f->SetMinUnits(std::round(Value * 10000.0L) / 10000.0L);
+            f->SetMinUnits(LimitOf(Value));
         return 0;
     });
 }
@@ -520,23 +730,8 @@ void TPolaFormul_implement::MarkModified(TTecla3Field& F)
 void TPolaFormul_implement::SetKwota(uint16_t nrPola, long double Value) noexcept
 {
     Guarded("SetKwota", 0, [&] {
-        if (!FTecla3Fields)
-            return 0;
-        TTecla3Field* f = Field(nrPola);
-        if (!FCzyTest && !f) {
-            auto* k = core::New<TKwotaField>(FTecla3Fields);
-            k->SetnrPola(nrPola);
-            DodajPole(k);
-            f = k;
-        }
-        if (FCzyTest || !f)
-            return 0;
-        if (f->GetObliczeniaZablokowane())
-            LockedError(*f, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."));
-        else {
-            f->SetAsKwota(Value);
-            MarkModified(*f);
-        }
+        if (TTecla3Field* f = WriteTarget<TKwotaField>(nrPola))
+            WriteValue(*f, [&](TTecla3Field& t) { t.SetAsKwota(Value); });
         return 0;
     });
 }
@@ -580,6 +775,18 @@ void TPolaFormul_implement::DodajBlad(TRodzajBledu Kind, const QString& Text)
         }
     FListaBledow.push_back({uint16_t(obliczanePole ? obliczanePole->GetnrPola() : 0), Kind, Text});
     FBylBlad = true;
+}
+
+void TPolaFormul_implement::AddError(uint16_t NrPola, TRodzajBledu Kind, const QString& Text)
+{
+    FListaBledow.push_back({NrPola, Kind, Text});
+    FBylBlad = true;
+}
+
+void TPolaFormul_implement::ErrClear()
+{
+    FListaBledow.clear();
+    FBylBlad = false;
 }
 
 void TPolaFormul_implement::DodajBladSys(uint8_t Level, const QString& Text)
@@ -687,7 +894,13 @@ void TPolaFormul_implement::PrzekazBledyDoPol()
 
 TTecla3Field* TPolaFormul_implement::ResultTarget()
 {
-    return FTecla3Fields ? obliczanePole : nullptr;
+    if (!FTecla3Fields)
+        return nullptr;
+    // A number the engine calculates without a field object gets a text field for the
+    // result.
+    if (!obliczanePole && FObliczanePoleTempNrPola != 0)
+        obliczanePole = FieldByNrPola(FObliczanePoleTempNrPola, 0, true);
+    return obliczanePole;
 }
 
 void TPolaFormul_implement::RemoveMismatch(TTecla3Field& F)
@@ -786,16 +999,25 @@ void TPolaFormul_implement::SetWynikTekst(const char16_t* Value) noexcept
         if (CzyTrwaFormatowanieTekstowWyswietlanych && !(FRObject && FRObject->Get_orgValueWrite())) {
             if (!f->GetObliczeniaZablokowane() && text != f->GetTekstWyswietlany())
                 f->SetTekstWyswietlany(text);
-        } else if (FCzyTest) {
+            ResultWritten(*f);
+            return 0;
+        }
+        if (FCzyTest) {
             f->SetWynikowe(true);
             const QString have = f->GetAsTekst();
             RemoveMismatch(*f);
-            if (have != text) {
+            if (!TextsEqualIgnoringSpacing(have, text) && TextDiffers(*f, have, text)) {
                 if (FRObject && FRObject->Get_nieDajBleduNiezgodnosci())
                     f->SetWynikowe(false);
                 else if (f->GetObliczeniaZablokowane())
                     LockedError(*f, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."));
-                else
+                else if (f->ValueType() == interfaces::vt_Bits) {
+                    const qsizetype length = std::max(have.size(), text.size());
+                    f->AddSysErr(
+                        1,
+                        QStringLiteral("Zaznaczenie \"%1\" w poz.%2 jest niezgodne z proponowanym \"%3\".")
+                            .arg(SwitchPattern(have, length), f->GetNrPolaUzytkownika(), SwitchPattern(text, length)));
+                } else
                     f->AddSysErr(1,
                                  QStringLiteral("Tekst \"%1\" w poz.%2 jest niezgodny z proponowanym \"%3\".")
                                      .arg(have, f->GetNrPolaUzytkownika(), text));
@@ -810,6 +1032,49 @@ void TPolaFormul_implement::SetWynikTekst(const char16_t* Value) noexcept
             f->SetBylZapisWynikuWFormatujPole(true);
         return 0;
     });
+}
+
+// Whether a proposed text P differs from a field's value text T that is not equal to it
+// even ignoring the spacing: a switch group compares its marks ("1" leading the proposal
+// stands for "0"), an empty number field differs only from a non-zero number.
+bool TPolaFormul_implement::TextDiffers(TTecla3Field& F, const QString& T, const QString& P)
+{
+    switch (F.ValueType()) {
+    case interfaces::vt_Bits: {
+        QString q;
+        bool d = true;
+        if (P.startsWith(u'1')) {
+            q = u'0' + P.mid(1);
+            d = T != q;
+        } else
+            q = P;
+        if (d && (q.isEmpty() || q == u"0"))
+            d = T != u"00";
+        return d;
+    }
+    case interfaces::vt_Int: {
+        if (!T.isEmpty())
+            return true;
+        bool ok = false;
+        const qlonglong value = P.startsWith(u'#') ? P.mid(1).toLongLong(&ok, 16) : P.toLongLong(&ok, 10);
+        return !ok || value != 0;
+    }
+    case interfaces::vt_Float:
+    case interfaces::vt_Currency:
+    case interfaces::vt_Date: {
+        if (!T.isEmpty())
+            return true;
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        int error = 0;
+        bool dash = false;
+        const long double value = doc
+            ? ParseNumberText(P, error, doc->GetDecimalSeparator(), doc->GetThousandSeparator(), dash)
+            : ParseNumberForSettings(FRObject.Get(), P, error, dash);
+        return error != 0 || value != 0;
+    }
+    default:
+        return true;
+    }
 }
 
 void TPolaFormul_implement::CompareResult(TTecla3Field& F, bool Equal, const QString& Locked, const QString& Mismatch)
@@ -1373,8 +1638,10 @@ void TPolaFormul_implement::RefreshUserinterface(bool Allways) noexcept
 void TPolaFormul_implement::CloseUserinterface() noexcept
 {
     Guarded("CloseUserinterface", 0, [&] {
-        if (FAppEvents)
-            FAppEvents->OnCloseUserinterface(FDocumentID);
+        if (FAppEvents) {
+            interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+            FAppEvents->OnCloseUserinterface(doc ? doc->GetID() : FDocumentID);
+        }
         return 0;
     });
 }
@@ -1422,6 +1689,462 @@ void TPolaFormul_implement::OpenWWW(const char16_t* url) noexcept
         if (FAppEvents && address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty())
             FAppEvents->OnOpenWWW(address.toString(), QString());
         return 0;
+    });
+}
+
+} // namespace calc
+
+namespace calc {
+
+// --- The document, related documents, fonts ------------------------------------------------
+
+TPolaFormul_implement::TWideArg TPolaFormul_implement::WideZ(const char* Value) noexcept
+{
+    try {
+        return {Value ? platform::DecodeCp1250(QByteArrayView(Value, qsizetype(std::strlen(Value)))) : QString()};
+    } catch (...) {
+        return {};
+    }
+}
+
+int32_t TPolaFormul_implement::DajStanFormul() noexcept
+{
+    return Guarded("DajStanFormul", int32_t(0), [&] { return FTecla3Fields ? FTecla3Fields->FormStates() : 0; });
+}
+
+TWideStr TPolaFormul_implement::Symbol() noexcept
+{
+    return Guarded("Symbol", TWideStr(nullptr),
+                   [&] { return ToWide(FTecla3Fields ? FTecla3Fields->FormSymbol() : QString()); });
+}
+
+TWideStr TPolaFormul_implement::Alias() noexcept
+{
+    return Guarded("Alias", TWideStr(nullptr), [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return ToWide(doc ? doc->GetAlias() : QString());
+    });
+}
+
+bool TPolaFormul_implement::CzyWlasnyAlias(const char16_t* AAlias) noexcept
+{
+    return Guarded("CzyWlasnyAlias", false, [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return doc && doc->GetAlias() == FromWide(AAlias);
+    });
+}
+
+int32_t TPolaFormul_implement::ZalacznikiCount() noexcept
+{
+    return Guarded("ZalacznikiCount", int32_t(0), [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return doc ? doc->ChildDocCount() : 0;
+    });
+}
+
+interfaces::IPolaFormulEx* TPolaFormul_implement::GetZalacznik(int32_t index) noexcept
+{
+    return Guarded("GetZalacznik", static_cast<IPolaFormulEx*>(nullptr), [&]() -> IPolaFormulEx* {
+        if (index < 0 || index >= ZalacznikiCount())
+            return nullptr;
+        IPolaFormulEx* other = FTecla3Fields->ChildPolaFormul(index);
+        if (other)
+            other->_AddRef();
+        return other;
+    });
+}
+
+int32_t TPolaFormul_implement::ParentsCount() noexcept
+{
+    return Guarded("ParentsCount", int32_t(0), [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return doc ? doc->ParentDocCount() : 0;
+    });
+}
+
+interfaces::IPolaFormulEx* TPolaFormul_implement::GetParent(int32_t index) noexcept
+{
+    return Guarded("GetParent", static_cast<IPolaFormulEx*>(nullptr), [&]() -> IPolaFormulEx* {
+        if (index < 0 || index >= ParentsCount())
+            return nullptr;
+        IPolaFormulEx* other = FTecla3Fields->ParentPolaFormul(index);
+        if (other)
+            other->_AddRef();
+        return other;
+    });
+}
+
+interfaces::IPolaFormulEx* TPolaFormul_implement::Related(const char16_t* alias)
+{
+    return FTecla3Fields ? FTecla3Fields->RelatedPolaFormul(FromWide(alias)) : nullptr;
+}
+
+interfaces::IPolaFormul* TPolaFormul_implement::GetPolaFormulEx(const char16_t* Alias) noexcept
+{
+    return Guarded("GetPolaFormulEx", static_cast<IPolaFormul*>(nullptr), [&]() -> IPolaFormul* {
+        IPolaFormulEx* other = Related(Alias);
+        if (other)
+            other->_AddRef();
+        return other;
+    });
+}
+
+long double TPolaFormul_implement::GetKwotaEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetKwotaEx", 0.0L, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetKwota(nrPola) : 0.0L;
+    });
+}
+
+void TPolaFormul_implement::SetKwotaEx(const char16_t* alias, uint16_t nrPola, long double Value) noexcept
+{
+    Guarded("SetKwotaEx", 0, [&] {
+        if (IPolaFormulEx* other = Related(alias))
+            other->SetKwota(nrPola, Value);
+        return 0;
+    });
+}
+
+int32_t TPolaFormul_implement::GetNumerEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetNumerEx", int32_t(0), [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetNumer(nrPola) : 0;
+    });
+}
+
+long double TPolaFormul_implement::GetProcentEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetProcentEx", 0.0L, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetProcent(nrPola) : 0.0L;
+    });
+}
+
+double TPolaFormul_implement::GetDataEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetDataEx", 0.0, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetData(nrPola) : 0.0;
+    });
+}
+
+uint16_t TPolaFormul_implement::GetData_SkladnikEx(const char16_t* alias, uint16_t nrPola, int32_t czesc) noexcept
+{
+    // No empty-value test here: the date GetDataEx gives is split as it is.
+    return Guarded("GetData_SkladnikEx", uint16_t(0), [&]() -> uint16_t {
+        IPolaFormulEx* other = Related(alias);
+        if (!other)
+            return 0;
+        int year = 0, month = 0, day = 0;
+        if (!platform::DecodeDate(other->GetData(nrPola), year, month, day))
+            return 0;
+        return czesc == 1 ? uint16_t(year) : czesc == 2 ? uint16_t(month) : czesc == 3 ? uint16_t(day) : 0;
+    });
+}
+
+TWideStr TPolaFormul_implement::GetTekstEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetTekstEx", TWideStr(nullptr), [&]() -> TWideStr {
+        IPolaFormulEx* other = Related(alias);
+        if (!other)
+            return ToWide(QString());
+        // The other document's value text, not its display text.
+        const bool org = other->GetOrgValue();
+        other->SetOrgValue(true);
+        TWideStr text = other->GetTekst(nrPola);
+        other->SetOrgValue(org);
+        return text;
+    });
+}
+
+long double TPolaFormul_implement::SumaEx(const char16_t* alias, const uint16_t* pola, int32_t polaHigh) noexcept
+{
+    return Guarded("SumaEx", 0.0L, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->Suma(pola, polaHigh) : 0.0L;
+    });
+}
+
+TWideStr TPolaFormul_implement::SumaTxEx(const char16_t* alias, const uint16_t* pola, int32_t polaHigh) noexcept
+{
+    return Guarded("SumaTxEx", TWideStr(nullptr), [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->SumaTx(pola, polaHigh) : ToWide(QString());
+    });
+}
+
+bool TPolaFormul_implement::TakEx(const char16_t* alias, uint16_t nrPola, const uint8_t* wybory,
+                                  int32_t wyboryHigh) noexcept
+{
+    return Guarded("TakEx", false, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other && other->Tak(nrPola, wybory, wyboryHigh);
+    });
+}
+
+void TPolaFormul_implement::AddObjectEx(const char16_t* alias, const char16_t* id, IInterface* obj) noexcept
+{
+    Guarded("AddObjectEx", 0, [&] {
+        if (IPolaFormulEx* other = Related(alias))
+            other->AddObject(id, obj);
+        return 0;
+    });
+}
+
+interfaces::IInterface* TPolaFormul_implement::GetObjectEx(const char16_t* alias, const char16_t* id) noexcept
+{
+    return Guarded("GetObjectEx", static_cast<IInterface*>(nullptr), [&]() -> IInterface* {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetObject(id) : nullptr;
+    });
+}
+
+void TPolaFormul_implement::RemoveObjectEx(const char16_t* alias, const char16_t* id) noexcept
+{
+    Guarded("RemoveObjectEx", 0, [&] {
+        if (IPolaFormulEx* other = Related(alias))
+            other->RemoveObject(id);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::DodajCzcionke(const char16_t* nPl) noexcept
+{
+    Guarded("DodajCzcionke", 0, [&] {
+        if (!FTecla3DLL)
+            return 0;
+        const QString module = FTecla3DLL->GetLibFileName();
+        const QString folder = module.left(module.lastIndexOf(u'/') + 1);
+        QStringList errors;
+        platform::IntfPtr<TRDodanaCzcionka> font = DodajCzcionkeModulu(folder, FromWide(nPl), errors);
+        for (const QString& e : errors) {
+            core::LogFailure(core::lcCore(), e);
+            AddError(0, rb_bladProgramisty, e);
+        }
+        if (font && std::find(FDodaneCZcionki.begin(), FDodaneCZcionki.end(), font) == FDodaneCZcionki.end())
+            FDodaneCZcionki.push_back(font);
+        return 0;
+    });
+}
+
+// --- Typed writes and limits --------------------------------------------------------------------
+
+template <class FieldClass>
+TTecla3Field* TPolaFormul_implement::WriteTarget(uint16_t nrPola)
+{
+    if (!FTecla3Fields)
+        return nullptr;
+    TTecla3Field* f = Field(nrPola);
+    if (!FCzyTest && !f) {
+        auto* made = core::New<FieldClass>(FTecla3Fields);
+        made->SetnrPola(nrPola);
+        DodajPole(made);
+        f = made;
+    }
+    return FCzyTest ? nullptr : f;
+}
+
+template <class F>
+void TPolaFormul_implement::WriteValue(TTecla3Field& Field, F&& Write)
+{
+    if (Field.GetObliczeniaZablokowane()) {
+        LockedError(Field, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."));
+        return;
+    }
+    Write(Field);
+    MarkModified(Field);
+}
+
+void TPolaFormul_implement::SetNumer(uint16_t nrPola, int32_t Value) noexcept
+{
+    Guarded("SetNumer", 0, [&] {
+        if (TTecla3Field* f = WriteTarget<TNumerField>(nrPola))
+            WriteValue(*f, [&](TTecla3Field& t) { t.SetAsNumer(int64_t(Value)); });
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetData(uint16_t nrPola, double Value) noexcept
+{
+    Guarded("SetData", 0, [&] {
+        if (TTecla3Field* f = WriteTarget<TDataField>(nrPola))
+            WriteValue(*f, [&](TTecla3Field& t) { t.SetAsData(Value); });
+        return 0;
+    });
+}
+
+namespace {
+
+constexpr long double kProcentMax = std::numeric_limits<long double>::max() / 10;
+constexpr long double kProcentMin = -std::numeric_limits<long double>::max();
+
+} // namespace
+
+long double TPolaFormul_implement::GetProcentMax(uint16_t nrPola) noexcept
+{
+    return Guarded("GetProcentMax", kProcentMax, [&] {
+        auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? f->MaxUnits() : kProcentMax;
+    });
+}
+
+long double TPolaFormul_implement::GetProcentMin(uint16_t nrPola) noexcept
+{
+    return Guarded("GetProcentMin", kProcentMin, [&] {
+        auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? f->MinUnits() : kProcentMin;
+    });
+}
+
+void TPolaFormul_implement::SetProcentMax(uint16_t nrPola, long double Value) noexcept
+{
+    Guarded("SetProcentMax", 0, [&] {
+        if (auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMaxUnits(LimitOf(Value));
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetProcentMin(uint16_t nrPola, long double Value) noexcept
+{
+    Guarded("SetProcentMin", 0, [&] {
+        if (auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMinUnits(LimitOf(Value));
+        return 0;
+    });
+}
+
+namespace {
+
+int32_t ToInteger(int64_t Value)
+{
+    return int32_t(
+        std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+int32_t TPolaFormul_implement::GetNumerMax(uint16_t nrPola) noexcept
+{
+    return Guarded("GetNumerMax", int32_t(2147483647), [&] {
+        auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? ToInteger(f->GetMax()) : 2147483647;
+    });
+}
+
+int32_t TPolaFormul_implement::GetNumerMin(uint16_t nrPola) noexcept
+{
+    return Guarded("GetNumerMin", int32_t(-2147483647), [&] {
+        auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? ToInteger(f->GetMin()) : -2147483647;
+    });
+}
+
+void TPolaFormul_implement::SetNumerMax(uint16_t nrPola, int32_t Value) noexcept
+{
+    Guarded("SetNumerMax", 0, [&] {
+        if (auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMax(Value);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetNumerMin(uint16_t nrPola, int32_t Value) noexcept
+{
+    Guarded("SetNumerMin", 0, [&] {
+        if (auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMin(Value);
+        return 0;
+    });
+}
+
+} // namespace calc
+
+namespace calc {
+
+// --- Tax, contributions, outside procedures, the registry channel --------------------------
+
+QString TPolaFormul_implement::TTaxStreams::DataStreamText(const QString& symbol, int maxLen)
+{
+    if (!FOwner.FTecla3Fields)
+        return {};
+    return FOwner.FTecla3Fields->DataStreamTextBySymbol(symbol).left(maxLen);
+}
+
+uint64_t TPolaFormul_implement::TTaxStreams::DataStreamsVersion()
+{
+    return FOwner.FTecla3Fields ? FOwner.FTecla3Fields->DataStreamsVersion() : 0;
+}
+
+void TPolaFormul_implement::TTaxStreams::AddModuleError(const QString& text)
+{
+    FOwner.AddError(FOwner.obliczanePole ? FOwner.obliczanePole->GetnrPola() : 0, rb_bladProgramisty, text);
+}
+
+TTaxAndContributions& TPolaFormul_implement::Tax()
+{
+    if (!FTax)
+        FTax = std::make_unique<TTaxAndContributions>(FTaxStreams);
+    return *FTax;
+}
+
+long double TPolaFormul_implement::OblPodDoch(long double kwota, uint16_t rok) noexcept
+{
+    return Guarded("OblPodDoch", 0.0L, [&] {
+        uint8_t result = 1;
+        const long double tax = FTecla3Fields ? Tax().OblPodDoch(kwota, rok, result) : 0.0L;
+        if (FRObject)
+            FRObject->Set_resultOblPodDoch(result);
+        return tax;
+    });
+}
+
+long double TPolaFormul_implement::OblSkladkeZUS(long double podstawa, uint16_t rok, uint16_t mies,
+                                                 TRodzUbezpZUS rodzUbezp, TWynikZUS typWyniku, uint16_t LpPrac) noexcept
+{
+    return Guarded("OblSkladkeZUS", 0.0L, [&] {
+        return FTecla3Fields ? Tax().OblSkladkeZUS(podstawa, rok, mies, rodzUbezp, typWyniku, LpPrac) : 0.0L;
+    });
+}
+
+void* TPolaFormul_implement::GetProc(const char16_t* ModuleName, const char16_t* ProcName) noexcept
+{
+    return Guarded("GetProc", static_cast<void*>(nullptr), [&]() -> void* {
+        if (!FExtProcs) {
+            const QString module = FTecla3DLL ? FTecla3DLL->GetLibFileName() : QString();
+            FExtProcs = std::make_unique<TExtProcUser>(module.left(module.lastIndexOf(u'/') + 1));
+        }
+        return FExtProcs->GetProc(FromWide(ModuleName), FromWide(ProcName));
+    });
+}
+
+QString TPolaFormul_implement::TDaneGusHost::RegistryUserKey()
+{
+    const interfaces::TRegistryUserKey key = platform::Service<interfaces::RegistryUserKeyService>();
+    return key ? key() : kDaneGusUserKeyDefault;
+}
+
+int32_t TPolaFormul_implement::TDaneGusHost::MessageBox(const QString& Text, const QString& Caption, uint32_t Flags)
+{
+    return FOwner.MessageBox(reinterpret_cast<const char16_t*>(Text.utf16()),
+                             reinterpret_cast<const char16_t*>(Caption.utf16()), Flags);
+}
+
+int16_t TPolaFormul_implement::KanalKomunikacji(const char16_t* id, const char16_t* Text, TWideStr* OutText) noexcept
+{
+    return Guarded("KanalKomunikacji", int16_t(0), [&]() -> int16_t {
+        if (OutText) {
+            FzWideStrFree(*OutText);
+            *OutText = nullptr;
+        }
+        TDaneGusHost host(*this);
+        QString answer;
+        const bool ok = calc::KanalKomunikacji(host, FromWide(id), FromWide(Text), answer);
+        if (OutText)
+            *OutText = ToWide(answer);
+        return ok ? int16_t(-1) : int16_t(0);
     });
 }
 

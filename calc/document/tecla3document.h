@@ -6,10 +6,11 @@
 // parameters. Others see it as interfaces::IFormularzeZUV_Doc; the field classes as
 // calc::TTecla3Fields.
 //
-// Until the module call-back object exists, the document keeps what that object will
-// own (the field list, the module errors, the data streams, the settings object)
-// itself; the field build, recalculation and the call-back object take these over.
+// The document owns its one call-back object (calc::TPolaFormul_implement): the field
+// list and the module errors live there; the document hands it the module, the
+// settings object and the window's events, and clears its back reference when it goes.
 
+#include "calc/callback/polaformul.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "calc/settings/robjectowner.h"
@@ -42,14 +43,6 @@ using enum calc::TRodzajBledu;
 // er_none for a kind outside the table.
 interfaces::TFormularzeZUV_ErrorRange RangeOfKind(int Kind);
 
-// One error the module reported.
-struct TRListaBledow
-{
-    uint16_t nrPola = 0;
-    int ranga = rb_brak;
-    QString tresc;
-};
-
 // The states of a form the module can ask for.
 enum TTecla3State : uint8_t {
     fs_TworzenieFormularza,
@@ -58,13 +51,17 @@ enum TTecla3State : uint8_t {
     fs_OdlaczanieOdGlownego,
 };
 
-enum TCrossType : uint8_t { ct_x, ct_line, ct_none };
+using TCrossType = interfaces::TCrossType;
+using enum interfaces::TCrossType;
 
 // A data stream the document holds.
 class TDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
 {
 public:
     TDataStream(QString Symbol, QString Value) : FSymbol(std::move(Symbol)), FValue(std::move(Value)) { }
+    // Counts every change of any stream's text or symbol in the process, so that tables
+    // read from streams know when to read them again.
+    static uint64_t ChangeCount();
     interfaces::TWideStr GetDataStream() noexcept override;
     interfaces::TWideStr GetDataStreamSymbol() noexcept override;
     void SetDataStream(const char16_t* Value) noexcept override;
@@ -145,8 +142,14 @@ public:
     void SetFeedBack(interfaces::IMainVovuVOZOvi_Events_ver1_0* Value) { FFeedBack = Value; }
     void UstawDomyslneParametry();
     void ApplyFormatSettings();
-    // The settings object the module reads (the call-back object's, once it exists).
+    // The settings object the module reads through the call-back object.
     TRObjectPolaFormul_Implement& Settings() { return *FSettings; }
+    // The document's call-back object (what modules are handed); null once destroyed.
+    calc::TPolaFormul_implement* PolaFormul() const { return FPolaFormul.Get(); }
+    interfaces::IPolaFormulEx* PolaFormulEx() const { return FPolaFormul.Get(); }
+    // The window's events, passed on to the call-back object.
+    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() override { return FAppEvents; }
+    void SetAppEvents(interfaces::IAppEvents* Value) override;
     uint8_t GetTrybObliczen();
     QString GetSymbol();
     QString GetAliasMatrix() { return FAliasMatrix; }
@@ -155,10 +158,8 @@ public:
     void SetNAME(const QString& Value) { FNAME = Value; }
     bool GetNieZerujWynikowe() { return FNieZerujWynikowe; }
     void SetNieZerujWynikowe(bool Value) { FNieZerujWynikowe = Value; }
-    TCrossType GetDefaultCrossType() { return FDefaultCrossType; }
-    void SetDefaultCrossType(TCrossType Value) { FDefaultCrossType = Value; }
+
     bool HasState(TTecla3State State) const { return (FFStates >> State) & 1u; }
-    void SetHelpURL(const QString& Value) { FHelpURL = Value; }
     void SetDigXPackIDExt(const QString& Value) { FDigXPackIDExt = Value; }
     // Related documents by alias: this engine has none.
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> FindDocumentByAlias(const QString&) { return nullptr; }
@@ -170,10 +171,10 @@ public:
     // The field of that symbol; none when absent.
     TTecla3Field* FieldBySymbol(const QString& Symbol);
 
-    // --- Module errors (the call-back object's list, later) ----------------------------
+    // --- Module errors (the call-back object's list) ----------------------------------
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
-    void ClearModuleErrors() { FModuleErrors.clear(); }
-    int32_t ModuleErrorCount() const { return int32_t(FModuleErrors.size()); }
+    void ClearModuleErrors() { FPolaFormul->ErrClear(); }
+    int32_t ModuleErrorCount() const { return FPolaFormul->ErrCount(); }
     // The error objects of both sources, by position; none outside.
     platform::IntfPtr<interfaces::IFormularzeZUV_Error> ErrorItem(int32_t Index);
 
@@ -184,14 +185,15 @@ public:
     void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream);
 
     // --- Data-link sections -------------------------------------------------------------
-    int32_t DataLinkSectionCount();
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index);
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString& ID);
-    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List);
+    int32_t DataLinkSectionCount() override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index) override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection>
+    DefaultDataLinkSectionByID(const QString& ID) override;
+    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List) override;
     // The module's section of an ID "S<number>" (S1 the first): its name and the data
     // source it names (low and high 16 bits of its number); false without one.
     bool GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption, int32_t& DataSourceVariant,
-                                         int32_t& DataSourceType);
+                                         int32_t& DataSourceType) override;
 
     // --- Field parameters, help, descriptions -------------------------------------------
     void BuildAdditionalParams();
@@ -254,7 +256,7 @@ public:
     bool GetUpperCaseOutputText() override { return FUpperCaseOutputText; }
     void SetUpperCaseOutputText(bool Value) override;
     QString GetID() override;
-    void SetID(const QString& Value) override { FID = Value; }
+    void SetID(const QString& Value) override;
     QString GetAlias() override { return FAlias; }
     void SetAlias(const QString& Value) override { FAlias = Value; }
     bool GetModifiedFlag() override { return FModifiedFlag; }
@@ -292,10 +294,35 @@ public:
     void SetItalicFontData(bool Value) override { FItalicFontData = Value; }
     int32_t ParentDocCount() override { return 0; }
     // Attachments: this engine has none.
-    bool AddChildDoc(interfaces::IFormularzeZUV_Doc*, const QString&, bool, bool, bool) { return false; }
-    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) { return 0; }
-    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
-    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
+    bool AddChildDocs(const TDocs&, const QStringList&, bool, bool, bool) override { return false; }
+    // Passes the one document to AddChildDocs.
+    bool AddChildDoc(interfaces::IFormularzeZUV_Doc* AChildDoc, const QString& AAliasMatrix, bool ACalculate,
+                     bool ACheckingDetailed, bool ATestOnly) override
+    {
+        return AddChildDocs({platform::IntfPtr<interfaces::IFormularzeZUV_Doc>(AChildDoc)}, {AAliasMatrix}, ACalculate,
+                            ACheckingDetailed, ATestOnly);
+    }
+    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) override { return 0; }
+    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetParentDoc(int32_t) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetChildDoc(int32_t) override { return nullptr; }
+    int32_t ParentDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IParentDocSpec> GetParentDocSpec(int32_t) override { return nullptr; }
+    int32_t ChildDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IChildDocSpec> GetChildDocSpec(int32_t) override { return nullptr; }
+    TCrossType GetDefaultCrossType() override { return FDefaultCrossType; }
+    void SetDefaultCrossType(TCrossType Value) override { FDefaultCrossType = Value; }
+    void SetHelpURL(const QString& Value) override { FHelpURL = Value; }
+    platform::IntfPtr<interfaces::IOnGetDataStream> GetOnGetDataStream() override { return FOnGetDataStream; }
+    QString GetInternalDateFormat_() override { return InternalShortDateFormat(); }
+    QChar GetInternalDateSeparator_() override { return InternalDateSeparator(); }
+    QChar GetInternalDecimalSeparator_() override { return InternalDecimalSeparator(); }
+    QChar GetInternalThousandSeparator_() override { return InternalThousandSeparator(); }
+    void SetInternalDateFormat_(const QString& Value) override { FInternalShortDateFormat_ = Value; }
+    void SetInternalDateSeparator_(QChar Value) override { FInternalDateSeparator_ = Value; }
+    void SetInternalDecimalSeparator_(QChar Value) override { FInternalDecimalSeparator_ = Value; }
+    void SetInternalThousandSeparator_(QChar Value) override { FInternalThousandSeparator_ = Value; }
 
     // --- calc::TTecla3Fields (what the fields ask) ---------------------------------------
     QChar InternalDecimalSeparator() override;
@@ -321,7 +348,7 @@ public:
     void SetOrgValue(bool Value) override { FSettings->Set_OrgValue(Value); }
     bool FormattingDisplayedTexts() override { return false; }
     void UpdatePolaFormul() override { }
-    int32_t FieldCount() override { return int32_t(FFields.size()); }
+    int32_t FieldCount() override { return FPolaFormul ? FPolaFormul->Count() : 0; }
     TTecla3Field* Field(int32_t Index) override;
     int32_t FieldsByUserSymbolCount(const QString& UserSymbol) override;
     TTecla3Field* FieldsByUserSymbol(const QString& UserSymbol, int32_t Index) override;
@@ -334,6 +361,12 @@ public:
     bool KontrolaUjemnychWartosci() override { return FKontrolaUjemnychWartosci; }
     bool IsDataLoad() override { return FIsDataLoad; }
     bool TrwajaObliczenia() override { return FTrwajaObliczenia; }
+    int32_t FormStates() override { return int32_t(FFStates); }
+    QString FormSymbol() override { return GetSymbol(); }
+    // Through the alias look-up, which finds none in this engine.
+    interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& Alias) override;
+    QString DataStreamTextBySymbol(const QString& Symbol) override;
+    uint64_t DataStreamsVersion() override;
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
     int32_t CalculatedFieldValueType() override { return -1; }
@@ -358,7 +391,9 @@ private:
     platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
     platform::IntfPtr<TRObjectPolaFormul_Implement> FSettings;
     platform::IntfPtr<TFormularzeZUV_GraphDefinition> FGraph;
+    platform::IntfPtr<calc::TPolaFormul_implement> FPolaFormul;
     platform::IntfPtr<interfaces::IMainVovuVOZOvi_Events_ver1_0> FFeedBack;
+    platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     platform::IntfPtr<interfaces::IOnGetDataStream> FOnGetDataStream;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> FDataLinkSectionList;
     // Stands for the form parameters file, opened on first use.
@@ -369,14 +404,13 @@ private:
     std::map<QString, TRNotes> FNotesList;
     QString FNotes;
     std::unique_ptr<std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Error>>> FExtErrors;
-    // What the call-back object owns.
-    std::vector<platform::IntfPtr<TTecla3Field>> FFields;
-    // The fields by user symbol, built on the first question after the list changed
-    // (duplicates are asked for on every typed change).
+    // The call-back object's fields by user symbol, built on the first question after
+    // its list changed (duplicates are asked for on every typed change).
     std::unique_ptr<QHash<QString, std::vector<TTecla3Field*>>> FUserSymbolIndex;
+    uint32_t FUserSymbolIndexVersion = 0;
     const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
-    std::vector<TRListaBledow> FModuleErrors;
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
+    uint64_t FDataStreamsVersion = 0;
     bool FCallBackModified = false;
 
     // Identity.
