@@ -7,6 +7,7 @@
 #include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/textfield.h"
 #include "core/base/diagnostics.h"
+#include "interfaces/enginedocument.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/text.h"
 
@@ -157,9 +158,57 @@ R TPolaFormul_implement::Guarded(const char* slot, R fallback, F&& body) noexcep
     return fallback;
 }
 
+void TPolaFormul_implement::SetTecla3DLL(interfaces::ITecla3DLL* Value)
+{
+    if (FTecla3DLL.Get() == Value)
+        return;
+    // The procedures point into the old module's library.
+    ProcDajParamF = ProcObliczenia = ProcFormatowanie = ProcInfo = nullptr;
+    FTecla3DLL = Value;
+}
+
+// --- The module's procedures ----------------------------------------------------------
+
+void* TPolaFormul_implement::GetProcDajParamF() noexcept
+{
+    return Guarded("ProcDajParamF", static_cast<void*>(nullptr), [&] {
+        if (!ProcDajParamF && FTecla3DLL)
+            ProcDajParamF = reinterpret_cast<void*>(FTecla3DLL->GetProcDajParam());
+        return ProcDajParamF;
+    });
+}
+
+void* TPolaFormul_implement::GetProcObliczenia() noexcept
+{
+    return Guarded("ProcObliczenia", static_cast<void*>(nullptr), [&] {
+        if (!ProcObliczenia && FTecla3DLL)
+            ProcObliczenia = FTecla3DLL->GetProcObliczenia();
+        return ProcObliczenia;
+    });
+}
+
+void* TPolaFormul_implement::GetProcFormatowanie() noexcept
+{
+    return Guarded("ProcFormatowanie", static_cast<void*>(nullptr), [&] {
+        if (!ProcFormatowanie && FTecla3DLL)
+            ProcFormatowanie = FTecla3DLL->GetProcFormatowanie();
+        return ProcFormatowanie;
+    });
+}
+
+void* TPolaFormul_implement::GetProcInfo() noexcept
+{
+    return Guarded("ProcInfo", static_cast<void*>(nullptr), [&] {
+        if (!ProcInfo && FTecla3DLL)
+            ProcInfo = FTecla3DLL->GetProcInfo();
+        return ProcInfo;
+    });
+}
+
 void TPolaFormul_implement::DocumentDestroyed() noexcept
 {
     FTecla3Fields = nullptr;
+    FTecla3DLL = nullptr;
     obliczanePole = nullptr;
     FpoleNadawca = nullptr;
     FAppEvents = nullptr;
@@ -196,6 +245,7 @@ void TPolaFormul_implement::RebuildIndexes()
 int32_t TPolaFormul_implement::DodajPole(TTecla3Field* Field)
 {
     FListaPol.emplace_back(Field);
+    ++FListVersion;
     const int32_t index = int32_t(FListaPol.size()) - 1;
     IndexEntry(index);
     const QString user = Field->UserSymbol();
@@ -216,6 +266,7 @@ void TPolaFormul_implement::UsunPole(TTecla3Field* Field)
     for (auto i = FListaPol.size(); i-- > 0;)
         if (FListaPol[i].Get() == Field) {
             FListaPol.erase(FListaPol.begin() + std::ptrdiff_t(i));
+            ++FListVersion;
             break;
         }
     RebuildIndexes();
@@ -238,6 +289,7 @@ void TPolaFormul_implement::WyczyscListyPol()
     std::fill(FByNumber.begin(), FByNumber.end(), -1);
     auto gone = std::move(FListaPol);
     FListaPol.clear();
+    ++FListVersion;
 }
 
 TTecla3Field* TPolaFormul_implement::Field(uint16_t nrPola)
@@ -580,6 +632,18 @@ void TPolaFormul_implement::DodajBlad(TRodzajBledu Kind, const QString& Text)
         }
     FListaBledow.push_back({uint16_t(obliczanePole ? obliczanePole->GetnrPola() : 0), Kind, Text});
     FBylBlad = true;
+}
+
+void TPolaFormul_implement::AddError(uint16_t NrPola, TRodzajBledu Kind, const QString& Text)
+{
+    FListaBledow.push_back({NrPola, Kind, Text});
+    FBylBlad = true;
+}
+
+void TPolaFormul_implement::ErrClear()
+{
+    FListaBledow.clear();
+    FBylBlad = false;
 }
 
 void TPolaFormul_implement::DodajBladSys(uint8_t Level, const QString& Text)
@@ -1373,8 +1437,10 @@ void TPolaFormul_implement::RefreshUserinterface(bool Allways) noexcept
 void TPolaFormul_implement::CloseUserinterface() noexcept
 {
     Guarded("CloseUserinterface", 0, [&] {
-        if (FAppEvents)
-            FAppEvents->OnCloseUserinterface(FDocumentID);
+        if (FAppEvents) {
+            interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+            FAppEvents->OnCloseUserinterface(doc ? doc->GetID() : FDocumentID);
+        }
         return 0;
     });
 }

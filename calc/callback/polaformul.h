@@ -14,6 +14,7 @@
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "interfaces/appevents.h"
+#include "interfaces/formmoduleadapter.h"
 
 #include <QString>
 #include <cstdint>
@@ -43,10 +44,21 @@ public:
     bool HasDocument() const noexcept { return FTecla3Fields != nullptr; }
     void SetAppEvents(interfaces::IAppEvents* Value) { FAppEvents = Value; }
     void SetDocumentID(const QString& Value) { FDocumentID = Value; }
+    // The document's module adapter (null unbinds); the procedure pointers and the
+    // queues are taken from it.
+    void SetTecla3DLL(interfaces::ITecla3DLL* Value);
+    interfaces::ITecla3DLL* GetTecla3DLL() const { return FTecla3DLL.Get(); }
     int32_t DodajPole(TTecla3Field* Field);
     void UsunPole(TTecla3Field* Field);
     void WyczyscListyPol();
     int32_t Count() const { return int32_t(FListaPol.size()); }
+    // The field at a list position; none outside.
+    TTecla3Field* GetPole(int32_t Index) const
+    {
+        return Index >= 0 && size_t(Index) < FListaPol.size() ? FListaPol[size_t(Index)].Get() : nullptr;
+    }
+    // Changes whenever a field joins or leaves the list (indexes kept elsewhere check it).
+    uint32_t ListVersion() const { return FListVersion; }
     TTecla3Field* FieldByNrPola(uint16_t nrPola, uint16_t podpole, bool ACreatingNonExistField);
     TTecla3Field* FieldBySymbol(const QString& ASymbol, bool ACreatingNonExistField);
     std::vector<TTecla3Field*> FieldsByUserSymbol(const QString& AUserSymbol);
@@ -54,6 +66,9 @@ public:
     int32_t ErrCount() const { return int32_t(FListaBledow.size()); }
     TRListaBledowPF GetTRListaBledow(int32_t Index) const;
     void DodajBlad(TRodzajBledu Kind, const QString& Text);
+    // An error of a given field, as the document records one from outside a module call.
+    void AddError(uint16_t NrPola, TRodzajBledu Kind, const QString& Text);
+    void ErrClear();
     void DodajBladSys(uint8_t Level, const QString& Text);
     int32_t SelfReleaseCount() const { return SelfRelease; }
     // Set by the engine document around each module call.
@@ -78,6 +93,11 @@ public:
     bool GetIsModified() noexcept override { return FIsModified; }
     void Koniec() noexcept override { FKoniecObliczen = true; }
     IPolaFormulEx* PolaFormulEx() noexcept override;
+    // A procedure not set by the module is taken from the module adapter on first read.
+    void* GetProcDajParamF() noexcept override;
+    void* GetProcObliczenia() noexcept override;
+    void* GetProcFormatowanie() noexcept override;
+    void* GetProcInfo() noexcept override;
     IRObjectPolaFormul* GetRObject() noexcept override;
 
     bool GetNieDajBleduNiezgodnosci() noexcept override;
@@ -254,6 +274,8 @@ private:
                const char* all, const char* many);
 
     TTecla3Fields* FTecla3Fields = nullptr;
+    platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
+    uint32_t FListVersion = 0;
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     QString FDocumentID;
