@@ -4,6 +4,7 @@
 #include "calc/callback/peselcheck.h"
 #include "calc/fields/kwotafield.h"
 #include "calc/fields/switchfields.h"
+#include "calc/fields/tecla3field_.h"
 #include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/textfield.h"
 #include "core/base/diagnostics.h"
@@ -165,6 +166,135 @@ void TPolaFormul_implement::SetTecla3DLL(interfaces::ITecla3DLL* Value)
     // The procedures point into the old module's library.
     ProcDajParamF = ProcObliczenia = ProcFormatowanie = ProcInfo = nullptr;
     FTecla3DLL = Value;
+}
+
+// --- Commands and queues -------------------------------------------------------------
+
+namespace {
+
+// A queue line read as a field number; 0 when it is not one.
+uint16_t QueueNumber(const QString& line)
+{
+    bool ok = false;
+    const int value = line.trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= 65535 ? uint16_t(value) : 0;
+}
+
+std::vector<uint16_t> QueueOfText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<uint16_t> queue;
+    queue.reserve(size_t(lines.size()));
+    for (const QString& line : lines)
+        queue.push_back(QueueNumber(line));
+    return queue;
+}
+
+QString FiveDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 5, 10, QChar(u'0'));
+}
+
+} // namespace
+
+void TPolaFormul_implement::Post(document::TRozkaz* Command)
+{
+    platform::IntfPtr<document::IRozkaz> command(Command);
+    if (trwaWykonywanieRozkazow || (FTecla3DLL && FTecla3DLL->TrwaBlokadaRozkazow()))
+        return;
+    FKolejki.FListaRozkazow.push_back(command);
+}
+
+void TPolaFormul_implement::ObliczajPola(uint16_t nrOdPola, uint16_t nrDoPola) noexcept
+{
+    Guarded("ObliczajPola", 0, [&] { return Post(core::New<document::TRozkaz_ObliczajPola>(nrOdPola, nrDoPola)), 0; });
+}
+
+void TPolaFormul_implement::ZmianaKolObliczen() noexcept
+{
+    Guarded("ZmianaKolObliczen", 0, [&] { return Post(core::New<document::TRozkaz_WezKolObliczen>()), 0; });
+}
+
+void TPolaFormul_implement::ZmianaKolPoruszania() noexcept
+{
+    Guarded("ZmianaKolPoruszania", 0, [&] { return Post(core::New<document::TRozkaz_WezKolPoruszania>()), 0; });
+}
+
+void TPolaFormul_implement::ZmianaPodpol() noexcept
+{
+    Guarded("ZmianaPodpol", 0, [&] { return Post(core::New<document::TRozkaz_WezPodpola>()), 0; });
+}
+
+void TPolaFormul_implement::WypelnijKolejkeObliczen()
+{
+    auto& queue = FKolejki.FKolejkaObliczen;
+    if (queue.empty() && FTecla3DLL) {
+        queue = QueueOfText(FTecla3DLL->GetFieldCalcQueue(this));
+        FKolejki.FIgnorujKoniecObliczen = true;
+    }
+    if (queue.empty()) {
+        // Five-digit texts sorted are the numbers ascending.
+        queue.reserve(FListaPol.size());
+        for (const auto& f : FListaPol)
+            queue.push_back(f->GetnrPola());
+        std::sort(queue.begin(), queue.end());
+    }
+}
+
+int32_t TPolaFormul_implement::KolejkaObliczenCount()
+{
+    WypelnijKolejkeObliczen();
+    return int32_t(FKolejki.FKolejkaObliczen.size());
+}
+
+std::vector<TPolaFormul_implement::TPozycjaPoruszania> TPolaFormul_implement::ListaPoruszania(bool AllFields)
+{
+    std::vector<TPozycjaPoruszania> list;
+    if (!AllFields && FTecla3DLL) {
+        QString text = FTecla3DLL->GetFieldTabsQueue(this);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QStringList lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (const QString& line : lines)
+            list.push_back({line, nullptr});
+        if (!list.empty())
+            return list;
+    }
+    std::map<QString, TTecla3Field*> sorted;
+    for (const auto& entry : FListaPol) {
+        TTecla3Field* f = entry.Get();
+        if (f->GetHide() || f->GetNoEdit() || f->GetPoleGlowne())
+            continue;
+        const QString key = FiveDigits(f->GetnrPola());
+        sorted.emplace(key, f);
+        if (TSubFieldList* subs = f->GetSubFieldList())
+            for (int32_t i = 0; i < subs->Count(); ++i)
+                sorted.emplace(key + u'_' + FiveDigits(i + 1), subs->Items(i));
+    }
+    list.reserve(sorted.size());
+    for (const auto& [key, field] : sorted)
+        list.push_back({key, field});
+    return list;
+}
+
+void TPolaFormul_implement::WypelnijKolejkePoruszania()
+{
+    auto& queue = FKolejki.FKolejkaPoruszania;
+    if (!queue.empty())
+        return;
+    for (const TPozycjaPoruszania& entry : ListaPoruszania(false))
+        queue.push_back(QueueNumber(entry.key));
+}
+
+int32_t TPolaFormul_implement::KolejkaPoruszaniaCount()
+{
+    WypelnijKolejkePoruszania();
+    return int32_t(FKolejki.FKolejkaPoruszania.size());
 }
 
 // --- The module's procedures ----------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "calc/callback/amounttexts.h"
 #include "calc/callback/polaformulslots.h"
+#include "calc/document/commands.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "interfaces/appevents.h"
@@ -71,6 +72,36 @@ public:
     void ErrClear();
     void DodajBladSys(uint8_t Level, const QString& Text);
     int32_t SelfReleaseCount() const { return SelfRelease; }
+
+    // --- Commands and queues (the document's recalculation consumes them) ----------------
+    document::TKolejkiRozkazy& Kolejki() { return FKolejki; }
+    // The queues, filled first when empty.
+    int32_t KolejkaObliczenCount();
+    void KolejkaObliczenClear() { FKolejki.FKolejkaObliczen.clear(); }
+    int32_t KolejkaPoruszaniaCount();
+    void KolejkaPoruszaniaClear() { FKolejki.FKolejkaPoruszania.clear(); }
+    // When empty: the module's calculation queue (then its Koniec does not end a run),
+    // else every field's number ascending.
+    void WypelnijKolejkeObliczen();
+    // When empty: the module's tab queue, else the movable fields by number.
+    void WypelnijKolejkePoruszania();
+    // One movement entry: "NNNNN" for a field, "NNNNN_MMMMM" for its M-th sub-field
+    // (from 1), with the field; the module's queue lines come without fields.
+    struct TPozycjaPoruszania
+    {
+        QString key;
+        TTecla3Field* field = nullptr;
+    };
+    // The module's tab queue as given (unless AllFields or it gives none), else the
+    // visible, editable main fields and their sub-fields sorted by key, each key once.
+    std::vector<TPozycjaPoruszania> ListaPoruszania(bool AllFields);
+    // The module called Koniec and the queue is not the module's own.
+    bool CzyKoniecObliczen() const { return FKoniecObliczen && !FKolejki.FIgnorujKoniecObliczen; }
+    void SetKoniecObliczen(bool Value) { FKoniecObliczen = Value; }
+    // The flag alone, as a run starts (SetIsModified marks every field too).
+    void ClearIsModified() { FIsModified = false; }
+    // The number being calculated while no field object exists for it.
+    uint16_t FObliczanePoleTempNrPola = 0;
     // Set by the engine document around each module call.
     bool FCzyTest = false;
     bool FCzyTest0 = false;
@@ -93,6 +124,12 @@ public:
     bool GetIsModified() noexcept override { return FIsModified; }
     void Koniec() noexcept override { FKoniecObliczen = true; }
     IPolaFormulEx* PolaFormulEx() noexcept override;
+    // Post a command for the document, unless commands are running or the module
+    // adapter holds them back.
+    void ObliczajPola(uint16_t nrOdPola, uint16_t nrDoPola) noexcept override;
+    void ZmianaKolObliczen() noexcept override;
+    void ZmianaKolPoruszania() noexcept override;
+    void ZmianaPodpol() noexcept override;
     // A procedure not set by the module is taken from the module adapter on first read.
     void* GetProcDajParamF() noexcept override;
     void* GetProcObliczenia() noexcept override;
@@ -276,6 +313,8 @@ private:
     TTecla3Fields* FTecla3Fields = nullptr;
     platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
     uint32_t FListVersion = 0;
+    document::TKolejkiRozkazy FKolejki;
+    void Post(document::TRozkaz* Command);
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     QString FDocumentID;

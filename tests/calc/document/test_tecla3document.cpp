@@ -236,6 +236,112 @@ TEST(EngineDocument, TheCallBackObjectOutlivesTheDocumentAnsweringNoField)
     EXPECT_EQ(held->FieldCount(), 0);
 }
 
+// --- Commands and queues -------------------------------------------------------------------
+
+std::vector<uint8_t> CommandTypes(calc::TPolaFormul_implement& pf)
+{
+    std::vector<uint8_t> types;
+    for (const auto& c : pf.Kolejki().FListaRozkazow)
+        types.push_back(c->GetTypRozkazu());
+    return types;
+}
+
+TEST(EngineDocumentCommands, ModuleCallsPostCommandsInOrderUnlessHeldBack)
+{
+    auto module = Module();
+    auto doc = Doc();
+    doc->SetTecla3DLL(module.Get());
+    calc::TPolaFormul_implement& pf = *doc->PolaFormul();
+    interfaces::IPolaFormulEx* asModule = doc->PolaFormulEx();
+    asModule->ObliczajPola(10, 12);
+    asModule->ZmianaKolPoruszania();
+    asModule->ZmianaKolObliczen();
+    asModule->ZmianaPodpol();
+    EXPECT_EQ(CommandTypes(pf), (std::vector<uint8_t>{1, 2, 3, 8}));
+    auto* range = dynamic_cast<calc::document::TRozkaz_ObliczajPola*>(pf.Kolejki().FListaRozkazow.front().Get());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->nrPolaOd, 10);
+    EXPECT_EQ(range->nrPolaDo, 12);
+
+    // Commands that arrive while commands run, or while the adapter rebinds the
+    // module, are dropped.
+    pf.trwaWykonywanieRozkazow = true;
+    asModule->ObliczajPola(1, 2);
+    pf.trwaWykonywanieRozkazow = false;
+    module->commandsBlocked = true;
+    asModule->ZmianaPodpol();
+    module->commandsBlocked = false;
+    EXPECT_EQ(pf.Kolejki().FListaRozkazow.size(), 4u);
+    // The 8-bit table posts into the same list.
+    IntfPtr<interfaces::IPolaFormulA> ansi;
+    ASSERT_TRUE(platform::Supports(static_cast<platform::IInterface*>(asModule), ansi));
+    ansi->ObliczajPola(3, 4);
+    EXPECT_EQ(pf.Kolejki().FListaRozkazow.size(), 5u);
+}
+
+TEST(EngineDocumentCommands, TheCalculationQueueComesFromTheModuleElseFromTheFields)
+{
+    auto doc = Doc();
+    for (uint16_t nr : {30, 4, 17, 4})
+        doc->AddField(testsupport::NewField(doc.Get(), nr).Get());
+    calc::TPolaFormul_implement& pf = *doc->PolaFormul();
+    // No module: every field object's number, ascending, duplicates kept.
+    EXPECT_EQ(pf.KolejkaObliczenCount(), 4);
+    EXPECT_EQ(pf.Kolejki().FKolejkaObliczen, (std::vector<uint16_t>{4, 4, 17, 30}));
+    pf.Koniec();
+    EXPECT_TRUE(pf.CzyKoniecObliczen());
+
+    // The module's queue, line by line; what is no field number reads as 0. Its own
+    // queue is not ended by Koniec.
+    auto module = Module();
+    module->calcQueue = QStringLiteral("17\r\n4\r\nx\r\n70000\r\n30\r\n");
+    doc->SetTecla3DLL(module.Get());
+    for (uint16_t nr : {30, 4, 17})
+        doc->AddField(testsupport::NewField(doc.Get(), nr).Get());
+    pf.KolejkaObliczenClear();
+    EXPECT_EQ(pf.KolejkaObliczenCount(), 5);
+    EXPECT_EQ(pf.Kolejki().FKolejkaObliczen, (std::vector<uint16_t>{17, 4, 0, 0, 30}));
+    EXPECT_FALSE(pf.CzyKoniecObliczen());
+    // Filled once: a second count does not ask again.
+    module->calcQueue = QStringLiteral("1\r\n");
+    EXPECT_EQ(pf.KolejkaObliczenCount(), 5);
+}
+
+TEST(EngineDocumentCommands, TheMovementQueueComesFromTheModuleElseFromTheMovableFields)
+{
+    auto doc = Doc();
+    auto add = [&](uint16_t nr) {
+        auto f = testsupport::NewField(doc.Get(), nr);
+        doc->AddField(f.Get());
+        return f;
+    };
+    add(3);
+    add(1)->SetHide(false);
+    add(2)->SetHide(true);
+    add(4)->SetNoEdit(true);
+    auto main = add(7);
+    auto sub = add(7);
+    sub->SetPoleGlowne(main.Get());
+    calc::TPolaFormul_implement& pf = *doc->PolaFormul();
+    std::vector<QString> keys;
+    for (const auto& e : pf.ListaPoruszania(false))
+        keys.push_back(e.key);
+    EXPECT_EQ(keys,
+              (std::vector<QString>{QStringLiteral("00001"), QStringLiteral("00003"), QStringLiteral("00007"),
+                                    QStringLiteral("00007_00001")}));
+    EXPECT_EQ(pf.ListaPoruszania(true).back().field, sub.Get());
+    EXPECT_EQ(pf.KolejkaPoruszaniaCount(), 4);
+    EXPECT_EQ(pf.Kolejki().FKolejkaPoruszania, (std::vector<uint16_t>{1, 3, 7, 0})) << "a sub-field entry reads as 0";
+
+    auto module = Module();
+    module->tabsQueue = QStringLiteral("7\r\n3\r\n");
+    doc->PolaFormul()->SetTecla3DLL(module.Get());
+    pf.KolejkaPoruszaniaClear();
+    EXPECT_EQ(pf.KolejkaPoruszaniaCount(), 2);
+    EXPECT_EQ(pf.Kolejki().FKolejkaPoruszania, (std::vector<uint16_t>{7, 3}));
+    EXPECT_EQ(pf.ListaPoruszania(true).size(), 4u) << "all fields: the module's queue is not asked";
+}
+
 TEST(EngineDocument, ModuleProceduresComeFromTheAdapterUnlessTheModuleSetsItsOwn)
 {
     auto module = Module();
