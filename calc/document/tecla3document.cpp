@@ -397,6 +397,17 @@ void TTecla3Fields::AddField(TTecla3Field* Field)
     FUserSymbolIndex.reset();
 }
 
+void TTecla3Fields::RemoveField(TTecla3Field* Field)
+{
+    IntfPtr<TTecla3Field> keep(Field);
+    for (size_t i = FFields.size(); i-- > 0;)
+        if (FFields[i].Get() == Field) {
+            FFields.erase(FFields.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    FUserSymbolIndex.reset();
+}
+
 void TTecla3Fields::WyczyscListyPol()
 {
     FFields.clear();
