@@ -729,7 +729,7 @@ void TPolaFormul_implement::SetTekst(uint16_t nrPola, const char16_t* Value) noe
         if (!FTecla3Fields)
             return 0;
         if (!CzyTrwaFormatowanieTekstowWyswietlanych && obliczanePole && obliczanePole->GetnrPola() == nrPola
-            && nrPola == nrPolaZmienianego && !dynamic_cast<TPrzelacznikiField*>(obliczanePole))
+            && nrPola == nrPolaZmienianego && !dynamic_cast<TPrzelacznikiField*>(obliczanePole.Get()))
             return 0;
         TTecla3Field* f = FieldByNrPola(nrPola, 0, !FCzyTest);
         if (!f || (FCzyTest && !f->GetNoSave()))
@@ -881,7 +881,7 @@ void TPolaFormul_implement::PrzekazBledyDoPol()
 
 TTecla3Field* TPolaFormul_implement::ResultTarget()
 {
-    return FTecla3Fields ? obliczanePole : nullptr;
+    return FTecla3Fields ? obliczanePole.Get() : nullptr;
 }
 
 void TPolaFormul_implement::RemoveMismatch(TTecla3Field& F)

@@ -11,6 +11,7 @@
 // settings object and the window's events, and clears its back reference when it goes.
 
 #include "calc/callback/polaformul.h"
+#include "calc/document/recalc.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "calc/settings/robjectowner.h"
@@ -25,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -248,8 +250,32 @@ public:
     static void ReplaceCommonDescription(const std::vector<TTecla3Field*>& Fields);
     static QString CommonDescriptionLines(const QString& A, const QString& B);
 
+    // --- Recalculation (recalc.cpp) -------------------------------------------------------
+    // Calculate on every document of Docs in order, inside one calculation level.
+    void CalculateDocs(const std::vector<interfaces::IFormularzeZUV_Doc*>& Docs,
+                       interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
+                       bool FormatOnly, bool FullCalc);
+    // One run: the calculation, formatting and test passes between the module's start
+    // and stop calls; nothing while a run is in progress unless Allways.
+    void Calculate(TTecla3Field* ASenderDataField, bool CalculateOnly, bool TestOnly, bool CheckingDetailed,
+                   bool formatOnly, bool Allways, bool AllFormuls);
+    void CalculateFieldByNumber(uint16_t NrPola, bool TempAllowed);
+    void CalculateField(TTecla3Field* Field, uint16_t NrPola, uint16_t nrPolaZmienianego);
+    void FormatField(uint16_t NrPola, uint16_t nrPolaZmienianego);
+    void TestField(uint16_t NrPola, uint16_t nrPolaZmienianego);
+    // Executes the commands the module posted (the oldest first) until none is left.
+    void RunCommands(bool Testing);
+    // The queue entries from From to To: tested, or written into Marks at their places.
+    void MarkQueueRange(uint16_t From, uint16_t To, std::vector<uint16_t>* Marks, bool Testing);
+    int32_t GetTrwajaObliczeniaCount() const { return TrwajaObliczeniaCount; }
+    int32_t CalculateLevel() const { return FCalculateLevel; }
+    bool GetZmienPodpolaPoObliczeniach() const { return FZmienPodpolaPoObliczeniach; }
+    // Called after the sub-fields were rebuilt following a calculation.
+    std::function<void(TTecla3Fields* Sender)> OnSubfieldsUpdate;
+
     // --- IFormularzeZUV_Doc ---------------------------------------------------------------
-    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
+    void Calculate(interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
+                   bool FormatOnly, bool FullCalc) override;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField>
     DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists, int32_t AValueType) override;
     int32_t DataFieldCount() override;
@@ -469,6 +495,21 @@ private:
     // The movement order is being set (a field asking for the fields meanwhile gets no
     // second one).
     bool FUstawianieTabStop = false;
+
+    // Recalculation (recalc.cpp).
+    void EnterCalculateLevel();
+    void LeaveCalculateLevel() noexcept;
+    void RunPasses(TTecla3Field* Sender, bool CalculateOnly, bool TestOnly, bool formatOnly, bool Allways);
+    void SetObliczanePole(TTecla3Field* Field);
+    // The field a pass works on for a number (field 0 for 0); none when missing.
+    TTecla3Field* RunField(uint16_t NrPola);
+    void ReportCalculationFailure(const QString& Message) noexcept;
+    int32_t FCalculateLevel = 0;
+    QString FOrgDir;
+    int32_t TrwajaObliczeniaCount = 0;
+    bool FZmienPodpolaPoObliczeniach = false;
+    TFieldsInProgress FCalcInProgress;
+    TFieldsInProgress FTestInProgress;
 
     // Calculation state.
     uint32_t FFStates = 1u << fs_TworzenieFormularza;
