@@ -145,6 +145,31 @@ TEST_F(Recalc, TheSendersNumberIsTheChangedFieldAndCanStartTheQueueWalk)
     EXPECT_EQ(Calculated(), (QStringList{u"0"_qs}));
 }
 
+TEST_F(Recalc, ChangingASingleSwitchSendsItsGroup)
+{
+    IntfPtr<calc::TPrzelacznikiField> group(core::New<calc::TPrzelacznikiField>(doc.Get()));
+    group->SetnrPola(8);
+    IntfPtr<calc::TPrzelacznikField> box(core::New<calc::TPrzelacznikField>(doc.Get()));
+    box->SetnrPola(8);
+    group->AddBit(box.Get());
+    doc->AddField(group.Get());
+    Amounts({9});
+    module->queue = {9};
+    uint16_t changed = 0;
+    module->calculate = [&](uint16_t nr, uint16_t ch, interfaces::IPolaFormulEx* f, uint16_t&) {
+        if (nr == 9 && !Slots(f)->GetCzyTest())
+            changed = ch;
+        return true;
+    };
+    calc::TTecla3Field* sender = nullptr;
+    box->SetInputText(u"1"_qs);
+    module->format = [&](uint16_t, interfaces::IPolaFormulEx*) { sender = CallBack().FpoleNadawca; };
+    Run(box.Get());
+    EXPECT_EQ(changed, 8);
+    EXPECT_EQ(sender, group.Get());
+    EXPECT_EQ(CallBack().FpoleNadawca, nullptr) << "no sender after the run";
+}
+
 TEST_F(Recalc, ASecondRunWhileOneIsInProgressIsIgnored)
 {
     Amounts({5});
