@@ -11,6 +11,7 @@
 #include "platform/runtime/stringlist.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace calc::document {
 
@@ -337,6 +338,13 @@ QString TTecla3Fields::InternalShortDateFormat()
 
 // --- Module-facing operations ---------------------------------------------------------------
 
+interfaces::IPolaFormulEx* TTecla3Fields::RelatedPolaFormul(const QString& Alias)
+{
+    const IntfPtr<interfaces::IFormularzeZUV_Doc> other = FindDocumentByAlias(Alias);
+    auto* related = dynamic_cast<TTecla3Fields*>(other.Get());
+    return related ? related->PolaFormulEx() : nullptr;
+}
+
 bool TTecla3Fields::ModuleActive()
 {
     return FTecla3DLL && FTecla3DLL->GetActive();
@@ -628,13 +636,26 @@ interfaces::TWideStr TDataStream::GetDataStreamSymbol() noexcept
     return text;
 }
 
+namespace {
+
+std::atomic<uint64_t> g_streamChanges{0};
+
+} // namespace
+
+uint64_t TDataStream::ChangeCount()
+{
+    return g_streamChanges.load();
+}
+
 void TDataStream::SetDataStream(const char16_t* Value) noexcept
 {
+    ++g_streamChanges;
     platform::LogNeverThrow(core::lcCore(), "setting a data stream", [&] { FValue = core::FromWideStr(Value); });
 }
 
 void TDataStream::SetDataStreamSymbol(const char16_t* Value) noexcept
 {
+    ++g_streamChanges;
     platform::LogNeverThrow(core::lcCore(), "setting a data-stream symbol",
                             [&] { FSymbol = core::FromWideStr(Value); });
 }
@@ -656,8 +677,21 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::GetDataStreams(int32_t Index)
 
 void TTecla3Fields::SetDataStreams(int32_t Index, IFormularzeZUV_DataStream* Value)
 {
-    if (Index >= 0 && size_t(Index) < FDataStreamList.size())
+    if (Index >= 0 && size_t(Index) < FDataStreamList.size()) {
         FDataStreamList[size_t(Index)] = Value;
+        ++FDataStreamsVersion;
+    }
+}
+
+QString TTecla3Fields::DataStreamTextBySymbol(const QString& Symbol)
+{
+    const IntfPtr<IFormularzeZUV_DataStream> stream = DataStreamBySymbol(Symbol);
+    return stream ? DataStreamText(stream.Get()) : QString();
+}
+
+uint64_t TTecla3Fields::DataStreamsVersion()
+{
+    return FDataStreamsVersion + TDataStream::ChangeCount();
 }
 
 IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::AddDataStream(const QString& ADataStreamSymbol,
@@ -674,6 +708,7 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::AddDataStream(const QString& A
     IntfPtr<IFormularzeZUV_DataStream> stream =
         core::NewIntf<IFormularzeZUV_DataStream, TDataStream>(ADataStreamSymbol, ADataStream);
     FDataStreamList.push_back(stream);
+    ++FDataStreamsVersion;
     return stream;
 }
 

@@ -57,13 +57,17 @@ enum TTecla3State : uint8_t {
     fs_OdlaczanieOdGlownego,
 };
 
-enum TCrossType : uint8_t { ct_x, ct_line, ct_none };
+using TCrossType = interfaces::TCrossType;
+using enum interfaces::TCrossType;
 
 // A data stream the document holds.
 class TDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
 {
 public:
     TDataStream(QString Symbol, QString Value) : FSymbol(std::move(Symbol)), FValue(std::move(Value)) { }
+    // Counts every change of any stream's text or symbol in the process, so that tables
+    // read from streams know when to read them again.
+    static uint64_t ChangeCount();
     interfaces::TWideStr GetDataStream() noexcept override;
     interfaces::TWideStr GetDataStreamSymbol() noexcept override;
     void SetDataStream(const char16_t* Value) noexcept override;
@@ -150,8 +154,8 @@ public:
     calc::TPolaFormul_implement* PolaFormul() const { return FPolaFormul.Get(); }
     interfaces::IPolaFormulEx* PolaFormulEx() const { return FPolaFormul.Get(); }
     // The window's events, passed on to the call-back object.
-    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() { return FAppEvents; }
-    void SetAppEvents(interfaces::IAppEvents* Value);
+    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() override { return FAppEvents; }
+    void SetAppEvents(interfaces::IAppEvents* Value) override;
     uint8_t GetTrybObliczen();
     QString GetSymbol();
     QString GetAliasMatrix() { return FAliasMatrix; }
@@ -160,10 +164,8 @@ public:
     void SetNAME(const QString& Value) { FNAME = Value; }
     bool GetNieZerujWynikowe() { return FNieZerujWynikowe; }
     void SetNieZerujWynikowe(bool Value) { FNieZerujWynikowe = Value; }
-    TCrossType GetDefaultCrossType() { return FDefaultCrossType; }
-    void SetDefaultCrossType(TCrossType Value) { FDefaultCrossType = Value; }
+
     bool HasState(TTecla3State State) const { return (FFStates >> State) & 1u; }
-    void SetHelpURL(const QString& Value) { FHelpURL = Value; }
     void SetDigXPackIDExt(const QString& Value) { FDigXPackIDExt = Value; }
     // Related documents by alias: this engine has none.
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> FindDocumentByAlias(const QString&) { return nullptr; }
@@ -228,14 +230,15 @@ public:
     void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream);
 
     // --- Data-link sections -------------------------------------------------------------
-    int32_t DataLinkSectionCount();
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index);
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString& ID);
-    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List);
+    int32_t DataLinkSectionCount() override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index) override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection>
+    DefaultDataLinkSectionByID(const QString& ID) override;
+    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List) override;
     // The module's section of an ID "S<number>" (S1 the first): its name and the data
     // source it names (low and high 16 bits of its number); false without one.
     bool GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption, int32_t& DataSourceVariant,
-                                         int32_t& DataSourceType);
+                                         int32_t& DataSourceType) override;
 
     // --- Field parameters, help, descriptions -------------------------------------------
     void BuildAdditionalParams();
@@ -360,10 +363,35 @@ public:
     void SetItalicFontData(bool Value) override { FItalicFontData = Value; }
     int32_t ParentDocCount() override { return 0; }
     // Attachments: this engine has none.
-    bool AddChildDoc(interfaces::IFormularzeZUV_Doc*, const QString&, bool, bool, bool) { return false; }
-    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) { return 0; }
-    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
-    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
+    bool AddChildDocs(const TDocs&, const QStringList&, bool, bool, bool) override { return false; }
+    // Passes the one document to AddChildDocs.
+    bool AddChildDoc(interfaces::IFormularzeZUV_Doc* AChildDoc, const QString& AAliasMatrix, bool ACalculate,
+                     bool ACheckingDetailed, bool ATestOnly) override
+    {
+        return AddChildDocs({platform::IntfPtr<interfaces::IFormularzeZUV_Doc>(AChildDoc)}, {AAliasMatrix}, ACalculate,
+                            ACheckingDetailed, ATestOnly);
+    }
+    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) override { return 0; }
+    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetParentDoc(int32_t) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetChildDoc(int32_t) override { return nullptr; }
+    int32_t ParentDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IParentDocSpec> GetParentDocSpec(int32_t) override { return nullptr; }
+    int32_t ChildDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IChildDocSpec> GetChildDocSpec(int32_t) override { return nullptr; }
+    TCrossType GetDefaultCrossType() override { return FDefaultCrossType; }
+    void SetDefaultCrossType(TCrossType Value) override { FDefaultCrossType = Value; }
+    void SetHelpURL(const QString& Value) override { FHelpURL = Value; }
+    platform::IntfPtr<interfaces::IOnGetDataStream> GetOnGetDataStream() override { return FOnGetDataStream; }
+    QString GetInternalDateFormat_() override { return InternalShortDateFormat(); }
+    QChar GetInternalDateSeparator_() override { return InternalDateSeparator(); }
+    QChar GetInternalDecimalSeparator_() override { return InternalDecimalSeparator(); }
+    QChar GetInternalThousandSeparator_() override { return InternalThousandSeparator(); }
+    void SetInternalDateFormat_(const QString& Value) override { FInternalShortDateFormat_ = Value; }
+    void SetInternalDateSeparator_(QChar Value) override { FInternalDateSeparator_ = Value; }
+    void SetInternalDecimalSeparator_(QChar Value) override { FInternalDecimalSeparator_ = Value; }
+    void SetInternalThousandSeparator_(QChar Value) override { FInternalThousandSeparator_ = Value; }
 
     // --- calc::TTecla3Fields (what the fields ask) ---------------------------------------
     QChar InternalDecimalSeparator() override;
@@ -401,6 +429,12 @@ public:
     bool KontrolaUjemnychWartosci() override { return FKontrolaUjemnychWartosci; }
     bool IsDataLoad() override { return FIsDataLoad; }
     bool TrwajaObliczenia() override { return FTrwajaObliczenia; }
+    int32_t FormStates() override { return int32_t(FFStates); }
+    QString FormSymbol() override { return GetSymbol(); }
+    // Through the alias look-up, which finds none in this engine.
+    interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& Alias) override;
+    QString DataStreamTextBySymbol(const QString& Symbol) override;
+    uint64_t DataStreamsVersion() override;
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
     int32_t CalculatedFieldValueType() override { return -1; }
@@ -461,6 +495,7 @@ private:
     uint32_t FUserSymbolIndexVersion = 0;
     const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
+    uint64_t FDataStreamsVersion = 0;
     bool FCallBackModified = false;
 
     // Identity.
