@@ -98,15 +98,20 @@ void SetPrintedNumber(TTecla3Field& Field, const QString& Printed)
     Field.SetNoEdit(Printed.startsWith(u'-'));
 }
 
+// The sub-fields of a field in order, held; an alias has none of its own.
+std::vector<IntfPtr<TTecla3Field>> SubFieldsOf(TTecla3Field& Field)
+{
+    std::vector<IntfPtr<TTecla3Field>> subs;
+    const int32_t count = Field.SubFieldCount(false);
+    if (TSubFieldList* list = count > 0 ? Field.GetSubFieldList() : nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            subs.emplace_back(list->Items(i));
+    return subs;
+}
+
 void ClearMainFieldOfSubFields(TTecla3Field& Field)
 {
-    TSubFieldList* list = Field.GetSubFieldList();
-    if (!list)
-        return;
-    std::vector<IntfPtr<TTecla3Field>> subs;
-    for (int32_t i = 0; i < list->Count(); ++i)
-        subs.emplace_back(list->Items(i));
-    for (const auto& sub : subs)
+    for (const auto& sub : SubFieldsOf(Field))
         sub->SetPoleGlowne(nullptr);
 }
 
@@ -194,9 +199,9 @@ void TTecla3Fields::BuildFieldFrames(int32_t Page, bool Rebuild)
             if (Rebuild) {
                 if (TTecla3Field* existing = FieldOfNumber(number)) {
                     RegisterBuiltField(existing);
-                    TSubFieldList* list = existing->GetSubFieldList();
-                    for (int32_t i = list ? list->Count() : 0; i-- > 0;) {
-                        IntfPtr<TTecla3Field> sub(list->Items(i));
+                    const std::vector<IntfPtr<TTecla3Field>> subs = SubFieldsOf(*existing);
+                    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+                        const IntfPtr<TTecla3Field>& sub = *it;
                         const QString symbol = sub->Symbol();
                         sub->SetPoleGlowne(nullptr);
                         if (TTecla3Field* held = FieldBySymbol(symbol))
@@ -378,9 +383,8 @@ void TTecla3Fields::RegisterBuildList()
     for (const auto& [number, field] : FBuild->built) {
         if (field->GetPoleGlowne())
             continue;
-        if (TSubFieldList* subs = field->GetSubFieldList())
-            for (int32_t i = 0; i < subs->Count(); ++i)
-                AddField(subs->Items(i));
+        for (const auto& sub : SubFieldsOf(*field))
+            AddField(sub.Get());
         AddField(field.Get());
     }
 }

@@ -25,12 +25,13 @@ bool Movable(TTecla3Field& Field)
     return !Field.GetHide() && !Field.GetNoEdit();
 }
 
-// The sub-fields of a field in order (none for a field without a list).
+// The sub-fields of a field in order; an alias has none of its own.
 std::vector<TTecla3Field*> SubFieldsOf(TTecla3Field& Field)
 {
     std::vector<TTecla3Field*> subs;
-    if (TSubFieldList* list = Field.GetSubFieldList())
-        for (int32_t i = 0; i < list->Count(); ++i)
+    const int32_t count = Field.SubFieldCount(false);
+    if (TSubFieldList* list = count > 0 ? Field.GetSubFieldList() : nullptr)
+        for (int32_t i = 0; i < count; ++i)
             subs.push_back(list->Items(i));
     return subs;
 }
