@@ -482,9 +482,15 @@ private:
     bool FIniOpen = false;
     std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3DodatkoweParametryPola>>>>
         FListaGraficznejDefinicjiPol;
-    // All movable fields by movement key (5-digit number, "_" and 5-digit sub-field
-    // position for sub-fields), built on first use.
-    std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3Field>>>> FKolejkaPoruszaniaAllFields;
+    // Its entries by symbol, the one added last of each: a field number by its value,
+    // any other symbol case-folded.
+    QHash<uint32_t, int32_t> FListaGraficznejDefinicjiPolByNumber;
+    QHash<QString, int32_t> FListaGraficznejDefinicjiPolIndex;
+    // All movable fields in the order of their movement keys (the number written with
+    // five digits; for a sub-field followed by "_" and its position from 1 so written),
+    // built on first use. The key is kept as the number in the high and the position
+    // in the low 16 bits, which orders as the texts do.
+    std::unique_ptr<std::vector<std::pair<uint32_t, platform::IntfPtr<TTecla3Field>>>> FKolejkaPoruszaniaAllFields;
     std::vector<uint16_t> FKolejkaPoruszania;
     std::map<QString, TRNotes> FNotesList;
     QString FNotes;
@@ -554,6 +560,10 @@ private:
     bool FModifiedFlag = false;
     bool FIsDataLoad = false;
 };
+
+// Whether Symbol is a field number as the engine writes it (decimal, without leading
+// zeros, at most 65535), and its value.
+bool PlainFieldNumber(QStringView Symbol, uint32_t& Number);
 
 // Makes documents bound to a loaded module; the program installs it as the
 // process-wide interfaces::IEngineDocumentFactory.
