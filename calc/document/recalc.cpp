@@ -117,13 +117,12 @@ void TTecla3Fields::Calculate(interfaces::IFormularzeZUV_DataField* ASenderDataF
               FullCalc);
 }
 
-void TTecla3Fields::CalculateDocs(const std::vector<interfaces::IFormularzeZUV_Doc*>& Docs,
-                                  interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly,
-                                  bool CheckingDetailed, bool FormatOnly, bool FullCalc)
+void TTecla3Fields::CalculateDocs(const TDocs& Docs, interfaces::IFormularzeZUV_DataField* ASenderDataField,
+                                  bool TestOnly, bool CheckingDetailed, bool FormatOnly, bool FullCalc)
 {
     EnterCalculateLevel();
     TOnExit leave([this] { LeaveCalculateLevel(); });
-    for (interfaces::IFormularzeZUV_Doc* doc : Docs)
+    for (const auto& doc : Docs)
         if (doc)
             doc->Calculate(ASenderDataField, TestOnly, CheckingDetailed, FormatOnly, FullCalc);
 }

@@ -214,7 +214,7 @@ public:
     // --- Specification XML (specxml.cpp) ------------------------------------------------
     // The document for outside use: the form and every field with its texts, sub-fields
     // nested under their main field as well.
-    QString GetSpecification();
+    QString GetSpecification() override;
 
     // --- Module errors (the call-back object's list) ----------------------------------
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
@@ -255,9 +255,8 @@ public:
 
     // --- Recalculation (recalc.cpp) -------------------------------------------------------
     // Calculate on every document of Docs in order, inside one calculation level.
-    void CalculateDocs(const std::vector<interfaces::IFormularzeZUV_Doc*>& Docs,
-                       interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
-                       bool FormatOnly, bool FullCalc);
+    void CalculateDocs(const TDocs& Docs, interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly,
+                       bool CheckingDetailed, bool FormatOnly, bool FullCalc) override;
     // One run: the calculation, formatting and test passes between the module's start
     // and stop calls; nothing while a run is in progress unless Allways.
     void Calculate(TTecla3Field* ASenderDataField, bool CalculateOnly, bool TestOnly, bool CheckingDetailed,
