@@ -742,7 +742,7 @@ void TPolaFormul_implement::SetTekst(uint16_t nrPola, const char16_t* Value) noe
         if (!FTecla3Fields)
             return 0;
         if (!CzyTrwaFormatowanieTekstowWyswietlanych && obliczanePole && obliczanePole->GetnrPola() == nrPola
-            && nrPola == nrPolaZmienianego && !dynamic_cast<TPrzelacznikiField*>(obliczanePole))
+            && nrPola == nrPolaZmienianego && !dynamic_cast<TPrzelacznikiField*>(obliczanePole.Get()))
             return 0;
         TTecla3Field* f = FieldByNrPola(nrPola, 0, !FCzyTest);
         if (!f || (FCzyTest && !f->GetNoSave()))
@@ -900,7 +900,7 @@ TTecla3Field* TPolaFormul_implement::ResultTarget()
     // result.
     if (!obliczanePole && FObliczanePoleTempNrPola != 0)
         obliczanePole = FieldByNrPola(FObliczanePoleTempNrPola, 0, true);
-    return obliczanePole;
+    return obliczanePole.Get();
 }
 
 void TPolaFormul_implement::RemoveMismatch(TTecla3Field& F)

@@ -105,12 +105,15 @@ public:
     void SetKoniecObliczen(bool Value) { FKoniecObliczen = Value; }
     // The flag alone, as a run starts (SetIsModified marks every field too).
     void ClearIsModified() { FIsModified = false; }
+    void MarkIsModified() { FIsModified = true; }
     // The number being calculated while no field object exists for it.
     uint16_t FObliczanePoleTempNrPola = 0;
     // Set by the engine document around each module call.
     bool FCzyTest = false;
     bool FCzyTest0 = false;
-    TTecla3Field* obliczanePole = nullptr;
+    // The field being calculated, held while it is: a field taken out of the list
+    // meanwhile (a temporary one, a rebuilt sub-field) is never reached freed.
+    platform::IntfPtr<TTecla3Field> obliczanePole;
     TTecla3Field* FpoleNadawca = nullptr;
     uint16_t nrPolaZmienianego = 0;
     bool CzyTrwaFormatowanieTekstowWyswietlanych = false;

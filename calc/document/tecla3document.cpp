@@ -44,6 +44,22 @@ QStringList Lines(const QString& text)
 
 } // namespace
 
+bool PlainFieldNumber(QStringView Symbol, uint32_t& Number)
+{
+    if (Symbol.isEmpty() || Symbol.size() > 5 || (Symbol.size() > 1 && Symbol.front() == u'0'))
+        return false;
+    uint32_t n = 0;
+    for (const QChar c : Symbol) {
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + uint32_t(c.unicode() - u'0');
+    }
+    if (n > 65535)
+        return false;
+    Number = n;
+    return true;
+}
+
 interfaces::TFormularzeZUV_ErrorRange RangeOfKind(int Kind)
 {
     if (Kind < rb_brak || Kind > rb_bladProgramisty)
@@ -102,6 +118,8 @@ TTecla3Fields::~TTecla3Fields()
     Step("notes");
     FKolejkaPoruszaniaAllFields.reset();
     FListaGraficznejDefinicjiPol.reset();
+    FListaGraficznejDefinicjiPolIndex.clear();
+    FListaGraficznejDefinicjiPolByNumber.clear();
     Step("params");
     // The module's reference to the call-back object goes before the object itself.
     if (FTecla3DLL) {
@@ -424,6 +442,13 @@ void TTecla3Fields::SetNote(const QString& Symbol, const QString& Text)
 void TTecla3Fields::AddField(TTecla3Field* Field)
 {
     FPolaFormul->DodajPole(Field);
+}
+
+void TTecla3Fields::RemoveField(TTecla3Field* Field)
+{
+    if (FPolaFormul)
+        FPolaFormul->UsunPole(Field);
+    FUserSymbolIndex.reset();
 }
 
 void TTecla3Fields::WyczyscListyPol()
@@ -850,13 +875,14 @@ QString TTecla3Fields::GetDigXPackID()
 
 void TTecla3Fields::InsertAdditionalParams(TTecla3DodatkoweParametryPola* Params)
 {
-    auto& list = *FListaGraficznejDefinicjiPol;
-    const QString key = Params->FSymbol;
-    // Before the entries with the same key, so the last one added is found first.
-    const auto at = std::lower_bound(list.begin(), list.end(), key, [](const auto& entry, const QString& k) {
-        return QString::compare(entry.first, k, Qt::CaseInsensitive) < 0;
-    });
-    list.emplace(at, key, IntfPtr<TTecla3DodatkoweParametryPola>(Params));
+    // Symbols are looked up without regard to letter case, and the one added last of
+    // a symbol is found: the index keeps its place.
+    const auto at = int32_t(FListaGraficznejDefinicjiPol->size());
+    if (uint32_t number = 0; PlainFieldNumber(Params->FSymbol, number))
+        FListaGraficznejDefinicjiPolByNumber.insert(number, at);
+    else
+        FListaGraficznejDefinicjiPolIndex.insert(Params->FSymbol.toCaseFolded(), at);
+    FListaGraficznejDefinicjiPol->emplace_back(Params->FSymbol, IntfPtr<TTecla3DodatkoweParametryPola>(Params));
 }
 
 void TTecla3Fields::BuildAdditionalParams()
@@ -923,10 +949,14 @@ IntfPtr<interfaces::IFormularzeZUV_DataFieldAdditionalParameters>
 TTecla3Fields::AdditionalParamsBySymbol(const QString& Symbol)
 {
     BuildAdditionalParams();
-    for (const auto& entry : *FListaGraficznejDefinicjiPol)
-        if (QString::compare(entry.first, Symbol, Qt::CaseInsensitive) == 0)
-            return entry.second;
-    return nullptr;
+    if (uint32_t number = 0; PlainFieldNumber(Symbol, number)) {
+        const auto at = FListaGraficznejDefinicjiPolByNumber.constFind(number);
+        return at == FListaGraficznejDefinicjiPolByNumber.cend() ? nullptr
+                                                                 : (*FListaGraficznejDefinicjiPol)[size_t(*at)].second;
+    }
+    const auto at = FListaGraficznejDefinicjiPolIndex.constFind(Symbol.toCaseFolded());
+    return at == FListaGraficznejDefinicjiPolIndex.cend() ? nullptr
+                                                          : (*FListaGraficznejDefinicjiPol)[size_t(*at)].second;
 }
 
 // --- Help ------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // settings object and the window's events, and clears its back reference when it goes.
 
 #include "calc/callback/polaformul.h"
+#include "calc/document/recalc.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "calc/settings/robjectowner.h"
@@ -25,10 +26,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace core {
+class ITarn2LIBSimpleXMLNode;
+}
 
 namespace calc::document {
 
@@ -170,6 +176,45 @@ public:
     void WyczyscListyPol();
     // The field of that symbol; none when absent.
     TTecla3Field* FieldBySymbol(const QString& Symbol);
+    // Takes the last entry of the field out of the list (the field goes when nothing
+    // else holds it).
+    void RemoveField(TTecla3Field* Field);
+
+    // --- Building the fields from the module (buildfields.cpp) -------------------------
+    // Builds the fields when they are not built, or rebuilds the sub-fields when that
+    // was asked for; otherwise makes sure the movement order exists.
+    void UpdatePolaFormul() override;
+    // A field of the type record's class with the frame's settings; a text field
+    // without a type record or for a type the engine does not know (recorded as a
+    // module error). Without AsAlias a field that already has the number is returned
+    // as it is; with AsAlias an alias of Parent numbered AliasNum.
+    platform::IntfPtr<TTecla3Field> CreateFieldForType(uint16_t Number, const interfaces::tRekTekstowWPolach* Element,
+                                                       const interfaces::tRTypowPol* Type, uint16_t AliasNum,
+                                                       TTecla3Field* Parent, bool AsAlias);
+    // Enters a field into the list of the build in progress (once per call).
+    void RegisterBuiltField(TTecla3Field* Field);
+    // Field 0, which stands for the whole form in the module's calculation; made by the
+    // first build.
+    TTecla3Field* Pole0() const { return FPole0.Get(); }
+    bool GetUaktualnijPodpola() const { return FUaktualnijPodpola; }
+    void SetUaktualnijPodpola(bool Value) { FUaktualnijPodpola = Value; }
+    bool FieldsBuilt() const { return CzyPolaFormulZainicjalizowane; }
+
+    // --- Movement order of the fields (movement.cpp) ------------------------------------
+    // Sets every field's tab stop and movement index from the module's movement queue.
+    void BuildMovementOrder();
+    // The movement queue: field numbers in tab order, from the module's tab queue or,
+    // when it gives none, from the fields themselves.
+    void KolejkaPoruszaniaClear() { FKolejkaPoruszania.clear(); }
+    void WypelnijKolejkePoruszania();
+    const std::vector<uint16_t>& KolejkaPoruszania() const { return FKolejkaPoruszania; }
+    // A calculation run has finished once (the movement order is then the run's).
+    void SetCzyByloPierwszeObliczenia(bool Value) { FCzyByloPierwszeObliczenia = Value; }
+
+    // --- Specification XML (specxml.cpp) ------------------------------------------------
+    // The document for outside use: the form and every field with its texts, sub-fields
+    // nested under their main field as well.
+    QString GetSpecification() override;
 
     // --- Module errors (the call-back object's list) ----------------------------------
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
@@ -208,8 +253,31 @@ public:
     static void ReplaceCommonDescription(const std::vector<TTecla3Field*>& Fields);
     static QString CommonDescriptionLines(const QString& A, const QString& B);
 
+    // --- Recalculation (recalc.cpp) -------------------------------------------------------
+    // Calculate on every document of Docs in order, inside one calculation level.
+    void CalculateDocs(const TDocs& Docs, interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly,
+                       bool CheckingDetailed, bool FormatOnly, bool FullCalc) override;
+    // One run: the calculation, formatting and test passes between the module's start
+    // and stop calls; nothing while a run is in progress unless Allways.
+    void Calculate(TTecla3Field* ASenderDataField, bool CalculateOnly, bool TestOnly, bool CheckingDetailed,
+                   bool formatOnly, bool Allways, bool AllFormuls);
+    void CalculateFieldByNumber(uint16_t NrPola, bool TempAllowed);
+    void CalculateField(TTecla3Field* Field, uint16_t NrPola, uint16_t nrPolaZmienianego);
+    void FormatField(uint16_t NrPola, uint16_t nrPolaZmienianego);
+    void TestField(uint16_t NrPola, uint16_t nrPolaZmienianego);
+    // Executes the commands the module posted (the oldest first) until none is left.
+    void RunCommands(bool Testing);
+    // The queue entries from From to To: tested, or written into Marks at their places.
+    void MarkQueueRange(uint16_t From, uint16_t To, std::vector<uint16_t>* Marks, bool Testing);
+    int32_t GetTrwajaObliczeniaCount() const { return TrwajaObliczeniaCount; }
+    int32_t CalculateLevel() const { return FCalculateLevel; }
+    bool GetZmienPodpolaPoObliczeniach() const { return FZmienPodpolaPoObliczeniach; }
+    // Called after the sub-fields were rebuilt following a calculation.
+    std::function<void(TTecla3Fields* Sender)> OnSubfieldsUpdate;
+
     // --- IFormularzeZUV_Doc ---------------------------------------------------------------
-    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
+    void Calculate(interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
+                   bool FormatOnly, bool FullCalc) override;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField>
     DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists, int32_t AValueType) override;
     int32_t DataFieldCount() override;
@@ -338,7 +406,7 @@ public:
     void SetNote(const QString& Symbol, const QString& Text) override;
     void ClearNotes() { FNotesList.clear(); }
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> NewAdder(const QString& Text) override;
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field&) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field& Field) override;
     QString ModuleChoiceTable(uint16_t NrPola) override;
     bool ModuleFieldFunctionExists(uint16_t NrPola) override;
     void RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindowHandle) override;
@@ -347,7 +415,6 @@ public:
     void SetCallBackModified(bool Value) override { FCallBackModified = Value; }
     void SetOrgValue(bool Value) override { FSettings->Set_OrgValue(Value); }
     bool FormattingDisplayedTexts() override { return false; }
-    void UpdatePolaFormul() override { }
     int32_t FieldCount() override { return FPolaFormul ? FPolaFormul->Count() : 0; }
     TTecla3Field* Field(int32_t Index) override;
     int32_t FieldsByUserSymbolCount(const QString& UserSymbol) override;
@@ -383,7 +450,21 @@ public:
     static void SetDestroyWatch(TDestroyWatch Watch);
 
 private:
+    struct TBuildLists;
     bool ModuleActive();
+    // The call-back object the module is asked with.
+    interfaces::IPolaFormulEx* CallBackForModule() { return FPolaFormul.Get(); }
+    // The steps of the field build (buildfields.cpp).
+    void BuildFields(bool Rebuild);
+    void BuildFieldFrames(int32_t Page, bool Rebuild);
+    void BuildSubFields(int32_t Page, bool Rebuild);
+    void BuildSwitchBoxes(int32_t Page);
+    void RegisterBuildList();
+    void BuildDataLinks();
+    // The FORM element (or a child document's) with its fields under Parent.
+    void WriteFormElement(const QString& Name, core::ITarn2LIBSimpleXMLNode& Parent);
+    // The field whose symbol is that number (the main field of that number).
+    TTecla3Field* FieldOfNumber(uint16_t Number);
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> DataLinkSections();
     void InsertAdditionalParams(TTecla3DodatkoweParametryPola* Params);
 
@@ -400,7 +481,16 @@ private:
     bool FIniOpen = false;
     std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3DodatkoweParametryPola>>>>
         FListaGraficznejDefinicjiPol;
-    std::unique_ptr<QStringList> FKolejkaPoruszaniaAllFields;
+    // Its entries by symbol, the one added last of each: a field number by its value,
+    // any other symbol case-folded.
+    QHash<uint32_t, int32_t> FListaGraficznejDefinicjiPolByNumber;
+    QHash<QString, int32_t> FListaGraficznejDefinicjiPolIndex;
+    // All movable fields in the order of their movement keys (the number written with
+    // five digits; for a sub-field followed by "_" and its position from 1 so written),
+    // built on first use. The key is kept as the number in the high and the position
+    // in the low 16 bits, which orders as the texts do.
+    std::unique_ptr<std::vector<std::pair<uint32_t, platform::IntfPtr<TTecla3Field>>>> FKolejkaPoruszaniaAllFields;
+    std::vector<uint16_t> FKolejkaPoruszania;
     std::map<QString, TRNotes> FNotesList;
     QString FNotes;
     std::unique_ptr<std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Error>>> FExtErrors;
@@ -433,6 +523,34 @@ private:
     QChar FInternalDecimalSeparator_, FInternalThousandSeparator_, FInternalDateSeparator_;
     QString FInternalShortDateFormat_;
 
+    // The field build.
+    platform::IntfPtr<TTecla3Field> FPole0;
+    bool CzyPolaFormulZainicjalizowane = false;
+    bool FUaktualnijPodpola = false;
+    bool FCzyByloPierwszeObliczenia = false;
+    bool FByloUstawTabStop = false;
+    // The lists of the build in progress; null outside a build (a field asking for the
+    // fields meanwhile finds them being built and gets no second build).
+    TBuildLists* FBuild = nullptr;
+    // The movement order is being set (a field asking for the fields meanwhile gets no
+    // second one).
+    bool FUstawianieTabStop = false;
+
+    // Recalculation (recalc.cpp).
+    void EnterCalculateLevel();
+    void LeaveCalculateLevel() noexcept;
+    void RunPasses(TTecla3Field* Sender, bool CalculateOnly, bool TestOnly, bool formatOnly, bool Allways);
+    void SetObliczanePole(TTecla3Field* Field);
+    // The field a pass works on for a number (field 0 for 0); none when missing.
+    TTecla3Field* RunField(uint16_t NrPola);
+    void ReportCalculationFailure(const QString& Message) noexcept;
+    int32_t FCalculateLevel = 0;
+    QString FOrgDir;
+    int32_t TrwajaObliczeniaCount = 0;
+    bool FZmienPodpolaPoObliczeniach = false;
+    TFieldsInProgress FCalcInProgress;
+    TFieldsInProgress FTestInProgress;
+
     // Calculation state.
     uint32_t FFStates = 1u << fs_TworzenieFormularza;
     int32_t FTrybObliczen = -1;
@@ -441,6 +559,10 @@ private:
     bool FModifiedFlag = false;
     bool FIsDataLoad = false;
 };
+
+// Whether Symbol is a field number as the engine writes it (decimal, without leading
+// zeros, at most 65535), and its value.
+bool PlainFieldNumber(QStringView Symbol, uint32_t& Number);
 
 // Makes documents bound to a loaded module; the program installs it as the
 // process-wide interfaces::IEngineDocumentFactory.

@@ -281,6 +281,8 @@ public:
     QString UserSymbol() override = 0;
     interfaces::TFormularzeZUV_ValueType ValueType() override = 0;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> DefaultDataLink() override;
+    // Whether the default data link was made (DefaultDataLink makes it on request).
+    bool HasDefaultDataLink() const { return FDataLink != nullptr; }
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> FormularzeZUV_Doc() override;
 
     // --- Non-virtual operations --------------------------------------------------------
@@ -296,6 +298,9 @@ public:
     void SetBylZapisWyniku(bool Value);
     bool GetBylZapisWynikuWFormatujPole() const { return FBylZapisWynikuWFormatujPole; }
     void SetBylZapisWynikuWFormatujPole(bool Value) { FBylZapisWynikuWFormatujPole = Value; }
+    // Tested in the current calculation run.
+    bool GetPrzetestowane() const { return FPrzetestowane; }
+    void SetPrzetestowane(bool Value) { FPrzetestowane = Value; }
     bool GetCreatedInCode() const { return FCreatedInCode; }
     void SetCreatedInCode(bool Value) { FCreatedInCode = Value; }
     bool GetNiePokazujBleduPola() const { return FNiePokazujBleduPola; }
