@@ -123,6 +123,9 @@ TEST_F(YearImportIntoEngine, TheEngineFieldsTakeTheOldValues)
     doc->SetTecla3DLL(adapter.Get());
     doc->SetDecimalSeparator(u',');
     doc->SetThousandSeparator(u' ');
+    // The fields are added after the build, which would otherwise replace them with the
+    // module's own (this module draws no pages).
+    doc->UpdatePolaFormul();
     IntfPtr<calc::TKwotaField> amount(core::New<calc::TKwotaField>(doc.Get()));
     amount->SetnrPola(2);
     IntfPtr<calc::TKwotaField> formula(core::New<calc::TKwotaField>(doc.Get()));
