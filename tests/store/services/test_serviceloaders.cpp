@@ -34,7 +34,7 @@ QStringList g_factoryArgs;
 FakeFormsManager* g_made = nullptr;
 
 void OwnFactory(interfaces::IInterface** Manager, const char16_t* FormsFolder, const char16_t* TempFolder,
-                interfaces::IInterface* FeedBack, int32_t AutoUpdate, int16_t UnZIP, int32_t UseInternet,
+                interfaces::IInterface* FeedBack, uint8_t AutoUpdate, uint8_t UnZIP, uint8_t UseInternet,
                 const char* InternetSettings, const char16_t* UniqueID) noexcept
 {
     g_factoryArgs = QStringList{QString::fromUtf16(FormsFolder),
