@@ -6,7 +6,8 @@
 // yyyy-MM-dd, GR/SG groups and subgroups as comma text, DS default data streams with
 // "|" for line breaks, MV interface version, HP help table and WM picture files with
 // "|" for line breaks). A file holding "FAIL" does not load; with FC=code it never loads
-// and reports that Windows error code, with F1=code only its first load fails so.
+// and reports that Windows error code, with F1=code only its first load fails so;
+// with DX=1 its default data streams do not read.
 // Install it for a test with platform::ScopedService<interfaces::IFormModuleLoader>.
 
 #include "core/base/interfacedobject.h"
@@ -85,6 +86,8 @@ public:
     platform::TDateTime GetFormulDataWaznosciDo() override { return Date(u"DO"); }
     QString GetDataStreamDefault() override
     {
+        if (!values_.Values(u"DX").isEmpty())
+            throw platform::Exception(QStringLiteral("no defaults"));
         QString text = values_.Values(u"DS");
         return text.replace(u'|', QStringLiteral("\r\n"));
     }
