@@ -147,6 +147,22 @@ QString WithoutExtension(const QString& Name)
     return dot > slash ? Name.left(dot) : Name;
 }
 
+// Whether a file of the set arrived whole. The folder's time, as the catalogue keeps
+// it, has whole seconds: a download within the second of the last scan would not
+// show as a change, and its modules would be missed.
+bool FilesArrived(interfaces::IFormularzeZUV_DownloadForms& Forms)
+{
+    for (int32_t i = 0; i < Forms.GetFileCount(); ++i) {
+        const auto file = Forms.GetForms(i);
+        if (!file || !file->GetDownloadIsEnd())
+            continue;
+        const auto error = file->GetLastError();
+        if (!error || error->GetErrorMessage().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 // Whether an online update is due: never made, on another day, or over 12 hours ago.
 bool OnlineUpdateDue(platform::TDateTime LastOnlineDate)
 {
@@ -628,8 +644,12 @@ void TMainVovuVOZOvi_ver1_0::Download(const QString& FormsSymbols,
                 bool breakForm = false;
                 bool breakAll = false;
                 FProgressObj->DownloadWork(nullptr, -1, breakForm, breakAll);
-                if (breakAll)
+                // Nothing is fetched: the set queued so far goes, and with it its hold on
+                // this manager.
+                if (breakAll) {
+                    ReleaseDownload();
                     return;
+                }
             }
             // g.
             const QString url = RewriteDownloadAddress(info.URL);
@@ -659,7 +679,12 @@ void TMainVovuVOZOvi_ver1_0::Download(const QString& FormsSymbols,
         }
         // The set may end (and be released) while a modal transfer runs in this call.
         IntfPtr<TFormularzeZUV_DownloadForms> set = FDownloadForms;
-        if (!set->Download(Modal)) {
+        // A modal set counts as finished while its one worker runs in this call: its
+        // end is only known when the call returns.
+        FModalRunning = Modal;
+        const bool started = set->Download(Modal);
+        FModalRunning = false;
+        if (!started) {
             StopDownload();
             return;
         }
@@ -714,12 +739,12 @@ void TMainVovuVOZOvi_ver1_0::DownloadWork(interfaces::IFormularzeZUV_DownloadFor
     }
     interfaces::IFormularzeZUV_DownloadForms* own = FDownloadForms.Get();
     // 2.
-    if (BreakAll || (own && DownloadForms == own && own->GetFinished())) {
+    if (BreakAll || (!FModalRunning && own && DownloadForms == own && own->GetFinished())) {
         // a.
         if (DownloadForms) {
             const auto error = DownloadForms->GetLastError();
             if (!error || error->GetErrorMessage().isEmpty())
-                Reload(ut_planned, ut_none, nullptr, FTempDir, QString());
+                Reload(FilesArrived(*DownloadForms) ? ut_now : ut_planned, ut_none, nullptr, FTempDir, QString());
         }
         // b.
         const QString report = own ? DownloadErrorReport(*own) : QString();

@@ -118,6 +118,7 @@ private:
     platform::IntfPtr<interfaces::IFormularzeZUV_DownloadProgress> FProgressObj;
     platform::TDateTime FUpdateTime = 0;
     std::unique_ptr<core::TTarn2LIBInternetSettings> FInternetSettings;
+    bool FModalRunning = false; // a modal download runs in this call
 
     friend void ShutDownFormsManager();
 };

@@ -77,6 +77,7 @@ protected:
     void TearDown() override
     {
         store::SetFormDocumentFactory(nullptr);
+        store::SetFormServiceHost(QString());
         store::ShutDownFormsManager();
         CatalogueFixture::TearDown();
     }
