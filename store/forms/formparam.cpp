@@ -114,6 +114,11 @@ platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> TFormParam_ver1_0::Get_
     return FDataStreamList[size_t(index)];
 }
 
+TDataStream* TFormParam_ver1_0::DataStreamObject(int32_t Index) const
+{
+    return Index >= 0 && Index < int32_t(FDataStreamList.size()) ? FDataStreamList[size_t(Index)].Get() : nullptr;
+}
+
 int32_t TFormParam_ver1_0::SectionCount()
 {
     return FSections ? FSections->SubSectionCount() : 0;

@@ -23,6 +23,7 @@ namespace store {
 
 class TMainVovuVOZOvi_ver1_0;
 class TDataStream;
+class TFormEntryAccess;
 
 class TFormParam_ver1_0 : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormParam_ver1_1,
                                                       interfaces::IDownloadFormEntry>
@@ -87,6 +88,8 @@ public:
     // The module's family groups under the root, each with every subgroup.
     void BuildSectionsFromModule();
     interfaces::ITecla3DLL* LoadedModule() const { return FTecla3DLL; }
+    // The default stream at Index; null outside the range.
+    TDataStream* DataStreamObject(int32_t Index) const;
     TFormSection_ver1_0* SectionsRoot() const { return FSections.Get(); }
 
     // The attributes the manager sets from its catalogue.
@@ -113,6 +116,8 @@ public:
     platform::IntfPtr<TFormSection_ver1_0> FSections; // shared with the catalogue item
 
 private:
+    friend class TFormEntryAccess;
+    TFormEntryAccess* FAccess = nullptr; // the form model's view while it lives
     QString FAttachedFiles;
     bool FBylOdczytAttachedFiles = false;
     int32_t FCountMax = 0;

@@ -1,5 +1,6 @@
 #include "interfaces/enginedocument.h"
 #include "store/catalogue/offlinefiles.h"
+#include "store/forms/formcatalogueaccess.h"
 #include "store/sections/datastream.h"
 #include "tests/store/forms_fixture.h"
 
@@ -234,6 +235,46 @@ TEST_F(FormEntry, FixedAnswersOfTheEntry)
     EXPECT_TRUE(entry->GetForDownload());
     EXPECT_EQ(entry->GetFileName(), entry->ModuleFileName());
     EXPECT_TRUE(entry.Query<interfaces::IFormParam_ver1_0>());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormEntry, TheFormModelSeesTheCatalogueThroughItsOwnInterfaces)
+{
+    WriteModule(QStringLiteral("a.q3m"), QStringLiteral("SY=A\nGS=A\nDS=KOD=7\nOD=2026-01-01\nDO=2026-12-31\n"));
+    WriteModule(QStringLiteral("b.q3m"), QStringLiteral("SY=B\nGS=B\nGR=Podatki\\Roczne\n"));
+    const auto manager = Loaded();
+    EXPECT_FALSE(store::FormCatalogueAccess(nullptr));
+    const auto catalogue = store::FormCatalogueAccess(manager.Get());
+    ASSERT_EQ(catalogue->Get_FormsCount(), 2);
+    const auto a = catalogue->Get_Forms(0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Get_Symbol(), QStringLiteral("A"));
+    // One view per entry while it is held: the model compares entries by identity.
+    EXPECT_EQ(catalogue->Get_Forms(0).Get(), a.Get());
+    EXPECT_FALSE(catalogue->Get_Forms(2));
+    EXPECT_TRUE(a->Get_OffLine());
+    EXPECT_TRUE(a->Get_Current());
+    EXPECT_FALSE(a->Get_TestVersion());
+    EXPECT_EQ(a->Get_EndDate(), Entry(*manager, u"A"_qs)->DateEnd());
+    ASSERT_EQ(a->DataStreamDefaultCount(), 1);
+    EXPECT_EQ(a->Get_DataStream(0)->GetDataStreamSymbol(), QStringLiteral("KOD"));
+    EXPECT_EQ(a->Get_DataStream(0)->GetDataStream(), QStringLiteral("7"));
+    EXPECT_FALSE(a->Get_DataStream(1));
+
+    // Sections after the module was loaded once.
+    auto* b = Entry(*manager, u"B"_qs);
+    EXPECT_TRUE(b->DataDoc());
+    const auto bView = store::FormEntryAccess(b);
+    ASSERT_EQ(bView->Get_SectionsCount(), 1);
+    const auto podatki = bView->Get_Sections(0);
+    EXPECT_EQ(podatki->Get_Name(), QStringLiteral("Podatki"));
+    ASSERT_EQ(podatki->Get_SubsectionsCount(), 1);
+    EXPECT_EQ(podatki->Get_Subsections(0)->Get_Name(), QStringLiteral("Roczne"));
+    EXPECT_FALSE(podatki->Get_Subsections(1));
+    EXPECT_FALSE(bView->Get_Sections(1));
 }
 
 } // namespace
