@@ -7,6 +7,8 @@
 #include "interfaces/formmoduleadapter.h"
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 namespace interfaces {
 
@@ -28,6 +30,17 @@ public:
     // itself; the catalogue switches it off while it scans the forms folder.
     virtual bool TempModuleCopies() { return false; }
     virtual void SetTempModuleCopies(bool /*Value*/) { }
+
+    // What the forms-module manager asks of an adapter this loader made; a loader
+    // without the answers gives the defaults.
+    // The Windows error code of the adapter's last failed load (1114: the library's
+    // initialisation routine failed), cleared by reading it; 0 when none.
+    virtual uint32_t TakeLastError(ITecla3DLL& /*Module*/) { return 0; }
+    // The module's information rows ("Symbol: ...", ...), CR LF between.
+    virtual QString MakeformulInfo(ITecla3DLL& /*Module*/) { return {}; }
+    // Handler runs with the adapter when it is destroyed (replacing any handler set
+    // before); false when the loader cannot tell, and nothing will run.
+    virtual bool SetOnDestroy(ITecla3DLL& /*Module*/, std::function<void(ITecla3DLL*)> /*Handler*/) { return false; }
 };
 
 } // namespace interfaces

@@ -5,6 +5,7 @@
 // named in the settings. Only what the loaders need is declared here.
 
 #include "interfaces/abi/iinterface.h"
+#include "interfaces/formsmanager.h"
 #include "platform/runtime/interface.h"
 
 #include <QString>
@@ -22,19 +23,13 @@ public:
     virtual void SetCreateTempQ3MFile(bool Value) = 0;
 };
 
-// The manager's update modes as the factory takes them.
-enum TFormsUpdateType : int32_t {
-    ut_none = 0,
-    ut_planned = 1,
-    ut_always = 2,
-};
-
 // The nine-argument factory of a forms-module manager: the program's own
 // ("FormsZUVManagerMainIntfEx") or an outside library's ("FormsZUVManagerMainIntf").
 // Manager: out, an IFormsModuleManagerSetup with one reference; FeedBack: the host's
-// call-back (IMainVovuVOZOvi_Events_ver1_0); InternetSettings: 8-bit text.
+// call-back (IMainVovuVOZOvi_Events_ver1_0); AutoUpdate, UnZIP and UseInternet one
+// byte each (TUpdateType, a boolean, TUpdateType); InternetSettings: 8-bit text.
 using TFormsManagerFactory = void (*)(IInterface** Manager, const char16_t* FormsFolder, const char16_t* TempFolder,
-                                      IInterface* FeedBack, int32_t AutoUpdate, int16_t UnZIP, int32_t UseInternet,
+                                      IInterface* FeedBack, uint8_t AutoUpdate, uint8_t UnZIP, uint8_t UseInternet,
                                       const char* InternetSettings, const char16_t* UniqueID) noexcept;
 // The program's own factory, installed by the forms-module manager's start-up.
 struct OwnFormsManagerFactoryService

@@ -217,6 +217,28 @@ public:
     }
     bool TempModuleCopies() override { return modules::TempModuleCopies(); }
     void SetTempModuleCopies(bool Value) override { modules::SetTempModuleCopies(Value); }
+    uint32_t TakeLastError(ITecla3DLL& Module) override
+    {
+        auto* adapter = dynamic_cast<TTecla3DLL*>(&Module);
+        return adapter ? adapter->GetLastError() : 0;
+    }
+    QString MakeformulInfo(ITecla3DLL& Module) override
+    {
+        auto* adapter = dynamic_cast<TTecla3DLL*>(&Module);
+        return adapter ? adapter->MakeformulInfo() : QString();
+    }
+    bool SetOnDestroy(ITecla3DLL& Module, std::function<void(ITecla3DLL*)> Handler) override
+    {
+        auto* adapter = dynamic_cast<TTecla3DLL*>(&Module);
+        if (!adapter)
+            return false;
+        ITecla3DLL* self = &Module;
+        adapter->SetOnDestroy([Handler = std::move(Handler), self](platform::TObject*) {
+            if (Handler)
+                Handler(self);
+        });
+        return true;
+    }
 };
 
 TFormModuleLoader& FormModuleLoader()

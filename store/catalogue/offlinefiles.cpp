@@ -2,11 +2,13 @@
 
 #include "core/files/applog.h"
 #include "core/files/fileutils.h"
+#include "core/net/httpsclient.h"
 #include "core/net/internetsettings.h"
 #include "interfaces/abi/updateprogress.h"
 #include "interfaces/formmoduleloader.h"
 #include "platform/os/fileio.h"
 #include "platform/os/folderfiles.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
@@ -18,6 +20,7 @@
 #include "store/catalogue/offlinefile.h"
 #include "store/diagnostics.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSet>
 
@@ -379,6 +382,60 @@ void TOffLineFiles::ApplyServerCatalogue(const QList<TServerCatalogueLine>& Line
     }
     // Symbols may have changed and items been added: the indexes follow at the next look-up.
     FSymbolListValid = false;
+}
+
+bool TOffLineFiles::UpdateFromInternet(bool UseActualDate, const QString& UniqueID)
+{
+    platform::CheckMainThread("TOffLineFiles::UpdateFromInternet");
+    // 1.
+    core::WriteToLogFile(
+        QStringLiteral("TOffLineFiles.UpdateFromInternet(UseActualDate=%1)").arg(BoolText(UseActualDate)));
+    interfaces::IFormModuleLoader* loader = platform::Service<interfaces::IFormModuleLoader>();
+    const bool copies = loader && loader->TempModuleCopies();
+    if (loader)
+        loader->SetTempModuleCopies(false);
+    struct TRestore
+    {
+        interfaces::IFormModuleLoader* loader;
+        bool copies;
+        ~TRestore()
+        {
+            if (loader)
+                loader->SetTempModuleCopies(copies);
+        }
+    } restore{loader, copies};
+    try {
+        const core::TTarn2LIBInternetSettings none;
+        const core::TTarn2LIBInternetSettings& settings = FInternetSettings ? *FInternetSettings : none;
+        std::unique_ptr<core::TMainElHTTPSClient> client = settings.CreateHTTPClient(true);
+        client->CAFile = FormServiceCAFile();
+        // 2.
+        const platform::TDateTime dt = UseActualDate ? DosDateTimeToDateTime(FActualDate) : 0;
+        core::WriteToLogFile(QStringLiteral("dt=%1").arg(platform::DateTimeToStr(dt)));
+        // 3. An error page is no catalogue, whatever its body.
+        QBuffer body;
+        body.open(QIODevice::WriteOnly);
+        const int32_t status = client->Get(CatalogueQueryUrl(FormServiceHost(), UniqueID), body);
+        core::WriteToLogFile(QStringLiteral("httpres=%1").arg(status));
+        if (status != 200)
+            throw platform::Exception(QStringLiteral("HTTP %1").arg(status));
+        // 4.
+        const QString text = InflateCatalogueAnswer(body.data());
+        core::WriteToLogFile(QStringLiteral("httpData=%1").arg(text));
+        // 5.
+        const QDate today = platform::ToQDate(platform::Today());
+        FActualDate = PackDosDateTime(today.year(), today.month(), today.day(), 0, 0, 0);
+        core::WriteToLogFile(QStringLiteral("ActualDate=%1").arg(FActualDate));
+        // 6.
+        ApplyServerCatalogue(ReadCatalogueAnswer(text));
+        // 7.
+        FLastOnlineDate = platform::Now();
+        return true;
+    } catch (const std::exception& e) {
+        // 8.
+        core::WriteToLogFile(QStringLiteral("Except: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
 }
 
 // --- The folder update --------------------------------------------------------------

@@ -52,6 +52,12 @@ public:
     // appends a new one, and sets what its items carry. Presence and module version
     // stay as they are, so an item only the server knows is not present.
     void ApplyServerCatalogue(const QList<TServerCatalogueLine>& Lines);
+    // Asks the form service (FormServiceHost, https, with the catalogue's internet
+    // settings) for its catalogue and applies the answer; then ActualDate is today and
+    // LastOnlineDate now. False, with the dates kept, when the query fails, the server
+    // answers other than 200 or the body does not read. UseActualDate is only logged:
+    // the query always asks for the whole catalogue.
+    bool UpdateFromInternet(bool UseActualDate, const QString& UniqueID);
 
     int32_t ErrorCount() const { return int32_t(FErrors.size()); }
     QString GetErrorText(int32_t Index) const; // empty beyond the end

@@ -1,5 +1,6 @@
 #include "store/update/serveranswers.h"
 
+#include "core/ui/shellutils.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "store/catalogue/dosdatetime.h"
@@ -53,6 +54,18 @@ bool IsNameChar(QChar C)
 {
     return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') || C == u'_' || C == u'-'
         || C == u'.';
+}
+
+QString& FormServiceHostSetting()
+{
+    static QString host;
+    return host;
+}
+
+QString& FormServiceCAFileSetting()
+{
+    static QString file;
+    return file;
 }
 
 } // namespace
@@ -170,9 +183,36 @@ QString RewriteDownloadAddress(const QString& URL)
 bool IsAddressOnHost(const QString& URL, const QString& Host)
 {
     const QUrl url(URL, QUrl::StrictMode);
+    const QUrl host(QStringLiteral("https://") + Host, QUrl::StrictMode);
+    if (Host.isEmpty() || !host.isValid() || !host.userInfo().isEmpty() || host.path().size() > 0)
+        return false;
     return url.isValid() && url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0
-        && url.userInfo().isEmpty() && (url.port() == -1 || url.port() == 443) && !Host.isEmpty()
-        && url.host().compare(Host, Qt::CaseInsensitive) == 0;
+        && url.userInfo().isEmpty() && url.port(443) == host.port(443)
+        && url.host().compare(host.host(), Qt::CaseInsensitive) == 0;
+}
+
+QString FormServiceHost()
+{
+    const QString& host = FormServiceHostSetting();
+    if (!host.isEmpty())
+        return host;
+    const QUrl shop(core::ShopHost());
+    return shop.port() == -1 ? shop.host() : shop.host() + u':' + QString::number(shop.port());
+}
+
+void SetFormServiceHost(const QString& Host)
+{
+    FormServiceHostSetting() = Host;
+}
+
+QString FormServiceCAFile()
+{
+    return FormServiceCAFileSetting();
+}
+
+void SetFormServiceCAFile(const QString& File)
+{
+    FormServiceCAFileSetting() = File;
 }
 
 bool IsAcceptedServerFileName(const QString& Name)

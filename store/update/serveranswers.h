@@ -16,6 +16,17 @@
 
 namespace store {
 
+// The maker's server the form service is asked on: "host" or "host:port" (https),
+// the host of the shop address (core::ShopHost) unless set. Every query goes there,
+// and the server's download addresses are accepted only on it.
+QString FormServiceHost();
+// Sets the host; empty restores the default.
+void SetFormServiceHost(const QString& Host);
+// Further trusted authorities for the form service (a private CA's PEM file); empty
+// for the system's only.
+QString FormServiceCAFile();
+void SetFormServiceCAFile(const QString& File);
+
 // The service's path on the server.
 inline const QString kFormServicePath = QStringLiteral("/external/ask.php");
 
@@ -73,7 +84,7 @@ TFormInfoAnswer ReadFormInfoAnswer(const QString& Text);
 QString RewriteDownloadAddress(const QString& URL);
 
 // True for an https address of exactly that host (any letter case), without user
-// information, on the default port.
+// information, on the host's port ("host:port"; the default port when Host has none).
 bool IsAddressOnHost(const QString& URL, const QString& Host);
 
 // True for a bare name of a module file or archive: letters, digits, "_", "-" and "."

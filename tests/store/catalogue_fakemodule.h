@@ -4,7 +4,10 @@
 // of "key=value" lines that the fake adapter reads when it is activated (SY symbol,
 // GS/GN family symbol and title, ST/TI titles, IV form version, OD/DO validity as
 // yyyy-MM-dd, GR/SG groups and subgroups as comma text, DS default data streams with
-// "|" for line breaks, MV interface version). A file holding "FAIL" does not load.
+// "|" for line breaks, MV interface version, HP help table and WM picture files with
+// "|" for line breaks). A file holding "FAIL" does not load; with FC=code it never loads
+// and reports that Windows error code, with F1=code only its first load fails so;
+// with DX=1 its default data streams do not read.
 // Install it for a test with platform::ScopedService<interfaces::IFormModuleLoader>.
 
 #include "core/base/interfacedobject.h"
@@ -18,14 +21,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace testsupport {
 
 class FakeCatalogueModule final : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::ITecla3DLL>
 {
 public:
-    explicit FakeCatalogueModule(int* loads) : loads_(loads) { }
+    explicit FakeCatalogueModule(int* loads, int* live = nullptr) : loads_(loads), live_(live)
+    {
+        if (live_)
+            ++*live_;
+    }
+    ~FakeCatalogueModule() override
+    {
+        if (onDestroy)
+            onDestroy(this);
+        if (live_)
+            --*live_;
+    }
+
+    std::function<void(interfaces::ITecla3DLL*)> onDestroy;
+    uint32_t lastError = 0;
 
     bool GetActive() override { return active_; }
     void SetActive(bool Value) override
@@ -41,6 +60,13 @@ public:
         if (text.trimmed() == u"FAIL")
             throw platform::Exception(QStringLiteral("not a module"));
         values_.SetText(text);
+        const QString always = values_.Values(u"FC");
+        const QString once = failedOnce_ ? QString() : values_.Values(u"F1");
+        if (!always.isEmpty() || !once.isEmpty()) {
+            failedOnce_ = true;
+            lastError = (always.isEmpty() ? once : always).toUInt();
+            throw platform::Exception(QStringLiteral("LoadLibrary error"));
+        }
         groups_.SetCommaText(values_.Values(u"GR"));
         subgroups_.SetCommaText(values_.Values(u"SG"));
         active_ = true;
@@ -60,6 +86,8 @@ public:
     platform::TDateTime GetFormulDataWaznosciDo() override { return Date(u"DO"); }
     QString GetDataStreamDefault() override
     {
+        if (!values_.Values(u"DX").isEmpty())
+            throw platform::Exception(QStringLiteral("no defaults"));
         QString text = values_.Values(u"DS");
         return text.replace(u'|', QStringLiteral("\r\n"));
     }
@@ -79,7 +107,7 @@ public:
     QChar GetSeparatorDaty() override { return {}; }
     QChar GetSeparatorDec() override { return {}; }
     QChar GetSeparatorTh() override { return {}; }
-    QString GetTabPomocy() override { return {}; }
+    QString GetTabPomocy() override { return Lines(u"HP"); }
     QString GetTabWyboru(interfaces::IPolaFormulEx*, uint16_t) override { return {}; }
     bool GetUseSeparatorTh() override { return {}; }
     QString GetXML() override { return {}; }
@@ -96,7 +124,7 @@ public:
     void SetZakanczanieKwotBezDec(bool) override { }
     void UruchomFunkcjePola(interfaces::IPolaFormulEx*, uint16_t, intptr_t) override { }
     bool KontrolaUjemnychWartosci() override { return {}; }
-    QString GetWMFFilesRequired() override { return {}; }
+    QString GetWMFFilesRequired() override { return Lines(u"WM"); }
     void StartObliczenia(interfaces::IPolaFormulEx*) override { }
     void StopObliczenia(interfaces::IPolaFormulEx*) override { }
     bool ModeW() override { return {}; }
@@ -112,6 +140,11 @@ public:
     const platform::TStringList* ListaSekcjiFormularza() override { return nullptr; }
 
 private:
+    QString Lines(QStringView key) const
+    {
+        QString text = values_.Values(key);
+        return text.replace(u'|', QStringLiteral("\r\n"));
+    }
     platform::TDateTime Date(QStringView key) const
     {
         platform::TDateTime date = 0;
@@ -120,6 +153,8 @@ private:
     }
 
     int* loads_;
+    int* live_;
+    bool failedOnce_ = false;
     QString file_;
     bool active_ = false;
     platform::TStringList values_;
@@ -137,7 +172,7 @@ public:
     }
     platform::IntfPtr<interfaces::ITecla3DLL> CreateTecla3DLLForQueries(const QString& LibFileName) override
     {
-        platform::IntfPtr<interfaces::ITecla3DLL> module(core::New<FakeCatalogueModule>(&loads));
+        platform::IntfPtr<interfaces::ITecla3DLL> module(core::New<FakeCatalogueModule>(&loads, &live));
         module->SetLibFileName(LibFileName);
         return module;
     }
@@ -148,7 +183,22 @@ public:
         copiesSeen << Value;
     }
 
+    uint32_t TakeLastError(interfaces::ITecla3DLL& Module) override
+    {
+        return std::exchange(static_cast<FakeCatalogueModule&>(Module).lastError, 0u);
+    }
+    QString MakeformulInfo(interfaces::ITecla3DLL& Module) override
+    {
+        return QStringLiteral("Symbol: ") + Module.GetFormulSymbol();
+    }
+    bool SetOnDestroy(interfaces::ITecla3DLL& Module, std::function<void(interfaces::ITecla3DLL*)> Handler) override
+    {
+        static_cast<FakeCatalogueModule&>(Module).onDestroy = std::move(Handler);
+        return true;
+    }
+
     int loads = 0;
+    int live = 0; // module objects alive
     bool copies = false;
     QList<bool> copiesSeen;
 };

@@ -4,6 +4,8 @@
 #include "core/ini/fastinifile.h"
 #include "platform/os/library.h"
 #include "platform/runtime/services.h"
+#include "store/forms/formcatalogueaccess.h"
+#include "store/forms/formsmanager.h"
 #include "store/plugins/pluginregistry.h"
 #include "store/services/appservices.h"
 #include "store/settings/parametryaplikacji.h"
@@ -34,7 +36,7 @@ QStringList g_factoryArgs;
 FakeFormsManager* g_made = nullptr;
 
 void OwnFactory(interfaces::IInterface** Manager, const char16_t* FormsFolder, const char16_t* TempFolder,
-                interfaces::IInterface* FeedBack, int32_t AutoUpdate, int16_t UnZIP, int32_t UseInternet,
+                interfaces::IInterface* FeedBack, uint8_t AutoUpdate, uint8_t UnZIP, uint8_t UseInternet,
                 const char* InternetSettings, const char16_t* UniqueID) noexcept
 {
     g_factoryArgs = QStringList{QString::fromUtf16(FormsFolder),
@@ -194,6 +196,32 @@ TEST_F(ServiceLoadersTest, AfterTheShutdownNothingIsMadeAgain)
     store::ResetParametryAplikacji();
     store::ResetPluginRegistryForTests();
     store::ResetAppServicesForTests();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServiceLoadersTest, TheProgramsOwnManagerIsTheFormsCatalogueOfTheModel)
+{
+    store::StartUpFormsManager();
+    const QString forms = dir_.filePath(QStringLiteral("forms"));
+    ASSERT_TRUE(QDir().mkpath(forms));
+    settings_->SetKatalogModulowFormularzy(forms);
+    {
+        const auto catalogue = store::ApplicationFormCatalogue();
+        ASSERT_TRUE(catalogue);
+        EXPECT_EQ(catalogue->Get_FormsCount(), 0) << "nothing is read before a reload";
+        const auto manager = store::GetFormManagerModule();
+        auto* own = dynamic_cast<store::TMainVovuVOZOvi_ver1_0*>(manager.Get());
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->Path(), forms);
+        EXPECT_EQ(own->GetFormBuffer(), 0);
+    }
+    store::ResetServiceLoadersForTests();
+    store::ShutDownFormsManager();
+    EXPECT_EQ(store::FormsManagerCount(), 0);
+    EXPECT_TRUE(ui_.Boxes.isEmpty());
 }
 
 } // namespace

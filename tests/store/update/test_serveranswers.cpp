@@ -1,10 +1,12 @@
 #include "store/update/serveranswers.h"
 
+#include "core/ui/shellutils.h"
 #include "platform/runtime/exception.h"
 #include "store/catalogue/dosdatetime.h"
 #include "store/catalogue/offlinefile.h"
 #include "store/catalogue/offlinefiles.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -114,6 +116,22 @@ TEST(ServerAddresses, OnlyHttpsOnTheConfiguredHost)
           "https://formy.example.pl:8443/a", "https://evil.pl/formy.example.pl", "file:///etc/passwd", "", "not a url"})
         EXPECT_FALSE(store::IsAddressOnHost(QString::fromUtf8(url), host)) << url;
     EXPECT_FALSE(store::IsAddressOnHost(QStringLiteral("https://h/a"), QString()));
+    // A host with its port: that port only.
+    const QString withPort = QStringLiteral("127.0.0.1:8443");
+    EXPECT_TRUE(store::IsAddressOnHost(QStringLiteral("https://127.0.0.1:8443/pliki/a.q3m"), withPort));
+    for (const char* url : {"https://127.0.0.1/a", "https://127.0.0.1:443/a", "https://127.0.0.1:8444/a"})
+        EXPECT_FALSE(store::IsAddressOnHost(QString::fromUtf8(url), withPort)) << url;
+    for (const char* bad : {"u@127.0.0.1", "127.0.0.1/x", "127.0.0.1:x"})
+        EXPECT_FALSE(store::IsAddressOnHost(QStringLiteral("https://127.0.0.1/a"), QString::fromUtf8(bad))) << bad;
+}
+
+TEST(ServerAddresses, TheFormServiceHostIsTheShopsUnlessSet)
+{
+    EXPECT_EQ(store::FormServiceHost(), QUrl(core::ShopHost()).host());
+    store::SetFormServiceHost(QStringLiteral("formy.example.pl:8443"));
+    EXPECT_EQ(store::FormServiceHost(), QStringLiteral("formy.example.pl:8443"));
+    store::SetFormServiceHost(QString());
+    EXPECT_EQ(store::FormServiceHost(), QUrl(core::ShopHost()).host());
 }
 
 TEST(ServerAddresses, FileNamesAreBareModuleOrArchiveNames)
