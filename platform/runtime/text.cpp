@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -113,30 +116,57 @@ char16_t Cp1250ToUnicode(unsigned char byte)
     return byte < 0x80 ? char16_t(byte) : kCp1250High[byte - 0x80];
 }
 
-QByteArray EncodeCp1250(QStringView text)
+qsizetype EncodeCp1250To(QStringView text, char* Out)
 {
-    QByteArray out;
-    out.resize(text.size());
-    char* dst = out.data();
-    qsizetype o = 0;
+    const char16_t* src = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            dst[o++] = char(c);
+    char* dst = Out;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Stored texts are mostly ASCII: eight code units at a time while they all are.
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= n) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(units, units));
+            i += 8;
+            dst += 8;
             continue;
         }
+        const qsizetype end = i + 8;
+        while (i < end) {
+            const char16_t c = src[i];
+            const uint8_t b = kEncode.bytes[c];
+            if (b != 0 || c == 0) {
+                *dst++ = char(b);
+                ++i;
+                continue;
+            }
+            i += QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]) ? 2 : 1;
+            *dst++ = '?';
+        }
+    }
+#endif
+    while (i < n) {
+        const char16_t c = src[i];
         const uint8_t b = kEncode.bytes[c];
-        if (b != 0) {
-            dst[o++] = char(b);
+        if (b != 0 || c == 0) {
+            *dst++ = char(b);
+            ++i;
             continue;
         }
         // One character, one "?": a surrogate pair is a single character.
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
-            ++i;
-        dst[o++] = '?';
+        i += QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]) ? 2 : 1;
+        *dst++ = '?';
     }
-    out.truncate(o);
+    return dst - Out;
+}
+
+QByteArray EncodeCp1250(QStringView text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(EncodeCp1250To(text, out.data()));
     return out;
 }
 
