@@ -4,9 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace platform {
 
@@ -122,14 +120,19 @@ qsizetype EncodeCp1250To(QStringView text, char* Out)
     const qsizetype n = text.size();
     char* dst = Out;
     qsizetype i = 0;
-#ifdef __SSE2__
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // Stored texts are mostly ASCII: eight code units at a time while they all are.
-    const __m128i high = _mm_set1_epi16(short(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
+    constexpr uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
     while (i + 8 <= n) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) == 0xFFFF) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(units, units));
+        uint64_t lo = 0;
+        uint64_t hi = 0;
+        std::memcpy(&lo, src + i, 8);
+        std::memcpy(&hi, src + i + 4, 8);
+        if (((lo | hi) & kNonAscii) == 0) {
+            for (int k = 0; k < 4; ++k) {
+                dst[k] = char(lo >> (16 * k));
+                dst[4 + k] = char(hi >> (16 * k));
+            }
             i += 8;
             dst += 8;
             continue;
