@@ -30,6 +30,9 @@ struct TDanePodmiotu
     bool operator==(const TDanePodmiotu&) const = default;
 };
 
+// The registry user key the program's settings start from (their default).
+inline const QString kRegistryUserKeyDefault = QStringLiteral("7c5d2e8f60a1c3d94e7b");
+
 // One session with the registry service. Every operation blocks until the service has
 // answered and raises platform::Exception with the user's message on failure. Handed
 // out as a direct reference (no identifier, never queried).

@@ -3,6 +3,8 @@
 // The module channel "DANEGUS": a module sends NIP, KRS or REGON as name=value lines
 // and receives the business registry's report data as name=value lines.
 
+#include "interfaces/registrylookup.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -10,7 +12,7 @@
 namespace calc {
 
 // The default of the program's registry user key setting.
-inline const QString kDaneGusUserKeyDefault = QStringLiteral("7c5d2e8f60a1c3d94e7b");
+inline const QString kDaneGusUserKeyDefault = interfaces::kRegistryUserKeyDefault;
 
 // What the channel needs of the call-back object.
 class IDaneGusHost

@@ -31,6 +31,8 @@ public:
     // Adds the list's text (every line ended by CR LF) as UTF-16LE bytes. Nothing for
     // no list.
     void SetLines(const platform::TStringList* Lines);
+    // Adds Size bytes from Data.
+    void AddBytes(const char* Data, int64_t Size) { Add(Data, Size); }
 
 private:
     void Add(const void* data, int64_t size);

@@ -60,34 +60,66 @@ QByteArray Deflate(const QByteArray& input)
     return out;
 }
 
-// The bytes of a Base64 text as QByteArray::fromBase64 gives them (characters outside
-// the alphabet, "=" among them, skipped), through a table: stored documents are
-// megabytes of Base64, and the library's chain of comparisons per character cost as
-// much as inflating them.
-QByteArray FromBase64(const QByteArray& text)
+// The value of each Base64 character; -1 for every other byte.
+constexpr auto kBase64Digits = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 26; ++i) {
+        t[size_t('A' + i)] = int8_t(i);
+        t[size_t('a' + i)] = int8_t(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        t[size_t('0' + i)] = int8_t(52 + i);
+    t[size_t('+')] = 62;
+    t[size_t('/')] = 63;
+    return t;
+}();
+
+inline int Base64Digit(char c)
 {
-    static constexpr auto table = [] {
-        std::array<int8_t, 256> t{};
-        t.fill(-1);
-        for (int i = 0; i < 26; ++i) {
-            t[size_t('A' + i)] = int8_t(i);
-            t[size_t('a' + i)] = int8_t(26 + i);
-        }
-        for (int i = 0; i < 10; ++i)
-            t[size_t('0' + i)] = int8_t(52 + i);
-        t[size_t('+')] = 62;
-        t[size_t('/')] = 63;
-        return t;
-    }();
-    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    return kBase64Digits[uchar(c)];
+}
+
+// A UTF-16 code unit stands for its Windows-1250 byte, and no character beyond ASCII
+// has a byte of the alphabet: all of them are skipped.
+inline int Base64Digit(char16_t c)
+{
+    return c < 0x80 ? kBase64Digits[c] : -1;
+}
+
+// The bytes of a Base64 text as QByteArray::fromBase64 gives them (characters outside
+// the alphabet, "=" among them, skipped), through a table, four characters at a time
+// while they all belong to the alphabet: stored documents are megabytes of Base64,
+// and the library's chain of comparisons per character cost as much as inflating
+// them.
+template <class Char>
+QByteArray FromBase64(const Char* text, qsizetype size)
+{
+    QByteArray out(size / 4 * 3 + 3, Qt::Uninitialized);
     char* dst = out.data();
     uint32_t bits = 0;
     int count = 0;
-    for (const char c : text) {
-        const int d = table[uchar(c)];
-        if (d < 0)
+    qsizetype i = 0;
+    while (i < size) {
+        if (count == 0 && i + 4 <= size) {
+            const int a = Base64Digit(text[i]);
+            const int b = Base64Digit(text[i + 1]);
+            const int c = Base64Digit(text[i + 2]);
+            const int d = Base64Digit(text[i + 3]);
+            if ((a | b | c | d) >= 0) {
+                const uint32_t quad = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+                dst[0] = char(quad >> 16);
+                dst[1] = char(quad >> 8);
+                dst[2] = char(quad);
+                dst += 3;
+                i += 4;
+                continue;
+            }
+        }
+        const int digit = Base64Digit(text[i++]);
+        if (digit < 0)
             continue;
-        bits = (bits << 6) | uint32_t(d);
+        bits = (bits << 6) | uint32_t(digit);
         count += 6;
         if (count >= 8) {
             count -= 8;
@@ -99,20 +131,52 @@ QByteArray FromBase64(const QByteArray& text)
     return out;
 }
 
-// 4. Inflates straight into the text's storage, growing it as needed. The storage
-// may grow one character past MaxUnpackedStringBytes, so that a stream of exactly
-// that size is told apart from a longer one.
-QString InflateToText(const QByteArray& packed)
+// The inflater of each thread, reset between texts instead of made anew: its state
+// is several kilobytes allocated and first touched per text otherwise.
+class TInflater
+{
+public:
+    TInflater() { FReady = inflateInit(&FStream) == Z_OK; }
+    ~TInflater()
+    {
+        if (FReady)
+            inflateEnd(&FStream);
+    }
+    TInflater(const TInflater&) = delete;
+    TInflater& operator=(const TInflater&) = delete;
+
+    // The stream, reset; null when zlib could not set it up.
+    z_stream* Fresh()
+    {
+        if (!FReady || inflateReset(&FStream) != Z_OK)
+            return nullptr;
+        return &FStream;
+    }
+
+private:
+    z_stream FStream{};
+    bool FReady = false;
+};
+
+// 4. Inflates straight into the text's storage, growing it as needed, then gives the
+// spare room back (in place). The storage may grow one character past
+// MaxUnpackedStringBytes, so that a stream of exactly that size is told apart from
+// a longer one. With all the input at hand the inflater is asked to finish: when the
+// room suffices it then keeps no sliding window, which would cost a copy of the
+// whole text.
+QString InflateToText(const char* packed, qsizetype packedSize)
 {
     constexpr qsizetype limit = MaxUnpackedStringBytes + 2;
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    thread_local TInflater inflater;
+    z_stream* zs = inflater.Fresh();
+    if (!zs)
         throw EZDecompressionError(QString::fromLatin1(zError(Z_MEM_ERROR)));
     // Text compresses several times over; start from a generous guess.
-    qsizetype capacity = std::clamp<qsizetype>(packed.size() * 8, 4096, limit);
+    qsizetype capacity = std::clamp<qsizetype>(packedSize * 8, 4096, limit);
     QString text(capacity / 2, Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    qsizetype inLeft = packed.size();
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+    zs->avail_in = 0;
+    qsizetype inLeft = packedSize;
     qsizetype produced = 0;
     const char* error = nullptr;
     for (;;) {
@@ -122,32 +186,38 @@ QString InflateToText(const QByteArray& packed)
             capacity = std::min(capacity * 2, limit);
             text.resize(capacity / 2);
         }
-        if (zs.avail_in == 0 && inLeft > 0) {
-            zs.avail_in = uInt(std::min(inLeft, kMaxZlibChunk));
-            inLeft -= qsizetype(zs.avail_in);
+        if (zs->avail_in == 0 && inLeft > 0) {
+            zs->avail_in = uInt(std::min(inLeft, kMaxZlibChunk));
+            inLeft -= qsizetype(zs->avail_in);
         }
         const qsizetype room = std::min(capacity - produced, kMaxZlibChunk);
-        zs.next_out = reinterpret_cast<Bytef*>(text.data()) + produced;
-        zs.avail_out = uInt(room);
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        produced += room - qsizetype(zs.avail_out);
+        zs->next_out = reinterpret_cast<Bytef*>(text.data()) + produced;
+        zs->avail_out = uInt(room);
+        const int rc = inflate(zs, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+        produced += room - qsizetype(zs->avail_out);
         if (rc == Z_STREAM_END)
             break;
-        if (rc != Z_OK) {
-            // A damaged stream, or one that ends before its end mark ("buffer error").
-            error = zError(rc);
-            break;
-        }
+        // Out of room: grow it and go on.
+        if (rc == Z_OK || (rc == Z_BUF_ERROR && zs->avail_out == 0))
+            continue;
+        // A damaged stream, or one that ends before its end mark ("buffer error").
+        error = zError(rc);
+        break;
     }
-    inflateEnd(&zs);
     if (error)
         throw EZDecompressionError(QString::fromLatin1(error));
     if (produced > MaxUnpackedStringBytes)
         throw EZDecompressionError(QStringLiteral("Rozpakowany tekst jest zbyt duży."));
     text.truncate(produced / 2);
+    text.squeeze();
     if constexpr (!kLittleEndian)
         qFromLittleEndian<quint16>(text.utf16(), text.size(), text.data());
     return text;
+}
+
+QString InflateToText(const QByteArray& packed)
+{
+    return InflateToText(packed.constData(), packed.size());
 }
 
 } // namespace
@@ -176,16 +246,23 @@ QString UnpackString(const QByteArray& Packed, bool Hex)
             throw platform::Exception(QStringLiteral("HexToBin Error"));
     } else {
         // 3.
-        bytes = FromBase64(Packed);
+        bytes = FromBase64(Packed.constData(), Packed.size());
     }
     // 4.-5.
     return InflateToText(bytes);
 }
 
+QString UnpackString(QStringView Packed, bool Hex)
+{
+    if (Hex || Packed.isEmpty())
+        return UnpackString(platform::EncodeCp1250(Packed), Hex);
+    return InflateToText(FromBase64(Packed.utf16(), Packed.size()));
+}
+
 bool TryUnpackString(const QString& Text, QString& Result, bool Hex)
 {
     try {
-        Result = UnpackString(platform::EncodeCp1250(Text), Hex);
+        Result = UnpackString(QStringView(Text), Hex);
         return true;
     } catch (const platform::Exception&) {
         Result.clear();

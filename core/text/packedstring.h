@@ -32,6 +32,9 @@ QByteArray PackString(const QString& Text, bool Hex);
 // beyond MaxUnpackedStringBytes, raises EZDecompressionError. An odd last byte of the
 // inflated data is dropped.
 QString UnpackString(const QByteArray& Packed, bool Hex);
+// UnpackString of the text's Windows-1250 bytes, without converting a Base64 text
+// first.
+QString UnpackString(QStringView Packed, bool Hex);
 
 // UnpackString of the text's Windows-1250 bytes; false and an empty Result instead of
 // raising.

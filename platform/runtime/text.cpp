@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -113,30 +114,62 @@ char16_t Cp1250ToUnicode(unsigned char byte)
     return byte < 0x80 ? char16_t(byte) : kCp1250High[byte - 0x80];
 }
 
-QByteArray EncodeCp1250(QStringView text)
+qsizetype EncodeCp1250To(QStringView text, char* Out)
 {
-    QByteArray out;
-    out.resize(text.size());
-    char* dst = out.data();
-    qsizetype o = 0;
+    const char16_t* src = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            dst[o++] = char(c);
+    char* dst = Out;
+    qsizetype i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Stored texts are mostly ASCII: eight code units at a time while they all are.
+    constexpr uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
+    while (i + 8 <= n) {
+        uint64_t lo = 0;
+        uint64_t hi = 0;
+        std::memcpy(&lo, src + i, 8);
+        std::memcpy(&hi, src + i + 4, 8);
+        if (((lo | hi) & kNonAscii) == 0) {
+            for (int k = 0; k < 4; ++k) {
+                dst[k] = char(lo >> (16 * k));
+                dst[4 + k] = char(hi >> (16 * k));
+            }
+            i += 8;
+            dst += 8;
             continue;
         }
+        const qsizetype end = i + 8;
+        while (i < end) {
+            const char16_t c = src[i];
+            const uint8_t b = kEncode.bytes[c];
+            if (b != 0 || c == 0) {
+                *dst++ = char(b);
+                ++i;
+                continue;
+            }
+            i += QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]) ? 2 : 1;
+            *dst++ = '?';
+        }
+    }
+#endif
+    while (i < n) {
+        const char16_t c = src[i];
         const uint8_t b = kEncode.bytes[c];
-        if (b != 0) {
-            dst[o++] = char(b);
+        if (b != 0 || c == 0) {
+            *dst++ = char(b);
+            ++i;
             continue;
         }
         // One character, one "?": a surrogate pair is a single character.
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
-            ++i;
-        dst[o++] = '?';
+        i += QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]) ? 2 : 1;
+        *dst++ = '?';
     }
-    out.truncate(o);
+    return dst - Out;
+}
+
+QByteArray EncodeCp1250(QStringView text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(EncodeCp1250To(text, out.data()));
     return out;
 }
 

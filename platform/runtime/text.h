@@ -22,6 +22,10 @@ namespace platform {
 // Bytes of the text; a character outside the code page becomes "?", a surrogate
 // pair (one character) becomes a single "?", and so does a lone surrogate.
 QByteArray EncodeCp1250(QStringView text);
+// The same bytes written to Out, which has room for text.size() bytes; gives their
+// number. For callers that convert large texts piece by piece into one buffer (a
+// surrogate pair split between two pieces gives two "?" instead of one).
+qsizetype EncodeCp1250To(QStringView text, char* Out);
 // Text of the bytes; every byte maps to exactly one UTF-16 code unit.
 QString DecodeCp1250(QByteArrayView bytes);
 // The byte of one UTF-16 code unit, or -1 when the code page has no such character.

@@ -13,7 +13,6 @@
 #include "store/db/dbroutines.h"
 #include "store/diagnostics.h"
 
-#include <QBuffer>
 #include <algorithm>
 
 namespace store {
@@ -36,14 +35,9 @@ QString LinesText(IIniDataBase& Db, const QString& Table, const QString& Section
     return lines.Count() > 0 ? lines.Text() : QString();
 }
 
-// Base64 is ASCII: any other character is skipped by the decoder whichever 8-bit
-// code it gets, so the quick Latin-1 conversion gives the Windows-1250 result.
 QString UnpackBase64(const QString& Value)
 {
-    QString text = core::UnpackString(Value.toLatin1(), false);
-    // The inflater's generous buffer, held by every record while the file lives.
-    text.squeeze();
-    return text;
+    return core::UnpackString(QStringView(Value), false);
 }
 
 QString PackBase64(const QString& Value)
@@ -63,14 +57,22 @@ QStringList StrictCommaItems(const QString& Text)
 
 QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, const QString& Data)
 {
-    // TextCRC32 of the three texts joined, taken part by part: the code page maps
-    // character by character, so the bytes are the same, without a copy of the data.
+    // TextCRC32 of the three texts joined, converted piece by piece into one small
+    // buffer: the code page maps character by character, so the bytes are the same,
+    // without a copy of the data. A piece never ends between the two halves of a
+    // surrogate pair, which stand for one "?".
+    constexpr qsizetype kPiece = 4096;
+    char bytes[kPiece];
     core::TCRC32 crc;
     for (const QString* part : {&DateCreateText, &DateModifyText, &Data}) {
-        QByteArray bytes = platform::EncodeCp1250(*part);
-        QBuffer stream(&bytes);
-        stream.open(QIODevice::ReadOnly);
-        crc.SetStream(&stream);
+        QStringView rest(*part);
+        while (!rest.isEmpty()) {
+            qsizetype size = std::min(rest.size(), kPiece);
+            if (size < rest.size() && rest[size - 1].isHighSurrogate())
+                --size;
+            crc.AddBytes(bytes, platform::EncodeCp1250To(rest.first(size), bytes));
+            rest = rest.sliced(size);
+        }
     }
     return ReverseText(QString::number(crc.CRC(), 16).toUpper());
 }

@@ -58,6 +58,16 @@ QString PackedKey(const QString& Phrase)
     return QString::fromLatin1(core::PackString(Phrase, true));
 }
 
+bool SameTexts(const platform::TStringList& List, const QStringList& Texts)
+{
+    if (List.Count() != Texts.size())
+        return false;
+    for (int i = 0; i < List.Count(); ++i)
+        if (List.Strings(i) != Texts[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 QString TFormularzeZUV_DictionaryFile::TLine::Name() const
@@ -237,9 +247,15 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
     for (const QString& section : targets) {
         platform::TStringList lines;
         FIniDB->ReadSectionValues(DictFileName, section, lines);
-        QHash<QString, QList<int>> index;
-        for (int i = 0; i < lines.Count(); ++i)
-            index[KeyOf(lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i)).Cleaned].append(i);
+        TSectionView& view = FViews[section];
+        if (!view.LinesValid || !SameTexts(lines, view.Lines)) {
+            view.Index.clear();
+            for (int i = 0; i < lines.Count(); ++i)
+                view.Index[KeyOf(lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i)).Cleaned].append(i);
+            view.Lines = lines.ToStringArray();
+            view.LinesValid = true;
+        }
+        QSet<QString> taken; // cleaned forms already replaced by an earlier phrase
         QStringList appended;
         bool replaced = false;
         for (int p = 0; p < phrases.Count(); ++p) {
@@ -248,24 +264,39 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             if (cleaned.isEmpty())
                 continue;
             const QString key = PackedKey(phrase);
-            const auto found = index.find(cleaned);
-            if (found == index.end()) {
+            const auto found = view.Index.constFind(cleaned);
+            if (found == view.Index.cend() || taken.contains(cleaned)) {
                 lines.Add(key + QStringLiteral("=1"));
                 appended.append(key);
                 continue;
             }
             for (int position : *found)
                 lines.Put(position, key + QStringLiteral("=1"));
-            index.erase(found);
+            taken.insert(cleaned);
             replaced = true;
         }
         if (replaced) {
             FIniDB->WriteSectionValues(DictFileName, section, lines);
-        } else {
-            // Only new keys at the end: the same section as writing all its lines, at
-            // the cost of the new ones.
-            for (const QString& key : appended)
-                FIniDB->WriteString(DictFileName, section, key, QStringLiteral("1"));
+            view.LinesValid = false;
+            view.KeysValid = false;
+            continue;
+        }
+        // Only new keys at the end: the same section as writing all its lines, at
+        // the cost of the new ones; the views follow them.
+        for (const QString& key : appended) {
+            FIniDB->WriteString(DictFileName, section, key, QStringLiteral("1"));
+            const TKey& added = KeyOf(key);
+            view.Index[added.Cleaned].append(int(view.Lines.size()));
+            view.Lines.append(key + QStringLiteral("=1"));
+            if (!view.KeysValid)
+                continue;
+            if (view.Cleaned.contains(added.Cleaned)) {
+                view.KeysValid = false;
+                continue;
+            }
+            view.Keys.append(key);
+            view.Cleaned.insert(added.Cleaned);
+            view.Strings += added.Phrase + QStringLiteral("\r\n");
         }
     }
 
@@ -318,6 +349,9 @@ QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& W
         return QString();
     platform::TStringList keys;
     FIniDB->ReadSection(DictFileName, AAlias, keys);
+    TSectionView& view = FViews[AAlias];
+    if (view.KeysValid && SameTexts(keys, view.Keys))
+        return view.Strings;
     QSet<QString> later;
     QStringList phrases;
     for (int i = keys.Count() - 1; i >= 0; --i) {
@@ -330,7 +364,11 @@ QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& W
     std::reverse(phrases.begin(), phrases.end());
     platform::TStringList result;
     result.AddStrings(phrases);
-    return result.Count() > 0 ? result.Text() : QString();
+    view.Keys = keys.ToStringArray();
+    view.Cleaned = std::move(later);
+    view.Strings = result.Count() > 0 ? result.Text() : QString();
+    view.KeysValid = true;
+    return view.Strings;
 }
 
 bool TFormularzeZUV_DictionaryFile::DeleteDict(const QString& AAlias)

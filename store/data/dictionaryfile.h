@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 
 namespace store {
 
@@ -90,6 +92,20 @@ private:
     QString FUserID;
     // Unpacking is the costly step of every listing: keys are read once.
     QHash<QString, TKey> FKeyCache;
+    // What a section held when it was last listed or added to, with what was worked
+    // out of it. Used only while the section still holds exactly those keys (lines),
+    // so a change made anywhere else (another object, another process) is seen.
+    struct TSectionView
+    {
+        QStringList Keys; // the key names, for GetStrings
+        QSet<QString> Cleaned; // their cleaned forms
+        QString Strings; // GetStrings' answer for them
+        bool KeysValid = false;
+        QStringList Lines; // the lines, for AddStrings
+        QHash<QString, QList<int>> Index; // cleaned form -> line positions
+        bool LinesValid = false;
+    };
+    QHash<QString, TSectionView> FViews;
     const void* FOwner = nullptr;
     TLiveListEntry<TFormularzeZUV_DictionaryFile> FLiveEntry{this};
 };

@@ -9,7 +9,9 @@
 #include "platform/os/fileio.h"
 #include "platform/os/library.h"
 #include "platform/os/regstore.h"
+#include "platform/os/secretstore.h"
 #include "platform/runtime/diagnostics.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 #include "store/diagnostics.h"
@@ -770,6 +772,22 @@ void TParametryAplikacji::SetInternetSettings(const QString& Value)
 }
 
 // ---------------------------------------------------------------------------------
+// The business registry
+
+QString TParametryAplikacji::RegistryUserKey()
+{
+    const std::optional<QString> stored = platform::ReadSecret(kRegistryUserKeySecret);
+    return stored && !stored->isEmpty() ? *stored : FRegistryUserKeyDefault;
+}
+
+bool TParametryAplikacji::SetRegistryUserKey(const QString& Value)
+{
+    if (Value.isEmpty() || Value == FRegistryUserKeyDefault)
+        return platform::DeleteSecret(kRegistryUserKeySecret);
+    return platform::StoreSecret(kRegistryUserKeySecret, Value);
+}
+
+// ---------------------------------------------------------------------------------
 // Pending values
 
 QString TParametryAplikacji::KatalogDanychDoZastosowania()
@@ -948,6 +966,14 @@ void ShutDownParametryAplikacji()
     TParametryAplikacji*& instance = Instance();
     delete instance; // flushes, logging a failure
     instance = nullptr;
+}
+
+void InstallRegistryUserKey()
+{
+    platform::InstallService<interfaces::RegistryUserKeyService>([] {
+        TParametryAplikacji* settings = GetParametryAplikacji();
+        return settings ? settings->RegistryUserKey() : interfaces::kRegistryUserKeyDefault;
+    });
 }
 
 void ResetParametryAplikacji()

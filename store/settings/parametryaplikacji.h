@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/enginedocument.h"
+#include "interfaces/registrylookup.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/variant.h"
@@ -163,6 +164,16 @@ public:
     QString InternetSettings();
     void SetInternetSettings(const QString& Value);
 
+    // --- The business registry ------------------------------------------------
+    // The user key the engine's registry channel sends. A service key: kept in the
+    // secret store, never in the settings text nor in the log; RegistryUserKeyDefault
+    // while none is stored. Setting the default or an empty text removes the stored
+    // key. False when the secret store could not be written (the old key stays).
+    QString RegistryUserKey();
+    bool SetRegistryUserKey(const QString& Value);
+    // The name of the key in the secret store.
+    static inline const QString kRegistryUserKeySecret = QStringLiteral("registry/user-key");
+
     // --- Pending values, applied at the next start -----------------------------
     // Folders and symbols: an empty value deletes the key.
     QString KatalogDanychDoZastosowania();
@@ -246,6 +257,7 @@ public:
     FZ_SETTINGS_DEFAULT(bool, KatalogUserProfileInRegistryDefault)
     FZ_SETTINGS_DEFAULT(bool, DictionaryInRegistryDefault)
     FZ_SETTINGS_DEFAULT(bool, CreateTempQ3MFilesDefault)
+    FZ_SETTINGS_DEFAULT(QString, RegistryUserKeyDefault)
 #undef FZ_SETTINGS_DEFAULT
 
     // A stored path made absolute: "\" read as "/", a relative path resolved against
@@ -303,6 +315,7 @@ private:
     bool FDictionaryInRegistryDefault = false;
     std::unique_ptr<TMemValues> FLastValues;
     bool FCreateTempQ3MFilesDefault = false;
+    QString FRegistryUserKeyDefault = interfaces::kRegistryUserKeyDefault;
 };
 
 // The program's one settings object, made on first call (writing defaults back when
@@ -312,5 +325,10 @@ TParametryAplikacji* GetParametryAplikacji();
 void ShutDownParametryAplikacji();
 // Frees the object (saving as its destructor does) and allows a new one (tests).
 void ResetParametryAplikacji();
+
+// Hands the program's settings to the engine: installs the registry user key service
+// answering RegistryUserKey() of the program's settings object (the default key once
+// that object is gone). Called at start-up.
+void InstallRegistryUserKey();
 
 } // namespace store

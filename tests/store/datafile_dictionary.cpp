@@ -5,6 +5,8 @@
 #include "core/text/packedstring.h"
 #include "tests/store/datafile_fixture.h"
 
+#include <functional>
+
 namespace {
 
 using platform::IntfPtr;
@@ -123,6 +125,44 @@ TEST_F(DictionaryTest, GetStringsDropsEarlierKeysOfTheSameCleanedPhrase)
     EXPECT_EQ(Dict().GetStrings(QStringLiteral("BANKI"), ws), QStringLiteral("ING\r\npko bp\r\n"));
     EXPECT_TRUE(ws) << "left as the caller set it";
     EXPECT_EQ(Dict().GetStrings(QString(), ws), QString());
+}
+
+// Listing and adding reuse what they worked out of a section while it holds the same
+// keys: after every step, made through the object or behind its back, the object
+// answers as a fresh one over the same database does.
+TEST_F(DictionaryTest, ListingFollowsEveryChangeOfTheSection)
+{
+    const QString miasta = QStringLiteral("MIASTA");
+    auto fresh = [&] {
+        IntfPtr<TFormularzeZUV_DictionaryFile> other = core::New<TFormularzeZUV_DictionaryFile>(
+            defaults_.Get(), streams_.Get(), QStringLiteral("u"), QStringLiteral("A"), db_.Get());
+        other->SetAutoSave(false);
+        bool ws = false;
+        return other->GetStrings(miasta, ws);
+    };
+    const std::function<void()> steps[] = {
+        [&] { Dict().AddStrings(miasta, QStringLiteral("Radom\r\nOpole")); },
+        [&] { Dict().AddStrings(miasta, QStringLiteral("Kielce")); }, // appended to a listed section
+        [&] { db_->WriteString(kDict, miasta, Hex(QStringLiteral("Sopot")), QStringLiteral("1")); },
+        [&] { db_->WriteString(kDict, miasta, Hex(QStringLiteral("radom ")), QStringLiteral("1")); },
+        [&] { Dict().AddStrings(miasta, QStringLiteral("RADOM")); }, // both earlier lines replaced
+        [&] { Dict().AddStrings(miasta, QStringLiteral("Nowy  Targ\r\nnowy targ")); }, // two new of one form
+        [&] { db_->DeleteKey(kDict, miasta, Hex(QStringLiteral("Kielce"))); },
+        [&] { Dict().DeleteStrings(miasta, QStringLiteral("Opole")); },
+        [&] { db_->EraseSection(kDict, miasta); },
+        [&] { Dict().AddStrings(miasta, QStringLiteral("Kielce")); },
+    };
+    int step = 0;
+    for (const auto& change : steps) {
+        SCOPED_TRACE(++step);
+        change();
+        bool ws = false;
+        const QString listed = Dict().GetStrings(miasta, ws);
+        EXPECT_EQ(listed, fresh());
+        EXPECT_EQ(Dict().GetStrings(miasta, ws), listed) << "listed again unchanged";
+    }
+    bool ws = false;
+    EXPECT_EQ(Dict().GetStrings(miasta, ws), QStringLiteral("Kielce\r\n"));
 }
 
 TEST_F(DictionaryTest, DeleteStringsFindsPlainAndPackedKeys)

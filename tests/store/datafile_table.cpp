@@ -30,6 +30,20 @@ TEST(DataFileSK, IsTheRegisterInHexWithoutLeadingZerosReversed)
     EXPECT_EQ(store::ReverseText(QStringLiteral("1A2F3")), QStringLiteral("3F2A1"));
 }
 
+// The data is converted piece by piece: a long text, with a pair of surrogates at
+// every place around the pieces' edges, gives the SK of the whole text's bytes.
+TEST(DataFileSK, LongDataGivesTheSKOfItsWholeText)
+{
+    for (int at = 4090; at < 4100; ++at) {
+        SCOPED_TRACE(at);
+        QString data = QString(at, u'ż') + QStringLiteral("😀") + QString(5000, u'a');
+        const QString created = QStringLiteral("01-02-2025 10:20:30");
+        const QString modified = QStringLiteral("03-04-2025 11:22:33");
+        const uint32_t whole = store::TextCRC32(created + modified + data);
+        EXPECT_EQ(store::DataDocSK(created, modified, data), store::ReverseText(QString::number(whole, 16).toUpper()));
+    }
+}
+
 // Run over the core database and over the facade, which writes characters bare.
 class DataFileTest : public testsupport::StoreDbTest, public ::testing::WithParamInterface<bool>
 {

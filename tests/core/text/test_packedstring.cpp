@@ -1,4 +1,5 @@
 #include "core/text/packedstring.h"
+#include "platform/runtime/text.h"
 #include "tests/support/testkit.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,59 @@ TEST(PackedStringTest, SkipsWhatIsNotBase64)
     // Bits left over at the end are dropped, as the library drops them.
     const QByteArray abc = Compress(QByteArray("a\0b\0c\0", 6)).toBase64();
     EXPECT_EQ(UnpackString(abc + "Q", false), UnpackString(abc, false));
+}
+
+// A text read from a table is unpacked without converting it first: the same result
+// as over its Windows-1250 bytes, errors included.
+TEST(PackedStringTest, UnpacksTextAsItsWindows1250Bytes)
+{
+    const QString text = u"Zażółć gęślą jaźń"_qs;
+    const QString packed = QString::fromLatin1(PackString(text, false));
+    const QString hex = QString::fromLatin1(PackString(text, true));
+    const QString inputs[] = {
+        packed,
+        u"ż"_qs + packed.left(7) + u"\u20AC😀\r\n"_qs + packed.mid(7) + u"ą"_qs, // none of these is Base64
+        packed.left(packed.size() - 6),
+        u"not packed"_qs,
+        u"łódź"_qs,
+        QString(),
+    };
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        const QString viaBytes = UnpackMessage(platform::EncodeCp1250(input), false);
+        QString direct;
+        try {
+            direct = UnpackString(QStringView(input), false);
+            EXPECT_EQ(direct, UnpackString(platform::EncodeCp1250(input), false));
+        } catch (const platform::Exception&) {
+            EXPECT_NE(viaBytes, u"no error"_qs);
+            continue;
+        }
+        EXPECT_EQ(viaBytes, u"no error"_qs);
+    }
+    EXPECT_EQ(UnpackString(QStringView(inputs[1]), false), text);
+    EXPECT_EQ(UnpackString(QStringView(hex), true), text);
+    EXPECT_THROW(UnpackString(QStringView(hex + u"ż0"_qs), true), platform::Exception);
+}
+
+// The inflater is kept between texts: a text that failed half-way, or one that
+// outgrew its first room, leaves nothing behind for the next.
+TEST(PackedStringTest, EachTextStartsAfresh)
+{
+    QString big;
+    for (int i = 0; i < 20000; ++i)
+        big += u"aaaaaaaa"_qs; // compresses far beyond the first guess of room
+    const QByteArray bigPacked = PackString(big, false);
+    const QByteArray abc = Compress(QByteArray("a\0b\0c\0", 6));
+    const QByteArray truncated = abc.left(abc.size() - 3).toBase64();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_THROW(UnpackString(truncated, false), EZDecompressionError);
+        EXPECT_EQ(UnpackString(abc.toBase64(), false), u"abc"_qs);
+        EXPECT_EQ(UnpackString(bigPacked, false), big);
+        EXPECT_EQ(UnpackString(abc.toBase64(), false), u"abc"_qs);
+        // A stream cut off after its room had to grow.
+        EXPECT_THROW(UnpackString(bigPacked.left(bigPacked.size() / 2), false), EZDecompressionError);
+    }
 }
 
 TEST(PackedStringTest, DropsAnOddLastByte)

@@ -94,6 +94,41 @@ TEST(TextCp1250, UnmappableCharactersBecomeOneQuestionMarkEach)
     EXPECT_EQ(UnicodeToCp1250(0), 0);
 }
 
+// Long texts go eight code units at a time while they are ASCII: every kind of
+// character at every place within and across such a block converts as on its own.
+TEST(TextCp1250, ConvertsTheSameWhereverACharacterStandsInALongText)
+{
+    const struct
+    {
+        QString text;
+        QByteArray bytes;
+    } pieces[] = {
+        {QStringLiteral("ż"), "\xBF"},    {QStringLiteral("a😀b"), "a?b"},
+        {QString(QChar(0xD800)), "?"},    {QString(QChar(0)), QByteArray(1, '\0')},
+        {QStringLiteral("中"), "?"},      {QString(QChar(0x007F)), "\x7F"},
+        {QString(QChar(0x00A0)), "\xA0"},
+    };
+    for (const auto& piece : pieces) {
+        for (int before = 0; before < 18; ++before) {
+            for (int after : {0, 1, 7, 8, 9}) {
+                SCOPED_TRACE(testing::Message() << piece.bytes.toHex().constData() << " at " << before << "+" << after);
+                const QString text = QString(before, u'x') + piece.text + QString(after, u'y');
+                const QByteArray bytes = QByteArray(before, 'x') + piece.bytes + QByteArray(after, 'y');
+                ASSERT_EQ(EncodeCp1250(text), bytes);
+                QByteArray out(text.size(), '#');
+                EXPECT_EQ(EncodeCp1250To(text, out.data()), bytes.size());
+                EXPECT_EQ(out.left(bytes.size()), bytes);
+            }
+        }
+    }
+    // A pair split between two pieces converted apart gives a "?" for each half.
+    const QString pair = QStringLiteral("😀");
+    char out[2] = {};
+    EXPECT_EQ(EncodeCp1250To(QStringView(pair).first(1), out), 1);
+    EXPECT_EQ(EncodeCp1250To(QStringView(pair).sliced(1), out + 1), 1);
+    EXPECT_EQ(QByteArray(out, 2), QByteArray("??"));
+}
+
 TEST(TextEncoding, DetectsByteOrderMarks)
 {
     const struct

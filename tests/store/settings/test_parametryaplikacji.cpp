@@ -9,6 +9,7 @@
 #include "platform/os/regstore.h"
 #include "platform/os/secretstore.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "tests/support/crashsafety.h"
 #include "tests/support/env_guard.h"
@@ -430,6 +431,56 @@ TEST_F(Settings, InternetSettingsCarryNoPassword)
 
     settings->SetInternetSettings(packed);
     EXPECT_EQ(Value(ConfigFile(), QStringLiteral("Internet"), QStringLiteral("Settings")), text);
+}
+
+// The registry user key is a service key: the secret store keeps it, the settings
+// file and the log never see it, and the engine gets it through the service the
+// program installs.
+TEST_F(Settings, TheRegistryUserKeyIsASecretSettingWithADefault)
+{
+    const QString key = QStringLiteral("0f1e2d3c4b5a69788796");
+    testsupport::LogCapture log;
+    {
+        auto settings = Make(true);
+        EXPECT_EQ(settings->RegistryUserKeyDefault(), interfaces::kRegistryUserKeyDefault);
+        EXPECT_EQ(settings->RegistryUserKey(), interfaces::kRegistryUserKeyDefault);
+        EXPECT_TRUE(settings->SetRegistryUserKey(key));
+        EXPECT_EQ(settings->RegistryUserKey(), key);
+        settings->flush();
+    }
+    EXPECT_FALSE(Bytes(ConfigFile()).contains(key.toLatin1()));
+    EXPECT_EQ(platform::ReadSecret(TParametryAplikacji::kRegistryUserKeySecret).value_or(QString()), key);
+    auto settings = Make();
+    EXPECT_EQ(settings->RegistryUserKey(), key) << "kept for the next run";
+
+    // The default, or nothing, stores nothing; a changed default applies at once.
+    for (const QString& value : {interfaces::kRegistryUserKeyDefault, QString()}) {
+        ASSERT_TRUE(settings->SetRegistryUserKey(key));
+        EXPECT_TRUE(settings->SetRegistryUserKey(value));
+        EXPECT_FALSE(platform::ReadSecret(TParametryAplikacji::kRegistryUserKeySecret).has_value());
+        EXPECT_EQ(settings->RegistryUserKey(), interfaces::kRegistryUserKeyDefault);
+    }
+    settings->SetRegistryUserKeyDefault(QStringLiteral("inny"));
+    EXPECT_EQ(settings->RegistryUserKey(), QStringLiteral("inny"));
+
+    for (const char* category : {"fz.store", "fz.core", "fz.platform"})
+        for (const QString& text : log.Texts(category))
+            EXPECT_FALSE(text.contains(key)) << text.toStdString();
+}
+
+TEST_F(Settings, TheEngineAsksTheProgramsSettingsForTheRegistryUserKey)
+{
+    const QString key = QStringLiteral("a1b2c3d4e5f60718293a");
+    platform::ScopedService<interfaces::RegistryUserKeyService> none(nullptr);
+    store::InstallRegistryUserKey();
+    const interfaces::TRegistryUserKey service = platform::Service<interfaces::RegistryUserKeyService>();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service(), interfaces::kRegistryUserKeyDefault);
+    ASSERT_TRUE(store::GetParametryAplikacji()->SetRegistryUserKey(key));
+    EXPECT_EQ(service(), key);
+    store::ShutDownParametryAplikacji();
+    EXPECT_EQ(service(), interfaces::kRegistryUserKeyDefault) << "no settings object any more";
+    store::ResetParametryAplikacji();
 }
 
 TEST_F(Settings, DamagedValuesFallBackToTheirDefaults)
