@@ -16,6 +16,7 @@
 #include "calc/settings/robjectpolaformul.h"
 #include "core/base/interfacedobject.h"
 #include "core/base/types.h"
+#include "core/ini/fastinifile.h"
 #include "interfaces/datalinks.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/formmoduleadapter.h"
@@ -224,10 +225,14 @@ public:
     void AddError(const QString& ID, interfaces::TFormularzeZUV_ErrorRange err_Range, const QString& ErrText,
                   const QString& ExtErrText, const QString& URL);
     void DeleteError(const QString& ID) override;
-    QString GetAsString(const QString&, const QString&) override { return {}; }
-    void SetAsString(const QString&, const QString&, const QString&) override { }
-    bool GetAsDataRW(interfaces::IDataFormRW*, bool, const QString&, const QString&) override { return false; }
-    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override { }
+    // The text form and the data exchange (textform.cpp).
+    QString GetAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID) override;
+    void SetAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID,
+                     const QString& Value) override;
+    bool GetAsDataRW(interfaces::IDataFormRW* DataRW, bool ASysFormat, const QString& OnlyDataLinkSectionsID,
+                     const QString& ExcludeDataLinkSectionsID) override;
+    void SetAsDataRW(interfaces::IDataFormRW* DataRW, const QString& OnlyDataLinkSectionsID,
+                     const QString& ExcludeDataLinkSectionsID) override;
     QString GetDataArea() override { return FDataArea; }
     void SetDataArea(const QString& Value) override;
     QString GetDataStreamsAsString() override;
@@ -309,7 +314,11 @@ public:
     bool HasNote(const QString& Symbol) override { return FNotesList.count(Symbol) != 0; }
     QString Note(const QString& Symbol) override;
     void SetNote(const QString& Symbol, const QString& Text) override;
-    void ClearNotes() { FNotesList.clear(); }
+    void ClearNotes()
+    {
+        FNotesList.clear();
+        FNotes.clear();
+    }
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> NewAdder(const QString& Text) override;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field&) override { return nullptr; }
     QString ModuleChoiceTable(uint16_t NrPola) override;
@@ -344,12 +353,32 @@ public:
     QString DataStreamScaleText(int32_t Index) override;
     bool ModuleUsesWideText() override;
 
+    // --- Text form, notes and outside data (textform.cpp) ---------------------------------
+    // Adds the values of a text form to the fields (each field's own AddAsString).
+    void AddAsString(const QString& Value);
+    // Every field note, one "symbol=text" line each, in symbol order; line breaks of a
+    // note written as the 8-bit substitute.
+    QString GetAllNotes();
+    void SetAllNotes(const QString& Value);
+    // The note record of the field, added empty when it has none; none for no field.
+    TRNotes* NewNotes(TTecla3Field* AField);
+    // Sets the text values of the fields named in a strict comma text of NAME=VALUE
+    // items; no field is created.
+    void LoadExtData(const QString& Data);
+
     // A test may watch the teardown: called with the step's name as each step of the
     // destruction runs.
     using TDestroyWatch = void (*)(const char* Step);
     static void SetDestroyWatch(TDestroyWatch Watch);
 
 private:
+    // The text form's helpers (textform.cpp).
+    class TFieldWriter;
+    struct TSectionFilter;
+    TSectionFilter PrepareSectionFilter(const QString& Only, const QString& Exclude, bool Reading);
+    void SelectFieldsToWrite(const TSectionFilter& Filter, TFieldWriter& Writer);
+    TTecla3Field* FieldForLine(const QString& Name, QHash<QString, TTecla3Field*>& Index);
+    void ReportNoField(const QString& Name);
     bool ModuleActive();
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> DataLinkSections();
     void InsertAdditionalParams(TTecla3DodatkoweParametryPola* Params);
@@ -361,8 +390,9 @@ private:
     platform::IntfPtr<interfaces::IMainVovuVOZOvi_Events_ver1_0> FFeedBack;
     platform::IntfPtr<interfaces::IOnGetDataStream> FOnGetDataStream;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> FDataLinkSectionList;
-    // Stands for the form parameters file, opened on first use.
-    bool FIniOpen = false;
+    // The form parameters file, opened on first use.
+    std::unique_ptr<core::TFastMemIniFile> FIni;
+    QString FIniFileName;
     std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3DodatkoweParametryPola>>>>
         FListaGraficznejDefinicjiPol;
     std::unique_ptr<QStringList> FKolejkaPoruszaniaAllFields;
