@@ -266,7 +266,8 @@ public:
     void SetModifiedFlag(bool Value) override;
     QString GetNotes() override { return FNotes; }
     void SetNotes(const QString& Value) override { FNotes = Value; }
-    QString DefaultCaption(bool) override { return FDefaultCaptionForEmptyData; }
+    // The caption rules of the form parameters file (caption.cpp).
+    QString DefaultCaption(bool ForEmptyData) override;
     int32_t ChildDocCount() override { return 0; }
     QString GetHelpURL() override;
     bool HelpExists() override { return !GetHelpURL().isEmpty(); }
@@ -365,6 +366,13 @@ public:
     // Sets the text values of the fields named in a strict comma text of NAME=VALUE
     // items; no field is created.
     void LoadExtData(const QString& Data);
+
+    // --- The form parameters file (caption.cpp) ----------------------------------------
+    // Opened on first use from the module's folder, the program's folder or the
+    // application data folder; an empty one when none has the file. Never null.
+    core::TFastMemIniFile& GetIni();
+    // The file GetIni opened; empty when none.
+    QString IniFileName() const { return FIniFileName; }
 
     // A test may watch the teardown: called with the step's name as each step of the
     // destruction runs.
