@@ -211,6 +211,24 @@ public:
     // The data sections the recorded pages named, in order, each with the number the
     // module stored with it as its object; empty until the pages were recorded.
     virtual const platform::TStringList* ListaSekcjiFormularza() = 0;
+
+    // What the document's call-back object takes from the adapter. An adapter without
+    // a loaded module answers nothing.
+    // The call-back object the adapter hands to the module (null unbinds).
+    virtual void SetPolaFormul_(interfaces::IPolaFormulEx*) { }
+    virtual interfaces::IPolaFormulEx* GetPolaFormul_() { return nullptr; }
+    // The module's own query procedure and its calculation, formatting and
+    // information procedures; null when it has none.
+    virtual interfaces::tDajParamF GetProcDajParam() { return nullptr; }
+    virtual void* GetProcObliczenia() { return nullptr; }
+    virtual void* GetProcFormatowanie() { return nullptr; }
+    virtual void* GetProcInfo() { return nullptr; }
+    // The module's calculation and movement orders of fields, a number a line.
+    virtual QString GetFieldCalcQueue(interfaces::IPolaFormulEx*) { return {}; }
+    virtual QString GetFieldTabsQueue(interfaces::IPolaFormulEx*) { return {}; }
+    // Commands the module posts are refused while the adapter rebinds it to another
+    // document.
+    virtual bool TrwaBlokadaRozkazow() { return false; }
 };
 
 } // namespace interfaces

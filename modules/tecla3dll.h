@@ -65,8 +65,8 @@ public:
     TMode GetMode() override;
     void SetOnDestroy(platform::TNotifyEvent Value);
     // Binds the document's call-back object (null unbinds).
-    void SetPolaFormul_(interfaces::IPolaFormulEx* Value);
-    interfaces::IPolaFormulEx* GetPolaFormul_();
+    void SetPolaFormul_(interfaces::IPolaFormulEx* Value) override;
+    interfaces::IPolaFormulEx* GetPolaFormul_() override;
 
     // Loads the library and reads its defaults; nothing when one is loaded. Raises
     // "Brak nazwy modułu.", "LoadLibrary(<file>) error: <code>." (TRuntimeError226 with
@@ -117,7 +117,7 @@ public:
     interfaces::IPolaFormul* PolaFormulW();
     interfaces::IPolaFormulA* PolaFormulA();
     // The module's own query procedure (what a call-back object takes by default).
-    interfaces::tDajParamF GetProcDajParam() { return DajParamF_; }
+    interfaces::tDajParamF GetProcDajParam() override { return DajParamF_; }
     interfaces::TGetPageProc GetPageProcExport() { return GetPageProc; }
     interfaces::TZerujDruk GetZerujDrukExport() { return ZerujDruk; }
     platform::HMODULE LibHandle() const { return lib; }
@@ -188,9 +188,9 @@ public:
 
     // --- Calculation entry points ----------------------------------------------------
     // The module's procedures (codes 211 to 213), null when it has none.
-    void* GetProcObliczenia();
-    void* GetProcFormatowanie();
-    void* GetProcInfo();
+    void* GetProcObliczenia() override;
+    void* GetProcFormatowanie() override;
+    void* GetProcInfo() override;
     // Field 0 rebinds the module to the document and refreshes its globals (commands
     // blocked when the document changes); another field of a document that is not
     // bound is refused (false, nrPolaDoObliczenia 0).
@@ -199,8 +199,8 @@ public:
     void FormatujPole(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola, uint16_t nrPolaZmienianego);
     // Information procedure nr 40 of the bound document; does nothing while it runs.
     void OdswierzGlobalne(interfaces::IPolaFormulEx* APolaFormul);
-    QString GetFieldCalcQueue(interfaces::IPolaFormulEx* APolaFormul);
-    QString GetFieldTabsQueue(interfaces::IPolaFormulEx* APolaFormul);
+    QString GetFieldCalcQueue(interfaces::IPolaFormulEx* APolaFormul) override;
+    QString GetFieldTabsQueue(interfaces::IPolaFormulEx* APolaFormul) override;
     uint8_t TrybObliczen(interfaces::IPolaFormulEx* APolaFormul) override;
     bool ToCalculate(interfaces::IPolaFormulEx* APolaFormul);
     void InitValues(interfaces::IPolaFormulEx* APolaFormul) override;
@@ -291,6 +291,7 @@ public:
     QString FWMFFilesRequired; // picture files the pages need, one per line
     bool trwaOdswierzGlobalne = false;
     bool FTrwaBlokadaRozkazow = false;
+    bool TrwaBlokadaRozkazow() override { return FTrwaBlokadaRozkazow; }
 
 private:
     // Whether another adapter has the copy loaded.

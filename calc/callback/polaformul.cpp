@@ -4,9 +4,11 @@
 #include "calc/callback/peselcheck.h"
 #include "calc/fields/kwotafield.h"
 #include "calc/fields/switchfields.h"
+#include "calc/fields/tecla3field_.h"
 #include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/textfield.h"
 #include "core/base/diagnostics.h"
+#include "interfaces/enginedocument.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/text.h"
 
@@ -157,9 +159,186 @@ R TPolaFormul_implement::Guarded(const char* slot, R fallback, F&& body) noexcep
     return fallback;
 }
 
+void TPolaFormul_implement::SetTecla3DLL(interfaces::ITecla3DLL* Value)
+{
+    if (FTecla3DLL.Get() == Value)
+        return;
+    // The procedures point into the old module's library.
+    ProcDajParamF = ProcObliczenia = ProcFormatowanie = ProcInfo = nullptr;
+    FTecla3DLL = Value;
+}
+
+// --- Commands and queues -------------------------------------------------------------
+
+namespace {
+
+// A queue line read as a field number; 0 when it is not one.
+uint16_t QueueNumber(const QString& line)
+{
+    bool ok = false;
+    const int value = line.trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= 65535 ? uint16_t(value) : 0;
+}
+
+std::vector<uint16_t> QueueOfText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<uint16_t> queue;
+    queue.reserve(size_t(lines.size()));
+    for (const QString& line : lines)
+        queue.push_back(QueueNumber(line));
+    return queue;
+}
+
+QString FiveDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 5, 10, QChar(u'0'));
+}
+
+} // namespace
+
+void TPolaFormul_implement::Post(document::TRozkaz* Command)
+{
+    platform::IntfPtr<document::IRozkaz> command(Command);
+    if (trwaWykonywanieRozkazow || (FTecla3DLL && FTecla3DLL->TrwaBlokadaRozkazow()))
+        return;
+    FKolejki.FListaRozkazow.push_back(command);
+}
+
+void TPolaFormul_implement::ObliczajPola(uint16_t nrOdPola, uint16_t nrDoPola) noexcept
+{
+    Guarded("ObliczajPola", 0, [&] { return Post(core::New<document::TRozkaz_ObliczajPola>(nrOdPola, nrDoPola)), 0; });
+}
+
+void TPolaFormul_implement::ZmianaKolObliczen() noexcept
+{
+    Guarded("ZmianaKolObliczen", 0, [&] { return Post(core::New<document::TRozkaz_WezKolObliczen>()), 0; });
+}
+
+void TPolaFormul_implement::ZmianaKolPoruszania() noexcept
+{
+    Guarded("ZmianaKolPoruszania", 0, [&] { return Post(core::New<document::TRozkaz_WezKolPoruszania>()), 0; });
+}
+
+void TPolaFormul_implement::ZmianaPodpol() noexcept
+{
+    Guarded("ZmianaPodpol", 0, [&] { return Post(core::New<document::TRozkaz_WezPodpola>()), 0; });
+}
+
+void TPolaFormul_implement::WypelnijKolejkeObliczen()
+{
+    auto& queue = FKolejki.FKolejkaObliczen;
+    if (queue.empty() && FTecla3DLL) {
+        queue = QueueOfText(FTecla3DLL->GetFieldCalcQueue(this));
+        FKolejki.FIgnorujKoniecObliczen = true;
+    }
+    if (queue.empty()) {
+        // Five-digit texts sorted are the numbers ascending.
+        queue.reserve(FListaPol.size());
+        for (const auto& f : FListaPol)
+            queue.push_back(f->GetnrPola());
+        std::sort(queue.begin(), queue.end());
+    }
+}
+
+int32_t TPolaFormul_implement::KolejkaObliczenCount()
+{
+    WypelnijKolejkeObliczen();
+    return int32_t(FKolejki.FKolejkaObliczen.size());
+}
+
+std::vector<TPolaFormul_implement::TPozycjaPoruszania> TPolaFormul_implement::ListaPoruszania(bool AllFields)
+{
+    std::vector<TPozycjaPoruszania> list;
+    if (!AllFields && FTecla3DLL) {
+        QString text = FTecla3DLL->GetFieldTabsQueue(this);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QStringList lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (const QString& line : lines)
+            list.push_back({line, nullptr});
+        if (!list.empty())
+            return list;
+    }
+    std::map<QString, TTecla3Field*> sorted;
+    for (const auto& entry : FListaPol) {
+        TTecla3Field* f = entry.Get();
+        if (f->GetHide() || f->GetNoEdit() || f->GetPoleGlowne())
+            continue;
+        const QString key = FiveDigits(f->GetnrPola());
+        sorted.emplace(key, f);
+        if (TSubFieldList* subs = f->GetSubFieldList())
+            for (int32_t i = 0; i < subs->Count(); ++i)
+                sorted.emplace(key + u'_' + FiveDigits(i + 1), subs->Items(i));
+    }
+    list.reserve(sorted.size());
+    for (const auto& [key, field] : sorted)
+        list.push_back({key, field});
+    return list;
+}
+
+void TPolaFormul_implement::WypelnijKolejkePoruszania()
+{
+    auto& queue = FKolejki.FKolejkaPoruszania;
+    if (!queue.empty())
+        return;
+    for (const TPozycjaPoruszania& entry : ListaPoruszania(false))
+        queue.push_back(QueueNumber(entry.key));
+}
+
+int32_t TPolaFormul_implement::KolejkaPoruszaniaCount()
+{
+    WypelnijKolejkePoruszania();
+    return int32_t(FKolejki.FKolejkaPoruszania.size());
+}
+
+// --- The module's procedures ----------------------------------------------------------
+
+void* TPolaFormul_implement::GetProcDajParamF() noexcept
+{
+    return Guarded("ProcDajParamF", static_cast<void*>(nullptr), [&] {
+        if (!ProcDajParamF && FTecla3DLL)
+            ProcDajParamF = reinterpret_cast<void*>(FTecla3DLL->GetProcDajParam());
+        return ProcDajParamF;
+    });
+}
+
+void* TPolaFormul_implement::GetProcObliczenia() noexcept
+{
+    return Guarded("ProcObliczenia", static_cast<void*>(nullptr), [&] {
+        if (!ProcObliczenia && FTecla3DLL)
+            ProcObliczenia = FTecla3DLL->GetProcObliczenia();
+        return ProcObliczenia;
+    });
+}
+
+void* TPolaFormul_implement::GetProcFormatowanie() noexcept
+{
+    return Guarded("ProcFormatowanie", static_cast<void*>(nullptr), [&] {
+        if (!ProcFormatowanie && FTecla3DLL)
+            ProcFormatowanie = FTecla3DLL->GetProcFormatowanie();
+        return ProcFormatowanie;
+    });
+}
+
+void* TPolaFormul_implement::GetProcInfo() noexcept
+{
+    return Guarded("ProcInfo", static_cast<void*>(nullptr), [&] {
+        if (!ProcInfo && FTecla3DLL)
+            ProcInfo = FTecla3DLL->GetProcInfo();
+        return ProcInfo;
+    });
+}
+
 void TPolaFormul_implement::DocumentDestroyed() noexcept
 {
     FTecla3Fields = nullptr;
+    FTecla3DLL = nullptr;
     obliczanePole = nullptr;
     FpoleNadawca = nullptr;
     FAppEvents = nullptr;
@@ -196,6 +375,7 @@ void TPolaFormul_implement::RebuildIndexes()
 int32_t TPolaFormul_implement::DodajPole(TTecla3Field* Field)
 {
     FListaPol.emplace_back(Field);
+    ++FListVersion;
     const int32_t index = int32_t(FListaPol.size()) - 1;
     IndexEntry(index);
     const QString user = Field->UserSymbol();
@@ -216,6 +396,7 @@ void TPolaFormul_implement::UsunPole(TTecla3Field* Field)
     for (auto i = FListaPol.size(); i-- > 0;)
         if (FListaPol[i].Get() == Field) {
             FListaPol.erase(FListaPol.begin() + std::ptrdiff_t(i));
+            ++FListVersion;
             break;
         }
     RebuildIndexes();
@@ -238,6 +419,7 @@ void TPolaFormul_implement::WyczyscListyPol()
     std::fill(FByNumber.begin(), FByNumber.end(), -1);
     auto gone = std::move(FListaPol);
     FListaPol.clear();
+    ++FListVersion;
 }
 
 TTecla3Field* TPolaFormul_implement::Field(uint16_t nrPola)
@@ -580,6 +762,18 @@ void TPolaFormul_implement::DodajBlad(TRodzajBledu Kind, const QString& Text)
         }
     FListaBledow.push_back({uint16_t(obliczanePole ? obliczanePole->GetnrPola() : 0), Kind, Text});
     FBylBlad = true;
+}
+
+void TPolaFormul_implement::AddError(uint16_t NrPola, TRodzajBledu Kind, const QString& Text)
+{
+    FListaBledow.push_back({NrPola, Kind, Text});
+    FBylBlad = true;
+}
+
+void TPolaFormul_implement::ErrClear()
+{
+    FListaBledow.clear();
+    FBylBlad = false;
 }
 
 void TPolaFormul_implement::DodajBladSys(uint8_t Level, const QString& Text)
@@ -1373,8 +1567,10 @@ void TPolaFormul_implement::RefreshUserinterface(bool Allways) noexcept
 void TPolaFormul_implement::CloseUserinterface() noexcept
 {
     Guarded("CloseUserinterface", 0, [&] {
-        if (FAppEvents)
-            FAppEvents->OnCloseUserinterface(FDocumentID);
+        if (FAppEvents) {
+            interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+            FAppEvents->OnCloseUserinterface(doc ? doc->GetID() : FDocumentID);
+        }
         return 0;
     });
 }

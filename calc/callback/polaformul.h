@@ -11,9 +11,11 @@
 
 #include "calc/callback/amounttexts.h"
 #include "calc/callback/polaformulslots.h"
+#include "calc/document/commands.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "interfaces/appevents.h"
+#include "interfaces/formmoduleadapter.h"
 
 #include <QString>
 #include <cstdint>
@@ -43,10 +45,21 @@ public:
     bool HasDocument() const noexcept { return FTecla3Fields != nullptr; }
     void SetAppEvents(interfaces::IAppEvents* Value) { FAppEvents = Value; }
     void SetDocumentID(const QString& Value) { FDocumentID = Value; }
+    // The document's module adapter (null unbinds); the procedure pointers and the
+    // queues are taken from it.
+    void SetTecla3DLL(interfaces::ITecla3DLL* Value);
+    interfaces::ITecla3DLL* GetTecla3DLL() const { return FTecla3DLL.Get(); }
     int32_t DodajPole(TTecla3Field* Field);
     void UsunPole(TTecla3Field* Field);
     void WyczyscListyPol();
     int32_t Count() const { return int32_t(FListaPol.size()); }
+    // The field at a list position; none outside.
+    TTecla3Field* GetPole(int32_t Index) const
+    {
+        return Index >= 0 && size_t(Index) < FListaPol.size() ? FListaPol[size_t(Index)].Get() : nullptr;
+    }
+    // Changes whenever a field joins or leaves the list (indexes kept elsewhere check it).
+    uint32_t ListVersion() const { return FListVersion; }
     TTecla3Field* FieldByNrPola(uint16_t nrPola, uint16_t podpole, bool ACreatingNonExistField);
     TTecla3Field* FieldBySymbol(const QString& ASymbol, bool ACreatingNonExistField);
     std::vector<TTecla3Field*> FieldsByUserSymbol(const QString& AUserSymbol);
@@ -54,8 +67,41 @@ public:
     int32_t ErrCount() const { return int32_t(FListaBledow.size()); }
     TRListaBledowPF GetTRListaBledow(int32_t Index) const;
     void DodajBlad(TRodzajBledu Kind, const QString& Text);
+    // An error of a given field, as the document records one from outside a module call.
+    void AddError(uint16_t NrPola, TRodzajBledu Kind, const QString& Text);
+    void ErrClear();
     void DodajBladSys(uint8_t Level, const QString& Text);
     int32_t SelfReleaseCount() const { return SelfRelease; }
+
+    // --- Commands and queues (the document's recalculation consumes them) ----------------
+    document::TKolejkiRozkazy& Kolejki() { return FKolejki; }
+    // The queues, filled first when empty.
+    int32_t KolejkaObliczenCount();
+    void KolejkaObliczenClear() { FKolejki.FKolejkaObliczen.clear(); }
+    int32_t KolejkaPoruszaniaCount();
+    void KolejkaPoruszaniaClear() { FKolejki.FKolejkaPoruszania.clear(); }
+    // When empty: the module's calculation queue (then its Koniec does not end a run),
+    // else every field's number ascending.
+    void WypelnijKolejkeObliczen();
+    // When empty: the module's tab queue, else the movable fields by number.
+    void WypelnijKolejkePoruszania();
+    // One movement entry: "NNNNN" for a field, "NNNNN_MMMMM" for its M-th sub-field
+    // (from 1), with the field; the module's queue lines come without fields.
+    struct TPozycjaPoruszania
+    {
+        QString key;
+        TTecla3Field* field = nullptr;
+    };
+    // The module's tab queue as given (unless AllFields or it gives none), else the
+    // visible, editable main fields and their sub-fields sorted by key, each key once.
+    std::vector<TPozycjaPoruszania> ListaPoruszania(bool AllFields);
+    // The module called Koniec and the queue is not the module's own.
+    bool CzyKoniecObliczen() const { return FKoniecObliczen && !FKolejki.FIgnorujKoniecObliczen; }
+    void SetKoniecObliczen(bool Value) { FKoniecObliczen = Value; }
+    // The flag alone, as a run starts (SetIsModified marks every field too).
+    void ClearIsModified() { FIsModified = false; }
+    // The number being calculated while no field object exists for it.
+    uint16_t FObliczanePoleTempNrPola = 0;
     // Set by the engine document around each module call.
     bool FCzyTest = false;
     bool FCzyTest0 = false;
@@ -78,6 +124,17 @@ public:
     bool GetIsModified() noexcept override { return FIsModified; }
     void Koniec() noexcept override { FKoniecObliczen = true; }
     IPolaFormulEx* PolaFormulEx() noexcept override;
+    // Post a command for the document, unless commands are running or the module
+    // adapter holds them back.
+    void ObliczajPola(uint16_t nrOdPola, uint16_t nrDoPola) noexcept override;
+    void ZmianaKolObliczen() noexcept override;
+    void ZmianaKolPoruszania() noexcept override;
+    void ZmianaPodpol() noexcept override;
+    // A procedure not set by the module is taken from the module adapter on first read.
+    void* GetProcDajParamF() noexcept override;
+    void* GetProcObliczenia() noexcept override;
+    void* GetProcFormatowanie() noexcept override;
+    void* GetProcInfo() noexcept override;
     IRObjectPolaFormul* GetRObject() noexcept override;
 
     bool GetNieDajBleduNiezgodnosci() noexcept override;
@@ -254,6 +311,10 @@ private:
                const char* all, const char* many);
 
     TTecla3Fields* FTecla3Fields = nullptr;
+    platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
+    uint32_t FListVersion = 0;
+    document::TKolejkiRozkazy FKolejki;
+    void Post(document::TRozkaz* Command);
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     QString FDocumentID;

@@ -84,7 +84,9 @@ void TFormularzeZUV_GraphDefinition::SetGraphDefinitionType(interfaces::TGraphDe
 
 TTecla3Fields::TTecla3Fields()
     : FSettings(core::New<TRObjectPolaFormul_Implement>(this)), FGraph(core::New<TFormularzeZUV_GraphDefinition>())
-{ }
+{
+    FPolaFormul = core::New<calc::TPolaFormul_implement>(this, FSettings.Get());
+}
 
 TTecla3Fields::~TTecla3Fields()
 {
@@ -102,15 +104,19 @@ TTecla3Fields::~TTecla3Fields()
     FListaGraficznejDefinicjiPol.reset();
     Step("params");
     // The module's reference to the call-back object goes before the object itself.
-    if (FTecla3DLL)
+    if (FTecla3DLL) {
+        if (FTecla3DLL->GetPolaFormul_() == FPolaFormul.Get())
+            FTecla3DLL->SetPolaFormul_(nullptr);
         Step("module detached");
+    }
+    // Modules may still hold the call-back object: from now on it answers "no field".
+    FPolaFormul->DocumentDestroyed();
     FSettings->SetOwner(nullptr);
     Step("back reference");
     FUserSymbolIndex.reset();
-    FFields.clear();
-    FModuleErrors.clear();
     FDataStreamList.clear();
     FSettings = nullptr;
+    FPolaFormul = nullptr;
     Step("call-back object");
     SetTecla3DLL(nullptr);
     Step("unbound");
@@ -130,6 +136,8 @@ void TTecla3Fields::SetTecla3DLL(interfaces::ITecla3DLL* Value)
     FGraph->SetTecla3DLL(nullptr);
     FTecla3DLL = Value;
     WyczyscListyPol();
+    if (FPolaFormul)
+        FPolaFormul->SetTecla3DLL(Value);
     FGraph->SetTecla3DLL(Value);
     UstawDomyslneParametry();
 }
@@ -147,7 +155,7 @@ void TTecla3Fields::UstawDomyslneParametry()
     FTerminatesAmountWithoutDecimal = FTecla3DLL->GetZakanczanieKwotBezDec();
     FKontrolaUjemnychWartosci = FTecla3DLL->KontrolaUjemnychWartosci();
     if (FDefaultCaptionForEmptyData.isEmpty())
-        FDefaultCaptionForEmptyData = FTecla3DLL->ProponowanyOpis(nullptr);
+        FDefaultCaptionForEmptyData = FTecla3DLL->ProponowanyOpis(PolaFormulEx());
     ApplyFormatSettings();
 }
 
@@ -172,7 +180,7 @@ void TTecla3Fields::ApplyFormatSettings()
 uint8_t TTecla3Fields::GetTrybObliczen()
 {
     if (FTrybObliczen < 0 && FTecla3DLL)
-        FTrybObliczen = FTecla3DLL->TrybObliczen(nullptr);
+        FTrybObliczen = FTecla3DLL->TrybObliczen(PolaFormulEx());
     return uint8_t(std::max(FTrybObliczen, 0));
 }
 
@@ -288,8 +296,22 @@ void TTecla3Fields::SetTrwaWpisywanieDanych(bool Value)
 QString TTecla3Fields::GetID()
 {
     if (FID.isEmpty())
-        FID = core::NewUniqueID(true);
+        SetID(core::NewUniqueID(true));
     return FID;
+}
+
+void TTecla3Fields::SetID(const QString& Value)
+{
+    FID = Value;
+    if (FPolaFormul)
+        FPolaFormul->SetDocumentID(Value);
+}
+
+void TTecla3Fields::SetAppEvents(interfaces::IAppEvents* Value)
+{
+    FAppEvents = Value;
+    if (FPolaFormul)
+        FPolaFormul->SetAppEvents(Value);
 }
 
 QChar TTecla3Fields::InternalDecimalSeparator()
@@ -325,19 +347,19 @@ bool TTecla3Fields::ModuleActive()
 void TTecla3Fields::UpdateBeforeClose()
 {
     if (FTecla3DLL)
-        FTecla3DLL->UpdateBeforeClose(nullptr);
+        FTecla3DLL->UpdateBeforeClose(PolaFormulEx());
 }
 
 void TTecla3Fields::UpdateBeforeSave()
 {
     if (FTecla3DLL)
-        FTecla3DLL->UpdateBeforeSave(nullptr);
+        FTecla3DLL->UpdateBeforeSave(PolaFormulEx());
 }
 
 void TTecla3Fields::InitValues()
 {
     if (FTecla3DLL)
-        FTecla3DLL->InitValues(nullptr);
+        FTecla3DLL->InitValues(PolaFormulEx());
 }
 
 QString TTecla3Fields::GetScripts()
@@ -395,36 +417,37 @@ void TTecla3Fields::SetNote(const QString& Symbol, const QString& Text)
 
 void TTecla3Fields::AddField(TTecla3Field* Field)
 {
-    FFields.emplace_back(Field);
-    FUserSymbolIndex.reset();
+    FPolaFormul->DodajPole(Field);
 }
 
 void TTecla3Fields::WyczyscListyPol()
 {
-    FFields.clear();
+    if (FPolaFormul)
+        FPolaFormul->WyczyscListyPol();
     FUserSymbolIndex.reset();
     FKolejkaPoruszaniaAllFields.reset();
 }
 
 TTecla3Field* TTecla3Fields::Field(int32_t Index)
 {
-    return Index >= 0 && size_t(Index) < FFields.size() ? FFields[size_t(Index)].Get() : nullptr;
+    return FPolaFormul ? FPolaFormul->GetPole(Index) : nullptr;
 }
 
 TTecla3Field* TTecla3Fields::FieldBySymbol(const QString& Symbol)
 {
-    for (const auto& f : FFields)
-        if (f->Symbol() == Symbol)
-            return f.Get();
-    return nullptr;
+    return FPolaFormul ? FPolaFormul->FieldBySymbol(Symbol, false) : nullptr;
 }
 
 const std::vector<TTecla3Field*>& TTecla3Fields::ByUserSymbol(const QString& UserSymbol)
 {
-    if (!FUserSymbolIndex) {
+    // The call-back object's list changes under modules too (fields made in code).
+    if (!FUserSymbolIndex || FUserSymbolIndexVersion != FPolaFormul->ListVersion()) {
         FUserSymbolIndex = std::make_unique<QHash<QString, std::vector<TTecla3Field*>>>();
-        for (const auto& f : FFields)
-            (*FUserSymbolIndex)[f->UserSymbol()].push_back(f.Get());
+        FUserSymbolIndexVersion = FPolaFormul->ListVersion();
+        for (int32_t i = 0; i < FPolaFormul->Count(); ++i) {
+            TTecla3Field* f = FPolaFormul->GetPole(i);
+            (*FUserSymbolIndex)[f->UserSymbol()].push_back(f);
+        }
     }
     static const std::vector<TTecla3Field*> none;
     const auto it = FUserSymbolIndex->constFind(UserSymbol);
@@ -462,15 +485,16 @@ IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::GetDataFields(int32_t Index)
 IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::DataFieldNext(IFormularzeZUV_DataField* ADataField)
 {
     UpdatePolaFormul();
-    size_t at = 0;
-    while (at < FFields.size() && static_cast<IFormularzeZUV_DataField*>(FFields[at].Get()) != ADataField)
+    const int32_t count = FieldCount();
+    int32_t at = 0;
+    while (at < count && static_cast<IFormularzeZUV_DataField*>(Field(at)) != ADataField)
         ++at;
-    if (at == FFields.size())
+    if (at == count)
         return nullptr;
-    const uint16_t number = FFields[at]->GetnrPola();
-    for (size_t i = at + 1; i < FFields.size(); ++i)
-        if (FFields[i]->GetnrPola() == number)
-            return FFields[i].Get();
+    const uint16_t number = Field(at)->GetnrPola();
+    for (int32_t i = at + 1; i < count; ++i)
+        if (Field(i)->GetnrPola() == number)
+            return Field(i);
     return nullptr;
 }
 
@@ -478,8 +502,8 @@ void TTecla3Fields::DataFieldsClear()
 {
     ClearModuleErrors();
     ClearNotes();
-    for (const auto& f : FFields)
-        f->Clear();
+    for (int32_t i = 0; i < FieldCount(); ++i)
+        Field(i)->Clear();
     SetModifiedFlag(true);
 }
 
@@ -487,7 +511,7 @@ void TTecla3Fields::DataFieldsClear()
 
 void TTecla3Fields::AddModuleError(uint16_t NrPola, int Kind, const QString& Text)
 {
-    FModuleErrors.push_back({NrPola, Kind, Text});
+    FPolaFormul->AddError(NrPola, Kind < rb_brak || Kind > rb_bladProgramisty ? rb_brak : TRodzajBledu(Kind), Text);
 }
 
 void TTecla3Fields::AddModuleError(const QString& Text)
@@ -505,8 +529,8 @@ int32_t TTecla3Fields::ErrorRange()
     // Outside errors count too: a calculation that died with an exception leaves its
     // error only there.
     interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
-    for (const TRListaBledow& e : FModuleErrors)
-        range = std::max(range, RangeOfKind(e.ranga));
+    for (int32_t i = 0; i < FPolaFormul->ErrCount(); ++i)
+        range = std::max(range, RangeOfKind(FPolaFormul->GetTRListaBledow(i).ranga));
     if (FExtErrors)
         for (const auto& e : *FExtErrors)
             range = std::max(range, e->Range());
@@ -518,7 +542,7 @@ IntfPtr<IFormularzeZUV_Error> TTecla3Fields::ErrorItem(int32_t Index)
     if (Index < 0)
         return nullptr;
     if (Index < ModuleErrorCount()) {
-        const TRListaBledow& entry = FModuleErrors[size_t(Index)];
+        const calc::TRListaBledowPF entry = FPolaFormul->GetTRListaBledow(Index);
         IntfPtr<interfaces::TFormularzeZUV_Error> error(core::New<interfaces::TFormularzeZUV_Error>());
         error->SetRange(RangeOfKind(entry.ranga));
         error->SetText(entry.tresc);
@@ -675,7 +699,7 @@ QString TTecla3Fields::GetDataStreamsAsString()
 {
     QStringList lines;
     if (FTecla3DLL)
-        lines = Lines(FTecla3DLL->GetDataStream(nullptr));
+        lines = Lines(FTecla3DLL->GetDataStream(PolaFormulEx()));
     for (const auto& s : FDataStreamList)
         lines << DataStreamSymbolText(s.Get()) + u'=' + DataStreamText(s.Get());
     QString result;
@@ -701,11 +725,11 @@ QString TTecla3Fields::DataStreamScaleText(int32_t Index)
 IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> TTecla3Fields::DataLinkSections()
 {
     if (!FDataLinkSectionList) {
-        if (FFields.empty())
+        if (FieldCount() == 0)
             UpdatePolaFormul();
         IntfPtr<TDataLinkSectionList> list(core::New<TDataLinkSectionList>());
-        for (const auto& f : FFields)
-            list->AddDataField(f.Get());
+        for (int32_t i = 0; i < FieldCount(); ++i)
+            list->AddDataField(Field(i));
         list->UpdateSectionMaxNums();
         FDataLinkSectionList = list;
     }
@@ -730,8 +754,8 @@ IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> TTecla3Fields::DefaultDataLi
 void TTecla3Fields::GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List)
 {
     UpdatePolaFormul();
-    for (const auto& f : FFields)
-        List->AddDataField(f.Get());
+    for (int32_t i = 0; i < FieldCount(); ++i)
+        List->AddDataField(Field(i));
 }
 
 bool TTecla3Fields::GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption,
@@ -761,7 +785,7 @@ QString TTecla3Fields::DigXName()
 {
     if (!FTecla3DLL)
         return {};
-    const QString name = FTecla3DLL->GetDigXName(nullptr);
+    const QString name = FTecla3DLL->GetDigXName(PolaFormulEx());
     return name.isEmpty() ? GetSymbol() : name;
 }
 
@@ -786,7 +810,7 @@ QString TTecla3Fields::GetDigXPackID()
 {
     if (!FDigXPackIDExt.isEmpty())
         return FDigXPackIDExt;
-    return FTecla3DLL ? FTecla3DLL->GetDigXPackID(nullptr) : QString();
+    return FTecla3DLL ? FTecla3DLL->GetDigXPackID(PolaFormulEx()) : QString();
 }
 
 // --- Field parameters -----------------------------------------------------------------------------

@@ -6,10 +6,11 @@
 // parameters. Others see it as interfaces::IFormularzeZUV_Doc; the field classes as
 // calc::TTecla3Fields.
 //
-// Until the module call-back object exists, the document keeps what that object will
-// own (the field list, the module errors, the data streams, the settings object)
-// itself; the field build, recalculation and the call-back object take these over.
+// The document owns its one call-back object (calc::TPolaFormul_implement): the field
+// list and the module errors live there; the document hands it the module, the
+// settings object and the window's events, and clears its back reference when it goes.
 
+#include "calc/callback/polaformul.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "calc/settings/robjectowner.h"
@@ -42,14 +43,6 @@ class ITecla3Fields : public interfaces::IInterface
 using enum calc::TRodzajBledu;
 // er_none for a kind outside the table.
 interfaces::TFormularzeZUV_ErrorRange RangeOfKind(int Kind);
-
-// One error the module reported.
-struct TRListaBledow
-{
-    uint16_t nrPola = 0;
-    int ranga = rb_brak;
-    QString tresc;
-};
 
 // The states of a form the module can ask for.
 enum TTecla3State : uint8_t {
@@ -146,8 +139,14 @@ public:
     void SetFeedBack(interfaces::IMainVovuVOZOvi_Events_ver1_0* Value) { FFeedBack = Value; }
     void UstawDomyslneParametry();
     void ApplyFormatSettings();
-    // The settings object the module reads (the call-back object's, once it exists).
+    // The settings object the module reads through the call-back object.
     TRObjectPolaFormul_Implement& Settings() { return *FSettings; }
+    // The document's call-back object (what modules are handed); null once destroyed.
+    calc::TPolaFormul_implement* PolaFormul() const { return FPolaFormul.Get(); }
+    interfaces::IPolaFormulEx* PolaFormulEx() const { return FPolaFormul.Get(); }
+    // The window's events, passed on to the call-back object.
+    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() { return FAppEvents; }
+    void SetAppEvents(interfaces::IAppEvents* Value);
     uint8_t GetTrybObliczen();
     QString GetSymbol();
     QString GetAliasMatrix() { return FAliasMatrix; }
@@ -171,10 +170,10 @@ public:
     // The field of that symbol; none when absent.
     TTecla3Field* FieldBySymbol(const QString& Symbol);
 
-    // --- Module errors (the call-back object's list, later) ----------------------------
+    // --- Module errors (the call-back object's list) ----------------------------------
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
-    void ClearModuleErrors() { FModuleErrors.clear(); }
-    int32_t ModuleErrorCount() const { return int32_t(FModuleErrors.size()); }
+    void ClearModuleErrors() { FPolaFormul->ErrClear(); }
+    int32_t ModuleErrorCount() const { return FPolaFormul->ErrCount(); }
     // The error objects of both sources, by position; none outside.
     platform::IntfPtr<interfaces::IFormularzeZUV_Error> ErrorItem(int32_t Index);
 
@@ -259,7 +258,7 @@ public:
     bool GetUpperCaseOutputText() override { return FUpperCaseOutputText; }
     void SetUpperCaseOutputText(bool Value) override;
     QString GetID() override;
-    void SetID(const QString& Value) override { FID = Value; }
+    void SetID(const QString& Value) override;
     QString GetAlias() override { return FAlias; }
     void SetAlias(const QString& Value) override { FAlias = Value; }
     bool GetModifiedFlag() override { return FModifiedFlag; }
@@ -331,7 +330,7 @@ public:
     void SetOrgValue(bool Value) override { FSettings->Set_OrgValue(Value); }
     bool FormattingDisplayedTexts() override { return false; }
     void UpdatePolaFormul() override { }
-    int32_t FieldCount() override { return int32_t(FFields.size()); }
+    int32_t FieldCount() override { return FPolaFormul ? FPolaFormul->Count() : 0; }
     TTecla3Field* Field(int32_t Index) override;
     int32_t FieldsByUserSymbolCount(const QString& UserSymbol) override;
     TTecla3Field* FieldsByUserSymbol(const QString& UserSymbol, int32_t Index) override;
@@ -395,7 +394,9 @@ private:
     platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
     platform::IntfPtr<TRObjectPolaFormul_Implement> FSettings;
     platform::IntfPtr<TFormularzeZUV_GraphDefinition> FGraph;
+    platform::IntfPtr<calc::TPolaFormul_implement> FPolaFormul;
     platform::IntfPtr<interfaces::IMainVovuVOZOvi_Events_ver1_0> FFeedBack;
+    platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     platform::IntfPtr<interfaces::IOnGetDataStream> FOnGetDataStream;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> FDataLinkSectionList;
     // The form parameters file, opened on first use.
@@ -407,13 +408,11 @@ private:
     std::map<QString, TRNotes> FNotesList;
     QString FNotes;
     std::unique_ptr<std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Error>>> FExtErrors;
-    // What the call-back object owns.
-    std::vector<platform::IntfPtr<TTecla3Field>> FFields;
-    // The fields by user symbol, built on the first question after the list changed
-    // (duplicates are asked for on every typed change).
+    // The call-back object's fields by user symbol, built on the first question after
+    // its list changed (duplicates are asked for on every typed change).
     std::unique_ptr<QHash<QString, std::vector<TTecla3Field*>>> FUserSymbolIndex;
+    uint32_t FUserSymbolIndexVersion = 0;
     const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
-    std::vector<TRListaBledow> FModuleErrors;
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
     bool FCallBackModified = false;
 

@@ -100,7 +100,11 @@ public:
     void StartObliczenia(interfaces::IPolaFormulEx*) override { }
     void StopObliczenia(interfaces::IPolaFormulEx*) override { }
     bool ModeW() override { return true; }
-    void UpdateBeforeClose(interfaces::IPolaFormulEx*) override { ++closes; }
+    void UpdateBeforeClose(interfaces::IPolaFormulEx* APolaFormul) override
+    {
+        ++closes;
+        seen = APolaFormul;
+    }
     void UpdateBeforeSave(interfaces::IPolaFormulEx*) override { ++saves; }
     int32_t PageCount(bool) override { return int32_t(pages.size()); }
     QString GetScripts() override
@@ -119,6 +123,24 @@ public:
     intptr_t ResourceHandle() override { return handle; }
     const platform::TStringList* ListaSekcjiFormularza() override { return &sections; }
     platform::TStringList sections;
+
+    // What the call-back object takes from the adapter.
+    void SetPolaFormul_(interfaces::IPolaFormulEx* Value) override { bound = Value; }
+    interfaces::IPolaFormulEx* GetPolaFormul_() override { return bound.Get(); }
+    void* GetProcObliczenia() override
+    {
+        ++procReads;
+        return procObliczenia;
+    }
+    QString GetFieldCalcQueue(interfaces::IPolaFormulEx*) override { return calcQueue; }
+    QString GetFieldTabsQueue(interfaces::IPolaFormulEx*) override { return tabsQueue; }
+    bool TrwaBlokadaRozkazow() override { return commandsBlocked; }
+    interfaces::IPolaFormulEx* seen = nullptr;
+    IntfPtr<interfaces::IPolaFormulEx> bound;
+    void* procObliczenia = nullptr;
+    int procReads = 0;
+    QString calcQueue, tabsQueue;
+    bool commandsBlocked = false;
 };
 
 IntfPtr<TFakeModule> Module()
@@ -137,6 +159,207 @@ QString Settings(TTecla3Fields& doc, interfaces::TWideStr (interfaces::IRObjectP
 }
 
 // --- Creation and binding -------------------------------------------------------------------
+
+class TAppEventsFake : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IAppEvents>
+{
+public:
+    void OnRefreshUserinterface(bool) noexcept override { }
+    void OnCloseUserinterface(const QString& ID) noexcept override { closed << ID; }
+    interfaces::TOnSaveFormulsResult OnSaveFormuls(bool, uintptr_t) noexcept override
+    {
+        return interfaces::TOnSaveFormulsResult::sfr_NoSave;
+    }
+    int32_t OnMessageBox(const QString&, const QString&, uint32_t) noexcept override { return 0; }
+    void OnOpenWWW(const QString&, const QString&) noexcept override { }
+    intptr_t OnGetWindowHandle() noexcept override { return 77; }
+    intptr_t OnGetAppHandle() noexcept override { return 0; }
+    QStringList closed;
+};
+
+TEST(EngineDocument, OwnsItsCallBackObjectAndHandsItToTheModule)
+{
+    auto module = Module();
+    auto doc = Doc();
+    calc::TPolaFormul_implement* pf = doc->PolaFormul();
+    ASSERT_NE(pf, nullptr);
+    EXPECT_EQ(pf->GetRObject(), static_cast<interfaces::IRObjectPolaFormul*>(&doc->Settings()));
+    doc->SetTecla3DLL(module.Get());
+    EXPECT_EQ(pf->GetTecla3DLL(), module.Get());
+    doc->UpdateBeforeClose();
+    EXPECT_EQ(module->seen, doc->PolaFormulEx()) << "module calls carry the document's call-back object";
+
+    // The fields live in the call-back object: what the document adds a module reads.
+    auto field = testsupport::NewField(doc.Get(), 12);
+    doc->AddField(field.Get());
+    field->SetAsTekst(QStringLiteral("abc"));
+    EXPECT_EQ(pf->Count(), 1);
+    EXPECT_EQ(interfaces::TakeWideStr(pf->GetTekst(12)), QStringLiteral("abc"));
+    EXPECT_EQ(doc->DataFieldCount(), 1);
+    // A field a module creates in code is the document's too.
+    pf->SetTekst(40, u"nowe");
+    EXPECT_EQ(doc->DataFieldCount(), 2);
+    EXPECT_EQ(doc->FieldsByUserSymbolCount(doc->Field(1)->UserSymbol()), 1);
+
+    // Module errors are the call-back object's list, seen by the document.
+    pf->AddError(12, calc::rb_blad1, QStringLiteral("źle"));
+    EXPECT_EQ(doc->ErrorCount(), 1);
+    EXPECT_EQ(doc->GetErrors(0), QStringLiteral("źle"));
+    doc->AddModuleError(3, calc::rb_informacja, QStringLiteral("info"));
+    EXPECT_EQ(pf->ErrCount(), 2);
+
+    // The window's events and the document's identity reach the window services.
+    IntfPtr<TAppEventsFake> events(core::New<TAppEventsFake>());
+    doc->SetAppEvents(events.Get());
+    EXPECT_EQ(doc->GetAppEvents().Get(), events.Get());
+    EXPECT_EQ(pf->WindowHandleUserInterface(), 77);
+    pf->CloseUserinterface();
+    EXPECT_EQ(events->closed, QStringList{doc->GetID()});
+}
+
+TEST(EngineDocument, TheCallBackObjectOutlivesTheDocumentAnsweringNoField)
+{
+    auto module = Module();
+    IntfPtr<interfaces::IPolaFormulEx> held;
+    {
+        auto doc = Doc();
+        doc->SetTecla3DLL(module.Get());
+        auto field = testsupport::NewField(doc.Get(), 5);
+        doc->AddField(field.Get());
+        module->SetPolaFormul_(doc->PolaFormulEx());
+        held = doc->PolaFormulEx();
+        EXPECT_TRUE(held->JestPole(5));
+    }
+    EXPECT_EQ(module->bound.Get(), nullptr) << "the module's reference goes with the document";
+    EXPECT_FALSE(held->JestPole(5));
+    EXPECT_EQ(held->GetKwota(5), 0.0L);
+    held->SetTekst(5, u"x"); // no document: nothing happens, nothing is reached
+    EXPECT_EQ(held->FieldCount(), 0);
+}
+
+// --- Commands and queues -------------------------------------------------------------------
+
+std::vector<uint8_t> CommandTypes(calc::TPolaFormul_implement& pf)
+{
+    std::vector<uint8_t> types;
+    for (const auto& c : pf.Kolejki().FListaRozkazow)
+        types.push_back(c->GetTypRozkazu());
+    return types;
+}
+
+TEST(EngineDocumentCommands, ModuleCallsPostCommandsInOrderUnlessHeldBack)
+{
+    auto module = Module();
+    auto doc = Doc();
+    doc->SetTecla3DLL(module.Get());
+    calc::TPolaFormul_implement& pf = *doc->PolaFormul();
+    interfaces::IPolaFormulEx* asModule = doc->PolaFormulEx();
+    asModule->ObliczajPola(10, 12);
+    asModule->ZmianaKolPoruszania();
+    asModule->ZmianaKolObliczen();
+    asModule->ZmianaPodpol();
+    EXPECT_EQ(CommandTypes(pf), (std::vector<uint8_t>{1, 2, 3, 8}));
+    auto* range = dynamic_cast<calc::document::TRozkaz_ObliczajPola*>(pf.Kolejki().FListaRozkazow.front().Get());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->nrPolaOd, 10);
+    EXPECT_EQ(range->nrPolaDo, 12);
+
+    // Commands that arrive while commands run, or while the adapter rebinds the
+    // module, are dropped.
+    pf.trwaWykonywanieRozkazow = true;
+    asModule->ObliczajPola(1, 2);
+    pf.trwaWykonywanieRozkazow = false;
+    module->commandsBlocked = true;
+    asModule->ZmianaPodpol();
+    module->commandsBlocked = false;
+    EXPECT_EQ(pf.Kolejki().FListaRozkazow.size(), 4u);
+    // The 8-bit table posts into the same list.
+    IntfPtr<interfaces::IPolaFormulA> ansi;
+    ASSERT_TRUE(platform::Supports(static_cast<platform::IInterface*>(asModule), ansi));
+    ansi->ObliczajPola(3, 4);
+    EXPECT_EQ(pf.Kolejki().FListaRozkazow.size(), 5u);
+}
+
+TEST(EngineDocumentCommands, TheCalculationQueueComesFromTheModuleElseFromTheFields)
+{
+    auto doc = Doc();
+    for (uint16_t nr : {30, 4, 17, 4})
+        doc->AddField(testsupport::NewField(doc.Get(), nr).Get());
+    calc::TPolaFormul_implement& pf = *doc->PolaFormul();
+    // No module: every field object's number, ascending, duplicates kept.
+    EXPECT_EQ(pf.KolejkaObliczenCount(), 4);
+    EXPECT_EQ(pf.Kolejki().FKolejkaObliczen, (std::vector<uint16_t>{4, 4, 17, 30}));
+    pf.Koniec();
+    EXPECT_TRUE(pf.CzyKoniecObliczen());
+
+    // The module's queue, line by line; what is no field number reads as 0. Its own
+    // queue is not ended by Koniec.
+    auto module = Module();
+    module->calcQueue = QStringLiteral("17\r\n4\r\nx\r\n70000\r\n30\r\n");
+    doc->SetTecla3DLL(module.Get());
+    for (uint16_t nr : {30, 4, 17})
+        doc->AddField(testsupport::NewField(doc.Get(), nr).Get());
+    pf.KolejkaObliczenClear();
+    EXPECT_EQ(pf.KolejkaObliczenCount(), 5);
+    EXPECT_EQ(pf.Kolejki().FKolejkaObliczen, (std::vector<uint16_t>{17, 4, 0, 0, 30}));
+    EXPECT_FALSE(pf.CzyKoniecObliczen());
+    // Filled once: a second count does not ask again.
+    module->calcQueue = QStringLiteral("1\r\n");
+    EXPECT_EQ(pf.KolejkaObliczenCount(), 5);
+}
+
+TEST(EngineDocumentCommands, TheMovementQueueComesFromTheModuleElseFromTheMovableFields)
+{
+    auto doc = Doc();
+    auto add = [&](uint16_t nr) {
+        auto f = testsupport::NewField(doc.Get(), nr);
+        doc->AddField(f.Get());
+        return f;
+    };
+    add(3);
+    add(1)->SetHide(false);
+    add(2)->SetHide(true);
+    add(4)->SetNoEdit(true);
+    auto main = add(7);
+    auto sub = add(7);
+    sub->SetPoleGlowne(main.Get());
+    calc::TPolaFormul_implement& pf = *doc->PolaFormul();
+    std::vector<QString> keys;
+    for (const auto& e : pf.ListaPoruszania(false))
+        keys.push_back(e.key);
+    EXPECT_EQ(keys,
+              (std::vector<QString>{QStringLiteral("00001"), QStringLiteral("00003"), QStringLiteral("00007"),
+                                    QStringLiteral("00007_00001")}));
+    EXPECT_EQ(pf.ListaPoruszania(true).back().field, sub.Get());
+    EXPECT_EQ(pf.KolejkaPoruszaniaCount(), 4);
+    EXPECT_EQ(pf.Kolejki().FKolejkaPoruszania, (std::vector<uint16_t>{1, 3, 7, 0})) << "a sub-field entry reads as 0";
+
+    auto module = Module();
+    module->tabsQueue = QStringLiteral("7\r\n3\r\n");
+    doc->PolaFormul()->SetTecla3DLL(module.Get());
+    pf.KolejkaPoruszaniaClear();
+    EXPECT_EQ(pf.KolejkaPoruszaniaCount(), 2);
+    EXPECT_EQ(pf.Kolejki().FKolejkaPoruszania, (std::vector<uint16_t>{7, 3}));
+    EXPECT_EQ(pf.ListaPoruszania(true).size(), 4u) << "all fields: the module's queue is not asked";
+}
+
+TEST(EngineDocument, ModuleProceduresComeFromTheAdapterUnlessTheModuleSetsItsOwn)
+{
+    auto module = Module();
+    int marker = 0, own = 0;
+    module->procObliczenia = &marker;
+    auto doc = Doc();
+    interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+    EXPECT_EQ(pf->GetProcObliczenia(), nullptr) << "no module, no procedure";
+    doc->SetTecla3DLL(module.Get());
+    EXPECT_EQ(pf->GetProcObliczenia(), &marker);
+    EXPECT_EQ(pf->GetProcObliczenia(), &marker);
+    EXPECT_EQ(module->procReads, 1) << "taken once, then kept";
+    pf->SetProcObliczenia(&own);
+    EXPECT_EQ(pf->GetProcObliczenia(), &own);
+    pf->SetProcObliczenia(nullptr);
+    EXPECT_EQ(pf->GetProcObliczenia(), &marker) << "cleared: the adapter's again";
+    EXPECT_EQ(pf->GetProcFormatowanie(), nullptr);
+}
 
 TEST(EngineDocument, ANewDocumentHasTheCreationDefaults)
 {
@@ -910,12 +1133,14 @@ TEST(EngineDocumentLifetime, TheModuleIsReleasedLastAfterTheStepsInOrder)
         module = nullptr; // the document holds the last reference
     }
     TTecla3Fields::SetDestroyWatch(nullptr);
-    EXPECT_EQ(
-        g_log,
-        QStringList({QStringLiteral("TrwaDestroy"), QStringLiteral("lists"), QStringLiteral("notes"),
-                     QStringLiteral("params"), QStringLiteral("module detached"), QStringLiteral("back reference"),
-                     QStringLiteral("field released"), QStringLiteral("call-back object"),
-                     QStringLiteral("module released"), QStringLiteral("unbound")}));
+    EXPECT_EQ(g_log,
+              QStringList({QStringLiteral("TrwaDestroy"), QStringLiteral("lists"), QStringLiteral("notes"),
+                           QStringLiteral("params"), QStringLiteral("module detached"),
+                           // The call-back object drops the fields as it loses the document:
+                           // they point at the document.
+                           QStringLiteral("field released"), QStringLiteral("back reference"),
+                           QStringLiteral("call-back object"), QStringLiteral("module released"),
+                           QStringLiteral("unbound")}));
 }
 
 } // namespace
