@@ -384,7 +384,7 @@ private:
     struct TSectionFilter;
     TSectionFilter PrepareSectionFilter(const QString& Only, const QString& Exclude, bool Reading);
     void SelectFieldsToWrite(const TSectionFilter& Filter, TFieldWriter& Writer);
-    TTecla3Field* FieldForLine(const QString& Name, QHash<QString, TTecla3Field*>& Index);
+    TTecla3Field* FieldForLine(const QString& Name);
     void ReportNoField(const QString& Name);
     bool ModuleActive();
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> DataLinkSections();

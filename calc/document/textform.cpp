@@ -71,23 +71,6 @@ void AppendValueText(QString& out, const QString& text)
         out += c == u'\r' || c == u'\n' ? QChar(interfaces::kLineBreakSubstituteAnsi) : c;
 }
 
-// A field number a field can carry: decimal or "#" and hexadecimal, 1..65535.
-bool FieldNumberOf(const QString& name, uint16_t& number)
-{
-    bool ok = false;
-    const qulonglong value =
-        name.startsWith(u'#') ? QStringView(name).sliced(1).toULongLong(&ok, 16) : name.toULongLong(&ok, 10);
-    if (!ok || value < 1 || value > 65535)
-        return false;
-    number = uint16_t(value);
-    return true;
-}
-
-QString SymbolKey(const QString& symbol)
-{
-    return symbol.toUpper();
-}
-
 // Where the flags a load or a write sets are given back, on every way out.
 class TFlagScope
 {
@@ -206,10 +189,6 @@ void TTecla3Fields::SelectFieldsToWrite(const TSectionFilter& Filter, TFieldWrit
         return;
     }
     const IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> sections = DataLinkSections();
-    QHash<QString, TTecla3Field*> bySymbol;
-    bySymbol.reserve(qsizetype(FFields.size()));
-    for (const auto& f : FFields)
-        bySymbol.insert(SymbolKey(f->Symbol()), f.Get());
     for (int32_t s = 0; s < sections->Count(); ++s) {
         const auto section = sections->GetFormularzeZUV_DataLinkSection(s);
         const QString id = section->GetSectionID();
@@ -218,46 +197,23 @@ void TTecla3Fields::SelectFieldsToWrite(const TSectionFilter& Filter, TFieldWrit
         if (Filter.exclude.contains(id))
             continue;
         for (int32_t i = 0; i < section->DataFieldCount(); ++i)
-            Writer.Visit(bySymbol.value(SymbolKey(section->GetDataFieldSymbol(i))));
+            Writer.Visit(FieldBySymbol(section->GetDataFieldSymbol(i)));
     }
 }
 
-TTecla3Field* TTecla3Fields::FieldForLine(const QString& Name, QHash<QString, TTecla3Field*>& Index)
+TTecla3Field* TTecla3Fields::FieldForLine(const QString& Name)
 {
-    if (Index.isEmpty()) {
-        Index.reserve(qsizetype(FFields.size()));
-        // The first field of a symbol answers, as the list is searched.
-        for (auto it = FFields.rbegin(); it != FFields.rend(); ++it)
-            Index.insert(SymbolKey((*it)->Symbol()), it->Get());
-    }
-    if (TTecla3Field* field = Index.value(SymbolKey(Name)))
-        return field;
-    // A number no field carries gets a text field made in code; a number outside what
-    // a field can carry would wrap onto another field's number, so it names no field.
-    uint16_t number = 0;
-    if (!FieldNumberOf(Name, number))
-        return nullptr;
-    // "#46" names field 70 as well.
-    if (TTecla3Field* field = Index.value(QString::number(number))) {
-        Index.insert(SymbolKey(Name), field);
-        return field;
-    }
-    IntfPtr<TTekstField> field(core::New<TTekstField>(this));
-    field->SetnrPola(number);
-    field->SetCreatedInCode(true);
-    field->SetTabStop(false);
-    field->SetNoEdit(true);
-    field->SetModified(false);
-    field->SetRObject(FSettings.Get());
-    AddField(field.Get());
-    Index.insert(SymbolKey(Name), field.Get());
-    Index.insert(SymbolKey(field->Symbol()), field.Get());
-    return field.Get();
+    // The call-back object makes a text field in code for a number no field carries,
+    // and only for a number a field can carry (1..65535): a larger one would wrap
+    // onto another field's number.
+    return FPolaFormul ? FPolaFormul->FieldBySymbol(Name, true) : nullptr;
 }
 
 void TTecla3Fields::ReportNoField(const QString& Name)
 {
-    AddModuleError(0, rb_BladSysHigh, QStringLiteral("Wystąpił błąd w czytaniu danych o symbolu \"%1\".").arg(Name));
+    if (FPolaFormul)
+        FPolaFormul->DodajBlad(rb_BladSysHigh,
+                               QStringLiteral("Wystąpił błąd w czytaniu danych o symbolu \"%1\".").arg(Name));
 }
 
 // --- The text form ---------------------------------------------------------------------
@@ -280,7 +236,7 @@ QString TTecla3Fields::GetAsString(const QString& OnlyDataLinkSectionsID, const 
     FSysValues = true;
     TFlagScope restore([this] { FSysValues = false; });
     TTextWriter writer;
-    writer.out.reserve(qsizetype(FFields.size()) * 48 + 16);
+    writer.out.reserve(qsizetype(FieldCount()) * 48 + 16);
     SelectFieldsToWrite(PrepareSectionFilter(OnlyDataLinkSectionsID, ExcludeDataLinkSectionsID, false), writer);
     return writer.out;
 }
@@ -328,7 +284,6 @@ void TTecla3Fields::SetAsString(const QString& OnlyDataLinkSectionsID, const QSt
     UpdatePolaFormul();
     ClearModuleErrors();
     const TSectionFilter filter = PrepareSectionFilter(OnlyDataLinkSectionsID, ExcludeDataLinkSectionsID, true);
-    QHash<QString, TTecla3Field*> index;
     for (QStringView line : lines) {
         if (line.startsWith(u'#'))
             continue;
@@ -350,7 +305,7 @@ void TTecla3Fields::SetAsString(const QString& OnlyDataLinkSectionsID, const QSt
                 }
             continue;
         }
-        TTecla3Field* field = FieldForLine(fieldName, index);
+        TTecla3Field* field = FieldForLine(fieldName);
         if (!field) {
             ReportNoField(fieldName);
             continue;
@@ -369,14 +324,13 @@ void TTecla3Fields::AddAsString(const QString& Value)
     const QList<QStringView> lines = SplitLines(Value);
     UpdatePolaFormul();
     ClearModuleErrors();
-    QHash<QString, TTecla3Field*> index;
     QStringView name, value;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SplitLine(lines[i], name, value);
         if (i == 0 && name == u"#DataVersion")
             continue;
         const QString fieldName = name.toString();
-        TTecla3Field* field = FieldForLine(fieldName, index);
+        TTecla3Field* field = FieldForLine(fieldName);
         if (!field) {
             ReportNoField(fieldName);
             continue;
@@ -443,14 +397,13 @@ void TTecla3Fields::SetAsDataRW(interfaces::IDataFormRW* DataRW, const QString& 
     ClearModuleErrors();
     const TSectionFilter filter = PrepareSectionFilter(OnlyDataLinkSectionsID, ExcludeDataLinkSectionsID, true);
     FDigXPackIDExt = DataRW->GetPackID();
-    QHash<QString, TTecla3Field*> index;
     const int32_t count = DataRW->DataFieldCount();
     for (int32_t i = 0; i < count; ++i) {
         const IntfPtr<interfaces::IDataFieldRW> record = DataRW->GetDataField(i);
         if (!record)
             continue;
         const QString name = record->GetnrP();
-        TTecla3Field* field = FieldForLine(name, index);
+        TTecla3Field* field = FieldForLine(name);
         if (!field) {
             ReportNoField(name);
             continue;
