@@ -353,6 +353,11 @@ public:
     QString DataStreamScaleText(int32_t Index) override;
     bool ModuleUsesWideText() override;
 
+    // --- Streams for the module's buffers and files (textform.cpp) -----------------------
+    bool ModuleStreamText(const QString& Symbol, QString& Text) override;
+    void SetModuleStreamText(const QString& Symbol, const QString& Text) override;
+    void SaveModuleStream(const QString& Symbol) override;
+
     // --- Text form, notes and outside data (textform.cpp) ---------------------------------
     // Adds the values of a text form to the fields (each field's own AddAsString).
     void AddAsString(const QString& Value);

@@ -468,4 +468,26 @@ void TTecla3Fields::LoadExtData(const QString& Data)
     }
 }
 
+// --- Streams for the module's buffers and files ---------------------------------------------
+
+bool TTecla3Fields::ModuleStreamText(const QString& Symbol, QString& Text)
+{
+    const IntfPtr<interfaces::IFormularzeZUV_DataStream> stream = DataStreamBySymbol(Symbol);
+    if (!stream)
+        return false;
+    Text = DataStreamText(stream.Get());
+    return true;
+}
+
+void TTecla3Fields::SetModuleStreamText(const QString& Symbol, const QString& Text)
+{
+    AddDataStream(Symbol, Text);
+}
+
+void TTecla3Fields::SaveModuleStream(const QString& Symbol)
+{
+    if (const IntfPtr<interfaces::IFormularzeZUV_DataStream> stream = DataStreamBySymbol(Symbol))
+        SaveDataStream(stream.Get());
+}
+
 } // namespace calc::document

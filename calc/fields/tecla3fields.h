@@ -95,6 +95,14 @@ public:
     virtual bool IsDataLoad() { return false; }
     // The document's calculation is running (TrwajaObliczenia).
     virtual bool TrwajaObliczenia() { return false; }
+
+    // The document's data streams as a module's buffers and files see them: the text
+    // of the stream of that symbol (the document's, else one the program holds), false
+    // when there is none; setting adds or replaces the document's stream; saving hands
+    // it to the store at once. A document without streams has none.
+    virtual bool ModuleStreamText(const QString&, QString&) { return false; }
+    virtual void SetModuleStreamText(const QString&, const QString&) { }
+    virtual void SaveModuleStream(const QString&) { }
 };
 
 } // namespace calc
