@@ -284,8 +284,8 @@ QString TCaptionRules::Operand(const QString& operand)
 
 QString TTecla3Fields::DefaultCaption(bool ForEmptyData)
 {
-    QString caption =
-        ForEmptyData ? FDefaultCaptionForEmptyData : (FTecla3DLL ? FTecla3DLL->ProponowanyOpis(nullptr) : QString());
+    QString caption = ForEmptyData ? FDefaultCaptionForEmptyData
+                                   : (FTecla3DLL ? FTecla3DLL->ProponowanyOpis(PolaFormulEx()) : QString());
     core::TFastMemIniFile& ini = GetIni();
     platform::TStringList rules;
     const QString symbol = GetSymbol();
