@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 class TObject;
@@ -127,6 +128,20 @@ static_assert(sizeof(TRInfoHdrTypyPol) == 16 && offsetof(TRInfoHdrTypyPol, str) 
 static_assert(sizeof(TRInfoHdrRysunki) == 24 && offsetof(TRInfoHdrRysunki, tlo) == 12
               && offsetof(TRInfoHdrRysunki, dane) == 16);
 
+// One sub-field of a field, as the module's sub-field table gives it.
+struct TTecla3SubFieldsRecord
+{
+    uint16_t nrPola = 0; // the sub-field's number
+    QString caption; // "˙" of the table already a line break (CR LF)
+    uint8_t params = 0;
+    QString userSymbol;
+    bool UseSubfieldType = false;
+    uint8_t SubfieldType = 0;
+    uint8_t TypParam = 0;
+    QString BitsCaptions;
+};
+using TTecla3SubFieldsArray = std::vector<TTecla3SubFieldsRecord>;
+
 // The adapter of one compiled form module as the rest of the program sees it: its
 // identity and formats, its texts and tables, the calculation hooks and the form
 // definition. Program-internal (the module never sees it), so it may raise the
@@ -229,6 +244,22 @@ public:
     // Commands the module posts are refused while the adapter rebinds it to another
     // document.
     virtual bool TrwaBlokadaRozkazow() { return false; }
+
+    // What the engine document builds its fields and their movement order from. An
+    // adapter without a loaded module answers nothing.
+    // The sub-fields of a field (0 only reads the table).
+    virtual TTecla3SubFieldsArray GetSubfields(interfaces::IPolaFormulEx*, uint16_t) { return {}; }
+    // Reads the sub-field table again: whether it changed.
+    virtual bool CzyZmianaPodpol(interfaces::IPolaFormulEx*) { return false; }
+    // The description and the printed number the pages gave a field (nrPodpola 0) or a
+    // switch box.
+    virtual QString DajOpisPola(uint16_t, uint16_t) { return {}; }
+    virtual QString DajTekstowyNumerPola(uint16_t, uint16_t) { return {}; }
+    // Input moves into the sub-fields of a field by itself.
+    virtual bool AutoWchodzenieWPodpola(interfaces::IPolaFormulEx*) { return false; }
+    // The field symbols the pages named: "symbol=link,link…", each line with the index
+    // of its data section as its object; null until the pages were recorded.
+    virtual const platform::TStringList* ListaSymboliPol() { return nullptr; }
 };
 
 } // namespace interfaces

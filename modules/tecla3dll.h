@@ -123,6 +123,7 @@ public:
     platform::HMODULE LibHandle() const { return lib; }
     intptr_t ResourceHandle() override { return reinterpret_cast<intptr_t>(lib); }
     const platform::TStringList* ListaSekcjiFormularza() override { return &FListaSekcjiFormularza; }
+    const platform::TStringList* ListaSymboliPol() override { return &FListaSymboliPol; }
     // Lines "page=1" of the pages printed turned.
     const platform::TStringList& TabOrientation() const { return FTabOrientation; }
 
@@ -137,7 +138,7 @@ public:
     // The packed validity dates as the module answers them.
     uint32_t GetFormulDataWaznosciOd_short();
     uint32_t GetFormulDataWaznosciDo_short();
-    bool AutoWchodzenieWPodpola(interfaces::IPolaFormulEx* APolaFormul);
+    bool AutoWchodzenieWPodpola(interfaces::IPolaFormulEx* APolaFormul) override;
     // The pages of a two-page spread; false (and nothing asked) beyond the spread count.
     bool DajPareStrony(int32_t DualPageNum, uint16_t& pageNum1, uint16_t& pageNum2);
     // 900 (tenths of a degree) for a page printed turned, else 0.
@@ -207,12 +208,12 @@ public:
 
     // --- Sub-field table and field texts ------------------------------------------------
     // The sub-fields of a field (0 only reads the table, which is kept until refreshed).
-    TTecla3SubFieldsArray GetSubfields(interfaces::IPolaFormulEx* APolaFormul, uint16_t FieldNum);
+    TTecla3SubFieldsArray GetSubfields(interfaces::IPolaFormulEx* APolaFormul, uint16_t FieldNum) override;
     // Reads the table again: whether it changed; PodpolaRefresh answers true.
-    bool CzyZmianaPodpol(interfaces::IPolaFormulEx* APolaFormul);
+    bool CzyZmianaPodpol(interfaces::IPolaFormulEx* APolaFormul) override;
     bool PodpolaRefresh(interfaces::IPolaFormulEx* APolaFormul);
-    QString DajOpisPola(uint16_t nrPola, uint16_t nrPodpola);
-    QString DajTekstowyNumerPola(uint16_t nrPola, uint16_t nrPodpola);
+    QString DajOpisPola(uint16_t nrPola, uint16_t nrPodpola) override;
+    QString DajTekstowyNumerPola(uint16_t nrPola, uint16_t nrPodpola) override;
 
     int32_t ModuleVersion() override;
     bool CzyPustePolaPrzekreslone() override;

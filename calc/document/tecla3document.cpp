@@ -420,6 +420,13 @@ void TTecla3Fields::AddField(TTecla3Field* Field)
     FPolaFormul->DodajPole(Field);
 }
 
+void TTecla3Fields::RemoveField(TTecla3Field* Field)
+{
+    if (FPolaFormul)
+        FPolaFormul->UsunPole(Field);
+    FUserSymbolIndex.reset();
+}
+
 void TTecla3Fields::WyczyscListyPol()
 {
     if (FPolaFormul)

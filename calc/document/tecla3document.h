@@ -31,6 +31,10 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+class ITarn2LIBSimpleXMLNode;
+}
+
 namespace calc::document {
 
 // The document as the engine's own code names it; it has no operations of its own.
@@ -169,6 +173,45 @@ public:
     void WyczyscListyPol();
     // The field of that symbol; none when absent.
     TTecla3Field* FieldBySymbol(const QString& Symbol);
+    // Takes the last entry of the field out of the list (the field goes when nothing
+    // else holds it).
+    void RemoveField(TTecla3Field* Field);
+
+    // --- Building the fields from the module (buildfields.cpp) -------------------------
+    // Builds the fields when they are not built, or rebuilds the sub-fields when that
+    // was asked for; otherwise makes sure the movement order exists.
+    void UpdatePolaFormul() override;
+    // A field of the type record's class with the frame's settings; a text field
+    // without a type record or for a type the engine does not know (recorded as a
+    // module error). Without AsAlias a field that already has the number is returned
+    // as it is; with AsAlias an alias of Parent numbered AliasNum.
+    platform::IntfPtr<TTecla3Field> CreateFieldForType(uint16_t Number, const interfaces::tRekTekstowWPolach* Element,
+                                                       const interfaces::tRTypowPol* Type, uint16_t AliasNum,
+                                                       TTecla3Field* Parent, bool AsAlias);
+    // Enters a field into the list of the build in progress (once per call).
+    void RegisterBuiltField(TTecla3Field* Field);
+    // Field 0, which stands for the whole form in the module's calculation; made by the
+    // first build.
+    TTecla3Field* Pole0() const { return FPole0.Get(); }
+    bool GetUaktualnijPodpola() const { return FUaktualnijPodpola; }
+    void SetUaktualnijPodpola(bool Value) { FUaktualnijPodpola = Value; }
+    bool FieldsBuilt() const { return CzyPolaFormulZainicjalizowane; }
+
+    // --- Movement order of the fields (movement.cpp) ------------------------------------
+    // Sets every field's tab stop and movement index from the module's movement queue.
+    void BuildMovementOrder();
+    // The movement queue: field numbers in tab order, from the module's tab queue or,
+    // when it gives none, from the fields themselves.
+    void KolejkaPoruszaniaClear() { FKolejkaPoruszania.clear(); }
+    void WypelnijKolejkePoruszania();
+    const std::vector<uint16_t>& KolejkaPoruszania() const { return FKolejkaPoruszania; }
+    // A calculation run has finished once (the movement order is then the run's).
+    void SetCzyByloPierwszeObliczenia(bool Value) { FCzyByloPierwszeObliczenia = Value; }
+
+    // --- Specification XML (specxml.cpp) ------------------------------------------------
+    // The document for outside use: the form and every field with its texts, sub-fields
+    // nested under their main field as well.
+    QString GetSpecification();
 
     // --- Module errors (the call-back object's list) ----------------------------------
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
@@ -320,7 +363,7 @@ public:
         FNotes.clear();
     }
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> NewAdder(const QString& Text) override;
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field&) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field& Field) override;
     QString ModuleChoiceTable(uint16_t NrPola) override;
     bool ModuleFieldFunctionExists(uint16_t NrPola) override;
     void RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindowHandle) override;
@@ -329,7 +372,6 @@ public:
     void SetCallBackModified(bool Value) override { FCallBackModified = Value; }
     void SetOrgValue(bool Value) override { FSettings->Set_OrgValue(Value); }
     bool FormattingDisplayedTexts() override { return false; }
-    void UpdatePolaFormul() override { }
     int32_t FieldCount() override { return FPolaFormul ? FPolaFormul->Count() : 0; }
     TTecla3Field* Field(int32_t Index) override;
     int32_t FieldsByUserSymbolCount(const QString& UserSymbol) override;
@@ -391,7 +433,21 @@ private:
     void SelectFieldsToWrite(const TSectionFilter& Filter, TFieldWriter& Writer);
     TTecla3Field* FieldForLine(const QString& Name);
     void ReportNoField(const QString& Name);
+    struct TBuildLists;
     bool ModuleActive();
+    // The call-back object the module is asked with.
+    interfaces::IPolaFormulEx* CallBackForModule() { return FPolaFormul.Get(); }
+    // The steps of the field build (buildfields.cpp).
+    void BuildFields(bool Rebuild);
+    void BuildFieldFrames(int32_t Page, bool Rebuild);
+    void BuildSubFields(int32_t Page, bool Rebuild);
+    void BuildSwitchBoxes(int32_t Page);
+    void RegisterBuildList();
+    void BuildDataLinks();
+    // The FORM element (or a child document's) with its fields under Parent.
+    void WriteFormElement(const QString& Name, core::ITarn2LIBSimpleXMLNode& Parent);
+    // The field whose symbol is that number (the main field of that number).
+    TTecla3Field* FieldOfNumber(uint16_t Number);
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> DataLinkSections();
     void InsertAdditionalParams(TTecla3DodatkoweParametryPola* Params);
 
@@ -409,7 +465,10 @@ private:
     QString FIniFileName;
     std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3DodatkoweParametryPola>>>>
         FListaGraficznejDefinicjiPol;
-    std::unique_ptr<QStringList> FKolejkaPoruszaniaAllFields;
+    // All movable fields by movement key (5-digit number, "_" and 5-digit sub-field
+    // position for sub-fields), built on first use.
+    std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3Field>>>> FKolejkaPoruszaniaAllFields;
+    std::vector<uint16_t> FKolejkaPoruszania;
     std::map<QString, TRNotes> FNotesList;
     QString FNotes;
     std::unique_ptr<std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Error>>> FExtErrors;
@@ -440,6 +499,19 @@ private:
     TCrossType FDefaultCrossType = ct_x;
     QChar FInternalDecimalSeparator_, FInternalThousandSeparator_, FInternalDateSeparator_;
     QString FInternalShortDateFormat_;
+
+    // The field build.
+    platform::IntfPtr<TTecla3Field> FPole0;
+    bool CzyPolaFormulZainicjalizowane = false;
+    bool FUaktualnijPodpola = false;
+    bool FCzyByloPierwszeObliczenia = false;
+    bool FByloUstawTabStop = false;
+    // The lists of the build in progress; null outside a build (a field asking for the
+    // fields meanwhile finds them being built and gets no second build).
+    TBuildLists* FBuild = nullptr;
+    // The movement order is being set (a field asking for the fields meanwhile gets no
+    // second one).
+    bool FUstawianieTabStop = false;
 
     // Calculation state.
     uint32_t FFStates = 1u << fs_TworzenieFormularza;

@@ -281,6 +281,8 @@ public:
     QString UserSymbol() override = 0;
     interfaces::TFormularzeZUV_ValueType ValueType() override = 0;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> DefaultDataLink() override;
+    // Whether the default data link was made (DefaultDataLink makes it on request).
+    bool HasDefaultDataLink() const { return FDataLink != nullptr; }
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> FormularzeZUV_Doc() override;
 
     // --- Non-virtual operations --------------------------------------------------------

@@ -3,6 +3,7 @@
 // The sub-field table of a module (code 81) and the field texts collected from its
 // pages, as the calculation engine reads them.
 
+#include "interfaces/formmoduleadapter.h"
 #include "platform/runtime/stringlist.h"
 
 #include <QHash>
@@ -15,19 +16,9 @@
 
 namespace modules {
 
-// One sub-field of a field.
-struct TTecla3SubFieldsRecord
-{
-    uint16_t nrPola = 0; // the sub-field's number
-    QString caption; // "˙" of the table already a line break (CR LF)
-    uint8_t params = 0;
-    QString userSymbol;
-    bool UseSubfieldType = false;
-    uint8_t SubfieldType = 0;
-    uint8_t TypParam = 0;
-    QString BitsCaptions;
-};
-using TTecla3SubFieldsArray = std::vector<TTecla3SubFieldsRecord>;
+// One sub-field of a field (the record the engine reads).
+using TTecla3SubFieldsRecord = interfaces::TTecla3SubFieldsRecord;
+using TTecla3SubFieldsArray = interfaces::TTecla3SubFieldsArray;
 
 // The table's lines "N=v" (a sub-field v of field N) followed by "o"/"p"/"t"/"f"/"d"/"b"
 // + v lines, with the first line of each field found through an index, so a look-up

@@ -1,7 +1,8 @@
 // The calculation of PDR-1. The program calls the calculation procedure once per field
 // of the calculation queue; the procedure reads the fields it needs through the
 // document's call-back object and delivers the field's value as the result. Amounts
-// are worked out in grosze, so that no rounding depends on binary fractions.
+// are worked out in grosze, so that no rounding depends on binary fractions. When the
+// program tests the form, the same procedure checks the identifiers' check digits.
 
 #include "pdr1.h"
 
@@ -145,6 +146,42 @@ void Calculate(const TForm& form, uint16_t nr)
     }
 }
 
+// The check digit of a PESEL (eleven digits) or a NIP (ten digits); an empty field
+// is no error, the form leaves it to the one who files it.
+bool CheckDigitFits(const std::u16string& text, const int* weights, int count, int modulus, bool complement)
+{
+    if (text.empty())
+        return true;
+    if (text.size() != size_t(count) + 1
+        || !std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    int sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += (text[size_t(i)] - u'0') * weights[i];
+    int digit = sum % modulus;
+    if (complement)
+        digit = (10 - digit) % 10;
+    return digit < 10 && digit == text.back() - u'0';
+}
+
+std::u16string Text(IPolaFormul* f, uint16_t nr)
+{
+    WideStrHolder value(f->GetTekst(nr));
+    return value.Get() ? std::u16string(value.Get(), size_t(value.Length())) : std::u16string();
+}
+
+// Checking a form (not calculating it): the identifiers carry valid check digits.
+void CheckIdentifier(IPolaFormul* f, uint16_t nr)
+{
+    static constexpr int kPeselWeights[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    static constexpr int kNipWeights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    if (nr == fNip) {
+        if (!CheckDigitFits(Text(f, nr), kNipWeights, 9, 11, false))
+            f->SetBlad1(u"Niepoprawny numer NIP");
+    } else if (!CheckDigitFits(Text(f, nr), kPeselWeights, 10, 10, true))
+        f->SetBlad1(u"Niepoprawny numer PESEL");
+}
+
 } // namespace
 
 int64_t ScaleTax(int64_t baseGrosze)
@@ -169,12 +206,27 @@ std::vector<uint16_t> CalculationQueue()
     return queue;
 }
 
+std::vector<uint16_t> CheckedIdentifiers()
+{
+    std::vector<uint16_t> fields{fPesel, fNip};
+    for (int c = 0; c < kChildRows; ++c)
+        fields.push_back(ChildField(c, 1));
+    return fields;
+}
+
 void Oblicz(uint16_t nrPola, uint16_t /*nrPolaZmienianego*/, TPolaFormulArg polaFormul) noexcept
 {
     try {
         // Field 0 is the whole-form step; this form keeps nothing of its own for it.
-        if (polaFormul && nrPola != 0)
-            Calculate(TForm(static_cast<IPolaFormul*>(polaFormul)), nrPola);
+        if (!polaFormul || nrPola == 0)
+            return;
+        auto* fields = static_cast<IPolaFormul*>(polaFormul);
+        const std::vector<uint16_t> identifiers = CheckedIdentifiers();
+        if (std::find(identifiers.begin(), identifiers.end(), nrPola) != identifiers.end()) {
+            if (fields->GetCzyTest())
+                CheckIdentifier(fields, nrPola);
+        } else
+            Calculate(TForm(fields), nrPola);
     } catch (...) {
         // Nothing crosses the boundary; the field keeps its value.
     }

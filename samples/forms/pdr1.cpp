@@ -96,8 +96,12 @@ intptr_t Answer(TPolaFormulArg fields, uint8_t code, intptr_t param)
         return Text(u"PDR-1 zeznanie roczne");
     case dpf::FormulCaption:
         return Text(u"PDR-1 Zeznanie roczne o dochodzie osoby fizycznej (wzór przykładowy)");
-    case dpf::FieldCalcQueue:
-        return modulekit::NewHandleW(Lines(CalculationQueue()));
+    case dpf::FieldCalcQueue: {
+        std::vector<uint16_t> queue = CalculationQueue();
+        const std::vector<uint16_t> checked = CheckedIdentifiers();
+        queue.insert(queue.end(), checked.begin(), checked.end());
+        return modulekit::NewHandleW(Lines(queue));
+    }
     case dpf::FieldTabsQueue:
         return modulekit::NewHandleW(TabsQueue());
     case dpf::EmptyFieldsCrossedOut:

@@ -165,6 +165,9 @@ void Oblicz(uint16_t nrPola, uint16_t nrPolaZmienianego, interfaces::TPolaFormul
 const char* Info(uint8_t nr, interfaces::TPolaFormulArg polaFormul, uint16_t nrPola) noexcept;
 // The fields the module calculates, in the order they depend on each other.
 std::vector<uint16_t> CalculationQueue();
+// The identifiers the module checks when the program tests the form; they follow the
+// calculated fields in the queue the program is given.
+std::vector<uint16_t> CheckedIdentifiers();
 // Tax on a yearly base by the two-bracket scale, in grosze (both ways).
 int64_t ScaleTax(int64_t baseGrosze);
 

@@ -83,7 +83,7 @@ TExampleValues ExampleInput()
     TExampleValues v;
     v.texts = {
         {fRok, QStringLiteral("2026")},
-        {fPesel, QStringLiteral("85031512345")},
+        {fPesel, QStringLiteral("85031512344")},
         {fNip, QStringLiteral("5261040828")},
         {fUrzad, QStringLiteral("Drugi Urząd Skarbowy w Lublinie")},
         {fNazwisko, QStringLiteral("Wiśniewska")},
@@ -114,7 +114,7 @@ TExampleValues ExampleInput()
         {fSkladki, 4120.35L},           {fInternet, 660.00L},         {fDarowizny, 500.00L},
     };
     v.texts[ChildField(0, 0)] = QStringLiteral("Zofia Wiśniewska");
-    v.texts[ChildField(0, 1)] = QStringLiteral("15281012345");
+    v.texts[ChildField(0, 1)] = QStringLiteral("15281012347");
     return v;
 }
 

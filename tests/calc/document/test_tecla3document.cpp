@@ -188,7 +188,9 @@ TEST(EngineDocument, OwnsItsCallBackObjectAndHandsItToTheModule)
     doc->UpdateBeforeClose();
     EXPECT_EQ(module->seen, doc->PolaFormulEx()) << "module calls carry the document's call-back object";
 
-    // The fields live in the call-back object: what the document adds a module reads.
+    // The fields live in the call-back object: what the document adds a module reads
+    // (after the build, which finds no pages in this module).
+    doc->UpdatePolaFormul();
     auto field = testsupport::NewField(doc.Get(), 12);
     doc->AddField(field.Get());
     field->SetAsTekst(QStringLiteral("abc"));

@@ -420,6 +420,10 @@ public:
     }
     void SetWynikKwota(long double value) noexcept override { amounts[current] = value; }
     void SetWynikProcent(long double value) noexcept override { amounts[current] = value; }
+    bool testing = false;
+    std::vector<std::pair<uint16_t, std::u16string>> errors;
+    bool GetCzyTest() noexcept override { return testing; }
+    void SetBlad1(const char16_t* value) noexcept override { errors.emplace_back(current, value); }
 };
 
 class SampleFormCalculation : public SampleForm
@@ -456,17 +460,19 @@ TEST_F(SampleFormCalculation, QueueListsTheCalculatedFieldsInDependencyOrder)
 {
     auto document = Document();
     const QStringList queue = adapter->GetFieldCalcQueue(document.Get()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
-    EXPECT_EQ(queue.size(), 12 + 5 + 9);
+    // The calculated fields, then the identifiers the module checks when testing.
+    EXPECT_EQ(queue.size(), 12 + 5 + 9 + 5);
     EXPECT_EQ(queue.first(), u"25"_qs);
+    EXPECT_EQ(queue.mid(26), (QStringList{u"1"_qs, u"2"_qs, u"70"_qs, u"73"_qs, u"76"_qs}));
     EXPECT_LT(queue.indexOf(u"57"_qs), queue.indexOf(u"67"_qs));
     EXPECT_LT(queue.indexOf(u"62"_qs), queue.indexOf(u"63"_qs));
     EXPECT_LT(queue.indexOf(u"65"_qs), queue.indexOf(u"66"_qs));
     EXPECT_LT(queue.indexOf(u"66"_qs), queue.indexOf(u"79"_qs));
-    // The tab order holds every other field.
+    // The tab order holds every field that is not calculated, the checked identifiers too.
     const QStringList tabs = adapter->GetFieldTabsQueue(document.Get()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
-    EXPECT_EQ(tabs.size() + queue.size(), kFields);
-    for (const QString& nr : queue)
-        EXPECT_FALSE(tabs.contains(nr)) << nr.toStdString();
+    EXPECT_EQ(tabs.size() + 26, kFields);
+    for (int i = 0; i < queue.size(); ++i)
+        EXPECT_EQ(tabs.contains(queue[i]), i >= 26) << queue[i].toStdString();
 }
 
 struct TCalcCase
@@ -558,6 +564,45 @@ TEST_F(SampleFormCalculation, CalculatesIncomeDeductionsAndTax)
         Calculate(*document);
         for (const auto& [nr, value] : c.expected)
             EXPECT_EQ(Grosze(document->GetKwota(nr)), Grosze(value)) << "field " << nr;
+    }
+}
+
+TEST_F(SampleFormCalculation, TestingChecksTheCheckDigitsOfPeselAndNip)
+{
+    const struct
+    {
+        uint16_t nr;
+        const char16_t* text;
+        const char16_t* error; // none when null
+    } cases[] = {
+        {1, u"85031512344", nullptr},
+        {1, u"85031512345", u"Niepoprawny numer PESEL"},
+        {1, u"8503151234", u"Niepoprawny numer PESEL"},
+        {1, u"", nullptr},
+        {2, u"5261040828", nullptr},
+        {2, u"5261040827", u"Niepoprawny numer NIP"},
+        {2, u"526-104-08-28", u"Niepoprawny numer NIP"},
+        // Its weighted sum leaves 10: never a valid check digit.
+        {2, u"1234567890", u"Niepoprawny numer NIP"},
+        {73, u"15281012347", nullptr},
+        {73, u"15281012345", u"Niepoprawny numer PESEL"},
+    };
+    for (const auto& c : cases) {
+        FZ_ROW(QString::fromUtf16(c.text));
+        auto document = Document();
+        document->texts = {{c.nr, c.text}};
+        uint16_t next = 0;
+        document->current = c.nr;
+        // Calculating leaves identifiers alone; testing checks them.
+        ASSERT_TRUE(adapter->ObliczPole(document.Get(), 0, 0, next));
+        ASSERT_TRUE(adapter->ObliczPole(document.Get(), c.nr, 0, next));
+        EXPECT_TRUE(document->errors.empty());
+        document->testing = true;
+        ASSERT_TRUE(adapter->ObliczPole(document.Get(), c.nr, 0, next));
+        if (c.error)
+            EXPECT_EQ(document->errors, (decltype(document->errors){{c.nr, c.error}}));
+        else
+            EXPECT_TRUE(document->errors.empty());
     }
 }
 

@@ -1,0 +1,228 @@
+// The movement order of a document's fields: which fields the input focus visits
+// (tab stops) and in what order (movement indexes), from the module's movement queue.
+
+#include "calc/document/tecla3document.h"
+#include "calc/fields/tecla3field_.h"
+
+#include <QHash>
+#include <set>
+
+namespace calc::document {
+
+using platform::IntfPtr;
+
+namespace {
+
+// The number as the movement lists write it: five digits with leading zeros, so that
+// text order is numeric order.
+QString Key5(uint32_t Number)
+{
+    return QStringLiteral("%1").arg(Number, 5, 10, QChar(u'0'));
+}
+
+bool Movable(TTecla3Field& Field)
+{
+    return !Field.GetHide() && !Field.GetNoEdit();
+}
+
+// The sub-fields of a field in order (none for a field without a list).
+std::vector<TTecla3Field*> SubFieldsOf(TTecla3Field& Field)
+{
+    std::vector<TTecla3Field*> subs;
+    if (TSubFieldList* list = Field.GetSubFieldList())
+        for (int32_t i = 0; i < list->Count(); ++i)
+            subs.push_back(list->Items(i));
+    return subs;
+}
+
+// The movable fields by movement key: each movable field without a main field under
+// its number, followed by its sub-fields under the number, "_" and the sub-field's
+// position from 1. A key met again keeps its first field.
+std::map<QString, TTecla3Field*> MovementKeys(TTecla3Fields& Document)
+{
+    std::map<QString, TTecla3Field*> keys;
+    const int32_t count = Document.FieldCount();
+    for (int32_t i = 0; i < count; ++i) {
+        TTecla3Field* f = Document.Field(i);
+        if (!f || !Movable(*f) || f->GetPoleGlowne())
+            continue;
+        const QString key = Key5(f->GetnrPola());
+        keys.try_emplace(key, f);
+        const std::vector<TTecla3Field*> subs = SubFieldsOf(*f);
+        for (size_t s = 0; s < subs.size(); ++s)
+            keys.try_emplace(key + u'_' + Key5(uint32_t(s + 1)), subs[s]);
+    }
+    return keys;
+}
+
+} // namespace
+
+void TTecla3Fields::WypelnijKolejkePoruszania()
+{
+    if (!FKolejkaPoruszania.empty())
+        return;
+    QStringList entries;
+    if (FTecla3DLL) {
+        QString text = FTecla3DLL->GetFieldTabsQueue(CallBackForModule());
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        entries = text.split(u'\n', Qt::SkipEmptyParts);
+    }
+    if (entries.isEmpty())
+        for (const auto& entry : MovementKeys(*this))
+            entries << entry.first;
+    FKolejkaPoruszania.reserve(size_t(entries.size()));
+    for (const QString& entry : entries) {
+        // A sub-field's entry (12_1) and a line that is no number read as 0.
+        bool ok = false;
+        const int value = entry.trimmed().toInt(&ok);
+        FKolejkaPoruszania.push_back(ok ? uint16_t(value) : 0);
+    }
+}
+
+void TTecla3Fields::BuildMovementOrder()
+{
+    if (FUstawianieTabStop)
+        return;
+    FUstawianieTabStop = true;
+    // The placed set: numbers of the fields put into the order. Every field outside it
+    // loses its tab stop at the end, also when a step fails.
+    std::set<uint16_t> placed;
+    struct TFinish
+    {
+        TTecla3Fields& doc;
+        std::set<uint16_t>& placed;
+        ~TFinish()
+        {
+            const int32_t count = doc.FieldCount();
+            for (int32_t i = 0; i < count; ++i)
+                if (TTecla3Field* f = doc.Field(i); f && !placed.contains(f->GetnrPola()))
+                    f->SetTabStop(false);
+            doc.FUstawianieTabStop = false;
+        }
+    } finish{*this, placed};
+
+    // 1.
+    if (!FKolejkaPoruszaniaAllFields) {
+        FKolejkaPoruszaniaAllFields = std::make_unique<std::vector<std::pair<QString, IntfPtr<TTecla3Field>>>>();
+        for (const auto& [key, field] : MovementKeys(*this))
+            FKolejkaPoruszaniaAllFields->emplace_back(key, field);
+    }
+    // 2.
+    const bool autoSubFields = FTecla3DLL && FTecla3DLL->AutoWchodzenieWPodpola(CallBackForModule());
+    WypelnijKolejkePoruszania();
+    const int32_t count = FieldCount();
+    // The main field of each number (the field whose symbol is the number), and where
+    // each number stands in the list, for the look-ups below.
+    QHash<uint16_t, TTecla3Field*> byNumber;
+    QHash<uint16_t, std::vector<int32_t>> positions;
+    QHash<TTecla3Field*, int32_t> firstPosition;
+    for (int32_t i = 0; i < count; ++i) {
+        TTecla3Field* f = Field(i);
+        f->SetKolPorIndex(0);
+        const uint16_t number = f->GetnrPola();
+        if (!byNumber.contains(number) && f->Symbol() == QString::number(number))
+            byNumber.insert(number, f);
+        positions[number].push_back(i);
+        if (!firstPosition.contains(f))
+            firstPosition.insert(f, i);
+    }
+    // 3. The queue's numbers as texts, in text order ("100" before "12").
+    const std::vector<uint16_t>& queue = FKolejkaPoruszania;
+    std::set<QString> queued;
+    for (const uint16_t n : queue)
+        queued.insert(QString::number(n));
+    const auto inQueue = [&](uint16_t n) { return queued.contains(QString::number(n)); };
+    const auto ready = [&](TTecla3Field* f) { return f && Movable(*f); };
+    size_t j = 0;
+    // 4. The order: the queue's fields where the first of them stands among the movable
+    // fields; the fields the queue does not name in their own place.
+    std::vector<TTecla3Field*> order;
+    for (const auto& [key, held] : *FKolejkaPoruszaniaAllFields) {
+        TTecla3Field* f2 = held.Get();
+        if (!Movable(*f2) || placed.contains(f2->GetnrPola()))
+            continue;
+        placed.insert(f2->GetnrPola());
+        if (inQueue(f2->GetnrPola())) {
+            while (j < queue.size()) {
+                TTecla3Field* f = byNumber.value(queue[j]);
+                if (!ready(f) && queue[j] == f2->GetnrPola())
+                    f = f2;
+                if (!ready(f)) {
+                    ++j;
+                    continue;
+                }
+                order.push_back(f);
+                placed.insert(f->GetnrPola());
+                f->SetTabStop(true);
+                ++j;
+                if (autoSubFields) {
+                    const QString own = QString::number(f->GetnrPola());
+                    for (TTecla3Field* s : SubFieldsOf(*f)) {
+                        // A sub-field the queue names later by its own number waits for it.
+                        const uint16_t sn = s->GetnrPola();
+                        if (sn != f->GetnrPola() && inQueue(sn) && QString::number(sn) >= own)
+                            continue;
+                        s->SetTabStop(true);
+                        order.push_back(s);
+                        placed.insert(sn);
+                    }
+                }
+                if (f->GetnrPola() == f2->GetnrPola())
+                    break;
+            }
+        } else {
+            f2->SetTabStop(false);
+            bool subQueued = false;
+            for (TTecla3Field* s : SubFieldsOf(*f2))
+                subQueued = subQueued || inQueue(s->GetnrPola());
+            if (subQueued)
+                f2->SetTabStop(true);
+            else
+                order.push_back(f2);
+        }
+    }
+    // 5. The movement indexes, dense from 1 in the order's sequence.
+    const auto fieldNext = [&](TTecla3Field* f) -> TTecla3Field* {
+        const auto at = firstPosition.constFind(f);
+        if (at == firstPosition.cend())
+            return nullptr;
+        for (const int32_t p : positions.value(f->GetnrPola()))
+            if (p > *at)
+                return Field(p);
+        return nullptr;
+    };
+    int32_t index = 0;
+    for (TTecla3Field* f3 : order) {
+        if (f3->GetKolPorIndex() != 0) {
+            for (TTecla3Field* s : SubFieldsOf(*f3))
+                if (s->GetPoleGlowne() == f3) {
+                    f3 = s;
+                    break;
+                }
+            while (f3 && f3->GetKolPorIndex() != 0)
+                f3 = fieldNext(f3);
+            if (!f3)
+                continue;
+        }
+        if (TTecla3Field* p = f3->GetPoleGlowne(); p && p->OrderIndex() == 0 && p->ValueType() != interfaces::vt_Bits)
+            p->SetKolPorIndex(++index);
+        if (f3->GetKolPorIndex() == 0)
+            f3->SetKolPorIndex(++index);
+        const std::vector<TTecla3Field*> subs = SubFieldsOf(*f3);
+        if (subs.empty())
+            continue;
+        const QString own = f3->Symbol();
+        bool subQueued = false;
+        for (TTecla3Field* s : subs) {
+            const QString symbol = s->Symbol();
+            subQueued = subQueued || (symbol != own && queued.contains(symbol));
+        }
+        if (!subQueued)
+            for (TTecla3Field* s : subs)
+                s->SetKolPorIndex(++index);
+    }
+    // 6.
+    FByloUstawTabStop = true;
+}
+
+} // namespace calc::document
