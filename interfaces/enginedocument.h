@@ -15,9 +15,11 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace interfaces {
 
@@ -293,110 +295,176 @@ public:
     virtual QString GetDataStreamDefault(const QString& ASymbol, const QString& DataArea) = 0;
 };
 
+// How empty fields of a form are crossed out.
+enum TCrossType : uint8_t { ct_x, ct_line, ct_none };
+
+// A parent's or a child's specification of a document with attachments. This engine
+// has no attachments, so the document answers none; no operation is settled for them.
+class IParentDocSpec : public IInterface
+{
+    FZ_INTERFACE(IParentDocSpec, IInterface)
+};
+class IChildDocSpec : public IInterface
+{
+    FZ_INTERFACE(IChildDocSpec, IInterface)
+};
+
+class IFormularzeZUV_DataLinkSection;
+class IFormularzeZUV_DataLinkSectionList;
+class IAppEvents;
+
 // A filled document of the engine: values, errors, separators and data streams.
 // Section lists are texts of CR LF separated names, empty meaning no filter.
-// Separator characters are QChar(0) when not set.
+// Separator characters are QChar(0) when not set. The operations stand in the order of
+// the document's interface table (a property's read then write where the table has
+// them together).
 class IFormularzeZUV_Doc : public IInterface
 {
     FZ_INTERFACE(IFormularzeZUV_Doc, IInterface)
 public:
+    static constexpr platform::TGUID IID = platform::TGUID::Parse("{0DC46A2B-073D-4D13-91EA-4E5C35705AA3}");
+    using TDocs = std::vector<platform::IntfPtr<IFormularzeZUV_Doc>>;
+
+    virtual QString GetAlias() = 0;
+    virtual void SetAlias(const QString& Value) = 0;
     virtual void Calculate(IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
                            bool FormatOnly, bool FullCalc) = 0;
+    // Calculate on every document in order (one calculation level around them all).
+    virtual void CalculateDocs(const TDocs& Docs, IFormularzeZUV_DataField* ASenderDataField, bool TestOnly,
+                               bool CheckingDetailed, bool FormatOnly, bool FullCalc)
+    {
+        for (const auto& doc : Docs)
+            if (doc)
+                doc->Calculate(ASenderDataField, TestOnly, CheckingDetailed, FormatOnly, FullCalc);
+    }
+    virtual int32_t ParentDocCount() = 0;
+    virtual int32_t ChildDocCount() = 0;
     // None when the field is missing and not created.
     virtual platform::IntfPtr<IFormularzeZUV_DataField> DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists,
                                                                           int32_t AValueType) = 0;
     virtual int32_t DataFieldCount() = 0;
-    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetDataFields(int32_t Index) = 0;
     virtual platform::IntfPtr<IFormularzeZUV_DataField> DataFieldNext(IFormularzeZUV_DataField* ADataField) = 0;
     virtual void DataFieldsClear() = 0;
-
-    virtual int32_t ErrorCount() = 0;
-    virtual int32_t ErrorRange() = 0;
-    virtual QString GetErrors(int32_t Index) = 0;
-    virtual void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
-                          const QString& ExtendedText, const QString& HelpURL) = 0;
-    virtual void DeleteError(const QString& Text) = 0;
-
-    virtual QString GetAsString(const QString& OnlySections, const QString& ExcludeSections) = 0;
-    virtual void SetAsString(const QString& OnlySections, const QString& ExcludeSections, const QString& Value) = 0;
-    virtual bool GetAsDataRW(IDataFormRW* Record, bool Flag, const QString& OnlySections,
-                             const QString& ExcludeSections) = 0;
-    virtual void SetAsDataRW(IDataFormRW* Record, const QString& OnlySections, const QString& ExcludeSections) = 0;
-    virtual QString GetDataArea() = 0;
-    virtual void SetDataArea(const QString& Value) = 0;
-    // The data streams as name=value lines.
-    virtual QString GetDataStreamsAsString() = 0;
-
-    virtual QString GetDateFormat() = 0;
-    virtual void SetDateFormat(const QString& Value) = 0;
-    virtual QChar GetDateSeparator() = 0;
-    virtual void SetDateSeparator(QChar Value) = 0;
-    virtual QChar GetDecimalSeparator() = 0;
-    virtual void SetDecimalSeparator(QChar Value) = 0;
-    virtual QChar GetThousandSeparator() = 0;
-    virtual void SetThousandSeparator(QChar Value) = 0;
-    virtual bool GetUseThousandsSeparator() = 0;
-    virtual void SetUseThousandsSeparator(bool Value) = 0;
-
-    virtual bool GetTerminatesAmountWithoutDecimal() = 0;
-    virtual void SetTerminatesAmountWithoutDecimal(bool Value) = 0;
-    virtual bool GetAlwaysNullVisibleInCurrencyResult() = 0;
-    virtual void SetAlwaysNullVisibleInCurrencyResult(bool Value) = 0;
-    virtual bool GetAlwaysNullVisibleInNumbersResult() = 0;
-    virtual void SetAlwaysNullVisibleInNumbersResult(bool Value) = 0;
-    virtual bool GetZakKwotBezDec() = 0;
-    virtual void SetZakKwotBezDec(bool Value) = 0;
-    virtual bool GetCrossedFieldsBlank() = 0;
-    virtual void SetCrossedFieldsBlank(bool Value) = 0;
-    virtual bool GetUpperCaseOutputText() = 0;
-    virtual void SetUpperCaseOutputText(bool Value) = 0;
-
-    virtual QString GetID() = 0;
-    virtual void SetID(const QString& Value) = 0;
-    virtual QString GetAlias() = 0;
-    virtual void SetAlias(const QString& Value) = 0;
-    virtual bool GetModifiedFlag() = 0;
-    virtual void SetModifiedFlag(bool Value) = 0;
-    virtual QString GetNotes() = 0;
-    virtual void SetNotes(const QString& Value) = 0;
+    virtual int32_t DataStreamCount() = 0;
     // With ForEmptyData false: the caption the form module computes.
     virtual QString DefaultCaption(bool ForEmptyData) = 0;
-    virtual int32_t ChildDocCount() = 0;
-    virtual QString GetHelpURL() = 0;
-    virtual bool HelpExists() = 0;
-    // The engine asks AValue for data streams it does not hold; none detaches.
-    virtual void SetOnGetDataStream(IOnGetDataStream* AValue) = 0;
-    virtual void UpdateBeforeClose() = 0;
-    virtual void UpdateBeforeSave() = 0;
-    virtual bool GetTrwaWpisywanieDanych() = 0;
-    virtual void SetTrwaWpisywanieDanych(bool Value) = 0;
-    virtual platform::IntfPtr<IFormularzeZUV_GraphDefinition> Graph() = 0;
-
-    // What the store, printing and the module call-backs need besides.
-    virtual int32_t DataStreamCount() = 0;
+    virtual int32_t ErrorCount() = 0;
+    virtual int32_t ErrorRange() = 0;
+    // Every field note, one "symbol=text" line each (the notes' own operations give it).
+    virtual QString GetAllNotes() { return {}; }
+    virtual bool GetAlwaysNullVisibleInCurrencyResult() = 0;
+    virtual bool GetAlwaysNullVisibleInNumbersResult() = 0;
+    virtual bool GetZakKwotBezDec() = 0;
+    virtual QString GetAsString(const QString& OnlySections, const QString& ExcludeSections) = 0;
+    virtual bool GetAsDataRW(IDataFormRW* Record, bool Flag, const QString& OnlySections,
+                             const QString& ExcludeSections) = 0;
+    virtual bool GetCheckAllErrors() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_Doc> GetParentDoc(int32_t Index) = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_Doc> GetChildDoc(int32_t Index) = 0;
+    virtual bool GetCrossedFieldsBlank() = 0;
+    virtual QString GetDataArea() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataField> GetDataFields(int32_t Index) = 0;
     // None outside the list.
     virtual platform::IntfPtr<IFormularzeZUV_DataStream> GetDataStreams(int32_t Index) = 0;
+    // The data streams as name=value lines.
+    virtual QString GetDataStreamsAsString() = 0;
+    virtual QString GetDateFormat() = 0;
+    virtual QChar GetDateSeparator() = 0;
+    virtual QChar GetDecimalSeparator() = 0;
+    virtual QChar GetThousandSeparator() = 0;
+    virtual bool GetUseThousandsSeparator() = 0;
+    // The internal value format: the document's own, else the engine's fixed one.
+    virtual QString GetInternalDateFormat_() = 0;
+    virtual QChar GetInternalDateSeparator_() = 0;
+    virtual QChar GetInternalDecimalSeparator_() = 0;
+    virtual QChar GetInternalThousandSeparator_() = 0;
+    virtual TCrossType GetDefaultCrossType() = 0;
+    virtual QString GetErrors(int32_t Index) = 0;
+    virtual QString GetFontNameData() = 0;
+    virtual QString GetHelpURL() = 0;
+    virtual QString GetID() = 0;
+    virtual bool GetItalicFontData() = 0;
+    virtual bool GetModifiedFlag() = 0;
+    virtual QString GetNotes() = 0;
+    virtual platform::IntfPtr<IOnGetDataStream> GetOnGetDataStream() = 0;
+    virtual bool GetTerminatesAmountWithoutDecimal() = 0;
+    virtual bool GetUpperCaseOutputText() = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_GraphDefinition> Graph() = 0;
+    virtual bool HelpExists() = 0;
+    virtual bool AddChildDocs(const TDocs& Docs, const QStringList& AliasMatrices, bool ACalculate,
+                              bool ACheckingDetailed, bool ATestOnly) = 0;
+    virtual bool AddChildDoc(IFormularzeZUV_Doc* AChildDoc, const QString& AAliasMatrix, bool ACalculate,
+                             bool ACheckingDetailed, bool ATestOnly) = 0;
+    virtual int32_t RemoveChildDoc(IFormularzeZUV_Doc* AChildDoc, bool ACalculate, bool ACheckingDetailed) = 0;
+    virtual void SetAllNotes(const QString&) { }
+    virtual void SetAlwaysNullVisibleInCurrencyResult(bool Value) = 0;
+    virtual void SetAlwaysNullVisibleInNumbersResult(bool Value) = 0;
+    virtual void SetZakKwotBezDec(bool Value) = 0;
+    virtual void SetAsString(const QString& OnlySections, const QString& ExcludeSections, const QString& Value) = 0;
+    virtual void SetAsDataRW(IDataFormRW* Record, const QString& OnlySections, const QString& ExcludeSections) = 0;
+    virtual void SetCheckAllErrors(bool Value) = 0;
+    virtual void SetCrossedFieldsBlank(bool Value) = 0;
+    virtual void SetDataArea(const QString& Value) = 0;
     virtual void SetDataStreams(int32_t Index, IFormularzeZUV_DataStream* Value) = 0;
-    // The module's e-declaration package: its name, whether the module holds it, its
-    // text by name, its identifier.
-    virtual QString DigXName() = 0;
-    virtual bool DigXExists() = 0;
-    virtual QString GetDigX(const QString& ADigXName) = 0;
-    virtual QString GetDigXPackID() = 0;
-    virtual QString GetScripts() = 0;
-    virtual void InitValues() = 0;
+    virtual void SetDateFormat(const QString& Value) = 0;
+    virtual void SetDateSeparator(QChar Value) = 0;
+    virtual void SetDecimalSeparator(QChar Value) = 0;
+    virtual void SetThousandSeparator(QChar Value) = 0;
+    virtual void SetUseThousandsSeparator(bool Value) = 0;
+    virtual void SetInternalDateFormat_(const QString& Value) = 0;
+    virtual void SetInternalDateSeparator_(QChar Value) = 0;
+    virtual void SetInternalDecimalSeparator_(QChar Value) = 0;
+    virtual void SetInternalThousandSeparator_(QChar Value) = 0;
+    virtual void SetDefaultCrossType(TCrossType Value) = 0;
+    virtual void SetFontNameData(const QString& Value) = 0;
+    virtual void SetHelpURL(const QString& Value) = 0;
+    virtual void SetID(const QString& Value) = 0;
+    virtual void SetItalicFontData(bool Value) = 0;
+    virtual void SetModifiedFlag(bool Value) = 0;
+    virtual void SetNotes(const QString& Value) = 0;
+    // The engine asks AValue for data streams it does not hold; none detaches.
+    virtual void SetOnGetDataStream(IOnGetDataStream* AValue) = 0;
+    virtual void SetTerminatesAmountWithoutDecimal(bool Value) = 0;
+    virtual void SetUpperCaseOutputText(bool Value) = 0;
     // While set, fields show and take values in the internal format.
     virtual bool GetSysValues() = 0;
     virtual void SetSysValues(bool Value) = 0;
-    virtual bool GetConvert32To160() = 0;
+    virtual void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
+                          const QString& ExtendedText, const QString& HelpURL) = 0;
+    virtual void DeleteError(const QString& Text) = 0;
+    virtual int32_t ParentDocSpecCount() = 0;
+    virtual platform::IntfPtr<IParentDocSpec> GetParentDocSpec(int32_t Index) = 0;
+    virtual int32_t ChildDocSpecCount() = 0;
+    virtual platform::IntfPtr<IChildDocSpec> GetChildDocSpec(int32_t Index) = 0;
+    virtual bool IsChildDoc(IFormularzeZUV_Doc* Doc) = 0;
+    virtual bool IsParentDoc(IFormularzeZUV_Doc* Doc) = 0;
+    // The module's e-declaration package: whether the module holds it, its name, its
+    // text by name; the specification of the document; the package's identifier.
+    virtual bool DigXExists() = 0;
+    virtual QString DigXName() = 0;
+    virtual QString GetDigX(const QString& ADigXName) = 0;
+    // The document for outside use as XML (the specification's own operations give it).
+    virtual QString GetSpecification() { return {}; }
+    virtual QString GetDigXPackID() = 0;
+    // The data-link sections the fields' default links make.
+    virtual platform::IntfPtr<IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index) = 0;
+    virtual int32_t DataLinkSectionCount() = 0;
+    virtual void GetDefaultDataLinkSectionList(IFormularzeZUV_DataLinkSectionList* List) = 0;
+    virtual platform::IntfPtr<IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString& ID) = 0;
+    // The module's section of an ID "S<number>": its name and data source; false without one.
+    virtual bool GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption, int32_t& DataSourceVariant,
+                                                 int32_t& DataSourceType) = 0;
+    virtual void InitValues() = 0;
+    virtual QString GetScripts() = 0;
+    // The document window's events, for the module's user-interface services.
+    virtual void SetAppEvents(IAppEvents* Value) = 0;
+    virtual platform::IntfPtr<IAppEvents> GetAppEvents() = 0;
+    virtual void UpdateBeforeClose() = 0;
+    virtual void UpdateBeforeSave() = 0;
+    virtual void SetTrwaWpisywanieDanych(bool Value) = 0;
+    virtual bool GetTrwaWpisywanieDanych() = 0;
     virtual void SetConvert32To160(bool Value) = 0;
-    virtual bool GetCheckAllErrors() = 0;
-    virtual void SetCheckAllErrors(bool Value) = 0;
-    virtual QString GetFontNameData() = 0;
-    virtual void SetFontNameData(const QString& Value) = 0;
-    virtual bool GetItalicFontData() = 0;
-    virtual void SetItalicFontData(bool Value) = 0;
-    virtual int32_t ParentDocCount() = 0;
+    virtual bool GetConvert32To160() = 0;
 };
 
 // Makes engine documents; the engine installs it as a process-wide service

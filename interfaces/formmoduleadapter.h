@@ -260,6 +260,18 @@ public:
     // The field symbols the pages named: "symbol=link,link…", each line with the index
     // of its data section as its object; null until the pages were recorded.
     virtual const platform::TStringList* ListaSymboliPol() { return nullptr; }
+
+    // The calculation steps the engine document drives (an adapter without a loaded
+    // module calculates nothing). ObliczPole answers false with the number to calculate
+    // first in nrPolaDoObliczenia.
+    virtual bool ObliczPole(interfaces::IPolaFormulEx*, uint16_t, uint16_t, uint16_t& nrPolaDoObliczenia)
+    {
+        nrPolaDoObliczenia = 0;
+        return true;
+    }
+    virtual void FormatujPole(interfaces::IPolaFormulEx*, uint16_t, uint16_t) { }
+    // While on, the call-back object drops the commands a module posts.
+    virtual void SetTrwaBlokadaRozkazow(bool) { }
 };
 
 } // namespace interfaces

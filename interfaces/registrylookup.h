@@ -58,4 +58,13 @@ struct RegistryConnectionFactoryService
     using ServiceType = TRegistryConnectionFactory;
 };
 
+// The registry user key of the program's settings, which the engine's registry channel
+// sends (never logs). Installed by the program; without it the engine uses the
+// settings' default key.
+using TRegistryUserKey = QString (*)();
+struct RegistryUserKeyService
+{
+    using ServiceType = TRegistryUserKey;
+};
+
 } // namespace interfaces

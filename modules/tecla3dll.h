@@ -196,8 +196,8 @@ public:
     // blocked when the document changes); another field of a document that is not
     // bound is refused (false, nrPolaDoObliczenia 0).
     bool ObliczPole(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola, uint16_t nrPolaZmienianego,
-                    uint16_t& nrPolaDoObliczenia);
-    void FormatujPole(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola, uint16_t nrPolaZmienianego);
+                    uint16_t& nrPolaDoObliczenia) override;
+    void FormatujPole(interfaces::IPolaFormulEx* APolaFormul, uint16_t nrPola, uint16_t nrPolaZmienianego) override;
     // Information procedure nr 40 of the bound document; does nothing while it runs.
     void OdswierzGlobalne(interfaces::IPolaFormulEx* APolaFormul);
     QString GetFieldCalcQueue(interfaces::IPolaFormulEx* APolaFormul) override;
@@ -293,6 +293,7 @@ public:
     bool trwaOdswierzGlobalne = false;
     bool FTrwaBlokadaRozkazow = false;
     bool TrwaBlokadaRozkazow() override { return FTrwaBlokadaRozkazow; }
+    void SetTrwaBlokadaRozkazow(bool Value) override { FTrwaBlokadaRozkazow = Value; }
 
 private:
     // Whether another adapter has the copy loaded.

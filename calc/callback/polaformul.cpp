@@ -2,14 +2,20 @@
 
 #include "calc/callback/amounttexts.h"
 #include "calc/callback/peselcheck.h"
+#include "calc/fields/datefield.h"
 #include "calc/fields/kwotafield.h"
+#include "calc/fields/numerfield.h"
 #include "calc/fields/switchfields.h"
 #include "calc/fields/tecla3field_.h"
 #include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/textfield.h"
+#include "calc/text/numbertext.h"
+#include "calc/text/textchecks.h"
 #include "core/base/diagnostics.h"
 #include "interfaces/enginedocument.h"
+#include "interfaces/registrylookup.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
 
 #include <QUrl>
@@ -113,12 +119,28 @@ platform::IntfPtr<I> Query(platform::IInterface* obj)
     return nullptr;
 }
 
+// The marks of a switch text from its second position to Length: "o" for "0" or
+// nothing, "x" for anything else.
+QString SwitchPattern(const QString& text, qsizetype length)
+{
+    QString pattern;
+    for (qsizetype i = 1; i < length; ++i)
+        pattern += i >= text.size() || text[i] == u'0' ? u'o' : u'x';
+    return pattern;
+}
+
 bool IsAliasField(TTecla3Field& f)
 {
     return dynamic_cast<TTecla3FieldAlias*>(&f) != nullptr;
 }
 
 constexpr long double kKwotaMax = 922337203685477.5807L;
+
+// A limit as the fields keep it: to ten-thousandths, halves to even.
+long double LimitOf(long double Value)
+{
+    return std::nearbyint(Value * 10000.0L) / 10000.0L;
+}
 
 } // namespace
 
@@ -129,9 +151,13 @@ TPolaFormul_implement::TPolaFormul_implement(TTecla3Fields* Document, interfaces
 TPolaFormul_implement::~TPolaFormul_implement()
 {
     FDestroying = true;
+    FTax.reset();
+    FKolejki = {};
     WyczyscListyPol();
     FRObject = nullptr;
     ClearObjects();
+    // Last: the outside libraries this object used are given back.
+    FExtProcs.reset();
 }
 
 // Runs one slot's body; a failure never reaches the module: it is recorded as a
@@ -522,7 +548,9 @@ uint16_t TPolaFormul_implement::GetData_Skladnik(uint16_t nrPola, int32_t czesc)
 {
     return Guarded("GetData_Skladnik", uint16_t(0), [&]() -> uint16_t {
         TTecla3Field* f = FTecla3Fields ? Field(nrPola) : nullptr;
-        if (!f || f->GetAsTekst().isEmpty())
+        // The value, not its text: a date field made in code has no format to write
+        // its text with, and still holds its date.
+        if (!f || f->GetEmptyValue() || f->IsNull())
             return 0;
         int year = 0, month = 0, day = 0;
         if (!platform::DecodeDate(f->GetAsData(), year, month, day))
@@ -617,7 +645,7 @@ void TPolaFormul_implement::SetKwotaMax(uint16_t nrPola, long double Value) noex
     Guarded("SetKwotaMax", 0, [&] {
         auto* f = dynamic_cast<TKwotaField*>(FTecla3Fields ? Field(nrPola) : nullptr);
         if (f && !dynamic_cast<TProcentField*>(f))
-            f->SetMaxUnits(std::round(Value * 10000.0L) / 10000.0L);
+            f->SetMaxUnits(LimitOf(Value));
         return 0;
     });
 }
@@ -627,7 +655,7 @@ void TPolaFormul_implement::SetKwotaMin(uint16_t nrPola, long double Value) noex
     Guarded("SetKwotaMin", 0, [&] {
         auto* f = dynamic_cast<TKwotaField*>(FTecla3Fields ? Field(nrPola) : nullptr);
         if (f && !dynamic_cast<TProcentField*>(f))
-            f->SetMinUnits(std::round(Value * 10000.0L) / 10000.0L);
+            f->SetMinUnits(LimitOf(Value));
         return 0;
     });
 }
@@ -702,23 +730,8 @@ void TPolaFormul_implement::MarkModified(TTecla3Field& F)
 void TPolaFormul_implement::SetKwota(uint16_t nrPola, long double Value) noexcept
 {
     Guarded("SetKwota", 0, [&] {
-        if (!FTecla3Fields)
-            return 0;
-        TTecla3Field* f = Field(nrPola);
-        if (!FCzyTest && !f) {
-            auto* k = core::New<TKwotaField>(FTecla3Fields);
-            k->SetnrPola(nrPola);
-            DodajPole(k);
-            f = k;
-        }
-        if (FCzyTest || !f)
-            return 0;
-        if (f->GetObliczeniaZablokowane())
-            LockedError(*f, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."));
-        else {
-            f->SetAsKwota(Value);
-            MarkModified(*f);
-        }
+        if (TTecla3Field* f = WriteTarget<TKwotaField>(nrPola))
+            WriteValue(*f, [&](TTecla3Field& t) { t.SetAsKwota(Value); });
         return 0;
     });
 }
@@ -729,7 +742,7 @@ void TPolaFormul_implement::SetTekst(uint16_t nrPola, const char16_t* Value) noe
         if (!FTecla3Fields)
             return 0;
         if (!CzyTrwaFormatowanieTekstowWyswietlanych && obliczanePole && obliczanePole->GetnrPola() == nrPola
-            && nrPola == nrPolaZmienianego && !dynamic_cast<TPrzelacznikiField*>(obliczanePole))
+            && nrPola == nrPolaZmienianego && !dynamic_cast<TPrzelacznikiField*>(obliczanePole.Get()))
             return 0;
         TTecla3Field* f = FieldByNrPola(nrPola, 0, !FCzyTest);
         if (!f || (FCzyTest && !f->GetNoSave()))
@@ -881,7 +894,13 @@ void TPolaFormul_implement::PrzekazBledyDoPol()
 
 TTecla3Field* TPolaFormul_implement::ResultTarget()
 {
-    return FTecla3Fields ? obliczanePole : nullptr;
+    if (!FTecla3Fields)
+        return nullptr;
+    // A number the engine calculates without a field object gets a text field for the
+    // result.
+    if (!obliczanePole && FObliczanePoleTempNrPola != 0)
+        obliczanePole = FieldByNrPola(FObliczanePoleTempNrPola, 0, true);
+    return obliczanePole.Get();
 }
 
 void TPolaFormul_implement::RemoveMismatch(TTecla3Field& F)
@@ -980,16 +999,25 @@ void TPolaFormul_implement::SetWynikTekst(const char16_t* Value) noexcept
         if (CzyTrwaFormatowanieTekstowWyswietlanych && !(FRObject && FRObject->Get_orgValueWrite())) {
             if (!f->GetObliczeniaZablokowane() && text != f->GetTekstWyswietlany())
                 f->SetTekstWyswietlany(text);
-        } else if (FCzyTest) {
+            ResultWritten(*f);
+            return 0;
+        }
+        if (FCzyTest) {
             f->SetWynikowe(true);
             const QString have = f->GetAsTekst();
             RemoveMismatch(*f);
-            if (have != text) {
+            if (!TextsEqualIgnoringSpacing(have, text) && TextDiffers(*f, have, text)) {
                 if (FRObject && FRObject->Get_nieDajBleduNiezgodnosci())
                     f->SetWynikowe(false);
                 else if (f->GetObliczeniaZablokowane())
                     LockedError(*f, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."));
-                else
+                else if (f->ValueType() == interfaces::vt_Bits) {
+                    const qsizetype length = std::max(have.size(), text.size());
+                    f->AddSysErr(
+                        1,
+                        QStringLiteral("Zaznaczenie \"%1\" w poz.%2 jest niezgodne z proponowanym \"%3\".")
+                            .arg(SwitchPattern(have, length), f->GetNrPolaUzytkownika(), SwitchPattern(text, length)));
+                } else
                     f->AddSysErr(1,
                                  QStringLiteral("Tekst \"%1\" w poz.%2 jest niezgodny z proponowanym \"%3\".")
                                      .arg(have, f->GetNrPolaUzytkownika(), text));
@@ -1004,6 +1032,49 @@ void TPolaFormul_implement::SetWynikTekst(const char16_t* Value) noexcept
             f->SetBylZapisWynikuWFormatujPole(true);
         return 0;
     });
+}
+
+// Whether a proposed text P differs from a field's value text T that is not equal to it
+// even ignoring the spacing: a switch group compares its marks ("1" leading the proposal
+// stands for "0"), an empty number field differs only from a non-zero number.
+bool TPolaFormul_implement::TextDiffers(TTecla3Field& F, const QString& T, const QString& P)
+{
+    switch (F.ValueType()) {
+    case interfaces::vt_Bits: {
+        QString q;
+        bool d = true;
+        if (P.startsWith(u'1')) {
+            q = u'0' + P.mid(1);
+            d = T != q;
+        } else
+            q = P;
+        if (d && (q.isEmpty() || q == u"0"))
+            d = T != u"00";
+        return d;
+    }
+    case interfaces::vt_Int: {
+        if (!T.isEmpty())
+            return true;
+        bool ok = false;
+        const qlonglong value = P.startsWith(u'#') ? P.mid(1).toLongLong(&ok, 16) : P.toLongLong(&ok, 10);
+        return !ok || value != 0;
+    }
+    case interfaces::vt_Float:
+    case interfaces::vt_Currency:
+    case interfaces::vt_Date: {
+        if (!T.isEmpty())
+            return true;
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        int error = 0;
+        bool dash = false;
+        const long double value = doc
+            ? ParseNumberText(P, error, doc->GetDecimalSeparator(), doc->GetThousandSeparator(), dash)
+            : ParseNumberForSettings(FRObject.Get(), P, error, dash);
+        return error != 0 || value != 0;
+    }
+    default:
+        return true;
+    }
 }
 
 void TPolaFormul_implement::CompareResult(TTecla3Field& F, bool Equal, const QString& Locked, const QString& Mismatch)
@@ -1618,6 +1689,462 @@ void TPolaFormul_implement::OpenWWW(const char16_t* url) noexcept
         if (FAppEvents && address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty())
             FAppEvents->OnOpenWWW(address.toString(), QString());
         return 0;
+    });
+}
+
+} // namespace calc
+
+namespace calc {
+
+// --- The document, related documents, fonts ------------------------------------------------
+
+TPolaFormul_implement::TWideArg TPolaFormul_implement::WideZ(const char* Value) noexcept
+{
+    try {
+        return {Value ? platform::DecodeCp1250(QByteArrayView(Value, qsizetype(std::strlen(Value)))) : QString()};
+    } catch (...) {
+        return {};
+    }
+}
+
+int32_t TPolaFormul_implement::DajStanFormul() noexcept
+{
+    return Guarded("DajStanFormul", int32_t(0), [&] { return FTecla3Fields ? FTecla3Fields->FormStates() : 0; });
+}
+
+TWideStr TPolaFormul_implement::Symbol() noexcept
+{
+    return Guarded("Symbol", TWideStr(nullptr),
+                   [&] { return ToWide(FTecla3Fields ? FTecla3Fields->FormSymbol() : QString()); });
+}
+
+TWideStr TPolaFormul_implement::Alias() noexcept
+{
+    return Guarded("Alias", TWideStr(nullptr), [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return ToWide(doc ? doc->GetAlias() : QString());
+    });
+}
+
+bool TPolaFormul_implement::CzyWlasnyAlias(const char16_t* AAlias) noexcept
+{
+    return Guarded("CzyWlasnyAlias", false, [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return doc && doc->GetAlias() == FromWide(AAlias);
+    });
+}
+
+int32_t TPolaFormul_implement::ZalacznikiCount() noexcept
+{
+    return Guarded("ZalacznikiCount", int32_t(0), [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return doc ? doc->ChildDocCount() : 0;
+    });
+}
+
+interfaces::IPolaFormulEx* TPolaFormul_implement::GetZalacznik(int32_t index) noexcept
+{
+    return Guarded("GetZalacznik", static_cast<IPolaFormulEx*>(nullptr), [&]() -> IPolaFormulEx* {
+        if (index < 0 || index >= ZalacznikiCount())
+            return nullptr;
+        IPolaFormulEx* other = FTecla3Fields->ChildPolaFormul(index);
+        if (other)
+            other->_AddRef();
+        return other;
+    });
+}
+
+int32_t TPolaFormul_implement::ParentsCount() noexcept
+{
+    return Guarded("ParentsCount", int32_t(0), [&] {
+        interfaces::IFormularzeZUV_Doc* doc = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+        return doc ? doc->ParentDocCount() : 0;
+    });
+}
+
+interfaces::IPolaFormulEx* TPolaFormul_implement::GetParent(int32_t index) noexcept
+{
+    return Guarded("GetParent", static_cast<IPolaFormulEx*>(nullptr), [&]() -> IPolaFormulEx* {
+        if (index < 0 || index >= ParentsCount())
+            return nullptr;
+        IPolaFormulEx* other = FTecla3Fields->ParentPolaFormul(index);
+        if (other)
+            other->_AddRef();
+        return other;
+    });
+}
+
+interfaces::IPolaFormulEx* TPolaFormul_implement::Related(const char16_t* alias)
+{
+    return FTecla3Fields ? FTecla3Fields->RelatedPolaFormul(FromWide(alias)) : nullptr;
+}
+
+interfaces::IPolaFormul* TPolaFormul_implement::GetPolaFormulEx(const char16_t* Alias) noexcept
+{
+    return Guarded("GetPolaFormulEx", static_cast<IPolaFormul*>(nullptr), [&]() -> IPolaFormul* {
+        IPolaFormulEx* other = Related(Alias);
+        if (other)
+            other->_AddRef();
+        return other;
+    });
+}
+
+long double TPolaFormul_implement::GetKwotaEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetKwotaEx", 0.0L, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetKwota(nrPola) : 0.0L;
+    });
+}
+
+void TPolaFormul_implement::SetKwotaEx(const char16_t* alias, uint16_t nrPola, long double Value) noexcept
+{
+    Guarded("SetKwotaEx", 0, [&] {
+        if (IPolaFormulEx* other = Related(alias))
+            other->SetKwota(nrPola, Value);
+        return 0;
+    });
+}
+
+int32_t TPolaFormul_implement::GetNumerEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetNumerEx", int32_t(0), [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetNumer(nrPola) : 0;
+    });
+}
+
+long double TPolaFormul_implement::GetProcentEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetProcentEx", 0.0L, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetProcent(nrPola) : 0.0L;
+    });
+}
+
+double TPolaFormul_implement::GetDataEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetDataEx", 0.0, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetData(nrPola) : 0.0;
+    });
+}
+
+uint16_t TPolaFormul_implement::GetData_SkladnikEx(const char16_t* alias, uint16_t nrPola, int32_t czesc) noexcept
+{
+    // No empty-value test here: the date GetDataEx gives is split as it is.
+    return Guarded("GetData_SkladnikEx", uint16_t(0), [&]() -> uint16_t {
+        IPolaFormulEx* other = Related(alias);
+        if (!other)
+            return 0;
+        int year = 0, month = 0, day = 0;
+        if (!platform::DecodeDate(other->GetData(nrPola), year, month, day))
+            return 0;
+        return czesc == 1 ? uint16_t(year) : czesc == 2 ? uint16_t(month) : czesc == 3 ? uint16_t(day) : 0;
+    });
+}
+
+TWideStr TPolaFormul_implement::GetTekstEx(const char16_t* alias, uint16_t nrPola) noexcept
+{
+    return Guarded("GetTekstEx", TWideStr(nullptr), [&]() -> TWideStr {
+        IPolaFormulEx* other = Related(alias);
+        if (!other)
+            return ToWide(QString());
+        // The other document's value text, not its display text.
+        const bool org = other->GetOrgValue();
+        other->SetOrgValue(true);
+        TWideStr text = other->GetTekst(nrPola);
+        other->SetOrgValue(org);
+        return text;
+    });
+}
+
+long double TPolaFormul_implement::SumaEx(const char16_t* alias, const uint16_t* pola, int32_t polaHigh) noexcept
+{
+    return Guarded("SumaEx", 0.0L, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->Suma(pola, polaHigh) : 0.0L;
+    });
+}
+
+TWideStr TPolaFormul_implement::SumaTxEx(const char16_t* alias, const uint16_t* pola, int32_t polaHigh) noexcept
+{
+    return Guarded("SumaTxEx", TWideStr(nullptr), [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->SumaTx(pola, polaHigh) : ToWide(QString());
+    });
+}
+
+bool TPolaFormul_implement::TakEx(const char16_t* alias, uint16_t nrPola, const uint8_t* wybory,
+                                  int32_t wyboryHigh) noexcept
+{
+    return Guarded("TakEx", false, [&] {
+        IPolaFormulEx* other = Related(alias);
+        return other && other->Tak(nrPola, wybory, wyboryHigh);
+    });
+}
+
+void TPolaFormul_implement::AddObjectEx(const char16_t* alias, const char16_t* id, IInterface* obj) noexcept
+{
+    Guarded("AddObjectEx", 0, [&] {
+        if (IPolaFormulEx* other = Related(alias))
+            other->AddObject(id, obj);
+        return 0;
+    });
+}
+
+interfaces::IInterface* TPolaFormul_implement::GetObjectEx(const char16_t* alias, const char16_t* id) noexcept
+{
+    return Guarded("GetObjectEx", static_cast<IInterface*>(nullptr), [&]() -> IInterface* {
+        IPolaFormulEx* other = Related(alias);
+        return other ? other->GetObject(id) : nullptr;
+    });
+}
+
+void TPolaFormul_implement::RemoveObjectEx(const char16_t* alias, const char16_t* id) noexcept
+{
+    Guarded("RemoveObjectEx", 0, [&] {
+        if (IPolaFormulEx* other = Related(alias))
+            other->RemoveObject(id);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::DodajCzcionke(const char16_t* nPl) noexcept
+{
+    Guarded("DodajCzcionke", 0, [&] {
+        if (!FTecla3DLL)
+            return 0;
+        const QString module = FTecla3DLL->GetLibFileName();
+        const QString folder = module.left(module.lastIndexOf(u'/') + 1);
+        QStringList errors;
+        platform::IntfPtr<TRDodanaCzcionka> font = DodajCzcionkeModulu(folder, FromWide(nPl), errors);
+        for (const QString& e : errors) {
+            core::LogFailure(core::lcCore(), e);
+            AddError(0, rb_bladProgramisty, e);
+        }
+        if (font && std::find(FDodaneCZcionki.begin(), FDodaneCZcionki.end(), font) == FDodaneCZcionki.end())
+            FDodaneCZcionki.push_back(font);
+        return 0;
+    });
+}
+
+// --- Typed writes and limits --------------------------------------------------------------------
+
+template <class FieldClass>
+TTecla3Field* TPolaFormul_implement::WriteTarget(uint16_t nrPola)
+{
+    if (!FTecla3Fields)
+        return nullptr;
+    TTecla3Field* f = Field(nrPola);
+    if (!FCzyTest && !f) {
+        auto* made = core::New<FieldClass>(FTecla3Fields);
+        made->SetnrPola(nrPola);
+        DodajPole(made);
+        f = made;
+    }
+    return FCzyTest ? nullptr : f;
+}
+
+template <class F>
+void TPolaFormul_implement::WriteValue(TTecla3Field& Field, F&& Write)
+{
+    if (Field.GetObliczeniaZablokowane()) {
+        LockedError(Field, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."));
+        return;
+    }
+    Write(Field);
+    MarkModified(Field);
+}
+
+void TPolaFormul_implement::SetNumer(uint16_t nrPola, int32_t Value) noexcept
+{
+    Guarded("SetNumer", 0, [&] {
+        if (TTecla3Field* f = WriteTarget<TNumerField>(nrPola))
+            WriteValue(*f, [&](TTecla3Field& t) { t.SetAsNumer(int64_t(Value)); });
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetData(uint16_t nrPola, double Value) noexcept
+{
+    Guarded("SetData", 0, [&] {
+        if (TTecla3Field* f = WriteTarget<TDataField>(nrPola))
+            WriteValue(*f, [&](TTecla3Field& t) { t.SetAsData(Value); });
+        return 0;
+    });
+}
+
+namespace {
+
+constexpr long double kProcentMax = std::numeric_limits<long double>::max() / 10;
+constexpr long double kProcentMin = -std::numeric_limits<long double>::max();
+
+} // namespace
+
+long double TPolaFormul_implement::GetProcentMax(uint16_t nrPola) noexcept
+{
+    return Guarded("GetProcentMax", kProcentMax, [&] {
+        auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? f->MaxUnits() : kProcentMax;
+    });
+}
+
+long double TPolaFormul_implement::GetProcentMin(uint16_t nrPola) noexcept
+{
+    return Guarded("GetProcentMin", kProcentMin, [&] {
+        auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? f->MinUnits() : kProcentMin;
+    });
+}
+
+void TPolaFormul_implement::SetProcentMax(uint16_t nrPola, long double Value) noexcept
+{
+    Guarded("SetProcentMax", 0, [&] {
+        if (auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMaxUnits(LimitOf(Value));
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetProcentMin(uint16_t nrPola, long double Value) noexcept
+{
+    Guarded("SetProcentMin", 0, [&] {
+        if (auto* f = dynamic_cast<TProcentField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMinUnits(LimitOf(Value));
+        return 0;
+    });
+}
+
+namespace {
+
+int32_t ToInteger(int64_t Value)
+{
+    return int32_t(
+        std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+int32_t TPolaFormul_implement::GetNumerMax(uint16_t nrPola) noexcept
+{
+    return Guarded("GetNumerMax", int32_t(2147483647), [&] {
+        auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? ToInteger(f->GetMax()) : 2147483647;
+    });
+}
+
+int32_t TPolaFormul_implement::GetNumerMin(uint16_t nrPola) noexcept
+{
+    return Guarded("GetNumerMin", int32_t(-2147483647), [&] {
+        auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr);
+        return f ? ToInteger(f->GetMin()) : -2147483647;
+    });
+}
+
+void TPolaFormul_implement::SetNumerMax(uint16_t nrPola, int32_t Value) noexcept
+{
+    Guarded("SetNumerMax", 0, [&] {
+        if (auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMax(Value);
+        return 0;
+    });
+}
+
+void TPolaFormul_implement::SetNumerMin(uint16_t nrPola, int32_t Value) noexcept
+{
+    Guarded("SetNumerMin", 0, [&] {
+        if (auto* f = dynamic_cast<TNumerField*>(FTecla3Fields ? Field(nrPola) : nullptr))
+            f->SetMin(Value);
+        return 0;
+    });
+}
+
+} // namespace calc
+
+namespace calc {
+
+// --- Tax, contributions, outside procedures, the registry channel --------------------------
+
+QString TPolaFormul_implement::TTaxStreams::DataStreamText(const QString& symbol, int maxLen)
+{
+    if (!FOwner.FTecla3Fields)
+        return {};
+    return FOwner.FTecla3Fields->DataStreamTextBySymbol(symbol).left(maxLen);
+}
+
+uint64_t TPolaFormul_implement::TTaxStreams::DataStreamsVersion()
+{
+    return FOwner.FTecla3Fields ? FOwner.FTecla3Fields->DataStreamsVersion() : 0;
+}
+
+void TPolaFormul_implement::TTaxStreams::AddModuleError(const QString& text)
+{
+    FOwner.AddError(FOwner.obliczanePole ? FOwner.obliczanePole->GetnrPola() : 0, rb_bladProgramisty, text);
+}
+
+TTaxAndContributions& TPolaFormul_implement::Tax()
+{
+    if (!FTax)
+        FTax = std::make_unique<TTaxAndContributions>(FTaxStreams);
+    return *FTax;
+}
+
+long double TPolaFormul_implement::OblPodDoch(long double kwota, uint16_t rok) noexcept
+{
+    return Guarded("OblPodDoch", 0.0L, [&] {
+        uint8_t result = 1;
+        const long double tax = FTecla3Fields ? Tax().OblPodDoch(kwota, rok, result) : 0.0L;
+        if (FRObject)
+            FRObject->Set_resultOblPodDoch(result);
+        return tax;
+    });
+}
+
+long double TPolaFormul_implement::OblSkladkeZUS(long double podstawa, uint16_t rok, uint16_t mies,
+                                                 TRodzUbezpZUS rodzUbezp, TWynikZUS typWyniku, uint16_t LpPrac) noexcept
+{
+    return Guarded("OblSkladkeZUS", 0.0L, [&] {
+        return FTecla3Fields ? Tax().OblSkladkeZUS(podstawa, rok, mies, rodzUbezp, typWyniku, LpPrac) : 0.0L;
+    });
+}
+
+void* TPolaFormul_implement::GetProc(const char16_t* ModuleName, const char16_t* ProcName) noexcept
+{
+    return Guarded("GetProc", static_cast<void*>(nullptr), [&]() -> void* {
+        if (!FExtProcs) {
+            const QString module = FTecla3DLL ? FTecla3DLL->GetLibFileName() : QString();
+            FExtProcs = std::make_unique<TExtProcUser>(module.left(module.lastIndexOf(u'/') + 1));
+        }
+        return FExtProcs->GetProc(FromWide(ModuleName), FromWide(ProcName));
+    });
+}
+
+QString TPolaFormul_implement::TDaneGusHost::RegistryUserKey()
+{
+    const interfaces::TRegistryUserKey key = platform::Service<interfaces::RegistryUserKeyService>();
+    return key ? key() : kDaneGusUserKeyDefault;
+}
+
+int32_t TPolaFormul_implement::TDaneGusHost::MessageBox(const QString& Text, const QString& Caption, uint32_t Flags)
+{
+    return FOwner.MessageBox(reinterpret_cast<const char16_t*>(Text.utf16()),
+                             reinterpret_cast<const char16_t*>(Caption.utf16()), Flags);
+}
+
+int16_t TPolaFormul_implement::KanalKomunikacji(const char16_t* id, const char16_t* Text, TWideStr* OutText) noexcept
+{
+    return Guarded("KanalKomunikacji", int16_t(0), [&]() -> int16_t {
+        if (OutText) {
+            FzWideStrFree(*OutText);
+            *OutText = nullptr;
+        }
+        TDaneGusHost host(*this);
+        QString answer;
+        const bool ok = calc::KanalKomunikacji(host, FromWide(id), FromWide(Text), answer);
+        if (OutText)
+            *OutText = ToWide(answer);
+        return ok ? int16_t(-1) : int16_t(0);
     });
 }
 

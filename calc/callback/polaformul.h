@@ -12,15 +12,20 @@
 #include "calc/callback/amounttexts.h"
 #include "calc/callback/datafiles.h"
 #include "calc/callback/polaformulslots.h"
+#include "calc/channel/danegus.h"
 #include "calc/document/commands.h"
+#include "calc/extproc/extprocs.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
+#include "calc/fonts/dodanaczcionka.h"
+#include "calc/taxscale/taxscale.h"
 #include "interfaces/appevents.h"
 #include "interfaces/formmoduleadapter.h"
 
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace calc {
@@ -101,12 +106,15 @@ public:
     void SetKoniecObliczen(bool Value) { FKoniecObliczen = Value; }
     // The flag alone, as a run starts (SetIsModified marks every field too).
     void ClearIsModified() { FIsModified = false; }
+    void MarkIsModified() { FIsModified = true; }
     // The number being calculated while no field object exists for it.
     uint16_t FObliczanePoleTempNrPola = 0;
     // Set by the engine document around each module call.
     bool FCzyTest = false;
     bool FCzyTest0 = false;
-    TTecla3Field* obliczanePole = nullptr;
+    // The field being calculated, held while it is: a field taken out of the list
+    // meanwhile (a temporary one, a rebuilt sub-field) is never reached freed.
+    platform::IntfPtr<TTecla3Field> obliczanePole;
     TTecla3Field* FpoleNadawca = nullptr;
     uint16_t nrPolaZmienianego = 0;
     bool CzyTrwaFormatowanieTekstowWyswietlanych = false;
@@ -250,6 +258,130 @@ public:
         return SprWybory(pola, polaHigh, ile, Wide(tx).c());
     }
 
+    // --- The document, related documents, fonts ------------------------------------------
+    int32_t DajStanFormul() noexcept override;
+    TWideStr Symbol() noexcept override;
+    TWideStr Alias() noexcept override;
+    bool CzyWlasnyAlias(const char16_t* AAlias) noexcept override;
+    bool CzyJestAliasA(const TShortString* Alias) noexcept override { return CzyJestAlias(Wide(Alias).c()); }
+    bool CzyWlasnyAliasA(const char* AAlias) noexcept override { return CzyWlasnyAlias(WideZ(AAlias).c()); }
+    int32_t ZalacznikiCount() noexcept override;
+    IPolaFormulEx* GetZalacznik(int32_t index) noexcept override;
+    int32_t ParentsCount() noexcept override;
+    IPolaFormulEx* GetParent(int32_t index) noexcept override;
+    IPolaFormul* GetPolaFormulEx(const char16_t* Alias) noexcept override;
+    // By alias: the same operation on the related document's call-back object; without
+    // one 0, empty or nothing.
+    long double GetKwotaEx(const char16_t* alias, uint16_t nrPola) noexcept override;
+    void SetKwotaEx(const char16_t* alias, uint16_t nrPola, long double Value) noexcept override;
+    int32_t GetNumerEx(const char16_t* alias, uint16_t nrPola) noexcept override;
+    long double GetProcentEx(const char16_t* alias, uint16_t nrPola) noexcept override;
+    double GetDataEx(const char16_t* alias, uint16_t nrPola) noexcept override;
+    uint16_t GetData_SkladnikEx(const char16_t* alias, uint16_t nrPola, int32_t czesc) noexcept override;
+    uint16_t GetData_RokEx(const char16_t* alias, uint16_t nrPola) noexcept override
+    {
+        return GetData_SkladnikEx(alias, nrPola, 1);
+    }
+    uint16_t GetData_miesEx(const char16_t* alias, uint16_t nrPola) noexcept override
+    {
+        return GetData_SkladnikEx(alias, nrPola, 2);
+    }
+    uint16_t GetData_dzienEx(const char16_t* alias, uint16_t nrPola) noexcept override
+    {
+        return GetData_SkladnikEx(alias, nrPola, 3);
+    }
+    TWideStr GetTekstEx(const char16_t* alias, uint16_t nrPola) noexcept override;
+    long double SumaEx(const char16_t* alias, const uint16_t* pola, int32_t polaHigh) noexcept override;
+    TWideStr SumaTxEx(const char16_t* alias, const uint16_t* pola, int32_t polaHigh) noexcept override;
+    bool TakEx(const char16_t* alias, uint16_t nrPola, const uint8_t* wybory, int32_t wyboryHigh) noexcept override;
+    void AddObjectEx(const char16_t* alias, const char16_t* id, IInterface* obj) noexcept override;
+    IInterface* GetObjectEx(const char16_t* alias, const char16_t* id) noexcept override;
+    void RemoveObjectEx(const char16_t* alias, const char16_t* id) noexcept override;
+    long double GetKwotaExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return GetKwotaEx(WideZ(alias).c(), nrPola);
+    }
+    void SetKwotaExA(const char* alias, uint16_t nrPola, long double Value) noexcept override
+    {
+        SetKwotaEx(WideZ(alias).c(), nrPola, Value);
+    }
+    int32_t GetNumerExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return GetNumerEx(WideZ(alias).c(), nrPola);
+    }
+    long double GetProcentExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return GetProcentEx(WideZ(alias).c(), nrPola);
+    }
+    double GetDataExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return GetDataEx(WideZ(alias).c(), nrPola);
+    }
+    uint16_t GetData_SkladnikExA(const char* alias, uint16_t nrPola, int32_t czesc) noexcept override
+    {
+        return GetData_SkladnikEx(WideZ(alias).c(), nrPola, czesc);
+    }
+    uint16_t GetData_RokExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return GetData_SkladnikEx(WideZ(alias).c(), nrPola, 1);
+    }
+    uint16_t GetData_miesExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return GetData_SkladnikEx(WideZ(alias).c(), nrPola, 2);
+    }
+    uint16_t GetData_dzienExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return GetData_SkladnikEx(WideZ(alias).c(), nrPola, 3);
+    }
+    TShortString GetTekstExA(const char* alias, uint16_t nrPola) noexcept override
+    {
+        return Short(GetTekstEx(WideZ(alias).c(), nrPola));
+    }
+    long double SumaExA(const TShortString* alias, const uint16_t* pola, int32_t polaHigh) noexcept override
+    {
+        return SumaEx(Wide(alias).c(), pola, polaHigh);
+    }
+    TShortString SumaTxExA(const TShortString* alias, const uint16_t* pola, int32_t polaHigh) noexcept override
+    {
+        return Short(SumaTxEx(Wide(alias).c(), pola, polaHigh));
+    }
+    bool TakExA(const TShortString* alias, uint16_t nrPola, const uint8_t* wybory, int32_t wyboryHigh) noexcept override
+    {
+        return TakEx(Wide(alias).c(), nrPola, wybory, wyboryHigh);
+    }
+    // A font file of the module's folder, added to the process once and kept while this
+    // object lives; a missing file is ignored.
+    void DodajCzcionke(const char16_t* nPl) noexcept override;
+    void DodajCzcionkeA(const TShortString* nPl) noexcept override { DodajCzcionke(Wide(nPl).c()); }
+    int32_t DodaneCzcionkiCount() const { return int32_t(FDodaneCZcionki.size()); }
+
+    // --- Tax, contributions, outside procedures, the registry channel -------------------
+    // The tax on kwota for the year from the document's scale streams; the settings
+    // object's resultOblPodDoch tells the module whether it was computed.
+    long double OblPodDoch(long double kwota, uint16_t rok) noexcept override;
+    uint8_t GetresultOblPodDoch() noexcept override { return FRObject ? FRObject->Get_resultOblPodDoch() : 1; }
+    long double OblSkladkeZUS(long double podstawa, uint16_t rok, uint16_t mies, TRodzUbezpZUS rodzUbezp,
+                              TWynikZUS typWyniku, uint16_t LpPrac) noexcept override;
+    // A procedure of an outside library beside the module or the program; null when none.
+    void* GetProc(const char16_t* ModuleName, const char16_t* ProcName) noexcept override;
+    // The channel "DANEGUS" to the business registry (WordBool: -1 true); *OutText gets a
+    // new string, one already there freed first.
+    int16_t KanalKomunikacji(const char16_t* id, const char16_t* Text, TWideStr* OutText) noexcept override;
+    // The outside libraries this object obtained procedures from.
+    QStringList LoadedModules() const { return FExtProcs ? FExtProcs->LoadedModules() : QStringList(); }
+
+    // --- Typed writes and limits the engine uses (not module slots) ----------------------
+    void SetNumer(uint16_t nrPola, int32_t Value) noexcept;
+    void SetData(uint16_t nrPola, double Value) noexcept;
+    long double GetProcentMax(uint16_t nrPola) noexcept;
+    long double GetProcentMin(uint16_t nrPola) noexcept;
+    void SetProcentMax(uint16_t nrPola, long double Value) noexcept;
+    void SetProcentMin(uint16_t nrPola, long double Value) noexcept;
+    int32_t GetNumerMax(uint16_t nrPola) noexcept;
+    int32_t GetNumerMin(uint16_t nrPola) noexcept;
+    void SetNumerMax(uint16_t nrPola, int32_t Value) noexcept;
+    void SetNumerMin(uint16_t nrPola, int32_t Value) noexcept;
+
     int32_t FieldCount() noexcept override { return Count(); }
     IFormulField* GetField(int32_t index) noexcept override;
     IFormulField* GetFieldBySymbol(const char16_t* symbol) noexcept override;
@@ -303,6 +435,19 @@ private:
         const char16_t* c() const { return reinterpret_cast<const char16_t*>(text.utf16()); }
     };
     static TWideArg Wide(const TShortString* Value) noexcept;
+    // The same of a zero-terminated 8-bit text.
+    static TWideArg WideZ(const char* Value) noexcept;
+    // The related document's call-back object; none without one.
+    IPolaFormulEx* Related(const char16_t* alias);
+    // The field a typed write goes to: created by Make outside checking mode when
+    // missing; null when nothing is to be written (checking mode, no document).
+    template <class FieldClass>
+    TTecla3Field* WriteTarget(uint16_t nrPola);
+    // The locked error, else Write and the modified marks.
+    template <class F>
+    void WriteValue(TTecla3Field& Field, F&& Write);
+    // A switch group's or a text's difference from a proposed text in checking mode.
+    bool TextDiffers(TTecla3Field& F, const QString& T, const QString& P);
     // Takes a wide result and gives it as a ShortString cut to 255 characters.
     static TShortString Short(TWideStr Value) noexcept;
 
@@ -332,6 +477,34 @@ private:
     platform::IntfPtr<interfaces::ITecla3DLL> FTecla3DLL;
     uint32_t FListVersion = 0;
     document::TKolejkiRozkazy FKolejki;
+    // The document's streams and the module error list as the tax tables read them.
+    class TTaxStreams final : public ITaxStreams
+    {
+    public:
+        explicit TTaxStreams(TPolaFormul_implement& Owner) : FOwner(Owner) { }
+        QString DataStreamText(const QString& symbol, int maxLen) override;
+        uint64_t DataStreamsVersion() override;
+        void AddModuleError(const QString& text) override;
+
+    private:
+        TPolaFormul_implement& FOwner;
+    };
+    // The user key setting and the message box for the registry channel.
+    class TDaneGusHost final : public IDaneGusHost
+    {
+    public:
+        explicit TDaneGusHost(TPolaFormul_implement& Owner) : FOwner(Owner) { }
+        QString RegistryUserKey() override;
+        int32_t MessageBox(const QString& Text, const QString& Caption, uint32_t Flags) override;
+
+    private:
+        TPolaFormul_implement& FOwner;
+    };
+    TTaxStreams FTaxStreams{*this};
+    std::unique_ptr<TTaxAndContributions> FTax;
+    std::unique_ptr<TExtProcUser> FExtProcs;
+    TTaxAndContributions& Tax();
+    std::vector<platform::IntfPtr<TRDodanaCzcionka>> FDodaneCZcionki;
     void Post(document::TRozkaz* Command);
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;

@@ -16,7 +16,7 @@
 #include <QHash>
 #include <deque>
 #include <map>
-#include <set>
+#include <vector>
 
 namespace calc::document {
 
@@ -25,33 +25,31 @@ using interfaces::tRekTekstowWPolach;
 using interfaces::tRTypowPol;
 using platform::IntfPtr;
 
-// The working lists of one build, freed at its end.
+// The working lists of one build, freed at its end. Field numbers are 16-bit, so the
+// look-ups by number are arrays indexed by it.
 struct TTecla3Fields::TBuildLists
 {
     // Field number to its type record; a later record of a number stands before the
     // earlier ones, so it is the one found.
-    std::map<uint16_t, const tRTypowPol*> types;
+    std::vector<const tRTypowPol*> types = std::vector<const tRTypowPol*>(65536, nullptr);
     // Type records made from sub-field records, held for the build.
     std::deque<tRTypowPol> madeTypes;
-    // The build list: one entry per registration, in the order of the fields' numbers
-    // written with five digits (the same order as the numbers themselves); a new entry
-    // stands before the entries of the same number. It holds the fields it names.
-    std::multimap<uint16_t, IntfPtr<TTecla3Field>> built;
+    // The build list: one entry per registration, held in the order made; it is walked
+    // in the order of the fields' numbers written with five digits (the order of the
+    // numbers themselves), a later entry of a number before the earlier ones. It holds
+    // the fields it names.
+    std::vector<std::pair<uint16_t, IntfPtr<TTecla3Field>>> built;
+    // The first entry of each number in that order: the one registered last.
+    std::vector<TTecla3Field*> firstBuilt = std::vector<TTecla3Field*>(65536, nullptr);
     // Per page: the switch groups of the boxes by field number, in the order made.
     std::multimap<uint16_t, TPrzelacznikiField*> switches;
-    // Per page: the numbers whose sub-field records were read.
-    std::set<uint16_t> seen;
+    // Per page: the numbers whose sub-field records were read (marked with the page's
+    // turn, so that nothing is cleared between pages).
+    std::vector<uint32_t> seen = std::vector<uint32_t>(65536, 0);
+    uint32_t seenTurn = 0;
 
-    const tRTypowPol* TypeOf(uint16_t Number) const
-    {
-        const auto it = types.find(Number);
-        return it == types.end() ? nullptr : it->second;
-    }
-    TTecla3Field* FirstBuilt(uint16_t Number) const
-    {
-        const auto it = built.lower_bound(Number);
-        return it != built.end() && it->first == Number ? it->second.Get() : nullptr;
-    }
+    const tRTypowPol* TypeOf(uint16_t Number) const { return types[Number]; }
+    TTecla3Field* FirstBuilt(uint16_t Number) const { return firstBuilt[Number]; }
 };
 
 namespace {
@@ -98,15 +96,20 @@ void SetPrintedNumber(TTecla3Field& Field, const QString& Printed)
     Field.SetNoEdit(Printed.startsWith(u'-'));
 }
 
+// The sub-fields of a field in order, held; an alias has none of its own.
+std::vector<IntfPtr<TTecla3Field>> SubFieldsOf(TTecla3Field& Field)
+{
+    std::vector<IntfPtr<TTecla3Field>> subs;
+    const int32_t count = Field.SubFieldCount(false);
+    if (TSubFieldList* list = count > 0 ? Field.GetSubFieldList() : nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            subs.emplace_back(list->Items(i));
+    return subs;
+}
+
 void ClearMainFieldOfSubFields(TTecla3Field& Field)
 {
-    TSubFieldList* list = Field.GetSubFieldList();
-    if (!list)
-        return;
-    std::vector<IntfPtr<TTecla3Field>> subs;
-    for (int32_t i = 0; i < list->Count(); ++i)
-        subs.emplace_back(list->Items(i));
-    for (const auto& sub : subs)
+    for (const auto& sub : SubFieldsOf(Field))
         sub->SetPoleGlowne(nullptr);
 }
 
@@ -194,9 +197,9 @@ void TTecla3Fields::BuildFieldFrames(int32_t Page, bool Rebuild)
             if (Rebuild) {
                 if (TTecla3Field* existing = FieldOfNumber(number)) {
                     RegisterBuiltField(existing);
-                    TSubFieldList* list = existing->GetSubFieldList();
-                    for (int32_t i = list ? list->Count() : 0; i-- > 0;) {
-                        IntfPtr<TTecla3Field> sub(list->Items(i));
+                    const std::vector<IntfPtr<TTecla3Field>> subs = SubFieldsOf(*existing);
+                    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+                        const IntfPtr<TTecla3Field>& sub = *it;
                         const QString symbol = sub->Symbol();
                         sub->SetPoleGlowne(nullptr);
                         if (TTecla3Field* held = FieldBySymbol(symbol))
@@ -216,11 +219,12 @@ void TTecla3Fields::BuildFieldFrames(int32_t Page, bool Rebuild)
 void TTecla3Fields::BuildSubFields(int32_t Page, bool Rebuild)
 {
     TBuildLists& lists = *FBuild;
-    lists.seen.clear();
+    ++lists.seenTurn;
     ForEachRecord<interfaces::TRInfoHdrPola, tRekTekstowWPolach>(
         *FTecla3DLL, Page, interfaces::pat_Pola, [&](const interfaces::TRInfoHdrPola&, const tRekTekstowWPolach& rec) {
-            if (!lists.seen.insert(rec.nrp).second)
+            if (lists.seen[rec.nrp] == lists.seenTurn)
                 return;
+            lists.seen[rec.nrp] = lists.seenTurn;
             const interfaces::TTecla3SubFieldsArray records = FTecla3DLL->GetSubfields(CallBackForModule(), rec.nrp);
             if (records.empty())
                 return;
@@ -375,12 +379,15 @@ void TTecla3Fields::RegisterBuildList()
     WyczyscListyPol();
     // A field entered several times (drawn in several frames) stands in the list as
     // often, each time after its sub-fields.
-    for (const auto& [number, field] : FBuild->built) {
+    // The entries by number, the later of one number first.
+    auto& built = FBuild->built;
+    std::reverse(built.begin(), built.end());
+    std::stable_sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [number, field] : built) {
         if (field->GetPoleGlowne())
             continue;
-        if (TSubFieldList* subs = field->GetSubFieldList())
-            for (int32_t i = 0; i < subs->Count(); ++i)
-                AddField(subs->Items(i));
+        for (const auto& sub : SubFieldsOf(*field))
+            AddField(sub.Get());
         AddField(field.Get());
     }
 }
@@ -391,15 +398,24 @@ void TTecla3Fields::BuildDataLinks()
     if (!symbols || symbols->Count() == 0)
         return;
     const platform::TStringList* sections = FTecla3DLL->ListaSekcjiFormularza();
+    // The first field of each symbol: a main field by its number, any other (a
+    // sub-field, an alias, a switch) by its symbol.
+    std::vector<TTecla3Field*> byNumber(65536, nullptr);
     QHash<QString, TTecla3Field*> bySymbol;
-    bySymbol.reserve(FieldCount());
     for (int32_t i = 0; i < FieldCount(); ++i) {
         TTecla3Field* f = Field(i);
-        if (!bySymbol.contains(f->Symbol()))
-            bySymbol.insert(f->Symbol(), f);
+        const QString symbol = f->Symbol();
+        if (uint32_t n = 0; PlainFieldNumber(symbol, n)) {
+            if (!byNumber[n])
+                byNumber[n] = f;
+        } else if (!bySymbol.contains(symbol)) {
+            bySymbol.insert(symbol, f);
+        }
     }
     for (int line = 0; line < symbols->Count(); ++line) {
-        TTecla3Field* field = bySymbol.value(symbols->Names(line));
+        const QString symbol = symbols->Names(line);
+        uint32_t n = 0;
+        TTecla3Field* field = PlainFieldNumber(symbol, n) ? byNumber[n] : bySymbol.value(symbol);
         if (!field)
             continue;
         IntfPtr<interfaces::IFormularzeZUV_DataLink> link = field->DefaultDataLink();
@@ -505,9 +521,9 @@ void TTecla3Fields::RegisterBuiltField(TTecla3Field* Field)
 {
     if (!FBuild || !Field)
         return;
-    auto& built = FBuild->built;
     const uint16_t number = Field->GetnrPola();
-    built.emplace_hint(built.lower_bound(number), number, IntfPtr<TTecla3Field>(Field));
+    FBuild->built.emplace_back(number, IntfPtr<TTecla3Field>(Field));
+    FBuild->firstBuilt[number] = Field;
 }
 
 } // namespace calc::document

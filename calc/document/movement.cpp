@@ -5,7 +5,8 @@
 #include "calc/fields/tecla3field_.h"
 
 #include <QHash>
-#include <set>
+#include <algorithm>
+#include <vector>
 
 namespace calc::document {
 
@@ -13,45 +14,44 @@ using platform::IntfPtr;
 
 namespace {
 
-// The number as the movement lists write it: five digits with leading zeros, so that
-// text order is numeric order.
-QString Key5(uint32_t Number)
-{
-    return QStringLiteral("%1").arg(Number, 5, 10, QChar(u'0'));
-}
-
 bool Movable(TTecla3Field& Field)
 {
     return !Field.GetHide() && !Field.GetNoEdit();
 }
 
-// The sub-fields of a field in order (none for a field without a list).
+// The sub-fields of a field in order; an alias has none of its own.
 std::vector<TTecla3Field*> SubFieldsOf(TTecla3Field& Field)
 {
     std::vector<TTecla3Field*> subs;
-    if (TSubFieldList* list = Field.GetSubFieldList())
-        for (int32_t i = 0; i < list->Count(); ++i)
+    const int32_t count = Field.SubFieldCount(false);
+    if (TSubFieldList* list = count > 0 ? Field.GetSubFieldList() : nullptr)
+        for (int32_t i = 0; i < count; ++i)
             subs.push_back(list->Items(i));
     return subs;
 }
 
 // The movable fields by movement key: each movable field without a main field under
 // its number, followed by its sub-fields under the number, "_" and the sub-field's
-// position from 1. A key met again keeps its first field.
-std::map<QString, TTecla3Field*> MovementKeys(TTecla3Fields& Document)
+// position from 1 (both written with five digits). A key met again keeps its first
+// field. The key is held as number << 16 | position, which orders as those texts do.
+std::vector<std::pair<uint32_t, TTecla3Field*>> MovementKeys(TTecla3Fields& Document)
 {
-    std::map<QString, TTecla3Field*> keys;
+    std::vector<std::pair<uint32_t, TTecla3Field*>> keys;
     const int32_t count = Document.FieldCount();
+    keys.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         TTecla3Field* f = Document.Field(i);
         if (!f || !Movable(*f) || f->GetPoleGlowne())
             continue;
-        const QString key = Key5(f->GetnrPola());
-        keys.try_emplace(key, f);
+        const uint32_t key = uint32_t(f->GetnrPola()) << 16;
+        keys.emplace_back(key, f);
         const std::vector<TTecla3Field*> subs = SubFieldsOf(*f);
-        for (size_t s = 0; s < subs.size(); ++s)
-            keys.try_emplace(key + u'_' + Key5(uint32_t(s + 1)), subs[s]);
+        for (size_t s = 0; s < subs.size() && s < 0xFFFF; ++s)
+            keys.emplace_back(key | uint32_t(s + 1), subs[s]);
     }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    keys.erase(std::unique(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               keys.end());
     return keys;
 }
 
@@ -67,9 +67,14 @@ void TTecla3Fields::WypelnijKolejkePoruszania()
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         entries = text.split(u'\n', Qt::SkipEmptyParts);
     }
-    if (entries.isEmpty())
-        for (const auto& entry : MovementKeys(*this))
-            entries << entry.first;
+    if (entries.isEmpty()) {
+        // The fields' own entries; a sub-field's entry (12_1) reads as 0.
+        const auto keys = MovementKeys(*this);
+        FKolejkaPoruszania.reserve(keys.size());
+        for (const auto& entry : keys)
+            FKolejkaPoruszania.push_back((entry.first & 0xFFFFu) ? 0 : uint16_t(entry.first >> 16));
+        return;
+    }
     FKolejkaPoruszania.reserve(size_t(entries.size()));
     for (const QString& entry : entries) {
         // A sub-field's entry (12_1) and a line that is no number read as 0.
@@ -86,16 +91,16 @@ void TTecla3Fields::BuildMovementOrder()
     FUstawianieTabStop = true;
     // The placed set: numbers of the fields put into the order. Every field outside it
     // loses its tab stop at the end, also when a step fails.
-    std::set<uint16_t> placed;
+    std::vector<bool> placed(65536, false);
     struct TFinish
     {
         TTecla3Fields& doc;
-        std::set<uint16_t>& placed;
+        std::vector<bool>& placed;
         ~TFinish()
         {
             const int32_t count = doc.FieldCount();
             for (int32_t i = 0; i < count; ++i)
-                if (TTecla3Field* f = doc.Field(i); f && !placed.contains(f->GetnrPola()))
+                if (TTecla3Field* f = doc.Field(i); f && !placed[f->GetnrPola()])
                     f->SetTabStop(false);
             doc.FUstawianieTabStop = false;
         }
@@ -103,7 +108,7 @@ void TTecla3Fields::BuildMovementOrder()
 
     // 1.
     if (!FKolejkaPoruszaniaAllFields) {
-        FKolejkaPoruszaniaAllFields = std::make_unique<std::vector<std::pair<QString, IntfPtr<TTecla3Field>>>>();
+        FKolejkaPoruszaniaAllFields = std::make_unique<std::vector<std::pair<uint32_t, IntfPtr<TTecla3Field>>>>();
         for (const auto& [key, field] : MovementKeys(*this))
             FKolejkaPoruszaniaAllFields->emplace_back(key, field);
     }
@@ -113,25 +118,37 @@ void TTecla3Fields::BuildMovementOrder()
     const int32_t count = FieldCount();
     // The main field of each number (the field whose symbol is the number), and where
     // each number stands in the list, for the look-ups below.
-    QHash<uint16_t, TTecla3Field*> byNumber;
-    QHash<uint16_t, std::vector<int32_t>> positions;
+    std::vector<TTecla3Field*> byNumber(65536, nullptr);
+    // (number, position) in the order of numbers, each number's in list order.
+    std::vector<std::pair<uint16_t, int32_t>> positions;
+    positions.reserve(size_t(count));
     QHash<TTecla3Field*, int32_t> firstPosition;
+    firstPosition.reserve(count);
     for (int32_t i = 0; i < count; ++i) {
         TTecla3Field* f = Field(i);
         f->SetKolPorIndex(0);
         const uint16_t number = f->GetnrPola();
-        if (!byNumber.contains(number) && f->Symbol() == QString::number(number))
-            byNumber.insert(number, f);
-        positions[number].push_back(i);
+        if (!byNumber[number] && f->Symbol() == QString::number(number))
+            byNumber[number] = f;
+        positions.emplace_back(number, i);
         if (!firstPosition.contains(f))
             firstPosition.insert(f, i);
     }
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     // 3. The queue's numbers as texts, in text order ("100" before "12").
     const std::vector<uint16_t>& queue = FKolejkaPoruszania;
-    std::set<QString> queued;
+    std::vector<bool> queued(65536, false);
     for (const uint16_t n : queue)
-        queued.insert(QString::number(n));
-    const auto inQueue = [&](uint16_t n) { return queued.contains(QString::number(n)); };
+        queued[n] = true;
+    const auto inQueue = [&](uint16_t n) { return bool(queued[n]); };
+    // A symbol is queued when it is a number of the queue written as the queue's
+    // texts are (sub-fields and aliases have other symbols).
+    const auto symbolInQueue = [&](const QString& symbol) {
+        bool ok = false;
+        const uint32_t n = symbol.toUInt(&ok);
+        return ok && n <= 65535 && queued[n] && QString::number(n) == symbol;
+    };
     const auto ready = [&](TTecla3Field* f) { return f && Movable(*f); };
     size_t j = 0;
     // 4. The order: the queue's fields where the first of them stands among the movable
@@ -139,12 +156,12 @@ void TTecla3Fields::BuildMovementOrder()
     std::vector<TTecla3Field*> order;
     for (const auto& [key, held] : *FKolejkaPoruszaniaAllFields) {
         TTecla3Field* f2 = held.Get();
-        if (!Movable(*f2) || placed.contains(f2->GetnrPola()))
+        if (!Movable(*f2) || placed[f2->GetnrPola()])
             continue;
-        placed.insert(f2->GetnrPola());
+        placed[f2->GetnrPola()] = true;
         if (inQueue(f2->GetnrPola())) {
             while (j < queue.size()) {
-                TTecla3Field* f = byNumber.value(queue[j]);
+                TTecla3Field* f = byNumber[queue[j]];
                 if (!ready(f) && queue[j] == f2->GetnrPola())
                     f = f2;
                 if (!ready(f)) {
@@ -152,19 +169,19 @@ void TTecla3Fields::BuildMovementOrder()
                     continue;
                 }
                 order.push_back(f);
-                placed.insert(f->GetnrPola());
+                placed[f->GetnrPola()] = true;
                 f->SetTabStop(true);
                 ++j;
                 if (autoSubFields) {
-                    const QString own = QString::number(f->GetnrPola());
                     for (TTecla3Field* s : SubFieldsOf(*f)) {
                         // A sub-field the queue names later by its own number waits for it.
                         const uint16_t sn = s->GetnrPola();
-                        if (sn != f->GetnrPola() && inQueue(sn) && QString::number(sn) >= own)
+                        if (sn != f->GetnrPola() && inQueue(sn)
+                            && QString::number(sn) >= QString::number(f->GetnrPola()))
                             continue;
                         s->SetTabStop(true);
                         order.push_back(s);
-                        placed.insert(sn);
+                        placed[sn] = true;
                     }
                 }
                 if (f->GetnrPola() == f2->GetnrPola())
@@ -186,10 +203,8 @@ void TTecla3Fields::BuildMovementOrder()
         const auto at = firstPosition.constFind(f);
         if (at == firstPosition.cend())
             return nullptr;
-        for (const int32_t p : positions.value(f->GetnrPola()))
-            if (p > *at)
-                return Field(p);
-        return nullptr;
+        const auto next = std::upper_bound(positions.begin(), positions.end(), std::make_pair(f->GetnrPola(), *at));
+        return next != positions.end() && next->first == f->GetnrPola() ? Field(next->second) : nullptr;
     };
     int32_t index = 0;
     for (TTecla3Field* f3 : order) {
@@ -215,7 +230,7 @@ void TTecla3Fields::BuildMovementOrder()
         bool subQueued = false;
         for (TTecla3Field* s : subs) {
             const QString symbol = s->Symbol();
-            subQueued = subQueued || (symbol != own && queued.contains(symbol));
+            subQueued = subQueued || (symbol != own && symbolInQueue(symbol));
         }
         if (!subQueued)
             for (TTecla3Field* s : subs)

@@ -59,9 +59,10 @@ void WriteFieldElement(TTecla3Field& Field, ITarn2LIBSimpleXMLNode& Parent)
     if (Field.GetJestTekstWyswietlany())
         if (const QString output = Field.GetOutputText(); output != value)
             node->AddChildNode(QStringLiteral("OUTTEXT"), output);
-    if (TSubFieldList* subs = Field.GetSubFieldList())
-        for (int32_t i = 0; i < subs->Count(); ++i)
-            WriteFieldElement(*subs->Items(i), *node);
+    // An alias has no sub-fields of its own (its list is its parent's).
+    const int32_t subs = Field.SubFieldCount(false);
+    for (int32_t i = 0; i < subs; ++i)
+        WriteFieldElement(*Field.GetSubFieldList()->Items(i), *node);
 }
 
 } // namespace

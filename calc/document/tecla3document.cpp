@@ -11,6 +11,7 @@
 #include "platform/runtime/stringlist.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace calc::document {
 
@@ -42,6 +43,22 @@ QStringList Lines(const QString& text)
 }
 
 } // namespace
+
+bool PlainFieldNumber(QStringView Symbol, uint32_t& Number)
+{
+    if (Symbol.isEmpty() || Symbol.size() > 5 || (Symbol.size() > 1 && Symbol.front() == u'0'))
+        return false;
+    uint32_t n = 0;
+    for (const QChar c : Symbol) {
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + uint32_t(c.unicode() - u'0');
+    }
+    if (n > 65535)
+        return false;
+    Number = n;
+    return true;
+}
 
 interfaces::TFormularzeZUV_ErrorRange RangeOfKind(int Kind)
 {
@@ -102,6 +119,8 @@ TTecla3Fields::~TTecla3Fields()
     Step("notes");
     FKolejkaPoruszaniaAllFields.reset();
     FListaGraficznejDefinicjiPol.reset();
+    FListaGraficznejDefinicjiPolIndex.clear();
+    FListaGraficznejDefinicjiPolByNumber.clear();
     Step("params");
     // The module's reference to the call-back object goes before the object itself.
     if (FTecla3DLL) {
@@ -338,6 +357,13 @@ QString TTecla3Fields::InternalShortDateFormat()
 }
 
 // --- Module-facing operations ---------------------------------------------------------------
+
+interfaces::IPolaFormulEx* TTecla3Fields::RelatedPolaFormul(const QString& Alias)
+{
+    const IntfPtr<interfaces::IFormularzeZUV_Doc> other = FindDocumentByAlias(Alias);
+    auto* related = dynamic_cast<TTecla3Fields*>(other.Get());
+    return related ? related->PolaFormulEx() : nullptr;
+}
 
 bool TTecla3Fields::ModuleActive()
 {
@@ -630,13 +656,26 @@ interfaces::TWideStr TDataStream::GetDataStreamSymbol() noexcept
     return text;
 }
 
+namespace {
+
+std::atomic<uint64_t> g_streamChanges{0};
+
+} // namespace
+
+uint64_t TDataStream::ChangeCount()
+{
+    return g_streamChanges.load();
+}
+
 void TDataStream::SetDataStream(const char16_t* Value) noexcept
 {
+    ++g_streamChanges;
     platform::LogNeverThrow(core::lcCore(), "setting a data stream", [&] { FValue = core::FromWideStr(Value); });
 }
 
 void TDataStream::SetDataStreamSymbol(const char16_t* Value) noexcept
 {
+    ++g_streamChanges;
     platform::LogNeverThrow(core::lcCore(), "setting a data-stream symbol",
                             [&] { FSymbol = core::FromWideStr(Value); });
 }
@@ -658,8 +697,21 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::GetDataStreams(int32_t Index)
 
 void TTecla3Fields::SetDataStreams(int32_t Index, IFormularzeZUV_DataStream* Value)
 {
-    if (Index >= 0 && size_t(Index) < FDataStreamList.size())
+    if (Index >= 0 && size_t(Index) < FDataStreamList.size()) {
         FDataStreamList[size_t(Index)] = Value;
+        ++FDataStreamsVersion;
+    }
+}
+
+QString TTecla3Fields::DataStreamTextBySymbol(const QString& Symbol)
+{
+    const IntfPtr<IFormularzeZUV_DataStream> stream = DataStreamBySymbol(Symbol);
+    return stream ? DataStreamText(stream.Get()) : QString();
+}
+
+uint64_t TTecla3Fields::DataStreamsVersion()
+{
+    return FDataStreamsVersion + TDataStream::ChangeCount();
 }
 
 IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::AddDataStream(const QString& ADataStreamSymbol,
@@ -676,6 +728,7 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::AddDataStream(const QString& A
     IntfPtr<IFormularzeZUV_DataStream> stream =
         core::NewIntf<IFormularzeZUV_DataStream, TDataStream>(ADataStreamSymbol, ADataStream);
     FDataStreamList.push_back(stream);
+    ++FDataStreamsVersion;
     return stream;
 }
 
@@ -824,13 +877,14 @@ QString TTecla3Fields::GetDigXPackID()
 
 void TTecla3Fields::InsertAdditionalParams(TTecla3DodatkoweParametryPola* Params)
 {
-    auto& list = *FListaGraficznejDefinicjiPol;
-    const QString key = Params->FSymbol;
-    // Before the entries with the same key, so the last one added is found first.
-    const auto at = std::lower_bound(list.begin(), list.end(), key, [](const auto& entry, const QString& k) {
-        return QString::compare(entry.first, k, Qt::CaseInsensitive) < 0;
-    });
-    list.emplace(at, key, IntfPtr<TTecla3DodatkoweParametryPola>(Params));
+    // Symbols are looked up without regard to letter case, and the one added last of
+    // a symbol is found: the index keeps its place.
+    const auto at = int32_t(FListaGraficznejDefinicjiPol->size());
+    if (uint32_t number = 0; PlainFieldNumber(Params->FSymbol, number))
+        FListaGraficznejDefinicjiPolByNumber.insert(number, at);
+    else
+        FListaGraficznejDefinicjiPolIndex.insert(Params->FSymbol.toCaseFolded(), at);
+    FListaGraficznejDefinicjiPol->emplace_back(Params->FSymbol, IntfPtr<TTecla3DodatkoweParametryPola>(Params));
 }
 
 void TTecla3Fields::BuildAdditionalParams()
@@ -897,10 +951,14 @@ IntfPtr<interfaces::IFormularzeZUV_DataFieldAdditionalParameters>
 TTecla3Fields::AdditionalParamsBySymbol(const QString& Symbol)
 {
     BuildAdditionalParams();
-    for (const auto& entry : *FListaGraficznejDefinicjiPol)
-        if (QString::compare(entry.first, Symbol, Qt::CaseInsensitive) == 0)
-            return entry.second;
-    return nullptr;
+    if (uint32_t number = 0; PlainFieldNumber(Symbol, number)) {
+        const auto at = FListaGraficznejDefinicjiPolByNumber.constFind(number);
+        return at == FListaGraficznejDefinicjiPolByNumber.cend() ? nullptr
+                                                                 : (*FListaGraficznejDefinicjiPol)[size_t(*at)].second;
+    }
+    const auto at = FListaGraficznejDefinicjiPolIndex.constFind(Symbol.toCaseFolded());
+    return at == FListaGraficznejDefinicjiPolIndex.cend() ? nullptr
+                                                          : (*FListaGraficznejDefinicjiPol)[size_t(*at)].second;
 }
 
 // --- Help ------------------------------------------------------------------------------------------

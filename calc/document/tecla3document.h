@@ -11,6 +11,7 @@
 // settings object and the window's events, and clears its back reference when it goes.
 
 #include "calc/callback/polaformul.h"
+#include "calc/document/recalc.h"
 #include "calc/fields/tecla3field.h"
 #include "calc/fields/tecla3fields.h"
 #include "calc/settings/robjectowner.h"
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -56,13 +58,17 @@ enum TTecla3State : uint8_t {
     fs_OdlaczanieOdGlownego,
 };
 
-enum TCrossType : uint8_t { ct_x, ct_line, ct_none };
+using TCrossType = interfaces::TCrossType;
+using enum interfaces::TCrossType;
 
 // A data stream the document holds.
 class TDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DataStream>
 {
 public:
     TDataStream(QString Symbol, QString Value) : FSymbol(std::move(Symbol)), FValue(std::move(Value)) { }
+    // Counts every change of any stream's text or symbol in the process, so that tables
+    // read from streams know when to read them again.
+    static uint64_t ChangeCount();
     interfaces::TWideStr GetDataStream() noexcept override;
     interfaces::TWideStr GetDataStreamSymbol() noexcept override;
     void SetDataStream(const char16_t* Value) noexcept override;
@@ -149,8 +155,8 @@ public:
     calc::TPolaFormul_implement* PolaFormul() const { return FPolaFormul.Get(); }
     interfaces::IPolaFormulEx* PolaFormulEx() const { return FPolaFormul.Get(); }
     // The window's events, passed on to the call-back object.
-    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() { return FAppEvents; }
-    void SetAppEvents(interfaces::IAppEvents* Value);
+    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() override { return FAppEvents; }
+    void SetAppEvents(interfaces::IAppEvents* Value) override;
     uint8_t GetTrybObliczen();
     QString GetSymbol();
     QString GetAliasMatrix() { return FAliasMatrix; }
@@ -159,10 +165,8 @@ public:
     void SetNAME(const QString& Value) { FNAME = Value; }
     bool GetNieZerujWynikowe() { return FNieZerujWynikowe; }
     void SetNieZerujWynikowe(bool Value) { FNieZerujWynikowe = Value; }
-    TCrossType GetDefaultCrossType() { return FDefaultCrossType; }
-    void SetDefaultCrossType(TCrossType Value) { FDefaultCrossType = Value; }
+
     bool HasState(TTecla3State State) const { return (FFStates >> State) & 1u; }
-    void SetHelpURL(const QString& Value) { FHelpURL = Value; }
     void SetDigXPackIDExt(const QString& Value) { FDigXPackIDExt = Value; }
     // Related documents by alias: this engine has none.
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> FindDocumentByAlias(const QString&) { return nullptr; }
@@ -211,7 +215,7 @@ public:
     // --- Specification XML (specxml.cpp) ------------------------------------------------
     // The document for outside use: the form and every field with its texts, sub-fields
     // nested under their main field as well.
-    QString GetSpecification();
+    QString GetSpecification() override;
 
     // --- Module errors (the call-back object's list) ----------------------------------
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
@@ -227,14 +231,15 @@ public:
     void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream);
 
     // --- Data-link sections -------------------------------------------------------------
-    int32_t DataLinkSectionCount();
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index);
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString& ID);
-    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List);
+    int32_t DataLinkSectionCount() override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t Index) override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection>
+    DefaultDataLinkSectionByID(const QString& ID) override;
+    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList* List) override;
     // The module's section of an ID "S<number>" (S1 the first): its name and the data
     // source it names (low and high 16 bits of its number); false without one.
     bool GetDefaultDataLinkSectionParams(const QString& SectionID, QString& Caption, int32_t& DataSourceVariant,
-                                         int32_t& DataSourceType);
+                                         int32_t& DataSourceType) override;
 
     // --- Field parameters, help, descriptions -------------------------------------------
     void BuildAdditionalParams();
@@ -249,8 +254,31 @@ public:
     static void ReplaceCommonDescription(const std::vector<TTecla3Field*>& Fields);
     static QString CommonDescriptionLines(const QString& A, const QString& B);
 
+    // --- Recalculation (recalc.cpp) -------------------------------------------------------
+    // Calculate on every document of Docs in order, inside one calculation level.
+    void CalculateDocs(const TDocs& Docs, interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly,
+                       bool CheckingDetailed, bool FormatOnly, bool FullCalc) override;
+    // One run: the calculation, formatting and test passes between the module's start
+    // and stop calls; nothing while a run is in progress unless Allways.
+    void Calculate(TTecla3Field* ASenderDataField, bool CalculateOnly, bool TestOnly, bool CheckingDetailed,
+                   bool formatOnly, bool Allways, bool AllFormuls);
+    void CalculateFieldByNumber(uint16_t NrPola, bool TempAllowed);
+    void CalculateField(TTecla3Field* Field, uint16_t NrPola, uint16_t nrPolaZmienianego);
+    void FormatField(uint16_t NrPola, uint16_t nrPolaZmienianego);
+    void TestField(uint16_t NrPola, uint16_t nrPolaZmienianego);
+    // Executes the commands the module posted (the oldest first) until none is left.
+    void RunCommands(bool Testing);
+    // The queue entries from From to To: tested, or written into Marks at their places.
+    void MarkQueueRange(uint16_t From, uint16_t To, std::vector<uint16_t>* Marks, bool Testing);
+    int32_t GetTrwajaObliczeniaCount() const { return TrwajaObliczeniaCount; }
+    int32_t CalculateLevel() const { return FCalculateLevel; }
+    bool GetZmienPodpolaPoObliczeniach() const { return FZmienPodpolaPoObliczeniach; }
+    // Called after the sub-fields were rebuilt following a calculation.
+    std::function<void(TTecla3Fields* Sender)> OnSubfieldsUpdate;
+
     // --- IFormularzeZUV_Doc ---------------------------------------------------------------
-    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
+    void Calculate(interfaces::IFormularzeZUV_DataField* ASenderDataField, bool TestOnly, bool CheckingDetailed,
+                   bool FormatOnly, bool FullCalc) override;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField>
     DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists, int32_t AValueType) override;
     int32_t DataFieldCount() override;
@@ -340,10 +368,35 @@ public:
     void SetItalicFontData(bool Value) override { FItalicFontData = Value; }
     int32_t ParentDocCount() override { return 0; }
     // Attachments: this engine has none.
-    bool AddChildDoc(interfaces::IFormularzeZUV_Doc*, const QString&, bool, bool, bool) { return false; }
-    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) { return 0; }
-    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
-    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) { return false; }
+    bool AddChildDocs(const TDocs&, const QStringList&, bool, bool, bool) override { return false; }
+    // Passes the one document to AddChildDocs.
+    bool AddChildDoc(interfaces::IFormularzeZUV_Doc* AChildDoc, const QString& AAliasMatrix, bool ACalculate,
+                     bool ACheckingDetailed, bool ATestOnly) override
+    {
+        return AddChildDocs({platform::IntfPtr<interfaces::IFormularzeZUV_Doc>(AChildDoc)}, {AAliasMatrix}, ACalculate,
+                            ACheckingDetailed, ATestOnly);
+    }
+    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) override { return 0; }
+    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetParentDoc(int32_t) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetChildDoc(int32_t) override { return nullptr; }
+    int32_t ParentDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IParentDocSpec> GetParentDocSpec(int32_t) override { return nullptr; }
+    int32_t ChildDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IChildDocSpec> GetChildDocSpec(int32_t) override { return nullptr; }
+    TCrossType GetDefaultCrossType() override { return FDefaultCrossType; }
+    void SetDefaultCrossType(TCrossType Value) override { FDefaultCrossType = Value; }
+    void SetHelpURL(const QString& Value) override { FHelpURL = Value; }
+    platform::IntfPtr<interfaces::IOnGetDataStream> GetOnGetDataStream() override { return FOnGetDataStream; }
+    QString GetInternalDateFormat_() override { return InternalShortDateFormat(); }
+    QChar GetInternalDateSeparator_() override { return InternalDateSeparator(); }
+    QChar GetInternalDecimalSeparator_() override { return InternalDecimalSeparator(); }
+    QChar GetInternalThousandSeparator_() override { return InternalThousandSeparator(); }
+    void SetInternalDateFormat_(const QString& Value) override { FInternalShortDateFormat_ = Value; }
+    void SetInternalDateSeparator_(QChar Value) override { FInternalDateSeparator_ = Value; }
+    void SetInternalDecimalSeparator_(QChar Value) override { FInternalDecimalSeparator_ = Value; }
+    void SetInternalThousandSeparator_(QChar Value) override { FInternalThousandSeparator_ = Value; }
 
     // --- calc::TTecla3Fields (what the fields ask) ---------------------------------------
     QChar InternalDecimalSeparator() override;
@@ -385,6 +438,12 @@ public:
     bool KontrolaUjemnychWartosci() override { return FKontrolaUjemnychWartosci; }
     bool IsDataLoad() override { return FIsDataLoad; }
     bool TrwajaObliczenia() override { return FTrwajaObliczenia; }
+    int32_t FormStates() override { return int32_t(FFStates); }
+    QString FormSymbol() override { return GetSymbol(); }
+    // Through the alias look-up, which finds none in this engine.
+    interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& Alias) override;
+    QString DataStreamTextBySymbol(const QString& Symbol) override;
+    uint64_t DataStreamsVersion() override;
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
     int32_t CalculatedFieldValueType() override { return -1; }
@@ -405,8 +464,8 @@ public:
     void AddAsString(const QString& Value);
     // Every field note, one "symbol=text" line each, in symbol order; line breaks of a
     // note written as the 8-bit substitute.
-    QString GetAllNotes();
-    void SetAllNotes(const QString& Value);
+    QString GetAllNotes() override;
+    void SetAllNotes(const QString& Value) override;
     // The note record of the field, added empty when it has none; none for no field.
     TRNotes* NewNotes(TTecla3Field* AField);
     // Sets the text values of the fields named in a strict comma text of NAME=VALUE
@@ -465,9 +524,15 @@ private:
     QString FIniFileName;
     std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3DodatkoweParametryPola>>>>
         FListaGraficznejDefinicjiPol;
-    // All movable fields by movement key (5-digit number, "_" and 5-digit sub-field
-    // position for sub-fields), built on first use.
-    std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3Field>>>> FKolejkaPoruszaniaAllFields;
+    // Its entries by symbol, the one added last of each: a field number by its value,
+    // any other symbol case-folded.
+    QHash<uint32_t, int32_t> FListaGraficznejDefinicjiPolByNumber;
+    QHash<QString, int32_t> FListaGraficznejDefinicjiPolIndex;
+    // All movable fields in the order of their movement keys (the number written with
+    // five digits; for a sub-field followed by "_" and its position from 1 so written),
+    // built on first use. The key is kept as the number in the high and the position
+    // in the low 16 bits, which orders as the texts do.
+    std::unique_ptr<std::vector<std::pair<uint32_t, platform::IntfPtr<TTecla3Field>>>> FKolejkaPoruszaniaAllFields;
     std::vector<uint16_t> FKolejkaPoruszania;
     std::map<QString, TRNotes> FNotesList;
     QString FNotes;
@@ -478,6 +543,7 @@ private:
     uint32_t FUserSymbolIndexVersion = 0;
     const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
+    uint64_t FDataStreamsVersion = 0;
     bool FCallBackModified = false;
 
     // Identity.
@@ -513,6 +579,21 @@ private:
     // second one).
     bool FUstawianieTabStop = false;
 
+    // Recalculation (recalc.cpp).
+    void EnterCalculateLevel();
+    void LeaveCalculateLevel() noexcept;
+    void RunPasses(TTecla3Field* Sender, bool CalculateOnly, bool TestOnly, bool formatOnly, bool Allways);
+    void SetObliczanePole(TTecla3Field* Field);
+    // The field a pass works on for a number (field 0 for 0); none when missing.
+    TTecla3Field* RunField(uint16_t NrPola);
+    void ReportCalculationFailure(const QString& Message) noexcept;
+    int32_t FCalculateLevel = 0;
+    QString FOrgDir;
+    int32_t TrwajaObliczeniaCount = 0;
+    bool FZmienPodpolaPoObliczeniach = false;
+    TFieldsInProgress FCalcInProgress;
+    TFieldsInProgress FTestInProgress;
+
     // Calculation state.
     uint32_t FFStates = 1u << fs_TworzenieFormularza;
     int32_t FTrybObliczen = -1;
@@ -521,6 +602,10 @@ private:
     bool FModifiedFlag = false;
     bool FIsDataLoad = false;
 };
+
+// Whether Symbol is a field number as the engine writes it (decimal, without leading
+// zeros, at most 65535), and its value.
+bool PlainFieldNumber(QStringView Symbol, uint32_t& Number);
 
 // Makes documents bound to a loaded module; the program installs it as the
 // process-wide interfaces::IEngineDocumentFactory.

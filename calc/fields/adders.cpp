@@ -1,9 +1,11 @@
 #include "calc/fields/adders.h"
 
+#include "calc/document/tecla3document.h"
 #include "calc/extproc/extprocs.h"
 #include "calc/text/numbertext.h"
 #include "calc/text/sharedparser.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 
@@ -256,10 +258,12 @@ void StartUpEngine()
 {
     core::RegisterMathFunctions({core::MathFunctionClass<TTarn2LIB_ADDERFunc>()});
     StartUpExtProcs();
+    platform::InstallService<interfaces::IEngineDocumentFactory>(&document::EngineDocumentFactory());
 }
 
 void ShutDownEngine()
 {
+    platform::ResetServiceIf<interfaces::IEngineDocumentFactory>(&document::EngineDocumentFactory());
     FreeSharedFormulaParser();
     ShutDownExtProcs();
 }

@@ -298,6 +298,9 @@ public:
     void SetBylZapisWyniku(bool Value);
     bool GetBylZapisWynikuWFormatujPole() const { return FBylZapisWynikuWFormatujPole; }
     void SetBylZapisWynikuWFormatujPole(bool Value) { FBylZapisWynikuWFormatujPole = Value; }
+    // Tested in the current calculation run.
+    bool GetPrzetestowane() const { return FPrzetestowane; }
+    void SetPrzetestowane(bool Value) { FPrzetestowane = Value; }
     bool GetCreatedInCode() const { return FCreatedInCode; }
     void SetCreatedInCode(bool Value) { FCreatedInCode = Value; }
     bool GetNiePokazujBleduPola() const { return FNiePokazujBleduPola; }

@@ -17,6 +17,7 @@ class IFormularzeZUV_DataField;
 class IFormularzeZUV_DataFieldAdder;
 class IFormularzeZUV_DataLink;
 class IFormularzeZUV_Doc;
+class IPolaFormulEx;
 } // namespace interfaces
 
 namespace calc {
@@ -103,6 +104,20 @@ public:
     virtual bool ModuleStreamText(const QString&, QString&) { return false; }
     virtual void SetModuleStreamText(const QString&, const QString&) { }
     virtual void SaveModuleStream(const QString&) { }
+
+    // What the module call-back object asks about its document: the form's states as
+    // bits, the form symbol, and the call-back objects of related documents (by alias;
+    // attachments and parents by position), lent. The defaults: no states, no symbol,
+    // no related documents.
+    virtual int32_t FormStates() { return 0; }
+    virtual QString FormSymbol() { return {}; }
+    virtual interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& /*Alias*/) { return nullptr; }
+    virtual interfaces::IPolaFormulEx* ChildPolaFormul(int32_t /*Index*/) { return nullptr; }
+    virtual interfaces::IPolaFormulEx* ParentPolaFormul(int32_t /*Index*/) { return nullptr; }
+    // The text of the document's data stream of that symbol (its own, else the one its
+    // source gives); empty without one. The version changes whenever a stream changes.
+    virtual QString DataStreamTextBySymbol(const QString& /*Symbol*/) { return {}; }
+    virtual uint64_t DataStreamsVersion() { return 0; }
 };
 
 } // namespace calc

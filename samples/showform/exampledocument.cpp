@@ -1,81 +1,15 @@
 #include "exampledocument.h"
 
+#include "calc/callback/polaformul.h"
+#include "calc/document/tecla3document.h"
+#include "calc/fields/kwotafield.h"
+#include "calc/fields/switchfields.h"
 #include "core/base/interfacedobject.h"
-#include "modules/tecla3dll.h"
+#include "interfaces/formmoduleadapter.h"
+#include "platform/runtime/datetime.h"
 #include "samples/forms/pdr1.h"
-#include "samples/support/nullpolaformul.h"
-
-#include <QStringList>
 
 namespace showform {
-
-namespace {
-
-// The document as the module sees it during a calculation: values by field number;
-// a result goes to the field being calculated.
-class TExampleCallBack : public samples::TNullPolaFormul
-{
-public:
-    modules::TTecla3DLL* Adapter = nullptr;
-    TExampleValues* Values = nullptr;
-    uint16_t Current = 0;
-
-    void* GetProcObliczenia() noexcept override
-    {
-        if (!ProcObliczenia)
-            ProcObliczenia = Adapter->GetProcObliczenia();
-        return ProcObliczenia;
-    }
-    void* GetProcInfo() noexcept override
-    {
-        if (!ProcInfo)
-            ProcInfo = Adapter->GetProcInfo();
-        return ProcInfo;
-    }
-    long double GetKwota(uint16_t nr) noexcept override
-    {
-        const auto it = Values->amounts.find(nr);
-        return it == Values->amounts.end() ? 0 : it->second;
-    }
-    int32_t GetNumer(uint16_t nr) noexcept override
-    {
-        const auto it = Values->numbers.find(nr);
-        return it == Values->numbers.end() ? 0 : it->second;
-    }
-    bool GetPuste(uint16_t nr) noexcept override
-    {
-        return !Values->amounts.count(nr) && !Values->numbers.count(nr) && !Values->choices.count(nr)
-            && !Values->texts.count(nr) && !Values->dates.count(nr);
-    }
-    TWideStr GetTekst(uint16_t nr) noexcept override
-    {
-        const auto it = Values->texts.find(nr);
-        if (it == Values->texts.end())
-            return nullptr;
-        return FzWideStrAlloc(reinterpret_cast<const char16_t*>(it->second.utf16()), int32_t(it->second.size()));
-    }
-    long double Suma(const uint16_t* pola, int32_t polaHigh) noexcept override
-    {
-        long double sum = 0;
-        for (int32_t i = 0; i <= polaHigh; ++i)
-            sum += GetKwota(pola[i]);
-        return sum;
-    }
-    bool Tak(uint16_t nr, const uint8_t* wybory, int32_t wyboryHigh) noexcept override
-    {
-        const auto it = Values->choices.find(nr);
-        if (it == Values->choices.end())
-            return false;
-        for (int32_t i = 0; i <= wyboryHigh; ++i)
-            if (wybory[i] != 0 && it->second.count(wybory[i]))
-                return true;
-        return false;
-    }
-    void SetWynikKwota(long double value) noexcept override { Values->amounts[Current] = value; }
-    void SetWynikProcent(long double value) noexcept override { Values->amounts[Current] = value; }
-};
-
-} // namespace
 
 TExampleValues ExampleInput()
 {
@@ -118,28 +52,132 @@ TExampleValues ExampleInput()
     return v;
 }
 
-bool Calculate(modules::TTecla3DLL& AAdapter, TExampleValues& AValues, QString& AError)
+QString AmountText(calc::document::TTecla3Fields& ADocument, long double AValue)
 {
-    platform::IntfPtr<TExampleCallBack> callBack(core::New<TExampleCallBack>());
-    callBack->Adapter = &AAdapter;
-    callBack->Values = &AValues;
-    uint16_t next = 0;
-    AAdapter.StartObliczenia(callBack.Get());
-    bool ok = AAdapter.ObliczPole(callBack.Get(), 0, 0, next);
-    const QStringList queue =
-        AAdapter.GetFieldCalcQueue(callBack.Get()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    for (const QString& line : queue) {
-        if (!ok)
-            break;
-        callBack->Current = uint16_t(line.toUInt());
-        ok = AAdapter.ObliczPole(callBack.Get(), callBack->Current, 0, next);
-        if (!ok)
-            AError = QStringLiteral("moduł nie obliczył pola %1").arg(line);
+    return QString::number(double(AValue), 'f', 2).replace(u'.', ADocument.InternalDecimalSeparator());
+}
+
+bool TypeInto(calc::document::TTecla3Fields& ADocument, const QString& ASymbol, const QString& AText)
+{
+    const platform::IntfPtr<interfaces::IFormularzeZUV_DataField> field =
+        ADocument.DataFieldBySymbol(ASymbol, false, 0);
+    if (!field)
+        return false;
+    field->SetInputText(AText);
+    ADocument.Calculate(field.Get(), false, false, false, false);
+    return true;
+}
+
+platform::IntfPtr<calc::document::TTecla3Fields> TypeIntoEngine(interfaces::ITecla3DLL& AAdapter,
+                                                                const TExampleValues& AInput, QString& AError)
+{
+    platform::IntfPtr<calc::document::TTecla3Fields> doc(core::New<calc::document::TTecla3Fields>());
+    doc->SetTecla3DLL(&AAdapter);
+    doc->UpdatePolaFormul();
+    // The first run, as a newly opened form has one.
+    doc->Calculate(nullptr, false, false, false, false);
+    calc::document::TTecla3Fields& d = *doc;
+    QStringList missing;
+    auto type = [&](uint16_t nr, const QString& text) {
+        if (!TypeInto(d, QString::number(nr), text))
+            missing << QString::number(nr);
+    };
+    for (const auto& [nr, text] : AInput.texts)
+        type(nr, text);
+    for (const auto& [nr, value] : AInput.numbers)
+        type(nr, QString::number(value));
+    // Dates as the internal format writes them: year, month, day.
+    for (const auto& [nr, date] : AInput.dates) {
+        const QChar sep = d.InternalDateSeparator();
+        type(nr,
+             QStringLiteral("%1%2%3%2%4")
+                 .arg(date / 10000)
+                 .arg(sep)
+                 .arg(date / 100 % 100, 2, 10, QChar(u'0'))
+                 .arg(date % 100, 2, 10, QChar(u'0')));
     }
-    AAdapter.StopObliczenia(callBack.Get());
-    if (!ok && AError.isEmpty())
-        AError = QStringLiteral("moduł nie rozpoczął obliczeń");
-    return ok;
+    for (const auto& [nr, value] : AInput.amounts)
+        type(nr, AmountText(d, value));
+    // A box is ticked as a click ticks it: the switch of that frame is typed "1".
+    for (const auto& [nr, frames] : AInput.choices) {
+        auto* group = dynamic_cast<calc::TPrzelacznikiField*>(doc->PolaFormul()->FieldByNrPola(nr, 0, false));
+        for (const uint8_t frame : frames) {
+            if (!group || frame < 1 || frame > group->CountBits()) {
+                missing << QStringLiteral("%1[%2]").arg(nr).arg(frame);
+                continue;
+            }
+            platform::IntfPtr<calc::TPrzelacznikField> box(group->Bit(frame - 1));
+            box->SetInputText(QStringLiteral("1"));
+            doc->Calculate(box.Get(), false, false, false, false);
+        }
+    }
+    if (!missing.isEmpty()) {
+        AError = QStringLiteral("dokument nie ma pól %1").arg(missing.join(QStringLiteral(", ")));
+        return nullptr;
+    }
+    return doc;
+}
+
+TExampleValues EngineValues(calc::document::TTecla3Fields& ADocument)
+{
+    TExampleValues v;
+    calc::TPolaFormul_implement& pf = *ADocument.PolaFormul();
+    interfaces::IPolaFormul& fields = pf;
+    for (int32_t i = 0; i < pf.Count(); ++i) {
+        calc::TTecla3Field* f = pf.GetPole(i);
+        const uint16_t nr = f->GetnrPola();
+        // Main fields only: sub-fields and aliases carry their number with more.
+        if (nr == 0 || f->Symbol() != QString::number(nr))
+            continue;
+        const interfaces::TFormularzeZUV_ValueType type = f->ValueType();
+        if (type == interfaces::vt_Bits) {
+            auto* group = dynamic_cast<calc::TPrzelacznikiField*>(f);
+            std::set<uint8_t> on;
+            for (int32_t b = 0; group && b < group->CountBits(); ++b) {
+                const uint8_t frame = uint8_t(b + 1);
+                if (fields.Tak(nr, &frame, 0))
+                    on.insert(frame);
+            }
+            if (!on.empty())
+                v.choices[nr] = on;
+            continue;
+        }
+        if (type == interfaces::vt_Bool || fields.GetPuste(nr))
+            continue;
+        switch (type) {
+        case interfaces::vt_Currency:
+            v.amounts[nr] = dynamic_cast<calc::TProcentField*>(f) ? fields.GetProcent(nr) : fields.GetKwota(nr);
+            break;
+        case interfaces::vt_Int:
+            v.numbers[nr] = fields.GetNumer(nr);
+            break;
+        case interfaces::vt_Date: {
+            int year = 0, month = 0, day = 0;
+            if (platform::DecodeDate(fields.GetData(nr), year, month, day))
+                v.dates[nr] = year * 10000 + month * 100 + day;
+            break;
+        }
+        default:
+            v.texts[nr] = interfaces::TakeWideStr(fields.GetTekst(nr));
+            break;
+        }
+    }
+    return v;
+}
+
+QStringList EngineErrors(calc::document::TTecla3Fields& ADocument)
+{
+    QStringList errors;
+    for (int32_t i = 0; i < ADocument.ErrorCount(); ++i)
+        errors << ADocument.GetErrors(i);
+    calc::TPolaFormul_implement& pf = *ADocument.PolaFormul();
+    for (int32_t i = 0; i < pf.Count(); ++i) {
+        calc::TTecla3Field* f = pf.GetPole(i);
+        for (int32_t e = 0; e < f->ErrorCount(); ++e)
+            if (const auto error = f->GetErrors(e))
+                errors << f->Symbol() + QStringLiteral(": ") + error->Text();
+    }
+    return errors;
 }
 
 } // namespace showform

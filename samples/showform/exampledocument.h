@@ -1,14 +1,15 @@
 #pragma once
-// An example taxpayer's return of the sample form module: the values a user would
-// type, completed by the module's own calculation run through the adapter.
+// An example taxpayer's return of the sample form module: the values a user types,
+// typed into an engine document of the module field by field, each change
+// recalculated by the engine as the page editor has it recalculated.
+#include "calc/document/tecla3document.h"
+#include "platform/runtime/interface.h"
+
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
 #include <set>
-
-namespace modules {
-class TTecla3DLL;
-}
 
 namespace showform {
 
@@ -24,9 +25,27 @@ struct TExampleValues
 // What the example taxpayer types into the form.
 TExampleValues ExampleInput();
 
-// Runs the module's calculation as the engine runs one (field 0, then the module's
-// queue) and returns the input with every calculated field added; false with the
-// reason in AError when the module refuses a step.
-bool Calculate(modules::TTecla3DLL& AAdapter, TExampleValues& AValues, QString& AError);
+// An engine document of the module with its fields built, the input typed into them
+// as a user types (each value's text through the field's input text, in the engine's
+// internal format, as the page editor hands typed text to a field), the document
+// recalculated after each field. Null with the reason in AError when the document
+// cannot be made.
+platform::IntfPtr<calc::document::TTecla3Fields> TypeIntoEngine(interfaces::ITecla3DLL& AAdapter,
+                                                                const TExampleValues& AInput, QString& AError);
+
+// Types one value into the field of that symbol and recalculates; false when the
+// document has no such field.
+bool TypeInto(calc::document::TTecla3Fields& ADocument, const QString& ASymbol, const QString& AText);
+// An amount as the page editor hands it to a field: digits, the internal decimal
+// separator, two decimals.
+QString AmountText(calc::document::TTecla3Fields& ADocument, long double AValue);
+
+// The values of the document's main fields as the engine holds them: every field that
+// is not empty (a switch group by the frames that are on).
+TExampleValues EngineValues(calc::document::TTecla3Fields& ADocument);
+
+// The errors the document's run left: outside errors and the fields' own, as
+// "<symbol>: <text>" for a field.
+QStringList EngineErrors(calc::document::TTecla3Fields& ADocument);
 
 } // namespace showform

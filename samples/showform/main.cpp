@@ -1,10 +1,12 @@
 // fz-showform: a compiled form module shown as its pages. The module is loaded through
-// the module adapter, which writes its form definition; an example document is filled
-// and calculated by the module; every page is drawn into a PNG image and all of them
-// into one PDF file.
+// the module adapter, which writes its form definition; an example return is typed
+// into the engine's document of the module and recalculated by the engine, whose
+// values fill the pages; every page is drawn into a PNG image and all of them into one
+// PDF file.
 #include "exampledocument.h"
 #include "samples/pagerender/pagerender.h"
 
+#include "calc/fields/adders.h"
 #include "core/base/interfacedobject.h"
 #include "core/startup.h"
 #include "model/older/filleddata.h"
@@ -84,9 +86,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows a compiled form module as its pages. The module is loaded through the module adapter,\n"
-                       "which writes the module's form definition; an example taxpayer's document is filled in and\n"
-                       "calculated by the module itself; then every page is drawn into a PNG image and all pages\n"
-                       "into one PDF file. Written into FOLDER: the definition (<symbol>.xml), the document\n"
+                       "which writes the module's form definition; an example taxpayer's return is typed into the\n"
+                       "calculation engine's document of the module and recalculated by the engine; then every page\n"
+                       "is drawn from the engine's values into a PNG image and all pages into one PDF file. Written "
+                       "into FOLDER: the definition (<symbol>.xml), the document\n"
                        "(<symbol>-dokument.xml), strona-N.png for each page and <symbol>.pdf.\n"
                        "Example: fz-showform --out pages build/formmodules/PDR1.Q3M"));
     parser.addHelpOption();
@@ -123,6 +126,7 @@ int main(int argc, char** argv)
     // Modules load only from allowed folders; here that is the module's own folder.
     platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {module.absolutePath()});
     modules::StartUpModules();
+    calc::StartUpEngine();
     int result = 0;
     {
         platform::IntfPtr<modules::TTecla3DLL> adapter(core::New<modules::TTecla3DLL>());
@@ -154,11 +158,19 @@ int main(int argc, char** argv)
             result = Fail(
                 QStringLiteral("nie można wczytać modułu %1: %2").arg(module.filePath(), QString::fromUtf8(e.what())));
         }
-        showform::TExampleValues values = showform::ExampleInput();
+        // The example typed into the engine's document of the module and recalculated
+        // by the engine; the pages show the document's values.
+        showform::TExampleValues values;
         if (result == 0) {
             QString error;
-            if (!showform::Calculate(*adapter, values, error))
+            const auto engineDocument = showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error);
+            if (!engineDocument)
                 result = Fail(error);
+            else {
+                values = showform::EngineValues(*engineDocument);
+                for (const QString& message : showform::EngineErrors(*engineDocument))
+                    std::fprintf(stderr, "fz-showform: błąd formularza: %s\n", qPrintable(message));
+            }
         }
         pagerender::TFilledForm form;
         if (result == 0 && !form.Load(definitionFile, documentFile))
@@ -189,6 +201,7 @@ int main(int argc, char** argv)
     }
     if (result != 0 && madeOut)
         QDir().rmdir(out.absolutePath()); // only when nothing was written into it
+    calc::ShutDownEngine();
     modules::ShutDownModules();
     platform::ResetAllowedLibraryFolders();
     model::ShutDownModel();

@@ -4,6 +4,8 @@
 // operation with nothing; fakes derive from it and override what a test needs.
 
 #include "core/base/interfacedobject.h"
+#include "interfaces/appevents.h"
+#include "interfaces/datalinks.h"
 #include "interfaces/enginedocument.h"
 
 #include <QString>
@@ -106,6 +108,43 @@ public:
     bool GetItalicFontData() override { return false; }
     void SetItalicFontData(bool) override { }
     int32_t ParentDocCount() override { return 0; }
+    // The rest of the table, answered with nothing.
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetParentDoc(int32_t) override { return nullptr; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetChildDoc(int32_t) override { return nullptr; }
+    QString GetInternalDateFormat_() override { return {}; }
+    QChar GetInternalDateSeparator_() override { return {}; }
+    QChar GetInternalDecimalSeparator_() override { return {}; }
+    QChar GetInternalThousandSeparator_() override { return {}; }
+    void SetInternalDateFormat_(const QString&) override { }
+    void SetInternalDateSeparator_(QChar) override { }
+    void SetInternalDecimalSeparator_(QChar) override { }
+    void SetInternalThousandSeparator_(QChar) override { }
+    interfaces::TCrossType GetDefaultCrossType() override { return interfaces::ct_x; }
+    void SetDefaultCrossType(interfaces::TCrossType) override { }
+    platform::IntfPtr<interfaces::IOnGetDataStream> GetOnGetDataStream() override { return nullptr; }
+    bool AddChildDocs(const TDocs&, const QStringList&, bool, bool, bool) override { return false; }
+    bool AddChildDoc(interfaces::IFormularzeZUV_Doc*, const QString&, bool, bool, bool) override { return false; }
+    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) override { return 0; }
+    void SetHelpURL(const QString&) override { }
+    int32_t ParentDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IParentDocSpec> GetParentDocSpec(int32_t) override { return nullptr; }
+    int32_t ChildDocSpecCount() override { return 0; }
+    platform::IntfPtr<interfaces::IChildDocSpec> GetChildDocSpec(int32_t) override { return nullptr; }
+    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t) override
+    {
+        return nullptr;
+    }
+    int32_t DataLinkSectionCount() override { return 0; }
+    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList*) override { }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString&) override
+    {
+        return nullptr;
+    }
+    bool GetDefaultDataLinkSectionParams(const QString&, QString&, int32_t&, int32_t&) override { return false; }
+    void SetAppEvents(interfaces::IAppEvents*) override { }
+    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() override { return nullptr; }
 };
 
 } // namespace testsupport

@@ -297,3 +297,177 @@ FZ_MODULE_EXPORT TWideStr CheckField(IFormulField* f) noexcept
     f->_Release();
     return r.Answer();
 }
+
+// --- The call-back object --------------------------------------------------------------
+//
+// The document the test sets up: amounts 10 (12.50, printed "P.10") and 11 (7.25), a
+// text field 20 ("Ala"), a switch group 30 with the switch 2 on, a date field 50
+// (45000, 15 March 2023); no field 99. Nothing is being calculated.
+
+namespace {
+
+constexpr uint16_t kNone = 99;
+
+std::u16string Buf(const char16_t* s)
+{
+    return s ? std::u16string(s) : std::u16string();
+}
+
+} // namespace
+
+FZ_MODULE_EXPORT TWideStr CheckPolaFormul(interfaces::IPolaFormul* pf) noexcept
+{
+    Report r;
+    r.Check(pf->Version() == 8, "Version");
+    r.Check(pf->Obliczanie() && !pf->GetCzyTest() && !pf->GetCzyTest0(), "Obliczanie");
+    // Reading.
+    r.Check(pf->GetKwota(10) == 12.5L && pf->GetKwota(kNone) == 0, "GetKwota");
+    r.Check(pf->JestPole(10) && !pf->JestPole(kNone), "JestPole");
+    r.Check(!pf->GetPuste(20) && pf->GetPuste(kNone), "GetPuste");
+    r.Check(Take(pf->GetTekst(20)) == u"Ala" && Take(pf->GetTekst(kNone)).empty(), "GetTekst");
+    char16_t buf[8] = {u'x', u'x', u'x', u'x'};
+    r.Check(pf->GetTekstBuf(20, buf, 2) == buf && Buf(buf) == u"Al", "GetTekstBuf");
+    r.Check(pf->GetTekstBuf(20, nullptr, 2) == nullptr, "GetTekstBuf without a buffer");
+    r.Check(Take(pf->NrPolaTx(10)) == u"P.10" && Take(pf->NrPolaTx(kNone)) == u"99", "NrPolaTx");
+    const uint16_t sum[] = {10, 11, kNone};
+    r.Check(pf->Suma(sum, 2) == 19.75L, "Suma");
+    r.Check(pf->IleWypelnionych(sum, 2) == 2, "IleWypelnionych");
+    const uint16_t texts[] = {20, kNone, 20};
+    r.Check(Take(pf->SumaTx(texts, 2)) == u"AlaAla", "SumaTx");
+    r.Check(pf->GetData(50) == 45000 && pf->GetData(kNone) == 0, "GetData");
+    r.Check(pf->GetData_Rok(50) == 2023 && pf->GetData_mies(50) == 3 && pf->GetData_dzien(50) == 15, "date parts");
+    r.Check(pf->GetData_Skladnik(50, 4) == 0 && pf->GetData_Rok(kNone) == 0, "GetData_Skladnik");
+    const uint8_t two[] = {2}, zero[] = {0};
+    r.Check(pf->Tak(30, two, 0) && !pf->Tak(30, zero, 0) && !pf->Tak(kNone, two, 0), "Tak");
+    r.Check(pf->GetKwotaMax(kNone) == 922337203685477.5807L, "GetKwotaMax");
+    // Writing: a missing number gets a field of the value's kind.
+    pf->SetKwota(12, 3);
+    r.Check(pf->GetKwota(12) == 3 && pf->JestPole(12), "SetKwota");
+    pf->SetTekst(21, u"nowy");
+    r.Check(Take(pf->GetTekst(21)) == u"nowy", "SetTekst");
+    r.Check(pf->GetIsModified(), "GetIsModified");
+    // Errors, outside a field calculation.
+    pf->SetBlad0(u"pierwszy");
+    r.Check(Take(pf->GetBlad0()) == u"pierwszy" && pf->GetBylBlad(), "Blad0");
+    pf->SetInfo0(u"info");
+    r.Check(Take(pf->GetInfo0()) == u"info", "Info0");
+    r.Check(pf->GetNumerPolaOstBledu() == 0, "GetNumerPolaOstBledu");
+    r.Check(pf->SprWybory(sum, 2, 1, u"P.10"), "SprWybory");
+    r.Check(Take(pf->GetBlad0()) == u"Wybrano za dużo możliwości: P.10 .", "SprWybory message");
+    r.Check(!pf->SprWybory(sum, 2, 2, u"P.10"), "SprWybory within the limit");
+    // Amount texts and rounding.
+    int32_t code = -1;
+    bool whole = false;
+    r.Check(pf->TekstNaKwote(u"12,50", &code, &whole) == 12.5L && code == 0, "TekstNaKwote");
+    r.Check(pf->CompExt(1, 2) < 0, "CompExt");
+    // The extended operations: the same table, asked for as a module asks.
+    interfaces::IPolaFormulEx* ex = pf->PolaFormulEx();
+    r.Check(ex == pf, "PolaFormulEx");
+    // The settings object and the objects kept in the document.
+    IRObjectPolaFormul* settings = pf->GetRObject();
+    r.Check(settings != nullptr, "GetRObject");
+    ex->AddObject(u"ustawienia", settings);
+    interfaces::IInterface* kept = ex->GetObject(u"ustawienia");
+    r.Check(kept == settings, "GetObject");
+    if (kept)
+        kept->_Release();
+    ex->RemoveObject(u"ustawienia");
+    r.Check(ex->GetObject(u"ustawienia") == nullptr, "RemoveObject");
+    if (settings)
+        settings->_Release();
+    // Fields as interfaces.
+    r.Check(ex->FieldCount() >= 5, "FieldCount");
+    IFormulField* first = ex->GetField(0);
+    r.Check(first != nullptr, "GetField");
+    if (first)
+        first->_Release();
+    IFormulField* bySymbol = ex->GetFieldBySymbol(u"20");
+    r.Check(bySymbol && Take(bySymbol->GetAsString()).ends_with(u"Ala"), "GetFieldBySymbol");
+    if (bySymbol)
+        bySymbol->_Release();
+    r.Check(ex->GetFieldBySymbol(u"70000") == nullptr, "GetFieldBySymbol out of range");
+    // The window: the test's window answers 6 and records what is opened.
+    r.Check(ex->MessageBox(u"Pytanie", u"Tytuł", 4) == 6, "MessageBox");
+    ex->OpenWWW(u"file:///etc/passwd");
+    ex->OpenWWW(u"https://www.podatki.gov.pl/");
+    r.Check(ex->SaveFormuls(false, 0) == interfaces::sfr_Saved, "SaveFormuls");
+    // Commands for the engine.
+    pf->ObliczajPola(10, 11);
+    ex->ZmianaKolPoruszania();
+    ex->_Release();
+    return r.Answer();
+}
+
+FZ_MODULE_EXPORT TWideStr CheckPolaFormulA(interfaces::IPolaFormulA* pf) noexcept
+{
+    Report r;
+    r.Check(pf->GetKwota(10) == 12.5L, "GetKwota");
+    r.Check(Short(pf->GetTekstA(20)) == "Ala", "GetTekstA");
+    r.Check(Short(pf->NrPolaTxA(10)) == "P.10", "NrPolaTxA");
+    char buf[8] = {'x', 'x', 'x', 'x'};
+    r.Check(pf->GetTekstBufA(20, buf, 2) == buf && std::string(buf) == "Al", "GetTekstBufA");
+    const std::string turtle = modulekit::Utf16ToCp1250(u"Żółw");
+    const TShortString value = MakeShort(turtle.c_str());
+    pf->SetTekstA(22, &value);
+    r.Check(Short(pf->GetTekstA(22)) == turtle, "SetTekstA");
+    const uint16_t texts[] = {20, 22};
+    r.Check(Short(pf->SumaTxA(texts, 1)) == "Ala" + turtle, "SumaTxA");
+    const TShortString error = MakeShort("drugi");
+    pf->SetBlad1A(&error);
+    r.Check(Short(pf->GetBlad1A()) == "drugi", "Blad1A");
+    const uint16_t none[] = {99, 98};
+    const TShortString tx = MakeShort("P.99");
+    r.Check(pf->SprWyboryA(none, 1, 1, &tx), "SprWyboryA");
+    r.Check(Short(pf->GetBlad0A()) == "Nie wybrano " + modulekit::Utf16ToCp1250(u"żadnej możliwości: P.99 ."),
+            "SprWyboryA message");
+    return r.Answer();
+}
+
+namespace {
+
+interfaces::IPolaFormul* g_held = nullptr;
+
+} // namespace
+
+// Keeps the call-back object as a module keeps it between calls.
+FZ_MODULE_EXPORT TWideStr HoldCallBack(interfaces::IPolaFormul* pf) noexcept
+{
+    pf->_AddRef();
+    g_held = pf;
+    Report r;
+    r.Check(g_held->JestPole(10), "JestPole while the document lives");
+    return r.Answer();
+}
+
+// Uses and releases the object kept, after its document is gone: every field is missing.
+FZ_MODULE_EXPORT TWideStr UseHeldCallBack(interfaces::IPolaFormul*) noexcept
+{
+    Report r;
+    r.Check(g_held != nullptr, "held");
+    if (!g_held)
+        return r.Answer();
+    r.Check(!g_held->JestPole(10), "JestPole");
+    r.Check(g_held->GetKwota(10) == 0, "GetKwota");
+    g_held->SetKwota(10, 5);
+    r.Check(g_held->GetKwota(10) == 0, "SetKwota");
+    interfaces::IPolaFormulEx* ex = g_held->PolaFormulEx();
+    r.Check(ex->FieldCount() == 0, "FieldCount");
+    r.Check(ex->GetField(0) == nullptr, "GetField");
+    ex->_Release();
+    g_held->_Release();
+    g_held = nullptr;
+    return r.Answer();
+}
+
+// Reads a field whose reading fails inside the program: the slot answers 0.
+FZ_MODULE_EXPORT TWideStr ReadFailingField(interfaces::IPolaFormul* pf) noexcept
+{
+    Report r;
+    r.Check(pf->GetKwota(13) == 0, "GetKwota");
+    const uint16_t list[] = {10, 13};
+    r.Check(pf->Suma(list, 1) == 0, "Suma");
+    interfaces::IPolaFormulEx* ex = pf->PolaFormulEx();
+    r.Check(ex->GetField(-1) == nullptr, "GetField");
+    ex->_Release();
+    return r.Answer();
+}

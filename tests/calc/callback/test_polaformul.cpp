@@ -2,6 +2,8 @@
 
 #include "calc/fields/datefield.h"
 #include "calc/fields/kwotafield.h"
+#include "calc/fields/numerfield.h"
+#include "calc/fields/switchfields.h"
 #include "calc/fields/textfield.h"
 #include "tests/calc/fields/typedfakes.h"
 #include "tests/support/testkit.h"
@@ -546,12 +548,333 @@ TEST(PolaFormul, ADateResultIsWrittenAndZeroEmptiesTheField)
     f.object->obliczanePole = date.Get();
     f.module->SetWynikData(45000);
     EXPECT_EQ(f.module->GetData(50), 45000);
+    // The date's parts, although a field without a date format writes no text.
+    EXPECT_EQ(f.module->GetData_Rok(50), 2023);
+    EXPECT_EQ(f.module->GetData_mies(50), 3);
+    EXPECT_EQ(f.module->GetData_dzien(50), 15);
     f.module->SetWynikData(0);
     EXPECT_TRUE(f.module->GetPuste(50));
     EXPECT_EQ(f.module->GetData_Rok(50), 0);
     f.module->SetUseData0(true);
     f.module->SetWynikData(0);
     EXPECT_EQ(f.module->GetData(50), 0);
+}
+
+// --- Text results in checking mode ----------------------------------------------------------
+
+// The field a text result is compared with, by kind: "text" (20), "number" (40, empty),
+// "amount" (11, empty) or "group" (30, three switches).
+calc::TTecla3Field* TextResultField(CallBackFixture& f, const char* kind, const QString& have)
+{
+    const QString k = QString::fromLatin1(kind);
+    calc::TTecla3Field* field = nullptr;
+    if (k == u"text") {
+        field = f.object->FieldByNrPola(20, 0, false);
+        field->SetAsTekst(have);
+    } else if (k == u"number") {
+        auto n = NewTyped<calc::TNumerField>(&f.document, 40, f.settings.get());
+        f.object->DodajPole(n.Get());
+        field = n.Get();
+    } else if (k == u"amount") {
+        field = f.object->FieldByNrPola(11, 0, false);
+    } else {
+        auto group = NewTyped<calc::TPrzelacznikiField>(&f.document, 30, f.settings.get());
+        for (int32_t i = 0; i < 3; ++i) {
+            auto s = NewTyped<calc::TPrzelacznikField>(&f.document, 30, f.settings.get());
+            s->SetIndex(i);
+            group->AddBit(s.Get());
+        }
+        f.object->DodajPole(group.Get());
+        group->SetTextValue(have);
+        field = group.Get();
+    }
+    field->SetNrPolaUzytkownika(u"P."_qs + QString::number(field->GetnrPola()));
+    return field;
+}
+
+TEST(PolaFormul, TextResultsAreComparedByTheKindOfTheField)
+{
+    const struct
+    {
+        const char* kind;
+        const char16_t* have; // the group: its switches as "101"
+        const char16_t* proposed;
+        const char16_t* error; // null: none
+    } cases[] = {
+        {"text", u"ab c", u"ab\u00A0c", nullptr},
+        {"text", u"1 000", u"1\u00A0000", nullptr},
+        {"text", u"a", u"b", u"Tekst \"a\" w poz.P.20 jest niezgodny z proponowanym \"b\"."},
+        {"number", u"", u"0", nullptr},
+        {"number", u"", u"#0", nullptr},
+        {"number", u"", u"7", u"Tekst \"\" w poz.P.40 jest niezgodny z proponowanym \"7\"."},
+        {"number", u"", u"x", u"Tekst \"\" w poz.P.40 jest niezgodny z proponowanym \"x\"."},
+        {"amount", u"", u"0", nullptr},
+        {"amount", u"", u"12", u"Tekst \"\" w poz.P.11 jest niezgodny z proponowanym \"12\"."},
+        // A leading "1" of the proposal stands for the group's own "0".
+        {"group", u"101", u"1101", nullptr},
+        {"group", u"", u"1", nullptr},
+        {"group", u"", u"0", nullptr},
+        {"group", u"100", u"0101", u"Zaznaczenie \"xoo\" w poz.P.30 jest niezgodne z proponowanym \"xox\"."},
+        // The group's text drops its trailing zeros ("01"): the marks run to the longer text.
+        {"group", u"100", u"", u"Zaznaczenie \"x\" w poz.P.30 jest niezgodne z proponowanym \"o\"."},
+        {"group", u"001", u"10", u"Zaznaczenie \"oox\" w poz.P.30 jest niezgodne z proponowanym \"ooo\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + QString::fromUtf16(c.have).toStdString() + " / "
+                     + QString::fromUtf16(c.proposed).toStdString());
+        CallBackFixture f;
+        calc::TTecla3Field* field = TextResultField(f, c.kind, QString::fromUtf16(c.have));
+        f.object->obliczanePole = field;
+        f.object->FCzyTest = true;
+        f.module->SetWynikTekst(c.proposed);
+        const QStringList errors = testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field));
+        if (c.error)
+            EXPECT_EQ(errors, QStringList{QString::fromUtf16(c.error)});
+        else
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        EXPECT_TRUE(field->GetWynikowe());
+        EXPECT_TRUE(field->GetBylZapisWyniku());
+    }
+}
+
+TEST(PolaFormul, AResultForANumberWithoutFieldGoesToANewTextField)
+{
+    CallBackFixture f;
+    f.object->FObliczanePoleTempNrPola = 77;
+    f.module->SetWynikTekst(u"wynik");
+    calc::TTecla3Field* made = f.object->FieldByNrPola(77, 0, false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(f.object->obliczanePole, made);
+    EXPECT_EQ(made->GetAsTekst(), u"wynik"_qs);
+    EXPECT_TRUE(made->GetBylZapisWyniku());
+}
+
+// --- Typed writes and limits -------------------------------------------------------------------
+
+TEST(PolaFormul, NumberAndDateWritesCreateTheirFieldsOutsideCheckingOnly)
+{
+    CallBackFixture f;
+    f.object->SetNumer(60, -12);
+    auto* number = dynamic_cast<calc::TNumerField*>(f.object->FieldByNrPola(60, 0, false));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(f.module->GetNumer(60), -12);
+    f.object->SetData(61, 45000);
+    ASSERT_NE(dynamic_cast<calc::TDataField*>(f.object->FieldByNrPola(61, 0, false)), nullptr);
+    EXPECT_EQ(f.module->GetData(61), 45000);
+    EXPECT_TRUE(f.module->GetIsModified());
+
+    f.object->FCzyTest = true;
+    f.object->SetNumer(62, 1);
+    f.object->SetData(63, 1);
+    EXPECT_FALSE(f.module->JestPole(62));
+    EXPECT_FALSE(f.module->JestPole(63));
+}
+
+TEST(PolaFormul, LimitsOfNumbersPercentsAndAmounts)
+{
+    CallBackFixture f;
+    auto percent = NewTyped<calc::TProcentField>(&f.document, 70, f.settings.get());
+    f.object->DodajPole(percent.Get());
+    auto number = NewTyped<calc::TNumerField>(&f.document, 71, f.settings.get());
+    f.object->DodajPole(number.Get());
+
+    // Another class or no field: the fixed answers.
+    EXPECT_EQ(f.object->GetNumerMax(10), 2147483647);
+    EXPECT_EQ(f.object->GetNumerMin(99), -2147483647);
+    EXPECT_EQ(f.object->GetProcentMax(10), std::numeric_limits<long double>::max() / 10);
+    EXPECT_EQ(f.object->GetProcentMin(99), -std::numeric_limits<long double>::max());
+    EXPECT_EQ(f.module->GetKwotaMax(70), 922337203685477.5807L) << "a percent field is not an amount here";
+
+    f.object->SetNumerMax(71, 500);
+    f.object->SetNumerMin(71, -5);
+    EXPECT_EQ(f.object->GetNumerMax(71), 500);
+    EXPECT_EQ(f.object->GetNumerMin(71), -5);
+    f.object->SetNumerMax(10, 1); // an amount field: left alone
+    f.object->SetProcentMax(70, 99.5L);
+    EXPECT_EQ(f.object->GetProcentMax(70), 99.5L);
+    f.object->SetProcentMin(10, 3); // not a percent field
+    EXPECT_EQ(f.module->GetKwotaMin(10),
+              dynamic_cast<calc::TKwotaField*>(f.object->FieldByNrPola(10, 0, false))->MinUnits());
+
+    // Limits are kept to ten-thousandths, a half going to the even one.
+    f.module->SetKwotaMax(10, 1.00025L);
+    EXPECT_EQ(f.module->GetKwotaMax(10), 10002.0L / 10000.0L);
+    f.object->SetProcentMin(70, 0.00015L);
+    EXPECT_EQ(f.object->GetProcentMin(70), 2.0L / 10000.0L);
+}
+
+// --- Related documents ----------------------------------------------------------------------------
+
+// A document that finds one related document under the alias "ZAL".
+class TRelatedFakeFields : public testsupport::TTypedFakeFields
+{
+public:
+    interfaces::IPolaFormulEx* related = nullptr;
+    interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& Alias) override
+    {
+        return Alias == u"ZAL" ? related : nullptr;
+    }
+};
+
+TEST(PolaFormul, ByAliasOperationsReachTheRelatedDocumentOrAnswerNothing)
+{
+    CallBackFixture other;
+    other.module->SetKwota(10, 7.25L);
+    other.module->SetTekst(20, u"obcy");
+    other.settings.object->Set_OrgValue(false);
+
+    TRelatedFakeFields document;
+    testsupport::TTypedSettings settings{false};
+    IntfPtr<TPolaFormul_implement> object(core::New<TPolaFormul_implement>(&document, settings.get()));
+    document.related = other.object.Get();
+    IPolaFormulEx* module = object.Get();
+
+    EXPECT_EQ(module->GetKwotaEx(u"ZAL", 10), 7.25L);
+    EXPECT_EQ(static_cast<interfaces::IPolaFormulA*>(object.Get())->GetKwotaExA("ZAL", 10), 7.25L);
+    EXPECT_EQ(module->GetKwotaEx(u"INNY", 10), 0);
+    module->SetKwotaEx(u"ZAL", 11, 3);
+    EXPECT_EQ(other.module->GetKwota(11), 3);
+    module->SetKwotaEx(u"INNY", 11, 5);
+    EXPECT_EQ(other.module->GetKwota(11), 3);
+    // The other document's value text, its own mode given back afterwards.
+    EXPECT_EQ(Take(module->GetTekstEx(u"ZAL", 20)), u"obcy"_qs);
+    EXPECT_FALSE(other.settings.object->Get_OrgValue());
+    EXPECT_EQ(Take(module->GetTekstEx(u"INNY", 20)), QString());
+    const uint16_t both[] = {10, 11};
+    EXPECT_EQ(module->SumaEx(u"ZAL", both, 1), 10.25L);
+
+    IntfPtr<platform::IInterface> kept(core::New<core::TTarn2LibInterfacedObject>());
+    module->AddObjectEx(u"ZAL", u"k", kept.Get());
+    platform::IInterface* got = module->GetObjectEx(u"ZAL", u"k");
+    EXPECT_EQ(got, kept.Get());
+    if (got)
+        got->_Release();
+    EXPECT_EQ(module->GetObjectEx(u"INNY", u"k"), nullptr);
+    module->RemoveObjectEx(u"ZAL", u"k");
+    EXPECT_EQ(other.object->GetObject(u"k"), nullptr);
+
+    IPolaFormul* found = module->GetPolaFormulEx(u"ZAL");
+    EXPECT_EQ(found, static_cast<IPolaFormul*>(other.object.Get()));
+    if (found)
+        found->_Release();
+    EXPECT_EQ(module->GetPolaFormulEx(u"INNY"), nullptr);
+    // Attachments and parents: none, whatever the position.
+    EXPECT_EQ(module->ZalacznikiCount(), 0);
+    EXPECT_EQ(module->GetZalacznik(0), nullptr);
+    EXPECT_EQ(module->GetParent(-1), nullptr);
+}
+
+// --- The other results --------------------------------------------------------------------------
+
+interfaces::tTakNie SetOf(std::initializer_list<int> members)
+{
+    interfaces::tTakNie set{};
+    for (int m : members)
+        set.Bits[m / 8] = uint8_t(set.Bits[m / 8] | (1u << (m % 8)));
+    return set;
+}
+
+TEST(PolaFormul, CheckingModeMessagesOfPercentDateAndSwitchResults)
+{
+    const struct
+    {
+        const char* kind;
+        bool locked;
+        const char16_t* error;
+    } cases[] = {
+        {"percent", false, u"Wartość w poz.P.70 jest niezgodna z obliczoną o "},
+        {"percent", true, u"Przeliczanie poz.P.70 jest zablokowane (wartość jest niezgodna z obliczoną)."},
+        {"date", false, u"Data w poz.P.50 jest niezgodna z obliczoną."},
+        {"date", true, u"Przeliczanie poz.P.50 jest zablokowane (data jest niezgodna z obliczoną)."},
+        {"group", false, u"Zaznaczenia poz.P.30 są niezgodne z obliczonymi na podstawie aktualnych danych."},
+        {"group", true, u"Przeliczanie poz.P.30 jest zablokowane."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.locked ? " locked" : ""));
+        CallBackFixture f;
+        const QString kind = QString::fromLatin1(c.kind);
+        calc::TTecla3Field* field = nullptr;
+        if (kind == u"percent") {
+            auto p = NewTyped<calc::TProcentField>(&f.document, 70, f.settings.get());
+            f.object->DodajPole(p.Get());
+            p->SetAsProcent(5);
+            field = p.Get();
+        } else if (kind == u"date") {
+            auto d = NewTyped<calc::TDataField>(&f.document, 50, f.settings.get());
+            f.object->DodajPole(d.Get());
+            d->SetAsData(45000);
+            field = d.Get();
+        } else
+            field = TextResultField(f, "group", u"101"_qs);
+        field->SetNrPolaUzytkownika(u"P."_qs + QString::number(field->GetnrPola()));
+        field->SetObliczeniaZablokowane(c.locked);
+        f.object->obliczanePole = field;
+        f.object->FCzyTest = true;
+        const auto same = SetOf({1, 3});
+        const auto other = SetOf({2});
+        if (kind == u"percent") {
+            f.module->SetWynikProcent(5);
+            EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field)).isEmpty());
+            f.module->SetWynikProcent(6);
+        } else if (kind == u"date") {
+            f.module->SetWynikData(45000);
+            EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field)).isEmpty());
+            f.module->SetWynikData(45001);
+        } else {
+            f.module->SetWynikTak(&same);
+            EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field)).isEmpty());
+            f.module->SetWynikTak(&other);
+        }
+        const QStringList errors = testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(field));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QString::fromUtf16(c.error))) << errors[0].toStdString();
+        // Nothing was written.
+        if (kind == u"group") {
+            EXPECT_EQ(field->GetAsBits(), calc::TBitsValue().set(1).set(3));
+        }
+    }
+}
+
+TEST(PolaFormul, SwitchFormulaAndNoZeroResultsInNormalMode)
+{
+    CallBackFixture f;
+    calc::TTecla3Field* group = TextResultField(f, "group", u"101"_qs);
+    f.object->obliczanePole = group;
+    const auto onlyZero = SetOf({0});
+    f.module->SetWynikTak(&onlyZero);
+    EXPECT_TRUE(group->GetAsBits().none()) << "the set of only 0 is the empty set";
+    const auto two = SetOf({2});
+    f.module->SetWynikTak(&two);
+    EXPECT_EQ(group->GetAsBits(), calc::TBitsValue().set(2));
+    EXPECT_TRUE(group->GetWynikowe());
+
+    // A formula is written, never compared.
+    calc::TTecla3Field* amount = f.object->FieldByNrPola(10, 0, false);
+    f.object->obliczanePole = amount;
+    f.object->FCzyTest = true;
+    f.module->SetWynikWzor(u"=SUM(11)");
+    EXPECT_TRUE(testsupport::ErrorTexts(*dynamic_cast<calc::TTecla3Field_*>(amount)).isEmpty());
+    EXPECT_TRUE(amount->GetBylZapisWyniku());
+    f.object->FCzyTest = false;
+
+    // Without zeros: the settings object's zero display, never the full value.
+    for (bool zeros : {false, true}) {
+        SCOPED_TRACE(zeros);
+        f.settings.object->Set_czyZeraKwotWidoczne(zeros);
+        amount->SetWartoscPelna(true);
+        f.module->SetWynikKwotaNZ(0);
+        EXPECT_EQ(amount->GetCzyZeraWidoczne(), zeros);
+        EXPECT_FALSE(amount->GetWartoscPelna());
+        auto percent = NewTyped<calc::TProcentField>(&f.document, 70 + int(zeros), f.settings.get());
+        f.object->DodajPole(percent.Get());
+        f.object->obliczanePole = percent.Get();
+        percent->SetWartoscPelna(true);
+        f.module->SetWynikProcentNZ(2.5L);
+        EXPECT_EQ(percent->GetAsProcent(), 2.5L);
+        EXPECT_EQ(percent->GetCzyZeraWidoczne(), zeros);
+        EXPECT_FALSE(percent->GetWartoscPelna());
+        f.object->obliczanePole = amount;
+    }
 }
 
 } // namespace

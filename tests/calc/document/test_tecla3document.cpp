@@ -1,14 +1,20 @@
 #include "calc/document/tecla3document.h"
 
+#include "calc/extproc/extprocs.h"
 #include "core/files/fileutils.h"
 #include "interfaces/errorobject.h"
+#include "interfaces/privatefonts.h"
+#include "interfaces/registrylookup.h"
+#include "platform/os/library.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "tests/calc/fields/fieldfakes.h"
 #include "tests/support/fake_modules.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -169,11 +175,16 @@ public:
     {
         return interfaces::TOnSaveFormulsResult::sfr_NoSave;
     }
-    int32_t OnMessageBox(const QString&, const QString&, uint32_t) noexcept override { return 0; }
+    int32_t OnMessageBox(const QString&, const QString&, uint32_t) noexcept override
+    {
+        ++messages;
+        return 0;
+    }
     void OnOpenWWW(const QString&, const QString&) noexcept override { }
     intptr_t OnGetWindowHandle() noexcept override { return 77; }
     intptr_t OnGetAppHandle() noexcept override { return 0; }
     QStringList closed;
+    int messages = 0;
 };
 
 TEST(EngineDocument, OwnsItsCallBackObjectAndHandsItToTheModule)
@@ -236,6 +247,135 @@ TEST(EngineDocument, TheCallBackObjectOutlivesTheDocumentAnsweringNoField)
     EXPECT_EQ(held->GetKwota(5), 0.0L);
     held->SetTekst(5, u"x"); // no document: nothing happens, nothing is reached
     EXPECT_EQ(held->FieldCount(), 0);
+}
+
+TEST(EngineDocument, TheFactoryIsTheProcessWideServiceAndBindsTheModule)
+{
+    interfaces::IEngineDocumentFactory* factory = platform::Service<interfaces::IEngineDocumentFactory>();
+    ASSERT_EQ(factory, &calc::document::EngineDocumentFactory()) << "the engine's start-up installs it";
+    auto module = Module();
+    IntfPtr<interfaces::IFormularzeZUV_Doc> doc = factory->CreateDocument(module.Get());
+    auto* engine = dynamic_cast<TTecla3Fields*>(doc.Get());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetTecla3DLL().Get(), module.Get());
+    EXPECT_EQ(engine->PolaFormul()->GetTecla3DLL(), module.Get());
+    EXPECT_EQ(doc->DefaultCaption(true), QStringLiteral("Nowy PIT"));
+}
+
+TEST(EngineDocument, TheInterfaceAnswersAttachmentsAndItsOtherFixedOperations)
+{
+    auto doc = Doc();
+    interfaces::IFormularzeZUV_Doc& intf = *doc;
+    auto other = Doc();
+    EXPECT_FALSE(intf.AddChildDoc(other.Get(), QStringLiteral("Z"), true, false, false));
+    EXPECT_FALSE(intf.AddChildDocs({IntfPtr<interfaces::IFormularzeZUV_Doc>(other.Get())}, {}, true, false, false));
+    EXPECT_EQ(intf.ChildDocCount(), 0);
+    EXPECT_EQ(intf.ParentDocCount(), 0);
+    EXPECT_EQ(intf.RemoveChildDoc(other.Get(), true, false), 0);
+    EXPECT_EQ(intf.GetChildDoc(0), nullptr);
+    EXPECT_EQ(intf.GetParentDoc(0), nullptr);
+    EXPECT_EQ(intf.ChildDocSpecCount(), 0);
+    EXPECT_EQ(intf.GetChildDocSpec(0), nullptr);
+    EXPECT_EQ(intf.ParentDocSpecCount(), 0);
+    EXPECT_EQ(intf.GetParentDocSpec(0), nullptr);
+    EXPECT_FALSE(intf.IsChildDoc(other.Get()));
+    EXPECT_FALSE(intf.IsParentDoc(other.Get()));
+
+    // The internal format: the engine's fixed one until the document sets its own.
+    EXPECT_EQ(intf.GetInternalDecimalSeparator_(), QChar(u'\u00B7'));
+    EXPECT_EQ(intf.GetInternalDateFormat_(), QStringLiteral("yyyy-MM-dd"));
+    intf.SetInternalDecimalSeparator_(u',');
+    intf.SetInternalThousandSeparator_(u'.');
+    intf.SetInternalDateSeparator_(u'/');
+    intf.SetInternalDateFormat_(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(doc->InternalDecimalSeparator(), QChar(u','));
+    EXPECT_EQ(intf.GetInternalThousandSeparator_(), QChar(u'.'));
+    EXPECT_EQ(intf.GetInternalDateSeparator_(), QChar(u'/'));
+    EXPECT_EQ(doc->InternalShortDateFormat(), QStringLiteral("dd/MM/yyyy"));
+    EXPECT_FALSE(doc->GetModifiedFlag()) << "stored, nothing else";
+
+    EXPECT_EQ(intf.GetDefaultCrossType(), interfaces::ct_x);
+    intf.SetDefaultCrossType(interfaces::ct_line);
+    EXPECT_EQ(intf.GetDefaultCrossType(), interfaces::ct_line);
+    intf.SetHelpURL(QStringLiteral("https://example.org/pomoc"));
+    EXPECT_EQ(intf.GetHelpURL(), QStringLiteral("https://example.org/pomoc"));
+    EXPECT_EQ(intf.GetOnGetDataStream(), nullptr);
+}
+
+// --- Tax tables, outside procedures and the registry channel through the call-back object ---
+
+TEST(EngineDocumentServices, TheTaxComesFromTheDocumentsStreamsAndFollowsTheirChanges)
+{
+    auto doc = Doc();
+    interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+    EXPECT_EQ(pf->OblPodDoch(500, 2023), 0);
+    EXPECT_EQ(pf->GetresultOblPodDoch(), 1) << "no scale";
+    doc->AddDataStream(QStringLiteral("PL_PITScale2023"),
+                       QStringLiteral("DOKWOTY_1=1000\nKWOTA_1=0\nPROC_1=10\nDOKWOTY_2=0\nKWOTA_2=100\nPROC_2=20\n"));
+    EXPECT_NEAR(double(pf->OblPodDoch(1500, 2023)), 200, 1e-9);
+    EXPECT_EQ(pf->GetresultOblPodDoch(), 0);
+    EXPECT_EQ(doc->Settings().Get_resultOblPodDoch(), 0);
+    // A stream changed in the same session is read again.
+    doc->AddDataStream(QStringLiteral("PL_PITScale2023"), QStringLiteral("DOKWOTY_1=0\nKWOTA_1=0\nPROC_1=50\n"));
+    EXPECT_NEAR(double(pf->OblPodDoch(1500, 2023)), 750, 1e-9);
+    doc->GetDataStreams(0)->SetDataStream(u"DOKWOTY_1=0\nKWOTA_1=0\nPROC_1=1\n");
+    EXPECT_NEAR(double(pf->OblPodDoch(1500, 2023)), 15, 1e-9);
+
+    // A broken threshold is no exception in the module: 0, not computed, a module error.
+    doc->AddDataStream(QStringLiteral("PL_PITScale2024"), QStringLiteral("DOKWOTY_-1=10\nKWOTA_-1=0\nPROC_-1=10\n"));
+    EXPECT_EQ(pf->OblPodDoch(100, 2024), 0);
+    EXPECT_EQ(pf->GetresultOblPodDoch(), 1);
+    EXPECT_EQ(doc->ErrorCount(), 1);
+    EXPECT_EQ(doc->GetErrors(0), QStringLiteral("Przekroczenie zakresu progów podatkowych"));
+}
+
+TEST(EngineDocumentServices, OutsideProceduresComeFromTheModulesFolderAndGoWithTheCallBackObject)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString lib = QStringLiteral("ExtProcs.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FZ_EXTPROC_LIB), folder.filePath(lib)));
+    platform::SetAllowedLibraryFolders(QStringLiteral("callback-extproc"), {folder.path()});
+    auto module = Module();
+    module->libFile = folder.filePath(QStringLiteral("PIT.Q3M"));
+    {
+        auto doc = Doc();
+        doc->SetTecla3DLL(module.Get());
+        interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+        void* proc = pf->GetProc(u"ExtProcs.so", u"Nic");
+        EXPECT_NE(proc, nullptr);
+        EXPECT_EQ(pf->GetProc(u"ExtProcs.so", u"Brak"), nullptr);
+        EXPECT_EQ(pf->GetProc(u"../ExtProcs.so", u"Nic"), nullptr) << "bare names only";
+        EXPECT_EQ(doc->PolaFormul()->LoadedModules(), QStringList{lib});
+        EXPECT_EQ(calc::GlobalLoadedModules().Users(lib), 1);
+    }
+    EXPECT_EQ(calc::GlobalLoadedModules().Users(lib), 0);
+    EXPECT_TRUE(calc::GlobalRec().Libraries().empty()) << "the last user frees the library";
+    platform::SetAllowedLibraryFolders(QStringLiteral("callback-extproc"), {});
+}
+
+QString g_userKey;
+
+TEST(EngineDocumentServices, TheRegistryChannelAnswersItsProbeAndRefusesWithoutAUserKey)
+{
+    auto doc = Doc();
+    IntfPtr<TAppEventsFake> events(core::New<TAppEventsFake>());
+    doc->SetAppEvents(events.Get());
+    interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+    interfaces::TWideStr out = FzWideStrAlloc(u"stare", 5);
+    EXPECT_EQ(pf->KanalKomunikacji(u"danegus", u"supports", &out), -1);
+    EXPECT_EQ(interfaces::TakeWideStr(out), QString()) << "the old text is freed, the answer empty";
+    out = nullptr;
+    EXPECT_EQ(pf->KanalKomunikacji(u"INNY", u"NIP=1", &out), 0);
+    interfaces::TakeWideStr(out);
+
+    // An empty user key setting: nothing is sent, the window shows why.
+    g_userKey.clear();
+    platform::ScopedService<interfaces::RegistryUserKeyService> key{[] { return g_userKey; }};
+    out = nullptr;
+    EXPECT_EQ(pf->KanalKomunikacji(u"DANEGUS", u"NIP=5260250274", &out), 0);
+    interfaces::TakeWideStr(out);
+    EXPECT_EQ(events->messages, 1);
 }
 
 // --- Commands and queues -------------------------------------------------------------------
@@ -342,6 +482,72 @@ TEST(EngineDocumentCommands, TheMovementQueueComesFromTheModuleElseFromTheMovabl
     EXPECT_EQ(pf.KolejkaPoruszaniaCount(), 2);
     EXPECT_EQ(pf.Kolejki().FKolejkaPoruszania, (std::vector<uint16_t>{7, 3}));
     EXPECT_EQ(pf.ListaPoruszania(true).size(), 4u) << "all fields: the module's queue is not asked";
+}
+
+TEST(EngineDocument, TheCallBackObjectAnswersTheDocumentsStateSymbolAndAlias)
+{
+    auto module = Module();
+    auto doc = Doc();
+    doc->SetTecla3DLL(module.Get());
+    interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+    EXPECT_EQ(pf->DajStanFormul(), 1 << calc::document::fs_TworzenieFormularza);
+    doc->SetTrwaWpisywanieDanych(true);
+    EXPECT_EQ(pf->DajStanFormul(),
+              (1 << calc::document::fs_TworzenieFormularza) | (1 << calc::document::fs_WpisywanieDanych));
+    EXPECT_EQ(interfaces::TakeWideStr(pf->Symbol()), QStringLiteral("PIT-X"));
+
+    doc->SetAlias(QStringLiteral("Żona"));
+    EXPECT_EQ(interfaces::TakeWideStr(pf->Alias()), QStringLiteral("Żona"));
+    EXPECT_TRUE(pf->CzyWlasnyAlias(u"Żona"));
+    EXPECT_FALSE(pf->CzyWlasnyAlias(u"żona")) << "exact comparison";
+    IntfPtr<interfaces::IPolaFormulA> ansi;
+    ASSERT_TRUE(platform::Supports(static_cast<platform::IInterface*>(pf), ansi));
+    EXPECT_TRUE(ansi->CzyWlasnyAliasA("\xAF"
+                                      "ona")); // Windows-1250
+    // This engine finds no related document.
+    EXPECT_EQ(pf->GetPolaFormulEx(u"Żona"), nullptr);
+    EXPECT_EQ(pf->GetKwotaEx(u"Żona", 1), 0);
+}
+
+class TFontsFake : public interfaces::IPrivateFonts
+{
+public:
+    bool AddFontFile(const QString& FileName) override
+    {
+        added << FileName;
+        return true;
+    }
+    void RemoveFontFile(const QString& FileName) override { removed << FileName; }
+    QStringList added, removed;
+};
+
+TEST(EngineDocument, FontsAModuleAddsComeFromItsFolderOnceAndStayWhileTheDocumentLives)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile font(folder.filePath(QStringLiteral("Znaki.ttf")));
+    ASSERT_TRUE(font.open(QIODevice::WriteOnly));
+    font.close();
+    TFontsFake fonts;
+    platform::ScopedService<interfaces::IPrivateFonts> installed{&fonts};
+    auto module = Module();
+    module->libFile = folder.filePath(QStringLiteral("PIT.Q3M"));
+    {
+        auto doc = Doc();
+        doc->SetTecla3DLL(module.Get());
+        interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+        pf->DodajCzcionke(u"znaki.TTF");
+        pf->DodajCzcionke(u"Znaki.ttf");
+        pf->DodajCzcionke(u"brak.ttf"); // missing: ignored
+        EXPECT_EQ(doc->PolaFormul()->DodaneCzcionkiCount(), 1);
+        EXPECT_EQ(fonts.added.size(), 1);
+        EXPECT_EQ(doc->PolaFormul()->ErrCount(), 0);
+        pf->DodajCzcionke(u"../obca.ttf"); // out of the module's folder: refused with an error
+        EXPECT_EQ(doc->PolaFormul()->DodaneCzcionkiCount(), 1);
+        EXPECT_EQ(doc->PolaFormul()->ErrCount(), 1);
+        EXPECT_TRUE(fonts.removed.isEmpty());
+    }
+    EXPECT_EQ(fonts.removed, fonts.added) << "the font goes with the last document that used it";
 }
 
 TEST(EngineDocument, ModuleProceduresComeFromTheAdapterUnlessTheModuleSetsItsOwn)

@@ -1,10 +1,17 @@
 // The slot tables the engine hands to modules, called from a module built with the
-// module kit (tests/testlibs/calcslots.cpp): the settings object in both text modes and
-// a field. The module answers what did not come back as expected.
+// module kit (tests/testlibs/calcslots.cpp): the settings object in both text modes, a
+// field, and the engine document's call-back object in both text modes, also after
+// its document is gone. The module answers what did not come back as expected.
 
+#include "calc/document/tecla3document.h"
+#include "calc/fields/datefield.h"
+#include "calc/fields/kwotafield.h"
+#include "calc/fields/switchfields.h"
+#include "calc/fields/textfield.h"
 #include "calc/settings/robjectpolaformul.h"
 #include "core/lists/stringlistintf.h"
 #include "interfaces/abi/widestring.h"
+#include "interfaces/appevents.h"
 #include "platform/os/library.h"
 #include "tests/calc/fields/fieldfakes.h"
 #include "tests/calc/settings/fakerobjectowner.h"
@@ -12,6 +19,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -118,6 +126,120 @@ TEST_F(ModuleSlots, Field)
     ASSERT_EQ(document.functionRuns.size(), 1u);
     EXPECT_EQ(document.functionRuns[0].second, 77);
     EXPECT_TRUE(document.moduleErrors.isEmpty());
+}
+
+// --- The call-back object of an engine document -------------------------------------------
+
+// The document window as modules reach it: answers 6 to questions, "saved" to saving,
+// and records what it is asked to open.
+class TWindow : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IAppEvents>
+{
+public:
+    void OnRefreshUserinterface(bool) noexcept override { }
+    void OnCloseUserinterface(const QString&) noexcept override { }
+    interfaces::TOnSaveFormulsResult OnSaveFormuls(bool, uintptr_t) noexcept override
+    {
+        return interfaces::TOnSaveFormulsResult::sft_Saved;
+    }
+    int32_t OnMessageBox(const QString&, const QString&, uint32_t) noexcept override { return 6; }
+    void OnOpenWWW(const QString& url, const QString&) noexcept override { opened << url; }
+    intptr_t OnGetWindowHandle() noexcept override { return 0; }
+    intptr_t OnGetAppHandle() noexcept override { return 0; }
+    QStringList opened;
+};
+
+class TFailingAmount : public calc::TKwotaField
+{
+public:
+    using TKwotaField::TKwotaField;
+    long double GetAsKwota() override { throw std::runtime_error("broken field"); }
+};
+
+// The document the module expects (see calcslots.cpp).
+struct DocumentForModule
+{
+    IntfPtr<calc::document::TTecla3Fields> doc{core::New<calc::document::TTecla3Fields>()};
+    IntfPtr<TWindow> window{core::New<TWindow>()};
+
+    DocumentForModule()
+    {
+        doc->SetDecimalSeparator(u',');
+        doc->SetAppEvents(window.Get());
+        Amount(10, 12.5L)->SetNrPolaUzytkownika(u"P.10"_qs);
+        Amount(11, 7.25L);
+        auto text = IntfPtr<calc::TTekstField>(core::New<calc::TTekstField>(doc.Get()));
+        text->SetnrPola(20);
+        doc->AddField(text.Get());
+        text->SetAsTekst(u"Ala"_qs);
+        auto group = IntfPtr<calc::TPrzelacznikiField>(core::New<calc::TPrzelacznikiField>(doc.Get()));
+        group->SetnrPola(30);
+        doc->AddField(group.Get());
+        for (int32_t i = 0; i < 3; ++i) {
+            auto box = IntfPtr<calc::TPrzelacznikField>(core::New<calc::TPrzelacznikField>(doc.Get()));
+            box->SetnrPola(30);
+            box->SetIndex(i);
+            group->AddBit(box.Get());
+        }
+        group->SetAsBits(calc::TBitsValue().set(2));
+        auto date = IntfPtr<calc::TDataField>(core::New<calc::TDataField>(doc.Get()));
+        date->SetnrPola(50);
+        doc->AddField(date.Get());
+        date->SetAsData(45000);
+        doc->PolaFormul()->SetIsModified(false);
+    }
+    calc::TKwotaField* Amount(uint16_t nr, long double value)
+    {
+        auto f = IntfPtr<calc::TKwotaField>(core::New<calc::TKwotaField>(doc.Get()));
+        f->SetnrPola(nr);
+        f->SetDec(2);
+        doc->AddField(f.Get());
+        f->SetAsKwota(value);
+        return f.Get();
+    }
+};
+
+TEST_F(ModuleSlots, CallBackObjectWide)
+{
+    DocumentForModule d;
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("CheckPolaFormul", d.doc->PolaFormulEx()), QString());
+    // Only the web address went on to the window.
+    EXPECT_EQ(d.window->opened, QStringList{u"https://www.podatki.gov.pl/"_qs});
+    std::vector<uint8_t> commands;
+    for (const auto& c : d.doc->PolaFormul()->Kolejki().FListaRozkazow)
+        commands.push_back(c->GetTypRozkazu());
+    EXPECT_EQ(commands, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(d.doc->ErrorCount(), d.doc->PolaFormul()->ErrCount()) << "no failure was recorded besides";
+}
+
+TEST_F(ModuleSlots, CallBackObjectAnsi)
+{
+    DocumentForModule d;
+    EXPECT_EQ(
+        Call<interfaces::IPolaFormulA>("CheckPolaFormulA", static_cast<interfaces::IPolaFormulA*>(d.doc->PolaFormul())),
+        QString());
+    EXPECT_EQ(interfaces::TakeWideStr(d.doc->PolaFormulEx()->GetTekst(22)), u"Żółw"_qs);
+}
+
+TEST_F(ModuleSlots, AModuleReleasesTheCallBackObjectAfterTheDocument)
+{
+    {
+        DocumentForModule d;
+        EXPECT_EQ(Call<interfaces::IPolaFormul>("HoldCallBack", d.doc->PolaFormulEx()), QString());
+    }
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("UseHeldCallBack", nullptr), QString());
+}
+
+TEST_F(ModuleSlots, AFailureInsideTheProgramReachesTheModuleAsNothing)
+{
+    DocumentForModule d;
+    auto failing = IntfPtr<TFailingAmount>(core::New<TFailingAmount>(d.doc.Get()));
+    failing->SetnrPola(13);
+    d.doc->AddField(failing.Get());
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("ReadFailingField", d.doc->PolaFormulEx()), QString());
+    // Each failure is a system error of the high level for the document.
+    ASSERT_EQ(d.doc->ErrorCount(), 3);
+    EXPECT_EQ(d.doc->ErrorRange(), interfaces::er_High);
+    EXPECT_TRUE(d.doc->GetErrors(0).startsWith(u"GetKwota: broken field"_qs)) << d.doc->GetErrors(0).toStdString();
 }
 
 } // namespace
