@@ -10,6 +10,7 @@
 // and clears (DocumentDestroyed) when it goes; a call after that answers "no field".
 
 #include "calc/callback/amounttexts.h"
+#include "calc/callback/datafiles.h"
 #include "calc/callback/polaformulslots.h"
 #include "calc/channel/danegus.h"
 #include "calc/document/commands.h"
@@ -402,7 +403,24 @@ public:
     // The process-wide message-client list (identity, client).
     static int32_t MsgClientCount();
 
+    // --- Data streams and module files (datafiles.cpp) ---------------------------------
+    int32_t GetDataStream(const TShortString* ASymbol, char* buf, int32_t maxLen) noexcept override;
+    int32_t SetDataStream(const TShortString* ASymbol, const char* buf) noexcept override;
+    void AssignFile(int32_t* pl, const char16_t* FileName) noexcept override;
+    void AssignFileA(int32_t* pl, const TShortString* FileName) noexcept override;
+    void Reset(int32_t pl) noexcept override;
+    void Rewrite(int32_t pl) noexcept override;
+    void ReadLn(int32_t pl, TWideStr* tx) noexcept override;
+    void ReadLnA(int32_t pl, uint8_t* tx, int32_t capacity) noexcept override;
+    void Writeln(int32_t pl, const char16_t* tx) noexcept override;
+    void WritelnA(int32_t pl, const TShortString* tx) noexcept override;
+    bool Eof(int32_t pl) noexcept override;
+    void CloseFile(int32_t pl) noexcept override;
+    int32_t IoResult() noexcept override;
+    const TModuleFiles& ModuleFiles() const { return FFiles; }
+
 private:
+    TModuleFiles FFiles;
     struct TRObjects
     {
         QString ID;

@@ -110,7 +110,8 @@ TTecla3Fields::~TTecla3Fields()
     // No calculation starts any more.
     TrwaDestroy = true;
     Step("TrwaDestroy");
-    FIniOpen = false;
+    FIni.reset();
+    FIniFileName.clear();
     FExtErrors.reset();
     FDataLinkSectionList = nullptr;
     Step("lists");
@@ -149,7 +150,8 @@ void TTecla3Fields::SetTecla3DLL(interfaces::ITecla3DLL* Value)
 {
     if (FTecla3DLL.Get() == Value)
         return;
-    FIniOpen = false;
+    FIni.reset();
+    FIniFileName.clear();
     FGraph->SetTecla3DLL(nullptr);
     FTecla3DLL = Value;
     WyczyscListyPol();

@@ -18,6 +18,7 @@
 #include "calc/settings/robjectpolaformul.h"
 #include "core/base/interfacedobject.h"
 #include "core/base/types.h"
+#include "core/ini/fastinifile.h"
 #include "interfaces/datalinks.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/formmoduleadapter.h"
@@ -294,10 +295,14 @@ public:
     void AddError(const QString& ID, interfaces::TFormularzeZUV_ErrorRange err_Range, const QString& ErrText,
                   const QString& ExtErrText, const QString& URL);
     void DeleteError(const QString& ID) override;
-    QString GetAsString(const QString&, const QString&) override { return {}; }
-    void SetAsString(const QString&, const QString&, const QString&) override { }
-    bool GetAsDataRW(interfaces::IDataFormRW*, bool, const QString&, const QString&) override { return false; }
-    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override { }
+    // The text form and the data exchange (textform.cpp).
+    QString GetAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID) override;
+    void SetAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID,
+                     const QString& Value) override;
+    bool GetAsDataRW(interfaces::IDataFormRW* DataRW, bool ASysFormat, const QString& OnlyDataLinkSectionsID,
+                     const QString& ExcludeDataLinkSectionsID) override;
+    void SetAsDataRW(interfaces::IDataFormRW* DataRW, const QString& OnlyDataLinkSectionsID,
+                     const QString& ExcludeDataLinkSectionsID) override;
     QString GetDataArea() override { return FDataArea; }
     void SetDataArea(const QString& Value) override;
     QString GetDataStreamsAsString() override;
@@ -331,7 +336,8 @@ public:
     void SetModifiedFlag(bool Value) override;
     QString GetNotes() override { return FNotes; }
     void SetNotes(const QString& Value) override { FNotes = Value; }
-    QString DefaultCaption(bool) override { return FDefaultCaptionForEmptyData; }
+    // The caption rules of the form parameters file (caption.cpp).
+    QString DefaultCaption(bool ForEmptyData) override;
     int32_t ChildDocCount() override { return 0; }
     QString GetHelpURL() override;
     bool HelpExists() override { return !GetHelpURL().isEmpty(); }
@@ -404,7 +410,11 @@ public:
     bool HasNote(const QString& Symbol) override { return FNotesList.count(Symbol) != 0; }
     QString Note(const QString& Symbol) override;
     void SetNote(const QString& Symbol, const QString& Text) override;
-    void ClearNotes() { FNotesList.clear(); }
+    void ClearNotes()
+    {
+        FNotesList.clear();
+        FNotes.clear();
+    }
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> NewAdder(const QString& Text) override;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> NewDataLink(TTecla3Field& Field) override;
     QString ModuleChoiceTable(uint16_t NrPola) override;
@@ -444,12 +454,44 @@ public:
     QString DataStreamScaleText(int32_t Index) override;
     bool ModuleUsesWideText() override;
 
+    // --- Streams for the module's buffers and files (textform.cpp) -----------------------
+    bool ModuleStreamText(const QString& Symbol, QString& Text) override;
+    void SetModuleStreamText(const QString& Symbol, const QString& Text) override;
+    void SaveModuleStream(const QString& Symbol) override;
+
+    // --- Text form, notes and outside data (textform.cpp) ---------------------------------
+    // Adds the values of a text form to the fields (each field's own AddAsString).
+    void AddAsString(const QString& Value);
+    // Every field note, one "symbol=text" line each, in symbol order; line breaks of a
+    // note written as the 8-bit substitute.
+    QString GetAllNotes() override;
+    void SetAllNotes(const QString& Value) override;
+    // The note record of the field, added empty when it has none; none for no field.
+    TRNotes* NewNotes(TTecla3Field* AField);
+    // Sets the text values of the fields named in a strict comma text of NAME=VALUE
+    // items; no field is created.
+    void LoadExtData(const QString& Data);
+
+    // --- The form parameters file (caption.cpp) ----------------------------------------
+    // Opened on first use from the module's folder, the program's folder or the
+    // application data folder; an empty one when none has the file. Never null.
+    core::TFastMemIniFile& GetIni();
+    // The file GetIni opened; empty when none.
+    QString IniFileName() const { return FIniFileName; }
+
     // A test may watch the teardown: called with the step's name as each step of the
     // destruction runs.
     using TDestroyWatch = void (*)(const char* Step);
     static void SetDestroyWatch(TDestroyWatch Watch);
 
 private:
+    // The text form's helpers (textform.cpp).
+    class TFieldWriter;
+    struct TSectionFilter;
+    TSectionFilter PrepareSectionFilter(const QString& Only, const QString& Exclude, bool Reading);
+    void SelectFieldsToWrite(const TSectionFilter& Filter, TFieldWriter& Writer);
+    TTecla3Field* FieldForLine(const QString& Name);
+    void ReportNoField(const QString& Name);
     struct TBuildLists;
     bool ModuleActive();
     // The call-back object the module is asked with.
@@ -477,8 +519,9 @@ private:
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     platform::IntfPtr<interfaces::IOnGetDataStream> FOnGetDataStream;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSectionList> FDataLinkSectionList;
-    // Stands for the form parameters file, opened on first use.
-    bool FIniOpen = false;
+    // The form parameters file, opened on first use.
+    std::unique_ptr<core::TFastMemIniFile> FIni;
+    QString FIniFileName;
     std::unique_ptr<std::vector<std::pair<QString, platform::IntfPtr<TTecla3DodatkoweParametryPola>>>>
         FListaGraficznejDefinicjiPol;
     // Its entries by symbol, the one added last of each: a field number by its value,

@@ -97,6 +97,14 @@ public:
     // The document's calculation is running (TrwajaObliczenia).
     virtual bool TrwajaObliczenia() { return false; }
 
+    // The document's data streams as a module's buffers and files see them: the text
+    // of the stream of that symbol (the document's, else one the program holds), false
+    // when there is none; setting adds or replaces the document's stream; saving hands
+    // it to the store at once. A document without streams has none.
+    virtual bool ModuleStreamText(const QString&, QString&) { return false; }
+    virtual void SetModuleStreamText(const QString&, const QString&) { }
+    virtual void SaveModuleStream(const QString&) { }
+
     // What the module call-back object asks about its document: the form's states as
     // bits, the form symbol, and the call-back objects of related documents (by alias;
     // attachments and parents by position), lent. The defaults: no states, no symbol,

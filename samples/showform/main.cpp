@@ -5,6 +5,7 @@
 // PDF file.
 #include "exampledocument.h"
 #include "samples/pagerender/pagerender.h"
+#include "storedcopies.h"
 
 #include "calc/fields/adders.h"
 #include "core/base/interfacedobject.h"
@@ -78,6 +79,35 @@ void FillDocument(model::TVKD2FormulData& ADocument, const showform::TExampleVal
 }
 
 } // namespace
+
+// Saves the document's text form into both stores under Out/zapisane, reads each copy
+// back into a new document of the module and checks that it gives the same text form;
+// the document read back from the one-file store, or none after a failure.
+platform::IntfPtr<calc::document::TTecla3Fields> SaveAndReopen(calc::document::TTecla3Fields& ADocument,
+                                                               modules::TTecla3DLL& AAdapter, const QString& ASymbol,
+                                                               const QDir& AOut, int& AResult)
+{
+    const showform::TStoredDocument stored{ASymbol, ADocument.GetID(), ADocument.DefaultCaption(false),
+                                           ADocument.GetAsString({}, {}), ADocument.GetNotes()};
+    platform::IntfPtr<calc::document::TTecla3Fields> reopened;
+    for (const showform::TStoredCopy& copy :
+         showform::SaveAndReadBack(AOut.filePath(QStringLiteral("zapisane")), stored)) {
+        if (!copy.Error.isEmpty()) {
+            AResult = Fail(QStringLiteral("zapis do %1 (%2): %3").arg(copy.Path, copy.Kind, copy.Error));
+            return nullptr;
+        }
+        reopened = core::New<calc::document::TTecla3Fields>();
+        reopened->SetTecla3DLL(&AAdapter);
+        reopened->SetAsString({}, {}, copy.Text);
+        if (reopened->GetAsString({}, {}) != stored.Text) {
+            AResult = Fail(QStringLiteral("dokument odczytany z %1 różni się od zapisanego").arg(copy.Path));
+            return nullptr;
+        }
+        std::printf("zapisano i odczytano (%s): %s\n", qPrintable(copy.Kind),
+                    qPrintable(QDir::toNativeSeparators(QFileInfo(copy.Path).absoluteFilePath())));
+    }
+    return reopened;
+}
 
 int main(int argc, char** argv)
 {
@@ -167,9 +197,14 @@ int main(int argc, char** argv)
             if (!engineDocument)
                 result = Fail(error);
             else {
-                values = showform::EngineValues(*engineDocument);
                 for (const QString& message : showform::EngineErrors(*engineDocument))
                     std::fprintf(stderr, "fz-showform: błąd formularza: %s\n", qPrintable(message));
+                // The calculated return saved into a text database and a one-file store
+                // under the output folder and opened again into a new document of the
+                // module; the pages show the document read back.
+                const auto readBack = SaveAndReopen(*engineDocument, *adapter, symbol, out, result);
+                if (readBack)
+                    values = showform::EngineValues(*readBack);
             }
         }
         pagerender::TFilledForm form;

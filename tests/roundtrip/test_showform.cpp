@@ -54,7 +54,10 @@ TEST(ShowForm, AFullDiskFailsOnTheFileItCannotWriteAndLeavesNoPartialFile)
         QStringList left; // what stays in the output folder
     } cases[] = {
         {40960, "PDR-1.xml", {}},
-        {131072, "strona-1.png", {QStringLiteral("PDR-1-dokument.xml"), QStringLiteral("PDR-1.xml")}},
+        // The return saved into the stores (zapisane/) comes before the pages.
+        {131072,
+         "strona-1.png",
+         {QStringLiteral("PDR-1-dokument.xml"), QStringLiteral("PDR-1.xml"), QStringLiteral("zapisane")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
