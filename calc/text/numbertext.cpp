@@ -116,8 +116,8 @@ bool FixedDigits(Extended value, int decimals, uint64_t& digits)
     return std::fabs(value) < Extended(kPowersOfTen[18 - decimals]) && ScaledDigits(value, decimals, digits);
 }
 
-// A magnitude of Digits / 10^Decimals with the sign of Signed, as reading the fixed
-// text gives it: one division of two exact values, correctly rounded.
+// digits / 10^decimals with the sign of sign, as reading the fixed text gives it: one
+// division of two exact values, correctly rounded.
 Extended FromDigits(uint64_t digits, int decimals, Extended sign)
 {
     const Extended magnitude = Extended(digits) / Extended(kPowersOfTen[decimals]);
