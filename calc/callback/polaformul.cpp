@@ -166,9 +166,20 @@ TPolaFormul_implement::~TPolaFormul_implement()
 template <class R, class F>
 R TPolaFormul_implement::Guarded(const char* slot, R fallback, F&& body) noexcept
 {
-    QString message;
     try {
         return body();
+    } catch (...) {
+        SlotFailed(slot);
+    }
+    return fallback;
+}
+
+// What Guarded does when a slot fails, out of the slots' own code.
+void TPolaFormul_implement::SlotFailed(const char* slot) noexcept
+{
+    QString message;
+    try {
+        throw;
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
@@ -182,7 +193,6 @@ R TPolaFormul_implement::Guarded(const char* slot, R fallback, F&& body) noexcep
             FBylBlad = true;
         }
     } catch (...) { }
-    return fallback;
 }
 
 void TPolaFormul_implement::SetTecla3DLL(interfaces::ITecla3DLL* Value)

@@ -453,6 +453,7 @@ private:
 
     template <class R, class F>
     R Guarded(const char* slot, R fallback, F&& body) noexcept;
+    [[gnu::cold, gnu::noinline]] void SlotFailed(const char* slot) noexcept;
     TTecla3Field* Field(uint16_t nrPola);
     void RebuildIndexes();
     void IndexEntry(int32_t Index);

@@ -86,12 +86,17 @@ int64_t TKwotaField::GetAsNumer()
 
 void TKwotaField::SetAsKwota(long double Value)
 {
+    // The value is stored before the common steps (none of them reads it) and read
+    // back from the field for the duplicates: an extended value kept across the calls
+    // would go through memory several times on every write.
     FOrgValue = Value;
     const Extended rounded = RoundToStep(FTrunc, Value, FRound);
-    BeginTypedStore(rounded != FValue);
+    const bool changed = rounded != FValue;
     FValue = rounded;
-    EndTypedStore(GetCzyZeraWidoczne());
-    PropagateToDuplicates([rounded](TTecla3Field& other) { other.SetAsKwota(rounded); });
+    BeginTypedStore(changed);
+    // Filled only ever sets the flag: once set, the zero rule need not be asked.
+    EndTypedStore(FWartoscPelna || GetCzyZeraWidoczne());
+    PropagateToDuplicates([this](TTecla3Field& other) { other.SetAsKwota(FValue); });
 }
 
 long double TKwotaField::CompareAsKwota(long double Value)

@@ -81,13 +81,14 @@ protected:
     QString FormatValue(QChar ThousandSeparator, bool DashForm);
     bool DashEnding();
 
+    // The value and what setting it reads first: they follow the base's value state.
+    platform::Extended FValue = 0;
+    platform::Extended FOrgValue = 0;
+    double FRound = 0;
+    bool FTrunc = false;
     uint8_t FDec = 0;
     platform::Extended FMax = 0;
     platform::Extended FMin = 0;
-    double FRound = 0;
-    bool FTrunc = false;
-    platform::Extended FValue = 0;
-    platform::Extended FOrgValue = 0;
 };
 
 class TProcentField : public TKwotaField, public TFloatValueLimits

@@ -6,6 +6,7 @@
 #include "interfaces/datafieldrw.h"
 #include "platform/runtime/exception.h"
 
+#include <QVarLengthArray>
 #include <exception>
 
 namespace calc {
@@ -85,23 +86,28 @@ bool NeedsQuotes(QStringView item)
     return false;
 }
 
+// The value text is written here first: most texts fit, and one equal to the text the
+// field holds already is not made a new string.
+using TValueTextBuffer = QVarLengthArray<char16_t, 256>;
+
 // Appends one item "name" + text (CR LF pairs written as the 8-bit substitute) by the
 // comma-text rules.
-void AppendItem(QString& out, QStringView name, QStringView text)
+void AppendItem(TValueTextBuffer& out, QStringView name, QStringView text)
 {
     if (!out.isEmpty())
         out.append(u',');
     const bool quoted = NeedsQuotes(name) || NeedsQuotes(text);
     if (quoted)
         out.append(u'"');
-    out.append(name);
+    out.append(name.utf16(), name.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        const char16_t c = text[i].unicode();
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            out.append(kSubstituteAnsi);
+            out.append(kSubstituteAnsi.unicode());
             ++i;
         } else if (c == u'"') {
-            out.append(u"\"\"");
+            out.append(u'"');
+            out.append(u'"');
         } else {
             out.append(c);
         }
@@ -358,7 +364,7 @@ QString TTecla3Field::GetAsString()
     const QString shown = GetTekstWyswietlany();
     const bool shownSet = GetJestTekstWyswietlany();
     const QString notes = GetNotes();
-    QString out;
+    TValueTextBuffer out;
     out.reserve(t.size() + input.size() + shown.size() + notes.size() + 24);
     if (!empty)
         AppendItem(out, u"V=", t);
@@ -378,7 +384,12 @@ QString TTecla3Field::GetAsString()
         AppendItem(out, u"N=", notes);
     if (GetCalcLock())
         AppendItem(out, u"CL", {});
-    return out;
+    // The text last read or written is handed out again when it is what the field
+    // writes now: a field read and saved unchanged costs no new text.
+    const QStringView written(out.constData(), out.size());
+    if (FValueText.isNull() || FValueText != written)
+        FValueText = written.toString();
+    return FValueText;
 }
 
 void TTecla3Field::SetAsString(const QString& Value)
@@ -387,6 +398,7 @@ void TTecla3Field::SetAsString(const QString& Value)
     TFieldSetAsStringRec rec;
     ParseFieldValueText(Value, rec);
     ApplyFieldValueText(rec);
+    FValueText = Value;
 }
 
 void TTecla3Field::ApplyFieldValueText(const TFieldSetAsStringRec& Rec)

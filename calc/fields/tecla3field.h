@@ -341,6 +341,8 @@ protected:
 private:
     void ApplyFieldValueText(const TFieldSetAsStringRec& Rec);
     TTecla3FieldModuleSlots FModuleSlots{*this};
+    // The value text last read or written; GetAsString compares, so it is never stale.
+    QString FValueText;
 };
 
 } // namespace calc

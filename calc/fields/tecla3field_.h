@@ -211,38 +211,41 @@ protected:
 
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> FAdder;
     QString FAsWzor;
-    QString FBlednyTekst;
-    bool FCzyZeraWidoczne = false;
-    bool FEmptyValue = true;
-    TFieldErrors FErr;
     QString FHelpURL;
     bool FHide = false;
     bool FNoEdit = false;
     bool FTabStop = false;
-    QString FInputText;
-    bool FJestTekstWyswietlany = false;
     int32_t FKolPorIndex = 0;
     int32_t FMaxLength = 0;
     int32_t FMaxLines = 0;
-    bool FModified = false;
     uint16_t FnrPola = 0;
     uint16_t FPodnumer = 0;
     QString FSymbol; // kept with the numbers: notes and lists ask for it on every access
     QString FNrPolaUzytkownika;
-    bool FObliczeniaZablokowane = false;
     bool FWynikowe = false;
     bool FObliczone = false;
-    bool FZmienioneObliczane = false;
     QString FOpisPola;
     platform::IntfPtr<TTecla3Field> FPoleGlowne;
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;
     TSubFieldList FSubFieldList;
-    QString FTekstWyswietlany;
     bool FValueTest = false;
-    bool FWartoscPelna = false;
-    QString FErrorText;
     void* FFieldAccess = nullptr;
     QString FNotes; // the note of a field without a document
+
+    // What every typed read and write of the value touches, last and together: next to
+    // the typed classes' own value, so that a module's access reaches few cache lines.
+    QString FBlednyTekst;
+    QString FErrorText;
+    QString FInputText;
+    QString FTekstWyswietlany;
+    TFieldErrors FErr;
+    bool FCzyZeraWidoczne = false;
+    bool FEmptyValue = true;
+    bool FJestTekstWyswietlany = false;
+    bool FModified = false;
+    bool FObliczeniaZablokowane = false;
+    bool FZmienioneObliczane = false;
+    bool FWartoscPelna = false;
 };
 
 } // namespace calc

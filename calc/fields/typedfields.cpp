@@ -91,26 +91,6 @@ QString TTecla3TypedField_::ToDisplaySeparators(const QString& Text)
                                          DisplayDecimalSeparator(), DisplayThousandSeparator());
 }
 
-void TTecla3TypedField_::BeginTypedStore(bool Changed, bool ClearInputAlways)
-{
-    if (Changed)
-        SetModified(true);
-    if ((Changed || ClearInputAlways) && !FZmienioneObliczane)
-        FInputText.clear();
-}
-
-void TTecla3TypedField_::EndTypedStore(bool Filled)
-{
-    FBlednyTekst.clear();
-    FErrorText.clear();
-    FJestTekstWyswietlany = false;
-    FTekstWyswietlany.clear();
-    FEmptyValue = false;
-    ErrClear();
-    if (Filled)
-        FWartoscPelna = true;
-}
-
 bool TTecla3TypedField_::EvaluateInput(const QString& Text, long double& Value, QString& Message)
 {
     QString formula = Text;

@@ -62,11 +62,28 @@ protected:
     // Step 1 of a typed setter: a changed value marks the field modified and drops the
     // input text unless the calculation changed it. ClearInputAlways: the input text
     // goes whether or not the value changed (switches).
-    void BeginTypedStore(bool Changed, bool ClearInputAlways = false);
+    // Inline, as the next step: they run on every value a module writes.
+    void BeginTypedStore(bool Changed, bool ClearInputAlways = false)
+    {
+        if (Changed)
+            SetModified(true);
+        if ((Changed || ClearInputAlways) && !FZmienioneObliczane)
+            FInputText.clear();
+    }
     // Step 2 (after the value is stored) and step 3: the invalid, error and display
     // texts forgotten, the value no longer empty, the errors cleared, and the filled
     // flag set when Filled.
-    void EndTypedStore(bool Filled);
+    void EndTypedStore(bool Filled)
+    {
+        FBlednyTekst.clear();
+        FErrorText.clear();
+        FJestTekstWyswietlany = false;
+        FTekstWyswietlany.clear();
+        FEmptyValue = false;
+        ErrClear();
+        if (Filled)
+            FWartoscPelna = true;
+    }
     // Step 4: hands the value to every other field with this field's user symbol
     // whose duplicate flag is set, with the flag cleared meanwhile so that the copy
     // does not come back. A copy that reaches this field again while it is handing

@@ -53,102 +53,6 @@ bool ReadPointText(QStringView text, Extended& value)
     return platform::TryStrToFloat(text, value, PointSettings());
 }
 
-// Adds one unit of the last written digit to the magnitude of a plain fixed text
-// ("-2.34" becomes "-2.35", "9.99" becomes "10.00").
-void IncrementLastDigit(TFloatText& text)
-{
-    qsizetype i = text.size() - 1;
-    for (; i >= 0; --i) {
-        const char16_t c = text[i];
-        if (c == u'.')
-            continue;
-        if (c == u'-')
-            break;
-        if (c != u'9') {
-            text[i] = char16_t(c + 1);
-            return;
-        }
-        text[i] = u'0';
-    }
-    text.insert(text.begin() + (i + 1), u'1');
-}
-
-// Whole part of Value / Step with halves (read from nine decimals of the quotient)
-// moved away from zero; false when nothing could be read.
-bool RoundedQuotient(Extended value, Extended step, Extended& whole)
-{
-    const Extended quotient = value / step;
-    TFloatText buffer;
-    FixedText(quotient, 10, buffer);
-    const QStringView text = View(buffer);
-    if (!IsPlainFixed(text)) {
-        if (!std::isfinite(quotient))
-            return false;
-        whole = std::round(quotient);
-        return true;
-    }
-    const qsizetype point = text.indexOf(u'.');
-    if (!ReadPointText(text.left(point), whole))
-        return false;
-    TFloatText fractionText;
-    fractionText.append(u"0.", 2);
-    const QStringView decimals = text.mid(point + 1, 9);
-    fractionText.append(decimals.utf16(), decimals.size());
-    Extended fraction = 0;
-    if (!ReadPointText(View(fractionText), fraction))
-        return false;
-    if (fraction >= 0.5L)
-        whole += value >= 0 ? 1 : -1;
-    return true;
-}
-
-// The decimals a step is written with (0.05 has 2), at most 18.
-int StepDecimals(Extended step)
-{
-    Extended scaled = step;
-    for (int k = 0; k < 18; ++k, scaled *= 10)
-        if (std::fabs(scaled - std::round(scaled)) <= scaled * 1e-9L)
-            return k;
-    return 18;
-}
-
-// Steps below 1 that are powers of ten: the value's text with ten decimals, cut after
-// the step's decimals, one step added away from zero when the next digit is 5 or more.
-void RoundToDecimalStep(Extended& result, int digitsOfInverse)
-{
-    TFloatText text;
-    FixedText(result, 10, text);
-    if (!IsPlainFixed(View(text))) {
-        result = std::round(result);
-        return;
-    }
-    const int kept = digitsOfInverse - 1;
-    const qsizetype point = View(text).indexOf(u'.');
-    const bool roundUp = kept < 10 && text[point + 1 + kept] >= u'5';
-    text.resize(point + (kept > 0 ? 1 + qMin(kept, 10) : 0));
-    if (roundUp)
-        IncrementLastDigit(text);
-    Extended value = 0;
-    if (ReadPointText(View(text), value))
-        result = value;
-}
-
-// Other steps below 1: the nearest multiple of the step, halves away from zero,
-// written with the step's decimals.
-void RoundToOtherStep(Extended& result, Extended step)
-{
-    Extended whole = 0;
-    if (!RoundedQuotient(result, step, whole))
-        return;
-    const Extended multiple = whole * step;
-    TFloatText text;
-    FixedText(multiple, StepDecimals(step), text);
-    Extended value = multiple;
-    if (IsPlainFixed(View(text)))
-        ReadPointText(View(text), value);
-    result = value;
-}
-
 constexpr uint64_t kPowersOfTen[20] = {1ULL,
                                        10ULL,
                                        100ULL,
@@ -200,6 +104,144 @@ bool ScaledDigits(Extended value, int decimals, uint64_t& digits)
         return false;
     digits = uint64_t(quotient);
     return true;
+}
+
+// The digits of the value's fixed text with the given decimals (at most 18), as one
+// integer, when that text is known without writing it: below 10^(18 - decimals) the
+// text holds at most 18 significant digits, so it is the value rounded half away from
+// zero at those decimals, which is what ScaledDigits computes. False otherwise (the
+// text is then written and read).
+bool FixedDigits(Extended value, int decimals, uint64_t& digits)
+{
+    return std::fabs(value) < Extended(kPowersOfTen[18 - decimals]) && ScaledDigits(value, decimals, digits);
+}
+
+// digits / 10^decimals with the sign of sign, as reading the fixed text gives it: one
+// division of two exact values, correctly rounded.
+Extended FromDigits(uint64_t digits, int decimals, Extended sign)
+{
+    const Extended magnitude = Extended(digits) / Extended(kPowersOfTen[decimals]);
+    return std::signbit(sign) ? -magnitude : magnitude;
+}
+
+// Adds one unit of the last written digit to the magnitude of a plain fixed text
+// ("-2.34" becomes "-2.35", "9.99" becomes "10.00").
+void IncrementLastDigit(TFloatText& text)
+{
+    qsizetype i = text.size() - 1;
+    for (; i >= 0; --i) {
+        const char16_t c = text[i];
+        if (c == u'.')
+            continue;
+        if (c == u'-')
+            break;
+        if (c != u'9') {
+            text[i] = char16_t(c + 1);
+            return;
+        }
+        text[i] = u'0';
+    }
+    text.insert(text.begin() + (i + 1), u'1');
+}
+
+// Whole part of Value / Step with halves (read from nine decimals of the quotient)
+// moved away from zero; false when nothing could be read. With exact, a quotient whose
+// text FixedDigits knows is taken from its digits instead of its text.
+bool RoundedQuotient(Extended value, Extended step, Extended& whole, bool exact)
+{
+    const Extended quotient = value / step;
+    uint64_t digits = 0;
+    if (exact && FixedDigits(quotient, 10, digits)) {
+        whole = FromDigits(digits / kPowersOfTen[10], 0, quotient);
+        // The first of the nine decimals decides: "0.5…" reads as 0.5 or more.
+        if (digits % kPowersOfTen[10] >= 5 * kPowersOfTen[9])
+            whole += value >= 0 ? 1 : -1;
+        return true;
+    }
+    TFloatText buffer;
+    FixedText(quotient, 10, buffer);
+    const QStringView text = View(buffer);
+    if (!IsPlainFixed(text)) {
+        if (!std::isfinite(quotient))
+            return false;
+        whole = std::round(quotient);
+        return true;
+    }
+    const qsizetype point = text.indexOf(u'.');
+    if (!ReadPointText(text.left(point), whole))
+        return false;
+    TFloatText fractionText;
+    fractionText.append(u"0.", 2);
+    const QStringView decimals = text.mid(point + 1, 9);
+    fractionText.append(decimals.utf16(), decimals.size());
+    Extended fraction = 0;
+    if (!ReadPointText(View(fractionText), fraction))
+        return false;
+    if (fraction >= 0.5L)
+        whole += value >= 0 ? 1 : -1;
+    return true;
+}
+
+// The decimals a step is written with (0.05 has 2), at most 18.
+int StepDecimals(Extended step)
+{
+    Extended scaled = step;
+    for (int k = 0; k < 18; ++k, scaled *= 10)
+        if (std::fabs(scaled - std::round(scaled)) <= scaled * 1e-9L)
+            return k;
+    return 18;
+}
+
+// Steps below 1 that are powers of ten: the value's text with ten decimals, cut after
+// the step's decimals, one step added away from zero when the next digit is 5 or more.
+void RoundToDecimalStep(Extended& result, int digitsOfInverse, bool exact)
+{
+    const int kept = digitsOfInverse - 1;
+    uint64_t digits = 0;
+    if (exact && kept < 10 && FixedDigits(result, 10, digits)) {
+        const uint64_t unit = kPowersOfTen[10 - kept];
+        uint64_t cut = digits / unit;
+        if (digits % unit >= 5 * (unit / 10))
+            ++cut;
+        result = FromDigits(cut, kept, result);
+        return;
+    }
+    TFloatText text;
+    FixedText(result, 10, text);
+    if (!IsPlainFixed(View(text))) {
+        result = std::round(result);
+        return;
+    }
+    const qsizetype point = View(text).indexOf(u'.');
+    const bool roundUp = kept < 10 && text[point + 1 + kept] >= u'5';
+    text.resize(point + (kept > 0 ? 1 + qMin(kept, 10) : 0));
+    if (roundUp)
+        IncrementLastDigit(text);
+    Extended value = 0;
+    if (ReadPointText(View(text), value))
+        result = value;
+}
+
+// Other steps below 1: the nearest multiple of the step, halves away from zero,
+// written with the step's decimals.
+void RoundToOtherStep(Extended& result, Extended step, bool exact)
+{
+    Extended whole = 0;
+    if (!RoundedQuotient(result, step, whole, exact))
+        return;
+    const Extended multiple = whole * step;
+    const int decimals = StepDecimals(step);
+    uint64_t digits = 0;
+    if (exact && FixedDigits(multiple, decimals, digits)) {
+        result = FromDigits(digits, decimals, multiple);
+        return;
+    }
+    TFloatText text;
+    FixedText(multiple, decimals, text);
+    Extended value = multiple;
+    if (IsPlainFixed(View(text)))
+        ReadPointText(View(text), value);
+    result = value;
 }
 
 // FloatToStrF's number format for values whose scaled digits fit 18 digits.
@@ -270,7 +312,11 @@ bool FastReadNumber(QStringView text, QChar decimalSeparator, Extended& value)
 
 } // namespace
 
-Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
+namespace {
+
+// The rounding of RoundToStep; exact takes the integer paths where they are known to
+// give what the texts give.
+Extended RoundToStepImpl(bool Truncate, Extended Value, Extended Step, bool exact)
 {
     if (Value == 0)
         return 0;
@@ -278,7 +324,10 @@ Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
     if (!std::isfinite(Value))
         return result;
 
-    if (Truncate) {
+    uint64_t digits = 0;
+    if (Truncate && exact && FixedDigits(Value, 11, digits)) {
+        result = FromDigits(digits / kPowersOfTen[11], 0, Value);
+    } else if (Truncate) {
         TFloatText buffer;
         FixedText(Value, 11, buffer);
         const QStringView text = View(buffer);
@@ -292,24 +341,45 @@ Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
         // nothing more
     } else if (Step < 1) {
         const Extended inverse = std::round(1 / Step);
-        TFloatText buffer;
-        FixedText(inverse, 0, buffer);
-        const QStringView inverseText = View(buffer);
-        const bool powerOfTen = inverseText.startsWith(u'1') && inverseText.count(u'0') == inverseText.size() - 1
-            && std::fabs(inverse * Step - 1) < 1e-9L;
-        if (powerOfTen)
-            RoundToDecimalStep(result, int(inverseText.size()));
+        // The inverse's fixed text is "1" and zeros exactly when it is 10^0 to 10^17
+        // (from 10^18 on it is written with an exponent).
+        int inverseDigits = 0;
+        if (exact) {
+            for (int k = 0; k <= 17 && inverseDigits == 0; ++k)
+                if (inverse == Extended(kPowersOfTen[k]))
+                    inverseDigits = k + 1;
+        } else {
+            TFloatText buffer;
+            FixedText(inverse, 0, buffer);
+            const QStringView inverseText = View(buffer);
+            if (inverseText.startsWith(u'1') && inverseText.count(u'0') == inverseText.size() - 1)
+                inverseDigits = int(inverseText.size());
+        }
+        if (inverseDigits > 0 && std::fabs(inverse * Step - 1) < 1e-9L)
+            RoundToDecimalStep(result, inverseDigits, exact);
         else
-            RoundToOtherStep(result, Step);
+            RoundToOtherStep(result, Step, exact);
     } else {
         Extended whole = 0;
-        if (RoundedQuotient(result, Step, whole))
+        if (RoundedQuotient(result, Step, whole, exact))
             result = std::nearbyint(whole * Step);
     }
 
     if (result == 0)
         result = 0; // no negative zero
     return result;
+}
+
+} // namespace
+
+Extended RoundToStepGeneral(bool Truncate, Extended Value, Extended Step)
+{
+    return RoundToStepImpl(Truncate, Value, Step, true);
+}
+
+Extended RoundToStepByText(bool Truncate, Extended Value, Extended Step)
+{
+    return RoundToStepImpl(Truncate, Value, Step, false);
 }
 
 namespace {

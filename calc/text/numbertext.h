@@ -20,10 +20,25 @@ namespace calc {
 
 using platform::Extended;
 
+// RoundToStep with a step or a cut.
+Extended RoundToStepGeneral(bool Truncate, Extended Value, Extended Step);
+
 // Rounds half away from zero to a multiple of Step, working on the value's decimal
 // text; with Truncate the value is first cut to its whole part. A Step of 0 or less
-// leaves the (cut) value; the result is never a negative zero.
-Extended RoundToStep(bool Truncate, Extended Value, Extended Step);
+// leaves the (cut) value; the result is never a negative zero. Where the decimal text
+// is known without writing it (values of up to 18 significant digits in the texts'
+// decimals) it is computed in integers, with the same result.
+inline Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
+{
+    // A field without a step or a cut, the usual one, keeps its value: no call.
+    if (!Truncate && !(Step > 0))
+        return Value == 0 ? Extended(0) : Value;
+    return RoundToStepGeneral(Truncate, Value, Step);
+}
+
+// RoundToStep worked through the decimal texts throughout: what RoundToStep answers
+// for every value, kept to check the integer paths against.
+Extended RoundToStepByText(bool Truncate, Extended Value, Extended Step);
 
 // Fixed-point text with Decimals decimals (at most 18), grouped by three with
 // ThousandSeparator (NUL: no grouping). With DashForm a whole value (Decimals 1 to 9)

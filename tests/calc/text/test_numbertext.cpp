@@ -93,6 +93,62 @@ TEST(RoundToStep, NeverGivesNegativeZeroNorRaises)
     EXPECT_EQ(calc::RoundToStep(false, 5, nan), 5);
 }
 
+// The integer paths against the text paths: amounts of every size around the
+// 18-digit limits, halves at and past the step's decimals, both signs, cut or not.
+TEST(RoundToStep, IntegerPathsGiveWhatTheTextsGive)
+{
+    const Extended steps[] = {0.01L, 0.1L,   0.001L, 1,      0.05L, 0.25L,  0.5L,   0.2L,   100,  10,   3,
+                              1e-9L, 1e-10L, 1e-11L, 1e-12L, 0.3L,  0.125L, 1e-17L, 1e-18L, 0.7L, 2.5L, 1000};
+    std::vector<Extended> values = {0.005L,
+                                    -0.005L,
+                                    2.345,
+                                    -2.345,
+                                    2.675,
+                                    9.995L,
+                                    99999999.995L,
+                                    -99999999.995L,
+                                    99999999.99999999999L,
+                                    9999999.999999999995L,
+                                    1e8L,
+                                    1e7L - 0.5L,
+                                    12345678.49999999999L,
+                                    0.49999999999L,
+                                    0.499999999949L,
+                                    0.00000000005L,
+                                    -0.00000000005L,
+                                    1e-12L,
+                                    -1e-12L,
+                                    4.5e-11L,
+                                    5e-11L,
+                                    123.456789012345L,
+                                    1e17L + 0.5L,
+                                    3e18L,
+                                    1e15L + 0.3L,
+                                    1.5e20L,
+                                    0.1 + 0.2,
+                                    1.0L / 3,
+                                    -2.0L / 3,
+                                    1e-30L};
+    std::mt19937_64 random(38);
+    for (int i = 0; i < 4000; ++i) {
+        // A decimal of 0 to 12 places with up to 11 whole digits, sometimes ending in a half.
+        const int places = int(random() % 13);
+        const int wholeDigits = int(random() % 12);
+        Extended v = Extended(random() % 1000000000000ULL) / Extended(std::pow(10.0L, places));
+        v = std::fmod(v, std::pow(10.0L, wholeDigits)) + ((random() & 3) == 0 ? 5 / std::pow(10.0L, places + 1) : 0);
+        values.push_back((random() & 1) ? -v : v);
+    }
+    for (Extended step : steps)
+        for (Extended value : values)
+            for (bool truncate : {false, true}) {
+                const Extended byText = calc::RoundToStepByText(truncate, value, step);
+                const Extended r = calc::RoundToStep(truncate, value, step);
+                ASSERT_TRUE(r == byText && std::signbit(r) == std::signbit(byText))
+                    << double(value) << " step " << double(step) << " cut " << truncate << ": " << double(r)
+                    << " against " << double(byText);
+            }
+}
+
 TEST(FormatNumberText, WritesFixedTextWithGroupingDashEndingAndPadding)
 {
     const struct
