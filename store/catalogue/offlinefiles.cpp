@@ -384,6 +384,19 @@ void TOffLineFiles::ApplyServerCatalogue(const QList<TServerCatalogueLine>& Line
     FSymbolListValid = false;
 }
 
+TTempModuleCopiesOff::TTempModuleCopiesOff(interfaces::IFormModuleLoader* Loader)
+    : loader(Loader), copies(Loader && Loader->TempModuleCopies())
+{
+    if (loader)
+        loader->SetTempModuleCopies(false);
+}
+
+TTempModuleCopiesOff::~TTempModuleCopiesOff()
+{
+    if (loader)
+        loader->SetTempModuleCopies(copies);
+}
+
 bool TOffLineFiles::UpdateFromInternet(bool UseActualDate, const QString& UniqueID)
 {
     platform::CheckMainThread("TOffLineFiles::UpdateFromInternet");
@@ -391,19 +404,7 @@ bool TOffLineFiles::UpdateFromInternet(bool UseActualDate, const QString& Unique
     core::WriteToLogFile(
         QStringLiteral("TOffLineFiles.UpdateFromInternet(UseActualDate=%1)").arg(BoolText(UseActualDate)));
     interfaces::IFormModuleLoader* loader = platform::Service<interfaces::IFormModuleLoader>();
-    const bool copies = loader && loader->TempModuleCopies();
-    if (loader)
-        loader->SetTempModuleCopies(false);
-    struct TRestore
-    {
-        interfaces::IFormModuleLoader* loader;
-        bool copies;
-        ~TRestore()
-        {
-            if (loader)
-                loader->SetTempModuleCopies(copies);
-        }
-    } restore{loader, copies};
+    const TTempModuleCopiesOff copiesOff(loader);
     try {
         const core::TTarn2LIBInternetSettings none;
         const core::TTarn2LIBInternetSettings& settings = FInternetSettings ? *FInternetSettings : none;
@@ -457,21 +458,12 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
     // No module may be loaded from a temporary copy while its file is scanned, and no
     // buffered module may keep a file of the folder open.
     interfaces::IFormModuleLoader* loader = platform::Service<interfaces::IFormModuleLoader>();
-    const bool copies = loader && loader->TempModuleCopies();
-    if (loader)
-        loader->SetTempModuleCopies(false);
-    struct TRestore
+    struct TDropProgress
     {
-        interfaces::IFormModuleLoader* loader;
-        bool copies;
         TOffLineFiles* self;
-        ~TRestore()
-        {
-            if (loader)
-                loader->SetTempModuleCopies(copies);
-            self->FProgressEvent = nullptr;
-        }
-    } restore{loader, copies, this};
+        ~TDropProgress() { self->FProgressEvent = nullptr; }
+    } dropProgress{this};
+    const TTempModuleCopiesOff copiesOff(loader);
     if (FFreeModuleBuffer)
         FFreeModuleBuffer();
 

@@ -23,8 +23,9 @@ namespace core {
 class TTarn2LIBInternetSettings;
 }
 namespace interfaces {
+class IFormModuleLoader;
 class IFormularzeZUV_UpdateProgress;
-}
+} // namespace interfaces
 namespace platform {
 struct TFolderFile;
 }
@@ -32,6 +33,21 @@ struct TFolderFile;
 namespace store {
 
 class TROffLineFile;
+
+// Turns the module loader's temporary copies off for the length of an update, which
+// works on the module files themselves, and puts the loader's setting back on every exit.
+class TTempModuleCopiesOff
+{
+public:
+    explicit TTempModuleCopiesOff(interfaces::IFormModuleLoader* Loader);
+    ~TTempModuleCopiesOff();
+    TTempModuleCopiesOff(const TTempModuleCopiesOff&) = delete;
+    TTempModuleCopiesOff& operator=(const TTempModuleCopiesOff&) = delete;
+
+private:
+    interfaces::IFormModuleLoader* loader;
+    bool copies;
+};
 
 class TOffLineFiles
 {

@@ -394,19 +394,7 @@ void TMainVovuVOZOvi_ver1_0::Update(TUpdateType OffLineUpdate, const QString& Fi
             .arg(UpdateTypeName(OffLineUpdate), FileMask, BoolText(UnZIP), UpdateTypeName(UseInternet), TempDir));
     // 2.
     interfaces::IFormModuleLoader* loader = Loader();
-    const bool copies = loader && loader->TempModuleCopies();
-    if (loader)
-        loader->SetTempModuleCopies(false);
-    struct TRestore
-    {
-        interfaces::IFormModuleLoader* loader;
-        bool copies;
-        ~TRestore()
-        {
-            if (loader)
-                loader->SetTempModuleCopies(copies);
-        }
-    } restore{loader, copies};
+    const TTempModuleCopiesOff copiesOff(loader);
     try {
         UpdateBody(OffLineUpdate, FileMask, UniqueID, TempDir, ProgressEvent, UseInternet, UnZIP);
     } catch (const std::exception& e) {
