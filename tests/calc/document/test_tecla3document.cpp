@@ -193,7 +193,9 @@ TEST(EngineDocument, OwnsItsCallBackObjectAndHandsItToTheModule)
     auto doc = Doc();
     calc::TPolaFormul_implement* pf = doc->PolaFormul();
     ASSERT_NE(pf, nullptr);
-    EXPECT_EQ(pf->GetRObject(), static_cast<interfaces::IRObjectPolaFormul*>(&doc->Settings()));
+    // The getter hands a reference over, as a module receives it.
+    EXPECT_EQ(platform::AdoptIntf(pf->GetRObject()).Get(),
+              static_cast<interfaces::IRObjectPolaFormul*>(&doc->Settings()));
     doc->SetTecla3DLL(module.Get());
     EXPECT_EQ(pf->GetTecla3DLL(), module.Get());
     doc->UpdateBeforeClose();
