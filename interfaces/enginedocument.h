@@ -443,7 +443,7 @@ public:
     virtual bool DigXExists() = 0;
     virtual QString DigXName() = 0;
     virtual QString GetDigX(const QString& ADigXName) = 0;
-    // The document for outside use as XML (the specification's own operations give it).
+    // The document for outside use as XML: the form, its fields, data links and values.
     virtual QString GetSpecification() { return {}; }
     virtual QString GetDigXPackID() = 0;
     // The data-link sections the fields' default links make.
