@@ -298,7 +298,7 @@ public:
 // How empty fields of a form are crossed out.
 enum TCrossType : uint8_t { ct_x, ct_line, ct_none };
 
-// A parent's or a child's specification of a document with attachments. This engine
+// A parent's or a child's description of a document with attachments. This engine
 // has no attachments, so the document answers none; no operation is settled for them.
 class IParentDocSpec : public IInterface
 {
@@ -439,7 +439,7 @@ public:
     virtual bool IsChildDoc(IFormularzeZUV_Doc* Doc) = 0;
     virtual bool IsParentDoc(IFormularzeZUV_Doc* Doc) = 0;
     // The module's e-declaration package: whether the module holds it, its name, its
-    // text by name; the specification of the document; the package's identifier.
+    // text by name; the document as XML; the package's identifier.
     virtual bool DigXExists() = 0;
     virtual QString DigXName() = 0;
     virtual QString GetDigX(const QString& ADigXName) = 0;

@@ -212,7 +212,7 @@ public:
     // A calculation run has finished once (the movement order is then the run's).
     void SetCzyByloPierwszeObliczenia(bool Value) { FCzyByloPierwszeObliczenia = Value; }
 
-    // --- Specification XML (specxml.cpp) ------------------------------------------------
+    // --- The document as XML (documentxml.cpp) --------------------------------------------
     // The document for outside use: the form and every field with its texts, sub-fields
     // nested under their main field as well.
     QString GetSpecification() override;

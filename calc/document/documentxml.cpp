@@ -1,4 +1,4 @@
-// The specification XML of a document: the form and each field with its type,
+// The document as XML for outside use: the form and each field with its type,
 // symbols, caption, state, data link and texts, sub-fields nested under their main
 // field as well.
 
@@ -77,7 +77,7 @@ void TTecla3Fields::WriteFormElement(const QString& Name, ITarn2LIBSimpleXMLNode
     const int32_t count = FieldCount();
     for (int32_t i = 0; i < count; ++i)
         WriteFieldElement(*Field(i), *node);
-    // This engine has no child documents nor their specifications.
+    // This engine has no child documents nor their descriptions.
 }
 
 QString TTecla3Fields::GetSpecification()

@@ -19,7 +19,7 @@ const char* const kForm =
     " | 12 100 300 100 900 1 10 0 0\n"
     "@1/0 RysujRamki szer=40 wys=40 | 30 1 100 1000 1 0 0 | 30 2 200 1000 1 0 0\n";
 
-class Specification : public BuiltDocument
+class DocumentXml : public BuiltDocument
 {
 protected:
     TTecla3Fields& Filled()
@@ -42,17 +42,17 @@ protected:
     }
 };
 
-TEST_F(Specification, TheFilledFormAsTheGoldenFileHasIt)
+TEST_F(DocumentXml, TheFilledFormAsTheGoldenFileHasIt)
 {
     auto& d = Filled();
     const QString text = d.GetSpecification();
     if (qEnvironmentVariableIsSet("FZ_WRITE_GOLDEN")) {
-        QFile out(QStringLiteral("specification.xml"));
+        QFile out(QStringLiteral("documentxml.xml"));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(QString(text).remove(u'\r').toUtf8());
     }
     // The golden file keeps line feeds; the text's lines end with CR LF.
-    QFile golden(testsupport::TestDataPath(u"enginedoc/specification.xml"));
+    QFile golden(testsupport::TestDataPath(u"enginedoc/documentxml.xml"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.toStdString(),
               QString::fromUtf8(golden.readAll()).replace(u'\n', QStringLiteral("\r\n")).toStdString());
@@ -60,7 +60,7 @@ TEST_F(Specification, TheFilledFormAsTheGoldenFileHasIt)
     EXPECT_EQ(d.GetSpecification(), text);
 }
 
-TEST_F(Specification, TheFormTellsWhetherItHasAnEDeclarationPackage)
+TEST_F(DocumentXml, TheFormTellsWhetherItHasAnEDeclarationPackage)
 {
     const struct
     {
