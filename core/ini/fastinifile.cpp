@@ -838,7 +838,7 @@ TFastStringList& TFastMemIniFile::MakePending(const QString& Section)
         return *pending;
     auto copy = std::make_unique<TFastStringList>();
     if (const TFastStringList* loaded = LoadedSection(Section))
-        copy->Assign(*loaded);
+        copy->AssignSection(*loaded);
     TFastStringList* result = copy.release();
     FSectionsNew->AddObject(Section, result);
     return *result;
@@ -1057,6 +1057,12 @@ bool TFastMemIniFile::ValueExists(const QString& Section, const QString& Ident)
     return section && section->IndexOfName(Ident) >= 0;
 }
 
+uint64_t TFastMemIniFile::SectionGeneration(const QString& Section) const
+{
+    const TFastStringList* section = VisibleSection(Section);
+    return section ? section->FGeneration : 0;
+}
+
 void TFastMemIniFile::EraseSection(const QString& Section)
 {
     if (!SectionExists(Section))
@@ -1213,7 +1219,7 @@ void TFastMemIniFile::UpdateSections()
             loaded = new TFastStringList();
             FSections->AddObject(name, loaded);
         }
-        loaded->Assign(*pending);
+        loaded->AssignSection(*pending);
         if (FEntry) {
             FEntry->unsavedSections.Add(name);
             const int u = FEntry->unsavedErasures.IndexOf(name);
@@ -1262,6 +1268,13 @@ QByteArray TFastMemIniFile::SectionText(QByteArrayView Name, const TFastStringLi
     return out;
 }
 
+bool TFastMemIniFile::HeadedBy(const TFastStringList& Section, QByteArrayView Name)
+{
+    const QByteArrayView text(Section.ImageData() + Section.FImageOffset, Section.FImageLength);
+    return text.size() >= Name.size() + 4 && text.front() == '[' && text.sliced(1).startsWith(Name)
+        && text.sliced(1 + Name.size()).startsWith("]\r\n");
+}
+
 QByteArray TFastMemIniFile::OutputUtf8(const TFastStringList& Sections) const
 {
     QByteArray out;
@@ -1288,7 +1301,10 @@ void TFastMemIniFile::WriteToStream()
                 section = new TFastStringList();
                 FSections->SetObjects(i, section);
             }
-            if (section->FImageOffset < 0)
+            // A text carried over from a copy of the section may head it with another
+            // spelling of its name (the file reloaded meanwhile): the name is written
+            // as the loaded section has it.
+            if (section->FImageOffset < 0 || !HeadedBy(*section, FSections->RawLine(i)))
                 section->SetImage(SectionText(FSections->RawLine(i), section));
             const char* data = section->ImageData() + section->FImageOffset;
             const qsizetype size = qsizetype(section->FImageLength);
