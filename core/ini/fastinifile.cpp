@@ -837,8 +837,11 @@ TFastStringList& TFastMemIniFile::MakePending(const QString& Section)
     if (TFastStringList* pending = PendingSection(Section))
         return *pending;
     auto copy = std::make_unique<TFastStringList>();
-    if (const TFastStringList* loaded = LoadedSection(Section))
-        copy->AssignSection(*loaded);
+    // The copy takes the section's written text: lines added to it extend the text in
+    // place, and the save gives it back. Meanwhile a save of the loaded section (by
+    // another object) rebuilds its text.
+    if (TFastStringList* loaded = LoadedSection(Section))
+        copy->AssignSection(*loaded, true);
     TFastStringList* result = copy.release();
     FSectionsNew->AddObject(Section, result);
     return *result;
@@ -1213,13 +1216,13 @@ void TFastMemIniFile::UpdateSections()
         if (done.IndexOf(name) >= 0)
             continue;
         done.Add(name);
-        const TFastStringList* pending = PendingSection(name); // the later of equal names
+        TFastStringList* pending = PendingSection(name); // the later of equal names
         TFastStringList* loaded = LoadedSection(name);
         if (!loaded) {
             loaded = new TFastStringList();
             FSections->AddObject(name, loaded);
         }
-        loaded->AssignSection(*pending);
+        loaded->AssignSection(*pending, false);
         if (FEntry) {
             FEntry->unsavedSections.Add(name);
             const int u = FEntry->unsavedErasures.IndexOf(name);

@@ -342,7 +342,7 @@ void TFastStringList::Assign(const TFastStringList& Source)
         Reindex();
 }
 
-void TFastStringList::AssignSection(const TFastStringList& Source)
+void TFastStringList::AssignSection(TFastStringList& Source, bool TakeText)
 {
     if (&Source == this)
         return;
@@ -352,8 +352,13 @@ void TFastStringList::AssignSection(const TFastStringList& Source)
         FImageInBase = Source.FImageInBase;
         FImageOffset = Source.FImageOffset;
         FImageLength = Source.FImageLength;
-        if (!FImageInBase)
+        if (!FImageInBase && TakeText) {
+            Rare().image = std::move(Source.FRare->image);
+            Source.FRare->image.clear();
+            Source.FImageOffset = -1;
+        } else if (!FImageInBase) {
             Rare().image = Source.FRare->image;
+        }
     }
     FGeneration = Source.FGeneration;
 }

@@ -125,8 +125,10 @@ private:
 
     // Assign for a copy of the same section (its pending copy, or the pending copy
     // merged back): the copy keeps the written text and the generation, as it holds
-    // the same lines. A writer checks the text's header against the name it writes.
-    void AssignSection(const TFastStringList& Source);
+    // the same lines. With TakeText a text of the list's own moves to the copy (which
+    // then extends it in place) and Source has none until it is written again. A
+    // writer checks the text's header against the name it writes.
+    void AssignSection(TFastStringList& Source, bool TakeText);
     // A line appended to a section whose written text is known extends that text
     // instead of dropping it, so a save writes it without rebuilding the section.
     void ExtendImage(QByteArrayView raw);

@@ -1173,13 +1173,17 @@ TEST_F(FastMemIniFileTest, LinesAddedToASectionAreWrittenWithItsHeaderAsLoaded)
         ini.Flush();
         ASSERT_EQ(ReadFile("ap.ini"), head + "[Big]\r\n" + big + "\r\n" + tail);
     }
-    ini.WriteString("Big", "late", "1");
+    ini.WriteString("Big", "late", "1"); // its pending copy takes the section's text
+    other.WriteString("C", "k", "4");
+    other.Flush(); // writes the section as loaded, without the pending line
+    const QByteArray changedTail = "[C]\r\nk=4\r\n\r\n";
+    ASSERT_EQ(ReadFile("ap.ini"), head + "[Big]\r\n" + big + "\r\n" + changedTail);
     other.WriteString("Big", "their", "2"); // its copy of the section, saved later, wins it whole
-    RewriteLater("ap.ini", head + "[big]\r\n" + big + "\r\n" + tail);
+    RewriteLater("ap.ini", head + "[big]\r\n" + big + "\r\n" + changedTail);
     ini.Flush();
-    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "late=1\r\n\r\n" + tail);
+    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "late=1\r\n\r\n" + changedTail);
     other.Flush();
-    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "their=2\r\n\r\n" + tail);
+    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "their=2\r\n\r\n" + changedTail);
 }
 
 // --- Two processes ----------------------------------------------------------------------
