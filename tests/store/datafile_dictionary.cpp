@@ -209,6 +209,30 @@ TEST_F(DictionaryTest, ListingFollowsEveryChangeOfTheSection)
     EXPECT_EQ(Dict().GetStrings(miasta, ws), QStringLiteral("Kielce\r\n"));
 }
 
+// The text database's facade gives the dictionary the same numbers as the core
+// database, so changes through it behind the dictionary's back are seen as well.
+TEST_F(DictionaryTest, OverTheFacadeTheListingFollowsChangesToo)
+{
+    IntfPtr<store::TIniDataBase> facade = core::New<store::TIniDataBase>();
+    facade->SetDir(DataDir());
+    facade->SetDirTemp(TempDir());
+    IntfPtr<TFormularzeZUV_DictionaryFile> dict = core::New<TFormularzeZUV_DictionaryFile>(
+        nullptr, nullptr, QStringLiteral("u"), QStringLiteral("A"), facade.Get());
+    const QString miasta = QStringLiteral("MIASTA");
+    bool ws = false;
+    dict->AddStrings(miasta, QStringLiteral("Radom"));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Radom\r\n"));
+    facade->WriteString(kDict, miasta, Hex(QStringLiteral("Opole")), QStringLiteral("1"));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Radom\r\nOpole\r\n"));
+    facade->DeleteKey(kDict, miasta, Hex(QStringLiteral("Radom")));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Opole\r\n"));
+    dict->AddStrings(miasta, QStringLiteral("Kielce"));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Opole\r\nKielce\r\n"));
+    ASSERT_TRUE(dict->flush());
+    dict.Reset();
+    facade->Flush();
+}
+
 TEST_F(DictionaryTest, DeleteStringsFindsPlainAndPackedKeys)
 {
     db_->WriteString(kDict, QStringLiteral("MIASTA"), QStringLiteral("Radom"), QStringLiteral("1"));
