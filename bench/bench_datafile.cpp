@@ -25,10 +25,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <glib.h>
 #include <random>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -208,6 +213,50 @@ void ReportDocsNames()
     bench::PrintScaling("docsnames", DocsNamesSeconds(5000), DocsNamesSeconds(50000));
 }
 
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+// Where the dictionary's time goes: the listing, the add without its save, and the
+// save on its own (the whole table replaced on the disk, fsyncs included), each as CPU
+// time (what the figure counts) and wall time (which adds the waits for the disk).
+void ReportDictionarySteps(store::TFormularzeZUV_DictionaryFile& Dict, core::TINIDataBase& Db, int& Round)
+{
+    struct TStep
+    {
+        std::vector<double> cpu, wall;
+    };
+    TStep listing, adding, saving;
+    auto timed = [](TStep& step, const std::function<void()>& f) {
+        const std::clock_t cpu = std::clock();
+        const auto wall = std::chrono::steady_clock::now();
+        f();
+        step.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count());
+        step.cpu.push_back(double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC);
+    };
+    Dict.SetAutoSave(false);
+    for (int i = 0; i < 15; ++i) {
+        timed(listing, [&] {
+            bool ws = false;
+            if (Dict.GetStrings(QStringLiteral("MIASTA"), ws).isEmpty())
+                std::abort();
+        });
+        timed(adding,
+              [&] { Dict.AddStrings(QStringLiteral("MIASTA"), QStringLiteral("Nowa miejscowość %1").arg(++Round)); });
+        timed(saving, [&] {
+            if (!Db.UpdateFiles(true))
+                std::abort();
+        });
+    }
+    Dict.SetAutoSave(true);
+    std::printf("(dictionary_ms, median CPU / wall ms: listing %.3f / %.3f, adding without saving %.3f / %.3f, "
+                "saving %.3f / %.3f)\n",
+                Median(listing.cpu), Median(listing.wall), Median(adding.cpu), Median(adding.wall), Median(saving.cpu),
+                Median(saving.wall));
+}
+
 void ReportDictionary()
 {
     const QString dir = Folder(QStringLiteral("dictionary"));
@@ -232,6 +281,7 @@ void ReportDictionary()
         },
         9);
     std::printf("LATENCY dictionary_ms %.3f\n", seconds * 1000);
+    ReportDictionarySteps(*dict, *db, round);
     dict->SetAutoSave(false);
     db->Flush();
 }

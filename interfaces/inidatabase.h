@@ -124,4 +124,21 @@ public:
     virtual QString GetLastErrors() = 0;
 };
 
+// What a database can tell about one of its sections without reading it: a number
+// that changes whenever the lines the database reads for the section change (a change
+// made through any object over the database, another object's save merged in, a
+// reload from the disk), and that never stands for other lines once given. So a caller
+// that worked something out of the lines may keep it while the number stays the same.
+// 0 when the database cannot tell (a registry table, a missing section): then the
+// lines themselves must be compared. Reached with dynamic_cast from the IIniDataBase
+// of a database that keeps such numbers.
+class IIniSectionGenerations
+{
+public:
+    virtual uint64_t SectionGeneration(const QString& Name, const QString& Section) = 0;
+
+protected:
+    ~IIniSectionGenerations() = default;
+};
+
 } // namespace interfaces

@@ -837,8 +837,11 @@ TFastStringList& TFastMemIniFile::MakePending(const QString& Section)
     if (TFastStringList* pending = PendingSection(Section))
         return *pending;
     auto copy = std::make_unique<TFastStringList>();
-    if (const TFastStringList* loaded = LoadedSection(Section))
-        copy->Assign(*loaded);
+    // The copy takes the section's written text: lines added to it extend the text in
+    // place, and the save gives it back. Meanwhile a save of the loaded section (by
+    // another object) rebuilds its text.
+    if (TFastStringList* loaded = LoadedSection(Section))
+        copy->AssignSection(*loaded, true);
     TFastStringList* result = copy.release();
     FSectionsNew->AddObject(Section, result);
     return *result;
@@ -1057,6 +1060,12 @@ bool TFastMemIniFile::ValueExists(const QString& Section, const QString& Ident)
     return section && section->IndexOfName(Ident) >= 0;
 }
 
+uint64_t TFastMemIniFile::SectionGeneration(const QString& Section) const
+{
+    const TFastStringList* section = VisibleSection(Section);
+    return section ? section->FGeneration : 0;
+}
+
 void TFastMemIniFile::EraseSection(const QString& Section)
 {
     if (!SectionExists(Section))
@@ -1207,13 +1216,13 @@ void TFastMemIniFile::UpdateSections()
         if (done.IndexOf(name) >= 0)
             continue;
         done.Add(name);
-        const TFastStringList* pending = PendingSection(name); // the later of equal names
+        TFastStringList* pending = PendingSection(name); // the later of equal names
         TFastStringList* loaded = LoadedSection(name);
         if (!loaded) {
             loaded = new TFastStringList();
             FSections->AddObject(name, loaded);
         }
-        loaded->Assign(*pending);
+        loaded->AssignSection(*pending, false);
         if (FEntry) {
             FEntry->unsavedSections.Add(name);
             const int u = FEntry->unsavedErasures.IndexOf(name);
@@ -1262,6 +1271,13 @@ QByteArray TFastMemIniFile::SectionText(QByteArrayView Name, const TFastStringLi
     return out;
 }
 
+bool TFastMemIniFile::HeadedBy(const TFastStringList& Section, QByteArrayView Name)
+{
+    const QByteArrayView text(Section.ImageData() + Section.FImageOffset, Section.FImageLength);
+    return text.size() >= Name.size() + 4 && text.front() == '[' && text.sliced(1).startsWith(Name)
+        && text.sliced(1 + Name.size()).startsWith("]\r\n");
+}
+
 QByteArray TFastMemIniFile::OutputUtf8(const TFastStringList& Sections) const
 {
     QByteArray out;
@@ -1288,7 +1304,10 @@ void TFastMemIniFile::WriteToStream()
                 section = new TFastStringList();
                 FSections->SetObjects(i, section);
             }
-            if (section->FImageOffset < 0)
+            // A text carried over from a copy of the section may head it with another
+            // spelling of its name (the file reloaded meanwhile): the name is written
+            // as the loaded section has it.
+            if (section->FImageOffset < 0 || !HeadedBy(*section, FSections->RawLine(i)))
                 section->SetImage(SectionText(FSections->RawLine(i), section));
             const char* data = section->ImageData() + section->FImageOffset;
             const qsizetype size = qsizetype(section->FImageLength);

@@ -189,6 +189,13 @@ public:
     // has this key: answered from the section's name index.
     bool SectionExists(const QString& Section) override;
     bool ValueExists(const QString& Section, const QString& Ident) override;
+    // A number standing for the lines the section reads now (its pending copy, else the
+    // loaded one unless erased): it changes with every change of those lines, through
+    // this object, by another object's save merged into the shared copy or by a reload
+    // from the disk, and is never given to other lines. A save that merges this
+    // object's own pending copy keeps it, as the lines stay the same. 0 for a missing
+    // section.
+    uint64_t SectionGeneration(const QString& Section) const;
     // Only when the section has a key: drops its pending copy and records the erasure.
     void EraseSection(const QString& Section) override;
     // Only when the key exists: removes its line from the section's pending copy.
@@ -323,6 +330,8 @@ private:
     static void ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target, bool Image,
                           bool KeepTrailingParts = false);
     static QByteArray SectionText(QByteArrayView Name, const TFastStringList* Lines);
+    // The section's known written text starts with the header of Name.
+    static bool HeadedBy(const TFastStringList& Section, QByteArrayView Name);
     void ParseIntoPending(const QByteArray& Utf8);
     static void FreeSections(TFastStringList& Sections);
     TFastStringList* LoadedSection(QStringView Section) const;

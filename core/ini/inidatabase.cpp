@@ -395,6 +395,12 @@ platform::TCustomIniFile* TINIDataBase::IniFile(const QString& IniFileName)
     return Table(IniFileName).Ini.get();
 }
 
+uint64_t TINIDataBase::SectionGeneration(const QString& Name, const QString& Section)
+{
+    const TTable& table = Table(Name);
+    return table.File ? table.File->SectionGeneration(Section) : 0;
+}
+
 QString TINIDataBase::RecoveryFolder(const QString& TableFile)
 {
     return GetTempDir() + kRecoveryFolder + u'/' + DataFolderKey(TableFile) + u'/';

@@ -73,7 +73,8 @@ private:
 //
 // Owners call Flush() before releasing the last reference: the destructor saves
 // what is left too, but only logs a failure. Main thread only.
-class TINIDataBase : public platform::Implements<TTarn2LibInterfacedObject, IIniDataBase>
+class TINIDataBase : public platform::Implements<TTarn2LibInterfacedObject, IIniDataBase>,
+                     public interfaces::IIniSectionGenerations
 {
 public:
     // Dir is kept as given (callers usually set it afterwards with SetDir).
@@ -159,6 +160,10 @@ public:
     QString GetTempDir() override;
     QString GetDataBaseName() override { return FDataBaseName; }
     QString GetLastErrors() override;
+
+    // IIniSectionGenerations: the file table's number for the section (opening the
+    // table when needed); 0 for a registry table.
+    uint64_t SectionGeneration(const QString& Name, const QString& Section) override;
 
 private:
     friend class inidb::TIniSubData;

@@ -274,14 +274,28 @@ void TFastStringList::PutObject(platform::TObject* AObject)
 
 int TFastStringList::AddRaw(QByteArrayView raw, platform::TObject* AObject)
 {
-    Touched();
-    FList.push_back(Own(raw));
-    PutObject(AObject);
-    const int index = Count() - 1;
-    IndexName(index);
-    if (FRare && !FRare->reentered.empty())
-        FRare->reentered.push_back(index);
-    ValuesChanged();
+    // A known written text is extended once the line is in; a failure on the way
+    // drops it, so that a save rebuilds the section from its lines.
+    const bool extend = FImageOffset >= 0 && !AObject;
+    if (!extend)
+        Touched();
+    int index = -1;
+    try {
+        FList.push_back(Own(raw));
+        PutObject(AObject);
+        index = Count() - 1;
+        IndexName(index);
+        if (FRare && !FRare->reentered.empty())
+            FRare->reentered.push_back(index);
+        ValuesChanged();
+        if (extend) {
+            ExtendImage(raw);
+            FGeneration = NextGeneration();
+        }
+    } catch (...) {
+        Touched();
+        throw;
+    }
     return index;
 }
 
@@ -326,6 +340,54 @@ void TFastStringList::Assign(const TFastStringList& Source)
     Touched();
     if (FSplitLines != Source.FSplitLines)
         Reindex();
+}
+
+void TFastStringList::AssignSection(TFastStringList& Source, bool TakeText)
+{
+    if (&Source == this)
+        return;
+    Assign(Source);
+    if (Source.FImageOffset >= 0) {
+        // FBase is Source's now, so an image lying in it lies in ours too.
+        FImageInBase = Source.FImageInBase;
+        FImageOffset = Source.FImageOffset;
+        FImageLength = Source.FImageLength;
+        if (!FImageInBase && TakeText) {
+            Rare().image = std::move(Source.FRare->image);
+            Source.FRare->image.clear();
+            Source.FImageOffset = -1;
+        } else if (!FImageInBase) {
+            Rare().image = Source.FRare->image;
+        }
+    }
+    FGeneration = Source.FGeneration;
+}
+
+void TFastStringList::ExtendImage(QByteArrayView raw)
+{
+    // The text ends with the empty line that closes the section: the new line goes
+    // before it.
+    const QByteArrayView text(ImageData() + FImageOffset, FImageLength);
+    if (!text.endsWith("\r\n\r\n")) {
+        Touched();
+        return;
+    }
+    const qsizetype keep = text.size() - 2;
+    const qsizetype size = keep + raw.size() + 4;
+    QByteArray& image = Rare().image;
+    if (FImageInBase || !image.isDetached() || image.capacity() < size) {
+        // Room for more lines, so that adds one after another copy the text once.
+        QByteArray grown;
+        grown.reserve(size + size / 2);
+        grown.append(text.first(keep));
+        image = std::move(grown);
+    } else {
+        image.truncate(keep);
+    }
+    image.append(raw).append("\r\n\r\n", 4);
+    FImageInBase = false;
+    FImageOffset = 0;
+    FImageLength = image.size();
 }
 
 void TFastStringList::Clear()

@@ -123,6 +123,16 @@ private:
     // value found by its name, which is the name's entry added last already).
     void ReplaceValueLine(int Index, QByteArrayView raw);
 
+    // Assign for a copy of the same section (its pending copy, or the pending copy
+    // merged back): the copy keeps the written text and the generation, as it holds
+    // the same lines. With TakeText a text of the list's own moves to the copy (which
+    // then extends it in place) and Source has none until it is written again. A
+    // writer checks the text's header against the name it writes.
+    void AssignSection(TFastStringList& Source, bool TakeText);
+    // A line appended to a section whose written text is known extends that text
+    // instead of dropping it, so a save writes it without rebuilding the section.
+    void ExtendImage(QByteArrayView raw);
+
     // Makes the list exactly these lines (raw), a later line whose name equals an
     // earlier one's replacing that one's text in its place; indexed once.
     void AssignLastWins(const std::vector<QByteArray>& Lines);

@@ -86,7 +86,11 @@ TFormularzeZUV_DictionaryFile::TFormularzeZUV_DictionaryFile(IFormularzeZUV_Data
                                                              IFormularzeZUV_DataStreamFile* AStreams,
                                                              const QString& AUserID, const QString& ADataAreaID,
                                                              IIniDataBase* AIniDB)
-    : DictFileName(QStringLiteral("Slownik.dta")), FDataAreaID(ADataAreaID), FIniDB(AIniDB), FUserID(AUserID)
+    : DictFileName(QStringLiteral("Slownik.dta")),
+      FDataAreaID(ADataAreaID),
+      FIniDB(AIniDB),
+      FGenerations(dynamic_cast<interfaces::IIniSectionGenerations*>(AIniDB)),
+      FUserID(AUserID)
 {
     LoadDictionaryList(ADefaultStreams, AStreams);
     FAutoSave = true;
@@ -223,6 +227,11 @@ const TFormularzeZUV_DictionaryFile::TKey& TFormularzeZUV_DictionaryFile::KeyOf(
     return *found;
 }
 
+uint64_t TFormularzeZUV_DictionaryFile::Generation(const QString& Section)
+{
+    return FGenerations ? FGenerations->SectionGeneration(DictFileName, Section) : 0;
+}
+
 void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QString& Strings)
 {
     if (AAlias.isEmpty() || platform::Trim(Strings).isEmpty() || !FIniDB)
@@ -245,19 +254,26 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
     phrases.SetText(Strings);
 
     for (const QString& section : targets) {
-        platform::TStringList lines;
-        FIniDB->ReadSectionValues(DictFileName, section, lines);
         TSectionView& view = FViews[section];
-        if (!view.LinesValid || !SameTexts(lines, view.Lines)) {
-            view.Index.clear();
-            for (int i = 0; i < lines.Count(); ++i)
-                view.Index[KeyOf(lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i)).Cleaned].append(i);
-            view.Lines = lines.ToStringArray();
-            view.LinesValid = true;
+        const uint64_t generation = Generation(section);
+        // Only a listing known to hold the section as it is now may follow the appends
+        // below by its number; otherwise it is compared when listed next.
+        const bool keysCurrent = view.KeysValid && generation != 0 && generation == view.KeysGeneration;
+        platform::TStringList lines; // read only when the view may be out of date
+        const bool linesRead = !view.LinesValid || generation == 0 || generation != view.LinesGeneration;
+        if (linesRead) {
+            FIniDB->ReadSectionValues(DictFileName, section, lines);
+            if (!view.LinesValid || !SameTexts(lines, view.Lines)) {
+                view.Index.clear();
+                for (int i = 0; i < lines.Count(); ++i)
+                    view.Index[KeyOf(lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i)).Cleaned].append(i);
+                view.Lines = lines.ToStringArray();
+                view.LinesValid = true;
+            }
         }
         QSet<QString> taken; // cleaned forms already replaced by an earlier phrase
         QStringList appended;
-        bool replaced = false;
+        QList<std::pair<int, QString>> replacements; // line position, new key
         for (int p = 0; p < phrases.Count(); ++p) {
             const QString& phrase = phrases.Strings(p);
             const QString cleaned = CleanDictionaryWord(phrase).toCaseFolded();
@@ -266,16 +282,23 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             const QString key = PackedKey(phrase);
             const auto found = view.Index.constFind(cleaned);
             if (found == view.Index.cend() || taken.contains(cleaned)) {
-                lines.Add(key + QStringLiteral("=1"));
                 appended.append(key);
                 continue;
             }
             for (int position : *found)
-                lines.Put(position, key + QStringLiteral("=1"));
+                replacements.append({position, key});
             taken.insert(cleaned);
-            replaced = true;
         }
-        if (replaced) {
+        // Until the views are brought up to date below, only a comparison may use them.
+        view.KeysGeneration = 0;
+        view.LinesGeneration = 0;
+        if (!replacements.isEmpty()) {
+            if (!linesRead)
+                lines.AddStrings(view.Lines); // the section as it is: the view holds it
+            for (const auto& [position, key] : replacements)
+                lines.Put(position, key + QStringLiteral("=1"));
+            for (const QString& key : appended)
+                lines.Add(key + QStringLiteral("=1"));
             FIniDB->WriteSectionValues(DictFileName, section, lines);
             view.LinesValid = false;
             view.KeysValid = false;
@@ -284,7 +307,16 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
         // Only new keys at the end: the same section as writing all its lines, at
         // the cost of the new ones; the views follow them.
         for (const QString& key : appended) {
+            // A key already there (another spelling of the same name) is rewritten in
+            // its place, not appended.
+            const bool isNew = !FIniDB->ValueExists(DictFileName, section, key);
             FIniDB->WriteString(DictFileName, section, key, QStringLiteral("1"));
+            if (!isNew) {
+                view.LinesValid = false;
+                view.KeysValid = false;
+            }
+            if (!view.LinesValid)
+                continue;
             const TKey& added = KeyOf(key);
             view.Index[added.Cleaned].append(int(view.Lines.size()));
             view.Lines.append(key + QStringLiteral("=1"));
@@ -298,6 +330,9 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             view.Cleaned.insert(added.Cleaned);
             view.Strings += added.Phrase + QStringLiteral("\r\n");
         }
+        const uint64_t now = generation != 0 ? Generation(section) : 0;
+        view.LinesGeneration = view.LinesValid ? now : 0;
+        view.KeysGeneration = view.KeysValid && keysCurrent ? now : 0;
     }
 
     if (IndexOfName(FDictionaryList, s) < 0) {
@@ -347,11 +382,16 @@ QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& W
     Q_UNUSED(WordsSeparate);
     if (AAlias.isEmpty() || IndexOfName(FDictionaryListDeleted, AAlias) >= 0 || !FIniDB)
         return QString();
+    TSectionView& view = FViews[AAlias];
+    const uint64_t generation = Generation(AAlias);
+    if (view.KeysValid && generation != 0 && generation == view.KeysGeneration)
+        return view.Strings;
     platform::TStringList keys;
     FIniDB->ReadSection(DictFileName, AAlias, keys);
-    TSectionView& view = FViews[AAlias];
-    if (view.KeysValid && SameTexts(keys, view.Keys))
+    if (view.KeysValid && SameTexts(keys, view.Keys)) {
+        view.KeysGeneration = generation;
         return view.Strings;
+    }
     QSet<QString> later;
     QStringList phrases;
     for (int i = keys.Count() - 1; i >= 0; --i) {
@@ -368,6 +408,7 @@ QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& W
     view.Cleaned = std::move(later);
     view.Strings = result.Count() > 0 ? result.Text() : QString();
     view.KeysValid = true;
+    view.KeysGeneration = generation;
     return view.Strings;
 }
 

@@ -79,6 +79,9 @@ private:
         QString Cleaned;
     };
     const TKey& KeyOf(const QString& Key);
+    // The database's number for the lines of a section of the table; 0 when it keeps
+    // none (the lines are then compared).
+    uint64_t Generation(const QString& Section);
     // Moves the line named Name from one list to the other; false when it is not there.
     static bool MoveLine(TLines& From, TLines& To, const QString& Name);
 
@@ -89,21 +92,26 @@ private:
     TLines FDictionaryAliases;
     TLines FDictionaryListDeleted;
     platform::IntfPtr<IIniDataBase> FIniDB;
+    interfaces::IIniSectionGenerations* FGenerations = nullptr; // FIniDB's, when it keeps them
     QString FUserID;
     // Unpacking is the costly step of every listing: keys are read once.
     QHash<QString, TKey> FKeyCache;
     // What a section held when it was last listed or added to, with what was worked
-    // out of it. Used only while the section still holds exactly those keys (lines),
-    // so a change made anywhere else (another object, another process) is seen.
+    // out of it. Used only while the section still holds exactly those keys (lines):
+    // while the database's number for the section is the one they were taken at, or
+    // (when it has none or it changed) while the keys read compare equal. So a change
+    // made anywhere else (another object, another process) is seen.
     struct TSectionView
     {
         QStringList Keys; // the key names, for GetStrings
         QSet<QString> Cleaned; // their cleaned forms
         QString Strings; // GetStrings' answer for them
         bool KeysValid = false;
+        uint64_t KeysGeneration = 0; // the section's number they hold; 0: compare them
         QStringList Lines; // the lines, for AddStrings
         QHash<QString, QList<int>> Index; // cleaned form -> line positions
         bool LinesValid = false;
+        uint64_t LinesGeneration = 0;
     };
     QHash<QString, TSectionView> FViews;
     const void* FOwner = nullptr;

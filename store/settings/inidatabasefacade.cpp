@@ -386,4 +386,9 @@ QString TIniDataBase::GetLastErrors()
     return FIniDatabase ? FIniDatabase->GetLastErrors() : QString();
 }
 
+uint64_t TIniDataBase::SectionGeneration(const QString& Name, const QString& Section)
+{
+    return EnsureIniDatabase().SectionGeneration(Name, Section);
+}
+
 } // namespace store

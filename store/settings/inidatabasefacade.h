@@ -21,7 +21,8 @@ namespace store {
 //
 // Differences from the core database: WriteChar writes the bare character; ReadChar
 // of an empty value gives the default; Refresh reloads nothing and answers false.
-class TIniDataBase : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IIniDataBase>
+class TIniDataBase : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IIniDataBase>,
+                     public interfaces::IIniSectionGenerations
 {
 public:
     TIniDataBase();
@@ -115,6 +116,8 @@ public:
     QString GetDataBaseName() override;
     // Empty before the core database exists.
     QString GetLastErrors() override;
+    // IIniSectionGenerations: the core database's number.
+    uint64_t SectionGeneration(const QString& Name, const QString& Section) override;
 
 private:
     core::TINIDataBase& EnsureIniDatabase();

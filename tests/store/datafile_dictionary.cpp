@@ -3,8 +3,10 @@
 #include "store/data/streamtables.h"
 
 #include "core/text/packedstring.h"
+#include "platform/os/fileio.h"
 #include "tests/store/datafile_fixture.h"
 
+#include <QFile>
 #include <functional>
 
 namespace {
@@ -128,8 +130,10 @@ TEST_F(DictionaryTest, GetStringsDropsEarlierKeysOfTheSameCleanedPhrase)
 }
 
 // Listing and adding reuse what they worked out of a section while it holds the same
-// keys: after every step, made through the object or behind its back, the object
-// answers as a fresh one over the same database does.
+// keys: after every step, made through the object or behind its back (another
+// dictionary object, another database object over the same files, another program
+// changing the file on the disk), the object answers as a fresh one over the same
+// database does.
 TEST_F(DictionaryTest, ListingFollowsEveryChangeOfTheSection)
 {
     const QString miasta = QStringLiteral("MIASTA");
@@ -140,29 +144,93 @@ TEST_F(DictionaryTest, ListingFollowsEveryChangeOfTheSection)
         bool ws = false;
         return other->GetStrings(miasta, ws);
     };
-    const std::function<void()> steps[] = {
-        [&] { Dict().AddStrings(miasta, QStringLiteral("Radom\r\nOpole")); },
-        [&] { Dict().AddStrings(miasta, QStringLiteral("Kielce")); }, // appended to a listed section
-        [&] { db_->WriteString(kDict, miasta, Hex(QStringLiteral("Sopot")), QStringLiteral("1")); },
-        [&] { db_->WriteString(kDict, miasta, Hex(QStringLiteral("radom ")), QStringLiteral("1")); },
-        [&] { Dict().AddStrings(miasta, QStringLiteral("RADOM")); }, // both earlier lines replaced
-        [&] { Dict().AddStrings(miasta, QStringLiteral("Nowy  Targ\r\nnowy targ")); }, // two new of one form
-        [&] { db_->DeleteKey(kDict, miasta, Hex(QStringLiteral("Kielce"))); },
-        [&] { Dict().DeleteStrings(miasta, QStringLiteral("Opole")); },
-        [&] { db_->EraseSection(kDict, miasta); },
-        [&] { Dict().AddStrings(miasta, QStringLiteral("Kielce")); },
+    IntfPtr<TFormularzeZUV_DictionaryFile> second = core::New<TFormularzeZUV_DictionaryFile>(
+        defaults_.Get(), streams_.Get(), QStringLiteral("u"), QStringLiteral("A"), db_.Get());
+    // Another program's change: the file replaced with one more phrase in the section.
+    auto changeOnDisk = [&](const QString& Phrase) {
+        QFile file(DataDir() + kDict);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype at = bytes.indexOf("[MIASTA]\r\n");
+        ASSERT_GE(at, 0);
+        bytes.insert(at + 10, Hex(Phrase).toLatin1() + "=1\r\n");
+        ASSERT_EQ(platform::ReplaceFile(DataDir() + kDict, bytes, 0600), 0);
+    };
+    struct Step
+    {
+        std::function<void()> change;
+        const char16_t* listed; // a phrase the listing then holds, if any
+    };
+    const Step steps[] = {
+        {[&] { Dict().AddStrings(miasta, QStringLiteral("Radom\r\nOpole")); }, u"Opole"},
+        {[&] { Dict().AddStrings(miasta, QStringLiteral("Kielce")); }, u"Kielce"}, // appended to a listed section
+        {[&] { db_->WriteString(kDict, miasta, Hex(QStringLiteral("Sopot")), QStringLiteral("1")); }, u"Sopot"},
+        {[&] { db_->WriteString(kDict, miasta, Hex(QStringLiteral("radom ")), QStringLiteral("1")); }, u"radom "},
+        {[&] { Dict().AddStrings(miasta, QStringLiteral("RADOM")); }, u"RADOM"}, // both earlier lines replaced
+        {[&] { Dict().AddStrings(miasta, QStringLiteral("Nowy  Targ\r\nnowy targ")); }, nullptr}, // two of one form
+        {[&] { db_->DeleteKey(kDict, miasta, Hex(QStringLiteral("Kielce"))); }, nullptr},
+        {[&] { Dict().DeleteStrings(miasta, QStringLiteral("Opole")); }, nullptr},
+        {[&] { second->AddStrings(miasta, QStringLiteral("Hel")); }, u"Hel"}, // another dictionary object
+        {[&] {
+             IntfPtr<core::TINIDataBase> other = NewDb(); // over the same files
+             other->WriteString(kDict, miasta, Hex(QStringLiteral("Puck")), QStringLiteral("1"));
+             other->Flush();
+         },
+         u"Puck"},
+        {[&] {
+             changeOnDisk(QStringLiteral("Ustka"));
+             ASSERT_TRUE(db_->Refresh(true));
+         },
+         u"Ustka"},
+        {[&] {
+             changeOnDisk(QStringLiteral("Łeba"));
+             Dict().AddStrings(QStringLiteral("BANKI"), QStringLiteral("Pekao")); // its save reloads the file
+         },
+         u"Łeba"},
+        {[&] { db_->EraseSection(kDict, miasta); }, nullptr},
+        {[&] { Dict().AddStrings(miasta, QStringLiteral("Kielce")); }, u"Kielce"},
     };
     int step = 0;
-    for (const auto& change : steps) {
+    for (const Step& s : steps) {
         SCOPED_TRACE(++step);
-        change();
+        s.change();
         bool ws = false;
         const QString listed = Dict().GetStrings(miasta, ws);
         EXPECT_EQ(listed, fresh());
         EXPECT_EQ(Dict().GetStrings(miasta, ws), listed) << "listed again unchanged";
+        EXPECT_EQ(second->GetStrings(miasta, ws), listed);
+        if (s.listed) {
+            EXPECT_TRUE(listed.split(QStringLiteral("\r\n")).contains(QString::fromUtf16(s.listed)))
+                << listed.toStdString();
+        }
     }
     bool ws = false;
     EXPECT_EQ(Dict().GetStrings(miasta, ws), QStringLiteral("Kielce\r\n"));
+}
+
+// The text database's facade gives the dictionary the same numbers as the core
+// database, so changes through it behind the dictionary's back are seen as well.
+TEST_F(DictionaryTest, OverTheFacadeTheListingFollowsChangesToo)
+{
+    IntfPtr<store::TIniDataBase> facade = core::New<store::TIniDataBase>();
+    facade->SetDir(DataDir());
+    facade->SetDirTemp(TempDir());
+    IntfPtr<TFormularzeZUV_DictionaryFile> dict = core::New<TFormularzeZUV_DictionaryFile>(
+        nullptr, nullptr, QStringLiteral("u"), QStringLiteral("A"), facade.Get());
+    const QString miasta = QStringLiteral("MIASTA");
+    bool ws = false;
+    dict->AddStrings(miasta, QStringLiteral("Radom"));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Radom\r\n"));
+    facade->WriteString(kDict, miasta, Hex(QStringLiteral("Opole")), QStringLiteral("1"));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Radom\r\nOpole\r\n"));
+    facade->DeleteKey(kDict, miasta, Hex(QStringLiteral("Radom")));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Opole\r\n"));
+    dict->AddStrings(miasta, QStringLiteral("Kielce"));
+    EXPECT_EQ(dict->GetStrings(miasta, ws), QStringLiteral("Opole\r\nKielce\r\n"));
+    ASSERT_TRUE(dict->flush());
+    dict.Reset();
+    facade->Flush();
 }
 
 TEST_F(DictionaryTest, DeleteStringsFindsPlainAndPackedKeys)

@@ -1068,6 +1068,124 @@ TEST_F(FastMemIniFileTest, RefreshReportsAChangeOnDiskUntilThisObjectSaves)
     EXPECT_FALSE(ini.Refresh());
 }
 
+// A section's number changes with every change of the lines this object reads for it,
+// wherever the change comes from, and a number once given always stands for the same
+// lines: callers keep what they worked out of a section while its number stays.
+TEST_F(FastMemIniFileTest, ASectionsNumberChangesExactlyWhenItsLinesChange)
+{
+    WriteFile("gen.ini", kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n\r\n");
+    TFastMemIniFile ini(Path("gen.ini"), false, TTextEncoding::UTF8);
+    TFastMemIniFile other(Path("gen.ini"), false, TTextEncoding::UTF8); // shares the loaded copy
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool changesA;
+    };
+    const Step steps[] = {
+        {"reading",
+         [&] {
+             (void)ini.ReadString("A", "k");
+             (void)Sections(ini);
+         },
+         false},
+        {"a new key", [&] { ini.WriteString("A", "n", "x"); }, true},
+        {"the same value again", [&] { ini.WriteString("A", "n", "x"); }, false},
+        {"another value", [&] { ini.WriteString("A", "n", "y"); }, true},
+        {"the object's own save", [&] { ini.Flush(); }, false},
+        {"another section",
+         [&] {
+             ini.WriteString("B", "k", "3");
+             ini.Flush();
+         },
+         false},
+        {"another object's save of another section",
+         [&] {
+             other.WriteString("B", "o", "1");
+             other.Flush();
+         },
+         false},
+        {"another object's save",
+         [&] {
+             other.WriteString("A", "o", "1");
+             other.Flush();
+         },
+         true},
+        {"a change on the disk, reloaded",
+         [&] {
+             RewriteLater("gen.ini", kBom + "[A]\r\nk=disk\r\n\r\n[B]\r\nk=2\r\n\r\n");
+             ASSERT_TRUE(ini.Refresh());
+         },
+         true},
+        {"a deleted key", [&] { ini.DeleteKey("A", "k"); }, true},
+        {"a missing key deleted", [&] { ini.DeleteKey("A", "k"); }, false},
+        {"the section written whole",
+         [&] {
+             TStringList lines;
+             lines.Add("k=w");
+             ini.WriteSectionValues("A", lines);
+         },
+         true},
+        {"the section erased", [&] { ini.EraseSection("A"); }, true},
+        {"written again", [&] { ini.WriteString("A", "k", "1"); }, true},
+    };
+    std::map<uint64_t, QStringList> linesOf; // every number seen, with its lines
+    auto lines = [&] {
+        TStringList list;
+        ini.ReadSectionValues("A", list);
+        return list.ToStringArray();
+    };
+    uint64_t number = ini.SectionGeneration("A");
+    ASSERT_NE(number, 0u);
+    linesOf[number] = lines();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const uint64_t now = ini.SectionGeneration("A");
+        EXPECT_EQ(now != number, step.changesA);
+        if (now == 0) {
+            EXPECT_FALSE(ini.SectionExists("A"));
+        } else if (linesOf.count(now)) {
+            EXPECT_EQ(linesOf[now], lines()) << "a number stands for one content";
+        } else {
+            linesOf[now] = lines();
+        }
+        number = now;
+    }
+    EXPECT_EQ(ini.SectionGeneration("None"), 0u);
+}
+
+// A save writes a section that only got lines at its end by adding them to the text
+// it wrote or read for it; the header is always spelled as the loaded section has it,
+// also when the file was reloaded between the change and the save.
+TEST_F(FastMemIniFileTest, LinesAddedToASectionAreWrittenWithItsHeaderAsLoaded)
+{
+    const QByteArray head = kBom + "[A]\r\nk=1\r\n\r\n";
+    const QByteArray tail = "[C]\r\nk=3\r\n\r\n";
+    QByteArray big = "x=1\r\ny=2\r\n";
+    WriteFile("ap.ini", head + "[Big]\r\n" + big + "\r\n" + tail);
+    TFastMemIniFile ini(Path("ap.ini"), false, TTextEncoding::UTF8);
+    TFastMemIniFile other(Path("ap.ini"), false, TTextEncoding::UTF8);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ini.WriteString("big", QStringLiteral("n%1").arg(i), QStringLiteral("v\r\n%1").arg(i));
+        big += "n" + QByteArray::number(i) + "=v\r\n " + QByteArray::number(i) + "\r\n";
+        ini.Flush();
+        ASSERT_EQ(ReadFile("ap.ini"), head + "[Big]\r\n" + big + "\r\n" + tail);
+    }
+    ini.WriteString("Big", "late", "1"); // its pending copy takes the section's text
+    other.WriteString("C", "k", "4");
+    other.Flush(); // writes the section as loaded, without the pending line
+    const QByteArray changedTail = "[C]\r\nk=4\r\n\r\n";
+    ASSERT_EQ(ReadFile("ap.ini"), head + "[Big]\r\n" + big + "\r\n" + changedTail);
+    other.WriteString("Big", "their", "2"); // its copy of the section, saved later, wins it whole
+    RewriteLater("ap.ini", head + "[big]\r\n" + big + "\r\n" + changedTail);
+    ini.Flush();
+    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "late=1\r\n\r\n" + changedTail);
+    other.Flush();
+    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "their=2\r\n\r\n" + changedTail);
+}
+
 // --- Two processes ----------------------------------------------------------------------
 
 TEST_F(FastMemIniFileTest, ASaveWaitsForAnotherProcessLockAndKeepsItsSections)
