@@ -11,6 +11,8 @@
 #include "core/startup.h"
 
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -83,34 +85,74 @@ std::vector<uint16_t> Numbers()
 
 TBenchDocument* gDocument = nullptr;
 
+// One pass of the reads and writes: through the call-back object as a module makes them.
+long double PassCallBack(interfaces::IPolaFormul* module, const std::vector<uint16_t>& numbers)
+{
+    long double sink = 0;
+    for (uint16_t nr : numbers) {
+        const long double v = module->GetKwota(nr);
+        module->SetKwota(nr, v + 1);
+        sink += v;
+    }
+    return sink;
+}
+
+// The same pass on the reference map.
+double PassMap(std::unordered_map<int, double>& values, const std::vector<uint16_t>& numbers)
+{
+    double sink = 0;
+    for (uint16_t nr : numbers) {
+        const double v = values[nr];
+        values[nr] = v + 1;
+        sink += v;
+    }
+    return sink;
+}
+
+std::unordered_map<int, double> ReferenceMap()
+{
+    std::unordered_map<int, double> values;
+    for (int i = 0; i < kFields; ++i)
+        values[i * 7 + 1] = 0;
+    return values;
+}
+
+// Both sides, from a fresh document and a fresh map, end with the same amounts.
+bool SameResults()
+{
+    const auto numbers = Numbers();
+    TBenchDocument document;
+    auto values = ReferenceMap();
+    interfaces::IPolaFormul* module = document.object.Get();
+    const long double ours = PassCallBack(module, numbers);
+    const double reference = PassMap(values, numbers);
+    if (ours != reference)
+        return false;
+    for (int i = 0; i < kFields; ++i) {
+        const uint16_t nr = uint16_t(i * 7 + 1);
+        if (module->GetKwota(nr) != values.at(nr))
+            return false;
+    }
+    return true;
+}
+
 void BM_FieldAccessCallBack(benchmark::State& state)
 {
     const auto numbers = Numbers();
     interfaces::IPolaFormul* module = gDocument->object.Get();
     long double sink = 0;
-    for (auto _ : state) {
-        for (uint16_t nr : numbers) {
-            const long double v = module->GetKwota(nr);
-            module->SetKwota(nr, v + 1);
-            sink += v;
-        }
-    }
+    for (auto _ : state)
+        sink += PassCallBack(module, numbers);
     benchmark::DoNotOptimize(sink);
 }
 
 void BM_FieldAccessMap(benchmark::State& state)
 {
     const auto numbers = Numbers();
-    std::unordered_map<int, double> values;
-    for (int i = 0; i < kFields; ++i)
-        values[i * 7 + 1] = 0;
+    auto values = ReferenceMap();
     double sink = 0;
     for (auto _ : state) {
-        for (uint16_t nr : numbers) {
-            const double v = values[nr];
-            values[nr] = v + 1;
-            sink += v;
-        }
+        sink += PassMap(values, numbers);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(sink);
@@ -125,6 +167,10 @@ int main(int argc, char** argv)
 {
     core::StartUpCore();
     int rc = 0;
+    if (!SameResults()) {
+        std::fputs("fieldaccess: the call-back object and the map disagree\n", stderr);
+        std::abort();
+    }
     {
         TBenchDocument document;
         gDocument = &document;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <typeinfo>
 
 namespace calc {
 
@@ -145,7 +146,7 @@ long double LimitOf(long double Value)
 } // namespace
 
 TPolaFormul_implement::TPolaFormul_implement(TTecla3Fields* Document, interfaces::IRObjectPolaFormul* Settings)
-    : FTecla3Fields(Document), FRObject(Settings), FByNumber(65536, -1)
+    : FTecla3Fields(Document), FRObject(Settings)
 { }
 
 TPolaFormul_implement::~TPolaFormul_implement()
@@ -392,8 +393,11 @@ void TPolaFormul_implement::IndexEntry(int32_t Index)
     FListaPol_sorted.emplace_hint(FListaPol_sorted.lower_bound(symbol), symbol, Index);
     bool ok = false;
     const uint32_t nr = symbol.toUInt(&ok);
-    if (ok && nr <= 65535 && QString::number(nr) == symbol)
-        FByNumber[nr] = Index;
+    if (ok && nr <= 65535 && QString::number(nr) == symbol) {
+        if (FByNumber.size() <= nr)
+            FByNumber.resize(size_t(nr) + 1, -1);
+        FByNumber[nr] = Index * 2 + (typeid(*f) == typeid(TKwotaField) ? 1 : 0);
+    }
     const QString user = f->UserSymbol().toUpper();
     if (!IsAliasField(*f) && !user.isEmpty())
         FListaPolUserSymbol_sorted.emplace_hint(FListaPolUserSymbol_sorted.lower_bound(user), user, Index);
@@ -403,7 +407,7 @@ void TPolaFormul_implement::RebuildIndexes()
 {
     FListaPol_sorted.clear();
     FListaPolUserSymbol_sorted.clear();
-    std::fill(FByNumber.begin(), FByNumber.end(), -1);
+    FByNumber.clear();
     for (int32_t i = 0; i < int32_t(FListaPol.size()); ++i)
         IndexEntry(i);
 }
@@ -452,20 +456,21 @@ void TPolaFormul_implement::WyczyscListyPol()
 {
     FListaPol_sorted.clear();
     FListaPolUserSymbol_sorted.clear();
-    std::fill(FByNumber.begin(), FByNumber.end(), -1);
+    FByNumber.clear();
     auto gone = std::move(FListaPol);
     FListaPol.clear();
     ++FListVersion;
 }
 
-TTecla3Field* TPolaFormul_implement::Field(uint16_t nrPola)
+TTecla3Field* TPolaFormul_implement::FieldZero()
 {
-    const int32_t i = FByNumber[nrPola];
-    if (i >= 0)
-        return FListaPol[size_t(i)].Get();
-    if (nrPola == 0)
-        return FieldBySymbol(QStringLiteral("0"), false);
-    return nullptr;
+    return FieldBySymbol(QStringLiteral("0"), false);
+}
+
+inline TKwotaField* TPolaFormul_implement::ExactAmount(uint16_t nrPola)
+{
+    const int32_t e = FTecla3Fields ? NumberEntry(nrPola) : -1;
+    return e >= 0 && (e & 1) != 0 ? static_cast<TKwotaField*>(FListaPol[size_t(e >> 1)].Get()) : nullptr;
 }
 
 TTecla3Field* TPolaFormul_implement::FieldByNrPola(uint16_t nrPola, uint16_t podpole, bool ACreatingNonExistField)
@@ -525,6 +530,8 @@ std::vector<TTecla3Field*> TPolaFormul_implement::FieldsByUserSymbol(const QStri
 long double TPolaFormul_implement::GetKwota(uint16_t nrPola) noexcept
 {
     return Guarded("GetKwota", 0.0L, [&] {
+        if (TKwotaField* amount = ExactAmount(nrPola))
+            return amount->TKwotaField::GetAsKwota();
         TTecla3Field* f = FTecla3Fields ? Field(nrPola) : nullptr;
         return f ? f->GetAsKwota() : 0.0L;
     });
@@ -728,20 +735,36 @@ void TPolaFormul_implement::LockedError(TTecla3Field& F, const QString& Format)
     F.AddErr(rb_blad1, Format.arg(F.GetNrPolaUzytkownika()));
 }
 
+inline void TPolaFormul_implement::ModifiedByModule()
+{
+    FIsModified = true;
+    if (FTecla3Fields)
+        FTecla3Fields->SetModifiedFlag(true);
+}
+
 void TPolaFormul_implement::MarkModified(TTecla3Field& F)
 {
-    if (F.GetModified()) {
-        FIsModified = true;
-        if (FTecla3Fields)
-            FTecla3Fields->SetModifiedFlag(true);
-    }
+    if (F.GetModified())
+        ModifiedByModule();
 }
 
 void TPolaFormul_implement::SetKwota(uint16_t nrPola, long double Value) noexcept
 {
     Guarded("SetKwota", 0, [&] {
-        if (TTecla3Field* f = WriteTarget<TKwotaField>(nrPola))
+        TKwotaField* amount = FCzyTest ? nullptr : ExactAmount(nrPola);
+        if (amount) {
+            // WriteTarget's and WriteValue's steps with the amount field's own
+            // functions, called directly.
+            if (amount->TKwotaField::GetObliczeniaZablokowane()) {
+                LockedError(*amount, QStringLiteral("Przeliczanie poz.%1 jest zablokowane."));
+                return 0;
+            }
+            amount->StoreKwotaExact(Value);
+            if (amount->TKwotaField::GetModified())
+                ModifiedByModule();
+        } else if (TTecla3Field* f = WriteTarget<TKwotaField>(nrPola)) {
             WriteValue(*f, [&](TTecla3Field& t) { t.SetAsKwota(Value); });
+        }
         return 0;
     });
 }

@@ -30,6 +30,8 @@
 
 namespace calc {
 
+class TKwotaField;
+
 // One error the module reported.
 struct TRListaBledowPF
 {
@@ -454,7 +456,15 @@ private:
     template <class R, class F>
     R Guarded(const char* slot, R fallback, F&& body) noexcept;
     [[gnu::cold, gnu::noinline]] void SlotFailed(const char* slot) noexcept;
-    TTecla3Field* Field(uint16_t nrPola);
+    TTecla3Field* Field(uint16_t nrPola)
+    {
+        if (const int32_t e = NumberEntry(nrPola); e >= 0)
+            return FListaPol[size_t(e >> 1)].Get();
+        return nrPola == 0 ? FieldZero() : nullptr;
+    }
+    [[gnu::cold]] TTecla3Field* FieldZero();
+    // The plain amount field of that number; none for a field of any other class.
+    TKwotaField* ExactAmount(uint16_t nrPola);
     void RebuildIndexes();
     void IndexEntry(int32_t Index);
     TWideStr LastOfKind(TRodzajBledu Kind) noexcept;
@@ -462,7 +472,9 @@ private:
     QString GetTekstQ(uint16_t nrPola);
     TTecla3Field* ResultTarget();
     void LockedError(TTecla3Field& F, const QString& Format);
+    // A modified field marks this object and the document modified.
     void MarkModified(TTecla3Field& F);
+    void ModifiedByModule();
     void RemoveMismatch(TTecla3Field& F);
     // The checking-mode step of a result: equal removes the mismatch errors, else the
     // locked or the mismatch message (already formatted) is added.
@@ -511,11 +523,15 @@ private:
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     QString FDocumentID;
     std::vector<platform::IntfPtr<TTecla3Field>> FListaPol;
-    // Symbol (upper-cased) to list positions, the latest added first; and the same
-    // for plain field numbers in an array, since that is what calculations look up.
+    // Symbol (upper-cased) to list positions, the latest added first.
     std::multimap<QString, int32_t> FListaPol_sorted;
     std::multimap<QString, int32_t> FListaPolUserSymbol_sorted;
+    // By plain field number up to the highest one: the field's list position times
+    // two, plus one when its class is exactly the amount field's (the amount slots
+    // then call its own functions, without dispatch); -1 for none. Kept in step with
+    // FListaPol.
     std::vector<int32_t> FByNumber;
+    int32_t NumberEntry(uint16_t nrPola) const { return nrPola < FByNumber.size() ? FByNumber[nrPola] : -1; }
     std::vector<TRListaBledowPF> FListaBledow;
     std::vector<TRObjects>* FObjects = nullptr;
     int32_t SelfRelease = 0;

@@ -1,5 +1,6 @@
 #include "calc/fields/kwotafield.h"
 
+#include "calc/fields/extendedbits.h"
 #include "calc/text/numbertext.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace calc {
 
@@ -68,11 +70,6 @@ Extended TKwotaField::CurrencyMaxUnits()
     return platform::Currency::FromRaw(kCurrencyMaxRaw).ToExtended();
 }
 
-long double TKwotaField::GetAsKwota()
-{
-    return FZmienioneObliczane ? FOrgValue : FValue;
-}
-
 int64_t TKwotaField::GetAsNumer()
 {
     // Halves go to the even neighbour; values beyond the 64-bit range stop at its ends.
@@ -84,19 +81,45 @@ int64_t TKwotaField::GetAsNumer()
     return static_cast<int64_t>(v);
 }
 
-void TKwotaField::SetAsKwota(long double Value)
+template <class Self>
+void TKwotaField::Store(const Extended& Value)
 {
     // The value is stored before the common steps (none of them reads it) and read
-    // back from the field for the duplicates: an extended value kept across the calls
-    // would go through memory several times on every write.
-    FOrgValue = Value;
-    const Extended rounded = RoundToStep(FTrunc, Value, FRound);
-    const bool changed = rounded != FValue;
-    FValue = rounded;
-    BeginTypedStore(changed);
+    // back from the field for the duplicates.
+    const TExtendedBits given = BitsOf(Value);
+    StoreBits(FOrgValue, given);
+    bool changed = false;
+    if (KeepsValue(FTrunc, FRound)) {
+        // RoundToStep's answer, a zero made +0, in bytes.
+        const TExtendedBits kept = IsZeroBits(given) ? TExtendedBits{} : given;
+        changed = !SameExtended(kept, BitsOf(FValue));
+        StoreBits(FValue, kept);
+    } else {
+        const Extended rounded = RoundToStep(FTrunc, Value, FRound);
+        changed = rounded != FValue;
+        FValue = rounded;
+    }
+    BeginTypedStore<Self>(changed);
     // Filled only ever sets the flag: once set, the zero rule need not be asked.
-    EndTypedStore(FWartoscPelna || GetCzyZeraWidoczne());
+    bool filled = FWartoscPelna;
+    if (!filled) {
+        if constexpr (std::is_void_v<Self>)
+            filled = GetCzyZeraWidoczne();
+        else
+            filled = static_cast<Self*>(this)->Self::GetCzyZeraWidoczne();
+    }
+    EndTypedStore<Self>(filled);
     PropagateToDuplicates([this](TTecla3Field& other) { other.SetAsKwota(FValue); });
+}
+
+void TKwotaField::StoreKwota(const Extended& Value)
+{
+    Store<void>(Value);
+}
+
+void TKwotaField::StoreKwotaExact(const Extended& Value)
+{
+    Store<TKwotaField>(Value);
 }
 
 long double TKwotaField::CompareAsKwota(long double Value)
@@ -119,11 +142,6 @@ platform::Currency TKwotaField::GetMax()
 platform::Currency TKwotaField::GetMin()
 {
     return ClampToCurrency(FMin);
-}
-
-bool TKwotaField::GetCzyZeraWidoczne()
-{
-    return FCzyZeraWidoczne || !FInputText.isEmpty() || DocumentShowsZeroAmounts();
 }
 
 bool TKwotaField::DashEnding()

@@ -23,10 +23,16 @@ public:
     static platform::Extended CurrencyMaxUnits();
 
     // --- Typed value -------------------------------------------------------------------
-    long double GetAsKwota() override;
+    long double GetAsKwota() override { return FZmienioneObliczane ? FOrgValue : FValue; }
     int64_t GetAsNumer() override;
     long double GetAsProcent() override { return GetAsKwota(); }
-    void SetAsKwota(long double Value) override;
+    void SetAsKwota(long double Value) override { StoreKwota(Value); }
+    // What SetAsKwota does, with the value where it lies: its bytes are copied, not
+    // loaded and stored by the floating-point unit.
+    void StoreKwota(const platform::Extended& Value);
+    // The same for a field whose class is exactly this one: its own functions are
+    // called directly.
+    void StoreKwotaExact(const platform::Extended& Value);
     void SetAsNumer(int64_t Value) override { SetAsKwota(static_cast<long double>(Value)); }
     void SetAsProcent(long double Value) override { SetAsKwota(Value); }
     long double CompareAsKwota(long double Value) override;
@@ -43,7 +49,10 @@ public:
     void SetTextValue(const QString& Value) override { SetAsTekst(Value); }
 
     // --- State and checks --------------------------------------------------------------
-    bool GetCzyZeraWidoczne() override;
+    bool GetCzyZeraWidoczne() override
+    {
+        return FCzyZeraWidoczne || !FInputText.isEmpty() || DocumentShowsZeroAmounts();
+    }
     bool IsNull() override { return FValue == 0; }
     bool Test() override;
     interfaces::TFormularzeZUV_ValueType ValueType() override { return interfaces::vt_Currency; }
@@ -73,6 +82,11 @@ public:
     platform::Extended OrgValue() const { return FOrgValue; }
 
 protected:
+    // Both setters' one body: Self is TKwotaField when the class is known to be
+    // exactly this one, void otherwise.
+    template <class Self>
+    [[gnu::always_inline]] inline void Store(const platform::Extended& Value);
+
     // The value tested against the limits (the amount's or the percent's).
     virtual platform::Extended TestedValue() { return GetAsKwota(); }
     virtual void TestRange(platform::Extended Value);

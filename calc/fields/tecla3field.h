@@ -322,20 +322,22 @@ public:
     TTecla3Fields* Tecla3Fields() const { return FTecla3Fields; }
 
 protected:
-    bool FRemoveSeparatorsInOutputText = false;
+    // First and together: what every typed write reads or sets, so that it reaches
+    // one cache line at the object's start.
+    TTecla3Fields* FTecla3Fields = nullptr;
+    bool FIsDuplicateField = false;
+    bool FPrzetestowane = false;
+    bool FNoSave = false;
     // Set while a stored input text is restored, so that typed classes take the
     // stored value and input as they are.
     bool FLockTekst = false;
+    bool FRemoveSeparatorsInOutputText = false;
     bool FLockInputCalc = false;
     bool FNiePokazujBleduPola = false;
-    bool FIsDuplicateField = false;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataLink> FDataLink;
     bool FNoUpperCase = false;
     bool FCreatedInCode = false;
-    TTecla3Fields* FTecla3Fields = nullptr;
     bool FBylZapisWynikuWFormatujPole = false;
-    bool FPrzetestowane = false;
-    bool FNoSave = false;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFieldAdditionalParameters> FParametryGrafiki;
 
 private:

@@ -186,20 +186,6 @@ void TTecla3Field_::SetEmptyValue(bool Value)
         SetAsTekst(QString());
 }
 
-bool TTecla3Field_::GetModified()
-{
-    return !FNoSave && FModified;
-}
-
-void TTecla3Field_::SetModified(bool Value)
-{
-    if (Value == FModified || FNoSave)
-        return;
-    FModified = Value;
-    if (Value && FTecla3Fields)
-        FTecla3Fields->SetCallBackModified(true);
-}
-
 void TTecla3Field_::SetCzyZeraWidoczne(bool Value)
 {
     if (Value == FCzyZeraWidoczne)
@@ -336,12 +322,6 @@ void TTecla3Field_::RemoveErr(TRodzajBledu Kind)
 void TTecla3Field_::RemoveSysErr(uint8_t Level)
 {
     std::erase_if(FErr, [Level](const TFieldError& e) { return e.rbSys == Level; });
-}
-
-void TTecla3Field_::ErrClear()
-{
-    FErr.clear();
-    FPrzetestowane = false;
 }
 
 TFieldError TTecla3Field_::GetErrs(int32_t Index) const

@@ -7,6 +7,7 @@
 // they implement GetTextValue, SetTextValue, Test and ValueType.
 
 #include "calc/fields/tecla3field.h"
+#include "calc/fields/tecla3fields.h"
 
 #include <QString>
 #include <cstdint>
@@ -88,8 +89,15 @@ public:
     bool GetIsEmpty() override { return FEmptyValue; }
     void SetIsEmpty(bool Value) override { FEmptyValue = Value; }
     bool IsNull() override { return true; }
-    bool GetModified() override;
-    void SetModified(bool Value) override;
+    bool GetModified() override { return !FNoSave && FModified; }
+    void SetModified(bool Value) override
+    {
+        if (Value == FModified || FNoSave)
+            return;
+        FModified = Value;
+        if (Value && FTecla3Fields)
+            FTecla3Fields->SetCallBackModified(true);
+    }
     bool GetCalcLock() override { return GetObliczeniaZablokowane(); }
     void SetCalcLock(bool Value) override { SetObliczeniaZablokowane(Value); }
     bool GetObliczeniaZablokowane() override { return FObliczeniaZablokowane; }
@@ -162,7 +170,11 @@ public:
     void AddSysErr(uint8_t Level, const QString& Text) override;
     void RemoveErr(TRodzajBledu Kind) override;
     void RemoveSysErr(uint8_t Level) override;
-    void ErrClear() override;
+    void ErrClear() override
+    {
+        FErr.clear();
+        FPrzetestowane = false;
+    }
     int32_t ErrorCount() override { return ErrCount(); }
     int32_t ErrCount() const { return int32_t(FErr.size()); }
     // A copy of an error; an empty record outside the list.

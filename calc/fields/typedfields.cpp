@@ -98,11 +98,6 @@ bool TTecla3TypedField_::EvaluateInput(const QString& Text, long double& Value, 
     return ObliczWzor(formula, Value, Message) == 0;
 }
 
-bool TTecla3TypedField_::DocumentShowsZeroAmounts()
-{
-    return FTecla3Fields && FTecla3Fields->AlwaysNullVisibleInCurrencyResult();
-}
-
 bool TTecla3TypedField_::DocumentShowsZeroNumbers()
 {
     return FTecla3Fields && FTecla3Fields->AlwaysNullVisibleInNumbersResult();

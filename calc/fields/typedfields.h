@@ -15,6 +15,7 @@
 #include <QChar>
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 
 namespace calc {
 
@@ -63,16 +64,24 @@ protected:
     // input text unless the calculation changed it. ClearInputAlways: the input text
     // goes whether or not the value changed (switches).
     // Inline, as the next step: they run on every value a module writes.
+    // Self (in both steps) names the field's exact class where the caller knows it:
+    // the field's own functions are then called directly; void dispatches them.
+    template <class Self = void>
     void BeginTypedStore(bool Changed, bool ClearInputAlways = false)
     {
-        if (Changed)
-            SetModified(true);
+        if (Changed) {
+            if constexpr (std::is_void_v<Self>)
+                SetModified(true);
+            else
+                static_cast<Self*>(this)->Self::SetModified(true);
+        }
         if ((Changed || ClearInputAlways) && !FZmienioneObliczane)
             FInputText.clear();
     }
     // Step 2 (after the value is stored) and step 3: the invalid, error and display
     // texts forgotten, the value no longer empty, the errors cleared, and the filled
     // flag set when Filled.
+    template <class Self = void>
     void EndTypedStore(bool Filled)
     {
         FBlednyTekst.clear();
@@ -80,7 +89,10 @@ protected:
         FJestTekstWyswietlany = false;
         FTekstWyswietlany.clear();
         FEmptyValue = false;
-        ErrClear();
+        if constexpr (std::is_void_v<Self>)
+            ErrClear();
+        else
+            static_cast<Self*>(this)->Self::ErrClear();
         if (Filled)
             FWartoscPelna = true;
     }
@@ -119,7 +131,7 @@ protected:
     // without its blanks as a formula; true and the value when it succeeded.
     bool EvaluateInput(const QString& Text, long double& Value, QString& Message);
     // The document's display setting for zeros of this kind of field.
-    bool DocumentShowsZeroAmounts();
+    bool DocumentShowsZeroAmounts() { return FTecla3Fields && FTecla3Fields->AlwaysNullVisibleInCurrencyResult(); }
     bool DocumentShowsZeroNumbers();
     bool DocumentChecksNegatives();
     bool DocumentLoadsData();

@@ -23,6 +23,14 @@ using platform::Extended;
 // RoundToStep with a step or a cut.
 Extended RoundToStepGeneral(bool Truncate, Extended Value, Extended Step);
 
+// RoundToStep leaves every value but -0 as it is: no step and no cut. (A step kept as
+// a double is asked as it is: converting it cannot change the answer.)
+template <class Number>
+inline bool KeepsValue(bool Truncate, Number Step)
+{
+    return !Truncate && !(Step > 0);
+}
+
 // Rounds half away from zero to a multiple of Step, working on the value's decimal
 // text; with Truncate the value is first cut to its whole part. A Step of 0 or less
 // leaves the (cut) value; the result is never a negative zero. Where the decimal text
@@ -31,7 +39,7 @@ Extended RoundToStepGeneral(bool Truncate, Extended Value, Extended Step);
 inline Extended RoundToStep(bool Truncate, Extended Value, Extended Step)
 {
     // A field without a step or a cut, the usual one, keeps its value: no call.
-    if (!Truncate && !(Step > 0))
+    if (KeepsValue(Truncate, Step))
         return Value == 0 ? Extended(0) : Value;
     return RoundToStepGeneral(Truncate, Value, Step);
 }

@@ -1,6 +1,7 @@
 #include "calc/callback/polaformul.h"
 
 #include "calc/fields/datefield.h"
+#include "calc/fields/extendedbits.h"
 #include "calc/fields/kwotafield.h"
 #include "calc/fields/numerfield.h"
 #include "calc/fields/switchfields.h"
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -874,6 +878,84 @@ TEST(PolaFormul, SwitchFormulaAndNoZeroResultsInNormalMode)
         EXPECT_EQ(percent->GetCzyZeraWidoczne(), zeros);
         EXPECT_FALSE(percent->GetWartoscPelna());
         f.object->obliczanePole = amount;
+    }
+}
+
+// An amount field of a class of its own that changes nothing: the call-back object
+// reaches it through the virtual setter, the plain amount field without it.
+class TAmountByDispatch : public TKwotaField
+{
+public:
+    using TKwotaField::TKwotaField;
+};
+
+// Everything a module's write of an amount leaves behind, as text.
+QString Bytes(long double v)
+{
+    const auto b = calc::BitsOf(v);
+    return QString::number(b.signExponent, 16) + u':' + QString::number(b.significand, 16);
+}
+
+template <class Amount>
+QStringList WritesThroughTheModule(int Setup, const std::vector<long double>& Values)
+{
+    CallBackFixture f;
+    auto make = [&](uint16_t nr) {
+        auto a = NewTyped<Amount>(&f.document, nr, f.settings.get());
+        a->SetNrPolaUzytkownika(u"K.1"_qs);
+        a->SetDec(2);
+        a->SetRound(Setup == 1 ? 0.01 : 0);
+        a->SetTrunc(Setup == 2);
+        f.document.fields.push_back(a.Get());
+        f.object->DodajPole(a.Get());
+        return a;
+    };
+    auto field = make(50);
+    IntfPtr<Amount> twin;
+    if (Setup == 3)
+        twin = make(51);
+    field->SetObliczeniaZablokowane(Setup == 4);
+    f.object->FCzyTest = Setup == 5;
+    field->SetZmienioneObliczane(Setup == 6);
+    field->SetCzyZeraWidoczne(Setup == 7);
+    QStringList trace;
+    for (long double v : Values) {
+        field->SetModified(false);
+        f.object->ClearIsModified();
+        f.document.documentModified = false;
+        f.document.callBackModified = false;
+        f.module->SetKwota(50, v);
+        QStringList state{Bytes(f.module->GetKwota(50)),
+                          Bytes(field->GetAsKwota()),
+                          Bytes(field->OrgValue()),
+                          QString::number(field->GetModified()),
+                          QString::number(field->GetWartoscPelna()),
+                          QString::number(field->GetEmptyValue()),
+                          QString::number(f.object->GetIsModified()),
+                          QString::number(f.document.documentModified),
+                          QString::number(f.document.callBackModified),
+                          testsupport::ErrorTexts(*field).join(u'|'),
+                          twin ? Bytes(twin->GetAsKwota()) : QString()};
+        trace << state.join(u' ');
+    }
+    return trace;
+}
+
+TEST(PolaFormul, AmountWritesWithoutDispatchLeaveWhatTheVirtualSetterLeaves)
+{
+    using L = std::numeric_limits<long double>;
+    // Each value twice: the second write changes nothing.
+    std::vector<long double> values;
+    for (long double v : {7.5L, 12.5L, -0.0L, 0.0L, 0.004L, -3.999L, L::quiet_NaN(), L::infinity(), -L::infinity(),
+                          L::denorm_min(), L::max(), 1e300L * 1e300L, -0.0L})
+        values.insert(values.end(), {v, v});
+    const char* setups[] = {
+        "plain", "step", "truncated", "duplicate", "locked", "checking", "changed by calculation", "zeros shown"};
+    for (int setup = 0; setup < int(std::size(setups)); ++setup) {
+        SCOPED_TRACE(setups[setup]);
+        const QStringList direct = WritesThroughTheModule<TKwotaField>(setup, values);
+        const QStringList dispatched = WritesThroughTheModule<TAmountByDispatch>(setup, values);
+        EXPECT_EQ(direct, dispatched);
     }
 }
 

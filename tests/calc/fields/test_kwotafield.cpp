@@ -1,9 +1,13 @@
+#include "calc/fields/extendedbits.h"
 #include "calc/fields/kwotafield.h"
 #include "calc/text/numbertext.h"
 #include "tests/calc/fields/typedfakes.h"
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -96,6 +100,48 @@ TEST(AmountField, UnroundedValueOnlyWhileChangedByCalculation)
     EXPECT_EQ(field->GetAsNumer(), 10);
     field->SetAsKwota(2.5L);
     EXPECT_EQ(field->GetAsNumer(), 2); // halves to even
+}
+
+// Without a step the value is kept by its bytes and compared by them: the field ends
+// as the floating-point rules of the setter say, for every kind of value (a NaN is
+// never equal to itself, the zeros are equal, the stored zero is +0).
+TEST(AmountField, AValueKeptByItsBytesFollowsTheFloatingPointRules)
+{
+    using L = std::numeric_limits<long double>;
+    const long double values[] = {0.0L,
+                                  -0.0L,
+                                  1.5L,
+                                  -1.5L,
+                                  1.5L + L::epsilon(),
+                                  L::denorm_min(),
+                                  L::min(),
+                                  L::max(),
+                                  L::infinity(),
+                                  -L::infinity(),
+                                  L::quiet_NaN(),
+                                  -L::quiet_NaN(),
+                                  calc::ValueOf({uint64_t(1) << 63 | 5, 0}),
+                                  calc::ValueOf({uint64_t(1) << 63 | 5, 1}),
+                                  calc::ValueOf({5, 1}),
+                                  calc::ValueOf({7, 0x7FFF})};
+    auto bytes = [](long double v) {
+        const calc::TExtendedBits b = calc::BitsOf(v);
+        return std::make_pair(b.significand, b.signExponent);
+    };
+    for (size_t i = 0; i < std::size(values); ++i)
+        for (size_t j = 0; j < std::size(values); ++j) {
+            SCOPED_TRACE(testing::Message() << "from " << i << " to " << j);
+            AmountFixture fx;
+            auto field = fx.NewAmount(2, 0);
+            field->SetAsKwota(values[i]);
+            field->SetModified(false);
+            field->SetAsKwota(values[j]);
+            const long double before = calc::RoundToStep(false, values[i], 0);
+            const long double after = calc::RoundToStep(false, values[j], 0);
+            EXPECT_EQ(bytes(field->GetAsKwota()), bytes(after));
+            EXPECT_EQ(bytes(field->OrgValue()), bytes(values[j]));
+            EXPECT_EQ(field->GetModified(), after != before);
+        }
 }
 
 TEST(AmountField, DashEndingOfWholeAmounts)
