@@ -2,12 +2,14 @@
 
 // Per-canvas caches of glyph metrics that make fitting text to a width cheap: the
 // codes below 256 of the text last analysed are fetched as one range, any other
-// code once per font in a sorted list.
+// code once per font in a sorted list. Emptied on every font selection, they keep
+// their storage: a layout selects a font for every step of fitting a text.
 
 #include "render/canvas/gditypes.h"
 
 #include <QString>
-#include <map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -54,7 +56,8 @@ private:
     char16_t FirstChar = 0;
     QString FLastText;
     char16_t LastChar = 0;
-    std::map<char16_t, T> List;
+    std::vector<std::pair<char16_t, T>> List; // sorted by code
+    std::vector<T> FOne; // a single code's fetch
 };
 
 class TABCs final : public TGlyphCache<TABC>
@@ -115,12 +118,13 @@ void TGlyphCache<T>::Clear()
 template <class T>
 T TGlyphCache<T>::GetOutsideRange(char16_t ch)
 {
-    if (auto it = List.find(ch); it != List.end())
+    const auto it = std::lower_bound(List.begin(), List.end(), ch,
+                                     [](const std::pair<char16_t, T>& e, char16_t c) { return e.first < c; });
+    if (it != List.end() && it->first == ch)
         return it->second;
-    std::vector<T> one;
-    Fetch(ch, ch, one);
-    const T value = one.empty() ? T{} : one.front();
-    List.emplace(ch, value);
+    Fetch(ch, ch, FOne);
+    const T value = FOne.empty() ? T{} : FOne.front();
+    List.emplace(it, ch, value);
     return value;
 }
 
