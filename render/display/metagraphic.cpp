@@ -46,6 +46,8 @@ TVKD2MetaGraphic::TVKD2MetaGraphic()
 TVKD2MetaGraphic::~TVKD2MetaGraphic()
 {
     Clear();
+    for (TMetaTextOut* r : FSpareTexts)
+        delete r;
 }
 
 void TVKD2MetaGraphic::ResetRemembered()
@@ -142,7 +144,13 @@ void TVKD2MetaGraphic::TextOut(int32_t x, int32_t y, std::span<const int32_t> ta
     for (size_t i = 0; i + 1 < tabPitch.size(); ++i)
         if (tabPitch[i] == 0)
             return;
-    auto* r = new TMetaTextOut;
+    TMetaTextOut* r;
+    if (FSpareTexts.empty()) {
+        r = new TMetaTextOut;
+    } else {
+        r = FSpareTexts.back();
+        FSpareTexts.pop_back();
+    }
     r->FX = x + FDXY.X;
     r->FY = y + FDXY.Y;
     r->FTabPitch.assign(tabPitch.begin(), tabPitch.end());
@@ -366,10 +374,18 @@ void TVKD2MetaGraphic::PaintRecord(TMetaRecord* r)
 void TVKD2MetaGraphic::Clear()
 {
     for (TMetaRecord* r : MetaRecords) {
-        if (r->FRefCount > 0)
+        if (r->FRefCount > 0) {
             --r->FRefCount;
-        else
+        } else if (typeid(*r) == typeid(TMetaTextOut) && FSpareTexts.size() < kSpareTexts) {
+            // Kept as new, with the storage of its advances.
+            auto* text = static_cast<TMetaTextOut*>(r);
+            text->FPainted = false;
+            text->FFailed = false;
+            text->FText = QString();
+            FSpareTexts.push_back(text);
+        } else {
             delete r;
+        }
     }
     MetaRecords.clear();
     FSVGList.clear();

@@ -331,6 +331,10 @@ private:
     bool FBlackFonts = false;
     std::vector<TMetaRecord*> MetaRecords;
     const QRegion* RGPaint = nullptr;
+    // Text records of earlier recordings, reused by the next ones: a page records a
+    // text output for every line and every cell.
+    static constexpr size_t kSpareTexts = 65536;
+    std::vector<TMetaTextOut*> FSpareTexts;
 };
 
 } // namespace render
