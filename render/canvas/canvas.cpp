@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <unordered_map>
 
 namespace render {
 
@@ -141,6 +142,43 @@ QPainter::CompositionMode RopMode(int32_t rop)
 }
 
 } // namespace
+
+// Fitting a text selects one width after another, and every recording selects each
+// element's fonts again: the canvas answers the fonts it resolved itself, without the
+// shared cache's lock, by a hash of the fields that tell fonts apart.
+struct TVKD2CustomCanvas::TFontMemory
+{
+    struct THash
+    {
+        size_t operator()(const TLogFontW& f) const
+        {
+            uint64_t h = (uint64_t(uint32_t(f.lfHeight)) << 32) ^ uint32_t(f.lfWidth);
+            h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(uint32_t(f.lfEscapement)) << 32) ^ uint32_t(f.lfWeight);
+            h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(f.lfFaceName[0]) << 16) ^ f.lfFaceName[1]
+                ^ (uint64_t(f.lfItalic | f.lfUnderline << 1 | f.lfStrikeOut << 2) << 40);
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    struct TEqual
+    {
+        bool operator()(const TLogFontW& a, const TLogFontW& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
+    };
+    // As many as the shared cache holds at most.
+    static constexpr size_t kLimit = 1024;
+    std::unordered_map<TLogFontW, std::shared_ptr<const TCanvasFont>, THash, TEqual> Fonts;
+};
+
+std::shared_ptr<const TCanvasFont> TVKD2CustomCanvas::Resolved(const TLogFontW& font)
+{
+    if (!FFontMemory)
+        FFontMemory = std::make_unique<TFontMemory>();
+    auto& fonts = FFontMemory->Fonts;
+    if (auto it = fonts.find(font); it != fonts.end())
+        return it->second;
+    if (fonts.size() >= TFontMemory::kLimit)
+        fonts.clear();
+    return fonts.emplace(font, FontFromLogFont(font)).first->second;
+}
 
 TVKD2CustomCanvas::TVKD2CustomCanvas()
     : FOwnMeasure(std::make_unique<TQtTextMeasure>()),
@@ -422,7 +460,7 @@ void TVKD2CustomCanvas::UseLogFont(const TLogFontW& font)
     // use stays resolved, and the canvas's own measure gets it as resolved here.
     if (!FFont || std::memcmp(&font, &FLogFont, sizeof font) != 0) {
         FLogFont = font;
-        FFont = FontFromLogFont(font);
+        FFont = Resolved(font);
     }
     if (FMeasure == FOwnMeasure.get())
         FOwnMeasure->SelectFont(font, FFont);

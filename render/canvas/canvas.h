@@ -207,6 +207,10 @@ private:
     QBrush FBrush;
     TLogFontW FLogFont;
     std::shared_ptr<const TCanvasFont> FFont;
+    // The fonts this canvas resolved, by description (created on first use).
+    struct TFontMemory;
+    std::unique_ptr<TFontMemory> FFontMemory;
+    std::shared_ptr<const TCanvasFont> Resolved(const TLogFontW& font);
     std::optional<QPainterPath> FPath;
     bool FPathOpen = false;
 };
