@@ -301,7 +301,7 @@ struct TReference
     static int32_t SmallFontsGrown(int32_t height)
     {
         const long double factor = height < 370 ? static_cast<long double>(1.2f) * 1.0f : 1.0L;
-        return int32_t(std::nearbyint(height * factor));
+        return int32_t(std::rint(height * factor));
     }
 
     TFace& Face(int32_t height)
@@ -430,7 +430,7 @@ struct TReference
         const int cells = int(e.xy.size()) - 1;
         const int length = int(e.text.size());
         const double ratio = !e.truncate && length > cells ? double(cells) / length : 1;
-        const int32_t w = int32_t(std::nearbyint(e.xy[0].X * static_cast<long double>(ratio)));
+        const int32_t w = int32_t(std::rint(e.xy[0].X * static_cast<long double>(ratio)));
         const int32_t height = SmallFontsGrown(e.xy[0].Y);
         const int32_t dy = e.xy[0].Y - height;
         TFace& f = Face(height);
@@ -505,8 +505,7 @@ struct TReference
                 sx = e.xy[0].X + w - right - width;
             else if (e.align == 2)
                 sx = e.xy[0].X + (w - left - right - width) / 2 + left;
-            const int32_t sy =
-                e.xy[0].Y + dy + (i > 0 ? int32_t(std::nearbyint(static_cast<long double>(i) * step)) : 0);
+            const int32_t sy = e.xy[0].Y + dy + (i > 0 ? int32_t(std::rint(static_cast<long double>(i) * step)) : 0);
             RecordText(sx, sy, line, std::move(pitch));
         }
     }
