@@ -11,6 +11,7 @@
 #include <exception>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 
 namespace render {
 
@@ -139,7 +140,7 @@ int TVKD2MetaGraphic::PolyPolygon(std::span<const int32_t> counts, std::span<con
     return Append(r);
 }
 
-void TVKD2MetaGraphic::TextOut(int32_t x, int32_t y, std::span<const int32_t> tabPitch, const QString& text)
+void TVKD2MetaGraphic::TextOut(int32_t x, int32_t y, std::span<const int32_t> tabPitch, QString text)
 {
     for (size_t i = 0; i + 1 < tabPitch.size(); ++i)
         if (tabPitch[i] == 0)
@@ -154,7 +155,7 @@ void TVKD2MetaGraphic::TextOut(int32_t x, int32_t y, std::span<const int32_t> ta
     r->FX = x + FDXY.X;
     r->FY = y + FDXY.Y;
     r->FTabPitch.assign(tabPitch.begin(), tabPitch.end());
-    r->FText = text;
+    r->FText = std::move(text);
     Append(r);
 }
 
