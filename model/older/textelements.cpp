@@ -116,8 +116,7 @@ int32_t LaidOutWidth(TVKD2CustomCanvas& ACanvas, const QString& ALine)
 std::vector<int32_t> NaturalPitch(TVKD2CustomCanvas& ACanvas, const QString& ALine)
 {
     std::vector<int32_t> pitch(size_t(ALine.size()) + 1, 0);
-    for (qsizetype i = 0; i < ALine.size(); ++i)
-        pitch[size_t(i)] = ACanvas.GetFontWidth(ALine[i].unicode(), ALine);
+    ACanvas.GetFontWidths(ALine, pitch);
     return pitch;
 }
 

@@ -149,6 +149,9 @@ public:
         widths.Analyze(analyzeText);
         return widths.GetFontWidth(ch);
     }
+    // GetFontWidth of each character of the text (the whole text analysed), as far as
+    // `widths` reaches.
+    void GetFontWidths(const QString& text, std::span<int32_t> widths);
     void ClearFontsInfo();
     // Widens (or narrows) the advances so that the text of measured width wt fills w:
     // at separators only when justify is set, else spread over the gaps.

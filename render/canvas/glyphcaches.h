@@ -8,6 +8,7 @@
 #include "render/canvas/gditypes.h"
 
 #include <QString>
+#include <QStringView>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -40,6 +41,21 @@ public:
         if (ch >= FirstChar && ch <= LastChar && size_t(ch - FirstChar) < FArr.size())
             return FArr[size_t(ch - FirstChar)];
         return GetOutsideRange(ch);
+    }
+
+    // Calls f(i, metric) for every character i of the text last analysed (or a part of
+    // it), as Get answers them, keeping the range at hand.
+    template <class F>
+    void Each(QStringView text, F&& f)
+    {
+        const T* arr = FArr.data();
+        const size_t n = FArr.size();
+        const char16_t first = FirstChar;
+        const char16_t last = LastChar;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t ch = text[i].unicode();
+            f(i, ch >= first && ch <= last && size_t(ch - first) < n ? arr[ch - first] : GetOutsideRange(ch));
+        }
     }
 
 protected:
@@ -87,19 +103,17 @@ void TGlyphCache<T>::AnalyzeAnother(const QString& text)
     if (text == FLastText)
         return;
     FLastText = text;
-    char16_t first = 0;
+    char16_t first = 0xFFFF;
     char16_t last = 0;
-    bool any = false;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 256)
-            continue;
-        if (!any || u < first)
-            first = u;
-        if (!any || u > last)
-            last = u;
-        any = true;
+        if (u < 256) {
+            first = std::min(first, u);
+            last = std::max(last, u);
+        }
     }
+    if (first > last)
+        first = last = 0; // no code below 256
     FirstChar = first;
     LastChar = last;
     Fetch(first, last, FArr);
