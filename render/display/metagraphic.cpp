@@ -49,6 +49,18 @@ TVKD2MetaGraphic::~TVKD2MetaGraphic()
     Clear();
     for (TMetaTextOut* r : FSpareTexts)
         delete r;
+    for (TMetaUseFont* r : FSpareFonts)
+        delete r;
+}
+
+template <class T>
+T* TVKD2MetaGraphic::Reused(std::vector<T*>& spare)
+{
+    if (spare.empty())
+        return new T;
+    T* r = spare.back();
+    spare.pop_back();
+    return r;
 }
 
 void TVKD2MetaGraphic::ResetRemembered()
@@ -145,13 +157,7 @@ void TVKD2MetaGraphic::TextOut(int32_t x, int32_t y, std::span<const int32_t> ta
     for (size_t i = 0; i + 1 < tabPitch.size(); ++i)
         if (tabPitch[i] == 0)
             return;
-    TMetaTextOut* r;
-    if (FSpareTexts.empty()) {
-        r = new TMetaTextOut;
-    } else {
-        r = FSpareTexts.back();
-        FSpareTexts.pop_back();
-    }
+    auto* r = Reused(FSpareTexts);
     r->FX = x + FDXY.X;
     r->FY = y + FDXY.Y;
     r->FTabPitch.assign(tabPitch.begin(), tabPitch.end());
@@ -261,7 +267,7 @@ void TVKD2MetaGraphic::UseFont(const TLogFontW& font)
     if (SameBytes(font, oldFont))
         return;
     oldFont = font;
-    auto* r = new TMetaUseFont;
+    auto* r = Reused(FSpareFonts);
     r->RFont = font;
     Append(r);
 }
@@ -377,13 +383,20 @@ void TVKD2MetaGraphic::Clear()
     for (TMetaRecord* r : MetaRecords) {
         if (r->FRefCount > 0) {
             --r->FRefCount;
-        } else if (typeid(*r) == typeid(TMetaTextOut) && FSpareTexts.size() < kSpareTexts) {
-            // Kept as new, with the storage of its advances.
+            continue;
+        }
+        // Text and font records are kept as new, a text with the storage of its advances.
+        const std::type_info& kind = typeid(*r);
+        if (kind == typeid(TMetaTextOut) && FSpareTexts.size() < kSpareRecords) {
             auto* text = static_cast<TMetaTextOut*>(r);
             text->FPainted = false;
             text->FFailed = false;
             text->FText = QString();
             FSpareTexts.push_back(text);
+        } else if (kind == typeid(TMetaUseFont) && FSpareFonts.size() < kSpareRecords) {
+            r->FPainted = false;
+            r->FFailed = false;
+            FSpareFonts.push_back(static_cast<TMetaUseFont*>(r));
         } else {
             delete r;
         }

@@ -331,10 +331,14 @@ private:
     bool FBlackFonts = false;
     std::vector<TMetaRecord*> MetaRecords;
     const QRegion* RGPaint = nullptr;
-    // Text records of earlier recordings, reused by the next ones: a page records a
-    // text output for every line and every cell.
-    static constexpr size_t kSpareTexts = 65536;
+    // Text and font records of earlier recordings, reused by the next ones: a page
+    // records a text output for every line and every cell, and a font for most.
+    static constexpr size_t kSpareRecords = 65536;
     std::vector<TMetaTextOut*> FSpareTexts;
+    std::vector<TMetaUseFont*> FSpareFonts;
+    // A spare record, or a new one.
+    template <class T>
+    static T* Reused(std::vector<T*>& spare);
 };
 
 } // namespace render

@@ -117,12 +117,15 @@ TEST_F(DisplayList, TextWithAZeroAdvanceBeforeTheLastIsNotRecorded)
     EXPECT_EQ(g.Count(), 2);
 }
 
-// Text records of a cleared recording serve the next one: nothing of the old record
-// (its advances, its text, its replay state) may show through.
+// Text and font records of a cleared recording serve the next one: nothing of the old
+// record (its advances, its text, its font, its replay state) may show through.
 TEST_F(DisplayList, ARecordingAfterClearStartsEveryTextAfresh)
 {
     TVKD2MetaGraphic g;
     const int32_t pitch[] = {5, 6, 7};
+    TLogFontW font;
+    font.lfHeight = 100;
+    g.UseFont(font);
     g.TextOut(1, 2, pitch, QStringLiteral("abc"));
     g.TextOut(3, 4, pitch, QStringLiteral("def"));
     for (int i = 0; i < g.Count(); ++i) {
@@ -134,7 +137,14 @@ TEST_F(DisplayList, ARecordingAfterClearStartsEveryTextAfresh)
     g.TextOut(10, 20, shorter, QStringLiteral("x"));
     g.TextOut(30, 40, {}, QStringLiteral("yz"));
     g.TextOut(50, 60, pitch, QStringLiteral("uvw"));
-    ASSERT_EQ(g.Count(), 3);
+    font.lfHeight = 200;
+    g.UseFont(font);
+    ASSERT_EQ(g.Count(), 4);
+    const auto* used = RecordAt<TMetaUseFont>(g, 3);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->RFont.lfHeight, 200);
+    EXPECT_FALSE(used->FPainted);
+    EXPECT_FALSE(used->FFailed);
     const struct
     {
         TPoint at;
