@@ -485,16 +485,15 @@ bool TVKD2LabelElement::Transform(TPaintParams* APaintParams)
     if (!canvas)
         return false;
     Include(bgs_transform);
-    // 1.
-    if (FText.isEmpty() || !FontAttribute())
+    // 1. (The font's description is read here: there is none without the attribute.)
+    TLogFontW font;
+    if (FText.isEmpty() || !LayoutFont(font, true))
         return result;
     // 2.
     ApplyPrintMark(*canvas);
     if (FText.isEmpty())
         return result;
     // 3.
-    TLogFontW font;
-    LayoutFont(font, true);
     const TRect r = PointsBoundsRect(FXY);
     const int32_t w = r.Right - r.Left + 1;
     if (w == 0 || FXY.empty())
