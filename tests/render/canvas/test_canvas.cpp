@@ -259,7 +259,7 @@ TEST(CanvasFonts, RangesAndRememberedMetricsAnswerAsSingleQuestions)
     const struct
     {
         char16_t first, last;
-    } ranges[] = {{u' ', u'z'}, {250, 260}, {u'ą', u'ż'}, {u'a', u'a'}};
+    } ranges[] = {{u' ', u'z'}, {250, 260}, {u'ą', u'ż'}, {u'a', u'a'}, {382, 386}};
     for (const auto& r : ranges) {
         SCOPED_TRACE(int(r.first));
         std::vector<int32_t> widths{-1}; // appended after what is there
