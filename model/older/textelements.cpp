@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 
 namespace model {
 
@@ -60,9 +61,12 @@ constexpr int32_t kSmallFontLimit = 370;
 // A print-mark label is widened at most this far from its left edge.
 constexpr int32_t kMaxPrintMarkWidth = 13500;
 
+// Halves to even. rint rounds as nearbyint does in the default rounding mode, without
+// saving and restoring the floating-point environment around it (which costs more
+// than the rounding itself in extended precision).
 int32_t RoundInt(long double v)
 {
-    return int32_t(std::nearbyint(v));
+    return int32_t(std::rint(v));
 }
 
 int32_t Trunc(double v)
@@ -99,12 +103,20 @@ int32_t TextWidthOf(TVKD2CustomCanvas& ACanvas, const QString& AText)
     return AText.isEmpty() ? 0 : ACanvas.TextWidth(AText);
 }
 
+// The width of one line of text as the canvas lays it out without prefixes: a tab
+// takes the place of one blank.
+int32_t LaidOutWidth(TVKD2CustomCanvas& ACanvas, const QString& ALine)
+{
+    if (!ALine.contains(u'\t'))
+        return TextWidthOf(ACanvas, ALine);
+    return TextWidthOf(ACanvas, QString(ALine).replace(u'\t', u' '));
+}
+
 // Natural advances of a line, one entry per character and a last 0.
 std::vector<int32_t> NaturalPitch(TVKD2CustomCanvas& ACanvas, const QString& ALine)
 {
     std::vector<int32_t> pitch(size_t(ALine.size()) + 1, 0);
-    for (qsizetype i = 0; i < ALine.size(); ++i)
-        pitch[size_t(i)] = ACanvas.GetFontWidth(ALine[i].unicode(), ALine);
+    ACanvas.GetFontWidths(ALine, pitch);
     return pitch;
 }
 
@@ -330,7 +342,8 @@ bool TVKD2TextElement::LayoutFont(TLogFontW& AFont, bool AWithCharset) const
     if (AWithCharset && attr->Charset() != 0)
         AFont.lfCharSet = uint8_t(attr->Charset());
     const QString face = attr->FontName();
-    SetFaceName(AFont, reinterpret_cast<const char16_t*>(face.utf16()), int(face.size()));
+    // The characters as they are: utf16() would copy a literal to end it with a zero.
+    SetFaceName(AFont, reinterpret_cast<const char16_t*>(face.constData()), int(face.size()));
     const TFontStyles style = attr->Style();
     AFont.lfWeight = (style & fsBold) ? 800 : 400;
     if (attr->StoredWeight() != 0)
@@ -472,16 +485,15 @@ bool TVKD2LabelElement::Transform(TPaintParams* APaintParams)
     if (!canvas)
         return false;
     Include(bgs_transform);
-    // 1.
-    if (FText.isEmpty() || !FontAttribute())
+    // 1. (The font's description is read here: there is none without the attribute.)
+    TLogFontW font;
+    if (FText.isEmpty() || !LayoutFont(font, true))
         return result;
     // 2.
     ApplyPrintMark(*canvas);
     if (FText.isEmpty())
         return result;
     // 3.
-    TLogFontW font;
-    LayoutFont(font, true);
     const TRect r = PointsBoundsRect(FXY);
     const int32_t w = r.Right - r.Left + 1;
     if (w == 0 || FXY.empty())
@@ -757,7 +769,7 @@ bool TVKD2CellLabelElement::Transform(TPaintParams* APaintParams)
         const TPoint corner = FTruncate ? FXY[size_t(i) + 1] : TPoint{FXY[1].X + i * w, FXY[1].Y};
         TRCellPosition& cell = PStart[size_t(i)];
         if (d >= 1 && d <= length) {
-            cell.Char = FText[d - 1].unicode();
+            cell.Char = FText.at(d - 1).unicode(); // read only: the text stays shared
             const int32_t black = int32_t(canvas->GetABC(cell.Char, FText).abcB);
             FTabPitch[size_t(i)] = black;
             cell.XY = TPoint{corner.X + (w - black) / 2, corner.Y};
@@ -1014,14 +1026,9 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
         if (!defaults.DecimalChar.isEmpty())
             FDecimalChar = defaults.DecimalChar.front();
     }
-    // 2.
-    QString t;
-    if (FText.size() == 1) {
-        t = FText.front();
-    } else {
-        for (const QString& line : FText)
-            t += line + QLatin1String("\r\n");
-    }
+    // 2. The text is its lines, each ended by a line break when there are several:
+    // empty only without a line or as one empty line.
+    const bool empty = FText.isEmpty() || (FText.size() == 1 && FText.front().isEmpty());
     // 3.
     TLogFontW font;
     PStart.clear();
@@ -1044,7 +1051,7 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
     // 5.
     int32_t dy = 0;
     int32_t average = 0;
-    if (!t.isEmpty()) {
+    if (!empty) {
         font.lfHeight = FFontHeight != 0 ? FFontHeight : Trunc(step);
         FLastBlackFonts = g && g->BlackFonts();
         dy = ApplyHeightFactor(font.lfHeight, scale);
@@ -1058,16 +1065,18 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
         font = WithEscapement(font, FAngle);
         canvas->UseLogFont(font);
     }
-    // 6.
+    // 6. A text is as wide as its widest line; the lines are measured where they
+    // are kept, as the canvas would measure them laid out (without prefixes).
     int32_t x = 0;
-    const auto measure = [&](const QString& text) {
+    const auto measure = [&](std::span<const QString> texts) {
         canvas->UseLogFont(font);
-        TRect calc;
-        canvas->DrawText(text, calc, DT_CALCRECT | DT_NOPREFIX);
-        return std::max(calc.Right - calc.Left, 1);
+        int32_t widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, LaidOutWidth(*canvas, text));
+        return std::max(widest, 1);
     };
-    const auto fit = [&](const QString& text, int32_t room) {
-        if (text.isEmpty()) {
+    const auto fit = [&](std::span<const QString> text, bool none, int32_t room) {
+        if (none) {
             x = 0;
             return;
         }
@@ -1092,6 +1101,8 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
     // 7.
     QString integral; // the text without its fraction (decimal alignment)
     if (align == alDecimal) {
+        // A single line (several are aligned right).
+        const QString t = FText.isEmpty() ? QString() : FText.front();
         const QString fraction = DecimalFraction(t, FDecimalChar);
         left = 0;
         font.lfWidth = average;
@@ -1103,11 +1114,12 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
             right = RoundInt(static_cast<long double>(m) * w / (m + ti));
         else if (right < 0)
             right = 0;
-        fit(integral, w - right);
+        fit({&integral, 1}, integral.isEmpty(), w - right);
         if (!fraction.isEmpty())
-            fit(fraction, left + right);
+            fit({&fraction, 1}, false, left + right);
     } else {
-        fit(t, w - (FMarginType[0] == mtFixed ? left : 0) - (FMarginType[1] == mtFixed ? right : 0));
+        fit(std::span<const QString>(FText.constData(), size_t(FText.size())), empty,
+            w - (FMarginType[0] == mtFixed ? left : 0) - (FMarginType[1] == mtFixed ? right : 0));
     }
     // 8.
     const auto giveWay = [&](int k) {
@@ -1139,7 +1151,7 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
         break;
     }
     // 9.
-    if (!t.isEmpty())
+    if (!empty)
         KeepLayoutFont(font);
     // 10.
     const int entries = std::max(lines, 1);
@@ -1147,8 +1159,8 @@ bool TVKD2MemoElement::Transform(TPaintParams* APaintParams)
     FTabPitch.resize(size_t(entries));
     const int32_t integralWidth = align == alDecimal ? TextWidthOf(*canvas, integral) : 0;
     for (int i = 0; i < entries; ++i) {
-        const QString line = i < lines ? FText[i] : QString();
-        if (!t.isEmpty()) {
+        const QString line = i < lines ? FText.at(i) : QString();
+        if (!empty) {
             if (align == alJustify && i < lines - 1) {
                 FTabPitch[size_t(i)].assign(size_t(line.size()) + 1, 0);
                 canvas->CalcAddPitch(line, w - left - right, FTabPitch[size_t(i)], true);
@@ -1195,7 +1207,7 @@ void TVKD2MemoElement::Paint(TPaintParams* APaintParams)
     PaintAttributes(APaintParams);
     const size_t n = std::min({size_t(FText.size()), PStart.size(), FTabPitch.size()});
     for (size_t i = 0; i < n; ++i)
-        APaintParams->MetaGraphic->TextOut(PStart[i].X, PStart[i].Y, FTabPitch[i], FText[qsizetype(i)]);
+        APaintParams->MetaGraphic->TextOut(PStart[i].X, PStart[i].Y, FTabPitch[i], FText.at(qsizetype(i)));
 }
 
 } // namespace model

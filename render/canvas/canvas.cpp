@@ -142,6 +142,72 @@ QPainter::CompositionMode RopMode(int32_t rop)
 
 } // namespace
 
+// Fitting a text selects one width after another, and every recording selects each
+// element's fonts again: the canvas answers the fonts it resolved itself, without the
+// shared cache's lock. An open-addressed table of descriptions (at most half full),
+// probed from a hash of the fields that tell fonts apart, compared whole.
+struct TVKD2CustomCanvas::TFontMemory
+{
+    struct TSlot
+    {
+        TLogFontW Font;
+        std::shared_ptr<const TCanvasFont> Resolved; // null: free
+    };
+    // As many as the shared cache holds at most.
+    static constexpr size_t kLimit = 1024;
+    static constexpr size_t kFirstSize = 64;
+    std::vector<TSlot> Slots = std::vector<TSlot>(kFirstSize);
+    size_t Used = 0;
+
+    static size_t Hash(const TLogFontW& f)
+    {
+        uint64_t h = (uint64_t(uint32_t(f.lfHeight)) << 32) ^ uint32_t(f.lfWidth);
+        h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(uint32_t(f.lfEscapement)) << 32) ^ uint32_t(f.lfWeight);
+        h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t(f.lfFaceName[0]) << 16) ^ f.lfFaceName[1]
+            ^ (uint64_t(f.lfItalic | f.lfUnderline << 1 | f.lfStrikeOut << 2) << 40);
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 32));
+    }
+    // The slot holding the font, or the free slot where it belongs.
+    TSlot& SlotOf(const TLogFontW& font)
+    {
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = Hash(font) & mask;; i = (i + 1) & mask) {
+            TSlot& slot = Slots[i];
+            if (!slot.Resolved || std::memcmp(&slot.Font, &font, sizeof font) == 0)
+                return slot;
+        }
+    }
+    void Add(const TLogFontW& font, std::shared_ptr<const TCanvasFont> resolved)
+    {
+        if (Used >= kLimit) {
+            Slots.assign(kFirstSize, TSlot{});
+            Used = 0;
+        } else if ((Used + 1) * 2 > Slots.size()) {
+            std::vector<TSlot> old(Slots.size() * 2);
+            old.swap(Slots);
+            for (TSlot& slot : old)
+                if (slot.Resolved)
+                    SlotOf(slot.Font) = std::move(slot);
+        }
+        TSlot& slot = SlotOf(font);
+        slot.Font = font;
+        slot.Resolved = std::move(resolved);
+        ++Used;
+    }
+};
+
+std::shared_ptr<const TCanvasFont> TVKD2CustomCanvas::Resolved(const TLogFontW& font)
+{
+    if (!FFontMemory)
+        FFontMemory = std::make_unique<TFontMemory>();
+    if (const TFontMemory::TSlot& slot = FFontMemory->SlotOf(font); slot.Resolved)
+        return slot.Resolved;
+    std::shared_ptr<const TCanvasFont> resolved = FontFromLogFont(font);
+    FFontMemory->Add(font, resolved);
+    return resolved;
+}
+
 TVKD2CustomCanvas::TVKD2CustomCanvas()
     : FOwnMeasure(std::make_unique<TQtTextMeasure>()),
       FMeasure(FOwnMeasure.get()),
@@ -422,7 +488,7 @@ void TVKD2CustomCanvas::UseLogFont(const TLogFontW& font)
     // use stays resolved, and the canvas's own measure gets it as resolved here.
     if (!FFont || std::memcmp(&font, &FLogFont, sizeof font) != 0) {
         FLogFont = font;
-        FFont = FontFromLogFont(font);
+        FFont = Resolved(font);
     }
     if (FMeasure == FOwnMeasure.get())
         FOwnMeasure->SelectFont(font, FFont);
@@ -856,8 +922,7 @@ TSize TVKD2CustomCanvas::TextExtent(const QString& text)
     // gives it: the text is analysed once for all of them.
     TFontsWidths& widths = FontsWidths();
     widths.Analyze(text);
-    for (QChar c : text)
-        size.cx += widths.GetFontWidth(c.unicode());
+    widths.Each(text, [&size](qsizetype, int32_t width) { size.cx += width; });
     return size;
 }
 
@@ -917,6 +982,14 @@ TABC TVKD2CustomCanvas::GetABC(char16_t ch, const QString& analyzeText)
     return FABCS->GetABC(ch);
 }
 
+void TVKD2CustomCanvas::GetFontWidths(const QString& text, std::span<int32_t> widths)
+{
+    TFontsWidths& cache = FontsWidths();
+    cache.Analyze(text);
+    const qsizetype n = std::min(text.size(), qsizetype(widths.size()));
+    cache.Each(QStringView(text).first(n), [widths](qsizetype i, int32_t width) { widths[size_t(i)] = width; });
+}
+
 void TVKD2CustomCanvas::ClearFontsInfo()
 {
     if (FABCS)
@@ -936,10 +1009,7 @@ bool TVKD2CustomCanvas::CalcAddPitch(const QString& text, int32_t wt, int32_t w,
     }
     if (pitch.empty())
         return false;
-    TFontsWidths& widths = FontsWidths();
-    widths.Analyze(text);
-    for (int32_t i = 0; i < len && size_t(i) < pitch.size(); ++i)
-        pitch[size_t(i)] = widths.GetFontWidth(text[i].unicode());
+    GetFontWidths(text, pitch);
     int32_t d = w - wt;
     if (d == 0 || len <= 1)
         return true;

@@ -149,6 +149,9 @@ public:
         widths.Analyze(analyzeText);
         return widths.GetFontWidth(ch);
     }
+    // GetFontWidth of each character of the text (the whole text analysed), as far as
+    // `widths` reaches.
+    void GetFontWidths(const QString& text, std::span<int32_t> widths);
     void ClearFontsInfo();
     // Widens (or narrows) the advances so that the text of measured width wt fills w:
     // at separators only when justify is set, else spread over the gaps.
@@ -207,6 +210,10 @@ private:
     QBrush FBrush;
     TLogFontW FLogFont;
     std::shared_ptr<const TCanvasFont> FFont;
+    // The fonts this canvas resolved, by description (created on first use).
+    struct TFontMemory;
+    std::unique_ptr<TFontMemory> FFontMemory;
+    std::shared_ptr<const TCanvasFont> Resolved(const TLogFontW& font);
     std::optional<QPainterPath> FPath;
     bool FPathOpen = false;
 };

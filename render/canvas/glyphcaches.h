@@ -2,12 +2,15 @@
 
 // Per-canvas caches of glyph metrics that make fitting text to a width cheap: the
 // codes below 256 of the text last analysed are fetched as one range, any other
-// code once per font in a sorted list.
+// code once per font in a sorted list. Emptied on every font selection, they keep
+// their storage: a layout selects a font for every step of fitting a text.
 
 #include "render/canvas/gditypes.h"
 
 #include <QString>
-#include <map>
+#include <QStringView>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -40,6 +43,21 @@ public:
         return GetOutsideRange(ch);
     }
 
+    // Calls f(i, metric) for every character i of the text last analysed (or a part of
+    // it), as Get answers them, keeping the range at hand.
+    template <class F>
+    void Each(QStringView text, F&& f)
+    {
+        const T* arr = FArr.data();
+        const size_t n = FArr.size();
+        const char16_t first = FirstChar;
+        const char16_t last = LastChar;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t ch = text[i].unicode();
+            f(i, ch >= first && ch <= last && size_t(ch - first) < n ? arr[ch - first] : GetOutsideRange(ch));
+        }
+    }
+
 protected:
     // The metrics of first..last into `into` (emptied first; its storage is reused).
     virtual void Fetch(char16_t first, char16_t last, std::vector<T>& into) = 0;
@@ -54,7 +72,8 @@ private:
     char16_t FirstChar = 0;
     QString FLastText;
     char16_t LastChar = 0;
-    std::map<char16_t, T> List;
+    std::vector<std::pair<char16_t, T>> List; // sorted by code
+    std::vector<T> FOne; // a single code's fetch
 };
 
 class TABCs final : public TGlyphCache<TABC>
@@ -84,19 +103,17 @@ void TGlyphCache<T>::AnalyzeAnother(const QString& text)
     if (text == FLastText)
         return;
     FLastText = text;
-    char16_t first = 0;
+    char16_t first = 0xFFFF;
     char16_t last = 0;
-    bool any = false;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 256)
-            continue;
-        if (!any || u < first)
-            first = u;
-        if (!any || u > last)
-            last = u;
-        any = true;
+        if (u < 256) {
+            first = std::min(first, u);
+            last = std::max(last, u);
+        }
     }
+    if (first > last)
+        first = last = 0; // no code below 256
     FirstChar = first;
     LastChar = last;
     Fetch(first, last, FArr);
@@ -115,12 +132,13 @@ void TGlyphCache<T>::Clear()
 template <class T>
 T TGlyphCache<T>::GetOutsideRange(char16_t ch)
 {
-    if (auto it = List.find(ch); it != List.end())
+    const auto it = std::lower_bound(List.begin(), List.end(), ch,
+                                     [](const std::pair<char16_t, T>& e, char16_t c) { return e.first < c; });
+    if (it != List.end() && it->first == ch)
         return it->second;
-    std::vector<T> one;
-    Fetch(ch, ch, one);
-    const T value = one.empty() ? T{} : one.front();
-    List.emplace(ch, value);
+    Fetch(ch, ch, FOne);
+    const T value = FOne.empty() ? T{} : FOne.front();
+    List.emplace(it, ch, value);
     return value;
 }
 

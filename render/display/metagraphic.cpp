@@ -11,6 +11,7 @@
 #include <exception>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 
 namespace render {
 
@@ -46,6 +47,20 @@ TVKD2MetaGraphic::TVKD2MetaGraphic()
 TVKD2MetaGraphic::~TVKD2MetaGraphic()
 {
     Clear();
+    for (TMetaTextOut* r : FSpareTexts)
+        delete r;
+    for (TMetaUseFont* r : FSpareFonts)
+        delete r;
+}
+
+template <class T>
+T* TVKD2MetaGraphic::Reused(std::vector<T*>& spare)
+{
+    if (spare.empty())
+        return new T;
+    T* r = spare.back();
+    spare.pop_back();
+    return r;
 }
 
 void TVKD2MetaGraphic::ResetRemembered()
@@ -137,16 +152,16 @@ int TVKD2MetaGraphic::PolyPolygon(std::span<const int32_t> counts, std::span<con
     return Append(r);
 }
 
-void TVKD2MetaGraphic::TextOut(int32_t x, int32_t y, std::span<const int32_t> tabPitch, const QString& text)
+void TVKD2MetaGraphic::TextOut(int32_t x, int32_t y, std::span<const int32_t> tabPitch, QString text)
 {
     for (size_t i = 0; i + 1 < tabPitch.size(); ++i)
         if (tabPitch[i] == 0)
             return;
-    auto* r = new TMetaTextOut;
+    auto* r = Reused(FSpareTexts);
     r->FX = x + FDXY.X;
     r->FY = y + FDXY.Y;
     r->FTabPitch.assign(tabPitch.begin(), tabPitch.end());
-    r->FText = text;
+    r->FText = std::move(text);
     Append(r);
 }
 
@@ -252,7 +267,7 @@ void TVKD2MetaGraphic::UseFont(const TLogFontW& font)
     if (SameBytes(font, oldFont))
         return;
     oldFont = font;
-    auto* r = new TMetaUseFont;
+    auto* r = Reused(FSpareFonts);
     r->RFont = font;
     Append(r);
 }
@@ -366,10 +381,25 @@ void TVKD2MetaGraphic::PaintRecord(TMetaRecord* r)
 void TVKD2MetaGraphic::Clear()
 {
     for (TMetaRecord* r : MetaRecords) {
-        if (r->FRefCount > 0)
+        if (r->FRefCount > 0) {
             --r->FRefCount;
-        else
+            continue;
+        }
+        // Text and font records are kept as new, a text with the storage of its advances.
+        const std::type_info& kind = typeid(*r);
+        if (kind == typeid(TMetaTextOut) && FSpareTexts.size() < kSpareRecords) {
+            auto* text = static_cast<TMetaTextOut*>(r);
+            text->FPainted = false;
+            text->FFailed = false;
+            text->FText = QString();
+            FSpareTexts.push_back(text);
+        } else if (kind == typeid(TMetaUseFont) && FSpareFonts.size() < kSpareRecords) {
+            r->FPainted = false;
+            r->FFailed = false;
+            FSpareFonts.push_back(static_cast<TMetaUseFont*>(r));
+        } else {
             delete r;
+        }
     }
     MetaRecords.clear();
     FSVGList.clear();

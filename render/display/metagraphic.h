@@ -238,8 +238,8 @@ public:
     int PolyBezier(std::span<const TPoint> points, uint8_t style);
     int RoundRect(std::span<const TPoint> points, TPoint radius);
     int PolyPolygon(std::span<const int32_t> counts, std::span<const TPoint> points);
-    // Not recorded when a pitch entry before the last is 0.
-    void TextOut(int32_t x, int32_t y, std::span<const int32_t> tabPitch, const QString& text);
+    // Not recorded when a pitch entry before the last is 0. The text is taken over.
+    void TextOut(int32_t x, int32_t y, std::span<const int32_t> tabPitch, QString text);
     void DrawText(const QString& text, const TRect& rect, uint32_t format);
     void StrechDraw(std::span<const TPoint> points, const QByteArray& bitmap);
     // The same picture at the same points is one record listed again.
@@ -331,6 +331,14 @@ private:
     bool FBlackFonts = false;
     std::vector<TMetaRecord*> MetaRecords;
     const QRegion* RGPaint = nullptr;
+    // Text and font records of earlier recordings, reused by the next ones: a page
+    // records a text output for every line and every cell, and a font for most.
+    static constexpr size_t kSpareRecords = 65536;
+    std::vector<TMetaTextOut*> FSpareTexts;
+    std::vector<TMetaUseFont*> FSpareFonts;
+    // A spare record, or a new one.
+    template <class T>
+    static T* Reused(std::vector<T*>& spare);
 };
 
 } // namespace render

@@ -236,11 +236,21 @@ int32_t TCanvasFont::Advance(char16_t ch) const
         return LowAdvances[ch];
     if (!Raw.isValid())
         return 0;
+    std::atomic<int32_t>* extended =
+        size_t(ch - kFirstExtended) < kExtended ? &FExtendedAdvances[size_t(ch - kFirstExtended)] : nullptr;
+    if (extended)
+        if (const int32_t known = extended->load(std::memory_order_relaxed); known != 0)
+            return known - 1;
     std::lock_guard lock(FMutex);
-    if (auto it = FHighAdvances.find(ch); it != FHighAdvances.end())
-        return it->second;
-    const int32_t advance = RoundInt(RawAdvance(Raw, ch) * Squeeze);
-    FHighAdvances.emplace(ch, advance);
+    int32_t advance;
+    if (auto it = FHighAdvances.find(ch); it != FHighAdvances.end()) {
+        advance = it->second;
+    } else {
+        advance = RoundInt(RawAdvance(Raw, ch) * Squeeze);
+        FHighAdvances.emplace(ch, advance);
+    }
+    if (extended && advance >= 0)
+        extended->store(advance + 1, std::memory_order_relaxed);
     return advance;
 }
 

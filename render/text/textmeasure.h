@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QRawFont>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -40,6 +41,11 @@ private:
     TABC ComputeABC(char16_t ch) const;
     TABC KnownABC(char16_t ch) const; // FABCMutex held
 
+    // Advances of the codes from 256 on of Latin Extended-A (the Polish letters among
+    // them), read without the lock once known: stored plus one, 0 while unknown.
+    static constexpr char16_t kFirstExtended = 256;
+    static constexpr size_t kExtended = 128;
+    mutable std::array<std::atomic<int32_t>, kExtended> FExtendedAdvances{};
     mutable std::mutex FMutex;
     mutable std::unordered_map<char16_t, int32_t> FHighAdvances;
     mutable std::mutex FABCMutex; // apart: an ABC takes the advance under FMutex

@@ -528,6 +528,39 @@ TEST(MemoElement, AlignsWithItsMargins)
     }
 }
 
+// A memo is as wide as its widest line laid out: no prefix marks, a tab as one blank.
+// Characters are 60 wide at the average width (a blank 30), the room 1000.
+TEST(MemoElement, FitsItsWidestLineAsLaidOut)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* text;
+        int lines; // planned
+        int32_t fittedWidth;
+    };
+    const Case cases[] = {
+        {"one line that fits", u"ABCDEFGHIJKLMNOP", 1, 60},
+        {"a tab counts as a blank", u"ABCDEFGHIJKLMNO\tP", 1, 60},
+        {"ampersands are characters", u"A&&BCDEFGHIJKLMNOP", 1, 55},
+        {"the widest line is the last", u"AB\r\nABCDEFGHIJKLMNOPQR", 2, 55},
+        {"an empty last line", u"ABC\r\n", 2, 60},
+        {"the widest line is the first", u"ABCDEFGHIJKLMNOPQR\nAB\rA", 3, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l;
+        auto* e = l.Read<TVKD2MemoElement>(Memo(QStringLiteral("0,0,999,%1").arg(100 * c.lines - 1),
+                                                QStringLiteral("x"), QStringLiteral("<LC>%1</LC>").arg(c.lines)));
+        e->SetText(QString::fromUtf16(c.text));
+        e->Paint(&l.params);
+        EXPECT_EQ(l.measure.font.lfWidth, c.fittedWidth);
+        ASSERT_NE(e->InternalFont(), nullptr);
+        EXPECT_EQ(e->InternalFont()->LogFont().lfWidth, c.fittedWidth);
+        EXPECT_EQ(l.TextOuts().size(), e->LineCount());
+    }
+}
+
 TEST(MemoElement, JustifiesAllButTheLastLine)
 {
     Layout l;

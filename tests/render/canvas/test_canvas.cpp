@@ -259,7 +259,7 @@ TEST(CanvasFonts, RangesAndRememberedMetricsAnswerAsSingleQuestions)
     const struct
     {
         char16_t first, last;
-    } ranges[] = {{u' ', u'z'}, {250, 260}, {u'ą', u'ż'}, {u'a', u'a'}};
+    } ranges[] = {{u' ', u'z'}, {250, 260}, {u'ą', u'ż'}, {u'a', u'a'}, {382, 386}};
     for (const auto& r : ranges) {
         SCOPED_TRACE(int(r.first));
         std::vector<int32_t> widths{-1}; // appended after what is there
@@ -287,6 +287,37 @@ TEST(CanvasFonts, RangesAndRememberedMetricsAnswerAsSingleQuestions)
     EXPECT_EQ(canvas.TextWidth(QStringLiteral("Wąż")), narrow);
     canvas.UseLogFont(Font(u"Arial", -1000));
     EXPECT_EQ(canvas.TextWidth(QStringLiteral("Wąż")), wide);
+}
+
+// The canvas remembers the fonts it resolved; a font selected again, after the memory
+// grew or was emptied at its bound, measures as the font itself does.
+TEST(CanvasFonts, AFontSelectedAgainIsTheSameFont)
+{
+    TVKD2CustomCanvas canvas;
+    TQtTextMeasure measure;
+    const QString text = QStringLiteral("Wąż i");
+    const auto check = [&](int32_t height, int32_t width) {
+        SCOPED_TRACE(std::to_string(height) + "/" + std::to_string(width));
+        const TLogFontW font = Font(u"Arial", height, width);
+        canvas.UseLogFont(font);
+        measure.SelectFont(font);
+        int32_t expected = 0;
+        for (const QChar c : text)
+            expected += measure.CharWidth(c.unicode());
+        EXPECT_EQ(canvas.TextWidth(text), expected);
+        EXPECT_EQ(canvas.GetTextMetrics().tmAveCharWidth, measure.TextMetrics().tmAveCharWidth);
+    };
+    // More descriptions than the memory keeps, differing in one field at a time.
+    for (int32_t width = 0; width <= 1100; width += 1)
+        canvas.UseLogFont(Font(u"Arial", -400 - width % 3, width));
+    for (const int32_t width : {0, 1, 2, 77, 500, 1023, 1099, 1100})
+        for (const int32_t height : {-400, -401, -402})
+            check(height, width);
+    // The face tells fonts apart as well.
+    canvas.UseLogFont(Font(u"Times New Roman", -400, 77));
+    const int32_t times = canvas.TextWidth(text);
+    canvas.UseLogFont(Font(u"Arial", -400, 77));
+    EXPECT_NE(canvas.TextWidth(text), times);
 }
 
 TEST(CanvasPaint, ShapesPensBrushesAndText)

@@ -117,6 +117,53 @@ TEST_F(DisplayList, TextWithAZeroAdvanceBeforeTheLastIsNotRecorded)
     EXPECT_EQ(g.Count(), 2);
 }
 
+// Text and font records of a cleared recording serve the next one: nothing of the old
+// record (its advances, its text, its font, its replay state) may show through.
+TEST_F(DisplayList, ARecordingAfterClearStartsEveryTextAfresh)
+{
+    TVKD2MetaGraphic g;
+    const int32_t pitch[] = {5, 6, 7};
+    TLogFontW font;
+    font.lfHeight = 100;
+    g.UseFont(font);
+    g.TextOut(1, 2, pitch, QStringLiteral("abc"));
+    g.TextOut(3, 4, pitch, QStringLiteral("def"));
+    for (int i = 0; i < g.Count(); ++i) {
+        g.Records(i)->FPainted = true;
+        g.Records(i)->FFailed = true;
+    }
+    g.Clear();
+    const int32_t shorter[] = {9};
+    g.TextOut(10, 20, shorter, QStringLiteral("x"));
+    g.TextOut(30, 40, {}, QStringLiteral("yz"));
+    g.TextOut(50, 60, pitch, QStringLiteral("uvw"));
+    font.lfHeight = 200;
+    g.UseFont(font);
+    ASSERT_EQ(g.Count(), 4);
+    const auto* used = RecordAt<TMetaUseFont>(g, 3);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->RFont.lfHeight, 200);
+    EXPECT_FALSE(used->FPainted);
+    EXPECT_FALSE(used->FFailed);
+    const struct
+    {
+        TPoint at;
+        std::vector<int32_t> pitch;
+        const char* text;
+    } expected[] = {{{10, 20}, {9}, "x"}, {{30, 40}, {}, "yz"}, {{50, 60}, {5, 6, 7}, "uvw"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto* text = RecordAt<TMetaTextOut>(g, i);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ((TPoint{text->FX, text->FY}), expected[i].at);
+        EXPECT_EQ(text->FTabPitch, expected[i].pitch);
+        EXPECT_EQ(text->FText, QLatin1String(expected[i].text));
+        EXPECT_FALSE(text->FPainted);
+        EXPECT_FALSE(text->FFailed);
+        EXPECT_EQ(text->FRefCount, 0);
+    }
+}
+
 TEST_F(DisplayList, AttributesRecordOnlyChangesAndTheFirstOfEachKindAlways)
 {
     TVKD2MetaGraphic g;
