@@ -2,7 +2,8 @@
 //  - dataload: a data file of 5,000 records with about 8 KB of packed data each
 //    (about 45 MB) loaded and every record's data unpacked and checked (SK), against
 //    GLib's GKeyFile loading the same file plus g_base64_decode and zlib's uncompress
-//    of every record's Data value (both checked to give the same texts);
+//    of every record's Data value (both checked to give the same texts), each side in
+//    a fresh process of this program;
 //  - docsnames: GetDocsNames with a symbol and a date filter over an index of 50,000
 //    documents against one of 5,000 (SCALING, per document);
 //  - dictionary_ms: GetStrings then AddStrings of one phrase on a dictionary of 20,000
@@ -23,6 +24,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -286,18 +289,59 @@ void ReportDictionary()
     db->Flush();
 }
 
+// Each side of "dataload" is measured in a fresh process of this program, started with
+// the side's name in this variable: a load of 45 MB first touches as much memory as it
+// works on, and in one process either side would find the pages the other left behind
+// (which side gained depended on the allocator's state, by up to half the time).
+constexpr char kSideVariable[] = "FZ_BENCH_DATALOAD_SIDE";
+
+// Runs this program for one side, passes its report on and answers its median CPU time
+// in milliseconds.
+double SideMilliseconds(const QString& Side)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSideVariable), Side);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "dataload: the run of %s failed\n", qPrintable(Side));
+        std::exit(1);
+    }
+    const QByteArray report = child.readAllStandardOutput();
+    std::fwrite(report.constData(), 1, size_t(report.size()), stdout);
+    const QRegularExpression median(QStringLiteral("^BM_DataLoad_%1\\S*_median\\s+\\S+ ms\\s+(\\S+) ms").arg(Side),
+                                    QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = median.match(QString::fromUtf8(report));
+    bool ok = false;
+    const double ms = match.hasMatch() ? match.captured(1).toDouble(&ok) : 0;
+    if (!ok || ms <= 0) {
+        std::fprintf(stderr, "dataload: no median in the run of %s\n", qPrintable(Side));
+        std::exit(1);
+    }
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    DataFixture();
-    bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_Ours", BM_DataLoad_Ours), 3);
-    bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 3);
-    bench::AddRatio("dataload", "BM_DataLoad_Ours", "BM_DataLoad_GKeyFile");
-    const int result = bench::RunAndReport(argc, argv);
+    const QString side = qEnvironmentVariable(kSideVariable);
+    if (!side.isEmpty()) {
+        DataFixture();
+        if (side == QStringLiteral("Ours"))
+            bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_Ours", BM_DataLoad_Ours), 3);
+        else
+            bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 3);
+        return bench::RunAndReport(argc, argv);
+    }
+    const double ours = SideMilliseconds(QStringLiteral("Ours"));
+    const double reference = SideMilliseconds(QStringLiteral("GKeyFile"));
+    std::printf("RATIO dataload %.3f\n", ours / reference);
     std::printf("(data file %lld bytes, %d records)\n", static_cast<long long>(DataFixture().bytes), kRecords);
     ReportDocsNames();
     ReportDictionary();
-    return result;
+    return 0;
 }
