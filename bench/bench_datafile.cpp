@@ -331,16 +331,17 @@ int main(int argc, char** argv)
     const QString side = qEnvironmentVariable(kSideVariable);
     if (!side.isEmpty()) {
         DataFixture();
-        if (side == QStringLiteral("Ours"))
+        if (side == QStringLiteral("Ours")) {
+            std::printf("(data file %lld bytes, %d records)\n", static_cast<long long>(DataFixture().bytes), kRecords);
             bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_Ours", BM_DataLoad_Ours), 3);
-        else
+        } else {
             bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 3);
+        }
         return bench::RunAndReport(argc, argv);
     }
     const double ours = SideMilliseconds(QStringLiteral("Ours"));
     const double reference = SideMilliseconds(QStringLiteral("GKeyFile"));
     std::printf("RATIO dataload %.3f\n", ours / reference);
-    std::printf("(data file %lld bytes, %d records)\n", static_cast<long long>(DataFixture().bytes), kRecords);
     ReportDocsNames();
     ReportDictionary();
     return 0;
