@@ -735,16 +735,22 @@ void TPolaFormul_implement::LockedError(TTecla3Field& F, const QString& Format)
     F.AddErr(rb_blad1, Format.arg(F.GetNrPolaUzytkownika()));
 }
 
+inline bool TPolaFormul_implement::AllModified() const
+{
+    return FIsModified && (!FTecla3Fields || FTecla3Fields->ModifiedNoted());
+}
+
 inline void TPolaFormul_implement::ModifiedByModule()
 {
     FIsModified = true;
-    if (FTecla3Fields)
+    if (FTecla3Fields && !FTecla3Fields->ModifiedNoted())
         FTecla3Fields->SetModifiedFlag(true);
 }
 
 void TPolaFormul_implement::MarkModified(TTecla3Field& F)
 {
-    if (F.GetModified())
+    // Once everything is marked, the field need not be asked.
+    if (!AllModified() && F.GetModified())
         ModifiedByModule();
 }
 
@@ -760,7 +766,7 @@ void TPolaFormul_implement::SetKwota(uint16_t nrPola, long double Value) noexcep
                 return 0;
             }
             amount->StoreKwotaExact(Value);
-            if (amount->TKwotaField::GetModified())
+            if (!AllModified() && amount->TKwotaField::GetModified())
                 ModifiedByModule();
         } else if (TTecla3Field* f = WriteTarget<TKwotaField>(nrPola)) {
             WriteValue(*f, [&](TTecla3Field& t) { t.SetAsKwota(Value); });

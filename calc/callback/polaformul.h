@@ -475,6 +475,8 @@ private:
     // A modified field marks this object and the document modified.
     void MarkModified(TTecla3Field& F);
     void ModifiedByModule();
+    // Both are modified already, so that marking them would change nothing.
+    bool AllModified() const;
     void RemoveMismatch(TTecla3Field& F);
     // The checking-mode step of a result: equal removes the mismatch errors, else the
     // locked or the mismatch message (already formatted) is added.

@@ -544,7 +544,6 @@ private:
     const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
     uint64_t FDataStreamsVersion = 0;
-    bool FCallBackModified = false;
 
     // Identity.
     QString FID, FNAME, FAlias, FAliasMatrix, FDataArea, FFormulSymbol, FDigXPackIDExt, FScripts;
@@ -599,7 +598,6 @@ private:
     int32_t FTrybObliczen = -1;
     bool FTrwajaObliczenia = false;
     bool TrwaDestroy = false;
-    bool FModifiedFlag = false;
     bool FIsDataLoad = false;
 };
 

@@ -1,6 +1,5 @@
 #include "calc/fields/kwotafield.h"
 
-#include "calc/fields/extendedbits.h"
 #include "calc/text/numbertext.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
@@ -10,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 
 namespace calc {
 
@@ -81,45 +79,9 @@ int64_t TKwotaField::GetAsNumer()
     return static_cast<int64_t>(v);
 }
 
-template <class Self>
-void TKwotaField::Store(const Extended& Value)
-{
-    // The value is stored before the common steps (none of them reads it) and read
-    // back from the field for the duplicates.
-    const TExtendedBits given = BitsOf(Value);
-    StoreBits(FOrgValue, given);
-    bool changed = false;
-    if (KeepsValue(FTrunc, FRound)) {
-        // RoundToStep's answer, a zero made +0, in bytes.
-        const TExtendedBits kept = IsZeroBits(given) ? TExtendedBits{} : given;
-        changed = !SameExtended(kept, BitsOf(FValue));
-        StoreBits(FValue, kept);
-    } else {
-        const Extended rounded = RoundToStep(FTrunc, Value, FRound);
-        changed = rounded != FValue;
-        FValue = rounded;
-    }
-    BeginTypedStore<Self>(changed);
-    // Filled only ever sets the flag: once set, the zero rule need not be asked.
-    bool filled = FWartoscPelna;
-    if (!filled) {
-        if constexpr (std::is_void_v<Self>)
-            filled = GetCzyZeraWidoczne();
-        else
-            filled = static_cast<Self*>(this)->Self::GetCzyZeraWidoczne();
-    }
-    EndTypedStore<Self>(filled);
-    PropagateToDuplicates([this](TTecla3Field& other) { other.SetAsKwota(FValue); });
-}
-
 void TKwotaField::StoreKwota(const Extended& Value)
 {
     Store<void>(Value);
-}
-
-void TKwotaField::StoreKwotaExact(const Extended& Value)
-{
-    Store<TKwotaField>(Value);
 }
 
 long double TKwotaField::CompareAsKwota(long double Value)

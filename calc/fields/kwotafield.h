@@ -7,10 +7,13 @@
 // against limits. The limits are held in units; the amount's Currency limits are
 // converted where they come in and go out.
 
+#include "calc/fields/extendedbits.h"
 #include "calc/fields/typedfields.h"
+#include "calc/text/numbertext.h"
 
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 
 namespace calc {
 
@@ -104,6 +107,44 @@ protected:
     platform::Extended FMax = 0;
     platform::Extended FMin = 0;
 };
+
+// Both setters' body is here, so that the call-back object's amount slot takes the
+// store inline: a module writes amounts thousands of times in one calculation.
+template <class Self>
+inline void TKwotaField::Store(const platform::Extended& Value)
+{
+    // The value is stored before the common steps (none of them reads it) and read
+    // back from the field for the duplicates.
+    const TExtendedBits given = BitsOf(Value);
+    StoreBits(FOrgValue, given);
+    bool changed = false;
+    if (KeepsValue(FTrunc, FRound)) {
+        // RoundToStep's answer, a zero made +0, in bytes.
+        const TExtendedBits kept = IsZeroBits(given) ? TExtendedBits{} : given;
+        changed = !SameExtended(kept, BitsOf(FValue));
+        StoreBits(FValue, kept);
+    } else {
+        const platform::Extended rounded = RoundToStep(FTrunc, Value, FRound);
+        changed = rounded != FValue;
+        FValue = rounded;
+    }
+    BeginTypedStore<Self>(changed);
+    // Filled only ever sets the flag: once set, the zero rule need not be asked.
+    bool filled = FWartoscPelna;
+    if (!filled) {
+        if constexpr (std::is_void_v<Self>)
+            filled = GetCzyZeraWidoczne();
+        else
+            filled = static_cast<Self*>(this)->Self::GetCzyZeraWidoczne();
+    }
+    EndTypedStore<Self>(filled);
+    PropagateToDuplicates([this](TTecla3Field& other) { other.SetAsKwota(FValue); });
+}
+
+inline void TKwotaField::StoreKwotaExact(const platform::Extended& Value)
+{
+    Store<TKwotaField>(Value);
+}
 
 class TProcentField : public TKwotaField, public TFloatValueLimits
 {

@@ -246,12 +246,15 @@ protected:
 
     // What every typed read and write of the value touches, last and together: next to
     // the typed classes' own value, so that a module's access reaches few cache lines.
-    QString FBlednyTekst;
+    // The texts and errors take two whole lines; the flags open the line that the typed
+    // classes' value follows, so that a read of an amount touches one line. (The class
+    // is then aligned to a line.)
+    alignas(64) QString FBlednyTekst;
     QString FErrorText;
     QString FInputText;
     QString FTekstWyswietlany;
     TFieldErrors FErr;
-    bool FCzyZeraWidoczne = false;
+    alignas(64) bool FCzyZeraWidoczne = false;
     bool FEmptyValue = true;
     bool FJestTekstWyswietlany = false;
     bool FModified = false;

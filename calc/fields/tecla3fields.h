@@ -73,8 +73,14 @@ public:
     virtual int32_t FieldsByUserSymbolCount(const QString& UserSymbol) = 0;
     virtual TTecla3Field* FieldsByUserSymbol(const QString& UserSymbol, int32_t Index) = 0;
 
-    // The document itself.
+    // The document itself. A document that keeps its modified flag and the call-back
+    // object's flag in FModifiedFlag and FCallBackModified sets exactly those two here,
+    // so that ModifiedNoted can answer without a call.
     virtual void SetModifiedFlag(bool Value) = 0;
+    // SetModifiedFlag(true) would change nothing: both flags are set already. A module
+    // writes values thousands of times in one calculation, and each write marks the
+    // document. A document that keeps its flags elsewhere answers false, and is called.
+    bool ModifiedNoted() const { return FModifiedFlag && FCallBackModified; }
     virtual bool UpperCaseOutputText() = 0;
     virtual interfaces::IFormularzeZUV_Doc* Document() = 0;
 
@@ -118,6 +124,10 @@ public:
     // source gives); empty without one. The version changes whenever a stream changes.
     virtual QString DataStreamTextBySymbol(const QString& /*Symbol*/) { return {}; }
     virtual uint64_t DataStreamsVersion() { return 0; }
+
+protected:
+    bool FModifiedFlag = false;
+    bool FCallBackModified = false;
 };
 
 } // namespace calc

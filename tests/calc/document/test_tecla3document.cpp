@@ -1,6 +1,7 @@
 #include "calc/document/tecla3document.h"
 
 #include "calc/extproc/extprocs.h"
+#include "calc/fields/kwotafield.h"
 #include "core/files/fileutils.h"
 #include "interfaces/errorobject.h"
 #include "interfaces/privatefonts.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -680,6 +682,49 @@ TEST(EngineDocument, FieldsByPositionSymbolAndNumber)
     EXPECT_EQ(doc->DataFieldNext(a.Get()).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(c.Get()));
     EXPECT_EQ(doc->DataFieldNext(c.Get()).Get(), nullptr);
     EXPECT_EQ(doc->DataFieldNext(b.Get()).Get(), static_cast<interfaces::IFormularzeZUV_DataField*>(d.Get()));
+}
+
+// A module's write marks the document and the call-back object modified again once
+// either was cleared, whichever way: a plain amount field (reached directly) and a
+// percent field (reached through the general path).
+TEST(EngineDocument, ModuleWritesMarkTheDocumentAgainAfterItsFlagsWereCleared)
+{
+    auto doc = Doc();
+    platform::IntfPtr<calc::TKwotaField> amount(core::New<calc::TKwotaField>(doc.Get()));
+    amount->SetnrPola(1);
+    platform::IntfPtr<calc::TProcentField> percent(core::New<calc::TProcentField>(doc.Get()));
+    percent->SetnrPola(2);
+    doc->AddField(amount.Get());
+    doc->AddField(percent.Get());
+    interfaces::IPolaFormulEx* pf = doc->PolaFormulEx();
+    long double value = 0;
+    for (uint16_t nr : {uint16_t(1), uint16_t(2)}) {
+        SCOPED_TRACE(nr);
+        pf->SetKwota(nr, ++value);
+        ASSERT_TRUE(doc->GetModifiedFlag());
+        ASSERT_TRUE(doc->CallBackModified());
+        ASSERT_TRUE(pf->GetIsModified());
+        const struct
+        {
+            const char* name;
+            std::function<void()> clear;
+        } clears[] = {
+            {"the document's flag", [&] { doc->SetModifiedFlag(false); }},
+            {"the call-back flag only", [&] { doc->SetCallBackModified(false); }},
+            {"the call-back object's own flag", [&] { pf->SetIsModified(false); }},
+        };
+        for (const auto& c : clears) {
+            SCOPED_TRACE(c.name);
+            c.clear();
+            pf->SetKwota(nr, ++value);
+            EXPECT_TRUE(doc->GetModifiedFlag());
+            EXPECT_TRUE(doc->CallBackModified());
+            EXPECT_TRUE(pf->GetIsModified());
+        }
+        doc->SetModifiedFlag(false);
+        pf->SetKwota(nr, value);
+        EXPECT_TRUE(doc->GetModifiedFlag()) << "the field stays modified, so the same value marks it too";
+    }
 }
 
 // The setters: which store, which apply the settings object, which mark the document.
