@@ -40,8 +40,8 @@ public:
     bool ModuleFieldFunctionExists(uint16_t) override { return false; }
     void RunModuleFieldFunction(uint16_t, intptr_t) override { }
     bool NieDajBleduNiezgodnosci() override { return false; }
-    bool CallBackModified() override { return false; }
-    void SetCallBackModified(bool) override { }
+    bool CallBackModified() override { return FCallBackModified; }
+    void SetCallBackModified(bool Value) override { FCallBackModified = Value; }
     void SetOrgValue(bool) override { }
     bool FormattingDisplayedTexts() override { return false; }
     void UpdatePolaFormul() override { }
@@ -49,7 +49,12 @@ public:
     calc::TTecla3Field* Field(int32_t) override { return nullptr; }
     int32_t FieldsByUserSymbolCount(const QString&) override { return 0; }
     calc::TTecla3Field* FieldsByUserSymbol(const QString&, int32_t) override { return nullptr; }
-    void SetModifiedFlag(bool) override { }
+    // As the engine document keeps them.
+    void SetModifiedFlag(bool Value) override
+    {
+        FModifiedFlag = Value;
+        FCallBackModified = Value;
+    }
     bool UpperCaseOutputText() override { return false; }
     interfaces::IFormularzeZUV_Doc* Document() override { return nullptr; }
     void AddModuleError(const QString&) override { }
@@ -86,13 +91,16 @@ std::vector<uint16_t> Numbers()
 TBenchDocument* gDocument = nullptr;
 
 // One pass of the reads and writes: through the call-back object as a module makes them.
-long double PassCallBack(interfaces::IPolaFormul* module, const std::vector<uint16_t>& numbers)
+// The amounts read are summed in a double, as on the map: a long double sum would be
+// stored and reloaded around every call, and that chain through memory would be
+// timed as well.
+double PassCallBack(interfaces::IPolaFormul* module, const std::vector<uint16_t>& numbers)
 {
-    long double sink = 0;
+    double sink = 0;
     for (uint16_t nr : numbers) {
         const long double v = module->GetKwota(nr);
         module->SetKwota(nr, v + 1);
-        sink += v;
+        sink += double(v);
     }
     return sink;
 }
@@ -124,7 +132,7 @@ bool SameResults()
     TBenchDocument document;
     auto values = ReferenceMap();
     interfaces::IPolaFormul* module = document.object.Get();
-    const long double ours = PassCallBack(module, numbers);
+    const double ours = PassCallBack(module, numbers);
     const double reference = PassMap(values, numbers);
     if (ours != reference)
         return false;
@@ -140,7 +148,7 @@ void BM_FieldAccessCallBack(benchmark::State& state)
 {
     const auto numbers = Numbers();
     interfaces::IPolaFormul* module = gDocument->object.Get();
-    long double sink = 0;
+    double sink = 0;
     for (auto _ : state)
         sink += PassCallBack(module, numbers);
     benchmark::DoNotOptimize(sink);
