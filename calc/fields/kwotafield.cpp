@@ -7,6 +7,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -60,6 +61,12 @@ QString GeneralText(Extended Value)
 
 TKwotaField::TKwotaField(TTecla3Fields* Document) : TTypedValueField(Document)
 {
+    // What a module's read and write of the amount read lies on the flags' line.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(TKwotaField, FCzyZeraWidoczne) % 64 == 0
+                  && offsetof(TKwotaField, FTrunc) - offsetof(TKwotaField, FCzyZeraWidoczne) < 64);
+#pragma GCC diagnostic pop
     FMax = CurrencyMaxUnits();
 }
 

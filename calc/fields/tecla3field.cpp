@@ -297,16 +297,6 @@ void TTecla3Field::SetAsTekst(const QString&)
 void TTecla3Field::SetValueAsText(const QString&)
 { }
 
-void TTecla3Field::SetIsDuplicateField(bool Value)
-{
-    FIsDuplicateField = Value;
-}
-
-bool TTecla3Field::GetIsDuplicateField()
-{
-    return FIsDuplicateField;
-}
-
 void TTecla3Field::ReservedHook(intptr_t)
 {
     RaiseAbstractError();

@@ -156,8 +156,8 @@ public:
     virtual void SetAsTekst(const QString& Value);
     void SetValueAsText(const QString& Value) override;
     virtual void SetJestTekstWyswietlany(bool Value) = 0;
-    virtual void SetIsDuplicateField(bool Value);
-    virtual bool GetIsDuplicateField();
+    virtual void SetIsDuplicateField(bool Value) = 0;
+    virtual bool GetIsDuplicateField() = 0;
     // Raises the abstract-call error here; data fields give it an empty body.
     virtual void ReservedHook(intptr_t Arg);
     virtual bool GetConvert32To160();
@@ -299,8 +299,8 @@ public:
     bool GetBylZapisWynikuWFormatujPole() const { return FBylZapisWynikuWFormatujPole; }
     void SetBylZapisWynikuWFormatujPole(bool Value) { FBylZapisWynikuWFormatujPole = Value; }
     // Tested in the current calculation run.
-    bool GetPrzetestowane() const { return FPrzetestowane; }
-    void SetPrzetestowane(bool Value) { FPrzetestowane = Value; }
+    virtual bool GetPrzetestowane() const = 0;
+    virtual void SetPrzetestowane(bool Value) = 0;
     bool GetCreatedInCode() const { return FCreatedInCode; }
     void SetCreatedInCode(bool Value) { FCreatedInCode = Value; }
     bool GetNiePokazujBleduPola() const { return FNiePokazujBleduPola; }
@@ -322,11 +322,9 @@ public:
     TTecla3Fields* Tecla3Fields() const { return FTecla3Fields; }
 
 protected:
-    // First and together: what every typed write reads or sets, so that it reaches
-    // one cache line at the object's start.
+    // A typed write reads these two only when the field becomes modified; what it
+    // reads every time lies with the data field's value state.
     TTecla3Fields* FTecla3Fields = nullptr;
-    bool FIsDuplicateField = false;
-    bool FPrzetestowane = false;
     bool FNoSave = false;
     // Set while a stored input text is restored, so that typed classes take the
     // stored value and input as they are.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace calc {
 
@@ -75,8 +76,21 @@ void TSubFieldList::Remove(const TTecla3Field* Field)
 
 // --- Creation -------------------------------------------------------------------------------
 
-TTecla3Field_::TTecla3Field_(TTecla3Fields* Document) : TTecla3Field(Document)
-{ }
+TTecla3Field_::TTecla3Field_(TTecla3Fields* Document) : TTecla3Field(Document), FValueDocument(Document)
+{
+    // The value state's lines (see the header). The offsets of this class are the
+    // compiler's to give; it gives them in declaration order.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(alignof(TTecla3Field_) == 64);
+    static_assert(offsetof(TTecla3Field_, FBlednyTekst) % 64 == 56, "the first text's pointer opens a line");
+    static_assert(offsetof(TTecla3Field_, FPrzetestowane) < offsetof(TTecla3Field_, FCzyZeraWidoczne)
+                      && offsetof(TTecla3Field_, FCzyZeraWidoczne) - offsetof(TTecla3Field_, FBlednyTekst) == 136,
+                  "the texts, the errors, the document and two flags fill the two lines before the flags");
+    static_assert(offsetof(TTecla3Field_, FWartoscPelna) - offsetof(TTecla3Field_, FCzyZeraWidoczne) < 8,
+                  "the flags leave the typed classes' value room on their line");
+#pragma GCC diagnostic pop
+}
 
 TTecla3Field_::~TTecla3Field_()
 {

@@ -162,6 +162,10 @@ public:
     void SetFieldValue(interfaces::IFormularzeZUV_Value*) override { }
     bool IsValueError() override;
 
+    void SetIsDuplicateField(bool Value) override { FIsDuplicateField = Value; }
+    bool GetIsDuplicateField() override { return FIsDuplicateField; }
+    bool GetPrzetestowane() const override { return FPrzetestowane; }
+    void SetPrzetestowane(bool Value) override { FPrzetestowane = Value; }
     // --- Errors ------------------------------------------------------------------------
     // The same text again replaces the kind of the recorded error.
     void AddErr(TRodzajBledu Kind, const QString& Text) override;
@@ -239,21 +243,28 @@ protected:
     QString FOpisPola;
     platform::IntfPtr<TTecla3Field> FPoleGlowne;
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;
-    TSubFieldList FSubFieldList;
     bool FValueTest = false;
+    // Line-aligned so that the hot state below starts where the layout check in the
+    // constructor expects it; these three are cold.
+    alignas(64) TSubFieldList FSubFieldList;
     void* FFieldAccess = nullptr;
     QString FNotes; // the note of a field without a document
 
-    // What every typed read and write of the value touches, last and together: next to
-    // the typed classes' own value, so that a module's access reaches few cache lines.
-    // The texts and errors take two whole lines; the flags open the line that the typed
-    // classes' value follows, so that a read of an amount touches one line. (The class
-    // is then aligned to a line.)
-    alignas(64) QString FBlednyTekst;
+    // What every typed write of the value touches, last and together, and next to the
+    // typed classes' own value: a module's access then reaches three cache lines, and
+    // a read of an amount one. The texts and errors fill two lines (the first text's
+    // header word, which a write does not read, ends the line before); the flags open
+    // the line that the typed classes' value follows. The constructor checks this.
+    QString FBlednyTekst;
     QString FErrorText;
     QString FInputText;
     QString FTekstWyswietlany;
     TFieldErrors FErr;
+    // The document once more (FTecla3Fields lies on the object's first line): every
+    // typed write asks it how zeros are shown.
+    TTecla3Fields* FValueDocument;
+    bool FIsDuplicateField = false;
+    bool FPrzetestowane = false;
     alignas(64) bool FCzyZeraWidoczne = false;
     bool FEmptyValue = true;
     bool FJestTekstWyswietlany = false;

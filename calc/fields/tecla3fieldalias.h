@@ -129,6 +129,9 @@ public:
     void SetWartoscPelna(bool Value) override;
     void SetIsDuplicateField(bool Value) override;
     bool GetIsDuplicateField() override;
+    // The alias's own: a calculation run tests it apart from its parent.
+    bool GetPrzetestowane() const override { return FPrzetestowane; }
+    void SetPrzetestowane(bool Value) override { FPrzetestowane = Value; }
     bool IsResultingField() override;
     // The value text of an alias follows its parent's rules.
     bool GetConvert32To160() override;
@@ -166,6 +169,7 @@ public:
 
 private:
     TTecla3Fields* FTecla3Fields = nullptr;
+    bool FPrzetestowane = false;
     bool FHide = false;
     bool FNoEdit = false;
     bool FTabStop = false;

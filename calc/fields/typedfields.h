@@ -131,7 +131,7 @@ protected:
     // without its blanks as a formula; true and the value when it succeeded.
     bool EvaluateInput(const QString& Text, long double& Value, QString& Message);
     // The document's display setting for zeros of this kind of field.
-    bool DocumentShowsZeroAmounts() { return FTecla3Fields && FTecla3Fields->AlwaysNullVisibleInCurrencyResult(); }
+    bool DocumentShowsZeroAmounts() { return FValueDocument && FValueDocument->AlwaysNullVisibleInCurrencyResult(); }
     bool DocumentShowsZeroNumbers();
     bool DocumentChecksNegatives();
     bool DocumentLoadsData();
