@@ -99,8 +99,9 @@ double PassCallBack(interfaces::IPolaFormul* module, const std::vector<uint16_t>
     double sink = 0;
     for (uint16_t nr : numbers) {
         const long double v = module->GetKwota(nr);
+        const double read = double(v);
         module->SetKwota(nr, v + 1);
-        sink += double(v);
+        sink += read;
     }
     return sink;
 }
