@@ -98,8 +98,8 @@ void TDataField::SetSeparatorDaty(QChar Value)
 
 QString TDataField::GetAsTekst()
 {
-    if (!FBlednyTekst.isEmpty())
-        return FBlednyTekst;
+    if (!Texts().BlednyTekst.isEmpty())
+        return Texts().BlednyTekst;
     if (!FValue || GetEmptyValue())
         return QString();
     if (SysValues()) {
@@ -113,32 +113,33 @@ QString TDataField::GetAsTekst()
 
 QString TDataField::GetTekstWyswietlany()
 {
-    if (!FTekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
-        return FTekstWyswietlany;
-    if (!FBlednyTekst.isEmpty()) {
-        if (GetObliczeniaZablokowane() || FNiePokazujBleduPola || IsMarkerText(FBlednyTekst))
-            FTekstWyswietlany = core::ReplaceDateSeparator(FBlednyTekst, InternalDateSeparator(), FSeparatorDaty);
+    if (!Texts().TekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
+        return Texts().TekstWyswietlany;
+    if (!Texts().BlednyTekst.isEmpty()) {
+        if (GetObliczeniaZablokowane() || FNiePokazujBleduPola || IsMarkerText(Texts().BlednyTekst))
+            EditTexts().TekstWyswietlany =
+                core::ReplaceDateSeparator(Texts().BlednyTekst, InternalDateSeparator(), FSeparatorDaty);
         else
-            FTekstWyswietlany = QStringLiteral("-!!-");
+            EditTexts().TekstWyswietlany = QStringLiteral("-!!-");
     } else if (!FValue) {
-        FTekstWyswietlany.clear();
+        EditTexts().TekstWyswietlany.clear();
     } else if (!GetObliczeniaZablokowane()) {
-        FTekstWyswietlany = FormatDateText(FFormatDaty, FSeparatorDaty, *FValue);
+        EditTexts().TekstWyswietlany = FormatDateText(FFormatDaty, FSeparatorDaty, *FValue);
     } else {
         const QString converted = core::ConvertDateText(GetInputText(), InternalShortDateFormat(), FFormatDaty,
                                                         GetRemoveSeparatorsInOutputText(), DayExists(), MonthExists(),
                                                         YearExists(), InternalDateSeparator());
-        FTekstWyswietlany = QString(converted).replace(InternalDateSeparator(), FSeparatorDaty);
+        EditTexts().TekstWyswietlany = QString(converted).replace(InternalDateSeparator(), FSeparatorDaty);
     }
-    return FTekstWyswietlany;
+    return Texts().TekstWyswietlany;
 }
 
 void TDataField::MakeInvalid(const QString& Text)
 {
     SetAsData(0);
     FValue.reset();
-    FBlednyTekst = Text;
-    FErrorText.clear();
+    EditTexts().BlednyTekst = Text;
+    EditTexts().ErrorText.clear();
 }
 
 void TDataField::SetAsTekst(const QString& Value)
@@ -148,8 +149,8 @@ void TDataField::SetAsTekst(const QString& Value)
     if (Value.isEmpty()) {
         SetAsData(0);
         FValue.reset();
-        FBlednyTekst.clear();
-        FErrorText.clear();
+        EditTexts().BlednyTekst.clear();
+        EditTexts().ErrorText.clear();
         return;
     }
     if (!ParseText(Value))
@@ -258,7 +259,7 @@ bool TDataField::ParseText(const QString& Text)
 
 void TDataField::SetInputText(const QString& Value)
 {
-    if (Value != FInputText)
+    if (Value != Texts().InputText)
         SetModified(true);
     if (!FLockInputCalc) {
         if (Value.isEmpty()) {
@@ -279,8 +280,8 @@ void TDataField::SetInputText(const QString& Value)
                     || core::TryStrToDateFmt(trimmed, InternalShortDateFormat(), separators, date, digits, window);
                 if (ok) {
                     SetAsData(date);
-                    FBlednyTekst.clear();
-                    FErrorText.clear();
+                    EditTexts().BlednyTekst.clear();
+                    EditTexts().ErrorText.clear();
                 }
             }
             if (!ok) {
@@ -290,7 +291,7 @@ void TDataField::SetInputText(const QString& Value)
         }
         FWartoscPelna = true;
     }
-    FInputText = Value;
+    EditTexts().InputText = Value;
     FAdder = nullptr;
     FEmptyValue = Value.isEmpty();
 }
@@ -328,8 +329,8 @@ bool TDataField::Test()
 {
     if (!TestEnabled())
         return true;
-    if (!FBlednyTekst.isEmpty() && !IsMarkerText(FBlednyTekst)) {
-        AddErr(rb_blad2, QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na datę.").arg(FBlednyTekst));
+    if (!Texts().BlednyTekst.isEmpty() && !IsMarkerText(Texts().BlednyTekst)) {
+        AddErr(rb_blad2, QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na datę.").arg(Texts().BlednyTekst));
         return false;
     }
     return true;

@@ -128,16 +128,16 @@ QString TKwotaField::FormatValue(QChar ThousandSeparator, bool DashForm)
 
 QString TKwotaField::GetAsTekst()
 {
-    if (!FBlednyTekst.isEmpty())
-        return FBlednyTekst;
+    if (!Texts().BlednyTekst.isEmpty())
+        return Texts().BlednyTekst;
     if (!(GetCzyZeraWidoczne() && FWartoscPelna) && std::fabs(FValue) <= 1e-9L)
         return QString();
     if (SysValues()) {
         // A read amount keeps its value text as its input ("IT"): that text is handed
         // out rather than a new one of the same characters.
-        if (!FInputText.isEmpty()
-            && IsNumberText(FInputText, 0, FDec, InternalDecimalSeparator(), FValue, QChar(0), false))
-            return FInputText;
+        if (!Texts().InputText.isEmpty()
+            && IsNumberText(Texts().InputText, 0, FDec, InternalDecimalSeparator(), FValue, QChar(0), false))
+            return Texts().InputText;
         return FormatValue(QChar(0), false);
     }
     return ToDisplaySeparators(FormatValue(QChar(0), DashEnding()));
@@ -145,20 +145,21 @@ QString TKwotaField::GetAsTekst()
 
 QString TKwotaField::GetTekstWyswietlany()
 {
-    if (!FTekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
-        return FTekstWyswietlany;
+    if (!Texts().TekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
+        return Texts().TekstWyswietlany;
     QString text;
-    if (!(GetCzyZeraWidoczne() && FWartoscPelna) && FInputText.trimmed().isEmpty() && std::fabs(FValue) <= 1e-9L) {
-        text = FInputText;
-    } else if (((!GetObliczeniaZablokowane() || IsAdder()) && !IsMarkerText(FBlednyTekst)
-                && !(FNiePokazujBleduPola && !FBlednyTekst.isEmpty()))
-               || FBlednyTekst.startsWith(QStringLiteral("ERROR=SUM("))) {
+    if (!(GetCzyZeraWidoczne() && FWartoscPelna) && Texts().InputText.trimmed().isEmpty()
+        && std::fabs(FValue) <= 1e-9L) {
+        text = Texts().InputText;
+    } else if (((!GetObliczeniaZablokowane() || IsAdder()) && !IsMarkerText(Texts().BlednyTekst)
+                && !(FNiePokazujBleduPola && !Texts().BlednyTekst.isEmpty()))
+               || Texts().BlednyTekst.startsWith(QStringLiteral("ERROR=SUM("))) {
         // Boxed digits take no thousands separator.
         text = ToDisplaySeparators(FormatValue(FMaxLength > 0 ? QChar(0) : InternalThousandSeparator(), DashEnding()));
     } else {
-        text = ToDisplaySeparators(FBlednyTekst.isEmpty() ? GetInputText() : FBlednyTekst);
+        text = ToDisplaySeparators(Texts().BlednyTekst.isEmpty() ? GetInputText() : Texts().BlednyTekst);
     }
-    FTekstWyswietlany = text;
+    EditTexts().TekstWyswietlany = text;
     return text;
 }
 
@@ -168,13 +169,13 @@ void TKwotaField::SetAsTekst(const QString& Value)
         return;
     if (Value.isEmpty()) {
         SetAsKwota(0);
-        FTekstWyswietlany.clear();
+        EditTexts().TekstWyswietlany.clear();
         FJestTekstWyswietlany = false;
         if (FWartoscPelna)
             SetModified(true);
         FWartoscPelna = false;
-        FBlednyTekst.clear();
-        FErrorText.clear();
+        EditTexts().BlednyTekst.clear();
+        EditTexts().ErrorText.clear();
         return;
     }
     const QString trimmed = Value.trimmed();
@@ -204,18 +205,18 @@ void TKwotaField::SetAsTekst(const QString& Value)
             if (DocumentLoadsData() && EndsWithDashDecimals(trimmed, decimal))
                 if (interfaces::IRObjectPolaFormul* settings = GetRObject())
                     settings->Set_zakanczanieKwotBezDec(true);
-            FBlednyTekst.clear();
-            FErrorText.clear();
+            EditTexts().BlednyTekst.clear();
+            EditTexts().ErrorText.clear();
             ok = true;
         }
     } catch (const platform::Exception&) {
-        FErrorText.clear();
+        EditTexts().ErrorText.clear();
     }
     if (!ok) {
-        const QString error = FErrorText;
+        const QString error = Texts().ErrorText;
         SetAsKwota(0);
-        FErrorText = error;
-        FBlednyTekst = Value;
+        EditTexts().ErrorText = error;
+        EditTexts().BlednyTekst = Value;
     }
 }
 
@@ -224,7 +225,7 @@ void TKwotaField::SetInputText(const QString& Value)
     // An adder keeps its items: a plain text typed over it is not taken.
     if (!Value.isEmpty() && IsAdder() && !Value.contains(QStringLiteral("=SUM("), Qt::CaseInsensitive))
         return;
-    if (Value != FInputText)
+    if (Value != Texts().InputText)
         SetModified(true);
     if (!FLockInputCalc) {
         Extended v = 0;
@@ -232,15 +233,15 @@ void TKwotaField::SetInputText(const QString& Value)
         if (!IsMarkerText(Value) && EvaluateInput(Value, v, message)) {
             SetAsKwota(v);
             FWartoscPelna = !Value.trimmed().isEmpty();
-            FBlednyTekst.clear();
-            FErrorText.clear();
+            EditTexts().BlednyTekst.clear();
+            EditTexts().ErrorText.clear();
         } else {
             {
                 TSysValuesScope sys(FTecla3Fields);
                 SetAsTekst(Value);
             }
-            if (!FBlednyTekst.isEmpty())
-                FErrorText = message;
+            if (!Texts().BlednyTekst.isEmpty())
+                EditTexts().ErrorText = message;
         }
     }
     TTecla3Field_::SetInputText(Value);
@@ -268,9 +269,10 @@ void TKwotaField::SetValueAsText(const QString& Value)
 
 QString TKwotaField::InvalidTextMessage()
 {
-    if (!FErrorText.isEmpty())
-        return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na kwotę - \"%2\"").arg(FBlednyTekst, FErrorText);
-    return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na kwotę.").arg(FBlednyTekst);
+    if (!Texts().ErrorText.isEmpty())
+        return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na kwotę - \"%2\"")
+            .arg(Texts().BlednyTekst, Texts().ErrorText);
+    return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na kwotę.").arg(Texts().BlednyTekst);
 }
 
 void TKwotaField::TestRange(Extended Value)
@@ -311,8 +313,8 @@ bool TKwotaField::Test()
     if (!TestEnabled())
         return true;
     const int32_t before = ErrCount();
-    if (!FBlednyTekst.isEmpty() && !IsMarkerText(FBlednyTekst)) {
-        if (ContainsAdderError(FBlednyTekst))
+    if (!Texts().BlednyTekst.isEmpty() && !IsMarkerText(Texts().BlednyTekst)) {
+        if (ContainsAdderError(Texts().BlednyTekst))
             AddSysErr(2, AdderErrorMessage(UserSymbol()));
         else
             AddSysErr(2, InvalidTextMessage());
@@ -352,10 +354,10 @@ interfaces::HRESULT TProcentField::QueryInterface(const interfaces::TGUID& iid, 
 
 QString TProcentField::InvalidTextMessage()
 {
-    if (!FErrorText.isEmpty())
+    if (!Texts().ErrorText.isEmpty())
         return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na wartość liczbową - \"%2\"")
-            .arg(FBlednyTekst, FErrorText);
-    return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na wartość liczbową.").arg(FBlednyTekst);
+            .arg(Texts().BlednyTekst, Texts().ErrorText);
+    return QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na wartość liczbową.").arg(Texts().BlednyTekst);
 }
 
 void TProcentField::TestRange(Extended Value)

@@ -52,10 +52,7 @@ public:
     void SetTextValue(const QString& Value) override { SetAsTekst(Value); }
 
     // --- State and checks --------------------------------------------------------------
-    bool GetCzyZeraWidoczne() override
-    {
-        return FCzyZeraWidoczne || !FInputText.isEmpty() || DocumentShowsZeroAmounts();
-    }
+    bool GetCzyZeraWidoczne() override { return FCzyZeraWidoczne || HasInputText() || DocumentShowsZeroAmounts(); }
     bool IsNull() override { return FValue == 0; }
     bool Test() override;
     interfaces::TFormularzeZUV_ValueType ValueType() override { return interfaces::vt_Currency; }

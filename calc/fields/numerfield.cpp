@@ -31,7 +31,7 @@ void TNumerField::SetAsNumer(int64_t Value)
 
 bool TNumerField::GetCzyZeraWidoczne()
 {
-    return FCzyZeraWidoczne || !FInputText.isEmpty() || DocumentShowsZeroNumbers();
+    return FCzyZeraWidoczne || HasInputText() || DocumentShowsZeroNumbers();
 }
 
 QString TNumerField::FormatValue(QChar ThousandSeparator)
@@ -41,8 +41,8 @@ QString TNumerField::FormatValue(QChar ThousandSeparator)
 
 QString TNumerField::GetAsTekst()
 {
-    if (!FBlednyTekst.isEmpty())
-        return FBlednyTekst;
+    if (!Texts().BlednyTekst.isEmpty())
+        return Texts().BlednyTekst;
     if (!(GetCzyZeraWidoczne() && FWartoscPelna) && FValue == 0)
         return QString();
     const QString text = FormatValue(InternalThousandSeparator());
@@ -51,21 +51,22 @@ QString TNumerField::GetAsTekst()
 
 QString TNumerField::GetTekstWyswietlany()
 {
-    if (!FTekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
-        return FTekstWyswietlany;
+    if (!Texts().TekstWyswietlany.isEmpty() || FJestTekstWyswietlany)
+        return Texts().TekstWyswietlany;
     const bool locked = GetObliczeniaZablokowane();
     QString text;
-    if (!FBlednyTekst.isEmpty() && (locked || FNiePokazujBleduPola || IsMarkerText(FBlednyTekst))) {
-        text = ToDisplaySeparators(FBlednyTekst);
-    } else if (FInputText.trimmed().isEmpty() && !(GetCzyZeraWidoczne() && FWartoscPelna) && FValue == 0) {
-        text = FInputText;
-    } else if ((locked || (FNiePokazujBleduPola && !FBlednyTekst.isEmpty()))
-               && !FBlednyTekst.startsWith(QStringLiteral("ERROR=SUM("))) {
-        text = ToDisplaySeparators(FBlednyTekst.isEmpty() || FNiePokazujBleduPola ? GetInputText() : FBlednyTekst);
+    if (!Texts().BlednyTekst.isEmpty() && (locked || FNiePokazujBleduPola || IsMarkerText(Texts().BlednyTekst))) {
+        text = ToDisplaySeparators(Texts().BlednyTekst);
+    } else if (Texts().InputText.trimmed().isEmpty() && !(GetCzyZeraWidoczne() && FWartoscPelna) && FValue == 0) {
+        text = Texts().InputText;
+    } else if ((locked || (FNiePokazujBleduPola && !Texts().BlednyTekst.isEmpty()))
+               && !Texts().BlednyTekst.startsWith(QStringLiteral("ERROR=SUM("))) {
+        text = ToDisplaySeparators(Texts().BlednyTekst.isEmpty() || FNiePokazujBleduPola ? GetInputText()
+                                                                                         : Texts().BlednyTekst);
     } else {
         text = ToDisplaySeparators(FormatValue(FMaxLength > 0 ? QChar(0) : InternalThousandSeparator()));
     }
-    FTekstWyswietlany = text;
+    EditTexts().TekstWyswietlany = text;
     return text;
 }
 
@@ -75,7 +76,7 @@ void TNumerField::SetAsTekst(const QString& Value)
         return;
     if (Value.isEmpty()) {
         SetAsNumer(0);
-        FTekstWyswietlany.clear();
+        EditTexts().TekstWyswietlany.clear();
         FJestTekstWyswietlany = false;
         if (FWartoscPelna)
             SetModified(true);
@@ -93,38 +94,38 @@ void TNumerField::SetAsTekst(const QString& Value)
         if (error == 0) {
             SetAsNumer(v);
             FWartoscPelna = !trimmed.isEmpty();
-            FBlednyTekst.clear();
-            FErrorText.clear();
+            EditTexts().BlednyTekst.clear();
+            EditTexts().ErrorText.clear();
             ok = true;
         }
     } catch (const platform::Exception&) {
-        FErrorText.clear();
+        EditTexts().ErrorText.clear();
     }
     if (!ok) {
-        const QString error = FErrorText;
+        const QString error = Texts().ErrorText;
         SetAsNumer(0);
-        FErrorText = error;
-        FBlednyTekst = Value;
+        EditTexts().ErrorText = error;
+        EditTexts().BlednyTekst = Value;
     }
 }
 
 void TNumerField::SetInputText(const QString& Value)
 {
-    if (Value != FInputText)
+    if (Value != Texts().InputText)
         SetModified(true);
     if (!FLockInputCalc) {
         Extended v = 0;
         QString message;
         bool evaluated = false;
-        if (!IsMarkerText(FBlednyTekst) && EvaluateInput(Value, v, message)) {
+        if (!IsMarkerText(Texts().BlednyTekst) && EvaluateInput(Value, v, message)) {
             evaluated = true;
             try {
                 SetAsKwota(v);
                 FWartoscPelna = !Value.trimmed().isEmpty();
-                FBlednyTekst.clear();
-                FErrorText.clear();
+                EditTexts().BlednyTekst.clear();
+                EditTexts().ErrorText.clear();
             } catch (const platform::Exception&) {
-                FBlednyTekst = Value;
+                EditTexts().BlednyTekst = Value;
             }
         }
         if (!evaluated) {
@@ -132,9 +133,9 @@ void TNumerField::SetInputText(const QString& Value)
                 TSysValuesScope sys(FTecla3Fields);
                 SetAsTekst(Value);
             }
-            if (!FBlednyTekst.isEmpty())
+            if (!Texts().BlednyTekst.isEmpty())
                 AddErr(rb_BladSysMid, message);
-            FErrorText = message;
+            EditTexts().ErrorText = message;
         }
     }
     TTecla3Field_::SetInputText(Value);
@@ -166,15 +167,15 @@ bool TNumerField::Test()
     if (!TestEnabled())
         return true;
     const int32_t before = ErrCount();
-    if (!FBlednyTekst.isEmpty() && !IsMarkerText(FBlednyTekst)) {
-        if (ContainsAdderError(FBlednyTekst))
+    if (!Texts().BlednyTekst.isEmpty() && !IsMarkerText(Texts().BlednyTekst)) {
+        if (ContainsAdderError(Texts().BlednyTekst))
             AddSysErr(2, AdderErrorMessage(UserSymbol()));
-        else if (!FErrorText.isEmpty())
+        else if (!Texts().ErrorText.isEmpty())
             AddSysErr(2,
                       QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na liczbę - \"%2\"")
-                          .arg(FBlednyTekst, FErrorText));
+                          .arg(Texts().BlednyTekst, Texts().ErrorText));
         else
-            AddSysErr(2, QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na liczbę.").arg(FBlednyTekst));
+            AddSysErr(2, QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na liczbę.").arg(Texts().BlednyTekst));
     } else if (FMin != 0 || FMax != 0) {
         const int64_t v = GetValue();
         const QString cannotBelow = QStringLiteral("Wartość nie może być mniejsza niż %1.").arg(-kLimit);

@@ -36,8 +36,8 @@ void TPrzelacznikField::SetAsBool(bool Value)
 
 QString TPrzelacznikField::GetAsTekst()
 {
-    if (!FBlednyTekst.isEmpty())
-        return FBlednyTekst;
+    if (!Texts().BlednyTekst.isEmpty())
+        return Texts().BlednyTekst;
     return FValue ? QStringLiteral("1") : QStringLiteral("0");
 }
 
@@ -56,17 +56,17 @@ void TPrzelacznikField::SetAsTekst(const QString& Value)
         FWartoscPelna = true;
     } else {
         SetAsBool(false);
-        FBlednyTekst = Value;
-        FErrorText.clear();
+        EditTexts().BlednyTekst = Value;
+        EditTexts().ErrorText.clear();
         FWartoscPelna = true;
     }
 }
 
 QString TPrzelacznikField::GetTekstWyswietlany()
 {
-    if (FTekstWyswietlany.isEmpty() && !FJestTekstWyswietlany)
-        FTekstWyswietlany = GetAsTekst();
-    return FTekstWyswietlany;
+    if (Texts().TekstWyswietlany.isEmpty() && !FJestTekstWyswietlany)
+        EditTexts().TekstWyswietlany = GetAsTekst();
+    return Texts().TekstWyswietlany;
 }
 
 QString TPrzelacznikField::GetValueAsText()
@@ -92,7 +92,7 @@ void TPrzelacznikField::SetInputText(const QString& Value)
 {
     TTecla3Field_::SetInputText(Value);
     SetAsTekst(Value);
-    FInputText = Value;
+    EditTexts().InputText = Value;
     FEmptyValue = false;
     FAdder = nullptr;
 }
@@ -162,9 +162,9 @@ bool TPrzelacznikField::Test()
 {
     if (!TestEnabled())
         return true;
-    if (!FBlednyTekst.isEmpty() && !IsMarkerText(FBlednyTekst)) {
+    if (!Texts().BlednyTekst.isEmpty() && !IsMarkerText(Texts().BlednyTekst)) {
         AddErr(rb_blad2,
-               QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na wartość logiczną.").arg(FBlednyTekst));
+               QStringLiteral("Tekstu \"%1\" nie można przetłumaczyć na wartość logiczną.").arg(Texts().BlednyTekst));
         return false;
     }
     return true;
@@ -224,7 +224,7 @@ void TPrzelacznikiField::SetAsBits(const TBitsValue& Value)
     }
     ForgetDisplayText();
     if (!FZmienioneObliczane)
-        FInputText.clear();
+        EditTexts().InputText.clear();
     FEmptyValue = false;
     ErrClear();
     FWartoscPelna = true;
@@ -248,7 +248,7 @@ void TPrzelacznikiField::SetAsTekst(const QString& Value)
     SetAsBits(bits);
     ForgetDisplayText();
     if (!FZmienioneObliczane)
-        FInputText.clear();
+        EditTexts().InputText.clear();
     FEmptyValue = false;
     FWartoscPelna = !Value.isEmpty();
 }
@@ -260,9 +260,9 @@ void TPrzelacznikiField::SetTextValue(const QString& Value)
 
 QString TPrzelacznikiField::GetTekstWyswietlany()
 {
-    if (FTekstWyswietlany.isEmpty() && !FJestTekstWyswietlany)
-        FTekstWyswietlany = BitsToText(GetAsBits());
-    return FTekstWyswietlany;
+    if (Texts().TekstWyswietlany.isEmpty() && !FJestTekstWyswietlany)
+        EditTexts().TekstWyswietlany = BitsToText(GetAsBits());
+    return Texts().TekstWyswietlany;
 }
 
 void TPrzelacznikiField::SetTekstWyswietlany(const QString& Value)
@@ -392,7 +392,7 @@ bool TPrzelacznikiField::Test()
 
 void TPrzelacznikiField::ForgetDisplayText()
 {
-    FTekstWyswietlany.clear();
+    EditTexts().TekstWyswietlany.clear();
     FJestTekstWyswietlany = false;
 }
 

@@ -83,10 +83,10 @@ TTecla3Field_::TTecla3Field_(TTecla3Fields* Document) : TTecla3Field(Document), 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(alignof(TTecla3Field_) == 64);
-    static_assert(offsetof(TTecla3Field_, FBlednyTekst) % 64 == 56, "the first text's pointer opens a line");
-    static_assert(offsetof(TTecla3Field_, FPrzetestowane) < offsetof(TTecla3Field_, FCzyZeraWidoczne)
-                      && offsetof(TTecla3Field_, FCzyZeraWidoczne) - offsetof(TTecla3Field_, FBlednyTekst) == 136,
-                  "the texts, the errors, the document and two flags fill the two lines before the flags");
+    static_assert(offsetof(TTecla3Field_, FCzyZeraWidoczne) % 64 == 0);
+    static_assert(offsetof(TTecla3Field_, FValueDocument) / 64 == offsetof(TTecla3Field_, FCzyZeraWidoczne) / 64 - 1
+                      && offsetof(TTecla3Field_, FTextsSet) / 64 == offsetof(TTecla3Field_, FValueDocument) / 64,
+                  "the document and the three flags share the line before the other flags");
     static_assert(offsetof(TTecla3Field_, FWartoscPelna) - offsetof(TTecla3Field_, FCzyZeraWidoczne) < 8,
                   "the flags leave the typed classes' value room on their line");
 #pragma GCC diagnostic pop
@@ -102,12 +102,12 @@ TTecla3Field_::~TTecla3Field_()
 
 void TTecla3Field_::SetInputText(const QString& Value)
 {
-    if (Value != FInputText)
+    if (Value != Texts().InputText)
         SetModified(true);
     if (GetModified() && !FNoSave && FTecla3Fields)
         FTecla3Fields->SetModifiedFlag(true);
-    FInputText = Value;
-    FTekstWyswietlany.clear();
+    EditTexts().InputText = Value;
+    EditTexts().TekstWyswietlany.clear();
     FJestTekstWyswietlany = false;
     FAdder = nullptr;
     FEmptyValue = false;
@@ -115,8 +115,8 @@ void TTecla3Field_::SetInputText(const QString& Value)
 
 void TTecla3Field_::SetTekstWyswietlany(const QString& Value)
 {
-    if (Value != FTekstWyswietlany || !FJestTekstWyswietlany) {
-        FTekstWyswietlany = Value;
+    if (Value != Texts().TekstWyswietlany || !FJestTekstWyswietlany) {
+        EditTexts().TekstWyswietlany = Value;
         SetModified(true);
         if (FIsDuplicateField && FTecla3Fields && !FTecla3Fields->FormattingDisplayedTexts()) {
             const QString user = UserSymbol();
@@ -143,8 +143,8 @@ QString TTecla3Field_::GetOutputText()
 {
     if (ValueType() == interfaces::vt_Text && FTecla3Fields && FTecla3Fields->UpperCaseOutputText() && !FNoUpperCase
         && !GetCalcLock())
-        return platform::AnsiUpperCase(FTekstWyswietlany);
-    return FTekstWyswietlany;
+        return platform::AnsiUpperCase(Texts().TekstWyswietlany);
+    return Texts().TekstWyswietlany;
 }
 
 QString TTecla3Field_::GetNotes()
@@ -179,10 +179,10 @@ void TTecla3Field_::SetNotes(const QString& Value)
 void TTecla3Field_::Clear()
 {
     SetAsTekst(QString());
-    FInputText.clear();
-    FTekstWyswietlany.clear();
-    FBlednyTekst.clear();
-    FErrorText.clear();
+    EditTexts().InputText.clear();
+    EditTexts().TekstWyswietlany.clear();
+    EditTexts().BlednyTekst.clear();
+    EditTexts().ErrorText.clear();
     FJestTekstWyswietlany = false;
     FEmptyValue = true;
     SetCalcLock(false);
@@ -279,10 +279,10 @@ long double TTecla3Field_::CompareAsProcent(long double Value)
 
 bool TTecla3Field_::IsValueError()
 {
-    if (FBlednyTekst.isEmpty())
+    if (Texts().BlednyTekst.isEmpty())
         return false;
-    if (FBlednyTekst.size() == 1) {
-        const char16_t c = FBlednyTekst[0].unicode();
+    if (Texts().BlednyTekst.size() == 1) {
+        const char16_t c = Texts().BlednyTekst[0].unicode();
         if (c == u'-' || c == u'/' || c == u'X' || c == u'\\' || c == u'x')
             return false;
     }
@@ -293,12 +293,12 @@ bool TTecla3Field_::IsValueError()
 
 void TTecla3Field_::AddErr(TRodzajBledu Kind, const QString& Text)
 {
-    for (TFieldError& e : FErr)
+    for (TFieldError& e : EditTexts().Err)
         if (e.tx == Text) {
             e.ranga = Kind;
             return;
         }
-    FErr.push_back({Kind, 0, Text});
+    FTexts.Err.push_back({Kind, 0, Text});
 }
 
 void TTecla3Field_::AddSysErr(uint8_t Level, const QString& Text)
@@ -321,7 +321,7 @@ void TTecla3Field_::AddSysErr(uint8_t Level, const QString& Text)
     if (Level == 1 && FTecla3Fields && FTecla3Fields->NieDajBleduNiezgodnosci())
         return;
     AddErr(kind, Text);
-    for (TFieldError& e : FErr)
+    for (TFieldError& e : EditTexts().Err)
         if (e.tx == Text) {
             e.rbSys = Level;
             break;
@@ -330,23 +330,26 @@ void TTecla3Field_::AddSysErr(uint8_t Level, const QString& Text)
 
 void TTecla3Field_::RemoveErr(TRodzajBledu Kind)
 {
-    std::erase_if(FErr, [Kind](const TFieldError& e) { return e.ranga == Kind; });
+    // Nothing to remove while the note is clear: a calculation removes errors often.
+    if (FTextsSet)
+        std::erase_if(FTexts.Err, [Kind](const TFieldError& e) { return e.ranga == Kind; });
 }
 
 void TTecla3Field_::RemoveSysErr(uint8_t Level)
 {
-    std::erase_if(FErr, [Level](const TFieldError& e) { return e.rbSys == Level; });
+    if (FTextsSet)
+        std::erase_if(FTexts.Err, [Level](const TFieldError& e) { return e.rbSys == Level; });
 }
 
 TFieldError TTecla3Field_::GetErrs(int32_t Index) const
 {
-    return Index >= 0 && Index < ErrCount() ? FErr[size_t(Index)] : TFieldError();
+    return Index >= 0 && Index < ErrCount() ? Texts().Err[size_t(Index)] : TFieldError();
 }
 
 interfaces::TFormularzeZUV_ErrorRange TTecla3Field_::ErrorRange()
 {
     interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
-    for (const TFieldError& e : FErr)
+    for (const TFieldError& e : Texts().Err)
         range = std::max(range, ErrorRangeOf(e.ranga));
     return range;
 }
@@ -357,8 +360,8 @@ IntfPtr<interfaces::IFormularzeZUV_Error> TTecla3Field_::GetErrors(int32_t Index
         return nullptr;
     auto* error = core::New<interfaces::TFormularzeZUV_Error>();
     IntfPtr<interfaces::IFormularzeZUV_Error> result(error);
-    error->SetRange(ErrorRangeOf(FErr[size_t(Index)].ranga));
-    error->SetText(FErr[size_t(Index)].tx);
+    error->SetRange(ErrorRangeOf(Texts().Err[size_t(Index)].ranga));
+    error->SetText(Texts().Err[size_t(Index)].tx);
     return result;
 }
 
@@ -415,7 +418,7 @@ bool TTecla3Field_::IsSubfield(IFormularzeZUV_DataField* Field)
 
 bool TTecla3Field_::IsAdder()
 {
-    return SumsValues(ValueType()) && platform::UpperCase(FInputText).contains(kSumMarker);
+    return SumsValues(ValueType()) && platform::UpperCase(Texts().InputText).contains(kSumMarker);
 }
 
 IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> TTecla3Field_::GetAdder()
@@ -423,7 +426,7 @@ IntfPtr<interfaces::IFormularzeZUV_DataFieldAdder> TTecla3Field_::GetAdder()
     if (!SumsValues(ValueType()))
         return nullptr;
     if (!FAdder && FTecla3Fields)
-        FAdder = FTecla3Fields->NewAdder(FInputText);
+        FAdder = FTecla3Fields->NewAdder(Texts().InputText);
     return FAdder;
 }
 

@@ -54,11 +54,11 @@ public:
     QString GetValueAsText() override { return GetAsTekst(); }
     bool GetJestTekstWyswietlany() override { return FJestTekstWyswietlany; }
     void SetJestTekstWyswietlany(bool Value) override { FJestTekstWyswietlany = Value; }
-    QString GetInputText() override { return FInputText; }
+    QString GetInputText() override { return Texts().InputText; }
     // Typed classes extend it: marks modified, clears the displayed text, drops the
     // adder, ends the empty state.
     void SetInputText(const QString& Value) override;
-    QString GetTekstWyswietlany() override { return FTekstWyswietlany; }
+    QString GetTekstWyswietlany() override { return Texts().TekstWyswietlany; }
     // Also gives the text to the other duplicate fields of the same user symbol.
     void SetTekstWyswietlany(const QString& Value) override;
     // Upper-cased for a text field of a document with upper-case output, unless the
@@ -66,8 +66,8 @@ public:
     QString GetOutputText() override;
     void SetOutputText(const QString& Value) override { SetTekstWyswietlany(Value); }
     bool IsOutputText() override { return FJestTekstWyswietlany; }
-    QString GetInvalidTextValue() override { return FBlednyTekst; }
-    void SetInvalidTextValue(const QString& Value) override { FBlednyTekst = Value; }
+    QString GetInvalidTextValue() override { return Texts().BlednyTekst; }
+    void SetInvalidTextValue(const QString& Value) override { EditTexts().BlednyTekst = Value; }
     QString GetNotes() override;
     void SetNotes(const QString& Value) override;
     QString GetAsWzor() override { return FAsWzor; }
@@ -79,8 +79,8 @@ public:
     void SetOpisPola(const QString& Value) override { FOpisPola = Value; }
     QString Caption() override { return GetOpisPola(); }
     // The parser's message of the last failed formula typed into the field.
-    QString ErrorText() const { return FErrorText; }
-    void SetErrorText(const QString& Value) { FErrorText = Value; }
+    QString ErrorText() const { return Texts().ErrorText; }
+    void SetErrorText(const QString& Value) { EditTexts().ErrorText = Value; }
 
     // --- State -------------------------------------------------------------------------
     void Clear() override;
@@ -109,7 +109,7 @@ public:
     void SetObliczone(bool Value) override { FObliczone = Value; }
     bool GetZmienioneObliczane() override { return FZmienioneObliczane; }
     void SetZmienioneObliczane(bool Value) override { FZmienioneObliczane = Value; }
-    bool GetCzyZeraWidoczne() override { return FCzyZeraWidoczne || !FInputText.isEmpty(); }
+    bool GetCzyZeraWidoczne() override { return FCzyZeraWidoczne || HasInputText(); }
     void SetCzyZeraWidoczne(bool Value) override;
     bool GetHide() override { return FHide; }
     void SetHide(bool Value) override { FHide = Value; }
@@ -174,13 +174,18 @@ public:
     void AddSysErr(uint8_t Level, const QString& Text) override;
     void RemoveErr(TRodzajBledu Kind) override;
     void RemoveSysErr(uint8_t Level) override;
+    // Also clears the note of the value state's texts when they are all null.
     void ErrClear() override
     {
-        FErr.clear();
+        if (FTextsSet) {
+            FTexts.Err.clear();
+            FTextsSet = !(FTexts.BlednyTekst.isNull() && FTexts.ErrorText.isNull() && FTexts.InputText.isNull()
+                          && FTexts.TekstWyswietlany.isNull());
+        }
         FPrzetestowane = false;
     }
     int32_t ErrorCount() override { return ErrCount(); }
-    int32_t ErrCount() const { return int32_t(FErr.size()); }
+    int32_t ErrCount() const { return int32_t(FTexts.Err.size()); }
     // A copy of an error; an empty record outside the list.
     TFieldError GetErrs(int32_t Index) const;
     interfaces::TFormularzeZUV_ErrorRange ErrorRange() override;
@@ -219,6 +224,42 @@ public:
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField> GetPrevDataField() override;
 
 protected:
+    // The texts and errors of the value state: the text typed in (input), the invalid
+    // text, the parser's message, the displayed text, and the recorded errors.
+    struct TValueTexts
+    {
+        QString BlednyTekst;
+        QString ErrorText;
+        QString InputText;
+        QString TekstWyswietlany;
+        TFieldErrors Err;
+    };
+    const TValueTexts& Texts() const { return FTexts; }
+    // Every change goes through here: it notes that a text or an error may be set.
+    TValueTexts& EditTexts()
+    {
+        FTextsSet = true;
+        return FTexts;
+    }
+    // A typed write's step: the invalid, message and displayed texts forgotten
+    // (ErrClear then clears the note when nothing is left). Nothing to look at while
+    // the note is clear.
+    void ForgetValueTexts()
+    {
+        if (!FTextsSet)
+            return;
+        FTexts.BlednyTekst.clear();
+        FTexts.ErrorText.clear();
+        FTexts.TekstWyswietlany.clear();
+    }
+    // Input text is held (what the zero rule and the typed setters ask every time).
+    bool HasInputText() const { return FTextsSet && !FTexts.InputText.isEmpty(); }
+    void ClearInputText()
+    {
+        if (FTextsSet)
+            FTexts.InputText.clear();
+    }
+
     void UpdateSymbol();
     // The field number for the module: the symbol read as a number, 0 for a sub-field.
     uint16_t ModuleFieldNumber();
@@ -243,28 +284,33 @@ protected:
     QString FOpisPola;
     platform::IntfPtr<TTecla3Field> FPoleGlowne;
     platform::IntfPtr<interfaces::IRObjectPolaFormul> FRObject;
+    TSubFieldList FSubFieldList;
     bool FValueTest = false;
-    // Line-aligned so that the hot state below starts where the layout check in the
-    // constructor expects it; these three are cold.
-    alignas(64) TSubFieldList FSubFieldList;
     void* FFieldAccess = nullptr;
     QString FNotes; // the note of a field without a document
 
-    // What every typed write of the value touches, last and together, and next to the
-    // typed classes' own value: a module's access then reaches three cache lines, and
-    // a read of an amount one. The texts and errors fill two lines (the first text's
-    // header word, which a write does not read, ends the line before); the flags open
-    // the line that the typed classes' value follows. The constructor checks this.
-    QString FBlednyTekst;
-    QString FErrorText;
-    QString FInputText;
-    QString FTekstWyswietlany;
-    TFieldErrors FErr;
+private:
+    // The value state, last and next to the typed classes' own value. A typed write
+    // looks at the texts and errors only while FTextsSet says one may be set; what it
+    // reads and sets every time lies on two cache lines: the document, the duplicate,
+    // tested and texts flags at the end of one, the other flags opening the next, which
+    // the typed classes' value follows (a read of an amount reaches that line only).
+    // The constructor checks this layout.
+    TValueTexts FTexts;
+
+protected:
     // The document once more (FTecla3Fields lies on the object's first line): every
     // typed write asks it how zeros are shown.
     TTecla3Fields* FValueDocument;
     bool FIsDuplicateField = false;
     bool FPrzetestowane = false;
+
+private:
+    // Clear: the four texts are null and there are no errors. Set by every changing
+    // access; cleared only where a write has forgotten them all.
+    bool FTextsSet = false;
+
+protected:
     alignas(64) bool FCzyZeraWidoczne = false;
     bool FEmptyValue = true;
     bool FJestTekstWyswietlany = false;

@@ -28,17 +28,17 @@ void TTekstField::SetAsTekst(const QString& Value)
         if (Changed(Value, FValue_)) {
             SetModified(true);
             FValue_ = Value;
-            FTekstWyswietlany.clear();
+            EditTexts().TekstWyswietlany.clear();
             FJestTekstWyswietlany = false;
         }
     } else if (Changed(Value, GetTekstWyswietlany())) {
         // A module writing while display texts are formatted changes what is shown only.
         SetModified(true);
-        FTekstWyswietlany = Value;
+        EditTexts().TekstWyswietlany = Value;
         FJestTekstWyswietlany = true;
     }
     if (!FZmienioneObliczane)
-        FInputText.clear();
+        EditTexts().InputText.clear();
     FEmptyValue = false;
     ErrClear();
     const QString value = FValue_;
@@ -47,9 +47,9 @@ void TTekstField::SetAsTekst(const QString& Value)
 
 QString TTekstField::GetTekstWyswietlany()
 {
-    if (FTekstWyswietlany.isEmpty() && !FJestTekstWyswietlany)
-        FTekstWyswietlany = Value();
-    return FTekstWyswietlany;
+    if (Texts().TekstWyswietlany.isEmpty() && !FJestTekstWyswietlany)
+        EditTexts().TekstWyswietlany = Value();
+    return Texts().TekstWyswietlany;
 }
 
 void TTekstField::SetInputText(const QString& Value)
@@ -58,7 +58,7 @@ void TTekstField::SetInputText(const QString& Value)
     if (FValue_ != Value)
         SetModified(true);
     SetAsTekst(Value);
-    FInputText = Value;
+    EditTexts().InputText = Value;
     FEmptyValue = false;
     FAdder = nullptr;
 }
@@ -177,7 +177,7 @@ bool TTekstField::Test()
 {
     if (!TestEnabled() || FMaxLength <= 0)
         return true;
-    const bool tooLong = (FJestTekstWyswietlany && platform::TrimRight(FTekstWyswietlany).size() > FMaxLength)
+    const bool tooLong = (FJestTekstWyswietlany && platform::TrimRight(Texts().TekstWyswietlany).size() > FMaxLength)
         || (!FJestTekstWyswietlany && Value().size() > FMaxLength);
     if (!tooLong)
         return true;

@@ -76,7 +76,7 @@ protected:
                 static_cast<Self*>(this)->Self::SetModified(true);
         }
         if ((Changed || ClearInputAlways) && !FZmienioneObliczane)
-            FInputText.clear();
+            ClearInputText();
     }
     // Step 2 (after the value is stored) and step 3: the invalid, error and display
     // texts forgotten, the value no longer empty, the errors cleared, and the filled
@@ -84,10 +84,8 @@ protected:
     template <class Self = void>
     void EndTypedStore(bool Filled)
     {
-        FBlednyTekst.clear();
-        FErrorText.clear();
+        ForgetValueTexts();
         FJestTekstWyswietlany = false;
-        FTekstWyswietlany.clear();
         FEmptyValue = false;
         if constexpr (std::is_void_v<Self>)
             ErrClear();

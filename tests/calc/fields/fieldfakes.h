@@ -132,7 +132,7 @@ public:
     // As the typed classes do: an empty display text not set from outside shows the value.
     QString GetTekstWyswietlany() override
     {
-        return FTekstWyswietlany.isEmpty() && !FJestTekstWyswietlany ? FValue : FTekstWyswietlany;
+        return Texts().TekstWyswietlany.isEmpty() && !FJestTekstWyswietlany ? FValue : Texts().TekstWyswietlany;
     }
     QString GetTextValue() override { return FValue; }
     void SetTextValue(const QString& Value) override { SetAsTekst(Value); }

@@ -101,6 +101,66 @@ TEST(TypedFields, StoringForgetsInvalidTextAndErrors)
     EXPECT_TRUE(amount->GetWartoscPelna());
 }
 
+// Whatever set a text or an error, the next write of a value forgets it, also when
+// the writes before it found nothing to forget; a typed text the calculation keeps
+// is forgotten by the first write after that ends.
+TEST(TypedFields, EveryWayOfSettingATextIsForgottenByTheNextWrite)
+{
+    const struct
+    {
+        const char* name;
+        void (*set)(calc::TTecla3Field_&);
+    } ways[] = {
+        {"invalid text", [](calc::TTecla3Field_& f) { f.SetInvalidTextValue(u"zle"_qs); }},
+        {"parser message", [](calc::TTecla3Field_& f) { f.SetErrorText(u"komunikat"_qs); }},
+        {"displayed text", [](calc::TTecla3Field_& f) { f.SetTekstWyswietlany(u"pokazany"_qs); }},
+        {"input text", [](calc::TTecla3Field_& f) { f.SetInputText(u"9"_qs); }},
+        {"error", [](calc::TTecla3Field_& f) { f.AddErr(calc::rb_blad1, u"blad"_qs); }},
+        {"system error", [](calc::TTecla3Field_& f) { f.AddSysErr(3, u"systemowy"_qs); }},
+        {"typed text", [](calc::TTecla3Field_& f) { f.SetAsTekst(u"abc"_qs); }},
+    };
+    const struct
+    {
+        const char* name;
+        void (*write)(calc::TTecla3Field_&, int);
+    } writers[] = {
+        {"amount", [](calc::TTecla3Field_& f, int v) { static_cast<TKwotaField&>(f).SetAsKwota(v); }},
+        {"amount, exact", [](calc::TTecla3Field_& f, int v) { static_cast<TKwotaField&>(f).StoreKwotaExact(v); }},
+        {"number", [](calc::TTecla3Field_& f, int v) { static_cast<TNumerField&>(f).SetAsNumer(v); }},
+    };
+    TTypedFakeFields document;
+    TTypedSettings settings;
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        IntfPtr<calc::TTecla3Field_> field;
+        if (QString::fromLatin1(w.name).startsWith(u"amount"))
+            field = NewTyped<TKwotaField>(&document, 1, settings.get());
+        else
+            field = NewTyped<TNumerField>(&document, 1, settings.get());
+        int value = 0;
+        for (int round = 0; round < 2; ++round)
+            for (const auto& way : ways) {
+                SCOPED_TRACE(way.name);
+                w.write(*field, ++value); // finds nothing to forget
+                way.set(*field);
+                w.write(*field, ++value);
+                EXPECT_EQ(field->GetInvalidTextValue(), QString());
+                EXPECT_EQ(field->ErrorText(), QString());
+                EXPECT_EQ(field->GetInputText(), QString());
+                EXPECT_EQ(field->ErrCount(), 0);
+                EXPECT_FALSE(field->GetJestTekstWyswietlany());
+                EXPECT_NE(field->GetTekstWyswietlany(), u"pokazany"_qs);
+            }
+        field->SetInputText(u"7"_qs);
+        field->SetZmienioneObliczane(true);
+        w.write(*field, ++value);
+        EXPECT_EQ(field->GetInputText(), u"7"_qs) << "kept while the calculation changed the value";
+        field->SetZmienioneObliczane(false);
+        w.write(*field, ++value);
+        EXPECT_EQ(field->GetInputText(), QString());
+    }
+}
+
 // Fields that share a printed number, each with the duplicate flag.
 struct Duplicates
 {
