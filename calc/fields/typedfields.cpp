@@ -100,7 +100,7 @@ bool TTecla3TypedField_::EvaluateInput(const QString& Text, long double& Value, 
 
 bool TTecla3TypedField_::DocumentShowsZeroNumbers()
 {
-    return FTecla3Fields && FTecla3Fields->AlwaysNullVisibleInNumbersResult();
+    return FValueDocument && FValueDocument->AlwaysNullVisibleInNumbersResult();
 }
 
 bool TTecla3TypedField_::DocumentChecksNegatives()
