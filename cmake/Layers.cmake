@@ -24,8 +24,9 @@ fz_layer(interfaces/abi)
 # The runtime layer sits on the contracts; the stand-ins on the runtime layer.
 fz_layer(platform/runtime interfaces/abi)
 fz_layer(platform/os interfaces/abi platform/runtime)
-# Core may implement service interfaces declared in interfaces/.
-fz_layer(core interfaces/abi platform/runtime platform/os interfaces)
+# Core sits below the service interfaces: it reaches the binary contracts only, and
+# an interface it implements is declared in core/ (interfaces/ names it from there).
+fz_layer(core interfaces/abi platform/runtime platform/os)
 # Service interfaces are written in the foundation's types.
 fz_layer(interfaces interfaces/abi platform/runtime platform/os core)
 # The drawing layer: canvas, scaler, SVG, fonts.
@@ -38,8 +39,10 @@ fz_layer(calc ${FZ_FOUNDATION})
 fz_layer(store ${FZ_FOUNDATION})
 # The store's dialogs draw with Qt Widgets over the store.
 fz_layer(store/dialogs ${FZ_FOUNDATION} store)
-fz_layer(print ${FZ_FOUNDATION} render)
-fz_layer(editor ${FZ_FOUNDATION} render)
+# The views sit above the form model: printing and the page editor wrap, subclass and
+# show its classes. The engine and the store they reach only through interfaces/.
+fz_layer(print ${FZ_FOUNDATION} render model)
+fz_layer(editor ${FZ_FOUNDATION} render model)
 # The application puts the subsystems together.
 fz_layer(app ${FZ_PROGRAM_FOLDERS})
 # The kit third parties build modules with: the contracts only.

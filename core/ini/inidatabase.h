@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
+#include "core/ini/inidatabaseintf.h"
 #include "core/registry/reginifile.h"
-#include "interfaces/inidatabase.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/formatsettings.h"
@@ -31,8 +31,6 @@ class TUseRegistryDefList;
 namespace inidb {
 class TIniSubData;
 }
-
-using interfaces::IIniDataBase;
 
 // A registry table: a key of the current user's hive (with the hive rule) whose
 // sub-keys are the sections and values the keys. Keeps a copy of the database's
@@ -74,7 +72,7 @@ private:
 // Owners call Flush() before releasing the last reference: the destructor saves
 // what is left too, but only logs a failure. Main thread only.
 class TINIDataBase : public platform::Implements<TTarn2LibInterfacedObject, IIniDataBase>,
-                     public interfaces::IIniSectionGenerations
+                     public IIniSectionGenerations
 {
 public:
     // Dir is kept as given (callers usually set it afterwards with SetDir).

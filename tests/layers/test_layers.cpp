@@ -408,6 +408,22 @@ TEST(LayerMapTest, CatchesCrossingsOfEachKind)
         {"runtime layer reaches a stand-in", "platform/runtime/x.cpp", {1, true, "platform/os/fileio.h"}, true},
         {"stand-in uses the runtime layer", "platform/os/x.cpp", {1, true, "platform/runtime/text.h"}, false},
         {"core reaches the model", "core/x.cpp", {1, true, "model/x.h"}, true},
+        // Core sits below the service interfaces; it reaches the binary contracts only.
+        {"core reaches a service interface", "core/ini/x.h", {1, true, "interfaces/inidatabase.h"}, true},
+        {"core uses a binary contract", "core/x.h", {1, true, "interfaces/abi/iinterface.h"}, false},
+        {"a service interface names a core type", "interfaces/x.h", {1, true, "core/ini/x.h"}, false},
+        // The views sit above the form model and reach the engine and the store only
+        // through interfaces/.
+        {"printing wraps the form model", "print/x.cpp", {1, true, "model/older/x.h"}, false},
+        {"the page editor uses the newer model", "editor/x.cpp", {1, true, "model/newer/x.h"}, false},
+        {"printing uses a service interface", "print/x.cpp", {1, true, "interfaces/enginedocument.h"}, false},
+        {"printing reaches the engine", "print/x.cpp", {1, true, "calc/x.h"}, true},
+        {"printing reaches the store", "print/x.cpp", {1, true, "store/x.h"}, true},
+        {"the page editor reaches the engine", "editor/x.cpp", {1, true, "calc/x.h"}, true},
+        {"the page editor reaches the store", "editor/x.cpp", {1, true, "store/x.h"}, true},
+        {"the page editor reaches the module layer", "editor/x.cpp", {1, true, "modules/x.h"}, true},
+        {"the form model reaches printing", "model/x.cpp", {1, true, "print/x.h"}, true},
+        {"the application reaches the engine and the store", "app/x.cpp", {1, true, "calc/x.h"}, false},
         {"contract reaches the runtime layer", "interfaces/abi/x.h", {1, true, "platform/runtime/text.h"}, true},
         {"kit reaches core", "sdk/modulekit/x.h", {1, true, "core/base/types.h"}, true},
         {"the application puts things together", "app/x.cpp", {1, true, "model/x.h"}, false},
