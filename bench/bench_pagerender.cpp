@@ -7,7 +7,7 @@
 // generated page of 2,000 filled fields in framed cells. "RATIO pagerender_pdftoppm"
 // and "RATIO pagerender_mutool" give the larger of the two pages' ratios of medians.
 #include "platform/os/processtimes.h"
-#include "samples/pagerender/pagerender.h"
+#include "print/output/wholefile.h"
 #include "tests/support/testdata.h"
 
 #include <QCoreApplication>
@@ -137,7 +137,7 @@ bool WriteDensePage(const QString& ADefinition, const QString& ADocument)
     form += "</PD>\n" + fields + "</FIELDSDEF>\n</GRAPH>\n</FDEF>\n</root>\n";
     document += "</DOCDATA>\n</root>\n";
     QString error;
-    return pagerender::SaveWholeFile(ADefinition, form, error) && pagerender::SaveWholeFile(ADocument, document, error);
+    return print::SaveWholeFile(ADefinition, form, error) && print::SaveWholeFile(ADocument, document, error);
 }
 
 // Pixels that are not paper.

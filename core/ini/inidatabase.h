@@ -71,8 +71,7 @@ private:
 //
 // Owners call Flush() before releasing the last reference: the destructor saves
 // what is left too, but only logs a failure. Main thread only.
-class TINIDataBase : public platform::Implements<TTarn2LibInterfacedObject, IIniDataBase>,
-                     public IIniSectionGenerations
+class TINIDataBase : public platform::Implements<TTarn2LibInterfacedObject, IIniDataBase>, public IIniSectionGenerations
 {
 public:
     // Dir is kept as given (callers usually set it afterwards with SetDir).

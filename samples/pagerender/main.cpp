@@ -1,8 +1,8 @@
 // fz-pagerender: draws one page of a filled form into a PNG image and a PDF file.
-#include "pagerender.h"
-
 #include "core/startup.h"
 #include "model/startup.h"
+#include "print/output/png.h"
+#include "print/page/filledform.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     model::StartUpModel();
     int result = 0;
     {
-        pagerender::TFilledForm form;
+        print::TFilledForm form;
         if (!form.Load(files[0], files[1])) {
             result = Fail(form.Error());
         } else if (!form.Page(page)) {
@@ -68,8 +68,7 @@ int main(int argc, char** argv)
             for (const QString& warning : form.Warnings())
                 std::fprintf(stderr, "fz-pagerender: uwaga: %s\n", qPrintable(warning));
             QString error;
-            if (parser.isSet(pngOption)
-                && !pagerender::SavePng(form.RenderImage(page, dpi), parser.value(pngOption), error))
+            if (parser.isSet(pngOption) && !print::SavePng(form.RenderImage(page, dpi), parser.value(pngOption), error))
                 result = Fail(error);
             if (result == 0 && parser.isSet(pdfOption) && !form.WritePdf(page, parser.value(pdfOption)))
                 result = Fail(form.Error());

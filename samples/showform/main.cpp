@@ -4,7 +4,6 @@
 // values fill the pages; every page is drawn into a PNG image and all of them into one
 // PDF file.
 #include "exampledocument.h"
-#include "samples/pagerender/pagerender.h"
 #include "storedcopies.h"
 
 #include "calc/fields/adders.h"
@@ -18,6 +17,9 @@
 #include "platform/os/library.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/variant.h"
+#include "print/output/png.h"
+#include "print/output/wholefile.h"
+#include "print/page/filledform.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -40,7 +42,7 @@ int Fail(const QString& AMessage)
 bool WriteText(const QString& AFileName, const QString& AText, int& AResult)
 {
     QString error;
-    if (pagerender::SaveWholeFile(AFileName, AText.toUtf8(), error))
+    if (print::SaveWholeFile(AFileName, AText.toUtf8(), error))
         return true;
     AResult = Fail(error);
     return false;
@@ -207,7 +209,7 @@ int main(int argc, char** argv)
                     values = showform::EngineValues(*readBack);
             }
         }
-        pagerender::TFilledForm form;
+        print::TFilledForm form;
         if (result == 0 && !form.Load(definitionFile, documentFile))
             result = Fail(form.Error());
         if (result == 0) {
@@ -223,7 +225,7 @@ int main(int argc, char** argv)
         for (int page = 1; result == 0 && page <= form.PageCount(); ++page) {
             const QString png = out.filePath(QStringLiteral("strona-%1.png").arg(page));
             QString error;
-            if (!pagerender::SavePng(form.RenderImage(page, dpi), png, error))
+            if (!print::SavePng(form.RenderImage(page, dpi), png, error))
                 result = Fail(error);
         }
         const QString pdf = out.filePath(QString(symbol).replace(u'/', u'_') + QStringLiteral(".pdf"));
