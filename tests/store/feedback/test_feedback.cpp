@@ -243,3 +243,55 @@ TEST(PrepareFormDefinitionForPrint, Cases)
 }
 
 } // namespace
+
+namespace {
+
+// The operation in slot Index of an interface, called as a library built elsewhere
+// calls it: through the table, with the object as the first argument.
+template <class Fn, class I>
+Fn Slot(I* Intf, int Index)
+{
+    return (*reinterpret_cast<Fn**>(Intf))[Index];
+}
+
+TEST_F(FeedbackTest, CallBacksAnswerInTheirSlots)
+{
+    using interfaces::WordBool;
+    // The forms-module manager's events: LoadData, SaveData, SaveDataStream after the
+    // three counting operations.
+    const auto forms = core::NewIntf<interfaces::IMainVovuVOZOvi_Events_ver1_0, store::TVovuVOZOviagerFeedBack>();
+    using SaveFn = WordBool (*)(void*, const TAutoVariant&, const TAutoVariant&);
+    using LoadFn = WordBool (*)(void*, const TAutoVariant&, TAutoVariant*);
+    EXPECT_EQ(Slot<SaveFn>(forms.Get(), 4)(forms.Get(), V(QStringLiteral("/f")).Get(), V(QStringLiteral("k")).Get()),
+              interfaces::WordTrue);
+    TAutoVariantHolder data;
+    EXPECT_EQ(Slot<LoadFn>(forms.Get(), 3)(forms.Get(), V(QStringLiteral("/f")).Get(), data.Slot()),
+              interfaces::WordTrue);
+    EXPECT_EQ(Str(data).trimmed(), QStringLiteral("k"));
+
+    // The print call-back: no dispatch operations (it derives from the counting
+    // interface only), so DeleteData is slot 5 and the close notices 7 and 8.
+    const auto print = core::NewIntf<interfaces::IMainEvents_v1_1, store::TPrintManagerFeedBack>();
+    using PrintSaveFn = WordBool (*)(void*, const TAutoVariant&, int32_t, const TAutoVariant&);
+    using DeleteFn = interfaces::HRESULT (*)(void*, const TAutoVariant&, int32_t);
+    using CloseQueryFn = interfaces::HRESULT (*)(void*, void*, WordBool*);
+    EXPECT_EQ(Slot<PrintSaveFn>(print.Get(), 4)(print.Get(), V(QStringLiteral("P")).Get(), 0,
+                                                V(QStringLiteral("profil")).Get()),
+              interfaces::WordTrue);
+    const auto profile = g_manager->GetUserProfile(QString());
+    EXPECT_EQ(profile->GetPrinterProfile(QStringLiteral("P")), QStringLiteral("profil"));
+    EXPECT_EQ(Slot<DeleteFn>(print.Get(), 5)(print.Get(), V(QStringLiteral("P")).Get(), 0), platform::S_OK);
+    EXPECT_EQ(profile->GetPrinterProfile(QStringLiteral("P")), QString());
+    WordBool canClose = interfaces::WordFalse;
+    EXPECT_EQ(Slot<CloseQueryFn>(print.Get(), 7)(print.Get(), nullptr, &canClose), platform::S_OK);
+    EXPECT_EQ(canClose, interfaces::WordFalse);
+
+    // The print manager's main interface: four dispatch operations, then NewSetForms,
+    // RegisterFormsDefinitionsFromFile and RegisterFormsDefinitionsFromData in slot 9.
+    const auto main = core::NewIntf<interfaces::IMain_ver1_0, RecordingMain>();
+    using RegisterFn = int32_t (*)(void*, const TAutoVariant&);
+    EXPECT_EQ(Slot<RegisterFn>(main.Get(), 9)(main.Get(), V(QStringLiteral("<FDEF/>")).Get()), 1);
+    EXPECT_EQ(static_cast<RecordingMain*>(main.Get())->Registered, QStringList{QStringLiteral("<FDEF/>")});
+}
+
+} // namespace
