@@ -2,8 +2,10 @@
 
 // The service modules the program loads: the forms-module manager, the print manager
 // and the HTML viewer, each offered by the program itself or by an outside library
-// named in the settings. Only what the loaders need is declared here.
+// named in the settings. Only what the loaders need is declared here; the HTML
+// viewer's exports are in abi/htmlviewer.h.
 
+#include "interfaces/abi/htmlviewer.h"
 #include "interfaces/abi/iinterface.h"
 #include "interfaces/formsmanager.h"
 #include "platform/runtime/interface.h"
@@ -44,9 +46,5 @@ struct OwnPrintManagerFactoryService
 {
     using ServiceType = TPrintManagerFactory;
 };
-
-// The HTML viewer library's exports.
-using THTMLViewerGetVersion = int32_t (*)() noexcept;
-using THTMLViewerGetMainInterface = void (*)(IInterface** Manager) noexcept;
 
 } // namespace interfaces

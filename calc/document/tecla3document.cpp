@@ -3,6 +3,7 @@
 #include "calc/fields/adders.h"
 #include "calc/fields/tecla3field_.h"
 #include "calc/links/datalink.h"
+#include "core/base/automation.h"
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 #include "core/files/resourceloader.h"
@@ -752,7 +753,7 @@ IntfPtr<IFormularzeZUV_DataStream> TTecla3Fields::DataStreamBySymbol(const QStri
 void TTecla3Fields::SaveDataStream(IFormularzeZUV_DataStream* ADataStream)
 {
     if (FFeedBack)
-        FFeedBack->SaveDataStream(ADataStream, platform::Variant(FDataArea));
+        FFeedBack->SaveDataStream(ADataStream, core::TAutoVariantHolder(platform::Variant(FDataArea)).Get());
 }
 
 QString TTecla3Fields::GetDataStreamsAsString()

@@ -224,7 +224,7 @@ void SetWindowOwner(TWindowHandle Wnd, TWindowHandle Owner)
 
 TWindowHandle GetWindowOwner(TWindowHandle Wnd)
 {
-    return Wnd ? UIServices().WindowOwner(Wnd) : nullptr;
+    return Wnd ? UIServices().WindowOwner(Wnd) : 0;
 }
 
 void ForceForegroundWindow(TWindowHandle Wnd)

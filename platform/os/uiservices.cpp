@@ -80,10 +80,10 @@ public:
     {
         return Refuse("mail", QString());
     }
-    TWindowHandle MainWindow() override { return nullptr; }
-    TWindowHandle ForegroundWindow() override { return nullptr; }
+    TWindowHandle MainWindow() override { return 0; }
+    TWindowHandle ForegroundWindow() override { return 0; }
     void BringToFront(TWindowHandle) override { }
-    TWindowHandle WindowOwner(TWindowHandle) override { return nullptr; }
+    TWindowHandle WindowOwner(TWindowHandle) override { return 0; }
     void SetWindowOwner(TWindowHandle, TWindowHandle) override { }
     void CenterOnActiveWindow(TWindowHandle) override { }
     QPoint CursorPosition() override { return {}; }

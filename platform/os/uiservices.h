@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/os/windowhandles.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-class QObject;
 
 namespace platform {
 
@@ -70,8 +70,9 @@ int DefaultMessageBoxAnswer(uint32_t flags);
 // Cancel button, else IDNO for Yes/No, IDABORT for Abort/Retry/Ignore, IDOK for OK.
 int DismissMessageBoxAnswer(uint32_t flags);
 
-// A window of the application (a QWidget or QWindow), opaque to the lower layers.
-using TWindowHandle = QObject*;
+// Windows are named by their handles (windowhandles.h), as the contracts name them:
+// a handle a contract passes (an owner window, a parent window) goes to these
+// operations as it is, and the implementation finds the window in the handle map.
 
 class IUIServices
 {
@@ -121,11 +122,13 @@ public:
                           const QString& Attachment) = 0;
 
     // --- Windows ------------------------------------------------------------------
-    virtual TWindowHandle MainWindow() = 0; // null before it exists
-    virtual TWindowHandle ForegroundWindow() = 0; // the active window, or null
+    virtual TWindowHandle MainWindow() = 0; // 0 before it exists
+    virtual TWindowHandle ForegroundWindow() = 0; // the active window, or 0
     // Raises and activates the window, also while another program is in front.
     virtual void BringToFront(TWindowHandle Window) = 0;
+    // The owner of a window (0 when it has none, and for an unknown window).
     virtual TWindowHandle WindowOwner(TWindowHandle Window) = 0;
+    // Owner 0 makes the window one without an owner.
     virtual void SetWindowOwner(TWindowHandle Window, TWindowHandle Owner) = 0;
     // Centres the window over the active window; nothing when none is active.
     virtual void CenterOnActiveWindow(TWindowHandle Window) = 0;

@@ -2,7 +2,8 @@
 
 // The program's call-back objects for the forms-module manager and the print manager.
 // Both reach the document database through the database manager service and do
-// nothing while there is none.
+// nothing while there is none. Nothing throws out of them: a failure is logged and
+// answers false or a failure status.
 
 #include "core/base/interfacedobject.h"
 #include "interfaces/managerfeedback.h"
@@ -17,11 +18,11 @@ class TVovuVOZOviagerFeedBack
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IMainVovuVOZOvi_Events_ver1_0>
 {
 public:
-    bool LoadData(const platform::Variant& Path, platform::Variant& Data) override;
-    // Exceptions are logged and reach the caller.
-    bool SaveData(const platform::Variant& Path, const platform::Variant& Data) override;
+    interfaces::WordBool LoadData(const interfaces::TAutoVariant& Path, interfaces::TAutoVariant* Data) noexcept override;
+    interfaces::WordBool SaveData(const interfaces::TAutoVariant& Path,
+                                  const interfaces::TAutoVariant& Data) noexcept override;
     void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream,
-                        const platform::Variant& ADataArea) override;
+                        const interfaces::TAutoVariant& ADataArea) noexcept override;
 };
 
 // Printer profiles and print setups in the current user's profile, field corrections
@@ -29,13 +30,16 @@ public:
 class TPrintManagerFeedBack : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IMainEvents_v1_1>
 {
 public:
-    bool LoadData(const platform::Variant& DataID, int32_t DataType, platform::Variant& Data) override;
-    bool SaveData(const platform::Variant& DataID, int32_t DataType, const platform::Variant& Data) override;
-    interfaces::HRESULT DeleteData(const platform::Variant& DataID, int32_t DataType) override;
-    interfaces::HRESULT RegisterFormDefinition(interfaces::IPrintDefinitionRegistry* Main,
-                                               const platform::Variant& Symbol) override;
-    interfaces::HRESULT PrintWindowCloseQuery(QObject* PrintWindow, bool& CanClose) override;
-    interfaces::HRESULT PrintWindowClose(QObject* PrintWindow) override;
+    interfaces::WordBool LoadData(const interfaces::TAutoVariant& DataID, int32_t DataType,
+                                  interfaces::TAutoVariant* Data) noexcept override;
+    interfaces::WordBool SaveData(const interfaces::TAutoVariant& DataID, int32_t DataType,
+                                  const interfaces::TAutoVariant& Data) noexcept override;
+    interfaces::HRESULT DeleteData(const interfaces::TAutoVariant& DataID, int32_t DataType) noexcept override;
+    interfaces::HRESULT RegisterFormDefinition(interfaces::IMain_ver1_0* Main,
+                                               const interfaces::TAutoVariant& Symbol) noexcept override;
+    interfaces::HRESULT PrintWindowCloseQuery(interfaces::IPrintWindow_ver1_0* PrintWindow,
+                                              interfaces::WordBool* CanClose) noexcept override;
+    interfaces::HRESULT PrintWindowClose(interfaces::IPrintWindow_ver1_0* PrintWindow) noexcept override;
 };
 
 // The placement of the document window about to print (its window state as a small

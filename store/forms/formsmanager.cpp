@@ -1,5 +1,6 @@
 #include "store/forms/formsmanager.h"
 
+#include "core/base/automation.h"
 #include "core/files/applog.h"
 #include "core/files/fileutils.h"
 #include "core/net/httpsclient.h"
@@ -424,9 +425,9 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
         files = owned.get();
         State().Catalogues.emplace_back(FPath, std::move(owned));
         if (FFeedBack) {
-            platform::Variant data;
-            if (FFeedBack->LoadData(platform::Variant(FPath), data)) {
-                loadedText = platform::VarToStr(data);
+            core::TAutoVariantHolder data;
+            if (FFeedBack->LoadData(core::TAutoVariantHolder(platform::Variant(FPath)).Get(), data.Slot())) {
+                loadedText = platform::VarToStr(data.ToVariant());
                 loaded = true;
                 files->SetAsString(loadedText);
             }
@@ -480,7 +481,8 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
         core::WriteToLogFile(QStringLiteral("OffLineFiles.AsString"));
         const QString text = files->AsString();
         if (!loaded || text != loadedText)
-            FFeedBack->SaveData(platform::Variant(FPath), platform::Variant(text));
+            FFeedBack->SaveData(core::TAutoVariantHolder(platform::Variant(FPath)).Get(),
+                                core::TAutoVariantHolder(platform::Variant(text)).Get());
     }
     // 12.
     try {

@@ -242,7 +242,7 @@ platform::IntfPtr<platform::IInterface> GetHTMLViewerManager()
                 return {};
             }
             const auto version = reinterpret_cast<interfaces::THTMLViewerGetVersion>(
-                platform::GetProcAddress(state.HTMLViewerLib, "GetVersion"));
+                platform::GetProcAddress(state.HTMLViewerLib, interfaces::kHTMLViewerExportGetVersion));
             if (!version || version() < kMinHTMLViewerVersion) {
                 core::ShowInfo(
                     QStringLiteral("Wersja modułu przeglądarki HTML jest mniejsza od \"%1\" i nie zostanie załadowana.")
@@ -251,7 +251,7 @@ platform::IntfPtr<platform::IInterface> GetHTMLViewerManager()
                 return {};
             }
             state.HTMLViewerProc = reinterpret_cast<interfaces::THTMLViewerGetMainInterface>(
-                platform::GetProcAddress(state.HTMLViewerLib, "GetMainInterface"));
+                platform::GetProcAddress(state.HTMLViewerLib, interfaces::kHTMLViewerExportGetMainInterface));
         }
         // The program offers no viewer of its own.
     }

@@ -38,7 +38,7 @@ inline const char* const kPrintManagerExport = "FormZUVMainInterface_ver1_2";
 // The HTML viewer's manager, from the HTMLViewer setting's library (at least version 4)
 // or "ZUVHTMLViewer.dll" beside the program.
 platform::IntfPtr<platform::IInterface> GetHTMLViewerManager();
-inline constexpr int32_t kMinHTMLViewerVersion = 4;
+using interfaces::kMinHTMLViewerVersion;
 
 // The whole shutdown of the application's services, in this order: the shutdown flag;
 // the HTML viewer and its library; the forms-module manager, its library and its

@@ -4,6 +4,7 @@
 // fake loader), a host that keeps the catalogue text per path, engine documents that
 // hold their module as the engine's do, and a progress receiver of updates.
 
+#include "core/base/automation.h"
 #include "core/base/interfacedobject.h"
 #include "interfaces/formsmanager.h"
 #include "interfaces/managerfeedback.h"
@@ -24,22 +25,26 @@ class FakeFormsHost final
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IMainVovuVOZOvi_Events_ver1_0>
 {
 public:
-    bool LoadData(const platform::Variant& Path, platform::Variant& Data) override
+    interfaces::WordBool LoadData(const interfaces::TAutoVariant& Path, interfaces::TAutoVariant* Data) noexcept override
     {
-        const QString path = platform::VarToStr(Path);
+        AutoVariantClear(Data);
+        const QString path = Text(Path);
         calls << QStringLiteral("LoadData ") + path;
         if (!texts.contains(path))
-            return false;
-        Data = platform::Variant(texts.value(path));
-        return true;
+            return interfaces::WordFalse;
+        core::VariantToAuto(platform::Variant(texts.value(path)), *Data);
+        return interfaces::WordTrue;
     }
-    bool SaveData(const platform::Variant& Path, const platform::Variant& Data) override
+    interfaces::WordBool SaveData(const interfaces::TAutoVariant& Path,
+                                  const interfaces::TAutoVariant& Data) noexcept override
     {
-        calls << QStringLiteral("SaveData ") + platform::VarToStr(Path);
-        texts.insert(platform::VarToStr(Path), platform::VarToStr(Data));
-        return true;
+        calls << QStringLiteral("SaveData ") + Text(Path);
+        texts.insert(Text(Path), Text(Data));
+        return interfaces::WordTrue;
     }
-    void SaveDataStream(interfaces::IFormularzeZUV_DataStream*, const platform::Variant&) override { }
+    void SaveDataStream(interfaces::IFormularzeZUV_DataStream*, const interfaces::TAutoVariant&) noexcept override { }
+
+    static QString Text(const interfaces::TAutoVariant& Value) { return platform::VarToStr(core::AutoToVariant(Value)); }
 
     QHash<QString, QString> texts;
     QStringList calls;

@@ -8,7 +8,7 @@ using platform::TWindowHandle;
 
 QString HandleText(TWindowHandle window)
 {
-    return window ? QStringLiteral("0x") + QString::number(quintptr(window), 16) : QStringLiteral("null");
+    return window ? QStringLiteral("0x") + QString::number(quintptr(window), 16) : QStringLiteral("0");
 }
 
 RecordingUI::RecordingUI() : previous_(platform::InstallService<platform::IUIServices>(this))
@@ -178,7 +178,7 @@ void RecordingUI::BringToFront(TWindowHandle Window)
 TWindowHandle RecordingUI::WindowOwner(TWindowHandle Window)
 {
     Record(QStringLiteral("WindowOwner"), {HandleText(Window)});
-    return Owners.value(Window, nullptr);
+    return Owners.value(Window, 0);
 }
 
 void RecordingUI::SetWindowOwner(TWindowHandle Window, TWindowHandle Owner)

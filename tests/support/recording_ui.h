@@ -59,8 +59,8 @@ public:
 
     // --- Window state the fake reports ----------------------------------------------
     QString Title = QStringLiteral("Formularze");
-    platform::TWindowHandle Main = nullptr;
-    platform::TWindowHandle Foreground = nullptr;
+    platform::TWindowHandle Main = 0;
+    platform::TWindowHandle Foreground = 0;
     QPoint Cursor;
     QHash<platform::TWindowHandle, platform::TWindowHandle> Owners;
 
@@ -98,7 +98,7 @@ private:
     platform::IUIServices* previous_ = nullptr;
 };
 
-// A window handle's text in the recorded arguments ("0x..." or "null").
+// A window handle's text in the recorded arguments ("0x..." or "0").
 QString HandleText(platform::TWindowHandle window);
 
 } // namespace testsupport

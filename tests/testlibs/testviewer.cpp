@@ -1,10 +1,12 @@
 // An HTML viewer library of the tests: its version is FZ_TESTVIEWER_VERSION (default
 // 4), and its main interface is a bare counted object.
+#include "interfaces/abi/htmlviewer.h"
 #include "interfaces/abi/iinterface.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -46,3 +48,7 @@ extern "C" __attribute__((visibility("default"))) void GetMainInterface(interfac
 {
     *Manager = new Viewer;
 }
+
+// The exports have the types the program calls them through.
+static_assert(std::is_same_v<decltype(&GetVersion), interfaces::THTMLViewerGetVersion>);
+static_assert(std::is_same_v<decltype(&GetMainInterface), interfaces::THTMLViewerGetMainInterface>);

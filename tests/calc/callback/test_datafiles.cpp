@@ -159,9 +159,15 @@ TEST_F(ModuleFiles, ClosingWhileTheModuleGoesSavesTheStreamAtOnce)
     {
     public:
         QStringList saved;
-        bool LoadData(const platform::Variant&, platform::Variant&) override { return false; }
-        bool SaveData(const platform::Variant&, const platform::Variant&) override { return false; }
-        void SaveDataStream(interfaces::IFormularzeZUV_DataStream* s, const platform::Variant&) override
+        interfaces::WordBool LoadData(const interfaces::TAutoVariant&, interfaces::TAutoVariant*) noexcept override
+        {
+            return interfaces::WordFalse;
+        }
+        interfaces::WordBool SaveData(const interfaces::TAutoVariant&, const interfaces::TAutoVariant&) noexcept override
+        {
+            return interfaces::WordFalse;
+        }
+        void SaveDataStream(interfaces::IFormularzeZUV_DataStream* s, const interfaces::TAutoVariant&) noexcept override
         {
             saved << calc::document::DataStreamSymbolText(s) + u'=' + calc::document::DataStreamText(s);
         }

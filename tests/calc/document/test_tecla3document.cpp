@@ -2,6 +2,7 @@
 
 #include "calc/extproc/extprocs.h"
 #include "calc/fields/kwotafield.h"
+#include "core/base/automation.h"
 #include "core/files/fileutils.h"
 #include "interfaces/errorobject.h"
 #include "interfaces/privatefonts.h"
@@ -881,12 +882,19 @@ class TFakeFeedBack
 {
 public:
     QStringList saved;
-    bool LoadData(const platform::Variant&, platform::Variant&) override { return false; }
-    bool SaveData(const platform::Variant&, const platform::Variant&) override { return false; }
-    void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream, const platform::Variant& DataArea) override
+    interfaces::WordBool LoadData(const interfaces::TAutoVariant&, interfaces::TAutoVariant*) noexcept override
+    {
+        return interfaces::WordFalse;
+    }
+    interfaces::WordBool SaveData(const interfaces::TAutoVariant&, const interfaces::TAutoVariant&) noexcept override
+    {
+        return interfaces::WordFalse;
+    }
+    void SaveDataStream(interfaces::IFormularzeZUV_DataStream* ADataStream,
+                        const interfaces::TAutoVariant& DataArea) noexcept override
     {
         saved << calc::document::DataStreamSymbolText(ADataStream) + u'=' + calc::document::DataStreamText(ADataStream)
-                + u'@' + platform::VarToStr(DataArea);
+                + u'@' + platform::VarToStr(core::AutoToVariant(DataArea));
     }
 };
 

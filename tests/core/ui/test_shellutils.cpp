@@ -248,27 +248,28 @@ TEST_F(ShellTest, OpenFolderAndSelectFilesLeavesOutMissingFiles)
 
 TEST_F(ShellTest, WindowHelpersGoThroughTheUIServices)
 {
-    QObject main, dialog, other;
-    ui.Main = &main;
+    const platform::TWindowHandle main = 0x1001, dialog = 0x2002, other = 0x3003;
+    ui.Main = main;
     ui.Cursor = QPoint(12, 34);
-    EXPECT_EQ(GetMainForm(), &main);
+    EXPECT_EQ(GetMainForm(), main);
     EXPECT_EQ(GetCursorPosition(), QPoint(12, 34));
 
-    SetWindowOwner(&dialog, &main);
-    EXPECT_EQ(GetWindowOwner(&dialog), &main);
-    EXPECT_EQ(GetWindowOwner(nullptr), nullptr);
+    SetWindowOwner(dialog, main);
+    EXPECT_EQ(ui.CallsNamed(u"SetWindowOwner"_qs).value(0).Args, (QStringList{u"0x2002"_qs, u"0x1001"_qs}));
+    EXPECT_EQ(GetWindowOwner(dialog), main);
+    EXPECT_EQ(GetWindowOwner(0), 0);
 
     ui.Calls.clear();
-    ui.Foreground = &other;
-    ForceForegroundWindow(&dialog);
+    ui.Foreground = other;
+    ForceForegroundWindow(dialog);
     EXPECT_EQ(ui.Names(), (QStringList{u"ForegroundWindow"_qs, u"BringToFront"_qs}));
     ui.Calls.clear();
-    ForceForegroundWindow(&dialog); // in front already
+    ForceForegroundWindow(dialog); // in front already
     EXPECT_EQ(ui.Names(), QStringList{u"ForegroundWindow"_qs});
     ui.Calls.clear();
-    ForceForegroundWindow(nullptr);
-    CenterFormOnActiveForm(nullptr);
+    ForceForegroundWindow(0);
+    CenterFormOnActiveForm(0);
     EXPECT_TRUE(ui.Calls.isEmpty());
-    CenterFormOnActiveForm(&dialog);
+    CenterFormOnActiveForm(dialog);
     EXPECT_EQ(ui.Names(), QStringList{u"CenterOnActiveWindow"_qs});
 }
