@@ -250,6 +250,9 @@ void TTecla3Fields::Calculate(TTecla3Field* ASenderDataField, bool CalculateOnly
     LeaveCalculateLevel();
     if (failed)
         ReportCalculationFailure(failure);
+    // A run inside a run or a load is told with that one.
+    if (!nested && FObservedLoads == 0)
+        NotifyObservers(interfaces::dek_Calculated);
 }
 
 void TTecla3Fields::RunPasses(TTecla3Field* Sender, bool CalculateOnly, bool TestOnly, bool formatOnly, bool Allways)
