@@ -510,6 +510,8 @@ private:
     void ObservedLoad(F&& Load);
     std::unique_ptr<TDocumentObservers> FObservers;
     int32_t FObservedLoads = 0;
+    // A run ended inside the calculation level and is told when the level is left.
+    bool FRunToTell = false;
 
     // The loads the observers hear of (textform.cpp).
     void LoadAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID,

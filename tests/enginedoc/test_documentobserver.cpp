@@ -5,12 +5,14 @@
 #include "calc/document/tecla3document.h"
 #include "interfaces/documentobserver.h"
 #include "samples/forms/pdr1.h"
+#include "tests/enginedoc/builtdocument.h"
 #include "tests/modules/modulefixture.h"
 #include "tests/support/logcapture.h"
 
 #ifdef FZ_SHOWFORM_EXAMPLE
 #include "samples/showform/exampledocument.h"
 
+#include <QDir>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -44,6 +46,12 @@ QString Symbol(uint16_t nr)
     return QString::number(nr);
 }
 
+QStringList Sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 class DocumentObserver : public testsupport::ModuleFixture
 {
 protected:
@@ -74,11 +82,6 @@ protected:
         for (int32_t i = 0; i < pf.Count(); ++i)
             texts[pf.GetPole(i)->Symbol()] = pf.GetPole(i)->GetAsTekst();
         return texts;
-    }
-    static QStringList Sorted(QStringList list)
-    {
-        list.sort();
-        return list;
     }
     void ChangeSecondIncome(long double amount)
     {
@@ -117,6 +120,24 @@ TEST_F(DocumentObserver, ARunIsToldOnceWithTheFieldsItChanged)
     // The typing of the example had marked the document already.
     EXPECT_FALSE(change.ModifiedChanged);
     EXPECT_TRUE(change.Modified);
+    observable->RemoveObserver(&recorder);
+}
+
+TEST_F(DocumentObserver, ObserversAreToldOnceTheRunHasGivenTheFolderBack)
+{
+    // A run works in the program's folder; a view is told in its own.
+    const QString own = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
+    const QString here = QDir::currentPath();
+    TRecorder recorder;
+    QStringList folders;
+    recorder.Then = [&](const TDocumentChange&) { folders << QDir::currentPath(); };
+    observable->AddObserver(&recorder);
+    ChangeSecondIncome(13800);
+    // The engine's own entry, as a benchmark or a nested caller uses it.
+    doc->Calculate(static_cast<calc::TTecla3Field*>(nullptr), false, false, false, false, false, false);
+    QDir::setCurrent(own);
+    EXPECT_EQ(folders, (QStringList{here, here}));
     observable->RemoveObserver(&recorder);
 }
 
@@ -344,6 +365,38 @@ TEST_F(DocumentObserver, AnObserverMayRecalculateWhileItIsTold)
     EXPECT_EQ(recorder.changes[0].Kind, interfaces::dek_Saved);
     EXPECT_EQ(recorder.changes[1].Kind, interfaces::dek_Calculated);
     observable->RemoveObserver(&recorder);
+}
+
+// A document of the scripted sample whose field 12 has two aliases, takes over field
+// 40 through a third and has a sub-field 41 of its own.
+class ObservedBuild : public enginedoctest::BuiltDocument
+{
+protected:
+    TTecla3Fields& BuildWithAliases()
+    {
+        return Build(QStringLiteral("@1/3 PrzegladajTypyPol | 12 1 0 2 0 0 | 40 3 0 0 0 0\n"
+                                    "81 = H:12=12\\r\\n12=12\\r\\n12=40\\r\\n12=41\\r\\nf41=1\\r\\nd41=3\n"
+                                    "@1/0 RysujTekstyWPolach wys=40 | 12 100 300 100 500 1 0 0 0 | 40 100 300 100 600 1 0 "
+                                    "0 0\n"));
+    }
+};
+
+TEST_F(ObservedBuild, AliasesShowTheirFieldsChange)
+{
+    TTecla3Fields& d = BuildWithAliases();
+    ASSERT_NE(d.FieldBySymbol(QStringLiteral("12~2")), nullptr);
+    TRecorder recorder;
+    d.AddObserver(&recorder);
+    d.LoadExtData(QStringLiteral("12=150"));
+    ASSERT_EQ(recorder.changes.size(), 1u);
+    EXPECT_EQ(Sorted(recorder.changes[0].Fields),
+              (QStringList{QStringLiteral("12"), QStringLiteral("12~1"), QStringLiteral("12~2")}));
+    EXPECT_FALSE(recorder.changes[0].FieldListChanged);
+
+    d.LoadExtData(QStringLiteral("41=2,5"));
+    ASSERT_EQ(recorder.changes.size(), 2u);
+    EXPECT_EQ(recorder.changes[1].Fields, QStringList{QStringLiteral("41")});
+    d.RemoveObserver(&recorder);
 }
 
 } // namespace observertest
