@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <exception>
 
 namespace calc::document {
@@ -24,11 +26,18 @@ uint64_t Mix(uint64_t h, const QString& s)
     return Mix(h, uint64_t(qHash(s)) ^ uint64_t(s.size()));
 }
 
+// All of an amount's digits: its nearest double and what that leaves.
+uint64_t Mix(uint64_t h, long double v)
+{
+    const double d = double(v);
+    return Mix(Mix(h, std::bit_cast<uint64_t>(d)), std::bit_cast<uint64_t>(double(v - d)));
+}
+
 } // namespace
 
 TDocumentObservers::TDocumentObservers(TTecla3Fields& Document) : FDocument(Document)
 {
-    TakePrints(FMarks, FErrors);
+    TakePrints(FMarks, FErrors, FFormats);
     FModified = FDocument.GetModifiedFlag();
 }
 
@@ -54,14 +63,42 @@ void TDocumentObservers::Remove(interfaces::IDocumentObserver* Observer)
 
 uint64_t TDocumentObservers::Print(TTecla3Field& Field, bool WithNotes)
 {
-    uint64_t h = 0;
-    h = Mix(h, Field.GetAsTekst());
-    h = Mix(h, Field.GetTekstWyswietlany());
+    // The value as the field keeps it: formatting it would cost more than the rest.
+    uint64_t h = uint64_t(Field.ValueType());
+    switch (Field.ValueType()) {
+    case interfaces::vt_Currency:
+        h = Mix(h, Field.GetAsKwota());
+        break;
+    case interfaces::vt_Float:
+        h = Mix(h, Field.GetAsProcent());
+        break;
+    case interfaces::vt_Int:
+        h = Mix(h, uint64_t(Field.GetAsNumer()));
+        break;
+    case interfaces::vt_Date:
+        h = Mix(h, std::bit_cast<uint64_t>(double(Field.GetAsData())));
+        break;
+    case interfaces::vt_Bool:
+        h = Mix(h, uint64_t(Field.GetAsBool()));
+        break;
+    case interfaces::vt_Bits:
+        h = Mix(h, uint64_t(std::hash<TBitsValue>()(Field.GetAsBits())));
+        break;
+    default:
+        h = Mix(h, Field.GetAsTekst());
+        break;
+    }
+    // The displayed text where one is set; otherwise it follows from the value, the
+    // texts and flags below and the document's formats (compared apart).
+    const bool shown = Field.GetJestTekstWyswietlany();
+    if (shown)
+        h = Mix(h, Field.GetTekstWyswietlany());
     h = Mix(h, Field.GetInputText());
     h = Mix(h, Field.GetInvalidTextValue());
-    h = Mix(h, uint64_t(Field.GetJestTekstWyswietlany()) | uint64_t(Field.GetEmptyValue()) << 1
-                   | uint64_t(Field.GetCalcLock()) << 2 | uint64_t(Field.GetHide()) << 3
-                   | uint64_t(Field.GetNoEdit()) << 4 | uint64_t(Field.GetTabStop()) << 5);
+    h = Mix(h, uint64_t(shown) | uint64_t(Field.GetEmptyValue()) << 1 | uint64_t(Field.GetCalcLock()) << 2
+                   | uint64_t(Field.GetHide()) << 3 | uint64_t(Field.GetNoEdit()) << 4
+                   | uint64_t(Field.GetTabStop()) << 5 | uint64_t(Field.GetCzyZeraWidoczne()) << 6
+                   | uint64_t(Field.GetWartoscPelna()) << 7);
     if (const int32_t errors = Field.ErrorCount(); errors > 0) {
         h = Mix(h, uint64_t(errors));
         if (auto* data = dynamic_cast<TTecla3Field_*>(&Field)) {
@@ -81,6 +118,19 @@ uint64_t TDocumentObservers::Print(TTecla3Field& Field, bool WithNotes)
     return h;
 }
 
+uint64_t TDocumentObservers::FormatsPrint()
+{
+    TTecla3Fields& d = FDocument;
+    uint64_t h = Mix(0, d.GetDateFormat());
+    h = Mix(h, uint64_t(d.GetDecimalSeparator().unicode()) | uint64_t(d.GetThousandSeparator().unicode()) << 16
+                   | uint64_t(d.GetDateSeparator().unicode()) << 32 | uint64_t(d.GetDefaultCrossType()) << 48);
+    return Mix(h, uint64_t(d.GetUseThousandsSeparator()) | uint64_t(d.GetTerminatesAmountWithoutDecimal()) << 1
+                      | uint64_t(d.GetUpperCaseOutputText()) << 2
+                      | uint64_t(d.GetAlwaysNullVisibleInCurrencyResult()) << 3
+                      | uint64_t(d.GetAlwaysNullVisibleInNumbersResult()) << 4 | uint64_t(d.GetZakKwotBezDec()) << 5
+                      | uint64_t(d.GetCrossedFieldsBlank()) << 6);
+}
+
 uint64_t TDocumentObservers::ErrorsPrint()
 {
     uint64_t h = 0;
@@ -95,7 +145,7 @@ uint64_t TDocumentObservers::ErrorsPrint()
     return Mix(h, uint64_t(FDocument.ErrorCount()));
 }
 
-void TDocumentObservers::TakePrints(std::vector<TMark>& Marks, uint64_t& Errors)
+void TDocumentObservers::TakePrints(std::vector<TMark>& Marks, uint64_t& Errors, uint64_t& Formats)
 {
     const bool withNotes = !FDocument.FNotesList.empty();
     const int32_t count = FDocument.FieldCount();
@@ -105,9 +155,10 @@ void TDocumentObservers::TakePrints(std::vector<TMark>& Marks, uint64_t& Errors)
         if (TTecla3Field* field = FDocument.Field(i))
             Marks.push_back({field->Symbol(), Print(*field, withNotes)});
     Errors = ErrorsPrint();
+    Formats = FormatsPrint();
 }
 
-interfaces::TDocumentChange TDocumentObservers::Compare(std::vector<TMark>& Marks, uint64_t Errors)
+interfaces::TDocumentChange TDocumentObservers::Compare(std::vector<TMark>& Marks, uint64_t Errors, uint64_t Formats)
 {
     interfaces::TDocumentChange change;
     // A field drawn in several frames stands in the list once per frame.
@@ -121,7 +172,12 @@ interfaces::TDocumentChange TDocumentObservers::Compare(std::vector<TMark>& Mark
     bool sameList = Marks.size() == FMarks.size();
     for (size_t i = 0; sameList && i < Marks.size(); ++i)
         sameList = Marks[i].Symbol == FMarks[i].Symbol;
-    if (sameList) {
+    if (Formats != FFormats) {
+        // Every field shows in the new formats.
+        change.FieldListChanged = !sameList;
+        for (const TMark& mark : Marks)
+            add(mark.Symbol);
+    } else if (sameList) {
         for (size_t i = 0; i < Marks.size(); ++i)
             if (Marks[i].Print != FMarks[i].Print)
                 add(Marks[i].Symbol);
@@ -142,6 +198,7 @@ interfaces::TDocumentChange TDocumentObservers::Compare(std::vector<TMark>& Mark
     change.ModifiedChanged = change.Modified != FModified;
     FMarks.swap(Marks);
     FErrors = Errors;
+    FFormats = Formats;
     FModified = change.Modified;
     return change;
 }
@@ -151,9 +208,9 @@ void TDocumentObservers::Notify(interfaces::TDocumentEventKind Kind) noexcept
     interfaces::TDocumentChange change;
     try {
         std::vector<TMark> marks;
-        uint64_t errors = 0;
-        TakePrints(marks, errors);
-        change = Compare(marks, errors);
+        uint64_t errors = 0, formats = 0;
+        TakePrints(marks, errors, formats);
+        change = Compare(marks, errors, formats);
     } catch (const std::exception& e) {
         core::LogFailure(core::lcCore(), QStringLiteral("document observers: ") + QString::fromUtf8(e.what()));
         change.FieldListChanged = true;

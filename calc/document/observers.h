@@ -7,7 +7,10 @@
 // What changed is found by comparison, not by recording: after each notice a print
 // (a 64-bit hash of value, texts, errors, note and state) of every field of the list
 // is kept, and the next notice compares the prints. The fields' writes, which a
-// module makes thousands of times in one run, are left as they are.
+// module makes thousands of times in one run, are left as they are. A value is
+// printed as the field keeps it, not as text; the displayed text where a field keeps
+// one, else the document's formats, which the displayed texts follow (a change of
+// them names every field).
 
 #include "interfaces/documentobserver.h"
 
@@ -50,9 +53,11 @@ private:
         QString Symbol;
         uint64_t Print = 0;
     };
-    void TakePrints(std::vector<TMark>& Marks, uint64_t& Errors);
+    void TakePrints(std::vector<TMark>& Marks, uint64_t& Errors, uint64_t& Formats);
     uint64_t ErrorsPrint();
-    interfaces::TDocumentChange Compare(std::vector<TMark>& Marks, uint64_t Errors);
+    // The document's formats, which every field's displayed text follows.
+    uint64_t FormatsPrint();
+    interfaces::TDocumentChange Compare(std::vector<TMark>& Marks, uint64_t Errors, uint64_t Formats);
 
     TTecla3Fields& FDocument;
     std::vector<interfaces::IDocumentObserver*> FObservers;
@@ -60,6 +65,7 @@ private:
     int32_t FNotifying = 0;
     std::vector<TMark> FMarks;
     uint64_t FErrors = 0;
+    uint64_t FFormats = 0;
     bool FModified = false;
 };
 

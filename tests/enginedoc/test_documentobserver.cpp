@@ -184,6 +184,26 @@ TEST_F(DocumentObserver, AFieldsErrorsAndTheDocumentsErrorsAreTold)
     observable->RemoveObserver(&recorder);
 }
 
+TEST_F(DocumentObserver, NewFormatsNameEveryField)
+{
+    TRecorder recorder;
+    observable->AddObserver(&recorder);
+    doc->SetDecimalSeparator(QChar(u'.'));
+    doc->Calculate(nullptr, false, false, false, false);
+    ASSERT_EQ(recorder.changes.size(), 1u);
+    QStringList symbols;
+    for (int32_t i = 0; i < doc->FieldCount(); ++i)
+        if (!symbols.contains(doc->Field(i)->Symbol()))
+            symbols << doc->Field(i)->Symbol();
+    EXPECT_EQ(recorder.changes[0].Fields, symbols);
+    EXPECT_FALSE(recorder.changes[0].FieldListChanged);
+
+    doc->Calculate(nullptr, false, false, false, false);
+    ASSERT_EQ(recorder.changes.size(), 2u);
+    EXPECT_TRUE(recorder.changes[1].Fields.isEmpty());
+    observable->RemoveObserver(&recorder);
+}
+
 TEST_F(DocumentObserver, ASaveClearingTheFlagIsToldAndTheNextChangeSetsItAgain)
 {
     TRecorder recorder;
