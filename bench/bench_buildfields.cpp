@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "interfaces/formmoduleadapter.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/null_moduleadapter.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -25,7 +26,7 @@ using platform::IntfPtr;
 constexpr int kFramesPerPage = 100;
 
 // A module adapter that answers from generated pages.
-class TGeneratedModule : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::ITecla3DLL>
+class TGeneratedModule : public testsupport::TNullModuleAdapter
 {
 public:
     explicit TGeneratedModule(int frames)
@@ -109,63 +110,19 @@ public:
     const platform::TStringList* ListaSymboliPol() override { return &symbols; }
     const platform::TStringList* ListaSekcjiFormularza() override { return &sections; }
 
-    // The rest answers nothing.
+    // Its identity and formats; the rest answers nothing.
     int32_t ModuleVersion() override { return 1; }
-    bool CzyPustePolaPrzekreslone() override { return false; }
-    interfaces::TFunkcjaPola DajFunkcjePola(interfaces::IPolaFormulEx*, uint16_t) override { return nullptr; }
-    void DajZnakDziesietnyITysieczny(QChar&, QChar&, bool&, bool&) override { }
-    platform::TObject* DataFieldByNrPola(int32_t) override { return nullptr; }
     bool GetActive() override { return true; }
-    QString GetDataStream(interfaces::IPolaFormulEx*) override { return {}; }
-    QString GetDataStreamDefault() override { return {}; }
-    core::TPoint GetDefaultPrintMargins(int32_t, bool) override { return {}; }
     QString GetFormatDaty() override { return QStringLiteral("dd-mm-yyyy"); }
-    QString GetFormulCaption() override { return {}; }
-    QString GetFormulFamilyCaption() override { return {}; }
-    QString GetFormulFamilySymbol() override { return {}; }
-    platform::TStringList* GetFormulGroups() override { return nullptr; }
-    QString GetFormulShortCaption() override { return {}; }
-    platform::TStringList* GetFormulSubgroups() override { return nullptr; }
     QString GetFormulSymbol() override { return QStringLiteral("GEN"); }
     int32_t GetFormulVersion() override { return 1; }
-    platform::TDateTime GetFormulDataWaznosciOd() override { return 0; }
-    platform::TDateTime GetFormulDataWaznosciDo() override { return 0; }
-    int32_t GetFormulStopienKontroli() override { return 0; }
-    QString GetLibFileName() override { return {}; }
     interfaces::TMode GetMode() override { return interfaces::f3m_VKD5; }
     QChar GetSeparatorDaty() override { return u'-'; }
     QChar GetSeparatorDec() override { return u','; }
     QChar GetSeparatorTh() override { return u' '; }
-    QString GetTabPomocy() override { return {}; }
-    QString GetTabWyboru(interfaces::IPolaFormulEx*, uint16_t) override { return {}; }
     bool GetUseSeparatorTh() override { return true; }
     QString GetXML() override { return QStringLiteral("<root/>"); }
-    bool GetZakanczanieKwotBezDec() override { return false; }
-    QString GetDigXName(interfaces::IPolaFormulEx*) override { return {}; }
-    QString ProponowanyOpis(interfaces::IPolaFormulEx*) override { return {}; }
-    void SetActive(bool) override { }
-    void SetFormatDaty(const QString&) override { }
-    void SetLibFileName(const QString&) override { }
-    void SetMode(interfaces::TMode) override { }
-    void SetSeparatorDaty(QChar) override { }
-    void SetSeparatorDec(QChar) override { }
-    void SetSeparatorTh(QChar) override { }
-    void SetUseSeparatorTh(bool) override { }
-    void SetZakanczanieKwotBezDec(bool) override { }
-    void UruchomFunkcjePola(interfaces::IPolaFormulEx*, uint16_t, intptr_t) override { }
-    bool KontrolaUjemnychWartosci() override { return false; }
-    QString GetWMFFilesRequired() override { return {}; }
-    void StartObliczenia(interfaces::IPolaFormulEx*) override { }
-    void StopObliczenia(interfaces::IPolaFormulEx*) override { }
-    bool ModeW() override { return true; }
-    void UpdateBeforeClose(interfaces::IPolaFormulEx*) override { }
-    void UpdateBeforeSave(interfaces::IPolaFormulEx*) override { }
-    QString GetScripts() override { return {}; }
-    QString GetDigXPackID(interfaces::IPolaFormulEx*) override { return {}; }
-    uint8_t TrybObliczen(interfaces::IPolaFormulEx*) override { return 0; }
-    void InitValues(interfaces::IPolaFormulEx*) override { }
     QString GetXMLUseRes() override { return GetXML(); }
-    intptr_t ResourceHandle() override { return 0; }
 
 private:
     struct THeaders

@@ -102,8 +102,13 @@ void TTecla3Fields::LeaveCalculateLevel() noexcept
 {
     if (FCalculateLevel <= 0)
         return;
-    if (--FCalculateLevel == 0)
-        QDir::setCurrent(FOrgDir);
+    if (--FCalculateLevel != 0)
+        return;
+    QDir::setCurrent(FOrgDir);
+    if (FRunToTell) {
+        FRunToTell = false;
+        NotifyObservers(interfaces::dek_Calculated);
+    }
 }
 
 // --- Entry points ----------------------------------------------------------------------
@@ -250,6 +255,14 @@ void TTecla3Fields::Calculate(TTecla3Field* ASenderDataField, bool CalculateOnly
     LeaveCalculateLevel();
     if (failed)
         ReportCalculationFailure(failure);
+    // A run inside a run or a load is told with that one; the observers hear of it
+    // once the document has left its calculation level (and the program's folder).
+    if (!nested && FObservedLoads == 0 && FObservers) {
+        if (FCalculateLevel == 0)
+            NotifyObservers(interfaces::dek_Calculated);
+        else
+            FRunToTell = true;
+    }
 }
 
 void TTecla3Fields::RunPasses(TTecla3Field* Sender, bool CalculateOnly, bool TestOnly, bool formatOnly, bool Allways)

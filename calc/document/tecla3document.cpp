@@ -1,5 +1,7 @@
 #include "calc/document/tecla3document.h"
 
+#include "calc/document/observers.h"
+
 #include "calc/fields/adders.h"
 #include "calc/fields/tecla3field_.h"
 #include "calc/links/datalink.h"
@@ -301,8 +303,12 @@ void TTecla3Fields::SetDataArea(const QString& Value)
 
 void TTecla3Fields::SetModifiedFlag(bool Value)
 {
+    const bool cleared = FModifiedFlag && !Value;
     FModifiedFlag = Value;
     FCallBackModified = Value;
+    // The store clears the flag once it has stored the values.
+    if (cleared && !FTrwajaObliczenia && FObservedLoads == 0)
+        NotifyObservers(interfaces::dek_Saved);
 }
 
 void TTecla3Fields::SetTrwaWpisywanieDanych(bool Value)
@@ -534,11 +540,13 @@ IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::DataFieldNext(IFormularzeZUV_Da
 
 void TTecla3Fields::DataFieldsClear()
 {
-    ClearModuleErrors();
-    ClearNotes();
-    for (int32_t i = 0; i < FieldCount(); ++i)
-        Field(i)->Clear();
-    SetModifiedFlag(true);
+    ObservedLoad([this] {
+        ClearModuleErrors();
+        ClearNotes();
+        for (int32_t i = 0; i < FieldCount(); ++i)
+            Field(i)->Clear();
+        SetModifiedFlag(true);
+    });
 }
 
 // --- Errors ---------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "core/base/types.h"
 #include "core/ini/fastinifile.h"
 #include "interfaces/datalinks.h"
+#include "interfaces/documentobserver.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/formmoduleadapter.h"
 
@@ -134,8 +135,11 @@ struct TRNotes
     void SetText(const QString& Value) { FText = Value; }
 };
 
+class TDocumentObservers;
+
 class TTecla3Fields
-    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc, ITecla3Fields>,
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc, ITecla3Fields,
+                                  interfaces::IDocumentObservable>,
       public calc::TTecla3Fields,
       public IRObjectOwner
 {
@@ -484,7 +488,38 @@ public:
     using TDestroyWatch = void (*)(const char* Step);
     static void SetDestroyWatch(TDestroyWatch Watch);
 
+    // --- Observers (observers.cpp) -------------------------------------------------------
+    // Told after a calculation run (the outermost), a load (the text form, the data
+    // exchange, outside data, every field cleared) and a save (the modified flag cleared
+    // from outside), each time what changed since the last notice.
+    void AddObserver(interfaces::IDocumentObserver* Observer) override;
+    void RemoveObserver(interfaces::IDocumentObserver* Observer) override;
+
 private:
+    friend class TDocumentObservers;
+    // Tells the observers; nothing when none is attached.
+    void NotifyObservers(interfaces::TDocumentEventKind Kind) noexcept
+    {
+        if (FObservers)
+            NotifyAttachedObservers(Kind);
+    }
+    void NotifyAttachedObservers(interfaces::TDocumentEventKind Kind) noexcept;
+    // Runs a load and tells the observers once it has ended, also when it failed; a
+    // load inside a load or a run is told with that.
+    template <class F>
+    void ObservedLoad(F&& Load);
+    std::unique_ptr<TDocumentObservers> FObservers;
+    int32_t FObservedLoads = 0;
+    // A run ended inside the calculation level and is told when the level is left.
+    bool FRunToTell = false;
+
+    // The loads the observers hear of (textform.cpp).
+    void LoadAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID,
+                      const QString& Value);
+    void LoadAddedString(const QString& Value);
+    void LoadAsDataRW(interfaces::IDataFormRW* DataRW, const QString& OnlyDataLinkSectionsID,
+                      const QString& ExcludeDataLinkSectionsID);
+    void LoadExtDataItems(const QString& Data);
     // The text form's helpers (textform.cpp).
     class TFieldWriter;
     struct TSectionFilter;
@@ -600,6 +635,25 @@ private:
     bool TrwaDestroy = false;
     bool FIsDataLoad = false;
 };
+
+template <class F>
+void TTecla3Fields::ObservedLoad(F&& Load)
+{
+    if (!FObservers) {
+        Load();
+        return;
+    }
+    ++FObservedLoads;
+    try {
+        Load();
+    } catch (...) {
+        if (--FObservedLoads == 0 && !FTrwajaObliczenia)
+            NotifyObservers(interfaces::dek_Loaded);
+        throw;
+    }
+    if (--FObservedLoads == 0 && !FTrwajaObliczenia)
+        NotifyObservers(interfaces::dek_Loaded);
+}
 
 // Whether Symbol is a field number as the engine writes it (decimal, without leading
 // zeros, at most 65535), and its value.

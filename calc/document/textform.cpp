@@ -244,6 +244,12 @@ QString TTecla3Fields::GetAsString(const QString& OnlyDataLinkSectionsID, const 
 void TTecla3Fields::SetAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID,
                                 const QString& Value)
 {
+    ObservedLoad([&] { LoadAsString(OnlyDataLinkSectionsID, ExcludeDataLinkSectionsID, Value); });
+}
+
+void TTecla3Fields::LoadAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID,
+                                 const QString& Value)
+{
     FIsDataLoad = true;
     FSysValues = true;
     TFlagScope restore([this] {
@@ -319,6 +325,11 @@ void TTecla3Fields::SetAsString(const QString& OnlyDataLinkSectionsID, const QSt
 
 void TTecla3Fields::AddAsString(const QString& Value)
 {
+    ObservedLoad([&] { LoadAddedString(Value); });
+}
+
+void TTecla3Fields::LoadAddedString(const QString& Value)
+{
     FSysValues = true;
     TFlagScope restore([this] { FSysValues = false; });
     const QList<QStringView> lines = SplitLines(Value);
@@ -377,6 +388,12 @@ bool TTecla3Fields::GetAsDataRW(interfaces::IDataFormRW* DataRW, bool ASysFormat
 
 void TTecla3Fields::SetAsDataRW(interfaces::IDataFormRW* DataRW, const QString& OnlyDataLinkSectionsID,
                                 const QString& ExcludeDataLinkSectionsID)
+{
+    ObservedLoad([&] { LoadAsDataRW(DataRW, OnlyDataLinkSectionsID, ExcludeDataLinkSectionsID); });
+}
+
+void TTecla3Fields::LoadAsDataRW(interfaces::IDataFormRW* DataRW, const QString& OnlyDataLinkSectionsID,
+                                 const QString& ExcludeDataLinkSectionsID)
 {
     // The exchange form's separators and date format serve each field's copy only:
     // the document's own come back however the load ends.
@@ -454,6 +471,11 @@ TRNotes* TTecla3Fields::NewNotes(TTecla3Field* AField)
 // --- Outside data ----------------------------------------------------------------------------------
 
 void TTecla3Fields::LoadExtData(const QString& Data)
+{
+    ObservedLoad([&] { LoadExtDataItems(Data); });
+}
+
+void TTecla3Fields::LoadExtDataItems(const QString& Data)
 {
     platform::TStringList items;
     items.SetDelimiter(u',');

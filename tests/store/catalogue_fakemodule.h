@@ -16,6 +16,7 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/stringlist.h"
+#include "tests/support/null_moduleadapter.h"
 
 #include <QFile>
 #include <QString>
@@ -27,7 +28,7 @@
 
 namespace testsupport {
 
-class FakeCatalogueModule final : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::ITecla3DLL>
+class FakeCatalogueModule final : public TNullModuleAdapter
 {
 public:
     explicit FakeCatalogueModule(int* loads, int* live = nullptr) : loads_(loads), live_(live)
@@ -94,50 +95,9 @@ public:
     platform::TStringList* GetFormulGroups() override { return &groups_; }
     platform::TStringList* GetFormulSubgroups() override { return &subgroups_; }
 
-    bool CzyPustePolaPrzekreslone() override { return {}; }
-    interfaces::TFunkcjaPola DajFunkcjePola(interfaces::IPolaFormulEx*, uint16_t) override { return {}; }
-    void DajZnakDziesietnyITysieczny(QChar&, QChar&, bool&, bool&) override { }
-    platform::TObject* DataFieldByNrPola(int32_t) override { return {}; }
-    QString GetDataStream(interfaces::IPolaFormulEx*) override { return {}; }
-    core::TPoint GetDefaultPrintMargins(int32_t, bool) override { return {}; }
-    QString GetFormatDaty() override { return {}; }
-    int32_t GetFormulStopienKontroli() override { return {}; }
-    interfaces::TMode GetMode() override { return {}; }
-    interfaces::TRProjectArr GetProjectArrItems(int32_t, int32_t) override { return {}; }
-    QChar GetSeparatorDaty() override { return {}; }
-    QChar GetSeparatorDec() override { return {}; }
-    QChar GetSeparatorTh() override { return {}; }
     QString GetTabPomocy() override { return Lines(u"HP"); }
-    QString GetTabWyboru(interfaces::IPolaFormulEx*, uint16_t) override { return {}; }
-    bool GetUseSeparatorTh() override { return {}; }
-    QString GetXML() override { return {}; }
-    bool GetZakanczanieKwotBezDec() override { return {}; }
-    QString GetDigXName(interfaces::IPolaFormulEx*) override { return {}; }
-    int32_t ProjectArrCount(int32_t) override { return {}; }
-    QString ProponowanyOpis(interfaces::IPolaFormulEx*) override { return {}; }
-    void SetFormatDaty(const QString&) override { }
-    void SetMode(interfaces::TMode) override { }
-    void SetSeparatorDaty(QChar) override { }
-    void SetSeparatorDec(QChar) override { }
-    void SetSeparatorTh(QChar) override { }
-    void SetUseSeparatorTh(bool) override { }
-    void SetZakanczanieKwotBezDec(bool) override { }
-    void UruchomFunkcjePola(interfaces::IPolaFormulEx*, uint16_t, intptr_t) override { }
-    bool KontrolaUjemnychWartosci() override { return {}; }
     QString GetWMFFilesRequired() override { return Lines(u"WM"); }
-    void StartObliczenia(interfaces::IPolaFormulEx*) override { }
-    void StopObliczenia(interfaces::IPolaFormulEx*) override { }
     bool ModeW() override { return {}; }
-    void UpdateBeforeClose(interfaces::IPolaFormulEx*) override { }
-    void UpdateBeforeSave(interfaces::IPolaFormulEx*) override { }
-    int32_t PageCount(bool) override { return 0; }
-    QString GetScripts() override { return {}; }
-    QString GetDigXPackID(interfaces::IPolaFormulEx*) override { return {}; }
-    uint8_t TrybObliczen(interfaces::IPolaFormulEx*) override { return 0; }
-    void InitValues(interfaces::IPolaFormulEx*) override { }
-    QString GetXMLUseRes() override { return {}; }
-    intptr_t ResourceHandle() override { return 0; }
-    const platform::TStringList* ListaSekcjiFormularza() override { return nullptr; }
 
 private:
     QString Lines(QStringView key) const

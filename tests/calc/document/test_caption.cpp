@@ -5,6 +5,7 @@
 #include "core/files/fileutils.h"
 #include "interfaces/appdatafolder.h"
 #include "platform/runtime/services.h"
+#include "tests/support/null_moduleadapter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ public:
 };
 
 // A module adapter answering from its members.
-class TCaptionModule : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::ITecla3DLL>
+class TCaptionModule : public testsupport::TNullModuleAdapter
 {
 public:
     bool crossed = true, useTh = true, zak = true, kontrola = true, active = true;
@@ -46,25 +47,12 @@ public:
 
     int32_t ModuleVersion() override { return 1; }
     bool CzyPustePolaPrzekreslone() override { return crossed; }
-    interfaces::TFunkcjaPola DajFunkcjePola(interfaces::IPolaFormulEx*, uint16_t) override { return nullptr; }
-    void DajZnakDziesietnyITysieczny(QChar&, QChar&, bool&, bool&) override { }
-    platform::TObject* DataFieldByNrPola(int32_t) override { return nullptr; }
     bool GetActive() override { return active; }
     QString GetDataStream(interfaces::IPolaFormulEx*) override { return dataStream; }
-    QString GetDataStreamDefault() override { return {}; }
-    core::TPoint GetDefaultPrintMargins(int32_t, bool) override { return {}; }
     QString GetFormatDaty() override { return dateFormat; }
-    QString GetFormulCaption() override { return {}; }
-    QString GetFormulFamilyCaption() override { return {}; }
     QString GetFormulFamilySymbol() override { return family; }
-    platform::TStringList* GetFormulGroups() override { return nullptr; }
-    QString GetFormulShortCaption() override { return {}; }
-    platform::TStringList* GetFormulSubgroups() override { return nullptr; }
     QString GetFormulSymbol() override { return symbol; }
     int32_t GetFormulVersion() override { return 1; }
-    platform::TDateTime GetFormulDataWaznosciOd() override { return 0; }
-    platform::TDateTime GetFormulDataWaznosciDo() override { return 0; }
-    int32_t GetFormulStopienKontroli() override { return 0; }
     QString GetLibFileName() override { return libFile; }
     interfaces::TMode GetMode() override { return mode; }
     interfaces::TRProjectArr GetProjectArrItems(int32_t PageIndex, int32_t Index) override
@@ -75,7 +63,6 @@ public:
     QChar GetSeparatorDec() override { return dec; }
     QChar GetSeparatorTh() override { return th; }
     QString GetTabPomocy() override { return help; }
-    QString GetTabWyboru(interfaces::IPolaFormulEx*, uint16_t) override { return {}; }
     bool GetUseSeparatorTh() override { return useTh; }
     QString GetXML() override
     {
@@ -86,21 +73,8 @@ public:
     QString GetDigXName(interfaces::IPolaFormulEx*) override { return digXName; }
     int32_t ProjectArrCount(int32_t Index) override { return int32_t(pages.at(size_t(Index)).size()); }
     QString ProponowanyOpis(interfaces::IPolaFormulEx*) override { return caption; }
-    void SetActive(bool) override { }
-    void SetFormatDaty(const QString&) override { }
-    void SetLibFileName(const QString&) override { }
     void SetMode(interfaces::TMode Value) override { mode = Value; }
-    void SetSeparatorDaty(QChar) override { }
-    void SetSeparatorDec(QChar) override { }
-    void SetSeparatorTh(QChar) override { }
-    void SetUseSeparatorTh(bool) override { }
-    void SetZakanczanieKwotBezDec(bool) override { }
-    void UruchomFunkcjePola(interfaces::IPolaFormulEx*, uint16_t, intptr_t) override { }
     bool KontrolaUjemnychWartosci() override { return kontrola; }
-    QString GetWMFFilesRequired() override { return {}; }
-    void StartObliczenia(interfaces::IPolaFormulEx*) override { }
-    void StopObliczenia(interfaces::IPolaFormulEx*) override { }
-    bool ModeW() override { return true; }
     void UpdateBeforeClose(interfaces::IPolaFormulEx*) override { ++closes; }
     void UpdateBeforeSave(interfaces::IPolaFormulEx*) override { ++saves; }
     int32_t PageCount(bool) override { return int32_t(pages.size()); }

@@ -12,6 +12,7 @@
 #include "interfaces/enginedocument.h"
 #include "interfaces/formcatalogueaccess.h"
 #include "interfaces/tempcanvas.h"
+#include "tests/support/null_enginedoc.h"
 #include "tests/support/null_enginefield.h"
 
 #include <QMap>
@@ -179,7 +180,7 @@ public:
 };
 
 // An engine document holding plain values; records the data-stream hook.
-class TFakeDoc : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc>
+class TFakeDoc : public testsupport::TNullDoc
 {
 public:
     IntfPtr<TFakeGraph> graph{core::New<TFakeGraph>()};
@@ -190,36 +191,13 @@ public:
     bool nullCurrency = false, nullNumbers = false, zakKwot = false, crossed = false, upper = false;
     int cleared = 0;
     int32_t childDocs = 0;
-    std::vector<IntfPtr<interfaces::IFormularzeZUV_DataField>> fields;
     QString dataStreams; // "name=value" lines
 
-    void Calculate(interfaces::IFormularzeZUV_DataField*, bool, bool, bool, bool) override { }
-    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldBySymbol(const QString& ASymbol, bool, int32_t) override
-    {
-        for (const auto& f : fields)
-            if (f->Symbol() == ASymbol)
-                return f;
-        return nullptr;
-    }
-    int32_t DataFieldCount() override { return int32_t(fields.size()); }
-    IntfPtr<interfaces::IFormularzeZUV_DataField> GetDataFields(int32_t Index) override
-    {
-        return Index >= 0 && size_t(Index) < fields.size() ? fields[size_t(Index)] : nullptr;
-    }
-    IntfPtr<interfaces::IFormularzeZUV_DataField> DataFieldNext(interfaces::IFormularzeZUV_DataField*) override
-    {
-        return nullptr;
-    }
+    // Counts the calls and keeps the fields.
     void DataFieldsClear() override { ++cleared; }
-    int32_t ErrorCount() override { return 0; }
-    int32_t ErrorRange() override { return 0; }
-    QString GetErrors(int32_t) override { return {}; }
-    void AddError(const QString&, const QString&, const QString&, const QString&, const QString&) override { }
-    void DeleteError(const QString&) override { }
     QString GetAsString(const QString&, const QString&) override { return asString; }
     void SetAsString(const QString&, const QString&, const QString& Value) override { asString = Value; }
     bool GetAsDataRW(interfaces::IDataFormRW*, bool, const QString&, const QString&) override { return true; }
-    void SetAsDataRW(interfaces::IDataFormRW*, const QString&, const QString&) override { }
     QString GetDataArea() override { return dataArea; }
     void SetDataArea(const QString& Value) override { dataArea = Value; }
     QString GetDataStreamsAsString() override { return dataStreams; }
@@ -256,71 +234,12 @@ public:
     QString DefaultCaption(bool) override { return caption; }
     int32_t ChildDocCount() override { return childDocs; }
     QString GetHelpURL() override { return helpURL; }
+    void SetHelpURL(const QString& Value) override { helpURL = Value; }
     bool HelpExists() override { return helpExists; }
     void SetOnGetDataStream(interfaces::IOnGetDataStream* AValue) override { onGetDataStream = AValue; }
-    void UpdateBeforeClose() override { }
-    void UpdateBeforeSave() override { }
     bool GetTrwaWpisywanieDanych() override { return entering; }
     void SetTrwaWpisywanieDanych(bool Value) override { entering = Value; }
     IntfPtr<interfaces::IFormularzeZUV_GraphDefinition> Graph() override { return graph; }
-
-    int32_t DataStreamCount() override { return 0; }
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> GetDataStreams(int32_t) override { return nullptr; }
-    void SetDataStreams(int32_t, interfaces::IFormularzeZUV_DataStream*) override { }
-    QString DigXName() override { return {}; }
-    bool DigXExists() override { return false; }
-    QString GetDigX(const QString&) override { return {}; }
-    QString GetDigXPackID() override { return {}; }
-    QString GetScripts() override { return {}; }
-    void InitValues() override { }
-    bool GetSysValues() override { return false; }
-    void SetSysValues(bool) override { }
-    bool GetConvert32To160() override { return true; }
-    void SetConvert32To160(bool) override { }
-    bool GetCheckAllErrors() override { return false; }
-    void SetCheckAllErrors(bool) override { }
-    QString GetFontNameData() override { return {}; }
-    void SetFontNameData(const QString&) override { }
-    bool GetItalicFontData() override { return false; }
-    void SetItalicFontData(bool) override { }
-    int32_t ParentDocCount() override { return 0; }
-    // The rest of the table, answered with nothing.
-    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetParentDoc(int32_t) override { return nullptr; }
-    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> GetChildDoc(int32_t) override { return nullptr; }
-    QString GetInternalDateFormat_() override { return {}; }
-    QChar GetInternalDateSeparator_() override { return {}; }
-    QChar GetInternalDecimalSeparator_() override { return {}; }
-    QChar GetInternalThousandSeparator_() override { return {}; }
-    void SetInternalDateFormat_(const QString&) override { }
-    void SetInternalDateSeparator_(QChar) override { }
-    void SetInternalDecimalSeparator_(QChar) override { }
-    void SetInternalThousandSeparator_(QChar) override { }
-    interfaces::TCrossType GetDefaultCrossType() override { return interfaces::ct_x; }
-    void SetDefaultCrossType(interfaces::TCrossType) override { }
-    platform::IntfPtr<interfaces::IOnGetDataStream> GetOnGetDataStream() override { return nullptr; }
-    bool AddChildDocs(const TDocs&, const QStringList&, bool, bool, bool) override { return false; }
-    bool AddChildDoc(interfaces::IFormularzeZUV_Doc*, const QString&, bool, bool, bool) override { return false; }
-    int32_t RemoveChildDoc(interfaces::IFormularzeZUV_Doc*, bool, bool) override { return 0; }
-    void SetHelpURL(const QString& Value) override { helpURL = Value; }
-    int32_t ParentDocSpecCount() override { return 0; }
-    platform::IntfPtr<interfaces::IParentDocSpec> GetParentDocSpec(int32_t) override { return nullptr; }
-    int32_t ChildDocSpecCount() override { return 0; }
-    platform::IntfPtr<interfaces::IChildDocSpec> GetChildDocSpec(int32_t) override { return nullptr; }
-    bool IsChildDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
-    bool IsParentDoc(interfaces::IFormularzeZUV_Doc*) override { return false; }
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> GetDefaultDataLinkSection(int32_t) override
-    {
-        return nullptr;
-    }
-    int32_t DataLinkSectionCount() override { return 0; }
-    void GetDefaultDataLinkSectionList(interfaces::IFormularzeZUV_DataLinkSectionList*) override { }
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> DefaultDataLinkSectionByID(const QString&) override
-    {
-        return nullptr;
-    }
-    bool GetDefaultDataLinkSectionParams(const QString&, QString&, int32_t&, int32_t&) override { return false; }
-    void SetAppEvents(interfaces::IAppEvents*) override { }
-    platform::IntfPtr<interfaces::IAppEvents> GetAppEvents() override { return nullptr; }
 };
 
 class TFakeDataStream : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IDataStreamAccess>
