@@ -249,7 +249,7 @@ bool TFormularzeZUV_DBManager::ImportFrom(platform::IntfPtr<IFormularzeZUV_DBMan
 
 bool TFormularzeZUV_DBManager::OpenParamsWindow(intptr_t, QString& Params, bool)
 {
-    const TDBParamsDialog& dialog = DBParamsDialog();
+    const TDBParamsDialog dialog = platform::Service<DBParamsDialogService>();
     if (!dialog)
         return false;
     platform::TStringList list;

@@ -50,7 +50,6 @@ struct TPluginState
     bool ShuttingDown = false;
     std::optional<bool> Portable;
     QString Folder;
-    TParametryAplikacji* Settings = nullptr;
 
     TBuiltInFactory DBManagerProc = nullptr;
     QString DBManagerProcInitParams;
@@ -76,8 +75,7 @@ TPluginState& State()
 
 TParametryAplikacji* Settings()
 {
-    TPluginState& state = State();
-    return state.Settings ? state.Settings : GetParametryAplikacji();
+    return ApplicationSettings();
 }
 
 QString FromWide(const char16_t* Text)
@@ -391,11 +389,6 @@ void SetPluginsFolder(const QString& Folder)
     State().Folder = Folder;
     platform::SetAllowedLibraryFolders(QStringLiteral("plugins"),
                                        Folder.isEmpty() ? QStringList() : QStringList{Folder});
-}
-
-void SetPluginSettings(TParametryAplikacji* Settings)
-{
-    State().Settings = Settings;
 }
 
 bool IsPortableMode()
