@@ -5,6 +5,7 @@
 #include "interfaces/documentstore.h"
 #include "interfaces/userprofile.h"
 #include "platform/runtime/services.h"
+#include "platform/runtime/widetext.h"
 #include "store/services/appservices.h"
 
 namespace store {
@@ -18,8 +19,8 @@ QString Text(const platform::Variant& Value)
 
 QString FromWide(interfaces::TWideStr Text)
 {
-    interfaces::WideStrHolder holder(Text);
-    return Text ? QString::fromUtf16(Text, FzWideStrLength(Text)) : QString();
+    interfaces::WideStrHolder holder(Text); // handed over: freed here
+    return platform::FromWideStr(Text);
 }
 
 // Deletes the first element of that name with its content, when its closing tag
