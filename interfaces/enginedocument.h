@@ -11,6 +11,7 @@
 #include "platform/runtime/interface.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widetext.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -487,7 +488,7 @@ public:
 // Takes over a handed-over string: its text, the string freed.
 inline QString TakeWideStr(TWideStr s)
 {
-    QString text = s ? QString::fromUtf16(s, FzWideStrLength(s)) : QString();
+    QString text = platform::FromWideStr(s);
     FzWideStrFree(s);
     return text;
 }

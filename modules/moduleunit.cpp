@@ -10,6 +10,7 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widetext.h"
 #include "render/text/screencanvas.h"
 
 #include <QBuffer>
@@ -86,7 +87,7 @@ QString AnsiModuleText(const char* P)
 
 QString WideModuleText(const char16_t* P)
 {
-    return P ? QString::fromUtf16(P) : QString();
+    return platform::FromWide(P);
 }
 
 QString ModuleText(intptr_t P, bool ModeW)

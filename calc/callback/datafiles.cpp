@@ -6,6 +6,7 @@
 #include "interfaces/abi/widestring.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widetext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,10 +26,7 @@ QString FromShort(const interfaces::TShortString* Value)
     return Value ? platform::DecodeCp1250(QByteArrayView(Value->Text, Value->Length)) : QString();
 }
 
-QString FromWide(const char16_t* text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
+using platform::FromWide;
 
 // A file or stream slot never lets a failure reach the module: it is logged and the
 // slot answers its fallback.

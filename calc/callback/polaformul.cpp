@@ -17,6 +17,7 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widetext.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -32,10 +33,7 @@ using interfaces::TWideStr;
 
 namespace {
 
-QString FromWide(const char16_t* text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
+using platform::FromWide;
 
 TWideStr ToWide(const QString& text) noexcept
 {

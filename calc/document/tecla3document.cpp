@@ -12,6 +12,7 @@
 #include "core/lists/stringlistintf.h"
 #include "interfaces/errorobject.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/widetext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -679,14 +680,14 @@ uint64_t TDataStream::ChangeCount()
 void TDataStream::SetDataStream(const char16_t* Value) noexcept
 {
     ++g_streamChanges;
-    platform::LogNeverThrow(core::lcCore(), "setting a data stream", [&] { FValue = core::FromWideStr(Value); });
+    platform::LogNeverThrow(core::lcCore(), "setting a data stream", [&] { FValue = platform::FromWide(Value); });
 }
 
 void TDataStream::SetDataStreamSymbol(const char16_t* Value) noexcept
 {
     ++g_streamChanges;
     platform::LogNeverThrow(core::lcCore(), "setting a data-stream symbol",
-                            [&] { FSymbol = core::FromWideStr(Value); });
+                            [&] { FSymbol = platform::FromWide(Value); });
 }
 
 QString DataStreamSymbolText(interfaces::IFormularzeZUV_DataStream* Stream)

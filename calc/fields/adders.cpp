@@ -1,11 +1,7 @@
 #include "calc/fields/adders.h"
 
-#include "calc/document/tecla3document.h"
-#include "calc/extproc/extprocs.h"
 #include "calc/text/numbertext.h"
-#include "calc/text/sharedparser.h"
 #include "platform/runtime/exception.h"
-#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 
@@ -250,22 +246,6 @@ Extended TTarn2LIB_ADDERFunc::ResultValue()
         }
     }
     return result;
-}
-
-// --- Start and stop -------------------------------------------------------------------------
-
-void StartUpEngine()
-{
-    core::RegisterMathFunctions({core::MathFunctionClass<TTarn2LIB_ADDERFunc>()});
-    StartUpExtProcs();
-    platform::InstallService<interfaces::IEngineDocumentFactory>(&document::EngineDocumentFactory());
-}
-
-void ShutDownEngine()
-{
-    platform::ResetServiceIf<interfaces::IEngineDocumentFactory>(&document::EngineDocumentFactory());
-    FreeSharedFormulaParser();
-    ShutDownExtProcs();
 }
 
 } // namespace calc

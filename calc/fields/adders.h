@@ -87,11 +87,4 @@ public:
     platform::Extended ResultValue() override;
 };
 
-// Start of the engine: registers the engine's formula functions and installs the
-// engine-document factory as the process-wide interfaces::IEngineDocumentFactory. Stop:
-// removes the factory (unless another one replaced it) and frees the shared formula
-// parser. Once per process (and per test binary), main thread.
-void StartUpEngine();
-void ShutDownEngine();
-
 } // namespace calc

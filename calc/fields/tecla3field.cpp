@@ -5,6 +5,7 @@
 #include "core/text/numberutils.h"
 #include "interfaces/datafieldrw.h"
 #include "platform/runtime/exception.h"
+#include "platform/runtime/widetext.h"
 
 #include <QVarLengthArray>
 #include <exception>
@@ -27,10 +28,7 @@ public:
     using platform::Exception::Exception;
 };
 
-QString FromWide(const char16_t* text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
+using platform::FromWide;
 
 TWideStr ToWide(const QString& text) noexcept
 {

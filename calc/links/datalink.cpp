@@ -43,8 +43,6 @@ IntfPtr<TFormularzeZUV_DataLinkSection> NewPlainSection(const QString& ASectionN
         ASectionName, ASectionID, ADefaultDataSourceVariant, ADefaultDataSourceType));
 }
 
-TDataLinkSectionClass g_sectionClass = &NewPlainSection;
-
 QString JoinLines(const QStringList& Lines)
 {
     return Lines.join(QStringLiteral("\r\n"));
@@ -173,18 +171,6 @@ bool TFormularzeZUV_DataLinkSection::CopyValues(interfaces::IFormularzeZUV_Doc* 
     return true;
 }
 
-// --- The section maker -----------------------------------------------------------------
-
-TDataLinkSectionClass DataLinkSectionClass()
-{
-    return g_sectionClass;
-}
-
-void SetDataLinkSectionClass(TDataLinkSectionClass Value)
-{
-    g_sectionClass = Value ? Value : &NewPlainSection;
-}
-
 // --- TDataLinkSectionList --------------------------------------------------------------
 
 TDataLinkSectionList::TDataLinkSectionList()
@@ -207,8 +193,11 @@ IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> TDataLinkSectionList::NewSec
                                                                                      int32_t ADefaultDataSourceVariant,
                                                                                      int32_t ADefaultDataSourceType)
 {
+    TDataLinkSectionClass make = platform::Service<DataLinkSectionClassService>();
+    if (!make)
+        make = &NewPlainSection;
     IntfPtr<TFormularzeZUV_DataLinkSection> section =
-        g_sectionClass(ASectionName, ASectionID, ADefaultDataSourceVariant, ADefaultDataSourceType);
+        make(ASectionName, ASectionID, ADefaultDataSourceVariant, ADefaultDataSourceType);
     FSectionList.push_back(section);
     // A second section of an identifier already entered stays unfound by identifier.
     FSectionListSortByID.AddObject(ASectionID, IndexObject(Count() - 1));

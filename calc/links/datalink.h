@@ -7,6 +7,7 @@
 #include "core/base/interfacedobject.h"
 #include "interfaces/datalinks.h"
 #include "interfaces/enginedocument.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 
 #include <QByteArray>
@@ -119,9 +120,12 @@ using TDataLinkSectionClass = platform::IntfPtr<TFormularzeZUV_DataLinkSection> 
                                                                                     const QString& ASectionID,
                                                                                     int32_t ADefaultDataSourceVariant,
                                                                                     int32_t ADefaultDataSourceType);
-// The maker in use (the plain section unless set); setting null restores the plain one.
-TDataLinkSectionClass DataLinkSectionClass();
-void SetDataLinkSectionClass(TDataLinkSectionClass Value);
+// The maker a descendant installs (InstallService<DataLinkSectionClassService>); while
+// the slot is empty the lists make plain sections.
+struct DataLinkSectionClassService
+{
+    using ServiceType = TDataLinkSectionClass;
+};
 
 // The data sections of one document, in the order created, found by identifier too.
 class TDataLinkSectionList

@@ -4,6 +4,7 @@
 #include "core/base/diagnostics.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widetext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,10 +17,7 @@ using interfaces::TWideStr;
 
 namespace {
 
-QString FromWide(const char16_t* text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
+using platform::FromWide;
 
 TWideStr ToWide(const QString& text) noexcept
 {

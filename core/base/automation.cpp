@@ -1,5 +1,7 @@
 #include "core/base/automation.h"
 
+#include "platform/runtime/widetext.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -25,7 +27,7 @@ interfaces::TAutoStr AutoStrFromString(QStringView Text)
 
 QString StringFromAutoStr(const char16_t* Text)
 {
-    return Text ? QString::fromUtf16(Text, FzWideStrLength(Text)) : QString();
+    return platform::FromWideStr(Text);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widetext.h"
 
 #include <QDir>
 
@@ -140,7 +141,7 @@ HRESULT ValueResult(T* Result, Make&& make) noexcept
 // File names are taken as given, but never relative to the current folder.
 QString AbsoluteFileName(const char16_t* FileName, bool forWriting)
 {
-    const QString name = FromWideStr(FileName);
+    const QString name = platform::FromWide(FileName);
     if (QDir::isAbsolutePath(name))
         return name;
     const QString reason = QStringLiteral("Not an absolute path");
@@ -190,11 +191,6 @@ TWideStr ToWideStr(const QString& Text)
     if (!s)
         throw std::bad_alloc();
     return s;
-}
-
-QString FromWideStr(const char16_t* S)
-{
-    return S ? QString::fromUtf16(S) : QString();
 }
 
 QString StringListErrorMessage()
@@ -257,12 +253,12 @@ HRESULT TStringList_::EndUpdate() noexcept
 
 HRESULT TStringList_::Add(const char16_t* S, int32_t* Result) noexcept
 {
-    return ValueResult(Result, [&] { return FStringList->Add(FromWideStr(S)); });
+    return ValueResult(Result, [&] { return FStringList->Add(platform::FromWide(S)); });
 }
 
 HRESULT TStringList_::AddObject(const char16_t* S, platform::TObject* AObject, int32_t* Result) noexcept
 {
-    return ValueResult(Result, [&] { return FStringList->AddObject(FromWideStr(S), AObject); });
+    return ValueResult(Result, [&] { return FStringList->AddObject(platform::FromWide(S), AObject); });
 }
 
 HRESULT TStringList_::AddStrings(IStringList* Strings) noexcept
@@ -277,7 +273,7 @@ HRESULT TStringList_::AddStrings(IStringList* Strings) noexcept
             for (int32_t i = 0; i < count; ++i) {
                 interfaces::WideStrHolder s;
                 CheckStringList(Strings->GetStrings(i, s.Receive()));
-                FStringList->Add(FromWideStr(s.Get()));
+                FStringList->Add(platform::FromWide(s.Get()));
             }
         } catch (...) {
             FStringList->EndUpdate();
@@ -313,7 +309,7 @@ HRESULT TStringList_::Find(const char16_t* S, int32_t* Index, bool* Result) noex
         return E_POINTER;
     return Guard([&] {
         int index = 0;
-        const bool found = FStringList->Find(FromWideStr(S), index);
+        const bool found = FStringList->Find(platform::FromWide(S), index);
         *Index = index;
         *Result = found;
     });
@@ -381,7 +377,7 @@ HRESULT TStringList_::GetText(TWideStr* Result) noexcept
 
 HRESULT TStringList_::GetValue(const char16_t* Name, TWideStr* Result) noexcept
 {
-    return StringResult(Result, [&] { return FStringList->Values(FromWideStr(Name)); });
+    return StringResult(Result, [&] { return FStringList->Values(platform::FromWide(Name)); });
 }
 
 HRESULT TStringList_::GetValueFromIndex(int32_t Index, TWideStr* Result) noexcept
@@ -391,12 +387,12 @@ HRESULT TStringList_::GetValueFromIndex(int32_t Index, TWideStr* Result) noexcep
 
 HRESULT TStringList_::IndexOf(const char16_t* S, int32_t* Result) noexcept
 {
-    return ValueResult(Result, [&] { return FStringList->IndexOf(FromWideStr(S)); });
+    return ValueResult(Result, [&] { return FStringList->IndexOf(platform::FromWide(S)); });
 }
 
 HRESULT TStringList_::IndexOfName(const char16_t* Name, int32_t* Result) noexcept
 {
-    return ValueResult(Result, [&] { return FStringList->IndexOfName(FromWideStr(Name)); });
+    return ValueResult(Result, [&] { return FStringList->IndexOfName(platform::FromWide(Name)); });
 }
 
 HRESULT TStringList_::IndexOfObject(platform::TObject* AObject, int32_t* Result) noexcept
@@ -406,12 +402,12 @@ HRESULT TStringList_::IndexOfObject(platform::TObject* AObject, int32_t* Result)
 
 HRESULT TStringList_::Insert(int32_t Index, const char16_t* S) noexcept
 {
-    return Guard([&] { FStringList->Insert(Index, FromWideStr(S)); });
+    return Guard([&] { FStringList->Insert(Index, platform::FromWide(S)); });
 }
 
 HRESULT TStringList_::InsertObject(int32_t Index, const char16_t* S, platform::TObject* AObject) noexcept
 {
-    return Guard([&] { FStringList->InsertObject(Index, FromWideStr(S), AObject); });
+    return Guard([&] { FStringList->InsertObject(Index, platform::FromWide(S), AObject); });
 }
 
 HRESULT TStringList_::LoadFromFile(const char16_t* FileName) noexcept
@@ -454,12 +450,12 @@ HRESULT TStringList_::SetCaseSensitive(bool Value) noexcept
 
 HRESULT TStringList_::SetCommaText(const char16_t* Value) noexcept
 {
-    return Guard([&] { FStringList->SetCommaText(FromWideStr(Value)); });
+    return Guard([&] { FStringList->SetCommaText(platform::FromWide(Value)); });
 }
 
 HRESULT TStringList_::SetDelimitedText(const char16_t* Value) noexcept
 {
-    return Guard([&] { FStringList->SetDelimitedText(FromWideStr(Value)); });
+    return Guard([&] { FStringList->SetDelimitedText(platform::FromWide(Value)); });
 }
 
 HRESULT TStringList_::SetDelimiter(char16_t Value) noexcept
@@ -502,22 +498,22 @@ HRESULT TStringList_::SetSorted(bool Value) noexcept
 
 HRESULT TStringList_::SetStrings(int32_t Index, const char16_t* Value) noexcept
 {
-    return Guard([&] { FStringList->Put(Index, FromWideStr(Value)); });
+    return Guard([&] { FStringList->Put(Index, platform::FromWide(Value)); });
 }
 
 HRESULT TStringList_::SetText(const char16_t* Value) noexcept
 {
-    return Guard([&] { FStringList->SetText(FromWideStr(Value)); });
+    return Guard([&] { FStringList->SetText(platform::FromWide(Value)); });
 }
 
 HRESULT TStringList_::SetValue(const char16_t* Name, const char16_t* Value) noexcept
 {
-    return Guard([&] { FStringList->SetValue(FromWideStr(Name), FromWideStr(Value)); });
+    return Guard([&] { FStringList->SetValue(platform::FromWide(Name), platform::FromWide(Value)); });
 }
 
 HRESULT TStringList_::SetValueFromIndex(int32_t Index, const char16_t* Value) noexcept
 {
-    return Guard([&] { FStringList->SetValueFromIndex(Index, FromWideStr(Value)); });
+    return Guard([&] { FStringList->SetValueFromIndex(Index, platform::FromWide(Value)); });
 }
 
 HRESULT TStringList_::Sort() noexcept

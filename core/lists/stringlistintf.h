@@ -4,6 +4,7 @@
 #include "interfaces/abi/stringlist.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/widetext.h"
 
 #include <QString>
 #include <cstdint>
@@ -119,9 +120,7 @@ QString StringListErrorMessage();
 void CheckStringList(platform::HRESULT Result);
 
 // A text as a handed-over string (null for an empty text; raises std::bad_alloc when
-// memory runs out), and a zero-terminated string (a TWideStr too) as a text, up to
-// its first zero; null gives the empty text.
+// memory runs out). The way back is platform::FromWide (platform/runtime/widetext.h).
 interfaces::TWideStr ToWideStr(const QString& Text);
-QString FromWideStr(const char16_t* S);
 
 } // namespace core

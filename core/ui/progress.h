@@ -5,6 +5,7 @@
 #include "interfaces/abi/progress.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/interface.h"
+#include "platform/runtime/widetext.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -23,7 +24,7 @@ public:
     {
         // Nothing may leave a receiver; a failed display does not stop the work.
         platform::LogNeverThrow(lcCore(), "progress display", [&] {
-            const QString errors = Errors ? QString::fromUtf16(Errors) : QString();
+            const QString errors = platform::FromWide(Errors);
             platform::UIServices().Progress(AMinA, AMaxA, AValueA, AMinB, AMaxB, AValueB, errors, Break);
         });
     }

@@ -569,7 +569,7 @@ TReplaceResult ReplaceForRuntime(const QString& fileName, QByteArrayView bytes)
 }
 
 // Gives the runtime its one way to write a whole file as soon as the program starts.
-[[maybe_unused]] const bool g_runtimeReplacerInstalled = (SetFileReplacer(ReplaceForRuntime), true);
+[[maybe_unused]] const bool g_runtimeReplacerInstalled = (InstallService<FileReplacerService>(ReplaceForRuntime), true);
 
 } // namespace
 

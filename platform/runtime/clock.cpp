@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <mutex>
 
 namespace platform {
 
@@ -10,25 +9,6 @@ namespace {
 
 constexpr int kUnixDateDelta = 25569; // 1 January 1970 as a TDateTime
 constexpr std::int64_t kMsPerDay = MSecsPerDay;
-
-std::mutex& ClockMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-// Empty: the system clock.
-std::function<TDateTime()>& ClockFunction()
-{
-    static std::function<TDateTime()> f;
-    return f;
-}
-
-std::function<TDateTime()> CurrentClock()
-{
-    std::lock_guard lock(ClockMutex());
-    return ClockFunction();
-}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
@@ -91,7 +71,7 @@ LocalInfo LocalInfoAt(std::int64_t unixSeconds)
 
 TDateTime Now()
 {
-    const std::function<TDateTime()> clock = CurrentClock();
+    const std::function<TDateTime()> clock = ServiceFromAnyThread<ClockService>();
     return clock ? clock() : SystemNow();
 }
 
@@ -105,29 +85,8 @@ int CurrentYear()
     return YearOf(Now());
 }
 
-void SetClock(std::function<TDateTime()> clock)
-{
-    std::lock_guard lock(ClockMutex());
-    ClockFunction() = std::move(clock);
-}
-
-void ResetClock()
-{
-    SetClock({});
-}
-
 ScopedClock::ScopedClock(TDateTime fixed) : ScopedClock(std::function<TDateTime()>([fixed] { return fixed; }))
 { }
-
-ScopedClock::ScopedClock(std::function<TDateTime()> clock) : previous_(CurrentClock())
-{
-    SetClock(std::move(clock));
-}
-
-ScopedClock::~ScopedClock()
-{
-    SetClock(std::move(previous_));
-}
 
 int UTCOffsetSecondsAt(TDateTime utc)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/services.h"
 
 #include <functional>
 
@@ -15,22 +16,20 @@ TDateTime Now();
 TDateTime Today();
 int CurrentYear();
 
-// Replaces the clock for tests; an empty function restores the system clock.
-void SetClock(std::function<TDateTime()> clock);
-void ResetClock();
+// The clock a test puts in place of the system's (InstallService<ClockService>,
+// ScopedService, ResetService); empty: the system clock. Read from any thread.
+struct ClockService
+{
+    using ServiceType = std::function<TDateTime()>;
+};
 
-// Fixes the clock for one scope and restores the previous one when it ends.
-class ScopedClock
+// Fixes the clock at one moment for one scope and puts the previous clock back when it
+// ends.
+class ScopedClock : public ScopedService<ClockService>
 {
 public:
     explicit ScopedClock(TDateTime fixed);
-    explicit ScopedClock(std::function<TDateTime()> clock);
-    ~ScopedClock();
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-
-private:
-    std::function<TDateTime()> previous_;
+    explicit ScopedClock(std::function<TDateTime()> clock) : ScopedService<ClockService>(std::move(clock)) { }
 };
 
 // --- Local time (zone rules of the TZ environment variable) -------------------

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/runtime/services.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 // The runtime writes whole files (TStringList::SaveToFile) through the one atomic
 // replace of the operating-system layer (platform::ReplaceFile), which it may not call
-// itself: that layer puts its replace into this cell when the program starts (a static
-// object of platform/os/fileio.cpp, linked into every program that links the layer).
-// A file is never truncated and rewritten in place, so without the cell a save fails
-// instead of falling back to that.
+// itself: that layer installs its replace as the FileReplacerService when the program
+// starts (a static object of platform/os/fileio.cpp, linked into every program that
+// links the layer; the slot of a function pointer is constant-initialised, so it is
+// ready whatever the order of the static constructors). A file is never truncated and
+// rewritten in place, so without a replacer a save fails instead of falling back to
+// that.
 
 namespace platform {
 
@@ -28,9 +32,11 @@ struct TReplaceResult
 // umask), all or nothing.
 using TFileReplacer = TReplaceResult (*)(const QString& fileName, QByteArrayView bytes);
 
-// The installed replacer; null when none is.
-TFileReplacer FileReplacer();
-// Installs the replacer; answers the one it replaces.
-TFileReplacer SetFileReplacer(TFileReplacer replacer);
+// The slot of the replacer (null: none); saves on any thread read it with
+// ServiceFromAnyThread.
+struct FileReplacerService
+{
+    using ServiceType = TFileReplacer;
+};
 
 } // namespace platform

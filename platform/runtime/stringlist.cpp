@@ -930,7 +930,7 @@ QByteArray ReadFile(const QString& fileName)
 // disk leaves either the old list or the new one, never a cut one.
 void WriteFile(const QString& fileName, const QByteArray& bytes)
 {
-    const TFileReplacer replace = FileReplacer();
+    const TFileReplacer replace = ServiceFromAnyThread<FileReplacerService>();
     if (!replace)
         throw EFCreateError(
             QStringLiteral("Cannot create file \"%1\". No file replacement is installed").arg(fileName));

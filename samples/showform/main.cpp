@@ -6,13 +6,10 @@
 #include "exampledocument.h"
 #include "storedcopies.h"
 
-#include "calc/fields/adders.h"
+#include "app/startup.h"
 #include "core/base/interfacedobject.h"
-#include "core/startup.h"
 #include "model/older/filleddata.h"
 #include "model/older/formuls.h"
-#include "model/startup.h"
-#include "modules/moduleunit.h"
 #include "modules/tecla3dll.h"
 #include "platform/os/library.h"
 #include "platform/runtime/datetime.h"
@@ -26,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
@@ -153,12 +149,9 @@ int main(int argc, char** argv)
     if (!out.mkpath(QStringLiteral(".")))
         return Fail(QStringLiteral("nie można utworzyć folderu %1").arg(out.path()));
 
-    core::StartUpCore();
-    model::StartUpModel();
     // Modules load only from allowed folders; here that is the module's own folder.
     platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {module.absolutePath()});
-    modules::StartUpModules();
-    calc::StartUpEngine();
+    app::StartUp();
     int result = 0;
     {
         platform::IntfPtr<modules::TTecla3DLL> adapter(core::New<modules::TTecla3DLL>());
@@ -177,13 +170,16 @@ int main(int argc, char** argv)
             const QString definition = adapter->GetXML();
             WriteText(definitionFile, definition, result);
             // An empty document of the form: its fields come from the definition, which
-            // it names by the symbol and version of the definition's header.
-            const QRegularExpressionMatch header =
-                QRegularExpression(QStringLiteral("<FDEF SYMBOL=\"[^\"]*\" VERSION=\"([^\"]*)\"")).match(definition);
+            // it names by the symbol and version of the definition as the form model
+            // reads it.
+            platform::TStringList definitionLines;
+            definitionLines.SetText(definition);
+            model::TVKD2FormulDefinition header;
+            header.LoadFromStrings(definitionLines);
             const QString empty =
                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"%1-1\">"
                                "<FDS>%2</FDS><FDV>%3</FDV><A>%4</A></DOCDATA>\n</root>\n")
-                    .arg(base, Quoted(symbol), Quoted(header.captured(1)), Quoted(QStringLiteral("Przykład")));
+                    .arg(base, Quoted(symbol), Quoted(header.Version()), Quoted(QStringLiteral("Przykład")));
             if (result == 0)
                 WriteText(documentFile, empty, result);
         } catch (const std::exception& e) {
@@ -238,10 +234,7 @@ int main(int argc, char** argv)
     }
     if (result != 0 && madeOut)
         QDir().rmdir(out.absolutePath()); // only when nothing was written into it
-    calc::ShutDownEngine();
-    modules::ShutDownModules();
+    app::ShutDown();
     platform::ResetAllowedLibraryFolders();
-    model::ShutDownModel();
-    core::ShutDownCore();
     return result;
 }

@@ -132,7 +132,7 @@ bool ShowDBParamsDialog(QString& DataPath)
 
 void InstallDBParamsDialog()
 {
-    SetDBParamsDialog(&ShowDBParamsDialog);
+    platform::InstallService<DBParamsDialogService>(&ShowDBParamsDialog);
 }
 
 } // namespace store

@@ -7,6 +7,7 @@
 #include "interfaces/userprofile.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/services.h"
+#include "platform/runtime/widetext.h"
 #include "store/diagnostics.h"
 #include "store/services/appservices.h"
 
@@ -31,8 +32,8 @@ void Answer(TAutoVariant* Data, const platform::Variant& Value)
 
 QString FromWide(interfaces::TWideStr Text)
 {
-    interfaces::WideStrHolder holder(Text);
-    return Text ? QString::fromUtf16(Text, FzWideStrLength(Text)) : QString();
+    interfaces::WideStrHolder holder(Text); // handed over: freed here
+    return platform::FromWideStr(Text);
 }
 
 // Deletes the first element of that name with its content, when its closing tag

@@ -35,12 +35,6 @@ std::vector<TFormParam_ver1_0*>& LiveEntries()
     return entries;
 }
 
-interfaces::IEngineDocumentFactory*& DocumentFactory()
-{
-    static interfaces::IEngineDocumentFactory* factory = nullptr;
-    return factory;
-}
-
 void ModuleDestroyedEverywhere(interfaces::ITecla3DLL* Module)
 {
     // A copy: clearing an entry runs no code that could add or remove entries, but the
@@ -73,11 +67,6 @@ QString FileInFolder(const QString& Folder, const QString& Name)
 }
 
 } // namespace
-
-void SetFormDocumentFactory(interfaces::IEngineDocumentFactory* Factory)
-{
-    DocumentFactory() = Factory;
-}
 
 void ForgetManagerInEntries(TMainVovuVOZOvi_ver1_0* Manager)
 {
@@ -225,7 +214,8 @@ platform::IntfPtr<interfaces::IFormularzeZUV_Doc> TFormParam_ver1_0::DataDoc()
         if (now && now != old)
             BuildSectionsFromModule();
         // 3.
-        interfaces::IEngineDocumentFactory* factory = DocumentFactory();
+        // The engine's factory, installed by its start-up.
+        interfaces::IEngineDocumentFactory* factory = platform::Service<interfaces::IEngineDocumentFactory>();
         if (!factory || !module)
             return {};
         return factory->CreateDocument(module.Get());

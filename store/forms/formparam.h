@@ -131,10 +131,6 @@ private:
     platform::IntfPtr<interfaces::ITecla3DLL> FHeldModule;
 };
 
-// The maker of engine documents the entries use (the engine's factory); none makes
-// every DataDoc answer nothing. The program sets it at start-up.
-void SetFormDocumentFactory(interfaces::IEngineDocumentFactory* Factory);
-
 // Every live entry of a manager forgets it (the manager is going).
 void ForgetManagerInEntries(TMainVovuVOZOvi_ver1_0* Manager);
 

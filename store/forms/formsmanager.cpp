@@ -17,6 +17,7 @@
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widetext.h"
 #include "store/catalogue/offlinefile.h"
 #include "store/catalogue/offlinefiles.h"
 #include "store/forms/formparam.h"
@@ -798,7 +799,7 @@ using store::TMainVovuVOZOvi_ver1_0;
 
 QString PathText(const char16_t* Path)
 {
-    const QString path = Path ? QString::fromUtf16(Path) : QString();
+    const QString path = platform::FromWide(Path);
     return path.isEmpty() ? QDir::currentPath() : path;
 }
 
@@ -849,9 +850,9 @@ void FormsZUVManagerMainIntfEx(interfaces::IInterface** Manager, const char16_t*
         return;
     *Manager = nullptr;
     try {
-        const auto manager = FindOrCreateManager(
-            PathText(Path), TempDir ? QString::fromUtf16(TempDir) : QString(), Events, store::ToUpdateType(AutoUpdate),
-            UnZIP != 0, store::ToUpdateType(UseInternet), UniqueID ? QString::fromUtf16(UniqueID) : QString());
+        const auto manager =
+            FindOrCreateManager(PathText(Path), platform::FromWide(TempDir), Events, store::ToUpdateType(AutoUpdate),
+                                UnZIP != 0, store::ToUpdateType(UseInternet), platform::FromWide(UniqueID));
         manager->SetInternetSettings(InternetSettings ? QString::fromLatin1(InternetSettings) : QString());
         HandOut(manager, Manager);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "core/files/fileutils.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/widetext.h"
 #include "store/data/datafile.h"
 #include "store/data/datafileindex.h"
 #include "store/data/dictionaryfile.h"
@@ -249,7 +250,7 @@ bool TFormularzeZUV_DBManager::ImportFrom(platform::IntfPtr<IFormularzeZUV_DBMan
 
 bool TFormularzeZUV_DBManager::OpenParamsWindow(intptr_t, QString& Params, bool)
 {
-    const TDBParamsDialog& dialog = DBParamsDialog();
+    const TDBParamsDialog dialog = platform::Service<DBParamsDialogService>();
     if (!dialog)
         return false;
     platform::TStringList list;
@@ -304,10 +305,7 @@ void TFormularzeZUV_DBManager::EndBuffered()
 
 namespace {
 
-QString FromWide(const char16_t* Text)
-{
-    return Text ? QString::fromUtf16(Text) : QString();
-}
+using platform::FromWide;
 
 void PutWide(interfaces::TWideStr* Slot, const QString& Text)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime/services.h"
+
 #include <QString>
 #include <functional>
 
@@ -18,10 +20,13 @@ struct TDBManagerSettings
 TDBManagerSettings& DBManagerSettings();
 
 // The text database's parameter dialog, installed by the dialogs library (the store
-// itself draws nothing): shows DataPath in its folder field and, on OK, gives back the
-// field's text in DataPath and answers true. Without one installed, nothing is shown.
+// itself draws nothing; store::InstallDBParamsDialog): shows DataPath in its folder field
+// and, on OK, gives back the field's text in DataPath and answers true. Without one
+// installed, nothing is shown.
 using TDBParamsDialog = std::function<bool(QString& DataPath)>;
-void SetDBParamsDialog(TDBParamsDialog Dialog);
-const TDBParamsDialog& DBParamsDialog();
+struct DBParamsDialogService
+{
+    using ServiceType = TDBParamsDialog;
+};
 
 } // namespace store

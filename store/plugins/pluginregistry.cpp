@@ -9,6 +9,7 @@
 #include "interfaces/documentstore.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/widetext.h"
 #include "store/manager/dbmanager.h"
 #include "store/settings/parametryaplikacji.h"
 
@@ -50,7 +51,6 @@ struct TPluginState
     bool ShuttingDown = false;
     std::optional<bool> Portable;
     QString Folder;
-    TParametryAplikacji* Settings = nullptr;
 
     TBuiltInFactory DBManagerProc = nullptr;
     QString DBManagerProcInitParams;
@@ -76,14 +76,11 @@ TPluginState& State()
 
 TParametryAplikacji* Settings()
 {
-    TPluginState& state = State();
-    return state.Settings ? state.Settings : GetParametryAplikacji();
+    return ApplicationSettings();
 }
 
-QString FromWide(const char16_t* Text)
-{
-    return Text ? QString::fromUtf16(Text, FzWideStrLength(Text)) : QString();
-}
+// The drivers' texts are handed-over strings: read to their length prefix.
+using platform::FromWideStr;
 
 interfaces::TWideStr ToWide(const QString& Text)
 {
@@ -151,7 +148,8 @@ QList<TListItem> ReadItems(HMODULE Lib, bool Ex, const QString& AppSymbol)
                 reinterpret_cast<interfaces::TDLLManagerListItem>(Export(Lib, QStringLiteral("DLLManagerListItem")));
             ok = f(index, kind.Receive(), caption.Receive(), proc.Receive(), params.Receive());
         }
-        item = {FromWide(kind.Get()), FromWide(caption.Get()), FromWide(proc.Get()), FromWide(params.Get()), index};
+        item = {FromWideStr(kind.Get()), FromWideStr(caption.Get()), FromWideStr(proc.Get()), FromWideStr(params.Get()),
+                index};
         return ok != 0;
     };
     int32_t count = 0;
@@ -216,7 +214,8 @@ std::optional<TListItem> OwnDriverItem()
     interfaces::WideStrHolder kind, caption, proc, params;
     if (DBDLLManagerListItem(0, kind.Receive(), caption.Receive(), proc.Receive(), params.Receive()) == 0)
         return std::nullopt;
-    TListItem item{FromWide(kind.Get()), FromWide(caption.Get()), FromWide(proc.Get()), FromWide(params.Get()), 0};
+    TListItem item{FromWideStr(kind.Get()), FromWideStr(caption.Get()), FromWideStr(proc.Get()),
+                   FromWideStr(params.Get()), 0};
     if (!SameKind(item.Kind, kKindDriver))
         return std::nullopt;
     return item;
@@ -241,8 +240,8 @@ void CollectDriverItems(HMODULE Lib, const QString& KeyName, const QString& DLLN
         for (int32_t i = 0; i < count; ++i) {
             interfaces::WideStrHolder kind, caption, proc, params;
             if (DBDLLManagerListItem(i, kind.Receive(), caption.Receive(), proc.Receive(), params.Receive()) != 0)
-                items.append(
-                    {FromWide(kind.Get()), FromWide(caption.Get()), FromWide(proc.Get()), FromWide(params.Get()), i});
+                items.append({FromWideStr(kind.Get()), FromWideStr(caption.Get()), FromWideStr(proc.Get()),
+                              FromWideStr(params.Get()), i});
         }
     }
     if (HasPlainList(Lib))
@@ -273,8 +272,8 @@ bool FindDriverFactory(HMODULE Lib, const QString& DBSymbol, bool WithAdv)
     auto ask = [&](int32_t index, QString& proc, QString& params) {
         interfaces::WideStrHolder kind, caption, p, s;
         const bool ok = itemFn(index, kind.Receive(), caption.Receive(), p.Receive(), s.Receive()) != 0;
-        proc = ok ? FromWide(p.Get()) : QString();
-        params = ok ? FromWide(s.Get()) : QString();
+        proc = ok ? FromWideStr(p.Get()) : QString();
+        params = ok ? FromWideStr(s.Get()) : QString();
         return ok;
     };
     if (Lib != ProgramHandle() && count == 1) {
@@ -345,7 +344,7 @@ IntfPtr<IFormularzeZUV_DBManager> CallDriverFactory(const QString& ID, bool Stor
     const std::u16string symbol = state.DBManagerProcExInitParams.toStdU16String();
     void* raw = nullptr;
     state.DBManagerProcEx(&raw, symbol.c_str(), &text, state.FDBManagerInt.Get());
-    const QString changed = FromWide(text);
+    const QString changed = FromWideStr(text);
     FzWideStrFree(text);
     auto manager = Adopt<IFormularzeZUV_DBManager>(raw);
     if (manager && StoreBack && settings)
@@ -391,11 +390,6 @@ void SetPluginsFolder(const QString& Folder)
     State().Folder = Folder;
     platform::SetAllowedLibraryFolders(QStringLiteral("plugins"),
                                        Folder.isEmpty() ? QStringList() : QStringList{Folder});
-}
-
-void SetPluginSettings(TParametryAplikacji* Settings)
-{
-    State().Settings = Settings;
 }
 
 bool IsPortableMode()

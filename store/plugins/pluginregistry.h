@@ -57,9 +57,6 @@ platform::HMODULE LoadModuleLibrary(const QString& FileName);
 QString PluginsFolder();
 void SetPluginsFolder(const QString& Folder);
 
-// The settings the registry reads (the program's settings object unless set).
-void SetPluginSettings(TParametryAplikacji* Settings);
-
 // Portable unless the plug-ins' registry key has a value "NoPortable"; decided once.
 bool IsPortableMode();
 // Scans the plug-in folder tree once into the driver and import lists.

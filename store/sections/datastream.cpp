@@ -3,6 +3,7 @@
 #include "core/lists/stringlistintf.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/widetext.h"
 #include "store/diagnostics.h"
 
 #include <memory>
@@ -72,12 +73,12 @@ interfaces::TWideStr TDataStream::GetDataStreamSymbol() noexcept
 
 void TDataStream::SetDataStream(const char16_t* Value) noexcept
 {
-    platform::LogNeverThrow(lcStore(), "setting a data stream", [&] { SetValue(core::FromWideStr(Value)); });
+    platform::LogNeverThrow(lcStore(), "setting a data stream", [&] { SetValue(platform::FromWide(Value)); });
 }
 
 void TDataStream::SetDataStreamSymbol(const char16_t* Value) noexcept
 {
-    platform::LogNeverThrow(lcStore(), "setting a data-stream symbol", [&] { SetSymbol(core::FromWideStr(Value)); });
+    platform::LogNeverThrow(lcStore(), "setting a data-stream symbol", [&] { SetSymbol(platform::FromWide(Value)); });
 }
 
 interfaces::TFormularzeZUV_DataStreamStatus TDataStream::Status() noexcept

@@ -25,7 +25,6 @@ struct TLoaderState
 {
     bool ShuttingDown = false;
     QString ProgramFolder;
-    TParametryAplikacji* Settings = nullptr;
 
     IntfPtr<interfaces::IFormsModuleManagerSetup> FormManager;
     interfaces::TFormsManagerFactory FormManagerProc = nullptr;
@@ -72,8 +71,7 @@ IntfPtr<I> Adopt(platform::IInterface* Raw)
 
 TParametryAplikacji* Settings()
 {
-    TLoaderState& state = State();
-    return state.Settings ? state.Settings : GetParametryAplikacji();
+    return ApplicationSettings();
 }
 
 void FreeLibraryOnce(HMODULE& Lib)
@@ -96,11 +94,6 @@ void SetServicesProgramFolder(const QString& Folder)
     State().ProgramFolder = Folder;
 }
 
-void SetServicesSettings(TParametryAplikacji* Settings)
-{
-    State().Settings = Settings;
-}
-
 platform::IntfPtr<interfaces::IMainVovuVOZOvi_Events_ver1_0> GetFormManagerFeedBack()
 {
     TLoaderState& state = State();
@@ -109,16 +102,15 @@ platform::IntfPtr<interfaces::IMainVovuVOZOvi_Events_ver1_0> GetFormManagerFeedB
     return state.FormFeedBack;
 }
 
-void SetMainVovuVOZOviManager(platform::IntfPtr<interfaces::IFormsModuleManagerSetup> Manager)
-{
-    State().FormManager = std::move(Manager);
-}
-
 platform::IntfPtr<interfaces::IFormsModuleManagerSetup> GetFormManagerModule()
 {
     platform::CheckMainThread(Q_FUNC_INFO);
     TLoaderState& state = State();
-    if (state.ShuttingDown || state.FormManager)
+    if (state.ShuttingDown)
+        return {};
+    if (IntfPtr<interfaces::IFormsModuleManagerSetup> handed = platform::Service<HostFormsManagerService>())
+        return handed;
+    if (state.FormManager)
         return state.FormManager;
     TParametryAplikacji* settings = Settings();
     if (!settings)
@@ -278,6 +270,7 @@ void ShutdownFormularzeServices()
     FreeLibraryOnce(state.HTMLViewerLib);
     state.HTMLViewerProc = nullptr;
     state.FormManager = nullptr;
+    platform::ResetService<HostFormsManagerService>();
     FreeLibraryOnce(state.FormManagerLib);
     state.FormManagerProc = nullptr;
     state.FormFeedBack = nullptr;
@@ -296,6 +289,7 @@ void ResetServiceLoadersForTests()
     state.HtmlViewerManager = nullptr;
     FreeLibraryOnce(state.HTMLViewerLib);
     state.FormManager = nullptr;
+    platform::ResetService<HostFormsManagerService>();
     FreeLibraryOnce(state.FormManagerLib);
     state.PrintManager = nullptr;
     FreeLibraryOnce(state.PrintManagerLib);
@@ -309,8 +303,9 @@ void SetMainVovuVOZOvi(interfaces::IInterface* Manager) noexcept
     try {
         if (Manager)
             Manager->_AddRef();
-        store::SetMainVovuVOZOviManager(
+        platform::InstallService<store::HostFormsManagerService>(
             store::Adopt<interfaces::IFormsModuleManagerSetup>(static_cast<platform::IInterface*>(Manager)));
+        store::State().FormManager = nullptr; // one made before is replaced
     } catch (...) {
         core::WriteToLogFile(QStringLiteral("SetMainVovuVOZOvi failed"));
     }

@@ -8,6 +8,7 @@
 #include "interfaces/managerfeedback.h"
 #include "interfaces/servicemodules.h"
 #include "platform/runtime/interface.h"
+#include "platform/runtime/services.h"
 
 #include <QString>
 
@@ -18,16 +19,18 @@ class TParametryAplikacji;
 // The program folder the loaders look beside (the program's own unless set; tests).
 QString ServicesProgramFolder();
 void SetServicesProgramFolder(const QString& Folder);
-// The settings the loaders read (the program's settings object unless set; tests).
-void SetServicesSettings(TParametryAplikacji* Settings);
+// The forms-module manager a host hands in (the export SetMainVovuVOZOvi installs it);
+// empty: the loaders make one. The services' shutdown empties it.
+struct HostFormsManagerService
+{
+    using ServiceType = platform::IntfPtr<interfaces::IFormsModuleManagerSetup>;
+};
 
-// The forms-module manager: the one handed in by SetMainVovuVOZOvi, else made by the
-// outside library of the FormManager setting or by the program's own factory.
+// The forms-module manager: the one handed in by the host, else made by the outside
+// library of the FormManager setting or by the program's own factory.
 platform::IntfPtr<interfaces::IFormsModuleManagerSetup> GetFormManagerModule();
 // The forms-module manager's call-back, made once.
 platform::IntfPtr<interfaces::IMainVovuVOZOvi_Events_ver1_0> GetFormManagerFeedBack();
-// Makes Manager the forms-module manager, replacing any.
-void SetMainVovuVOZOviManager(platform::IntfPtr<interfaces::IFormsModuleManagerSetup> Manager);
 
 // The print manager's main interface, from the PrintManager setting's library or the
 // program's own export.
@@ -52,5 +55,6 @@ void ResetServiceLoadersForTests();
 } // namespace store
 
 // Hands the host's forms-module manager to the program (an outside host calls this
-// before the first use). Manager: an IFormsModuleManagerSetup, or null to forget it.
+// before the first use), replacing any manager made before. Manager: an
+// IFormsModuleManagerSetup, or null to forget it.
 FZ_EXPORT_C void SetMainVovuVOZOvi(interfaces::IInterface* Manager) noexcept;

@@ -964,14 +964,21 @@ void ShutDownParametryAplikacji()
     platform::CheckMainThread("ShutDownParametryAplikacji");
     ShutDownBegun() = true;
     TParametryAplikacji*& instance = Instance();
+    platform::ResetServiceIf<TParametryAplikacji>(instance);
     delete instance; // flushes, logging a failure
     instance = nullptr;
+}
+
+TParametryAplikacji* ApplicationSettings()
+{
+    TParametryAplikacji* installed = platform::Service<TParametryAplikacji>();
+    return installed ? installed : GetParametryAplikacji();
 }
 
 void InstallRegistryUserKey()
 {
     platform::InstallService<interfaces::RegistryUserKeyService>([] {
-        TParametryAplikacji* settings = GetParametryAplikacji();
+        TParametryAplikacji* settings = ApplicationSettings();
         return settings ? settings->RegistryUserKey() : interfaces::kRegistryUserKeyDefault;
     });
 }
@@ -979,6 +986,7 @@ void InstallRegistryUserKey()
 void ResetParametryAplikacji()
 {
     platform::CheckMainThread("ResetParametryAplikacji");
+    platform::ResetServiceIf<TParametryAplikacji>(Instance());
     delete Instance();
     Instance() = nullptr;
     ShutDownBegun() = false;

@@ -326,9 +326,17 @@ void ShutDownParametryAplikacji();
 // Frees the object (saving as its destructor does) and allows a new one (tests).
 void ResetParametryAplikacji();
 
+// The settings object the services read (the plug-in registry, the service loaders,
+// the registry user key):
+// the one installed as the service of this class (InstallService<TParametryAplikacji>,
+// a test's or a host's object the installer keeps alive), else the program's own
+// (GetParametryAplikacji). Shutting the program's object down empties the slot when it
+// holds that object.
+TParametryAplikacji* ApplicationSettings();
+
 // Hands the program's settings to the engine: installs the registry user key service
-// answering RegistryUserKey() of the program's settings object (the default key once
-// that object is gone). Called at start-up.
+// answering RegistryUserKey() of ApplicationSettings() (the default key once the
+// program's object is gone). Called at start-up (app::StartUp).
 void InstallRegistryUserKey();
 
 } // namespace store

@@ -75,13 +75,14 @@ protected:
     void SetUp() override
     {
         CatalogueFixture::SetUp();
-        store::SetFormDocumentFactory(&factory);
+        // Installed as the engine's start-up installs its own.
+        platform::InstallService<interfaces::IEngineDocumentFactory>(&factory);
         // Nothing may reach a real server.
         store::SetFormServiceHost(QStringLiteral("127.0.0.1:1"));
     }
     void TearDown() override
     {
-        store::SetFormDocumentFactory(nullptr);
+        platform::ResetServiceIf<interfaces::IEngineDocumentFactory>(&factory);
         store::SetFormServiceHost(QString());
         store::ShutDownFormsManager();
         CatalogueFixture::TearDown();

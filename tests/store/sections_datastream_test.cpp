@@ -26,8 +26,8 @@ TEST(DataStream, KeepsSymbolAndValueAndAnswersThemAsHandedOverTexts)
     s->SetDataStream(u"1;2;3");
     interfaces::TWideStr symbol = s->GetDataStreamSymbol();
     interfaces::TWideStr value = s->GetDataStream();
-    EXPECT_EQ(core::FromWideStr(symbol), u"SKALA"_qs);
-    EXPECT_EQ(core::FromWideStr(value), u"1;2;3"_qs);
+    EXPECT_EQ(platform::FromWide(symbol), u"SKALA"_qs);
+    EXPECT_EQ(platform::FromWide(value), u"1;2;3"_qs);
     FzWideStrFree(symbol);
     FzWideStrFree(value);
     EXPECT_EQ(s->Status(), interfaces::tds_ok);

@@ -33,7 +33,7 @@ QString Shape(const TFormSection_ver1_0* s)
 
 QString Taken(interfaces::TWideStr s)
 {
-    const QString text = core::FromWideStr(s);
+    const QString text = platform::FromWide(s);
     FzWideStrFree(s);
     return text;
 }

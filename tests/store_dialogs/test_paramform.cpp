@@ -145,7 +145,7 @@ TEST_F(ParamFormTest, TheManagerShowsTheInstalledDialog)
     QString params = QStringLiteral("KatalogDanych=/stary;X=1");
     EXPECT_TRUE(m->OpenParamsWindow(0, params, false));
     EXPECT_EQ(params, QStringLiteral("KatalogDanych=") + chosen + QStringLiteral(";X=1"));
-    store::SetDBParamsDialog(nullptr);
+    platform::ResetService<store::DBParamsDialogService>();
 }
 
 } // namespace

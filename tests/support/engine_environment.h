@@ -4,7 +4,7 @@
 // whose code runs on the engine: register it once per binary with
 //     const auto* const environment = ::testing::AddGlobalTestEnvironment(new testsupport::EngineEnvironment);
 
-#include "calc/fields/adders.h"
+#include "calc/startup.h"
 #include "tests/support/core_environment.h"
 
 namespace testsupport {

@@ -28,7 +28,7 @@ public:
     using tTypPola = interfaces::tTypPola;
 
     const char16_t* Get_alias() noexcept override { return reinterpret_cast<const char16_t*>(alias.utf16()); }
-    void Set_alias(const char16_t* Value) noexcept override { alias = core::FromWideStr(Value); }
+    void Set_alias(const char16_t* Value) noexcept override { alias = platform::FromWide(Value); }
     uint8_t Get_bladSys() noexcept override { return bladSys; }
     void Set_bladSys(uint8_t Value) noexcept override { bladSys = Value; }
     bool Get_blad_read() noexcept override { return blad_read; }
@@ -38,7 +38,7 @@ public:
     pBufNr Get_bufNr() noexcept override { return bufNr; }
     void Set_bufNr(pBufNr Value) noexcept override { bufNr = Value; }
     const char16_t* Get_bufTx() noexcept override { return reinterpret_cast<const char16_t*>(bufTx.utf16()); }
-    void Set_bufTx(const char16_t* Value) noexcept override { bufTx = core::FromWideStr(Value); }
+    void Set_bufTx(const char16_t* Value) noexcept override { bufTx = platform::FromWide(Value); }
     bool Get_bylBlad() noexcept override { return bylBlad; }
     void Set_bylBlad(bool Value) noexcept override { bylBlad = Value; }
     bool Get_bylZapisWyniku() noexcept override { return bylZapisWyniku; }
@@ -64,9 +64,9 @@ public:
     void* Get_exportProc() noexcept override { return exportProc; }
     void Set_exportProc(void* Value) noexcept override { exportProc = Value; }
     TWideStr Get_formatDaty() noexcept override { return core::ToWideStr(formatDaty); }
-    void Set_formatDaty(const char16_t* Value) noexcept override { formatDaty = core::FromWideStr(Value); }
+    void Set_formatDaty(const char16_t* Value) noexcept override { formatDaty = platform::FromWide(Value); }
     TWideStr Get_formatDatyFormul() noexcept override { return core::ToWideStr(formatDatyFormul); }
-    void Set_formatDatyFormul(const char16_t* Value) noexcept override { formatDatyFormul = core::FromWideStr(Value); }
+    void Set_formatDatyFormul(const char16_t* Value) noexcept override { formatDatyFormul = platform::FromWide(Value); }
     intptr_t Get_hStawkiZUS() noexcept override { return hStawkiZUS; }
     void Set_hStawkiZUS(intptr_t Value) noexcept override { hStawkiZUS = Value; }
     intptr_t Get_hStrukPodDoch() noexcept override { return hStrukPodDoch; }
@@ -153,9 +153,9 @@ public:
     long double Get_zaokraglenieKwot() noexcept override { return zaokraglenieKwot; }
     void Set_zaokraglenieKwot(long double Value) noexcept override { zaokraglenieKwot = Value; }
     TWideStr Get_znakDziesietny() noexcept override { return core::ToWideStr(znakDziesietny); }
-    void Set_znakDziesietny(const char16_t* Value) noexcept override { znakDziesietny = core::FromWideStr(Value); }
+    void Set_znakDziesietny(const char16_t* Value) noexcept override { znakDziesietny = platform::FromWide(Value); }
     TWideStr Get_znakTysiecy() noexcept override { return core::ToWideStr(znakTysiecy); }
-    void Set_znakTysiecy(const char16_t* Value) noexcept override { znakTysiecy = core::FromWideStr(Value); }
+    void Set_znakTysiecy(const char16_t* Value) noexcept override { znakTysiecy = platform::FromWide(Value); }
 
     QString alias;
     uint8_t bladSys{};

@@ -25,7 +25,7 @@ public:
     double GetData(uint16_t nrPola) noexcept override { return dates.value(nrPola); }
     TWideStr NrPolaTx(uint16_t nrPola) noexcept override { return core::ToWideStr(QString::number(nrPola)); }
     bool GetsprawdzanieBledow() noexcept override { return checking; }
-    void SetBlad0(const char16_t* Value) noexcept override { errors << core::FromWideStr(Value); }
+    void SetBlad0(const char16_t* Value) noexcept override { errors << platform::FromWide(Value); }
 
     TShortString GetTekstA(uint16_t nrPola) noexcept override
     {

@@ -18,11 +18,7 @@ using testsupport::NewTyped;
 class DateField : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        platform::SetClock([] { return EncodeDate(2026, 6, 15); });
-    }
-    void TearDown() override { platform::ResetClock(); }
+    platform::ScopedClock clock_{EncodeDate(2026, 6, 15)};
 
     IntfPtr<TDataField> Field(const QString& format, QChar separator = u'-')
     {

@@ -270,12 +270,15 @@ public:
 
 TEST(DataLinkSectionList, MakesSectionsOfTheClassInUse)
 {
-    calc::SetDataLinkSectionClass([](const QString& n, const QString& i, int32_t v, int32_t t) {
-        return IntfPtr<TFormularzeZUV_DataLinkSection>(core::New<TMarkedSection>(n, i, v, t));
-    });
     IntfPtr<TDataLinkSectionList> list(core::New<TDataLinkSectionList>());
-    const auto marked = list->NewSection(QStringLiteral("A"), QStringLiteral("1"), 0, 0);
-    calc::SetDataLinkSectionClass(nullptr);
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataLinkSection> marked;
+    {
+        const platform::ScopedService<calc::DataLinkSectionClassService> descendant(
+            [](const QString& n, const QString& i, int32_t v, int32_t t) {
+                return IntfPtr<TFormularzeZUV_DataLinkSection>(core::New<TMarkedSection>(n, i, v, t));
+            });
+        marked = list->NewSection(QStringLiteral("A"), QStringLiteral("1"), 0, 0);
+    }
     const auto plain = list->NewSection(QStringLiteral("B"), QStringLiteral("2"), 0, 0);
     EXPECT_NE(dynamic_cast<TMarkedSection*>(marked.Get()), nullptr);
     EXPECT_EQ(dynamic_cast<TMarkedSection*>(plain.Get()), nullptr);

@@ -22,7 +22,7 @@ using testsupport::VirtualSlot;
 
 QString Text(const char16_t* s)
 {
-    return FromWideStr(s);
+    return platform::FromWide(s);
 }
 
 class StringListIntfTest : public ::testing::Test

@@ -79,9 +79,9 @@ TEST(Clock, ScopesNestAndRestore)
 
 TEST(Clock, ResetReturnsToTheSystemClock)
 {
-    SetClock([] { return 0.0; });
+    InstallService<ClockService>([] { return 0.0; });
     EXPECT_EQ(Now(), 0);
-    ResetClock();
+    ResetService<ClockService>();
     const TDateTime expected = FromQDateTime(QDateTime::currentDateTime());
     EXPECT_NEAR(Now(), expected, 2 * kSecond);
     EXPECT_EQ(Today(), DateOf(Now()));
@@ -105,10 +105,10 @@ TEST(Clock, SafeToReadWhileReplaced)
                 EXPECT_GT(Now(), 40000);
         });
     for (int k = 0; k < 2000; ++k)
-        SetClock([] { return 45000.0; });
+        InstallService<ClockService>([] { return 45000.0; });
     for (std::thread& t : readers)
         t.join();
-    ResetClock();
+    ResetService<ClockService>();
 }
 
 TEST(LocalTime, OffsetFollowsTheSeason)

@@ -193,7 +193,7 @@ TEST_F(ManagerTest, TheParameterTextKeepsItsOtherValues)
     EXPECT_FALSE(m->OpenParamsWindow(0, params, false)) << "no dialog installed";
 
     QString shown;
-    store::SetDBParamsDialog([&](QString& folder) {
+    platform::InstallService<store::DBParamsDialogService>([&](QString& folder) {
         shown = folder;
         folder = QStringLiteral("/nowy");
         return true;
@@ -202,13 +202,13 @@ TEST_F(ManagerTest, TheParameterTextKeepsItsOtherValues)
     EXPECT_EQ(shown, QStringLiteral("/stary"));
     EXPECT_EQ(params, QStringLiteral("A=1;KatalogDanych=/nowy;B=x y"));
 
-    store::SetDBParamsDialog([](QString& folder) {
+    platform::InstallService<store::DBParamsDialogService>([](QString& folder) {
         folder = QStringLiteral("/inny");
         return false;
     });
     EXPECT_FALSE(m->OpenParamsWindow(0, params, false));
     EXPECT_EQ(params, QStringLiteral("A=1;KatalogDanych=/nowy;B=x y"));
-    store::SetDBParamsDialog(nullptr);
+    platform::ResetService<store::DBParamsDialogService>();
 }
 
 TEST_F(ManagerTest, FlushWritesTheDatabasesAndIsValidNeedsNoFolder)

@@ -5,6 +5,7 @@
 #include "core/registry/registry.h"
 #include "interfaces/documentstore.h"
 #include "platform/os/regstore.h"
+#include "platform/runtime/services.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/recording_ui.h"
 
@@ -44,13 +45,14 @@ protected:
         settings_->SetKatalogDanychAplikacji(data);
         settings_->SetKatalogUserProfile(data);
         settings_->SetApplicationSymbol(QStringLiteral("FENDO"));
-        store::SetPluginSettings(settings_.get());
+        platform::InstallService<TParametryAplikacji>(settings_.get());
         store::SetPluginsFolder(kPlugins);
         platform::SetAllowedLibraryFolders(QStringLiteral("test-old"), {QStringLiteral(FZ_TEST_PLUGIN_DIR "/old")});
     }
     void TearDown() override
     {
         store::ResetPluginRegistryForTests();
+        platform::ResetService<TParametryAplikacji>();
         platform::SetAllowedLibraryFolders(QStringLiteral("test-old"), {});
         qunsetenv("FZ_TESTDRIVER_ITEMS");
         qunsetenv("FZ_TESTDRIVER_FALSE_FIRST");
@@ -193,7 +195,6 @@ TEST_F(PluginRegistryTest, TheDriverItemIsChosenByItsSymbolAndGetsTheStoredParam
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Items) + " " + c.Symbol);
         store::ResetPluginRegistryForTests();
-        store::SetPluginSettings(settings_.get());
         store::SetPluginsFolder(kPlugins);
         qputenv("FZ_TESTDRIVER_ITEMS", c.Items);
         if (c.FalseFirst)
@@ -227,7 +228,6 @@ TEST_F(PluginRegistryTest, MissingOrOldDriversRaiseTheProgramsTexts)
     }
 
     store::ResetPluginRegistryForTests();
-    store::SetPluginSettings(settings_.get());
     UseDriver(kOldDriver, QStringLiteral("SYM_A"));
     try {
         store::GetDBManager(false);

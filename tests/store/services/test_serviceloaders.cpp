@@ -63,7 +63,7 @@ protected:
         location.ProgramFile = dir_.filePath(QStringLiteral("fendo"));
         settings_ = std::make_unique<store::TParametryAplikacji>(
             false, core::TFastMemIniFile::CreateFromString(QString()), location);
-        store::SetServicesSettings(settings_.get());
+        platform::InstallService<store::TParametryAplikacji>(settings_.get());
         store::SetServicesProgramFolder(dir_.path());
         platform::SetAllowedLibraryFolders(QStringLiteral("test-viewer"), {kViewerDir});
         g_factoryArgs.clear();
@@ -73,6 +73,7 @@ protected:
     void TearDown() override
     {
         store::ResetServiceLoadersForTests();
+        platform::ResetService<store::TParametryAplikacji>();
         platform::ResetService<interfaces::OwnFormsManagerFactoryService>();
         platform::SetAllowedLibraryFolders(QStringLiteral("test-viewer"), {});
         qunsetenv("FZ_TESTVIEWER_VERSION");
@@ -138,6 +139,33 @@ TEST_F(ServiceLoadersTest, AHandedInFormsManagerIsUsedWithoutLoadingAnything)
     EXPECT_EQ(store::GetFormManagerModule().Get(), static_cast<interfaces::IFormsModuleManagerSetup*>(handed.Get()));
     EXPECT_TRUE(g_factoryArgs.isEmpty());
     EXPECT_TRUE(handed->Calls.isEmpty());
+}
+
+TEST_F(ServiceLoadersTest, AHandedInFormsManagerReplacesOneMadeAndTheShutdownLetsItGo)
+{
+    platform::InstallService<interfaces::OwnFormsManagerFactoryService>(&OwnFactory);
+    const IntfPtr<interfaces::IFormsModuleManagerSetup> made = store::GetFormManagerModule();
+    ASSERT_EQ(made.Get(), static_cast<interfaces::IFormsModuleManagerSetup*>(g_made));
+
+    const auto handed = core::NewIntf<FakeFormsManager>();
+    SetMainVovuVOZOvi(static_cast<interfaces::IFormsModuleManagerSetup*>(handed.Get()));
+    EXPECT_EQ(platform::Service<store::HostFormsManagerService>().Get(),
+              static_cast<interfaces::IFormsModuleManagerSetup*>(handed.Get()));
+    EXPECT_EQ(store::GetFormManagerModule().Get(), static_cast<interfaces::IFormsModuleManagerSetup*>(handed.Get()));
+
+    // Forgotten: the program makes its own again, not the one it had before.
+    SetMainVovuVOZOvi(nullptr);
+    const IntfPtr<interfaces::IFormsModuleManagerSetup> remade = store::GetFormManagerModule();
+    ASSERT_TRUE(remade);
+    EXPECT_NE(remade.Get(), made.Get());
+
+    SetMainVovuVOZOvi(static_cast<interfaces::IFormsModuleManagerSetup*>(handed.Get()));
+    store::ShutdownFormularzeServices();
+    EXPECT_FALSE(platform::Service<store::HostFormsManagerService>());
+    EXPECT_FALSE(store::GetFormManagerModule());
+    store::ResetParametryAplikacji();
+    store::ResetPluginRegistryForTests();
+    store::ResetAppServicesForTests();
 }
 
 TEST_F(ServiceLoadersTest, TheOwnFormsManagerGetsTheSettingsAndIsSetUp)

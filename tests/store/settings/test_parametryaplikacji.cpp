@@ -580,3 +580,31 @@ TEST_F(Settings, TheProgramsObjectIsNeverMadeAgainAfterShutDown)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Settings, TheServicesReadTheInstalledSettingsElseTheProgramsAndNeverAFreedOne)
+{
+    testsupport::EnvGuard xdg("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + QStringLiteral("/xdg")));
+    platform::SetRegistryFolders(QString(), QString());
+    const auto own = Make();
+    {
+        const platform::ScopedService<TParametryAplikacji> installed(own.get());
+        EXPECT_EQ(store::ApplicationSettings(), own.get());
+        store::ShutDownParametryAplikacji();
+        EXPECT_EQ(platform::Service<TParametryAplikacji>(), own.get()) << "an installed object is not the program's";
+        store::ResetParametryAplikacji();
+    }
+    store::TParametryAplikacji* program = store::GetParametryAplikacji();
+    EXPECT_EQ(store::ApplicationSettings(), program) << "none installed: the program's own";
+
+    // The program's object installed and then shut down leaves an empty slot behind.
+    platform::InstallService<TParametryAplikacji>(program);
+    store::ShutDownParametryAplikacji();
+    EXPECT_EQ(platform::Service<TParametryAplikacji>(), nullptr);
+    EXPECT_EQ(store::ApplicationSettings(), nullptr) << "after the shutdown nothing is made again";
+    store::ResetParametryAplikacji();
+}
+
+} // namespace
