@@ -41,6 +41,10 @@ function(fz_test name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARGN} test_support)
   fz_precompile(test_${name} TESTS)
+  if(FZ_FAST_TESTS)
+    fz_unity_batches(test_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name} ${srcs})
+    target_compile_options(test_${name} PRIVATE -O1)
+  endif()
   gtest_discover_tests(test_${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
@@ -48,4 +52,34 @@ function(fz_test name)
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 120)
+endfunction()
+
+# The test sources are many, short and mostly headers: with FZ_FAST_TESTS each binary
+# is built in unity batches, up to FZ_TEST_BATCH files of one folder in one translation
+# unit, at -O1 (at -O2 the optimiser, not parsing, is most of a test source's time).
+# A batch never mixes folders: a folder's files test one area and include the same
+# headers, and the batches of one folder do not move when files come or go elsewhere.
+# In a batch the files share one scope, so a test file's file-local helpers (anonymous
+# namespace or static: functions, classes, constants, globals) and file-scope macros
+# carry names no other file of the same binary uses; a file that cannot (it includes
+# headers that no other source may include beside it) opts out with the source
+# property SKIP_UNITY_BUILD_INCLUSION, set next to its fz_test in tests/CMakeLists.txt.
+#   fz_unity_batches(<target> <root folder> <sources>...)
+function(fz_unity_batches target root)
+  foreach(src ${ARGN})
+    get_filename_component(dir ${src} DIRECTORY)
+    file(RELATIVE_PATH rel ${root} ${dir})
+    string(MAKE_C_IDENTIFIER "d_${rel}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${FZ_TEST_BATCH}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${key}_${batch})
+  endforeach()
+  # GCC warns of a class with a base or member from an anonymous namespace when the
+  # class is not in the main file, taking the file for a header; in a batch no test
+  # source is the main file, and each is still compiled once.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()

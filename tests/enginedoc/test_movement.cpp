@@ -6,7 +6,7 @@ namespace {
 
 using namespace enginedoctest;
 
-QString Frames(std::initializer_list<std::pair<int, int>> framesAndParams)
+QString MovedFrames(std::initializer_list<std::pair<int, int>> framesAndParams)
 {
     QString line = QStringLiteral("@1/0 RysujTekstyWPolach wys=40");
     for (const auto& [n, param] : framesAndParams)
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(MovementOrder, TheModulesQueueOrdersTheFields)
 {
-    Build(QStringLiteral("65 = H:3\\r\\n1\\r\\n2\n") + Frames({{1, 0}, {2, 0}, {3, 0}}));
+    Build(QStringLiteral("65 = H:3\\r\\n1\\r\\n2\n") + MovedFrames({{1, 0}, {2, 0}, {3, 0}}));
     EXPECT_EQ(Order({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}),
               Expected({{"3", "1*"}, {"1", "2*"}, {"2", "3*"}}));
     EXPECT_EQ(doc->KolejkaPoruszania(), (std::vector<uint16_t>{3, 1, 2}));
@@ -52,7 +52,7 @@ TEST_F(MovementOrder, FieldsOutsideTheQueueKeepTheirPlaceWithoutATabStop)
     Build(QStringLiteral("65 = H:1\\r\\n3\\r\\n7\\r\\n4\\r\\n5\n"
                          "@1/4 PrzegladajNumeryPol | 5 0 \"-5\"\n"
                          "81 = H:6=7\n")
-          + Frames({{1, 0}, {2, 0}, {3, 0}, {4, 4}, {5, 0}, {6, 0}}));
+          + MovedFrames({{1, 0}, {2, 0}, {3, 0}, {4, 4}, {5, 0}, {6, 0}}));
     EXPECT_EQ(Order({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                      QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")}),
               Expected({{"1", "1*"}, {"2", "2"}, {"3", "3*"}, {"4", "0"}, {"5", "0"}, {"6", "4*"}, {"7", "5*"}}));
@@ -60,7 +60,7 @@ TEST_F(MovementOrder, FieldsOutsideTheQueueKeepTheirPlaceWithoutATabStop)
 
 TEST_F(MovementOrder, WithoutAQueueTheFieldsGoInNumberOrder)
 {
-    Build(Frames({{20, 0}, {3, 0}, {100, 0}}));
+    Build(MovedFrames({{20, 0}, {3, 0}, {100, 0}}));
     EXPECT_EQ(doc->KolejkaPoruszania(), (std::vector<uint16_t>{3, 20, 100}));
     EXPECT_EQ(Order({QStringLiteral("3"), QStringLiteral("20"), QStringLiteral("100")}),
               Expected({{"3", "1*"}, {"20", "2*"}, {"100", "3*"}}));
@@ -88,7 +88,7 @@ TEST_F(MovementOrder, SubFieldsAreEnteredRightAfterTheirFieldUnlessQueuedLater)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.script);
         const bool large = QByteArray(c.script).contains("H:100");
-        Build(QString::fromLatin1(c.script) + (large ? Frames({{100, 0}, {50, 0}}) : Frames({{12, 0}, {50, 0}})));
+        Build(QString::fromLatin1(c.script) + (large ? MovedFrames({{100, 0}, {50, 0}}) : MovedFrames({{12, 0}, {50, 0}})));
         QStringList symbols;
         for (const auto& entry : c.order)
             symbols << entry.first;
@@ -100,7 +100,7 @@ TEST_F(MovementOrder, AliasesOfAQueuedFieldFollowIt)
 {
     // Field 12 has two aliases of itself as sub-fields: they share its number, so they
     // are entered with it and numbered after it.
-    Build(QStringLiteral("82 = 1\n65 = H:12\\r\\n20\n81 = H:12=12\\r\\n12=12\n") + Frames({{12, 0}, {20, 0}}));
+    Build(QStringLiteral("82 = 1\n65 = H:12\\r\\n20\n81 = H:12=12\\r\\n12=12\n") + MovedFrames({{12, 0}, {20, 0}}));
     EXPECT_EQ(Order({QStringLiteral("12"), QStringLiteral("12~1"), QStringLiteral("12~2"), QStringLiteral("20")}),
               Expected({{"12", "1*"}, {"12~1", "2*"}, {"12~2", "3*"}, {"20", "4*"}}));
 }

@@ -34,18 +34,18 @@ namespace {
 
 // --- Both text modes ------------------------------------------------------------------
 
-struct TModeCase
+struct TScriptModeCase
 {
     const char* file;
     bool wide;
 };
 
-void PrintTo(const TModeCase& c, std::ostream* os)
+void PrintTo(const TScriptModeCase& c, std::ostream* os)
 {
     *os << c.file;
 }
 
-class ScriptedModule : public ModuleFixture, public ::testing::WithParamInterface<TModeCase>
+class ScriptedModule : public ModuleFixture, public ::testing::WithParamInterface<TScriptModeCase>
 {
 protected:
     QString File() const { return SampleModule(QString::fromLatin1(GetParam().file)); }
@@ -60,7 +60,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(TextModes, ScriptedModule,
-                         ::testing::Values(TModeCase{"SCRIPTW.Q3M", true}, TModeCase{"SCRIPTA.Q3M", false}),
+                         ::testing::Values(TScriptModeCase{"SCRIPTW.Q3M", true}, TScriptModeCase{"SCRIPTA.Q3M", false}),
                          [](const auto& row) { return row.param.wide ? "Wide" : "Ansi"; });
 
 TEST_P(ScriptedModule, LoadsInTheOrderOfItsSteps)

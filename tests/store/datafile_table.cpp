@@ -16,7 +16,7 @@ using platform::IntfPtr;
 using store::TFormularzeZUV_DataFile;
 
 const QString kTable = QStringLiteral("D_PIT11.dta");
-const QString kIndex = QStringLiteral("DIndex.dta");
+const QString kTableIndex = QStringLiteral("DIndex.dta");
 
 TEST(DataFileSK, IsTheRegisterInHexWithoutLeadingZerosReversed)
 {
@@ -254,7 +254,7 @@ TEST_P(DataFileTest, PostWithoutChangesWritesNothing)
     const QFileInfo after(DataDir() + kTable);
     EXPECT_EQ(after.lastModified(), before.lastModified());
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_FALSE(QFileInfo::exists(DataDir() + kIndex));
+    EXPECT_FALSE(QFileInfo::exists(DataDir() + kTableIndex));
 }
 
 TEST_P(DataFileTest, OnlyTheChangedRecordIsRewritten)
@@ -270,11 +270,11 @@ TEST_P(DataFileTest, OnlyTheChangedRecordIsRewritten)
     EXPECT_EQ(Read(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("DateCreate")),
               QStringLiteral("01-02-2025 10:20:30"))
         << "an existing creation date stays";
-    EXPECT_EQ(Read(kIndex, QStringLiteral("Names"), QStringLiteral("DOC1")), QStringLiteral("Nowy podpis"));
-    EXPECT_EQ(Read(kIndex, QStringLiteral("Names"), QStringLiteral("DOC5")), QStringLiteral("<missing>"));
-    EXPECT_EQ(Read(kIndex, QStringLiteral("Parents"), QStringLiteral("DOC1")), QStringLiteral("1"));
-    EXPECT_EQ(Read(kIndex, QStringLiteral("ShortNames"), QStringLiteral("PIT11")), QStringLiteral("PIT-11 informacja"));
-    EXPECT_EQ(Read(kIndex, QStringLiteral("DocIndex"), kTable), QStringLiteral("PIT11"));
+    EXPECT_EQ(Read(kTableIndex, QStringLiteral("Names"), QStringLiteral("DOC1")), QStringLiteral("Nowy podpis"));
+    EXPECT_EQ(Read(kTableIndex, QStringLiteral("Names"), QStringLiteral("DOC5")), QStringLiteral("<missing>"));
+    EXPECT_EQ(Read(kTableIndex, QStringLiteral("Parents"), QStringLiteral("DOC1")), QStringLiteral("1"));
+    EXPECT_EQ(Read(kTableIndex, QStringLiteral("ShortNames"), QStringLiteral("PIT11")), QStringLiteral("PIT-11 informacja"));
+    EXPECT_EQ(Read(kTableIndex, QStringLiteral("DocIndex"), kTable), QStringLiteral("PIT11"));
     auto again = Open();
     EXPECT_EQ(again->DataDocByID(QStringLiteral("DOC1"))->LastError(), interfaces::dderr_none);
 }
@@ -402,7 +402,7 @@ TEST_P(DataFileTest, RemovingARecordDropsItsSectionsAndIndexEntries)
     EXPECT_TRUE(Lines(kTable, QStringLiteral("Doc_DOC1")).isEmpty());
     EXPECT_TRUE(Lines(kTable, QStringLiteral("HiddenInfo_DOC1")).isEmpty());
     for (const char* section : {"Symbols", "Names", "DataAreas", "CreationDates", "ModificationDates", "Parents"})
-        EXPECT_EQ(Read(kIndex, QString::fromLatin1(section), QStringLiteral("DOC1")), QStringLiteral("<missing>"))
+        EXPECT_EQ(Read(kTableIndex, QString::fromLatin1(section), QStringLiteral("DOC1")), QStringLiteral("<missing>"))
             << section;
 
     // A record that is not in the list still loses its stored keys.

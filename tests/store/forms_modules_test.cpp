@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kSamples = QStringLiteral(FZ_FORM_MODULE_DIR);
+const QString kSampleModules = QStringLiteral(FZ_FORM_MODULE_DIR);
 
 class FormEntryOfSampleModules : public ::testing::Test
 {
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(FormEntryOfSampleModules, ALoadedModuleNamesItsLibraryAndItsEndIsSeen)
 {
-    ASSERT_TRUE(QFile::copy(kSamples + u"/SCRIPTW.Q3M"_qs, QDir(forms).filePath(u"SCRIPTW.Q3M"_qs)));
+    ASSERT_TRUE(QFile::copy(kSampleModules + u"/SCRIPTW.Q3M"_qs, QDir(forms).filePath(u"SCRIPTW.Q3M"_qs)));
     const auto manager = Loaded();
     ASSERT_EQ(manager->FormCount(), 1);
     auto* entry = dynamic_cast<store::TFormParam_ver1_0*>(manager->Get_Forms(0).Get());
@@ -76,7 +76,7 @@ TEST_F(FormEntryOfSampleModules, ALoadedModuleNamesItsLibraryAndItsEndIsSeen)
 
 TEST_F(FormEntryOfSampleModules, AFileThatIsNoLibraryReportsTheLoadersCode)
 {
-    ASSERT_TRUE(QFile::copy(kSamples + u"/SCRIPTW.Q3M"_qs, QDir(forms).filePath(u"SCRIPTW.Q3M"_qs)));
+    ASSERT_TRUE(QFile::copy(kSampleModules + u"/SCRIPTW.Q3M"_qs, QDir(forms).filePath(u"SCRIPTW.Q3M"_qs)));
     const auto manager = Loaded();
     auto* entry = dynamic_cast<store::TFormParam_ver1_0*>(manager->Get_Forms(0).Get());
     ASSERT_NE(entry, nullptr);

@@ -10,11 +10,11 @@ using store::TFormSection_ver1_0;
 
 namespace {
 
-using Root = platform::IntfPtr<TFormSection_ver1_0>;
+using SectionRoot = platform::IntfPtr<TFormSection_ver1_0>;
 
-Root NewRoot()
+SectionRoot NewRoot()
 {
-    return Root(core::New<TFormSection_ver1_0>());
+    return SectionRoot(core::New<TFormSection_ver1_0>());
 }
 
 // The tree as "name[sym,sym](children)" for one comparison per case.
@@ -56,7 +56,7 @@ TEST(FormSection, AddSectionPathNestsAtBackslashesAndAttachesSymbols)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(QString::fromUtf16(row.path).toStdString());
-        Root root = NewRoot();
+        SectionRoot root = NewRoot();
         TFormSection_ver1_0* added = root->AddSectionPath(QString::fromUtf16(row.path));
         EXPECT_EQ(root->GetSubSectionObject(0), added) << "the uppermost new section is returned";
         EXPECT_EQ(added->Parent(), root.Get());
@@ -66,7 +66,7 @@ TEST(FormSection, AddSectionPathNestsAtBackslashesAndAttachesSymbols)
 
 TEST(FormSection, WritesNestedTagsWithoutSymbolsOrSeparators)
 {
-    Root root = NewRoot();
+    SectionRoot root = NewRoot();
     root->AddSectionPath(u"A#s1,s2\\A1"_qs);
     root->AddSectionPath(u"B"_qs);
     EXPECT_EQ(root->AsString(), u"<SE>A<SE>A1</SE></SE><SE>B</SE>"_qs);
@@ -76,7 +76,7 @@ TEST(FormSection, WritesNestedTagsWithoutSymbolsOrSeparators)
 TEST(FormSection, ReadsWhatItWritesAndAppends)
 {
     const QString text = u"<SE>A<SE>A1</SE><SE>A2<SE>A21</SE></SE></SE><SE>B</SE>"_qs;
-    Root root = NewRoot();
+    SectionRoot root = NewRoot();
     root->SetAsString(text);
     EXPECT_EQ(Shape(root.Get()), u"(A(A1 A2(A21)) B)"_qs);
     EXPECT_EQ(root->AsString(), text);
@@ -107,7 +107,7 @@ TEST(FormSection, ReadingFollowsTheTagsBackslashesAndSymbols)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(QString::fromUtf16(row.text).toStdString());
-        Root root = NewRoot();
+        SectionRoot root = NewRoot();
         root->SetAsString(QString::fromUtf16(row.text));
         EXPECT_EQ(Shape(root.Get()), QString::fromUtf16(row.shape));
     }
@@ -119,12 +119,12 @@ TEST(FormSection, EveryNameSurvivesTheRoundTrip)
     // everything else in them is a name and must come back from the written text.
     const QString names[] = {u"a<SE>b"_qs, u"x</SE>y"_qs, u"two\r\nlines"_qs, u"&amp; stays"_qs,
                              u"Zażółć, \"gęślą\" <b>"_qs};
-    Root root = NewRoot();
+    SectionRoot root = NewRoot();
     for (const QString& name : names)
         root->AddSectionPath(name)->AddSectionPath(u"child"_qs);
     const QString written = root->AsString();
     EXPECT_FALSE(written.contains(u'\r') || written.contains(u'\n')) << "one line";
-    Root again = NewRoot();
+    SectionRoot again = NewRoot();
     again->SetAsString(written);
     ASSERT_EQ(again->SubSectionCount(), int32_t(std::size(names)));
     for (int32_t i = 0; i < again->SubSectionCount(); ++i) {
@@ -134,10 +134,10 @@ TEST(FormSection, EveryNameSurvivesTheRoundTrip)
     EXPECT_EQ(again->AsString(), written);
 
     // A name that holds "\\" or "#" (one read back from the text) is written escaped too.
-    Root odd = NewRoot();
+    SectionRoot odd = NewRoot();
     odd->SetAsString(u"<SE>"_qs + store::EscapeSectionName(u"back\\slash#num"_qs) + u"</SE>"_qs);
     EXPECT_EQ(Shape(odd.Get()), u"(back\\slash#num)"_qs);
-    Root oddAgain = NewRoot();
+    SectionRoot oddAgain = NewRoot();
     oddAgain->SetAsString(odd->AsString());
     EXPECT_EQ(Shape(oddAgain.Get()), u"(back\\slash#num)"_qs);
 
@@ -146,7 +146,7 @@ TEST(FormSection, EveryNameSurvivesTheRoundTrip)
 
 TEST(FormSection, BinaryOperationsAnswerOutOfRangeWithNothing)
 {
-    Root root = NewRoot();
+    SectionRoot root = NewRoot();
     TFormSection_ver1_0* v = root->AddSectionPath(u"V#a,b"_qs);
     EXPECT_EQ(v->SymbolCount(), 2);
     EXPECT_EQ(Taken(v->Get_Symbol(1)), u"b"_qs);
@@ -170,7 +170,7 @@ TEST(FormSection, BinaryOperationsAnswerOutOfRangeWithNothing)
 
 TEST(FormSection, ClearKeepsNameAndSymbolsAndOrphansHeldChildren)
 {
-    Root root = NewRoot();
+    SectionRoot root = NewRoot();
     TFormSection_ver1_0* a = root->AddSectionPath(u"A#s\\B"_qs);
     platform::IntfPtr<TFormSection_ver1_0> held(a->GetSubSectionObject(0));
     a->Clear();

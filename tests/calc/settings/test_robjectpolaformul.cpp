@@ -22,13 +22,13 @@ using interfaces::TShortString;
 using platform::IntfPtr;
 using testsupport::TFakeRObjectOwner;
 
-QString Take(interfaces::TWideStr s)
+QString TakeSetting(interfaces::TWideStr s)
 {
     interfaces::WideStrHolder holder(s);
     return QString::fromUtf16(holder.Get(), holder.Length());
 }
 
-QString Short(const TShortString& s)
+QString ShortText(const TShortString& s)
 {
     return platform::DecodeCp1250(QByteArrayView(s.Text, s.Length));
 }
@@ -41,7 +41,7 @@ TShortString MakeShort(const char* text)
     return s;
 }
 
-struct Settings
+struct PolaSettings
 {
     TFakeRObjectOwner owner;
     IntfPtr<TRObjectPolaFormul_Implement> object{core::New<TRObjectPolaFormul_Implement>(&owner)};
@@ -51,11 +51,11 @@ struct Settings
 
 TEST(RObjectPolaFormul, NewObjectHasTheDefaults)
 {
-    Settings s;
+    PolaSettings s;
     EXPECT_EQ(s.wide().Get_dokladnoscKwot(), 10);
     EXPECT_EQ(s.wide().Get_dokladnoscProc(), 10);
     EXPECT_EQ(s.wide().Get_zaokraglenieKwot(), 0.0L);
-    EXPECT_EQ(Take(s.wide().Get_znakDziesietny()), u",");
+    EXPECT_EQ(TakeSetting(s.wide().Get_znakDziesietny()), u",");
     const TShortString ansi = s.ansi().Get_znakDziesietnyA();
     EXPECT_EQ(ansi.Length, 1);
     EXPECT_EQ(ansi.Text[0], ',');
@@ -66,14 +66,14 @@ TEST(RObjectPolaFormul, NewObjectHasTheDefaults)
 
 TEST(RObjectPolaFormul, ThousandsSignWithoutAnyGivesNulUnlessMarkedSet)
 {
-    Settings s;
-    EXPECT_EQ(Take(s.wide().Get_znakTysiecy()), QString(QChar(0)));
+    PolaSettings s;
+    EXPECT_EQ(TakeSetting(s.wide().Get_znakTysiecy()), QString(QChar(0)));
     // Marked as set with nothing stored: clashes with the (empty) stored decimal sign,
     // so the first read already answers the fixed sign.
     s.wide().Set_jestZnaktysiecy(true);
-    EXPECT_EQ(Take(s.wide().Get_znakTysiecy()), u".");
-    EXPECT_EQ(Take(s.wide().Get_znakTysiecy()), u".");
-    EXPECT_EQ(Take(s.wide().Get_znakDziesietny()), u",");
+    EXPECT_EQ(TakeSetting(s.wide().Get_znakTysiecy()), u".");
+    EXPECT_EQ(TakeSetting(s.wide().Get_znakTysiecy()), u".");
+    EXPECT_EQ(TakeSetting(s.wide().Get_znakDziesietny()), u",");
 }
 
 TEST(RObjectPolaFormul, ThousandsSignClashingWithDecimalSignIsFixedFromTheFirstRead)
@@ -91,38 +91,38 @@ TEST(RObjectPolaFormul, ThousandsSignClashingWithDecimalSignIsFixedFromTheFirstR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.decimal).toStdString());
-        Settings s;
+        PolaSettings s;
         s.wide().Set_znakTysiecy(c.thousands);
         s.wide().Set_znakDziesietny(c.decimal);
         EXPECT_TRUE(s.wide().Get_jestZnaktysiecy());
-        EXPECT_EQ(Take(s.wide().Get_znakTysiecy()), QString::fromUtf16(c.read));
-        EXPECT_EQ(Take(s.wide().Get_znakTysiecy()), QString::fromUtf16(c.read));
-        EXPECT_EQ(Short(s.ansi().Get_znakTysiecyA()), QString::fromUtf16(c.read));
+        EXPECT_EQ(TakeSetting(s.wide().Get_znakTysiecy()), QString::fromUtf16(c.read));
+        EXPECT_EQ(TakeSetting(s.wide().Get_znakTysiecy()), QString::fromUtf16(c.read));
+        EXPECT_EQ(ShortText(s.ansi().Get_znakTysiecyA()), QString::fromUtf16(c.read));
     }
 }
 
 TEST(RObjectPolaFormul, DecimalSignIsStoredUnchecked)
 {
-    Settings s;
+    PolaSettings s;
     s.wide().Set_znakDziesietny(u"ab");
-    EXPECT_EQ(Take(s.wide().Get_znakDziesietny()), u"ab");
+    EXPECT_EQ(TakeSetting(s.wide().Get_znakDziesietny()), u"ab");
     const TShortString sign = MakeShort("\xB7"); // U+00B7 in Windows-1250
     s.ansi().Set_znakDziesietnyA(&sign);
-    EXPECT_EQ(Take(s.wide().Get_znakDziesietny()), u"\u00B7");
+    EXPECT_EQ(TakeSetting(s.wide().Get_znakDziesietny()), u"\u00B7");
 }
 
 TEST(RObjectPolaFormul, TextsAreSharedBetweenTheTwoModes)
 {
-    Settings s;
+    PolaSettings s;
     s.wide().Set_alias(u"Żółw");
     EXPECT_STREQ(s.ansi().Get_aliasA(), "\xAF\xF3\xB3w");
     s.ansi().Set_bufTxA("\xB9\xE6");
     EXPECT_EQ(QString::fromUtf16(s.wide().Get_bufTx()), u"ąć");
     s.wide().Set_formatDaty(u"dd.MM.yyyy");
-    EXPECT_EQ(Short(s.ansi().Get_formatDatyA()), u"dd.MM.yyyy");
+    EXPECT_EQ(ShortText(s.ansi().Get_formatDatyA()), u"dd.MM.yyyy");
     const TShortString format = MakeShort("yyyy-MM-dd");
     s.ansi().Set_formatDatyFormulA(&format);
-    EXPECT_EQ(Take(s.wide().Get_formatDatyFormul()), u"yyyy-MM-dd");
+    EXPECT_EQ(TakeSetting(s.wide().Get_formatDatyFormul()), u"yyyy-MM-dd");
     s.wide().Set_separatorDaty(u'\u0141');
     EXPECT_EQ(s.ansi().Get_separatorDatyA(), char(0x41)); // the low byte
     s.ansi().Set_separatorDatyA(char(0xB7));
@@ -133,7 +133,7 @@ TEST(RObjectPolaFormul, TextsAreSharedBetweenTheTwoModes)
 
 TEST(RObjectPolaFormul, LongTextsAreCutToAShortString)
 {
-    Settings s;
+    PolaSettings s;
     const QString text(300, QChar(u'x'));
     s.wide().Set_formatDaty(reinterpret_cast<const char16_t*>(text.utf16()));
     EXPECT_EQ(s.ansi().Get_formatDatyA().Length, 255);
@@ -142,7 +142,7 @@ TEST(RObjectPolaFormul, LongTextsAreCutToAShortString)
 TEST(RObjectPolaFormul, PrecisionAndRoundingReachTheAmountFieldBeingCalculated)
 {
     for (const int32_t type : {int32_t(interfaces::vt_Float), int32_t(interfaces::vt_Currency)}) {
-        Settings s;
+        PolaSettings s;
         s.owner.calculatedType = type;
         s.wide().Set_dokladnoscKwot(2);
         EXPECT_EQ(s.owner.dec, 2);
@@ -154,7 +154,7 @@ TEST(RObjectPolaFormul, PrecisionAndRoundingReachTheAmountFieldBeingCalculated)
         EXPECT_EQ(s.wide().Get_dokladnoscProc(), 3);
     }
     for (const int32_t type : {-1, int32_t(interfaces::vt_Int), int32_t(interfaces::vt_Text)}) {
-        Settings s;
+        PolaSettings s;
         s.owner.calculatedType = type;
         s.wide().Set_dokladnoscKwot(2);
         s.wide().Set_zaokraglenieKwot(1);
@@ -166,7 +166,7 @@ TEST(RObjectPolaFormul, PrecisionAndRoundingReachTheAmountFieldBeingCalculated)
 
 TEST(RObjectPolaFormul, AmountEndingIsWrittenToTheDocument)
 {
-    Settings s;
+    PolaSettings s;
     s.wide().Set_zakanczanieKwotBezDec(true);
     EXPECT_EQ(s.owner.terminates, 1);
     EXPECT_TRUE(s.wide().Get_zakanczanieKwotBezDec());
@@ -176,7 +176,7 @@ TEST(RObjectPolaFormul, AmountEndingIsWrittenToTheDocument)
 
 TEST(RObjectPolaFormul, TaxScaleBlockIsBuiltOnceFromTheStream)
 {
-    Settings s;
+    PolaSettings s;
     s.owner.streams = {{u"OTHER"_qs, u"1.5"_qs}, {u"progressivePIT"_qs, u"0.17;85528"_qs}};
     const intptr_t h = s.wide().Get_hStrukPodDoch();
     ASSERT_NE(h, 0);
@@ -193,7 +193,7 @@ TEST(RObjectPolaFormul, TaxScaleBlockIsBuiltOnceFromTheStream)
 
 TEST(RObjectPolaFormul, TaxScaleBlockOfAnAnsiModuleIsEightBit)
 {
-    Settings s;
+    PolaSettings s;
     s.owner.wide = false;
     s.wide().Set_znakDziesietny(u".");
     s.owner.streams = {{u"PROGRESSIVEPIT"_qs, u"0.32"_qs}};
@@ -204,7 +204,7 @@ TEST(RObjectPolaFormul, TaxScaleBlockOfAnAnsiModuleIsEightBit)
 
 TEST(RObjectPolaFormul, TaxScaleWithoutStreamIsZeroAndSearchedAgain)
 {
-    Settings s;
+    PolaSettings s;
     EXPECT_EQ(s.wide().Get_hStrukPodDoch(), 0);
     EXPECT_EQ(s.wide().Get_hStrukPodDoch(), 0);
     EXPECT_EQ(s.owner.streamSearches, 2);
@@ -214,7 +214,7 @@ TEST(RObjectPolaFormul, TaxScaleWithoutStreamIsZeroAndSearchedAgain)
 
 TEST(RObjectPolaFormul, PlainPropertiesKeepWhatWasSet)
 {
-    Settings s;
+    PolaSettings s;
     s.wide().Set_numerPola(12);
     s.ansi().Set_ostIndexBledu(-3);
     s.wide().Set_WynikKwota(12.5L);
@@ -252,7 +252,7 @@ TEST(RObjectPolaFormul, FailuresGoToTheModuleErrorList)
 
 TEST(RObjectPolaFormul, StringListsAreHandedOutWithAReference)
 {
-    Settings s;
+    PolaSettings s;
     IntfPtr<interfaces::IStringList> list = core::NewStringList();
     const int32_t before = list->_AddRef() - 1;
     list->_Release();

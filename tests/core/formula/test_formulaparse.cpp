@@ -10,8 +10,8 @@ using platform::Variant;
 namespace {
 
 // The engine's internal separators.
-#define DS "\u00B7"
-#define TS "\u00A0"
+#define FORMULA_DS "\u00B7"
+#define FORMULA_TS "\u00A0"
 
 class FormulaParse : public ::testing::Test
 {
@@ -34,7 +34,7 @@ Variant D(long double v)
 {
     return Variant(v);
 }
-Variant T(const char16_t* v)
+Variant TextValue(const char16_t* v)
 {
     return Variant(QString::fromUtf16(v));
 }
@@ -52,7 +52,7 @@ void ExpectValues(const TValues& actual, const TValues& expected, const QString&
     }
 }
 
-struct Row
+struct FormulaRow
 {
     const char16_t* formula;
     TValues values; // the results; none when an error is expected
@@ -61,7 +61,7 @@ struct Row
     const char16_t* message = nullptr; // checked when given
 };
 
-void Check(TTarn2LIBFormulaParse& parser, const Row& row)
+void Check(TTarn2LIBFormulaParse& parser, const FormulaRow& row)
 {
     const QString formula = QString::fromUtf16(row.formula);
     parser.SetFormula(formula);
@@ -78,18 +78,18 @@ void Check(TTarn2LIBFormulaParse& parser, const Row& row)
 
 TEST_F(FormulaParse, ReadsNumbersWithTheInternalSeparators)
 {
-    const Row rows[] = {
-        {u"1" TS "234" DS "5", {D(1234.5L)}},
-        {u"1" TS "000", {I(1000)}},
+    const FormulaRow rows[] = {
+        {u"1" FORMULA_TS "234" FORMULA_DS "5", {D(1234.5L)}},
+        {u"1" FORMULA_TS "000", {I(1000)}},
         {u"12", {I(12)}},
         {u"007", {I(7)}},
-        {u"" DS "5", {D(0.5L)}},
-        {u"2" DS, {D(2)}},
+        {u"" FORMULA_DS "5", {D(0.5L)}},
+        {u"2" FORMULA_DS, {D(2)}},
         {u"3 + 4", {I(7)}},
         {u"  5  ", {I(5)}},
         {u"9223372036854775807", {I(INT64_MAX)}},
-        {u"0" DS "1", {D(0.1L)}},
-        {u"123456789012345678" DS "9", {D(123456789012345678.9L)}},
+        {u"0" FORMULA_DS "1", {D(0.1L)}},
+        {u"123456789012345678" FORMULA_DS "9", {D(123456789012345678.9L)}},
         // "." is no separator here: 1 and then the name ".5".
         {u"1.5", {}, fpe_unknownSymbol, 2, u"Wystąpił nieznany symbol \".5\"."},
         // A tab or a line break is no blank: it starts a name.
@@ -97,8 +97,8 @@ TEST_F(FormulaParse, ReadsNumbersWithTheInternalSeparators)
         {u"1\r\n2", {}, fpe_unknownSymbol, 2, u"Wystąpił nieznany symbol \"\r\n2\"."},
         {u"12a", {}, fpe_unknownSymbol, 3},
         // A decimal number that takes a letter becomes a name.
-        {u"1" DS "5a", {}, fpe_unknownSymbol, 1},
-        {u"" TS "12",
+        {u"1" FORMULA_DS "5a", {}, fpe_unknownSymbol, 1},
+        {u"" FORMULA_TS "12",
          {},
          fpe_ThousandSeparatorInWrongPlace,
          1,
@@ -106,20 +106,20 @@ TEST_F(FormulaParse, ReadsNumbersWithTheInternalSeparators)
         {u"1 2", {}, fpe_FloatError, 4, u"Zbyt duża liczba \"1 2\"."},
         {u"1\u201E", {}, fpe_FloatError, 3},
         {u"9223372036854775808", {}, fpe_FloatError, 20},
-        {u"1" DS "2" DS "3+1",
+        {u"1" FORMULA_DS "2" FORMULA_DS "3+1",
          {},
          fpe_TooManyDecimalSeparators,
          6,
          u"W liczbie 1\u00B72\u00B73 wpisano zbyt dużo znaków dziesiętnych."},
-        {u"1 " DS " 2", {}, fpe_FloatError, 6},
+        {u"1 " FORMULA_DS " 2", {}, fpe_FloatError, 6},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 }
 
 TEST_F(FormulaParse, FoldsSignsAndKeepsArithmeticOrder)
 {
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"-3", {I(-3)}},
         {u"--3", {I(3)}},
         {u"5--3", {I(8)}},
@@ -137,12 +137,12 @@ TEST_F(FormulaParse, FoldsSignsAndKeepsArithmeticOrder)
         {u"7:2", {D(3.5L)}},
         {u"10:4*2", {D(5)}},
         {u"2*3*4", {I(24)}},
-        {u"1" DS "5*2", {D(3)}},
+        {u"1" FORMULA_DS "5*2", {D(3)}},
         {u"{1}+[2]", {I(3)}},
         {u"1+2;99", {I(3)}},
         {u"1;)", {I(1)}},
         {u"1/0", {}, fpe_divideByZero, 2, u"Wystąpiło dzielenie przez zero."},
-        {u"1:0" DS "0", {}, fpe_divideByZero, 2},
+        {u"1:0" FORMULA_DS "0", {}, fpe_divideByZero, 2},
         {u"*2", {}, fpe_WrongPlaceMark, 1, u"Znak \"*\" jest na niewłaściwym miejscu"},
         {u"2*", {}, fpe_WrongPlaceMark, 2},
         {u"2*\"a\"", {}, fpe_WrongType, 5, u"Składnik \"\"a\"\" jest niewłaściwego typu - oczekiwano liczby."},
@@ -151,13 +151,13 @@ TEST_F(FormulaParse, FoldsSignsAndKeepsArithmeticOrder)
         {u"2*-(3)", {}, fpe_WrongType, 3},
         {u"()*2", {Variant()}},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 }
 
 TEST_F(FormulaParse, MultipliesImplicitlyAfterBracketsAndNumbers)
 {
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"2sqrt(4)", {D(4)}},
         {u"(2)(3)", {I(6)}},
         {u"(2)3", {I(6)}},
@@ -171,38 +171,38 @@ TEST_F(FormulaParse, MultipliesImplicitlyAfterBracketsAndNumbers)
         {u"2(\"a\")", {}, fpe_WrongType, 6},
         {u"(2)sqrt", {}, fpe_WrongType, 8},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 }
 
 TEST_F(FormulaParse, ReadsTextsAndJoinsThem)
 {
-    const Row rows[] = {
-        {u"\"abc\"", {T(u"abc")}},
-        {u"\"a\"\"b\"", {T(u"a\"b")}},
-        {u"\"\"\"\"", {T(u"\"")}},
-        {u"\"\"", {T(u"")}},
-        {u"\"x;(]\"", {T(u"x;(]")}},
-        {u"\"a\"+\"b\"", {T(u"ab")}},
-        {u"\"a\"\"b\"+\"c\"", {T(u"a\"bc")}},
-        {u"-\"a\"", {T(u"a")}},
+    const FormulaRow rows[] = {
+        {u"\"abc\"", {TextValue(u"abc")}},
+        {u"\"a\"\"b\"", {TextValue(u"a\"b")}},
+        {u"\"\"\"\"", {TextValue(u"\"")}},
+        {u"\"\"", {TextValue(u"")}},
+        {u"\"x;(]\"", {TextValue(u"x;(]")}},
+        {u"\"a\"+\"b\"", {TextValue(u"ab")}},
+        {u"\"a\"\"b\"+\"c\"", {TextValue(u"a\"bc")}},
+        {u"-\"a\"", {TextValue(u"a")}},
         {u"\"a\"-\"b\"", {}, fpe_SubtractText, 7, u"Tekstów nie można odejmować."},
         {u"\"a\"+1", {}, fpe_WrongTypes, 6, u"Wystąpiły różne typy składników."},
         {u"1+\"a\"", {}, fpe_WrongTypes, 5},
-        {u"1" DS "5+\"a\"", {}, fpe_WrongTypes, 7},
+        {u"1" FORMULA_DS "5+\"a\"", {}, fpe_WrongTypes, 7},
         {u"\"abc", {}, fpe_bracketInExpectedEndOff, 5, u"Nie wystąpił oczekiwany znak \"\"\"."},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 }
 
 TEST_F(FormulaParse, ComparesTheTermsBesideTheOperator)
 {
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"1=1", {Variant(true)}},
         {u"1+2=3", {Variant(false)}},
-        {u"2<3" DS "5", {Variant(true)}},
-        {u"3" DS "0=3", {Variant(true)}},
+        {u"2<3" FORMULA_DS "5", {Variant(true)}},
+        {u"3" FORMULA_DS "0=3", {Variant(true)}},
         {u"\"b\">\"a\"", {Variant(true)}},
         {u"\"a\"<\"B\"", {Variant(false)}},
         {u"1<2<3", {}, fpe_WrongTypes, 4},
@@ -214,13 +214,13 @@ TEST_F(FormulaParse, ComparesTheTermsBesideTheOperator)
         {u"sqrt=1", {}, fpe_WrongTypes, 5},
         {u"()=1", {}, fpe_WrongTypes, 3},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 }
 
 TEST_F(FormulaParse, ReadsBracketsWithParameters)
 {
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"(1;2)", {I(1), I(2)}},
         {u"(1;(2;3))", {I(1), I(2), I(3)}},
         {u"(1;2)+1", {I(1)}},
@@ -236,17 +236,17 @@ TEST_F(FormulaParse, ReadsBracketsWithParameters)
         // The inner level is evaluated when it is read, so its error comes first.
         {u"(1/0)+)", {}, fpe_divideByZero, 3},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 }
 
 TEST_F(FormulaParse, CallsTheRegisteredFunctions)
 {
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"sqrt(4)", {D(2)}},
         {u"SQRT(4)", {D(2)}},
         {u"sqr(3)", {D(9)}},
-        {u"sqr(1" DS "5)", {D(2.25L)}},
+        {u"sqr(1" FORMULA_DS "5)", {D(2.25L)}},
         // No parameters: no values, and no error.
         {u"sqrt", {}},
         {u"sqrt(\"a\")", {}, fpe_WrongTypeOfParameters, 5, u"Parametr \"a\" funkcji \"sqrt\" jest niewłaściwego typu."},
@@ -256,7 +256,7 @@ TEST_F(FormulaParse, CallsTheRegisteredFunctions)
         {u"x", {}, fpe_unknownSymbol, 1},
         {u"2+abc(1)", {}, fpe_unknownSymbol, 3},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
     // The shared instance keeps no error from an earlier failing call.
     parser.SetFormula(QStringLiteral("sqrt(9)"));
@@ -267,7 +267,7 @@ TEST_F(FormulaParse, ReportsResultsThatAreNotFiniteOrOverflowAsErrors)
 {
     // 1E4932, near the top of the Extended range.
     const QString huge = QStringLiteral("1") + QString(4932, u'0') + QChar(0x00B7);
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"sqrt(-4)", {}, fpe_MathFunctionErr, 5, u"Błąd obliczeń w \"sqrt(-4)\"."},
         {u"2*sqrt(0-1)", {}, fpe_MathFunctionErr, 7},
         {u"9223372036854775807+1", {}, fpe_MathFunctionErr, 22},
@@ -275,9 +275,9 @@ TEST_F(FormulaParse, ReportsResultsThatAreNotFiniteOrOverflowAsErrors)
         {u"9223372036854775807*2", {}, fpe_MathFunctionErr, 20},
         {u"(9223372036854775807)(2)", {}, fpe_MathFunctionErr, 24},
         {u"-(0-9223372036854775807-1)", {}, fpe_MathFunctionErr, 26},
-        {u"9223372036854775807+0" DS "0", {D(9223372036854775807.0L)}},
+        {u"9223372036854775807+0" FORMULA_DS "0", {D(9223372036854775807.0L)}},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 
     parser.SetFormula(huge + u'*' + huge);
@@ -382,19 +382,19 @@ TEST_F(FormulaParse, ResolvesNamesThroughTheCallbacks)
                 handled = true;
             }
         });
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"2x", {I(10)}},
         {u"-x", {I(-5)}},
         {u"x+sqrt(x-1)", {D(7)}},
-        {u"t+\"!\"", {T(u"tekst!")}},
+        {u"t+\"!\"", {TextValue(u"tekst!")}},
         {u"x*b", {}, fpe_WrongType, 4},
         {u"nan", {}, fpe_MathFunctionErr, 4, u"Błąd obliczeń w \"nan\"."},
         {u"1+boom(2;3)", {}, fpe_MathFunctionErr, 7, u"Błąd obliczeń w \"boom(2;3)\"."},
         {u"y", {}, fpe_unknownSymbol, 1},
         // A text or a decimal cannot be added to each other: an error, not an empty result.
-        {u"t+1" DS "5", {}, fpe_WrongTypes, 6},
+        {u"t+1" FORMULA_DS "5", {}, fpe_WrongTypes, 6},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 
     // A name alone passes the callback's value through with its own kind.
@@ -404,7 +404,7 @@ TEST_F(FormulaParse, ResolvesNamesThroughTheCallbacks)
     parser.SetFormula(QStringLiteral("f(1;\"a\")*2"));
     EXPECT_EQ(parser.ResultValue().AsExtended(), 3.0L);
     EXPECT_EQ(seenName, QStringLiteral("f"));
-    ExpectValues(seenParams, {I(1), T(u"a")}, QStringLiteral("f params"));
+    ExpectValues(seenParams, {I(1), TextValue(u"a")}, QStringLiteral("f params"));
 }
 
 TEST_F(FormulaParse, PrefersTheCallbackWithSeveralValues)
@@ -422,11 +422,11 @@ TEST_F(FormulaParse, PrefersTheCallbackWithSeveralValues)
                 handled = true;
             }
         });
-    const Row rows[] = {
-        {u"v", {I(1), I(2), I(3)}},      {u"n(4)*2", {I(8)}}, {u"-n(4" DS "5)", {D(-4.5L)}}, {u"sqrt(9)", {D(3)}},
+    const FormulaRow rows[] = {
+        {u"v", {I(1), I(2), I(3)}},      {u"n(4)*2", {I(8)}}, {u"-n(4" FORMULA_DS "5)", {D(-4.5L)}}, {u"sqrt(9)", {D(3)}},
         {u"1+v", {}, fpe_WrongTypes, 4},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
     EXPECT_FALSE(singleCalled);
 }
@@ -483,15 +483,15 @@ TEST_F(FormulaParse, CallsFunctionsOfOtherSubsystemsThroughOneSharedInstance)
     sumatorCreated = 0;
     RegisterMathFunctions({MathFunctionClass<TTestSumator>(), MathFunctionClass<TSilentFailure>()});
     RegisterMathFunctions({MathFunctionClass<TOtherSumator>()});
-    const Row rows[] = {
+    const FormulaRow rows[] = {
         {u"@SUMATOR(2)+1", {D(3)}},
-        {u"@sumator(2" DS "5;\"ok\")", {D(2.5L)}},
+        {u"@sumator(2" FORMULA_DS "5;\"ok\")", {D(2.5L)}},
         {u"@SUMATOR", {D(0)}},
         {u"@SUMATOR(7;\"err\")", {}, fpe_MathFunctionErr, 9, u"Błąd obliczeń w \"sumatorze\"."},
         {u"@SUMATOR(7;\"throw\")", {}, fpe_MathFunctionErr, 9, u"Błąd obliczeń w \"@SUMATOR(7;\"throw\")\"."},
         {u"cicho(1)", {}, fpe_WrongNamberOfParameters, 6, u"Błąd obliczeń w \"cicho(1)\"."},
     };
-    for (const Row& row : rows)
+    for (const FormulaRow& row : rows)
         Check(parser, row);
 
     TTarn2LIBFormulaParse second;

@@ -44,9 +44,9 @@ using platform::IntfPtr;
 using platform::TStringList;
 using testsupport::MessageOf;
 
-const QByteArray kBom("\xEF\xBB\xBF");
-const QString T = QStringLiteral("tabela.dta");
-const QString S = QStringLiteral("Sekcja");
+const QByteArray kDbBom("\xEF\xBB\xBF");
+const QString kTable = QStringLiteral("tabela.dta");
+const QString kSection = QStringLiteral("Sekcja");
 
 // The recording fake, with a hook that runs when the next message box opens (what
 // the user might do before answering).
@@ -118,7 +118,7 @@ private:
     bool active_ = false;
 };
 
-int ModeOf(const QString& Path)
+int FileModeOf(const QString& Path)
 {
     struct stat st
     { };
@@ -203,9 +203,9 @@ protected:
 TEST_F(IniDataBaseTest, FileTablesAreUtf8WithByteOrderMark)
 {
     auto db = NewDb(DataDir());
-    db->WriteString(T, S, QStringLiteral("Klucz"), QStringLiteral("zażółć"));
+    db->WriteString(kTable, kSection, QStringLiteral("Klucz"), QStringLiteral("zażółć"));
     EXPECT_TRUE(db->UpdateFiles(false));
-    EXPECT_EQ(FileBytes(DataDir() + T), kBom + QStringLiteral("[Sekcja]\r\nKlucz=zażółć\r\n\r\n").toUtf8());
+    EXPECT_EQ(FileBytes(DataDir() + kTable), kDbBom + QStringLiteral("[Sekcja]\r\nKlucz=zażółć\r\n\r\n").toUtf8());
     EXPECT_TRUE(ui_.Boxes.isEmpty());
     EXPECT_FALSE(db->GetTemporaryMode());
     Close(db);
@@ -218,17 +218,17 @@ TEST_F(IniDataBaseTest, TablesOpenOnFirstUseAndStayOpen)
     db->SetDir(DataDir().chopped(1));
     EXPECT_EQ(db->GetDir(), DataDir());
 
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_FALSE(QFile::exists(DataDir() + T));
-    platform::TCustomIniFile* table = db->IniFile(T);
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(QFile::exists(DataDir() + kTable));
+    platform::TCustomIniFile* table = db->IniFile(kTable);
     EXPECT_EQ(db->IniFile(QStringLiteral("TABELA.dta")), table);
 
     // An open table keeps its file when the folder changes.
     db->SetDir(dir_.filePath(QStringLiteral("inne")));
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("v"));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("v"));
     EXPECT_TRUE(db->UpdateFiles(false));
-    EXPECT_TRUE(QFile::exists(DataDir() + T));
-    EXPECT_EQ(db->IniFile(T), table);
+    EXPECT_TRUE(QFile::exists(DataDir() + kTable));
+    EXPECT_EQ(db->IniFile(kTable), table);
     Close(db);
 }
 
@@ -238,23 +238,23 @@ TEST_F(IniDataBaseTest, SectionOperationsOfFileTables)
     TStringList lines;
     lines.Add(QStringLiteral("a=1"));
     lines.Add(QStringLiteral("b=2"));
-    db->WriteString(T, S, QStringLiteral("stary"), QStringLiteral("x"));
-    db->WriteSectionValues(T, S, lines); // the section becomes exactly these lines
-    db->ReadSectionValues(T, S, lines);
+    db->WriteString(kTable, kSection, QStringLiteral("stary"), QStringLiteral("x"));
+    db->WriteSectionValues(kTable, kSection, lines); // the section becomes exactly these lines
+    db->ReadSectionValues(kTable, kSection, lines);
     EXPECT_EQ(lines.ToStringArray(), QStringList({"a=1", "b=2"}));
 
-    db->RenameSection(T, S, QStringLiteral("Nowa"));
-    EXPECT_FALSE(db->SectionExists(T, S));
-    db->ReadSection(T, QStringLiteral("Nowa"), lines);
+    db->RenameSection(kTable, kSection, QStringLiteral("Nowa"));
+    EXPECT_FALSE(db->SectionExists(kTable, kSection));
+    db->ReadSection(kTable, QStringLiteral("Nowa"), lines);
     EXPECT_EQ(lines.ToStringArray(), QStringList({"a", "b"}));
-    db->DeleteKey(T, QStringLiteral("Nowa"), QStringLiteral("a"));
-    EXPECT_FALSE(db->ValueExists(T, QStringLiteral("Nowa"), QStringLiteral("a")));
-    db->WriteBool(T, QStringLiteral("Druga"), QStringLiteral("f"), true);
-    db->ReadSections(T, lines);
+    db->DeleteKey(kTable, QStringLiteral("Nowa"), QStringLiteral("a"));
+    EXPECT_FALSE(db->ValueExists(kTable, QStringLiteral("Nowa"), QStringLiteral("a")));
+    db->WriteBool(kTable, QStringLiteral("Druga"), QStringLiteral("f"), true);
+    db->ReadSections(kTable, lines);
     EXPECT_EQ(lines.ToStringArray(), QStringList({"Nowa", "Druga"}));
-    db->EraseSection(T, QStringLiteral("Druga"));
+    db->EraseSection(kTable, QStringLiteral("Druga"));
     EXPECT_TRUE(db->UpdateFiles(false));
-    EXPECT_EQ(FileBytes(DataDir() + T), kBom + QByteArray("[Nowa]\r\nb=2\r\n\r\n"));
+    EXPECT_EQ(FileBytes(DataDir() + kTable), kDbBom + QByteArray("[Nowa]\r\nb=2\r\n\r\n"));
     Close(db);
 }
 
@@ -268,9 +268,9 @@ TEST_F(IniDataBaseTest, ReadCharAndWriteCharQuoteOneCharacter)
         const char16_t* stored;
     } writes[] = {{u'x', u"\"x\""}, {u'"', u"\"\"\""}, {u'ł', u"\"ł\""}, {QChar(0), u""}};
     for (const auto& w : writes) {
-        db->WriteChar(T, S, K, w.written);
-        EXPECT_EQ(db->ReadString(T, S, K, QStringLiteral("?")), QString::fromUtf16(w.stored));
-        EXPECT_EQ(db->ReadChar(T, S, K, u'd'), w.written);
+        db->WriteChar(kTable, kSection, K, w.written);
+        EXPECT_EQ(db->ReadString(kTable, kSection, K, QStringLiteral("?")), QString::fromUtf16(w.stored));
+        EXPECT_EQ(db->ReadChar(kTable, kSection, K, u'd'), w.written);
     }
     const struct
     {
@@ -278,11 +278,11 @@ TEST_F(IniDataBaseTest, ReadCharAndWriteCharQuoteOneCharacter)
         QChar read;
     } reads[] = {{u"", QChar(0)}, {u"a", u'a'}, {u"ab", u'a'}, {u"abc", u'b'}, {u"abcd", u'a'}};
     for (const auto& r : reads) {
-        db->WriteString(T, S, K, QString::fromUtf16(r.stored));
-        EXPECT_EQ(db->ReadChar(T, S, K, u'd'), r.read) << QString::fromUtf16(r.stored).toStdString();
+        db->WriteString(kTable, kSection, K, QString::fromUtf16(r.stored));
+        EXPECT_EQ(db->ReadChar(kTable, kSection, K, u'd'), r.read) << QString::fromUtf16(r.stored).toStdString();
     }
-    EXPECT_EQ(db->ReadChar(T, S, QStringLiteral("Brak"), u'd'), QChar(u'd'));
-    EXPECT_EQ(db->ReadChar(T, S, QStringLiteral("Brak"), QChar(0)), QChar(0));
+    EXPECT_EQ(db->ReadChar(kTable, kSection, QStringLiteral("Brak"), u'd'), QChar(u'd'));
+    EXPECT_EQ(db->ReadChar(kTable, kSection, QStringLiteral("Brak"), QChar(0)), QChar(0));
     Close(db);
 }
 
@@ -292,24 +292,24 @@ TEST_F(IniDataBaseTest, CurrencyWrittenIsReadBackExactly)
     db->AddUseRegistry(QStringLiteral("r.dta"), QStringLiteral("Software\\Test\\Waluty"));
     const Currency def = Currency::FromRaw(-1);
     for (const int64_t raw : {int64_t(12345678), int64_t(-5), int64_t(123456789012), int64_t(0)}) {
-        for (const QString& table : {T, QStringLiteral("r.dta")}) {
-            db->WriteCurr(table, S, QStringLiteral("Kwota"), Currency::FromRaw(raw));
-            EXPECT_EQ(db->ReadCurr(table, S, QStringLiteral("Kwota"), def).Raw(), raw) << table.toStdString();
+        for (const QString& table : {kTable, QStringLiteral("r.dta")}) {
+            db->WriteCurr(table, kSection, QStringLiteral("Kwota"), Currency::FromRaw(raw));
+            EXPECT_EQ(db->ReadCurr(table, kSection, QStringLiteral("Kwota"), def).Raw(), raw) << table.toStdString();
         }
     }
     // A file table keeps every digit, beyond what a double holds.
-    db->WriteCurr(T, S, QStringLiteral("Kwota"), Currency::FromRaw(9000000000000001));
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("Kwota"), QString()), QStringLiteral("900000000000.0001"));
-    EXPECT_EQ(db->ReadCurr(T, S, QStringLiteral("Kwota"), def).Raw(), 9000000000000001);
-    db->WriteCurr(T, S, QStringLiteral("Kwota"), Currency::FromRaw(12345678));
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("Kwota"), QString()), QStringLiteral("1234.5678"));
-    db->WriteString(T, S, QStringLiteral("Tekst"), QStringLiteral("1.23456"));
-    EXPECT_EQ(db->ReadCurr(T, S, QStringLiteral("Tekst"), def).Raw(), 12346);
-    EXPECT_EQ(db->ReadCurr(T, S, QStringLiteral("Brak"), def).Raw(), -1);
+    db->WriteCurr(kTable, kSection, QStringLiteral("Kwota"), Currency::FromRaw(9000000000000001));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("Kwota"), QString()), QStringLiteral("900000000000.0001"));
+    EXPECT_EQ(db->ReadCurr(kTable, kSection, QStringLiteral("Kwota"), def).Raw(), 9000000000000001);
+    db->WriteCurr(kTable, kSection, QStringLiteral("Kwota"), Currency::FromRaw(12345678));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("Kwota"), QString()), QStringLiteral("1234.5678"));
+    db->WriteString(kTable, kSection, QStringLiteral("Tekst"), QStringLiteral("1.23456"));
+    EXPECT_EQ(db->ReadCurr(kTable, kSection, QStringLiteral("Tekst"), def).Raw(), 12346);
+    EXPECT_EQ(db->ReadCurr(kTable, kSection, QStringLiteral("Brak"), def).Raw(), -1);
 
-    IntfPtr<IIniRecord> record = db->GetRecord(T, S);
+    IntfPtr<IIniRecord> record = db->GetRecord(kTable, kSection);
     record->WriteCurr(QStringLiteral("ZRekordu"), 2.5);
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("ZRekordu"), QString()), QStringLiteral("2.5"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("ZRekordu"), QString()), QStringLiteral("2.5"));
     EXPECT_EQ(record->ReadCurr(QStringLiteral("ZRekordu"), def).Raw(), 25000);
     record.Reset();
     Close(db);
@@ -318,15 +318,15 @@ TEST_F(IniDataBaseTest, CurrencyWrittenIsReadBackExactly)
 TEST_F(IniDataBaseTest, FormatSettingsReachOpenAndLaterTables)
 {
     auto db = NewDb(DataDir());
-    db->WriteFloat(T, S, QStringLiteral("F"), 1.5);
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("F"), QString()), QStringLiteral("1.5"));
+    db->WriteFloat(kTable, kSection, QStringLiteral("F"), 1.5);
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("F"), QString()), QStringLiteral("1.5"));
     platform::TFormatSettings fs = db->GetFormatSettings();
     fs.DecimalSeparator = u',';
     db->SetFormatSettings(fs);
-    db->WriteFloat(T, S, QStringLiteral("F"), 2.5);
-    db->WriteFloat(QStringLiteral("druga.dta"), S, QStringLiteral("F"), 3.5);
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("F"), QString()), QStringLiteral("2,5"));
-    EXPECT_EQ(db->ReadString(QStringLiteral("druga.dta"), S, QStringLiteral("F"), QString()), QStringLiteral("3,5"));
+    db->WriteFloat(kTable, kSection, QStringLiteral("F"), 2.5);
+    db->WriteFloat(QStringLiteral("druga.dta"), kSection, QStringLiteral("F"), 3.5);
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("F"), QString()), QStringLiteral("2,5"));
+    EXPECT_EQ(db->ReadString(QStringLiteral("druga.dta"), kSection, QStringLiteral("F"), QString()), QStringLiteral("3,5"));
     EXPECT_EQ(core::DefaultIniFormatSettings().DecimalSeparator, QChar(u'.'));
     Close(db);
 }
@@ -336,13 +336,13 @@ TEST_F(IniDataBaseTest, MemoryModeWritesNothing)
     auto db = NewDb(DataDir());
     db->SetMemoryMode(true);
     EXPECT_TRUE(db->GetMemoryMode());
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("v"));
-    EXPECT_TRUE(db->Lock(T));
-    EXPECT_TRUE(db->Unlock(T));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("v"));
+    EXPECT_TRUE(db->Lock(kTable));
+    EXPECT_TRUE(db->Unlock(kTable));
     EXPECT_TRUE(db->UpdateFiles(false));
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("v"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("v"));
     Close(db);
-    EXPECT_FALSE(QFile::exists(DataDir() + T));
+    EXPECT_FALSE(QFile::exists(DataDir() + kTable));
     EXPECT_FALSE(QFile::exists(TempDir()));
     EXPECT_TRUE(ui_.Boxes.isEmpty());
 }
@@ -356,26 +356,26 @@ TEST_F(IniDataBaseTest, RegistryTablesLiveUnderTheirKey)
     db->AddUseRegistry(QStringLiteral("usuniety.dta"), QString()); // removed again
 
     EXPECT_TRUE(db->Lock(QStringLiteral("r.dta"))); // nothing to lock
-    db->WriteString(QStringLiteral("r.dta"), S, QStringLiteral("Nazwa"), QStringLiteral("wartość"));
-    db->WriteInteger(QStringLiteral("r.dta"), S, QStringLiteral("Liczba"), 5);
+    db->WriteString(QStringLiteral("r.dta"), kSection, QStringLiteral("Nazwa"), QStringLiteral("wartość"));
+    db->WriteInteger(QStringLiteral("r.dta"), kSection, QStringLiteral("Liczba"), 5);
     EXPECT_TRUE(db->Unlock(QStringLiteral("r.dta")));
     {
         core::TRegistryIniFile reg(key);
-        EXPECT_EQ(reg.ReadString(S, QStringLiteral("Nazwa"), QString()), QStringLiteral("wartość"));
+        EXPECT_EQ(reg.ReadString(kSection, QStringLiteral("Nazwa"), QString()), QStringLiteral("wartość"));
     }
-    EXPECT_EQ(db->ReadInteger(QStringLiteral("R.DTA"), S, QStringLiteral("Liczba"), 0), 5);
+    EXPECT_EQ(db->ReadInteger(QStringLiteral("R.DTA"), kSection, QStringLiteral("Liczba"), 0), 5);
 
     // A registry section takes the given lines as values and keeps its other values.
     TStringList lines;
     lines.Add(QStringLiteral("Nazwa=nowa"));
     lines.Add(QStringLiteral("BezWartosci"));
-    db->WriteSectionValues(QStringLiteral("r.dta"), S, lines);
-    db->ReadSection(QStringLiteral("r.dta"), S, lines);
+    db->WriteSectionValues(QStringLiteral("r.dta"), kSection, lines);
+    db->ReadSection(QStringLiteral("r.dta"), kSection, lines);
     lines.Sort();
     EXPECT_EQ(lines.ToStringArray(), QStringList({"BezWartosci", "Liczba", "Nazwa"}));
 
-    db->RenameSection(QStringLiteral("r.dta"), S, QStringLiteral("Nowa"));
-    EXPECT_FALSE(db->SectionExists(QStringLiteral("r.dta"), S));
+    db->RenameSection(QStringLiteral("r.dta"), kSection, QStringLiteral("Nowa"));
+    EXPECT_FALSE(db->SectionExists(QStringLiteral("r.dta"), kSection));
     EXPECT_EQ(db->ReadString(QStringLiteral("r.dta"), QStringLiteral("Nowa"), QStringLiteral("Nazwa"), QString()),
               QStringLiteral("nowa"));
 
@@ -391,7 +391,7 @@ TEST_F(IniDataBaseTest, RegistryTablesLiveUnderTheirKey)
     EXPECT_EQ(db->GetAllUseRegistryKeyName(), key);
     EXPECT_EQ(db->ReadString(QStringLiteral("inna.dta"), QStringLiteral("Nowa"), QStringLiteral("Nazwa"), QString()),
               QStringLiteral("nowa"));
-    EXPECT_TRUE(dynamic_cast<TFastMemIniFile*>(db->IniFile(T)) == nullptr);
+    EXPECT_TRUE(dynamic_cast<TFastMemIniFile*>(db->IniFile(kTable)) == nullptr);
     Close(db);
     EXPECT_TRUE(QDir(DataDir()).isEmpty());
 }
@@ -399,17 +399,17 @@ TEST_F(IniDataBaseTest, RegistryTablesLiveUnderTheirKey)
 TEST_F(IniDataBaseTest, LockHoldsTheTableFileUntilUnlock)
 {
     auto db = NewDb(DataDir());
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("1"));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("1"));
     ASSERT_TRUE(db->UpdateFiles(false));
-    ASSERT_TRUE(db->Lock(T));
-    EXPECT_FALSE(CanLockExclusively(DataDir() + T));
+    ASSERT_TRUE(db->Lock(kTable));
+    EXPECT_FALSE(CanLockExclusively(DataDir() + kTable));
     // A save keeps the caller's lock.
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("2"));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("2"));
     EXPECT_TRUE(db->UpdateFiles(false));
-    EXPECT_FALSE(CanLockExclusively(DataDir() + T));
-    EXPECT_TRUE(db->Unlock(T));
-    EXPECT_TRUE(CanLockExclusively(DataDir() + T));
-    EXPECT_TRUE(FileBytes(DataDir() + T).contains("K=2"));
+    EXPECT_FALSE(CanLockExclusively(DataDir() + kTable));
+    EXPECT_TRUE(db->Unlock(kTable));
+    EXPECT_TRUE(CanLockExclusively(DataDir() + kTable));
+    EXPECT_TRUE(FileBytes(DataDir() + kTable).contains("K=2"));
     Close(db);
 }
 
@@ -417,30 +417,30 @@ TEST_F(IniDataBaseTest, LockThatCannotCreateTheFolderReportsFailure)
 {
     Block();
     auto db = NewDb(BlockedDir());
-    EXPECT_FALSE(db->Lock(T));
-    EXPECT_EQ(File(*db, T)->ErrNum(), TFastMemIniFile::ErrCreateDir);
+    EXPECT_FALSE(db->Lock(kTable));
+    EXPECT_EQ(File(*db, kTable)->ErrNum(), TFastMemIniFile::ErrCreateDir);
     db.Reset();
 }
 
 TEST_F(IniDataBaseTest, RefreshComparesFilesAtMostOnceASecond)
 {
-    WriteFileBytes(DataDir() + T, kBom + "[Sekcja]\r\nK=1\r\n\r\n");
+    WriteFileBytes(DataDir() + kTable, kDbBom + "[Sekcja]\r\nK=1\r\n\r\n");
     platform::TDateTime now = 45000.5;
     const platform::TDateTime second = 1.0 / 86400.0;
     platform::ScopedClock clock([&now] { return now; });
     auto db = NewDb(DataDir());
     db->AddUseRegistry(QStringLiteral("r.dta"), QStringLiteral("Software\\Test\\R"));
-    db->ReadString(QStringLiteral("r.dta"), S, QStringLiteral("K"), QString()); // not refreshed
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("1"));
+    db->ReadString(QStringLiteral("r.dta"), kSection, QStringLiteral("K"), QString()); // not refreshed
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("1"));
     EXPECT_FALSE(db->Refresh(false));
 
-    WriteFileBytes(DataDir() + T, kBom + "[Sekcja]\r\nK=22\r\n\r\n");
+    WriteFileBytes(DataDir() + kTable, kDbBom + "[Sekcja]\r\nK=22\r\n\r\n");
     now += 0.5 * second;
     EXPECT_FALSE(db->Refresh(false)); // within the second: not compared
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("1"));
     now += 0.6 * second;
     EXPECT_TRUE(db->Refresh(false));
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("22"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("22"));
     EXPECT_FALSE(db->Refresh(false));
     EXPECT_TRUE(db->Refresh(true));
     now -= 1.0; // a clock put back counts as time passed
@@ -454,15 +454,15 @@ TEST_F(IniDataBaseTest, NestedDocumentsAreWrittenBackIntoTheirTable)
 {
     auto db = NewDb(DataDir());
     {
-        IntfPtr<IIniSubData> sub = db->GetSubData(T, S, QStringLiteral("K"));
+        IntfPtr<IIniSubData> sub = db->GetSubData(kTable, kSection, QStringLiteral("K"));
         sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("1"));
         EXPECT_TRUE(db->UpdateFiles(false));
-        EXPECT_TRUE(FileBytes(DataDir() + T).contains("K=[W]\r\n a=1\r\n"));
+        EXPECT_TRUE(FileBytes(DataDir() + kTable).contains("K=[W]\r\n a=1\r\n"));
         sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("2"));
     }
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("[W]\r\na=2\r\n\r\n"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("[W]\r\na=2\r\n\r\n"));
 
-    IntfPtr<IIniRecord> record = db->GetRecord(T, S);
+    IntfPtr<IIniRecord> record = db->GetRecord(kTable, kSection);
     EXPECT_TRUE(record->Exists());
     IntfPtr<IIniSubData> viaRecord = record->GetSubData(QStringLiteral("K"));
     EXPECT_EQ(viaRecord->ReadString(QStringLiteral("W"), QStringLiteral("a"), QString()), QStringLiteral("2"));
@@ -474,23 +474,23 @@ TEST_F(IniDataBaseTest, NestedDocumentsAreWrittenBackIntoTheirTable)
     // The database going away writes the live document back and detaches it.
     viaRecord->WriteString(QStringLiteral("W"), QStringLiteral("b"), QStringLiteral("3"));
     db.Reset();
-    EXPECT_TRUE(FileBytes(DataDir() + T).contains(" b=3\r\n"));
+    EXPECT_TRUE(FileBytes(DataDir() + kTable).contains(" b=3\r\n"));
     viaRecord->WriteString(QStringLiteral("W"), QStringLiteral("c"), QStringLiteral("4"));
     viaRecord.Reset();
-    EXPECT_FALSE(FileBytes(DataDir() + T).contains("c=4"));
+    EXPECT_FALSE(FileBytes(DataDir() + kTable).contains("c=4"));
 }
 
 TEST_F(IniDataBaseTest, FlushRaisesWhatTheDestructorOnlyLogs)
 {
     auto good = NewDb(DataDir());
-    good->WriteString(T, S, QStringLiteral("K"), QStringLiteral("v"));
+    good->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("v"));
     good->Flush();
-    EXPECT_TRUE(FileBytes(DataDir() + T).contains("K=v"));
+    EXPECT_TRUE(FileBytes(DataDir() + kTable).contains("K=v"));
     good.Reset();
 
     Block();
     auto bad = NewDb(BlockedDir());
-    bad->WriteString(T, S, QStringLiteral("K"), QStringLiteral("v"));
+    bad->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("v"));
     EXPECT_THROW(bad->Flush(), core::EIniFileError);
     EXPECT_NO_THROW(bad.Reset());
     EXPECT_TRUE(ui_.Boxes.isEmpty());
@@ -502,7 +502,7 @@ TEST_F(IniDataBaseTest, FailedSaveAsksAndRetries)
 {
     Block();
     auto db = NewDb(BlockedDir());
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("v"));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("v"));
     ui_.BeforeNextBox = [this] { Unblock(); };
     ui_.BoxAnswers = {platform::IDOK};
     EXPECT_TRUE(db->UpdateFiles(false));
@@ -511,7 +511,7 @@ TEST_F(IniDataBaseTest, FailedSaveAsksAndRetries)
               QStringLiteral("Wystąpił błąd zapisu: Operation aborted\n\nCzy powtórzyć próbę zapisu?"));
     EXPECT_EQ(ui_.Boxes[0].Caption, QStringLiteral("UWAGA!"));
     EXPECT_EQ(ui_.Boxes[0].Flags, platform::MB_OKCANCEL | platform::MB_ICONERROR | platform::MB_TASKMODAL);
-    EXPECT_TRUE(FileBytes(BlockedDir() + T).contains("K=v"));
+    EXPECT_TRUE(FileBytes(BlockedDir() + kTable).contains("K=v"));
     EXPECT_FALSE(db->GetTemporaryMode());
     EXPECT_EQ(db->GetLastErrors(), QString());
     EXPECT_FALSE(QFile::exists(TempDir()));
@@ -523,8 +523,8 @@ TEST_F(IniDataBaseTest, CancelledSaveGoesToPrivateCopiesAppliedAtNextOpen)
     const QString A = QStringLiteral("a.dta"), B = QStringLiteral("b.dta");
     Block();
     auto db = NewDb(BlockedDir());
-    db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("z a"));
-    db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("z b"));
+    db->WriteString(A, kSection, QStringLiteral("K"), QStringLiteral("z a"));
+    db->WriteString(B, kSection, QStringLiteral("K"), QStringLiteral("z b"));
     ui_.BoxAnswers = {platform::IDCANCEL};
     EXPECT_FALSE(db->UpdateFiles(false));
 
@@ -542,21 +542,21 @@ TEST_F(IniDataBaseTest, CancelledSaveGoesToPrivateCopiesAppliedAtNextOpen)
     EXPECT_TRUE(db->GetTemporaryMode());
 
     // Private folders, one for this data folder; the copies hold the changed sections.
-    EXPECT_EQ(ModeOf(TempDir() + QStringLiteral("FendoZUV.TEMP")), 0700);
-    EXPECT_EQ(ModeOf(folder.chopped(1)), 0700);
-    EXPECT_EQ(FileBytes(copyA), kBom + QByteArray("[Sekcja]\r\nK=z a\r\n\r\n"));
+    EXPECT_EQ(FileModeOf(TempDir() + QStringLiteral("FendoZUV.TEMP")), 0700);
+    EXPECT_EQ(FileModeOf(folder.chopped(1)), 0700);
+    EXPECT_EQ(FileBytes(copyA), kDbBom + QByteArray("[Sekcja]\r\nK=z a\r\n\r\n"));
     EXPECT_TRUE(QFile::exists(db->RecoveryCopyFileName(B)));
 
     // The program goes on with the changes in memory; they are no longer pending.
-    EXPECT_EQ(db->ReadString(A, S, QStringLiteral("K"), QString()), QStringLiteral("z a"));
+    EXPECT_EQ(db->ReadString(A, kSection, QStringLiteral("K"), QString()), QStringLiteral("z a"));
     EXPECT_FALSE(File(*db, A)->GetModified());
     Close(db);
 
     Unblock();
     auto next = NewDb(BlockedDir());
-    EXPECT_EQ(next->ReadString(A, S, QStringLiteral("K"), QString()), QStringLiteral("z a"));
+    EXPECT_EQ(next->ReadString(A, kSection, QStringLiteral("K"), QString()), QStringLiteral("z a"));
     EXPECT_TRUE(next->GetTemporaryMode());
-    EXPECT_EQ(next->ReadString(B, S, QStringLiteral("K"), QString()), QStringLiteral("z b"));
+    EXPECT_EQ(next->ReadString(B, kSection, QStringLiteral("K"), QString()), QStringLiteral("z b"));
     EXPECT_TRUE(next->UpdateFiles(false));
     EXPECT_TRUE(FileBytes(BlockedDir() + A).contains("K=z a"));
     EXPECT_TRUE(FileBytes(BlockedDir() + B).contains("K=z b"));
@@ -572,12 +572,12 @@ TEST_F(IniDataBaseTest, AWriteThatFailsSendsTheChangesToACopy)
 {
     // A table longer than the file-size limit below: its lock is taken, but writing
     // it fails.
-    QByteArray table = kBom + "[Sekcja]\r\nK=stara\r\n\r\n";
+    QByteArray table = kDbBom + "[Sekcja]\r\nK=stara\r\n\r\n";
     for (int i = 0; i < 100; ++i)
         table += "[Inna" + QByteArray::number(i) + "]\r\nW=" + QByteArray(300, 'x') + "\r\n\r\n";
-    WriteFileBytes(DataDir() + T, table);
+    WriteFileBytes(DataDir() + kTable, table);
     auto db = NewDb(DataDir());
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("nowa wartość"));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("nowa wartość"));
     ui_.BoxAnswers = {platform::IDCANCEL};
     bool saved = true;
     {
@@ -593,21 +593,21 @@ TEST_F(IniDataBaseTest, AWriteThatFailsSendsTheChangesToACopy)
     EXPECT_TRUE(db->GetTemporaryMode());
     // The new text never reached the name: the table is as it was, and the failed
     // replacement left nothing beside it.
-    EXPECT_EQ(FileBytes(DataDir() + T), table);
-    EXPECT_EQ(testsupport::TIniGenerations::Temporaries(DataDir() + T), 0);
-    EXPECT_TRUE(CanLockExclusively(DataDir() + T));
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("nowa wartość"));
-    EXPECT_FALSE(File(*db, T)->GetModified());
+    EXPECT_EQ(FileBytes(DataDir() + kTable), table);
+    EXPECT_EQ(testsupport::TIniGenerations::Temporaries(DataDir() + kTable), 0);
+    EXPECT_TRUE(CanLockExclusively(DataDir() + kTable));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("nowa wartość"));
+    EXPECT_FALSE(File(*db, kTable)->GetModified());
     Close(db);
-    EXPECT_EQ(FileBytes(DataDir() + T), table);
+    EXPECT_EQ(FileBytes(DataDir() + kTable), table);
 
     auto next = NewDb(DataDir());
-    EXPECT_EQ(next->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("nowa wartość"));
-    EXPECT_EQ(next->ReadString(T, QStringLiteral("Inna99"), QStringLiteral("W"), QString()), QString(300, u'x'));
+    EXPECT_EQ(next->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("nowa wartość"));
+    EXPECT_EQ(next->ReadString(kTable, QStringLiteral("Inna99"), QStringLiteral("W"), QString()), QString(300, u'x'));
     EXPECT_TRUE(next->UpdateFiles(false));
-    EXPECT_FALSE(QFile::exists(next->RecoveryCopyFileName(T)));
-    EXPECT_TRUE(FileBytes(DataDir() + T)
-                    .startsWith(kBom + QStringLiteral("[Sekcja]\r\nK=nowa wartość\r\n\r\n[Inna0]").toUtf8()));
+    EXPECT_FALSE(QFile::exists(next->RecoveryCopyFileName(kTable)));
+    EXPECT_TRUE(FileBytes(DataDir() + kTable)
+                    .startsWith(kDbBom + QStringLiteral("[Sekcja]\r\nK=nowa wartość\r\n\r\n[Inna0]").toUtf8()));
     Close(next);
     EXPECT_EQ(ui_.Boxes.size(), 2);
 }
@@ -616,7 +616,7 @@ TEST_F(IniDataBaseTest, SilentSaveAsksNothingButStillReportsTheCopies)
 {
     Block();
     auto db = NewDb(BlockedDir());
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("v"));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("v"));
     EXPECT_FALSE(db->UpdateFiles(true));
     ASSERT_EQ(ui_.Boxes.size(), 1);
     EXPECT_TRUE(ui_.Boxes[0].Text.startsWith(QStringLiteral("Pliki: tabela.dta zostały zapisane")));
@@ -631,13 +631,13 @@ TEST_F(IniDataBaseTest, RecoveryCopiesKeepValuesExactly)
     Block();
     auto db = NewDb(BlockedDir());
     for (int i = 0; i < values.size(); ++i)
-        db->WriteString(T, S, QStringLiteral("K%1").arg(i), values[i]);
+        db->WriteString(kTable, kSection, QStringLiteral("K%1").arg(i), values[i]);
     EXPECT_FALSE(db->UpdateFiles(true));
     db.Reset();
 
     auto next = NewDb(BlockedDir());
     for (int i = 0; i < values.size(); ++i)
-        EXPECT_EQ(next->ReadString(T, S, QStringLiteral("K%1").arg(i), QStringLiteral("brak")), values[i]) << i;
+        EXPECT_EQ(next->ReadString(kTable, kSection, QStringLiteral("K%1").arg(i), QStringLiteral("brak")), values[i]) << i;
     next.Reset();
 }
 
@@ -647,16 +647,16 @@ TEST_F(IniDataBaseTest, EqualTableNamesInTwoFoldersKeepTheirOwnCopies)
     Block(QStringLiteral("drugie"));
     auto first = NewDb(BlockedDir(QStringLiteral("pierwsze")));
     auto second = NewDb(BlockedDir(QStringLiteral("drugie")));
-    first->WriteString(T, S, QStringLiteral("K"), QStringLiteral("pierwsza"));
-    second->WriteString(T, S, QStringLiteral("K"), QStringLiteral("druga"));
+    first->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("pierwsza"));
+    second->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("druga"));
     EXPECT_FALSE(first->UpdateFiles(true));
     EXPECT_FALSE(second->UpdateFiles(true));
-    EXPECT_NE(first->RecoveryCopyFileName(T), second->RecoveryCopyFileName(T));
+    EXPECT_NE(first->RecoveryCopyFileName(kTable), second->RecoveryCopyFileName(kTable));
     first.Reset();
     second.Reset();
 
     auto again = NewDb(BlockedDir(QStringLiteral("pierwsze")));
-    EXPECT_EQ(again->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("pierwsza"));
+    EXPECT_EQ(again->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("pierwsza"));
     again.Reset();
 }
 
@@ -664,11 +664,11 @@ TEST_F(IniDataBaseTest, LaterFailedSaveKeepsTheSectionsOfTheEarlierCopy)
 {
     Block();
     auto db = NewDb(BlockedDir());
-    db->WriteString(T, QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("1"));
+    db->WriteString(kTable, QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("1"));
     EXPECT_FALSE(db->UpdateFiles(true));
-    db->WriteString(T, QStringLiteral("B"), QStringLiteral("K"), QStringLiteral("2"));
+    db->WriteString(kTable, QStringLiteral("B"), QStringLiteral("K"), QStringLiteral("2"));
     EXPECT_FALSE(db->UpdateFiles(true));
-    const QByteArray copy = FileBytes(db->RecoveryCopyFileName(T));
+    const QByteArray copy = FileBytes(db->RecoveryCopyFileName(kTable));
     EXPECT_TRUE(copy.contains("[A]\r\nK=1\r\n")) << copy.constData();
     EXPECT_TRUE(copy.contains("[B]\r\nK=2\r\n")) << copy.constData();
     db.Reset();
@@ -676,11 +676,11 @@ TEST_F(IniDataBaseTest, LaterFailedSaveKeepsTheSectionsOfTheEarlierCopy)
     // A table saved at Flush drops the copy it applied.
     Unblock();
     auto next = NewDb(BlockedDir());
-    EXPECT_EQ(next->ReadString(T, QStringLiteral("A"), QStringLiteral("K"), QString()), QStringLiteral("1"));
-    EXPECT_EQ(next->ReadString(T, QStringLiteral("B"), QStringLiteral("K"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(next->ReadString(kTable, QStringLiteral("A"), QStringLiteral("K"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(next->ReadString(kTable, QStringLiteral("B"), QStringLiteral("K"), QString()), QStringLiteral("2"));
     next->Flush();
-    EXPECT_FALSE(QFile::exists(next->RecoveryCopyFileName(T)));
-    const QByteArray saved = FileBytes(BlockedDir() + T);
+    EXPECT_FALSE(QFile::exists(next->RecoveryCopyFileName(kTable)));
+    const QByteArray saved = FileBytes(BlockedDir() + kTable);
     EXPECT_TRUE(saved.contains("[A]\r\nK=1\r\n\r\n")) << saved.constData();
     EXPECT_TRUE(saved.contains("[B]\r\nK=2\r\n\r\n")) << saved.constData();
     next.Reset();
@@ -694,31 +694,31 @@ TEST_F(IniDataBaseTest, RecoveryFolderThatIsALinkIsNeverUsed)
     ASSERT_TRUE(QFile::link(elsewhere, TempDir() + QStringLiteral("FendoZUV.TEMP")));
     Block();
     auto db = NewDb(BlockedDir());
-    db->WriteString(T, S, QStringLiteral("K"), QStringLiteral("v"));
+    db->WriteString(kTable, kSection, QStringLiteral("K"), QStringLiteral("v"));
     EXPECT_FALSE(db->UpdateFiles(true));
     EXPECT_TRUE(ui_.Boxes.isEmpty());
     EXPECT_EQ(db->GetLastErrors(), QString());
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
-    EXPECT_TRUE(File(*db, T)->GetModified()); // the changes stay pending
-    File(*db, T)->ModifiedClear();
+    EXPECT_TRUE(File(*db, kTable)->GetModified()); // the changes stay pending
+    File(*db, kTable)->ModifiedClear();
     db.Reset();
 }
 
 TEST_F(IniDataBaseTest, CopiesAreOnlyTakenFromPrivateFoldersAndRealFiles)
 {
-    WriteFileBytes(DataDir() + T, kBom + "[Sekcja]\r\nK=plik\r\n\r\n");
+    WriteFileBytes(DataDir() + kTable, kDbBom + "[Sekcja]\r\nK=plik\r\n\r\n");
     auto db = NewDb(DataDir());
-    const QString copy = db->RecoveryCopyFileName(T);
+    const QString copy = db->RecoveryCopyFileName(kTable);
     db.Reset();
     const QString folder = FolderOf(copy);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString planted = dir_.filePath(QStringLiteral("podrzucona"));
-    WriteFileBytes(planted, kBom + "[Sekcja]\r\nK=obca\r\n\r\n");
+    WriteFileBytes(planted, kDbBom + "[Sekcja]\r\nK=obca\r\n\r\n");
 
     // A link in place of the copy is not followed.
     ASSERT_TRUE(QFile::link(planted, copy));
     db = NewDb(DataDir());
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("plik"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("plik"));
     EXPECT_FALSE(db->GetTemporaryMode());
     db.Reset();
 
@@ -727,16 +727,16 @@ TEST_F(IniDataBaseTest, CopiesAreOnlyTakenFromPrivateFoldersAndRealFiles)
     ASSERT_TRUE(QFile::copy(planted, copy));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
     db = NewDb(DataDir());
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("plik"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("plik"));
     db.Reset();
 
     // The same copy in a folder of this user's alone is applied.
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(TempDir() + QStringLiteral("FendoZUV.TEMP")).constData(), 0700), 0);
     db = NewDb(DataDir());
-    EXPECT_EQ(db->ReadString(T, S, QStringLiteral("K"), QString()), QStringLiteral("obca"));
+    EXPECT_EQ(db->ReadString(kTable, kSection, QStringLiteral("K"), QString()), QStringLiteral("obca"));
     EXPECT_TRUE(db->GetTemporaryMode());
-    File(*db, T)->ModifiedClear();
+    File(*db, kTable)->ModifiedClear();
     db.Reset();
 }
 
@@ -744,11 +744,11 @@ TEST_F(IniDataBaseTest, OtherProgramLockingTheSecondTableSendsBothToCopies)
 {
     const QString A = QStringLiteral("a.dta"), B = QStringLiteral("b.dta");
     auto db = NewDb(DataDir());
-    db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("stara"));
-    db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("stara"));
+    db->WriteString(A, kSection, QStringLiteral("K"), QStringLiteral("stara"));
+    db->WriteString(B, kSection, QStringLiteral("K"), QStringLiteral("stara"));
     ASSERT_TRUE(db->UpdateFiles(false));
-    db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("nowa"));
-    db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("nowa"));
+    db->WriteString(A, kSection, QStringLiteral("K"), QStringLiteral("nowa"));
+    db->WriteString(B, kSection, QStringLiteral("K"), QStringLiteral("nowa"));
 
     platform::SetLockTimeout(std::chrono::milliseconds(300));
     ForeignLock other(DataDir() + B);
@@ -789,8 +789,8 @@ TEST_F(IniDataBaseTest, LockedTablesWaitOneTimeOutInAll)
 {
     const QString A = QStringLiteral("a.dta"), B = QStringLiteral("b.dta");
     auto db = NewDb(DataDir());
-    db->WriteString(A, S, QStringLiteral("K"), QStringLiteral("nowa"));
-    db->WriteString(B, S, QStringLiteral("K"), QStringLiteral("nowa"));
+    db->WriteString(A, kSection, QStringLiteral("K"), QStringLiteral("nowa"));
+    db->WriteString(B, kSection, QStringLiteral("K"), QStringLiteral("nowa"));
     platform::SetLockTimeout(std::chrono::milliseconds(1000));
     // The first table is given back late in the time-out, the second never.
     auto lockA = std::make_unique<ForeignLock>(DataDir() + A);
@@ -817,10 +817,10 @@ TEST_F(IniDataBaseTest, LockedTablesWaitOneTimeOutInAll)
 TEST_F(IniDataBaseTest, ASaveKilledAtAnyMomentLeavesOneWholeGeneration)
 {
     const testsupport::TIniGenerations generations;
-    const QString path = DataDir() + T;
+    const QString path = DataDir() + kTable;
     auto putInto = [&](TINIDataBase& db, int generation) {
         generations.Put(generation, [&](const QString& section, const QString& key, const QString& value) {
-            db.WriteString(T, section, key, value);
+            db.WriteString(kTable, section, key, value);
         });
     };
     {

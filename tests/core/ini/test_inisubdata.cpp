@@ -22,7 +22,7 @@ using platform::IntfPtr;
 using platform::TStringList;
 using testsupport::MessageOf;
 
-const QString S = QStringLiteral("Dane");
+const QString kSubDataSection = QStringLiteral("Dane");
 const QString K = QStringLiteral("Zagniezdzone");
 
 class IniSubDataTest : public ::testing::Test
@@ -62,7 +62,7 @@ TEST_F(IniSubDataTest, SubDataOnMissingKeyStartsEmptyAndIsSavedWithTheParent)
 {
     {
         auto ini = Open();
-        IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+        IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
         TStringList sections;
         sub->ReadSections(sections);
         EXPECT_EQ(sections.Count(), 0);
@@ -70,16 +70,16 @@ TEST_F(IniSubDataTest, SubDataOnMissingKeyStartsEmptyAndIsSavedWithTheParent)
 
         sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("1"));
         // Until the next write-back the parent still holds the old (no) text.
-        EXPECT_FALSE(ini->ValueExists(S, K));
+        EXPECT_FALSE(ini->ValueExists(kSubDataSection, K));
         ini->UpdateFile();
-        EXPECT_EQ(ini->ReadString(S, K), QStringLiteral("[W]\r\na=1\r\n\r\n"));
+        EXPECT_EQ(ini->ReadString(kSubDataSection, K), QStringLiteral("[W]\r\na=1\r\n\r\n"));
         ini->Flush();
     }
     // Each nested line after the first is a continuation line of the outer value.
     EXPECT_EQ(FileBytes(), QByteArray("[Dane]\r\nZagniezdzone=[W]\r\n a=1\r\n \r\n \r\n\r\n"));
 
     auto again = Open();
-    IntfPtr<IIniSubData> sub = again->GetSubdata(S, K);
+    IntfPtr<IIniSubData> sub = again->GetSubdata(kSubDataSection, K);
     EXPECT_EQ(sub->ReadString(QStringLiteral("w"), QStringLiteral("A"), QString()), QStringLiteral("1"));
 }
 
@@ -88,12 +88,12 @@ TEST_F(IniSubDataTest, ReleasingTheLastReferenceWritesBackIntoPendingChanges)
     WriteFileBytes("[Dane]\r\nInny=x\r\n\r\n");
     auto ini = Open();
     {
-        IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+        IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
         sub->WriteInteger(QStringLiteral("W"), QStringLiteral("n"), 7);
         EXPECT_FALSE(ini->GetModified());
     }
     EXPECT_TRUE(ini->GetModified());
-    EXPECT_EQ(ini->ReadString(S, K), QStringLiteral("[W]\r\nn=7\r\n\r\n"));
+    EXPECT_EQ(ini->ReadString(kSubDataSection, K), QStringLiteral("[W]\r\nn=7\r\n\r\n"));
     ini->Flush();
     EXPECT_EQ(FileBytes(), QByteArray("[Dane]\r\nInny=x\r\nZagniezdzone=[W]\r\n n=7\r\n \r\n \r\n\r\n"));
 }
@@ -103,7 +103,7 @@ TEST_F(IniSubDataTest, UnchangedNestedTextLeavesTheParentUnmodified)
     WriteFileBytes("[Dane]\r\nZagniezdzone=[W]\r\n a=1\r\n \r\n [X]\r\n b=2\r\n \r\n \r\n\r\n");
     auto ini = Open();
     {
-        IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+        IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
         EXPECT_EQ(sub->ReadString(QStringLiteral("X"), QStringLiteral("b"), QString()), QStringLiteral("2"));
         sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("1")); // the same value
     }
@@ -116,14 +116,14 @@ TEST_F(IniSubDataTest, AKeyStartingWithUPlusFEFFStaysAKeyOfItsSection)
     WriteFileBytes("\xEF\xBB\xBF[Dane]\r\nZagniezdzone=[A]\r\n \xEF\xBB\xBF[B]\r\n x=1\r\n \r\n \r\n\r\n");
     {
         auto ini = Open();
-        IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+        IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
         EXPECT_EQ(sub->ReadString(QStringLiteral("A"), QStringLiteral("x"), QString()), QStringLiteral("1"));
         sub->WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2"));
         sub.Reset();
         ini->Flush();
     }
     auto ini = Open();
-    IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+    IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
     TStringList sections;
     sub->ReadSections(sections);
     EXPECT_EQ(Lines(sections), QStringList({"A"}));
@@ -137,14 +137,14 @@ TEST_F(IniSubDataTest, MultiLineValuesGetOneMoreBlankPerLevel)
     const QString value = QStringLiteral("pierwsza\r\ndruga");
     {
         auto ini = Open();
-        IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+        IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
         sub->WriteString(QStringLiteral("W"), QStringLiteral("m"), value);
         sub.Reset();
         ini->Flush();
     }
     EXPECT_TRUE(FileBytes().contains("Zagniezdzone=[W]\r\n m=pierwsza\r\n  druga\r\n"));
     auto ini = Open();
-    IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+    IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
     EXPECT_EQ(sub->ReadString(QStringLiteral("W"), QStringLiteral("m"), QString()), value);
 }
 
@@ -152,7 +152,7 @@ TEST_F(IniSubDataTest, DocumentsNestTwoLevelsDeep)
 {
     {
         auto ini = Open();
-        IntfPtr<IIniSubData> outer = ini->GetSubdata(S, K);
+        IntfPtr<IIniSubData> outer = ini->GetSubdata(kSubDataSection, K);
         {
             IntfPtr<IIniRecord> record = outer->GetRecord(QStringLiteral("Poziom1"));
             IntfPtr<IIniSubData> inner = record->GetSubData(QStringLiteral("Dalej"));
@@ -162,7 +162,7 @@ TEST_F(IniSubDataTest, DocumentsNestTwoLevelsDeep)
         ini->Flush();
     }
     auto ini = Open();
-    IntfPtr<IIniSubData> outer = ini->GetSubdata(S, K);
+    IntfPtr<IIniSubData> outer = ini->GetSubdata(kSubDataSection, K);
     IntfPtr<IIniSubData> inner = outer->GetRecord(QStringLiteral("Poziom1"))->GetSubData(QStringLiteral("Dalej"));
     EXPECT_EQ(inner->ReadString(QStringLiteral("Poziom2"), QStringLiteral("k"), QString()), QStringLiteral("głęboko"));
 }
@@ -171,12 +171,12 @@ TEST_F(IniSubDataTest, RecordOfANestedDocumentKeepsTheDocumentAlive)
 {
     auto ini = Open();
     // The nested document is held only by the record once the temporary is gone.
-    IntfPtr<IIniRecord> record = ini->GetSubdata(S, K)->GetRecord(QStringLiteral("W"));
+    IntfPtr<IIniRecord> record = ini->GetSubdata(kSubDataSection, K)->GetRecord(QStringLiteral("W"));
     record->WriteString(QStringLiteral("a"), QStringLiteral("1"));
     EXPECT_EQ(record->ReadString(QStringLiteral("a"), QString()), QStringLiteral("1"));
-    EXPECT_FALSE(ini->ValueExists(S, K));
+    EXPECT_FALSE(ini->ValueExists(kSubDataSection, K));
     record.Reset();
-    EXPECT_EQ(ini->ReadString(S, K), QStringLiteral("[W]\r\na=1\r\n\r\n"));
+    EXPECT_EQ(ini->ReadString(kSubDataSection, K), QStringLiteral("[W]\r\na=1\r\n\r\n"));
     ini->ModifiedClear();
 }
 
@@ -185,7 +185,7 @@ TEST_F(IniSubDataTest, ParentGoingAwayDetachesLiveSubData)
     IntfPtr<IIniSubData> sub;
     {
         auto ini = Open();
-        sub = ini->GetSubdata(S, K);
+        sub = ini->GetSubdata(kSubDataSection, K);
         sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("1"));
         ini->Flush();
     }
@@ -201,7 +201,7 @@ TEST_F(IniSubDataTest, ParentGoingAwayDetachesLiveSubData)
 TEST_F(IniSubDataTest, UpdateFileOfTheInnerDocumentDoesNotWriteIntoTheParent)
 {
     auto ini = Open();
-    IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+    IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
     sub->WriteString(QStringLiteral("W"), QStringLiteral("a"), QStringLiteral("1"));
     sub->UpdateFile();
     EXPECT_FALSE(ini->GetModified());
@@ -290,7 +290,7 @@ TEST_F(IniSubDataTest, CurrencyIsKeptAsAFloatAndRoundedToFourDecimals)
 TEST_F(IniSubDataTest, RecordOverANestedDocumentRefusesFurtherNesting)
 {
     auto ini = Open();
-    IntfPtr<IIniSubData> sub = ini->GetSubdata(S, K);
+    IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
     auto* body = static_cast<core::TCustomIniSubData*>(sub.Get());
     IntfPtr<IIniRecord> record = body->GetRecord(QStringLiteral("W"));
     record->WriteString(QStringLiteral("a"), QStringLiteral("1"));
@@ -304,7 +304,7 @@ TEST_F(IniSubDataTest, RecordOverANestedDocumentRefusesFurtherNesting)
     sub.Reset();
     EXPECT_EQ(record->ReadString(QStringLiteral("a"), QString()), QStringLiteral("1"));
     record.Reset();
-    EXPECT_EQ(ini->ReadString(S, K), QStringLiteral("[W]\r\na=1\r\n\r\n"));
+    EXPECT_EQ(ini->ReadString(kSubDataSection, K), QStringLiteral("[W]\r\na=1\r\n\r\n"));
     ini->ModifiedClear();
 }
 

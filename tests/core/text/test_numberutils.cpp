@@ -18,7 +18,7 @@ namespace {
 const QChar kNbsp(0x00A0);
 const QChar kMiddleDot(0x00B7);
 
-std::string Str(const QString& s)
+std::string NumStr(const QString& s)
 {
     return s.toStdString();
 }
@@ -59,7 +59,7 @@ TEST(NumbersInTextTest, CutsTextIntoNumberAndPlainRuns)
         {QString(), u',', u' ', ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Words(ExtractFloatsWords(c.text, c.dec, c.th)), c.words) << Str(c.text);
+        EXPECT_EQ(Words(ExtractFloatsWords(c.text, c.dec, c.th)), c.words) << NumStr(c.text);
 }
 
 TEST(NumbersInTextTest, ReplacesSeparatorsInsideNumbers)
@@ -84,7 +84,7 @@ TEST(NumbersInTextTest, ReplacesSeparatorsInsideNumbers)
         {u"1..5"_qs, u'.', u' ', u',', QChar(), u"1..5"_qs},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReplaceNumberSeparators(c.text, c.oldDec, c.oldTh, c.newDec, c.newTh), c.expected) << Str(c.text);
+        EXPECT_EQ(ReplaceNumberSeparators(c.text, c.oldDec, c.oldTh, c.newDec, c.newTh), c.expected) << NumStr(c.text);
 }
 
 TEST(NumbersInTextTest, GroupsIntegerDigits)
@@ -108,7 +108,7 @@ TEST(NumbersInTextTest, GroupsIntegerDigits)
         {u"  "_qs, u' ', QString()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatNumbersInText(c.text, u',', c.th), c.expected) << Str(c.text);
+        EXPECT_EQ(FormatNumbersInText(c.text, u',', c.th), c.expected) << NumStr(c.text);
 }
 
 TEST(NumbersInTextTest, CaretFollowsItsCharacter)
@@ -137,8 +137,8 @@ TEST(NumbersInTextTest, CaretFollowsItsCharacter)
     };
     for (const Case& c : cases) {
         int caret = c.caret;
-        EXPECT_EQ(FormatNumbersInTextEx(c.text, u',', u' ', c.group, caret), c.expected) << Str(c.text);
-        EXPECT_EQ(caret, c.newCaret) << Str(c.text) << " caret " << c.caret;
+        EXPECT_EQ(FormatNumbersInTextEx(c.text, u',', u' ', c.group, caret), c.expected) << NumStr(c.text);
+        EXPECT_EQ(caret, c.newCaret) << NumStr(c.text) << " caret " << c.caret;
     }
 }
 
@@ -326,13 +326,13 @@ TEST(NumberRangesTest, ParsesLists)
         {QString(), ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Numbers(ParseNumberRanges(c.text)), c.numbers) << Str(c.text);
+        EXPECT_EQ(Numbers(ParseNumberRanges(c.text)), c.numbers) << NumStr(c.text);
 }
 
 TEST(NumberRangesTest, RaisesConversionErrors)
 {
     for (const QString& text : {u"-"_qs, u"1,+"_qs, u"99999999999"_qs})
-        EXPECT_THROW(ParseNumberRanges(text), platform::EConvertError) << Str(text);
+        EXPECT_THROW(ParseNumberRanges(text), platform::EConvertError) << NumStr(text);
     EXPECT_EQ(MessageOf<platform::EConvertError>([&] { ParseNumberRanges(u"1,-"_qs); }),
               u"'-' is not a valid integer value"_qs);
 }

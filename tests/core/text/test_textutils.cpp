@@ -8,12 +8,12 @@ using namespace core;
 
 namespace {
 
-std::string Str(const QString& s)
+std::string TextStr(const QString& s)
 {
     return s.toStdString();
 }
 
-std::string Str(const QStringList& l)
+std::string TextStr(const QStringList& l)
 {
     return l.join(u'|').toStdString();
 }
@@ -47,7 +47,7 @@ TEST(TextUtilsSplitTest, SplitsIntoWords)
         {u"abc"_qs, QString(), {u"abc"_qs}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Str(SplitWords(c.text, TCharSet(c.seps))), Str(c.words)) << Str(c.text);
+        EXPECT_EQ(TextStr(SplitWords(c.text, TCharSet(c.seps))), TextStr(c.words)) << TextStr(c.text);
 }
 
 TEST(TextUtilsSplitTest, KeepsSeparatorsAsTokens)
@@ -66,8 +66,8 @@ TEST(TextUtilsSplitTest, KeepsSeparatorsAsTokens)
         {QString(), true, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Str(SplitWordsAndSeparators(c.text, TCharSet(u" ,"), c.onePerSeparator)), Str(c.tokens))
-            << Str(c.text) << " " << c.onePerSeparator;
+        EXPECT_EQ(TextStr(SplitWordsAndSeparators(c.text, TCharSet(u" ,"), c.onePerSeparator)), TextStr(c.tokens))
+            << TextStr(c.text) << " " << c.onePerSeparator;
 }
 
 TEST(TextUtilsTrimTest, TrimsAndRemovesCharactersOfASet)
@@ -95,7 +95,7 @@ TEST(TextUtilsPadTest, ShortensAndPads)
         {u"abcdef"_qs, 5, 0, u"abcde..."_qs},   {u"abc"_qs, 5, 0, u"abc"_qs},         {u"abc"_qs, 0, 0, u"..."_qs},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ShortenText(c.text, c.maxLen, c.margin), c.expected) << Str(c.text);
+        EXPECT_EQ(ShortenText(c.text, c.maxLen, c.margin), c.expected) << TextStr(c.text);
 
     EXPECT_EQ(PadLeftChar(u"42"_qs, 5, u'0'), u"00042"_qs);
     EXPECT_EQ(PadLeftChar(u"123456"_qs, 5, u'0'), u"123456"_qs);
@@ -127,7 +127,7 @@ TEST(TextUtilsCompareTest, SameTextWithPlaceholder)
         {u"x1%S"_qs, u"X%n%S"_qs, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SameTextWithPlaceholder(c.text, c.pattern), c.same) << Str(c.text) << " / " << Str(c.pattern);
+        EXPECT_EQ(SameTextWithPlaceholder(c.text, c.pattern), c.same) << TextStr(c.text) << " / " << TextStr(c.pattern);
 }
 
 TEST(TextUtilsCompareTest, FindCommonPart)
@@ -154,9 +154,9 @@ TEST(TextUtilsCompareTest, FindCommonPart)
     };
     for (const Case& c : cases) {
         int start = -5, end = -5;
-        EXPECT_EQ(FindCommonPart(c.a, c.b, c.ignoreCase, start, end), c.found) << Str(c.a) << " " << Str(c.b);
-        EXPECT_EQ(start, c.start) << Str(c.a) << " " << Str(c.b);
-        EXPECT_EQ(end, c.end) << Str(c.a) << " " << Str(c.b);
+        EXPECT_EQ(FindCommonPart(c.a, c.b, c.ignoreCase, start, end), c.found) << TextStr(c.a) << " " << TextStr(c.b);
+        EXPECT_EQ(start, c.start) << TextStr(c.a) << " " << TextStr(c.b);
+        EXPECT_EQ(end, c.end) << TextStr(c.a) << " " << TextStr(c.b);
     }
 }
 
@@ -190,7 +190,7 @@ TEST(TextUtilsHexTest, HexToInt64DefResetsOnBadCharacters)
         {u"10000000000000000"_qs, 0, 0}, // overflow wraps
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HexToInt64Def(c.text, c.def), c.value) << Str(c.text);
+        EXPECT_EQ(HexToInt64Def(c.text, c.def), c.value) << TextStr(c.text);
 }
 
 TEST(TextUtilsHexTest, ConvertsBuffersAndUtf8)

@@ -14,7 +14,7 @@ using testsupport::MessageOf;
 namespace {
 
 // Runs the event loop until done() holds or two seconds have passed.
-bool WaitFor(const std::function<bool()>& done)
+bool WaitUntil(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(2000);
     while (!done() && !deadline.hasExpired())
@@ -56,7 +56,7 @@ TEST(MKTimerTest, CallsTheHandlerWithItselfAsSender)
         ++ticks;
         sender = s;
     });
-    ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }));
     EXPECT_EQ(sender, &timer);
 }
 
@@ -69,7 +69,7 @@ TEST(MKTimerTest, HandlerExceptionIsDroppedAndTheTimerGoesOn)
         ++ticks;
         throw std::runtime_error("handler failure");
     });
-    EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }));
 }
 
 TEST(MKTimerTest, RefusedTimerRaisesOutOfResources)

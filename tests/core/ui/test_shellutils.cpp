@@ -20,7 +20,7 @@ using testsupport::RecordingUI;
 
 namespace {
 
-void Touch(const QString& file)
+void TouchFile(const QString& file)
 {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
@@ -91,7 +91,7 @@ TEST_F(ShellTest, RunProgramPassesAnArgumentVectorWithoutAShell)
 
 TEST_F(ShellTest, RunProgramRefusesWhatIsNotAnAbsoluteExecutable)
 {
-    Touch(Path(u"plain.txt"_qs));
+    TouchFile(Path(u"plain.txt"_qs));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(u"/usr/bin"_qs));
     EXPECT_EQ(RunProgram(u"touch"_qs, Path(u"x"_qs), false), 0); // no search
@@ -121,7 +121,7 @@ TEST_F(ShellTest, ShellOpenHandsAllowedAddressesToTheDesktopUnderTheWaitCursor)
 
 TEST_F(ShellTest, ShellOpenRefusesOtherSchemesAndMissingOrRelativeFiles)
 {
-    Touch(Path(u"doc.pdf"_qs));
+    TouchFile(Path(u"doc.pdf"_qs));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     for (const QString& name :
@@ -136,7 +136,7 @@ TEST_F(ShellTest, ShellOpenRefusesOtherSchemesAndMissingOrRelativeFiles)
 TEST_F(ShellTest, ShellOpenOpensExistingLocalDocuments)
 {
     const QString doc = Path(u"zeznanie 2024.pdf"_qs);
-    Touch(doc);
+    TouchFile(doc);
     EXPECT_TRUE(ShellOpenDocument(doc));
     EXPECT_TRUE(ShellOpen(QString::fromLatin1(QUrl::fromLocalFile(doc).toEncoded())));
     EXPECT_TRUE(ShellOpen(dir_.path())); // a folder opens in the file manager
@@ -222,7 +222,7 @@ TEST_F(ShellTest, OpenShopOpensTheShopPageOfTheConfiguredHost)
 TEST_F(ShellTest, OpenFolderAndSelectFileShowsTheFileInItsFolder)
 {
     const QString file = Path(u"a b.xml"_qs);
-    Touch(file);
+    TouchFile(file);
     EXPECT_TRUE(OpenFolderAndSelectFile(file));
     ASSERT_EQ(ui.CountOf(u"ShowItemsInFolder"_qs), 1);
     EXPECT_EQ(ui.Calls.last().Args, (QStringList{dir_.path(), file}));
@@ -237,8 +237,8 @@ TEST_F(ShellTest, OpenFolderAndSelectFileShowsTheFileInItsFolder)
 
 TEST_F(ShellTest, OpenFolderAndSelectFilesLeavesOutMissingFiles)
 {
-    Touch(Path(u"1.pdf"_qs));
-    Touch(Path(u"2.pdf"_qs));
+    TouchFile(Path(u"1.pdf"_qs));
+    TouchFile(Path(u"2.pdf"_qs));
     EXPECT_TRUE(OpenFolderAndSelectFiles(dir_.path(), {u"1.pdf"_qs, u"gone.pdf"_qs, Path(u"2.pdf"_qs)}));
     EXPECT_EQ(ui.Calls.last().Args, (QStringList{dir_.path(), Path(u"1.pdf"_qs), Path(u"2.pdf"_qs)}));
     EXPECT_FALSE(OpenFolderAndSelectFiles(Path(u"nowhere"_qs), {u"1.pdf"_qs}));

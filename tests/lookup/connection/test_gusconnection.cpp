@@ -16,7 +16,7 @@ using testsupport::MessageOf;
 
 namespace {
 
-const QString kKey = QStringLiteral("0a1b2c3d4e5f60718293");
+const QString kConnectionKey = QStringLiteral("0a1b2c3d4e5f60718293");
 const QString kSession = QStringLiteral("q1w2e3r4t5y6u7i8o9p0");
 
 QByteArray Reply(const char* fixture)
@@ -53,7 +53,7 @@ protected:
     }
     TGUS_Connection LoggedIn()
     {
-        TGUS_Connection c(kKey);
+        TGUS_Connection c(kConnectionKey);
         c.SessionId = kSession;
         return c;
     }
@@ -93,12 +93,12 @@ public:
 TEST_F(Connection, LogsInAndOut)
 {
     service.Answer(Reply("zaloguj.txt"));
-    TGUS_Connection c(kKey);
+    TGUS_Connection c(kConnectionKey);
     EXPECT_TRUE(c.SessionId.isEmpty());
     EXPECT_TRUE(service.Requests().isEmpty()); // creating sends nothing
     EXPECT_EQ(c.Zaloguj(), kSession);
     EXPECT_EQ(c.SessionId, kSession);
-    EXPECT_EQ(service.Requests().last().body, EnvelopeZaloguj(kKey).toUtf8());
+    EXPECT_EQ(service.Requests().last().body, EnvelopeZaloguj(kConnectionKey).toUtf8());
 
     service = FakeService();
     service.Answer(Reply("wyloguj.txt"));
@@ -113,7 +113,7 @@ TEST_F(Connection, LogInWithoutSessionIsAnError)
         SCOPED_TRACE(fixture);
         service = FakeService();
         service.Answer(Reply(fixture));
-        TGUS_Connection c(kKey);
+        TGUS_Connection c(kConnectionKey);
         EXPECT_EQ(MessageOf<EGUSError>([&] { c.Zaloguj(); }), QStringLiteral("Błąd rozpoczęcia sesji GUS"));
         EXPECT_TRUE(c.SessionId.isEmpty());
     }
@@ -291,7 +291,7 @@ TEST_F(Connection, GetValueSendsTheEnumeratorName)
 
 TEST_F(Connection, FirstDaneNode)
 {
-    TGUS_Connection c(kKey);
+    TGUS_Connection c(kConnectionKey);
     EXPECT_FALSE(c.GetFirstNode_Dane(nullptr));
     EXPECT_FALSE(c.CreateXMLDoc(QString()));
     struct Case
@@ -320,7 +320,7 @@ TEST_F(Connection, FirstDaneNode)
 
 TEST_F(Connection, RecordsGoToNumberedSections)
 {
-    TGUS_Connection c(kKey);
+    TGUS_Connection c(kConnectionKey);
     const QString three = QStringLiteral("<root><dane><Regon>1</Regon><Nazwa>A &amp; B</Nazwa></dane>"
                                          "<dane><Regon>2</Regon><Nazwa/></dane><dane/></root>");
     RecordingIni ini;
@@ -395,7 +395,7 @@ TEST_F(ConnectionOverHttps, LooksAnEntityUp)
     auto server = Serve(Pki().Issue("registry.test"),
                         [](const testsupport::Request& r) { return AnswerLikeTheService(r, Reply("zaloguj.txt")); });
     UseServer(*server);
-    TGUS_Connection c(kKey);
+    TGUS_Connection c(kConnectionKey);
     c.Zaloguj();
     const TDanePodmiotu d = c.SzukajPojedynczy(QString(), QString(), QStringLiteral("1234563218"));
     EXPECT_EQ(d.Regon, QStringLiteral("012345678"));
@@ -410,7 +410,7 @@ TEST_F(ConnectionOverHttps, LooksAnEntityUp)
     for (const testsupport::Request& r : requests) {
         EXPECT_EQ(r.serverName, "registry.test");
         // The key goes only into the log-in envelope.
-        EXPECT_EQ(r.body.contains(kKey.toUtf8()), &r == &requests[0]);
+        EXPECT_EQ(r.body.contains(kConnectionKey.toUtf8()), &r == &requests[0]);
     }
 }
 
@@ -430,7 +430,7 @@ TEST_F(ConnectionOverHttps, TransportFailuresReachTheCaller)
     auto server = Serve(Pki().Issue("elsewhere.test"),
                         [](const testsupport::Request& r) { return AnswerLikeTheService(r, Reply("zaloguj.txt")); });
     UseServer(*server);
-    TGUS_Connection c(kKey);
+    TGUS_Connection c(kConnectionKey);
     EXPECT_TRUE(MessageOf<EGUSError>([&] { c.Zaloguj(); }).startsWith(QStringLiteral("Wystapił błąd: ")));
     EXPECT_TRUE(c.SessionId.isEmpty());
 }

@@ -95,12 +95,12 @@ TEST_F(Registry, WithoutACatalogueEntryTheDocumentsDefinitionIsRead)
 }
 
 IntfPtr<fakes::TFakeManager> gManager;
-IntfPtr<fakes::TFakeDBManager> gDatabase;
+IntfPtr<fakes::TFakeDBManager> gRegistryDatabase;
 
 TEST_F(Registry, DataStreamDefaultsComeFromTheFileThenFromTheModules)
 {
     gManager = core::New<fakes::TFakeManager>();
-    gDatabase = core::New<fakes::TFakeDBManager>();
+    gRegistryDatabase = core::New<fakes::TFakeDBManager>();
     IntfPtr<fakes::TFakeFormParam> a = Entry(QStringLiteral("A"));
     a->streams.emplace_back(core::New<fakes::TFakeDataStream>(QStringLiteral("US"), QStringLiteral("from A")));
     IntfPtr<fakes::TFakeFormParam> b = Entry(QStringLiteral("B"));
@@ -110,7 +110,7 @@ TEST_F(Registry, DataStreamDefaultsComeFromTheFileThenFromTheModules)
 
     // Without the access functions nothing happens.
     LoadDataStreamDefaults();
-    EXPECT_EQ(gDatabase->defaultRequests, 0);
+    EXPECT_EQ(gRegistryDatabase->defaultRequests, 0);
 
     // A defaults file next to the program: its sections come first.
     const QString path = platform::ProgramFolder() + QStringLiteral("/DataStreamDef.dta");
@@ -122,16 +122,16 @@ TEST_F(Registry, DataStreamDefaultsComeFromTheFileThenFromTheModules)
     platform::InstallService<interfaces::FormCatalogueService>(
         [] { return IntfPtr<interfaces::IFormCatalogueAccess>(gManager); });
     platform::InstallService<interfaces::DocumentDatabaseService>(
-        [](bool) { return IntfPtr<interfaces::IDocumentDatabaseAccess>(gDatabase); });
+        [](bool) { return IntfPtr<interfaces::IDocumentDatabaseAccess>(gRegistryDatabase); });
     LoadDataStreamDefaults();
-    EXPECT_EQ(gDatabase->defaultRequests, 1);
+    EXPECT_EQ(gRegistryDatabase->defaultRequests, 1);
     QFile::remove(path);
     const std::vector<std::pair<QString, QString>> expected = {
         {"US", "Nazwa=Urzad\r\nKod=1471\r\n"}, {"ZZ", "x=1\r\n"}, {"US", "from A"}, {"US", "from B"}, {"KOD", "1"}};
-    EXPECT_EQ(gDatabase->defaults->writes, expected);
-    EXPECT_EQ(gDatabase->defaults->values.value("US"), "from B");
+    EXPECT_EQ(gRegistryDatabase->defaults->writes, expected);
+    EXPECT_EQ(gRegistryDatabase->defaults->values.value("US"), "from B");
     gManager = nullptr;
-    gDatabase = nullptr;
+    gRegistryDatabase = nullptr;
 }
 
 TEST_F(Registry, VersionListIsMadeOnce)

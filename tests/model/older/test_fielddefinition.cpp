@@ -12,7 +12,7 @@ using testsupport::TestField;
 
 namespace {
 
-void Load(TVKD2DataFieldsDefinitions& section, const QString& text)
+void LoadDefinitions(TVKD2DataFieldsDefinitions& section, const QString& text)
 {
     TVKD2XMLParser parser;
     parser.SetXML(text);
@@ -49,7 +49,7 @@ const QString kFieldsDef = QStringLiteral(
 TEST(FieldDefinition, ReadsTheCommonKeys)
 {
     FieldDesign design;
-    Load(*design.fields, kFieldsDef);
+    LoadDefinitions(*design.fields, kFieldsDef);
     ASSERT_EQ(design.fields->Count(), 3);
     TVKD2FieldDefinition* first = design.fields->FieldDefinition(0);
     EXPECT_EQ(first->ID(), 7);
@@ -68,7 +68,7 @@ TEST(FieldDefinition, ReadsTheCommonKeys)
 TEST(FieldDefinition, ReadingReportsMisplacedAndUnknownChildren)
 {
     FieldDesign design;
-    Load(*design.fields, QStringLiteral("<FIELDSDEF><PEN><C>1</C></PEN><NOSUCH/><SF S=\"A\"/></FIELDSDEF>"));
+    LoadDefinitions(*design.fields, QStringLiteral("<FIELDSDEF><PEN><C>1</C></PEN><NOSUCH/><SF S=\"A\"/></FIELDSDEF>"));
     EXPECT_EQ(design.fields->Count(), 1);
     EXPECT_EQ(
         design.errors,
@@ -79,7 +79,7 @@ TEST(FieldDefinition, ReadingReportsMisplacedAndUnknownChildren)
 TEST(FieldDefinition, WrittenSectionReadsBackTheSame)
 {
     FieldDesign design;
-    Load(*design.fields, kFieldsDef);
+    LoadDefinitions(*design.fields, kFieldsDef);
     design.fields->FieldDefinition(1)->AddGraphicElementID(99, true); // made at run time: not written
     const QString text = Saved(*design.fields);
     EXPECT_TRUE(text.contains(QStringLiteral("<SF ID=\"7\">"))) << qPrintable(text);
@@ -87,7 +87,7 @@ TEST(FieldDefinition, WrittenSectionReadsBackTheSame)
     EXPECT_FALSE(text.contains(QStringLiteral("99"))) << qPrintable(text);
 
     FieldDesign again;
-    Load(*again.fields, text);
+    LoadDefinitions(*again.fields, text);
     ASSERT_EQ(again.fields->Count(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -181,7 +181,7 @@ TEST(FieldDefinition, SubFieldLoopStops)
 TEST(FieldDefinition, DuplicateCopiesTheCommonFields)
 {
     FieldDesign design;
-    Load(*design.fields, kFieldsDef);
+    LoadDefinitions(*design.fields, kFieldsDef);
     TVKD2FieldDefinition* source = design.fields->FieldDefinition(0);
     auto* copy = static_cast<TVKD2FieldDefinition*>(source->GetDuplicate(true));
     EXPECT_EQ(copy->ID(), 7);

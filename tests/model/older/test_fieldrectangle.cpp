@@ -24,7 +24,7 @@ TVKD2FieldRectangle* ReadRectangle(FieldDesign& design, const QString& text)
     return e;
 }
 
-TVKD2FieldCorrect* NewCorrect(const QString& symbol, TRect rect)
+TVKD2FieldCorrect* NewRectCorrect(const QString& symbol, TRect rect)
 {
     auto* correct = new TVKD2FieldCorrect(nullptr);
     correct->SetFieldSymbol(symbol);
@@ -155,8 +155,8 @@ TEST(FieldsCorrectText, GoldenText)
 {
     TVKD2FieldsCorrect set(nullptr);
     set.SetTitle(QStringLiteral("Druk \"A4\" & <kopia> 'B'"));
-    set.Add(NewCorrect(QStringLiteral("K_1"), {100, -200, 3000, 4000}));
-    set.Add(NewCorrect(QStringLiteral("P&2"), {5, 6, 0, 0}));
+    set.Add(NewRectCorrect(QStringLiteral("K_1"), {100, -200, 3000, 4000}));
+    set.Add(NewRectCorrect(QStringLiteral("P&2"), {5, 6, 0, 0}));
     const QStringList expected = {
         QStringLiteral("<FSC ID=\"Druk_&quot;A4&quot;_&amp;_&lt;kopia&gt;_&apos;B&apos;\" "
                        "T=\"Druk &quot;A4&quot; &amp; &lt;kopia&gt; &apos;B&apos;\">"),
@@ -176,7 +176,7 @@ TEST(FieldsCorrectText, ReadsBackWhatItWrote)
     FieldDesign design;
     TVKD2FieldsCorrect set(&design);
     set.SetTitle(QStringLiteral("Tytuł \"x\" & y"));
-    set.Add(NewCorrect(QStringLiteral("K_1"), {100, -200, 3000, 4000}));
+    set.Add(NewRectCorrect(QStringLiteral("K_1"), {100, -200, 3000, 4000}));
     TVKD2XMLParser parser;
     parser.SetXML(Lines(set).join(QStringLiteral("\r\n")));
     TVKD2FieldsCorrect again(&design);

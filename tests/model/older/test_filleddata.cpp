@@ -10,7 +10,7 @@ using platform::Variant;
 
 namespace {
 
-class Document : public TVKD2CustomFormulData
+class FilledDocument : public TVKD2CustomFormulData
 {
 public:
     void GetDefaultParams(TRDefaultParams& RDefaultParams) override { RDefaultParams = {}; }
@@ -28,7 +28,7 @@ TEST(FieldData, ReferencesItsDefinitionAndReleasesItOnChange)
     auto* first = new TVKD2Polygon;
     auto* second = new TVKD2Polygon;
     BasicAddRef(second); // another holder
-    Document doc;
+    FilledDocument doc;
     auto* value = new TVKD2CustomFieldData(first, &doc);
     EXPECT_EQ(first->RefCount(), 1);
     EXPECT_EQ(value->FormulData(), &doc);
@@ -185,11 +185,11 @@ TEST(ExternalData, ReplacesTheObjectOfAKnownNameIgnoringCase)
 
 TEST(FormulData, MakesAnIdentifierOnceWhenReadEmpty)
 {
-    Document doc;
+    FilledDocument doc;
     const QString id = doc.ID();
     EXPECT_FALSE(id.isEmpty());
     EXPECT_EQ(doc.ID(), id);
-    Document other;
+    FilledDocument other;
     EXPECT_NE(other.ID(), id);
     doc.SetID(QStringLiteral("D1"));
     EXPECT_EQ(doc.ID(), QStringLiteral("D1"));
@@ -200,7 +200,7 @@ TEST(FormulData, HoldsItsOutsideDataByReference)
     auto* kept = new TVKD2CustomExternalData;
     BasicAddRef(kept);
     {
-        Document doc;
+        FilledDocument doc;
         ASSERT_NE(doc.ExternalData(), nullptr);
         EXPECT_EQ(doc.ExternalData()->RefCount(), 1);
         doc.SetExternalData(kept);

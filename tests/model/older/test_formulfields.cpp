@@ -16,7 +16,7 @@ using namespace model;
 namespace {
 
 // A page with a label per field, a check-box group of two boxes and a correction set.
-const char* const kDefinition = R"(<FDEF SYMBOL="F" VERSION="1"><GRAPH>
+const char* const kFieldsDefinition = R"(<FDEF SYMBOL="F" VERSION="1"><GRAPH>
 <PD ID="1"><R>0,0,10000,10000</R>
   <LL ID="21"><R>1000,1000,5000,1500</R><TX>x</TX></LL>
   <LL ID="22"><R>1000,2000,5000,2500</R><TX>x</TX></LL>
@@ -49,7 +49,7 @@ struct LoadedSet
     TVKD2Formuls set;
     LoadedSet()
     {
-        EXPECT_TRUE(set.LoadFromStrings(*LinesOf(QStringLiteral("<root>") + QString::fromUtf8(kDefinition)
+        EXPECT_TRUE(set.LoadFromStrings(*LinesOf(QStringLiteral("<root>") + QString::fromUtf8(kFieldsDefinition)
                                                  + QString::fromUtf8(kDocument) + QStringLiteral("</root>"))));
     }
     TVKD2FormulData& Doc() { return *set.GetFormulData(0); }

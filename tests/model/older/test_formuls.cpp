@@ -12,7 +12,7 @@ using testsupport::MessageOf;
 
 namespace {
 
-const char* const kDefinition = R"(<FDEF SYMBOL="PIT-11" VERSION="27">
+const char* const kFormulsDefinition = R"(<FDEF SYMBOL="PIT-11" VERSION="27">
 <C>"Informacja o dochodach, 2024"</C><SC>PIT-11</SC><FV>27</FV>
 <DP>"1,1","3,2"</DP><DPL>"1=1,3"</DPL><DC>","</DC><TC>" "</TC>
 <GRAPH><PD ID="1"><RC ID="10"><R>0,0,100,100</R></RC></PD><PD ID="3"><RC ID="30"><R>0,0,1,1</R></RC></PD>
@@ -27,17 +27,17 @@ QString Doc(const QString& id, const QString& symbol = QStringLiteral("PIT-11"),
         .arg(id, symbol, version);
 }
 
-std::unique_ptr<platform::TStringList> LinesOf(const QString& text)
+std::unique_ptr<platform::TStringList> FormulLinesOf(const QString& text)
 {
     auto lines = std::make_unique<platform::TStringList>();
     lines->SetText(text);
     return lines;
 }
-#define Lines(text) (*LinesOf(text))
+#define FormulLines(text) (*FormulLinesOf(text))
 
-bool Load(TVKD2Formuls& set, const QString& parts)
+bool LoadFormuls(TVKD2Formuls& set, const QString& parts)
 {
-    return set.LoadFromStrings(Lines(QStringLiteral("<root>") + parts + QStringLiteral("</root>")));
+    return set.LoadFromStrings(FormulLines(QStringLiteral("<root>") + parts + QStringLiteral("</root>")));
 }
 
 } // namespace
@@ -45,7 +45,7 @@ bool Load(TVKD2Formuls& set, const QString& parts)
 TEST(Formuls, ReadsDefinitionsAndDocumentsSharedByReference)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set, QString::fromUtf8(kDefinition) + Doc(QStringLiteral("D1")) + Doc(QStringLiteral("D2"))));
+    ASSERT_TRUE(LoadFormuls(set, QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("D1")) + Doc(QStringLiteral("D2"))));
     EXPECT_EQ(set.ErrorsList().Count(), 0) << set.ErrorsList().Text().toStdString();
     ASSERT_EQ(set.FormulDefinitionCount(), 1);
     TVKD2FormulDefinition* def = set.GetFormulDefinition(0);
@@ -82,8 +82,8 @@ TEST(Formuls, SameDefinitionTwiceKeepsOneWithThreeReferences)
 {
     TVKD2Formuls set;
     QString second =
-        QString::fromUtf8(kDefinition).replace(QStringLiteral("<SC>PIT-11</SC>"), QStringLiteral("<SC>other</SC>"));
-    ASSERT_TRUE(Load(set, QString::fromUtf8(kDefinition) + second));
+        QString::fromUtf8(kFormulsDefinition).replace(QStringLiteral("<SC>PIT-11</SC>"), QStringLiteral("<SC>other</SC>"));
+    ASSERT_TRUE(LoadFormuls(set, QString::fromUtf8(kFormulsDefinition) + second));
     ASSERT_EQ(set.FormulDefinitionCount(), 1);
     EXPECT_EQ(set.GetFormulDefinition(0)->RefCount(), 3);
     EXPECT_EQ(set.FormulDefinitionList().RefCountOf(set.GetFormulDefinition(0)), 3);
@@ -93,7 +93,7 @@ TEST(Formuls, SameDefinitionTwiceKeepsOneWithThreeReferences)
 TEST(Formuls, DocumentBeforeItsDefinitionHasNone)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set, Doc(QStringLiteral("D1")) + QString::fromUtf8(kDefinition)));
+    ASSERT_TRUE(LoadFormuls(set, Doc(QStringLiteral("D1")) + QString::fromUtf8(kFormulsDefinition)));
     TVKD2FormulData* d1 = set.GetFormulData(0);
     EXPECT_EQ(d1->FormulDefinition(), nullptr);
     ASSERT_EQ(d1->ErrorsList().Count(), 1);
@@ -103,8 +103,8 @@ TEST(Formuls, DocumentBeforeItsDefinitionHasNone)
 TEST(Formuls, SecondDocumentWithTheSameIDReplacesTheFirst)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set,
-                     QString::fromUtf8(kDefinition) + Doc(QStringLiteral("D1"))
+    ASSERT_TRUE(LoadFormuls(set,
+                     QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("D1"))
                          + Doc(QStringLiteral("D1")).replace(QStringLiteral("Jan"), QStringLiteral("Ewa"))));
     ASSERT_EQ(set.FormulDataCount(), 1);
     EXPECT_EQ(set.GetFormulData(0)->Alias(), QStringLiteral("Ewa, Kowalski"));
@@ -123,10 +123,10 @@ TEST(Formuls, MissingDefinitionIsAskedFromTheHost)
         if (symbol == QLatin1String("PIT-11")) {
             definition = new TVKD2FormulDefinition;
             ASSERT_TRUE(definition->LoadFromStrings(
-                Lines(QStringLiteral("<root>") + QString::fromUtf8(kDefinition) + QStringLiteral("</root>"))));
+                FormulLines(QStringLiteral("<root>") + QString::fromUtf8(kFormulsDefinition) + QStringLiteral("</root>"))));
         }
     });
-    ASSERT_TRUE(Load(set, Doc(QStringLiteral("D1")) + Doc(QStringLiteral("D2"), QStringLiteral("VAT-7"))));
+    ASSERT_TRUE(LoadFormuls(set, Doc(QStringLiteral("D1")) + Doc(QStringLiteral("D2"), QStringLiteral("VAT-7"))));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("PIT-11/27"), QStringLiteral("VAT-7/27")}));
     ASSERT_EQ(set.FormulDefinitionCount(), 1);
     TVKD2FormulDefinition* def = set.GetFormulDefinition(0);
@@ -156,7 +156,7 @@ TEST(Formuls, ReadingErrorsGoToTheErrorList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TVKD2Formuls set;
-        EXPECT_EQ(set.LoadFromStrings(Lines(QString::fromUtf8(c.text))), c.result);
+        EXPECT_EQ(set.LoadFromStrings(FormulLines(QString::fromUtf8(c.text))), c.result);
         EXPECT_EQ(set.FormulDefinitionCount(), 0);
         if (!c.message) {
             EXPECT_EQ(set.ErrorsList().Count(), 0);
@@ -171,7 +171,7 @@ TEST(Formuls, ReadingErrorsGoToTheErrorList)
 TEST(Formuls, AnOutermostElementWithChildrenStandsInForRoot)
 {
     TVKD2Formuls set;
-    EXPECT_TRUE(set.LoadFromStrings(Lines(QStringLiteral("<set><FDEF SYMBOL=\"A\"><GRAPH/></FDEF>%1</set>")
+    EXPECT_TRUE(set.LoadFromStrings(FormulLines(QStringLiteral("<set><FDEF SYMBOL=\"A\"><GRAPH/></FDEF>%1</set>")
                                               .arg(Doc(QStringLiteral("D1"), QStringLiteral("A"), QString())))))
         << set.ErrorsList().Text().toStdString();
     EXPECT_EQ(set.ErrorsList().Count(), 0) << set.ErrorsList().Text().toStdString();
@@ -184,8 +184,8 @@ TEST(Formuls, DefinitionsByKeyAndBySymbol)
 {
     TVKD2Formuls set;
     QString v28 =
-        QString::fromUtf8(kDefinition).replace(QStringLiteral("VERSION=\"27\""), QStringLiteral("VERSION=\"28\""));
-    ASSERT_TRUE(Load(set, v28 + QString::fromUtf8(kDefinition)));
+        QString::fromUtf8(kFormulsDefinition).replace(QStringLiteral("VERSION=\"27\""), QStringLiteral("VERSION=\"28\""));
+    ASSERT_TRUE(LoadFormuls(set, v28 + QString::fromUtf8(kFormulsDefinition)));
     ASSERT_EQ(set.FormulDefinitionCount(), 2);
     // Key order, not reading order.
     EXPECT_EQ(set.GetFormulDefinition(0)->Version(), QStringLiteral("27"));
@@ -200,7 +200,7 @@ TEST(FormulDefinition, HeaderPageListsAndPadding)
 {
     TVKD2FormulDefinition def;
     ASSERT_TRUE(def.LoadFromStrings(
-        Lines(QStringLiteral("<root>") + QString::fromUtf8(kDefinition) + QStringLiteral("</root>"))));
+        FormulLines(QStringLiteral("<root>") + QString::fromUtf8(kFormulsDefinition) + QStringLiteral("</root>"))));
     ASSERT_EQ(def.DefaultPageCount(), 2);
     EXPECT_EQ(def.GetDefaultPage(1).ID, 3);
     EXPECT_EQ(def.GetDefaultPage(1).PageNum, 2);
@@ -221,8 +221,8 @@ TEST(FormulDefinition, HeaderPageListsAndPadding)
 TEST(FormulDefinition, DefaultPagesFromTheDesignPaddedWhenOdd)
 {
     TVKD2FormulDefinition def;
-    const QString text = QString::fromUtf8(kDefinition).remove(QStringLiteral("<DP>\"1,1\",\"3,2\"</DP>"));
-    ASSERT_TRUE(def.LoadFromStrings(Lines(QStringLiteral("<root>") + text + QStringLiteral("</root>"))));
+    const QString text = QString::fromUtf8(kFormulsDefinition).remove(QStringLiteral("<DP>\"1,1\",\"3,2\"</DP>"));
+    ASSERT_TRUE(def.LoadFromStrings(FormulLines(QStringLiteral("<root>") + text + QStringLiteral("</root>"))));
     def.SetUzupelnijNieparzysteStrony(true);
     ASSERT_EQ(def.DefaultPageCount(), 4);
     EXPECT_EQ(def.GetDefaultPage(2).ID, 4);
@@ -249,7 +249,7 @@ TEST(FormulDefinition, PageListValuesNeedTheirQuotes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.param);
         TVKD2FormulDefinition def;
-        ASSERT_TRUE(def.LoadFromStrings(Lines(QStringLiteral("<root><FDEF SYMBOL=\"S\">") + QString::fromUtf8(c.param)
+        ASSERT_TRUE(def.LoadFromStrings(FormulLines(QStringLiteral("<root><FDEF SYMBOL=\"S\">") + QString::fromUtf8(c.param)
                                               + QStringLiteral("</FDEF></root>"))));
         ASSERT_EQ(def.DefaultPageCount(), int(c.pages.size()));
         for (size_t i = 0; i < c.pages.size(); ++i) {
@@ -259,7 +259,7 @@ TEST(FormulDefinition, PageListValuesNeedTheirQuotes)
     }
     TVKD2FormulDefinition dual;
     ASSERT_TRUE(dual.LoadFromStrings(
-        Lines(QStringLiteral("<root><FDEF SYMBOL=\"S\"><DPL>\"2=5,6\",\"3=7\"</DPL></FDEF></root>"))));
+        FormulLines(QStringLiteral("<root><FDEF SYMBOL=\"S\"><DPL>\"2=5,6\",\"3=7\"</DPL></FDEF></root>"))));
     ASSERT_EQ(dual.DualPagesCount(), 2);
     EXPECT_EQ(dual.GetDualPages(0).PageNum, 2);
     EXPECT_EQ(dual.GetDualPages(0).Page2ID, 6);
@@ -270,13 +270,13 @@ TEST(FormulDefinition, PageListValuesNeedTheirQuotes)
 TEST(FormulDefinition, ReadingErrorsAndVersionKey)
 {
     TVKD2FormulDefinition def;
-    EXPECT_FALSE(def.LoadFromStrings(Lines(QStringLiteral("<root><FDEF><C>x</C></FDEF></root>"))));
+    EXPECT_FALSE(def.LoadFromStrings(FormulLines(QStringLiteral("<root><FDEF><C>x</C></FDEF></root>"))));
     ASSERT_EQ(def.ErrorsList().Count(), 1);
     EXPECT_EQ(def.ErrorsList().Strings(0),
               QStringLiteral("Brak symbolu strony w definicji NodeName=root w zbiorze XML"));
 
     TVKD2FormulDefinition other;
-    EXPECT_TRUE(other.LoadFromStrings(Lines(QStringLiteral(
+    EXPECT_TRUE(other.LoadFromStrings(FormulLines(QStringLiteral(
         "<root><FDEF SYMBOL=\"S\" VERSION=\"1\"><GRAPH/><V>2</V><NOPE/><FDEF SYMBOL=\"T\"/><NOPE/></FDEF></root>"))));
     EXPECT_EQ(other.Version(), QStringLiteral("2"));
     EXPECT_EQ(other.FormulDesign()->FormulVersion(), QStringLiteral("1"));
@@ -299,7 +299,7 @@ TEST(FormulDefinition, IDsAreGivenInOrderOfRequest)
 TEST(FormulDefinition, ClonesAfterTheirSourceOrAtTheEnd)
 {
     TVKD2FormulDefinition def;
-    ASSERT_TRUE(def.LoadFromStrings(Lines(
+    ASSERT_TRUE(def.LoadFromStrings(FormulLines(
         QStringLiteral("<root><FDEF SYMBOL=\"S\"><GRAPH><PD ID=\"1\"><CLX>-1</CLX></PD><PD ID=\"2\"/></GRAPH></FDEF>"
                        "</root>"))));
     EXPECT_EQ(def.ClonePageDefinition(0, 0, true), 0);
@@ -318,7 +318,7 @@ TEST(FormulDefinition, ClonesAfterTheirSourceOrAtTheEnd)
 TEST(Formuls, WrittenSetReadsBackToTheSameDefinitionsAndDocuments)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set, QString::fromUtf8(kDefinition) + Doc(QStringLiteral("D1"))));
+    ASSERT_TRUE(LoadFormuls(set, QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("D1"))));
     platform::TStringList onlyDefinitions;
     set.SaveToStrings(onlyDefinitions, true, false);
     EXPECT_FALSE(onlyDefinitions.Text().contains(QStringLiteral("DOCDATA")));
@@ -362,7 +362,7 @@ TEST(FormulData, EmptyDocumentText)
     const QString odd = MakeEmptyDocDataXML(QStringLiteral("a\"<b"), QStringLiteral("A&B"), QStringLiteral("1\"2"),
                                             QString(), QString(), QString(), QString());
     TVKD2Formuls set;
-    ASSERT_TRUE(set.LoadFromStrings(Lines(odd))) << set.ErrorsList().Text().toStdString();
+    ASSERT_TRUE(set.LoadFromStrings(FormulLines(odd))) << set.ErrorsList().Text().toStdString();
     ASSERT_EQ(set.FormulDataCount(), 1);
     EXPECT_EQ(set.GetFormulData(0)->ID(), QStringLiteral("a\"<b"));
     EXPECT_EQ(set.GetFormulData(0)->FormulDefSymbol(), QStringLiteral("A&B"));
@@ -372,8 +372,8 @@ TEST(FormulData, EmptyDocumentText)
 TEST(FormulData, EmptyDataTextOfADocument)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set,
-                     QString::fromUtf8(kDefinition)
+    ASSERT_TRUE(LoadFormuls(set,
+                     QString::fromUtf8(kFormulsDefinition)
                          + QStringLiteral("<DOCDATA ID=\"X\"><FDS>\"PIT-11\"</FDS><FDV>\"27\"</FDV>"
                                           "<DC>\",\"</DC><TC>\" \"</TC><NOPE/></DOCDATA>")));
     TVKD2FormulData* data = set.GetFormulData(0);
@@ -431,7 +431,7 @@ TEST(Formuls, ValueNameInANumericParameterSkipsOnlyThatParameter)
                                   .arg(QString::fromUtf8(element));
         const QString second = QStringLiteral("<FDEF SYMBOL=\"B\"><GRAPH><PD ID=\"1\"/></GRAPH></FDEF>");
         TVKD2Formuls set;
-        ASSERT_TRUE(Load(set, first + second)) << set.ErrorsList().Text().toStdString();
+        ASSERT_TRUE(LoadFormuls(set, first + second)) << set.ErrorsList().Text().toStdString();
         ASSERT_EQ(set.FormulDefinitionCount(), 2);
         TVKD2FormulDefinition* a = set.GetFormulDefinition(0);
         EXPECT_EQ(a->Symbol(), QStringLiteral("A"));
@@ -443,7 +443,7 @@ TEST(Formuls, ValueNameInANumericParameterSkipsOnlyThatParameter)
 TEST(Formuls, ValueNameInAFieldsNumericParameterKeepsTheField)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(Load(set,
+    ASSERT_TRUE(LoadFormuls(set,
                      QStringLiteral("<FDEF SYMBOL=\"A\"><GRAPH><FIELDSDEF><SF ID=\"1\" S=\"P1\"><GID>S</GID>"
                                     "<ML>12</ML></SF></FIELDSDEF></GRAPH></FDEF>"
                                     "<FDEF SYMBOL=\"B\"><GRAPH/></FDEF>")));

@@ -40,7 +40,7 @@ private:
     TVKD2BasicClass cls_;
 };
 
-model::TXMLNode Element(model::TVKD2XMLParser& parser, const QString& xml)
+model::TXMLNode ParamElement(model::TVKD2XMLParser& parser, const QString& xml)
 {
     parser.SetXML(xml);
     return parser.DocumentElement();
@@ -142,11 +142,11 @@ TEST(ParamText, ReadsParametersOfAnElementThroughItsClass)
 
     Recorder pen(graph->ClassByKeyName(QStringLiteral("PEN")));
     // Value names pass as text in any case; numbers convert by the key's type.
-    EXPECT_TRUE(pen.LoadParamsFromNode(Element(parser, QStringLiteral("<S>solid,JoinRound</S>")), graph));
-    EXPECT_TRUE(pen.LoadParamsFromNode(Element(parser, QStringLiteral("<s>1,4096</s>")), graph));
+    EXPECT_TRUE(pen.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<S>solid,JoinRound</S>")), graph));
+    EXPECT_TRUE(pen.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<s>1,4096</s>")), graph));
     // No text, or children only: not a parameter.
-    EXPECT_FALSE(pen.LoadParamsFromNode(Element(parser, QStringLiteral("<C/>")), graph));
-    EXPECT_FALSE(pen.LoadParamsFromNode(Element(parser, QStringLiteral("<C><X>1</X></C>")), graph));
+    EXPECT_FALSE(pen.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<C/>")), graph));
+    EXPECT_FALSE(pen.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<C><X>1</X></C>")), graph));
     ASSERT_EQ(pen.params.size(), 2u);
     EXPECT_EQ(pen.names, QStringList({"S", "s"}));
     EXPECT_TRUE(pen.params[0] == TVariants({Variant(QStringLiteral("solid")), Variant(QStringLiteral("JoinRound"))}));
@@ -155,14 +155,14 @@ TEST(ParamText, ReadsParametersOfAnElementThroughItsClass)
 
     // A key the class does not have is still given (and ignored by the class), with
     // a message per item that is not a name.
-    EXPECT_TRUE(pen.LoadParamsFromNode(Element(parser, QStringLiteral("<WHAT>1,Dot</WHAT>")), graph));
+    EXPECT_TRUE(pen.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<WHAT>1,Dot</WHAT>")), graph));
     EXPECT_EQ(pen.ErrorsList().Text(), QStringLiteral("Nie zdefiniowany typ parametru o KeyName=WHAT\r\n"));
     EXPECT_TRUE(pen.params.back() == TVariants({Variant(int32_t(1)), Variant(QStringLiteral("Dot"))}));
 
     Recorder definition(formul->ClassByKeyName(QStringLiteral("FDEF")));
     for (const char* xml :
          {"<FV>#1A</FV>", "<FV>1A</FV>", "<fv>3</fv>", "<C>Deklaracja roczna</C>", "<C>\"Deklaracja roczna\"</C>"})
-        EXPECT_TRUE(definition.LoadParamsFromNode(Element(parser, QString::fromUtf8(xml)), formul));
+        EXPECT_TRUE(definition.LoadParamsFromNode(ParamElement(parser, QString::fromUtf8(xml)), formul));
     EXPECT_TRUE(definition.params[0] == TVariants({Variant(int32_t(26))}));
     EXPECT_TRUE(definition.params[1] == TVariants({Variant(int32_t(1))}));
     EXPECT_TRUE(definition.params[2] == TVariants({Variant(int32_t(3))}));
@@ -174,22 +174,22 @@ TEST(ParamText, ReadsParametersOfAnElementThroughItsClass)
 
     // An empty item of an integer list is converted too: value 1 and a message.
     Recorder line(graph->ClassByKeyName(QStringLiteral("PL")));
-    EXPECT_TRUE(line.LoadParamsFromNode(Element(parser, QStringLiteral("<XY>10,20,,40</XY>")), graph));
+    EXPECT_TRUE(line.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<XY>10,20,,40</XY>")), graph));
     EXPECT_TRUE(line.params[0]
                 == TVariants({Variant(int32_t(10)), Variant(int32_t(20)), Variant(int32_t(1)), Variant(int32_t(40))}));
     EXPECT_EQ(line.ErrorsList().Count(), 1);
 
     // Flags: "False" and "0" are false; an empty element is no parameter at all.
     Recorder field(graph->ClassByKeyName(QStringLiteral("SF")));
-    EXPECT_TRUE(field.LoadParamsFromNode(Element(parser, QStringLiteral("<NE>False</NE>")), graph));
-    EXPECT_TRUE(field.LoadParamsFromNode(Element(parser, QStringLiteral("<NE>0</NE>")), graph));
-    EXPECT_FALSE(field.LoadParamsFromNode(Element(parser, QStringLiteral("<NE/>")), graph));
+    EXPECT_TRUE(field.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<NE>False</NE>")), graph));
+    EXPECT_TRUE(field.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<NE>0</NE>")), graph));
+    EXPECT_FALSE(field.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<NE/>")), graph));
     EXPECT_TRUE(field.params[0] == TVariants({Variant(false)}));
     EXPECT_TRUE(field.params[1] == TVariants({Variant(false)}));
 
     // Without a register every item is of unknown type.
     Recorder bare(graph->ClassByKeyName(QStringLiteral("PEN")));
-    EXPECT_TRUE(bare.LoadParamsFromNode(Element(parser, QStringLiteral("<S>Solid</S>")), nullptr));
+    EXPECT_TRUE(bare.LoadParamsFromNode(ParamElement(parser, QStringLiteral("<S>Solid</S>")), nullptr));
     EXPECT_EQ(bare.ErrorsList().Count(), 1);
 }
 

@@ -152,7 +152,7 @@ const Kind kKinds[] = {
     {model::DataClassesRegister, "<P_Date S=\"P_6\"><V>05.01.2025</V><DF>dd.MM.yyyy</DF><DC>.</DC></P_Date>", nullptr},
 };
 
-std::unique_ptr<Element> Read(TVKD2ClassesRegister* reg, const QString& xml)
+std::unique_ptr<Element> ReadElement(TVKD2ClassesRegister* reg, const QString& xml)
 {
     TVKD2XMLParser parser;
     parser.SetXML(xml);
@@ -173,7 +173,7 @@ TEST(Vocabulary, EveryElementKindReadsBackAfterWriting)
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.xml);
         TVKD2ClassesRegister* reg = kind.reg();
-        const auto first = Read(reg, QString::fromUtf8(kind.xml));
+        const auto first = ReadElement(reg, QString::fromUtf8(kind.xml));
         ASSERT_NE(first, nullptr);
         seen.insert(first->ClassType());
         EXPECT_EQ(first->ErrorsList().Text(), QString());
@@ -186,7 +186,7 @@ TEST(Vocabulary, EveryElementKindReadsBackAfterWriting)
             EXPECT_EQ(written.XML(), QString::fromUtf8(kind.written));
         }
 
-        const auto second = Read(reg, written.XML());
+        const auto second = ReadElement(reg, written.XML());
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second->ClassType(), first->ClassType());
         EXPECT_EQ(second->ErrorsList().Text(), QString());

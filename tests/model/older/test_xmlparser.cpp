@@ -13,7 +13,7 @@ using model::TXMLNode;
 
 namespace {
 
-void Load(TVKD2XMLParser& parser, const QString& text)
+void LoadParser(TVKD2XMLParser& parser, const QString& text)
 {
     platform::TStringList lines;
     lines.SetText(text);
@@ -40,7 +40,7 @@ QStringList Walk(TVKD2XMLParser& parser)
 TEST(VKD2XMLParser, KeepsTheDeclarationTextAndWritesItBack)
 {
     TVKD2XMLParser parser;
-    Load(parser, QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?>\r\n<root><A ID=\"1\">x</A></root>"));
+    LoadParser(parser, QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?>\r\n<root><A ID=\"1\">x</A></root>"));
     EXPECT_EQ(parser.EncodingString(), QStringLiteral("version=\"1.0\" encoding=\"UNICODE\""));
     parser.FindNode(QStringLiteral("A"));
     const auto lines = parser.GetXMLStrings();
@@ -49,7 +49,7 @@ TEST(VKD2XMLParser, KeepsTheDeclarationTextAndWritesItBack)
     EXPECT_EQ(lines->Strings(1), QStringLiteral("<A ID=\"1\">x</A>"));
 
     // A text without a declaration keeps none.
-    Load(parser, QStringLiteral("<root/>"));
+    LoadParser(parser, QStringLiteral("<root/>"));
     EXPECT_EQ(parser.EncodingString(), QString());
     parser.FindNode(QStringLiteral("ROOT"));
     EXPECT_EQ(parser.GetXMLStrings()->Text(), QStringLiteral("<root/>\r\n"));
@@ -85,7 +85,7 @@ TEST(VKD2XMLParser, FindNodeFallsBackAsTheWalkDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.xml) + " " + c.path);
         TVKD2XMLParser parser;
-        Load(parser, QString::fromUtf8(c.xml));
+        LoadParser(parser, QString::fromUtf8(c.xml));
         const TXMLNode node = parser.FindNode(QString::fromUtf8(c.path));
         EXPECT_EQ(node, parser.ActualNode());
         if (!c.name) {
@@ -101,7 +101,7 @@ TEST(VKD2XMLParser, FindNodeFallsBackAsTheWalkDoes)
 TEST(VKD2XMLParser, WalksInPreOrderWithoutEnteringText)
 {
     TVKD2XMLParser parser;
-    Load(parser, QStringLiteral("<r><a><b>t</b><c/></a><d ID=\"7\"><e/></d></r>"));
+    LoadParser(parser, QStringLiteral("<r><a><b>t</b><c/></a><d ID=\"7\"><e/></d></r>"));
     EXPECT_EQ(Walk(parser), QStringList({"a", "b", "c", "d", "e", "-1"}));
     // The walk ends on the document element.
     EXPECT_EQ(parser.ActualNode(), parser.DocumentElement());
@@ -123,7 +123,7 @@ TEST(VKD2XMLParser, WalksInPreOrderWithoutEnteringText)
     EXPECT_EQ(id, QStringLiteral("-1"));
 
     // From the document element without children the climb runs off the top.
-    Load(parser, QStringLiteral("<r/>"));
+    LoadParser(parser, QStringLiteral("<r/>"));
     parser.SetActualNode(parser.DocumentElement());
     EXPECT_EQ(parser.GetNextNode(name, id), QStringLiteral("-1"));
     EXPECT_TRUE(parser.ActualNode().IsNull());
@@ -134,7 +134,7 @@ TEST(VKD2XMLParser, WalksInPreOrderWithoutEnteringText)
 TEST(VKD2XMLParser, StepsAlongSiblings)
 {
     TVKD2XMLParser parser;
-    Load(parser, QStringLiteral("<r><a/><b ID=\"3\"/><c>x\ny</c></r>"));
+    LoadParser(parser, QStringLiteral("<r><a/><b ID=\"3\"/><c>x\ny</c></r>"));
     parser.FindNode(QStringLiteral("a"));
     QString name, id;
     EXPECT_EQ(parser.GetNextSibling(name, id), QStringLiteral("3"));
@@ -151,7 +151,7 @@ TEST(VKD2XMLParser, StepsAlongSiblings)
 TEST(VKD2XMLParser, LooksUpByIDAndByNameKeepingTheCurrentNode)
 {
     TVKD2XMLParser parser;
-    Load(parser,
+    LoadParser(parser,
          QStringLiteral("<r><a ID=\"1\">one</a><p><b ID=\"X2\">t\nwo</b></p><Name>text</Name><n ID=\"5\"/></r>"));
     const TXMLNode start = parser.FindNode(QStringLiteral("p"));
     QString name, id;
@@ -178,7 +178,7 @@ TEST(VKD2XMLParser, LooksUpByIDAndByNameKeepingTheCurrentNode)
 TEST(VKD2XMLParser, ParentsChildCountsAndFirstChild)
 {
     TVKD2XMLParser parser;
-    Load(parser, QStringLiteral("<r><a><b/><c/></a></r>"));
+    LoadParser(parser, QStringLiteral("<r><a><b/><c/></a></r>"));
     parser.FindNode(QStringLiteral("a"));
     EXPECT_TRUE(parser.NodeParent().IsNull());
     EXPECT_EQ(parser.NodeHasChilds(), 2);
@@ -189,7 +189,7 @@ TEST(VKD2XMLParser, ParentsChildCountsAndFirstChild)
     QString name = QStringLiteral("unchanged");
     parser.SetFirstAsActualNode(name);
     EXPECT_EQ(name, QStringLiteral("a"));
-    Load(parser, QStringLiteral("<r/>"));
+    LoadParser(parser, QStringLiteral("<r/>"));
     name = QStringLiteral("unchanged");
     parser.SetFirstAsActualNode(name);
     EXPECT_EQ(name, QStringLiteral("unchanged"));
@@ -200,7 +200,7 @@ TEST(VKD2XMLParser, RefusesMalformedTextAndNeverReachesOutside)
     TVKD2XMLParser parser;
     for (const char* text : {"<root><a></root>", "", "<root>&undefined;</root>", "no xml at all"}) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(Load(parser, QString::fromUtf8(text)), core::EXMLParseError);
+        EXPECT_THROW(LoadParser(parser, QString::fromUtf8(text)), core::EXMLParseError);
     }
 
     // An external entity is neither loaded nor substituted, and no DTD is fetched.
@@ -212,7 +212,7 @@ TEST(VKD2XMLParser, RefusesMalformedTextAndNeverReachesOutside)
     secret.close();
     const QString url = QStringLiteral("file://") + secret.fileName();
     try {
-        Load(parser, QStringLiteral("<!DOCTYPE r [<!ENTITY e SYSTEM \"%1\">]><r><a>&e;</a></r>").arg(url));
+        LoadParser(parser, QStringLiteral("<!DOCTYPE r [<!ENTITY e SYSTEM \"%1\">]><r><a>&e;</a></r>").arg(url));
         EXPECT_FALSE(parser.XML().contains(QStringLiteral("SECRET")));
         EXPECT_FALSE(parser.FindNode(QStringLiteral("a")).Text().contains(QStringLiteral("SECRET")));
     } catch (const core::EXMLParseError&) {

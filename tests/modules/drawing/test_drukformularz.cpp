@@ -90,7 +90,7 @@ TEST(DrukFormularz, RecordsEachKindWithTheRecordObjectsStateAtTheTime)
         EXPECT_EQ(rec.Entry(i)->IdType, kinds[i]);
         EXPECT_EQ(rec.Entry(i)->nrKoloru, 4);
     }
-    // Lines, areas and rectangles carry no font; areas and rectangles the brush.
+    // PrintedLines, areas and rectangles carry no font; areas and rectangles the brush.
     EXPECT_EQ(rec.Entry(0)->FontName, nullptr);
     EXPECT_EQ(rec.Entry(0)->nrKoloruBrush, 0);
     EXPECT_EQ(rec.Entry(1)->FontName, nullptr);
@@ -305,7 +305,7 @@ TEST(DrukFormularz, OnlyTheProgramsRecordObjectsAreTakenBack)
 
 // --- Field lists ---------------------------------------------------------------------------
 
-QStringList Lines(const platform::TStringList& list)
+QStringList PrintedLines(const platform::TStringList& list)
 {
     return list.ToStringArray();
 }
@@ -315,18 +315,18 @@ TEST(DrukFormularz, EqualFieldNumbersAreRenamedInSortedOrder)
     TRecorder rec(true);
     const tRekNumerowPol first[] = {{12, 0, u"pierwszy"}, {2, 0, u"dwa"}, {12, 0, u"drugi"}, {3, 1, nullptr}};
     rec.W()->PrzegladajNumeryPol(first, 3, 0);
-    EXPECT_EQ(Lines(rec.druk->ListaNumerowPol()),
+    EXPECT_EQ(PrintedLines(rec.druk->ListaNumerowPol()),
               (QStringList{QStringLiteral("12_1=drugi"), QStringLiteral("12_2=pierwszy"), QStringLiteral("2=dwa")}));
     const tRekNumerowPol second[] = {{12, 0, u"trzeci"}, {5, 2, u"pod"}};
     rec.W()->PrzegladajNumeryPol(second, 1, 0);
-    EXPECT_EQ(Lines(rec.druk->ListaNumerowPol()),
+    EXPECT_EQ(PrintedLines(rec.druk->ListaNumerowPol()),
               (QStringList{QStringLiteral("12=trzeci"), QStringLiteral("12_1=drugi"), QStringLiteral("12_2=pierwszy"),
                            QStringLiteral("2=dwa"), QStringLiteral("5_2=pod")}));
 
     TRecorder three(true);
     const tRekNumerowPol run[] = {{12, 0, u"a"}, {12, 0, u"b"}, {12, 0, u"c"}};
     three.W()->PrzegladajNumeryPol(run, 2, 0);
-    EXPECT_EQ(Lines(three.druk->ListaNumerowPol()),
+    EXPECT_EQ(PrintedLines(three.druk->ListaNumerowPol()),
               (QStringList{QStringLiteral("12_1=a"), QStringLiteral("12_2=b"), QStringLiteral("12_3=c")}));
 }
 
@@ -385,7 +385,7 @@ TEST(DrukFormularz, IncrementalNumberListEqualsSortingEveryCall)
         }
         rec.W()->PrzegladajNumeryPol(records.data(), int32_t(records.size()) - 1, 0);
         reference.Call(added);
-        ASSERT_EQ(Lines(rec.druk->ListaNumerowPol()), reference.Sorted()) << "after call " << call;
+        ASSERT_EQ(PrintedLines(rec.druk->ListaNumerowPol()), reference.Sorted()) << "after call " << call;
     }
 }
 
@@ -401,7 +401,7 @@ TEST(DrukFormularz, SymbolsJoinPerKeyAndFillTheFormsSections)
         {7, 1, u"P", u"Sekcja A", 9, 9},
     };
     rec.W()->PrzegladajSymbolePol(records, 3, 0);
-    EXPECT_EQ(Lines(rec.druk->ListaSymboli()), (QStringList{QStringLiteral("12=A,B"), QStringLiteral("7_1=P")}));
+    EXPECT_EQ(PrintedLines(rec.druk->ListaSymboli()), (QStringList{QStringLiteral("12=A,B"), QStringLiteral("7_1=P")}));
     EXPECT_EQ(reinterpret_cast<intptr_t>(rec.druk->ListaSymboli().Objects(0)), 0) << "the first record's section";
     EXPECT_EQ(reinterpret_cast<intptr_t>(rec.druk->ListaSymboli().Objects(1)), 0);
     const platform::TStringList& sections = adapter->FListaSekcjiFormularza;
@@ -432,7 +432,7 @@ TEST(DrukFormularz, TextsOfFieldsUseTheExplicitCodePage)
         {5, 0, nullptr, 0},
     };
     rec.A()->PrzegladajTekstyDoPolA(records, 3, 0);
-    EXPECT_EQ(Lines(rec.druk->TekstyDoPol()),
+    EXPECT_EQ(PrintedLines(rec.druk->TekstyDoPol()),
               (QStringList{QStringLiteral("1=Zażółć"), QStringLiteral("2_3=Привет"), QStringLiteral("4=Αθ"),
                            QStringLiteral("5=")}));
 
@@ -441,7 +441,7 @@ TEST(DrukFormularz, TextsOfFieldsUseTheExplicitCodePage)
     text.tx = u"Łódź";
     const tRekTekstowDoPol wideRecords[] = {{9, 0, &text, 204}};
     wide.W()->PrzegladajTekstyDoPol(wideRecords, 0, 0);
-    EXPECT_EQ(Lines(wide.druk->TekstyDoPol()), QStringList{QStringLiteral("9=Łódź")});
+    EXPECT_EQ(PrintedLines(wide.druk->TekstyDoPol()), QStringList{QStringLiteral("9=Łódź")});
 }
 
 } // namespace

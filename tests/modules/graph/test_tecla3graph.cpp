@@ -19,7 +19,7 @@ namespace {
 constexpr auto VKD2 = interfaces::f3m_VKD2;
 constexpr auto VKD5 = interfaces::f3m_VKD5;
 
-QStringList Lines(TTecla3Graph& g, bool SaveRes = false)
+QStringList GraphLines(TTecla3Graph& g, bool SaveRes = false)
 {
     TDefinitionLines S;
     g.SaveToStrings(S, SaveRes);
@@ -28,7 +28,7 @@ QStringList Lines(TTecla3Graph& g, bool SaveRes = false)
 
 QString Line(TTecla3Graph& g, bool SaveRes = false)
 {
-    const QStringList lines = Lines(g, SaveRes);
+    const QStringList lines = GraphLines(g, SaveRes);
     return lines.size() == 1 ? lines.first() : QStringLiteral("<%1 lines>").arg(lines.size());
 }
 
@@ -392,12 +392,12 @@ TEST(GraphicElementXml, FieldsWithoutAKindAndBaseClassesWriteNothing)
 {
     for (TTecla3FieldType type : {ft_none, ft_bits}) {
         auto field = Field(type, [](TTecla3DataField& f) { f.DisplaySymbol = QStringLiteral("-1"); });
-        EXPECT_TRUE(Lines(*field).isEmpty());
+        EXPECT_TRUE(GraphLines(*field).isEmpty());
     }
     TTecla3Graph base(VKD2, {1, 2});
     TTecla3Attributes attr(VKD2, {1});
-    EXPECT_TRUE(Lines(base).isEmpty());
-    EXPECT_TRUE(Lines(attr).isEmpty());
+    EXPECT_TRUE(GraphLines(base).isEmpty());
+    EXPECT_TRUE(GraphLines(attr).isEmpty());
 }
 
 TEST(GraphicElementXml, BitSetFieldListsItsMembersForAnyType)
@@ -493,13 +493,13 @@ TEST(GraphicElementLayers, LayerLineComesFirstAndRepeatedAttributesAreWrittenOnc
         QStringLiteral("<PEN><C>0</C><W>5</W><S>SOLID</S></PEN>"),
         QStringLiteral("<PL><XY></XY></PL>"),
     };
-    EXPECT_EQ(Lines(layer), expected);
+    EXPECT_EQ(GraphLines(layer), expected);
 
     // The next layer starts with nothing written.
     TTecla3Layer next(VKD2);
     next.AddGraphElement(&b);
     EXPECT_EQ(
-        Lines(next),
+        GraphLines(next),
         (QStringList{QStringLiteral("<LY><CP>\"\"</CP><S>\"\"</S></LY>"),
                      QStringLiteral("<PEN><C>0</C><W>5</W><S>SOLID</S></PEN>"),
                      QStringLiteral("<BRUSH><C>0</C><S>CLEAR</S></BRUSH>"), QStringLiteral("<PL><XY></XY></PL>")}));
@@ -544,7 +544,7 @@ TEST(GraphicElementLayers, SignaturesThatUsedToCollideStayApart)
     TTecla3Layer layer(VKD2);
     layer.AddGraphElement(&e1);
     layer.AddGraphElement(&e2);
-    EXPECT_EQ(Lines(layer).filter(QStringLiteral("<PEN>")).size(), 2);
+    EXPECT_EQ(GraphLines(layer).filter(QStringLiteral("<PEN>")).size(), 2);
 }
 
 TEST(GraphicElementLayers, FigureWritesItsTextAttributesAndElements)
@@ -559,7 +559,7 @@ TEST(GraphicElementLayers, FigureWritesItsTextAttributesAndElements)
     fig.AddGraphAttributes(&pen);
     fig.AddGraphElement(&pg);
     fig.SetIntXML(QStringLiteral("<X>1</X>\r\n\r\n"));
-    EXPECT_EQ(Lines(fig),
+    EXPECT_EQ(GraphLines(fig),
               (QStringList{QStringLiteral("<FD ID=\"0\">"), QStringLiteral("<X>1</X>"),
                            QStringLiteral("<BRUSH><C>0</C><S>SOLID</S></BRUSH>"),
                            QStringLiteral("<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"),
@@ -572,7 +572,7 @@ TEST(GraphicElementLayers, FigureWritesItsTextAttributesAndElements)
               (QStringList{QStringLiteral("<BRUSH><C>0</C><S>SOLID</S></BRUSH>"),
                            QStringLiteral("<PEN><C>0</C><W>0</W><S>CLEAR</S></PEN>"),
                            QStringLiteral("<PG><XY>1,1,2,2</XY></PG>")}));
-    EXPECT_EQ(Lines(fig).first(), u"<FD ID=\"4\">");
+    EXPECT_EQ(GraphLines(fig).first(), u"<FD ID=\"4\">");
 }
 
 // ---------------------------------------------------------------------------

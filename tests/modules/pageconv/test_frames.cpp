@@ -32,7 +32,7 @@ protected:
     }
 };
 
-const QString kFigureLayer = QStringLiteral("<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>");
+const QString kFrameFigureLayer = QStringLiteral("<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>");
 const QString kTickPen = QStringLiteral("<PEN><C>0</C><W>20</W><S>SOLID</S></PEN>");
 
 TEST_F(Frames, AFrameGetsABitItsDrawsItsRectangleAndAnOutline)
@@ -42,7 +42,7 @@ TEST_F(Frames, AFrameGetsABitItsDrawsItsRectangleAndAnOutline)
     ExpectLines(Convert(*adapter, 1),
                 {
                     u"<FD ID=\"3\">"_qs,
-                    kFigureLayer,
+                    kFrameFigureLayer,
                     kTickPen,
                     u"<PL><XY>0,0,400,300</XY></PL>"_qs,
                     u"<PL><XY>410,10,10,310</XY></PL>"_qs,
@@ -55,7 +55,7 @@ TEST_F(Frames, AFrameGetsABitItsDrawsItsRectangleAndAnOutline)
                     u"<LY><CP>\"Dane\"</CP><S>\"dt\"</S></LY>"_qs,
                     u"<DRAW ID=\"4\"><E>3</E><RC>1000,2000,1400,2300</RC><VF>\"1\"</VF></DRAW>"_qs,
                     u"<DRAW ID=\"5\"><E>0</E><RC>1000,2000,1400,2300</RC></DRAW>"_qs,
-                    kFigureLayer,
+                    kFrameFigureLayer,
                 });
     const auto sets = BitSets(*adapter);
     ASSERT_EQ(sets.size(), 1u);

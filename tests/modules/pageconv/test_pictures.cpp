@@ -18,7 +18,7 @@ using namespace testsupport;
 namespace {
 
 // One colour, eight pages, the form symbol KONW.
-const char* const kAnswers = "4 = 1\n51 = T:KONW\n88 = 3\n2/0 = 8\n42 = 0\n43/1 = 255\n";
+const char* const kPictureAnswers = "4 = 1\n51 = T:KONW\n88 = 3\n2/0 = 8\n42 = 0\n43/1 = 255\n";
 
 const QString kDrawingLayer = u"<LY><CP>\"Rysunek\"</CP><S>\"im\"</S></LY>"_qs;
 const QString kBackgroundLayer = u"<LY><CP>\"Tło\"</CP><S>\"bg\"</S></LY>"_qs;
@@ -72,7 +72,7 @@ protected:
         const QString file = CopyOfSample(QString::fromLatin1(sample), QStringLiteral("modul/KONW%1.Q3M").arg(++loads));
         QFile script(file + u".tab"_qs);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QByteArray(kAnswers) + drawing.toUtf8());
+        script.write(QByteArray(kPictureAnswers) + drawing.toUtf8());
         script.close();
         auto adapter = NewAdapter(file);
         adapter->SetActive(true);
@@ -116,7 +116,7 @@ protected:
 
 const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\"/>";
 
-void ExpectLines(const QStringList& actual, const QStringList& expected)
+void ExpectPictureLines(const QStringList& actual, const QStringList& expected)
 {
     EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
@@ -212,7 +212,7 @@ TEST_F(Pictures, EachPictureTakesItsBestAvailableForm)
                 Put(file, kSvg);
             }
         }
-        ExpectLines(Convert(u"| "_qs + kRecord + u' ' + Quoted(c.name)), c.expected);
+        ExpectPictureLines(Convert(u"| "_qs + kRecord + u' ' + Quoted(c.name)), c.expected);
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(Pictures, MetafilesThatCannotBeReadAreSkippedSilently)
     Put(u"zly.wmf"_qs, goodWmf.left(goodWmf.size() - 10));
     Put(u"dobry.emf"_qs, good);
     // The damaged pictures take no identifier: the good one after them gets 1.
-    ExpectLines(Convert(u"| 1 1 2 2 \"tekst.emf\" | 1 1 2 2 \"obciety.emf\" | 1 1 2 2 \"zly.wmf\" | "_qs + kRecord
+    ExpectPictureLines(Convert(u"| 1 1 2 2 \"tekst.emf\" | 1 1 2 2 \"obciety.emf\" | 1 1 2 2 \"zly.wmf\" | "_qs + kRecord
                         + u" \"dobry.emf\""_qs),
                 kEmfFigure + QStringList{kBackgroundLayer, kDraw1, kDrawingLayer});
 }
@@ -266,7 +266,7 @@ TEST_F(Pictures, SvgPicturesHonourTloAndTheMarkersInTheirNames)
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         Put(c.name, kSvg);
-        ExpectLines(Convert(QStringLiteral("tlo=%1 | ").arg(c.tlo) + kRecord + u' ' + Quoted(c.name)),
+        ExpectPictureLines(Convert(QStringLiteral("tlo=%1 | ").arg(c.tlo) + kRecord + u' ' + Quoted(c.name)),
                     QStringList{u"<FD ID=\"1\">"_qs, SvgFile(c.name), u"</FD>"_qs} + c.layers);
     }
 }
@@ -275,7 +275,7 @@ TEST_F(Pictures, FiguresComeFirstInTheOrderOfTheirPictures)
 {
     Put(u"a.svg"_qs, kSvg);
     PutFixture(kEmf, u"b.emf"_qs);
-    ExpectLines(
+    ExpectPictureLines(
         Convert(u"tlo=1 | 1 2 3 4 \"a.svg\" | 5 6 7 8 \"b.emf\" | 9 9 19 19 \"logo.svg\" | 0 0 1 1 \"znak\""_qs),
         {
             u"<FD ID=\"1\">"_qs,
@@ -358,14 +358,14 @@ TEST_F(Pictures, FilesAreOpenedOnlyInsideTheModulesFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectLines(Convert(u"| "_qs + kRecord + u' ' + Quoted(c.name)), c.expected);
+        ExpectPictureLines(Convert(u"| "_qs + kRecord + u' ' + Quoted(c.name)), c.expected);
     }
 
     // Only the file name counts: the module's own file of that name is taken.
     Put(u"out.svg"_qs, kSvg);
     for (const QString& name : {u"../OUT.SVG"_qs, u"C:\\Obrazki\\OUT.SVG"_qs, outSvg}) {
         SCOPED_TRACE(name.toStdString());
-        ExpectLines(Convert(u"| "_qs + kRecord + u' ' + Quoted(name)),
+        ExpectPictureLines(Convert(u"| "_qs + kRecord + u' ' + Quoted(name)),
                     {u"<FD ID=\"1\">"_qs, SvgFile(u"out.svg"_qs), u"</FD>"_qs, kDrawingLayer, kDraw1});
     }
 }
@@ -380,16 +380,16 @@ TEST_F(Pictures, TheCurrentFolderIsNeverSearched)
     ASSERT_TRUE(QDir::setCurrent(scratch.path()));
     const QStringList lines = Convert(u"| "_qs + kRecord + u" \"tu.svg\""_qs);
     QDir::setCurrent(current);
-    ExpectLines(lines, {kDrawingLayer});
+    ExpectPictureLines(lines, {kDrawingLayer});
 }
 
 TEST_F(Pictures, NamesAreReadInTheModulesTextMode)
 {
     Put(u"Łąka.svg"_qs, kSvg);
     const QStringList expected = {u"<FD ID=\"1\">"_qs, SvgFile(u"Łąka.svg"_qs), u"</FD>"_qs, kDrawingLayer, kDraw1};
-    ExpectLines(Convert(u"| "_qs + kRecord + u" \"Łąka.svg\""_qs), expected);
+    ExpectPictureLines(Convert(u"| "_qs + kRecord + u" \"Łąka.svg\""_qs), expected);
     // Windows-1250 bytes of "Łąka.svg" from an ANSI module.
-    ExpectLines(Convert(u"| "_qs + kRecord + u" b:a3b96b612e737667"_qs, false, "SCRIPTA.Q3M"), expected);
+    ExpectPictureLines(Convert(u"| "_qs + kRecord + u" b:a3b96b612e737667"_qs, false, "SCRIPTA.Q3M"), expected);
 }
 
 TEST_F(ModuleFixture, TheSampleFormShowsItsLogoFromItsResource)

@@ -13,13 +13,13 @@ using namespace testsupport;
 
 namespace {
 
-struct TModeCase
+struct TQueryModeCase
 {
     const char* file;
     bool wide;
 };
 
-void PrintTo(const TModeCase& c, std::ostream* os)
+void PrintTo(const TQueryModeCase& c, std::ostream* os)
 {
     *os << c.file;
 }
@@ -82,7 +82,7 @@ private:
     static QString Short(const TShortString* s) { return platform::DecodeCp1250(QByteArray(s->Text, s->Length)); }
 };
 
-class ModuleQueries : public ModuleFixture, public ::testing::WithParamInterface<TModeCase>
+class ModuleQueries : public ModuleFixture, public ::testing::WithParamInterface<TQueryModeCase>
 {
 protected:
     platform::IntfPtr<TTecla3DLL> Loaded()
@@ -110,7 +110,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(TextModes, ModuleQueries,
-                         ::testing::Values(TModeCase{"SCRIPTW.Q3M", true}, TModeCase{"SCRIPTA.Q3M", false}));
+                         ::testing::Values(TQueryModeCase{"SCRIPTW.Q3M", true}, TQueryModeCase{"SCRIPTA.Q3M", false}));
 
 TEST_P(ModuleQueries, CalculationOfAnotherDocumentBeginsWithFieldZero)
 {

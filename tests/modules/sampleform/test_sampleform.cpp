@@ -27,7 +27,7 @@ namespace {
 
 const QString kModule = QStringLiteral("PDR1.Q3M");
 constexpr int kPages = 3;
-constexpr int kFields = 90;
+constexpr int kSampleFields = 90;
 
 class SampleForm : public ModuleFixture
 {
@@ -115,9 +115,9 @@ TEST_F(SampleForm, RecordsEveryFieldOnceAcrossItsPages)
         for (int nr : numbers)
             EXPECT_TRUE(all.insert(nr).second) << "field " << nr << " on two pages";
     }
-    EXPECT_EQ(all.size(), size_t(kFields));
+    EXPECT_EQ(all.size(), size_t(kSampleFields));
     EXPECT_EQ(*all.begin(), 1);
-    EXPECT_EQ(*all.rbegin(), kFields);
+    EXPECT_EQ(*all.rbegin(), kSampleFields);
     EXPECT_EQ(perPage[1], 22u);
     EXPECT_EQ(perPage[2], 46u);
     EXPECT_EQ(perPage[3], 22u);
@@ -251,7 +251,7 @@ TEST_F(SampleForm, ReportsTheFieldTypes)
         EXPECT_EQ(+type.obcGr, 0);
     }
     // Every field has its type.
-    EXPECT_EQ(types.size(), size_t(kFields));
+    EXPECT_EQ(types.size(), size_t(kSampleFields));
 }
 
 TEST_F(SampleForm, BitFieldsAreFramesOfOneNumber)
@@ -470,7 +470,7 @@ TEST_F(SampleFormCalculation, QueueListsTheCalculatedFieldsInDependencyOrder)
     EXPECT_LT(queue.indexOf(u"66"_qs), queue.indexOf(u"79"_qs));
     // The tab order holds every field that is not calculated, the checked identifiers too.
     const QStringList tabs = adapter->GetFieldTabsQueue(document.Get()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
-    EXPECT_EQ(tabs.size() + 26, kFields);
+    EXPECT_EQ(tabs.size() + 26, kSampleFields);
     for (int i = 0; i < queue.size(); ++i)
         EXPECT_EQ(tabs.contains(queue[i]), i >= 26) << queue[i].toStdString();
 }
@@ -639,7 +639,7 @@ TEST_F(SampleForm, ConvertsEveryPageWithoutMessages)
             EXPECT_TRUE(text.contains(layer)) << layer.toStdString();
     // Every field that is not a row of boxes becomes a data-field definition.
     const std::set<int> bits = {5, 19, 81, 82};
-    for (int nr = 1; nr <= kFields; ++nr) {
+    for (int nr = 1; nr <= kSampleFields; ++nr) {
         if (!bits.count(nr)) {
             EXPECT_NE(adapter->DataFieldByNrPola(nr), nullptr) << nr;
         }

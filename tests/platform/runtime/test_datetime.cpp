@@ -52,7 +52,7 @@ TDateTime D(int y, int m, int d)
     return EncodeDate(y, m, d);
 }
 
-TDateTime DT(int y, int m, int d, int h, int n, int s = 0, int ms = 0)
+TDateTime DateTimeOf(int y, int m, int d, int h, int n, int s = 0, int ms = 0)
 {
     return EncodeDateTime(y, m, d, h, n, s, ms);
 }
@@ -145,7 +145,7 @@ TEST(DateTimeEncode, TimeIsTheFractionOfADay)
 TEST(DateTimeEncode, NegativeValuesCountTheTimeForward)
 {
     // 29 December 1899, 06:00 is -1 - 0.25.
-    EXPECT_EQ(DT(1899, 12, 29, 6, 0), -1.25);
+    EXPECT_EQ(DateTimeOf(1899, 12, 29, 6, 0), -1.25);
     int h, n, s, ms;
     DecodeTime(-1.25, h, n, s, ms);
     EXPECT_EQ(h, 6);
@@ -169,7 +169,7 @@ TEST(DateTimeEncode, DecodeRoundsToTheMillisecond)
     EXPECT_EQ(d, 2);
     EXPECT_EQ(h, 0);
     EXPECT_EQ(ms, 0);
-    DecodeDateTime(DT(2024, 3, 5, 14, 7, 9, 45), y, m, d, h, n, s, ms);
+    DecodeDateTime(DateTimeOf(2024, 3, 5, 14, 7, 9, 45), y, m, d, h, n, s, ms);
     EXPECT_EQ(y, 2024);
     EXPECT_EQ(m, 3);
     EXPECT_EQ(d, 5);
@@ -253,9 +253,9 @@ TEST(DateTimeCalendar, IncMonthClampsTheDayAndKeepsTheTime)
         const TDateTime r = IncMonth(D(c.from.y, c.from.m, c.from.d), c.months);
         EXPECT_EQ(r, D(c.to.y, c.to.m, c.to.d)) << c.from.y << '-' << c.from.m << '-' << c.from.d << " + " << c.months;
     }
-    EXPECT_EQ(IncMonth(DT(2024, 1, 31, 12, 30)), DT(2024, 2, 29, 12, 30));
+    EXPECT_EQ(IncMonth(DateTimeOf(2024, 1, 31, 12, 30)), DateTimeOf(2024, 2, 29, 12, 30));
     // Before 1900 the time keeps counting forward.
-    EXPECT_EQ(IncMonth(DT(1899, 12, 29, 6, 0), -1), DT(1899, 11, 29, 6, 0));
+    EXPECT_EQ(IncMonth(DateTimeOf(1899, 12, 29, 6, 0), -1), DateTimeOf(1899, 11, 29, 6, 0));
     EXPECT_EQ(IncYear(D(2024, 2, 29)), D(2025, 2, 28));
     EXPECT_THROW(IncMonth(D(9999, 12, 1), 1), EConvertError);
 }
@@ -265,9 +265,9 @@ TEST(DateTimeCalendar, DateOfTimeOfAndDaysBetween)
     EXPECT_EQ(DateOf(45292.75), 45292);
     EXPECT_EQ(TimeOf(45292.75), 0.75);
     EXPECT_EQ(IncDay(D(2024, 2, 28), 2), D(2024, 3, 1));
-    EXPECT_EQ(DaysBetween(DT(2024, 3, 5, 12, 0), DT(2024, 3, 1, 18, 0)), 3);
-    EXPECT_EQ(DaysBetween(DT(2024, 3, 1, 18, 0), DT(2024, 3, 5, 12, 0)), 3);
-    EXPECT_EQ(DaysBetween(DT(2024, 3, 1, 18, 0), DT(2024, 3, 5, 18, 0)), 4);
+    EXPECT_EQ(DaysBetween(DateTimeOf(2024, 3, 5, 12, 0), DateTimeOf(2024, 3, 1, 18, 0)), 3);
+    EXPECT_EQ(DaysBetween(DateTimeOf(2024, 3, 1, 18, 0), DateTimeOf(2024, 3, 5, 12, 0)), 3);
+    EXPECT_EQ(DaysBetween(DateTimeOf(2024, 3, 1, 18, 0), DateTimeOf(2024, 3, 5, 18, 0)), 4);
     // 29.12.1899 18:00 to 30.12.1899 18:00 is one day, though the numbers differ by 2.5.
     EXPECT_EQ(DaysBetween(-1.75, 0.75), 1);
 }
@@ -294,7 +294,7 @@ TEST(DateTimeCalendar, TwoDigitYearsFollowTheWindow)
 
 TEST(DateTimeQt, ConvertsBothWays)
 {
-    const TDateTime dt = DT(2024, 3, 5, 14, 7, 9, 45);
+    const TDateTime dt = DateTimeOf(2024, 3, 5, 14, 7, 9, 45);
     const QDateTime q = ToQDateTime(dt);
     EXPECT_EQ(q.date(), QDate(2024, 3, 5));
     EXPECT_EQ(q.time(), QTime(14, 7, 9, 45));
@@ -319,7 +319,7 @@ TEST(DateTimeQt, ConvertsBothWays)
 TEST(FormatDateTime, TokenTable)
 {
     const TFormatSettings fs = PolishLike();
-    const TDateTime dt = DT(2024, 3, 5, 14, 7, 9, 45); // a Tuesday
+    const TDateTime dt = DateTimeOf(2024, 3, 5, 14, 7, 9, 45); // a Tuesday
     struct Case
     {
         const char16_t* format;
@@ -378,7 +378,7 @@ TEST(FormatDateTime, SeparatorsComeFromTheSettings)
     TFormatSettings fs = PolishLike();
     fs.DateSeparator = u'-';
     fs.TimeSeparator = u'.';
-    const TDateTime dt = DT(2024, 3, 5, 14, 7);
+    const TDateTime dt = DateTimeOf(2024, 3, 5, 14, 7);
     EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy hh:nn"_qs, dt, fs), u"05-03-2024 14.07"_qs);
     fs.ShortDateFormat = u"dd/mm/yyyy"_qs;
     EXPECT_EQ(FormatDateTime(u"ddddd"_qs, dt, fs), u"05-03-2024"_qs);
@@ -403,9 +403,9 @@ TEST(FormatDateTime, TwelveHourClock)
         {23, u"11:30 pm po południu"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatDateTime(u"h:nn am/pm ampm"_qs, DT(2024, 3, 5, c.hour, 30), fs), QString::fromUtf16(c.expected))
+        EXPECT_EQ(FormatDateTime(u"h:nn am/pm ampm"_qs, DateTimeOf(2024, 3, 5, c.hour, 30), fs), QString::fromUtf16(c.expected))
             << c.hour;
-    EXPECT_EQ(FormatDateTime(u"h:nn ampm"_qs, DT(2024, 3, 5, 0, 30), fs), u"12:30 rano"_qs);
+    EXPECT_EQ(FormatDateTime(u"h:nn ampm"_qs, DateTimeOf(2024, 3, 5, 0, 30), fs), u"12:30 rano"_qs);
 }
 
 TEST(FormatDateTime, MidnightAndNestedFormats)
@@ -413,9 +413,9 @@ TEST(FormatDateTime, MidnightAndNestedFormats)
     TFormatSettings fs = PolishLike();
     EXPECT_EQ(FormatDateTime(u"c"_qs, D(2024, 3, 5), fs), u"05.03.2024"_qs);
     EXPECT_EQ(DateTimeToStr(D(2024, 3, 5), fs), u"05.03.2024"_qs);
-    EXPECT_EQ(DateTimeToStr(DT(2024, 3, 5, 0, 0, 0, 1), fs), u"05.03.2024 00:00:00"_qs);
-    EXPECT_EQ(DateToStr(DT(2024, 3, 5, 14, 7), fs), u"05.03.2024"_qs);
-    EXPECT_EQ(TimeToStr(DT(2024, 3, 5, 14, 7, 9), fs), u"14:07:09"_qs);
+    EXPECT_EQ(DateTimeToStr(DateTimeOf(2024, 3, 5, 0, 0, 0, 1), fs), u"05.03.2024 00:00:00"_qs);
+    EXPECT_EQ(DateToStr(DateTimeOf(2024, 3, 5, 14, 7), fs), u"05.03.2024"_qs);
+    EXPECT_EQ(TimeToStr(DateTimeOf(2024, 3, 5, 14, 7, 9), fs), u"14:07:09"_qs);
     // A format that names itself is expanded once, not forever.
     fs.ShortDateFormat = u"dd ddddd"_qs;
     EXPECT_EQ(FormatDateTime(u"ddddd"_qs, D(2024, 3, 5), fs), u"05 "_qs);
@@ -591,7 +591,7 @@ TEST_F(StrToDateTest, DatesWithTimes)
     const TFormatSettings fs = PolishLike();
     TDateTime v = 0;
     ASSERT_TRUE(TryStrToDateTime(u"05.03.2024 14:07:09"_qs, v, fs));
-    EXPECT_EQ(v, DT(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(v, DateTimeOf(2024, 3, 5, 14, 7, 9));
     ASSERT_TRUE(TryStrToDateTime(u"05.03.2024"_qs, v, fs));
     EXPECT_EQ(v, D(2024, 3, 5));
     ASSERT_TRUE(TryStrToDateTime(u"14:07"_qs, v, fs));
@@ -602,7 +602,7 @@ TEST_F(StrToDateTest, DatesWithTimes)
     // Machine text written as "yyyy-MM-dd hh:mm:ss".
     const TFormatSettings iso = IsoLike();
     ASSERT_TRUE(TryStrToDateTime(u"2024-03-05 14:07:09"_qs, v, iso));
-    EXPECT_EQ(v, DT(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(v, DateTimeOf(2024, 3, 5, 14, 7, 9));
     EXPECT_EQ(StrToDateTimeDef(u"2024-03-05 25:00"_qs, 9, iso), 9);
 
     for (const char16_t* t : {u"05.03.2024 25:00", u"05.03.2024 14:07 x", u"x", u"31.02.2024 10:00"}) {
@@ -617,7 +617,7 @@ TEST_F(StrToDateTest, FormatAndReadAgree)
 {
     const TFormatSettings fs = PolishLike();
     for (const TDateTime dt :
-         {DT(2024, 2, 29, 23, 59, 59), DT(1899, 12, 29, 6, 0, 1), DT(1, 1, 1, 0, 0, 1), DT(9999, 12, 31, 12, 0, 0)}) {
+         {DateTimeOf(2024, 2, 29, 23, 59, 59), DateTimeOf(1899, 12, 29, 6, 0, 1), DateTimeOf(1, 1, 1, 0, 0, 1), DateTimeOf(9999, 12, 31, 12, 0, 0)}) {
         TDateTime back = 0;
         ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(dt, fs), back, fs)) << DateTimeToStr(dt, fs).toStdString();
         EXPECT_EQ(back, dt);

@@ -8,7 +8,7 @@ using namespace platform;
 
 namespace {
 
-std::string S(const QString& s)
+std::string FmtStr(const QString& s)
 {
     return s.toStdString();
 }
@@ -20,17 +20,17 @@ TEST(FormatSettings, PolishAsAPolishWindowsReportsThem)
     EXPECT_EQ(fs.ThousandSeparator, QChar(0x00A0));
     EXPECT_EQ(fs.DateSeparator, QChar(u'.'));
     EXPECT_EQ(fs.TimeSeparator, QChar(u':'));
-    EXPECT_EQ(S(fs.ShortDateFormat), "dd.MM.yyyy");
-    EXPECT_EQ(S(fs.CurrencyString), "zł");
+    EXPECT_EQ(FmtStr(fs.ShortDateFormat), "dd.MM.yyyy");
+    EXPECT_EQ(FmtStr(fs.CurrencyString), "zł");
     EXPECT_EQ(fs.CurrencyFormat, 3);
     EXPECT_EQ(fs.NegCurrFormat, 8);
     EXPECT_EQ(fs.CurrencyDecimals, 2);
-    EXPECT_EQ(S(fs.LongMonthNames[0]), "styczeń");
-    EXPECT_EQ(S(fs.LongMonthNames[9]), "październik");
-    EXPECT_EQ(S(fs.ShortMonthNames[9]), "paź");
-    EXPECT_EQ(S(fs.LongDayNames[0]), "niedziela");
-    EXPECT_EQ(S(fs.LongDayNames[3]), "środa");
-    EXPECT_EQ(S(fs.ShortDayNames[1]), "pon.");
+    EXPECT_EQ(FmtStr(fs.LongMonthNames[0]), "styczeń");
+    EXPECT_EQ(FmtStr(fs.LongMonthNames[9]), "październik");
+    EXPECT_EQ(FmtStr(fs.ShortMonthNames[9]), "paź");
+    EXPECT_EQ(FmtStr(fs.LongDayNames[0]), "niedziela");
+    EXPECT_EQ(FmtStr(fs.LongDayNames[3]), "środa");
+    EXPECT_EQ(FmtStr(fs.ShortDayNames[1]), "pon.");
     for (const QString& name : fs.ShortMonthNames)
         EXPECT_FALSE(name.isEmpty());
     for (const QString& name : fs.ShortDayNames)
@@ -43,8 +43,8 @@ TEST(FormatSettings, InvariantIsForMachineText)
     EXPECT_EQ(fs.DecimalSeparator, QChar(u'.'));
     EXPECT_TRUE(fs.ThousandSeparator.isNull());
     EXPECT_EQ(fs.DateSeparator, QChar(u'-'));
-    EXPECT_EQ(S(fs.ShortDateFormat), "yyyy-MM-dd");
-    EXPECT_EQ(S(fs.LongMonthNames[11]), "December");
+    EXPECT_EQ(FmtStr(fs.ShortDateFormat), "yyyy-MM-dd");
+    EXPECT_EQ(FmtStr(fs.LongMonthNames[11]), "December");
 }
 
 TEST(FormatSettings, SystemSettingsArePolishUntilChangedAndReset)
@@ -56,10 +56,10 @@ TEST(FormatSettings, SystemSettingsArePolishUntilChangedAndReset)
     EXPECT_EQ(SystemFormatSettings().DecimalSeparator, QChar(u'.'));
     ResetSystemFormatSettings();
     EXPECT_EQ(SystemFormatSettings().DecimalSeparator, QChar(u','));
-    EXPECT_EQ(S(SystemFormatSettings().ShortDateFormat), "dd.MM.yyyy");
+    EXPECT_EQ(FmtStr(SystemFormatSettings().ShortDateFormat), "dd.MM.yyyy");
     // A change of the system settings does not leak into the Polish preset.
     SystemFormatSettings().LongMonthNames[0] = QStringLiteral("x");
-    EXPECT_EQ(S(TFormatSettings::Polish().LongMonthNames[0]), "styczeń");
+    EXPECT_EQ(FmtStr(TFormatSettings::Polish().LongMonthNames[0]), "styczeń");
     ResetSystemFormatSettings();
 }
 

@@ -16,9 +16,9 @@ using testsupport::MessageOf;
 
 namespace {
 
-const std::string NBSP = "\u00A0";
+const std::string kNumNbsp = "\u00A0";
 
-std::string S(const QString& s)
+std::string NumStr(const QString& s)
 {
     return s.toStdString();
 }
@@ -28,7 +28,7 @@ QString Q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-const TFormatSettings& Pl()
+const TFormatSettings& PlNumbers()
 {
     static const TFormatSettings fs = TFormatSettings::Polish();
     return fs;
@@ -197,7 +197,7 @@ TEST(NumbersIntText, Int64UsesTheFullRange)
 
 TEST(NumbersIntText, StrToIntRaisesTheRuntimeMessage)
 {
-    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToInt(u"12x"); })), "'12x' is not a valid integer value");
+    EXPECT_EQ(NumStr(MessageOf<EConvertError>([&] { StrToInt(u"12x"); })), "'12x' is not a valid integer value");
     EXPECT_THROW(StrToInt64(u""), EConvertError);
     EXPECT_EQ(StrToInt(u" -42"), -42);
     EXPECT_EQ(StrToInt64(u"$7FFFFFFFFFFFFFFF"), INT64_MAX);
@@ -208,18 +208,18 @@ TEST(NumbersIntText, StrToIntRaisesTheRuntimeMessage)
 
 TEST(NumbersIntText, WritesDecimalAndUpperCaseHex)
 {
-    EXPECT_EQ(S(IntToStr(0)), "0");
-    EXPECT_EQ(S(IntToStr(-1)), "-1");
-    EXPECT_EQ(S(IntToStr(INT64_MIN)), "-9223372036854775808");
-    EXPECT_EQ(S(UIntToStr(UINT64_MAX)), "18446744073709551615");
+    EXPECT_EQ(NumStr(IntToStr(0)), "0");
+    EXPECT_EQ(NumStr(IntToStr(-1)), "-1");
+    EXPECT_EQ(NumStr(IntToStr(INT64_MIN)), "-9223372036854775808");
+    EXPECT_EQ(NumStr(UIntToStr(UINT64_MAX)), "18446744073709551615");
 
-    EXPECT_EQ(S(IntToHex(255, 4)), "00FF");
-    EXPECT_EQ(S(IntToHex(0xABC, 2)), "ABC");
-    EXPECT_EQ(S(IntToHex(0, 0)), "0");
-    EXPECT_EQ(S(IntToHex(int32_t(-1), 1)), "FFFFFFFF");
-    EXPECT_EQ(S(IntToHex(int64_t(-1), 1)), "FFFFFFFFFFFFFFFF");
-    EXPECT_EQ(S(IntToHex(qint64(-2), 1)), "FFFFFFFFFFFFFFFE");
-    EXPECT_EQ(S(IntToHex(uint32_t(0xDEADBEEF), 10)), "00DEADBEEF");
+    EXPECT_EQ(NumStr(IntToHex(255, 4)), "00FF");
+    EXPECT_EQ(NumStr(IntToHex(0xABC, 2)), "ABC");
+    EXPECT_EQ(NumStr(IntToHex(0, 0)), "0");
+    EXPECT_EQ(NumStr(IntToHex(int32_t(-1), 1)), "FFFFFFFF");
+    EXPECT_EQ(NumStr(IntToHex(int64_t(-1), 1)), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(NumStr(IntToHex(qint64(-2), 1)), "FFFFFFFFFFFFFFFE");
+    EXPECT_EQ(NumStr(IntToHex(uint32_t(0xDEADBEEF), 10)), "00DEADBEEF");
 }
 
 // ---------------------------------------------------------------------------
@@ -267,44 +267,44 @@ TEST(NumbersFloatToStr, GeneralFormatWith15Digits)
         {LDBL_MIN, "3,36210314311209E-4932"},
     };
     for (const FloatCase& c : cases)
-        EXPECT_EQ(S(FloatToStr(c.value, Pl())), c.expected) << static_cast<double>(c.value);
+        EXPECT_EQ(NumStr(FloatToStr(c.value, PlNumbers())), c.expected) << static_cast<double>(c.value);
 }
 
 TEST(NumbersFloatToStr, SpecialValuesAndNegativeZero)
 {
-    EXPECT_EQ(S(FloatToStr(kNaN, Pl())), "NAN");
-    EXPECT_EQ(S(FloatToStr(-kNaN, Pl())), "NAN");
-    EXPECT_EQ(S(FloatToStr(kInf, Pl())), "INF");
-    EXPECT_EQ(S(FloatToStr(-kInf, Pl())), "-INF");
-    EXPECT_EQ(S(FloatToStr(-0.0L, Pl())), "-0");
+    EXPECT_EQ(NumStr(FloatToStr(kNaN, PlNumbers())), "NAN");
+    EXPECT_EQ(NumStr(FloatToStr(-kNaN, PlNumbers())), "NAN");
+    EXPECT_EQ(NumStr(FloatToStr(kInf, PlNumbers())), "INF");
+    EXPECT_EQ(NumStr(FloatToStr(-kInf, PlNumbers())), "-INF");
+    EXPECT_EQ(NumStr(FloatToStr(-0.0L, PlNumbers())), "-0");
 }
 
 TEST(NumbersFloatToStr, ExactHalvesAtTheLastDigitGoAwayFromZero)
 {
     // 1000000000000005 is exact in binary: the 16th digit is a true half.
-    EXPECT_EQ(S(FloatToStr(1000000000000005.0, Pl())), "1,00000000000001E15");
-    EXPECT_EQ(S(FloatToStr(-1000000000000005.0, Pl())), "-1,00000000000001E15");
-    EXPECT_EQ(S(FloatToStr(1000000000000015.0, Pl())), "1,00000000000002E15");
+    EXPECT_EQ(NumStr(FloatToStr(1000000000000005.0, PlNumbers())), "1,00000000000001E15");
+    EXPECT_EQ(NumStr(FloatToStr(-1000000000000005.0, PlNumbers())), "-1,00000000000001E15");
+    EXPECT_EQ(NumStr(FloatToStr(1000000000000015.0, PlNumbers())), "1,00000000000002E15");
 }
 
 TEST(NumbersFloatToStr, RoundsTheExactValueNotAnEarlierRounding)
 {
     // Exactly 2.421072493769444999855977...: rounding first to 18 digits would
     // give ...4500 and then ...45; the correctly rounded 15 digits end in 4.
-    EXPECT_EQ(S(FloatToStr(2.421072493769445, Pl())), "2,42107249376944");
-    EXPECT_EQ(S(FloatToStr(7.123857119660995, Pl())), "7,12385711966099");
+    EXPECT_EQ(NumStr(FloatToStr(2.421072493769445, PlNumbers())), "2,42107249376944");
+    EXPECT_EQ(NumStr(FloatToStr(7.123857119660995, PlNumbers())), "7,12385711966099");
     // 1.005 is stored below the half.
-    EXPECT_EQ(S(FloatToStrF(1.005, TFloatFormat::ffFixed, 15, 2, Pl())), "1,00");
+    EXPECT_EQ(NumStr(FloatToStrF(1.005, TFloatFormat::ffFixed, 15, 2, PlNumbers())), "1,00");
 }
 
 TEST(NumbersFloatToStr, UsesTheSettingsDecimalSeparator)
 {
-    EXPECT_EQ(S(FloatToStr(1.5, Inv())), "1.5");
-    EXPECT_EQ(S(FloatToStr(-1.5e-7, Inv())), "-1.5E-7");
+    EXPECT_EQ(NumStr(FloatToStr(1.5, Inv())), "1.5");
+    EXPECT_EQ(NumStr(FloatToStr(-1.5e-7, Inv())), "-1.5E-7");
     SystemFormatSettings().DecimalSeparator = u'#';
-    EXPECT_EQ(S(FloatToStr(1.5)), "1#5");
+    EXPECT_EQ(NumStr(FloatToStr(1.5)), "1#5");
     ResetSystemFormatSettings();
-    EXPECT_EQ(S(FloatToStr(1.5)), "1,5");
+    EXPECT_EQ(NumStr(FloatToStr(1.5)), "1,5");
 }
 
 // ---------------------------------------------------------------------------
@@ -324,9 +324,9 @@ TEST(NumbersFloatToStrF, FormatsAsTheRuntime)
     using F = TFloatFormat;
     const std::vector<FormatCase> cases = {
         {1234.5, F::ffFixed, 15, 2, "1234,50"},
-        {1234.5, F::ffNumber, 15, 2, "1" + NBSP + "234,50"},
-        {1234567.891, F::ffNumber, 15, 2, "1" + NBSP + "234" + NBSP + "567,89"},
-        {-1234.5, F::ffNumber, 15, 0, "-1" + NBSP + "235"},
+        {1234.5, F::ffNumber, 15, 2, "1" + kNumNbsp + "234,50"},
+        {1234567.891, F::ffNumber, 15, 2, "1" + kNumNbsp + "234" + kNumNbsp + "567,89"},
+        {-1234.5, F::ffNumber, 15, 0, "-1" + kNumNbsp + "235"},
         {123.0, F::ffNumber, 15, 1, "123,0"},
         {0.125, F::ffFixed, 15, 2, "0,13"},
         {-0.125, F::ffFixed, 15, 2, "-0,13"},
@@ -350,21 +350,21 @@ TEST(NumbersFloatToStrF, FormatsAsTheRuntime)
         {1.0L / 3, F::ffGeneral, 18, 0, "0,333333333333333333"},
         {1.25, F::ffGeneral, 1, 0, "1,3"},
         {1.5e-5, F::ffGeneral, 15, 2, "1,5E-05"},
-        {1234.5, F::ffCurrency, 15, 2, "1" + NBSP + "234,50 zł"},
-        {-1234.5, F::ffCurrency, 15, 2, "-1" + NBSP + "234,50 zł"},
+        {1234.5, F::ffCurrency, 15, 2, "1" + kNumNbsp + "234,50 zł"},
+        {-1234.5, F::ffCurrency, 15, 2, "-1" + kNumNbsp + "234,50 zł"},
         {1234.5, F::ffFixed, 15, 30, "1234,500000000000000000"},
         {0.1, F::ffFixed, 18, 18, "0,100000000000000006"},
         {kInf, F::ffFixed, 15, 2, "INF"},
         {-kInf, F::ffNumber, 15, 2, "-INF"},
     };
     for (const FormatCase& c : cases) {
-        EXPECT_EQ(S(FloatToStrF(c.value, c.format, c.precision, c.digits, Pl())), c.expected)
+        EXPECT_EQ(NumStr(FloatToStrF(c.value, c.format, c.precision, c.digits, PlNumbers())), c.expected)
             << static_cast<double>(c.value) << " format " << static_cast<int>(c.format);
         // The buffer form writes the same text over what the buffer held.
         TFloatText buffer;
         buffer.append(u"stale", 5);
-        FloatToStrF(c.value, c.format, c.precision, c.digits, Pl(), buffer);
-        EXPECT_EQ(S(QStringView(buffer.constData(), buffer.size()).toString()), c.expected)
+        FloatToStrF(c.value, c.format, c.precision, c.digits, PlNumbers(), buffer);
+        EXPECT_EQ(NumStr(QStringView(buffer.constData(), buffer.size()).toString()), c.expected)
             << static_cast<double>(c.value) << " format " << static_cast<int>(c.format) << " (buffer)";
     }
 }
@@ -372,19 +372,19 @@ TEST(NumbersFloatToStrF, FormatsAsTheRuntime)
 TEST(NumbersFloatToStrF, InvariantSettingsWriteNoGroupingAndTheGenericCurrency)
 {
     using F = TFloatFormat;
-    EXPECT_EQ(S(FloatToStrF(1234.5, F::ffNumber, 15, 2, Inv())), "1234.50");
-    EXPECT_EQ(S(FloatToStrF(1234.5, F::ffCurrency, 15, 2, Inv())), "\u00A41234.50");
-    EXPECT_EQ(S(FloatToStrF(-1234.5, F::ffCurrency, 15, 2, Inv())), "(\u00A41234.50)");
+    EXPECT_EQ(NumStr(FloatToStrF(1234.5, F::ffNumber, 15, 2, Inv())), "1234.50");
+    EXPECT_EQ(NumStr(FloatToStrF(1234.5, F::ffCurrency, 15, 2, Inv())), "\u00A41234.50");
+    EXPECT_EQ(NumStr(FloatToStrF(-1234.5, F::ffCurrency, 15, 2, Inv())), "(\u00A41234.50)");
 }
 
 TEST(NumbersFloatToStrF, CurrencyLayoutsFollowTheSettings)
 {
-    TFormatSettings fs = Pl();
+    TFormatSettings fs = PlNumbers();
     fs.CurrencyString = QStringLiteral("PLN");
     fs.CurrencyFormat = 2; // "$ *"
     fs.NegCurrFormat = 15; // "(* $)"
-    EXPECT_EQ(S(FloatToStrF(5, TFloatFormat::ffCurrency, 15, 2, fs)), "PLN 5,00");
-    EXPECT_EQ(S(FloatToStrF(-5, TFloatFormat::ffCurrency, 15, 2, fs)), "(5,00 PLN)");
+    EXPECT_EQ(NumStr(FloatToStrF(5, TFloatFormat::ffCurrency, 15, 2, fs)), "PLN 5,00");
+    EXPECT_EQ(NumStr(FloatToStrF(-5, TFloatFormat::ffCurrency, 15, 2, fs)), "(5,00 PLN)");
 }
 
 // ---------------------------------------------------------------------------
@@ -401,9 +401,9 @@ TEST(NumbersFormatFloat, PlaceholdersSeparatorsAndRounding)
 {
     const std::vector<PatternCase> cases = {
         {"0.00", 1234.5, "1234,50"},
-        {"#,##0.00", 1234567.891, "1" + NBSP + "234" + NBSP + "567,89"},
-        {"#,##0.00", -1234.5, "-1" + NBSP + "234,50"},
-        {"#,##0", 1000, "1" + NBSP + "000"},
+        {"#,##0.00", 1234567.891, "1" + kNumNbsp + "234" + kNumNbsp + "567,89"},
+        {"#,##0.00", -1234.5, "-1" + kNumNbsp + "234,50"},
+        {"#,##0", 1000, "1" + kNumNbsp + "000"},
         {"#,##0", 999, "999"},
         {"#,##0", 0, "0"},
         {"0.00", 0.125, "0,13"},
@@ -430,7 +430,7 @@ TEST(NumbersFormatFloat, PlaceholdersSeparatorsAndRounding)
         {"0.00", -kInf, "-INF"},
     };
     for (const PatternCase& c : cases)
-        EXPECT_EQ(S(FormatFloat(Q(c.pattern), c.value, Pl())), c.expected)
+        EXPECT_EQ(NumStr(FormatFloat(Q(c.pattern), c.value, PlNumbers())), c.expected)
             << c.pattern << " / " << static_cast<double>(c.value);
 }
 
@@ -449,7 +449,7 @@ TEST(NumbersFormatFloat, SectionsForNegativeAndZero)
         {";0", 5, "5"}, // empty first section: general
     };
     for (const PatternCase& c : cases)
-        EXPECT_EQ(S(FormatFloat(Q(c.pattern), c.value, Pl())), c.expected)
+        EXPECT_EQ(NumStr(FormatFloat(Q(c.pattern), c.value, PlNumbers())), c.expected)
             << c.pattern << " / " << static_cast<double>(c.value);
 }
 
@@ -471,15 +471,15 @@ TEST(NumbersFormatFloat, ScientificAndLiteralText)
         {"0.00 E", 5, "5,00 E"},
     };
     for (const PatternCase& c : cases)
-        EXPECT_EQ(S(FormatFloat(Q(c.pattern), c.value, Pl())), c.expected)
+        EXPECT_EQ(NumStr(FormatFloat(Q(c.pattern), c.value, PlNumbers())), c.expected)
             << c.pattern << " / " << static_cast<double>(c.value);
 }
 
 TEST(NumbersFormatFloat, InvariantSettings)
 {
-    EXPECT_EQ(S(FormatFloat(u"#,##0.00", 1234.5, Inv())), "1234.50");
-    EXPECT_EQ(S(FormatFloat(u"0.###", 2.0 / 3, Inv())), "0.667");
-    EXPECT_EQ(S(FormatFloat(u"0.00", 1234.5)), "1234,50"); // system settings are Polish
+    EXPECT_EQ(NumStr(FormatFloat(u"#,##0.00", 1234.5, Inv())), "1234.50");
+    EXPECT_EQ(NumStr(FormatFloat(u"0.###", 2.0 / 3, Inv())), "0.667");
+    EXPECT_EQ(NumStr(FormatFloat(u"0.00", 1234.5)), "1234,50"); // system settings are Polish
 }
 
 // ---------------------------------------------------------------------------
@@ -512,11 +512,11 @@ TEST(NumbersStrToFloat, AcceptsTheRuntimeSyntax)
     };
     for (const Case& c : cases) {
         Extended v = 99;
-        EXPECT_TRUE(TryStrToFloat(Q(c.text), v, Pl())) << c.text;
+        EXPECT_TRUE(TryStrToFloat(Q(c.text), v, PlNumbers())) << c.text;
         EXPECT_EQ(v, c.expected) << c.text;
     }
     Extended v = 99;
-    ASSERT_TRUE(TryStrToFloat(u"-0", v, Pl()));
+    ASSERT_TRUE(TryStrToFloat(u"-0", v, PlNumbers()));
     EXPECT_TRUE(std::signbit(v));
 }
 
@@ -528,7 +528,7 @@ TEST(NumbersStrToFloat, RefusesWhatTheRuntimeRefuses)
     };
     for (const char* t : refused) {
         Extended v = 99;
-        EXPECT_FALSE(TryStrToFloat(Q(t), v, Pl())) << t;
+        EXPECT_FALSE(TryStrToFloat(Q(t), v, PlNumbers())) << t;
         EXPECT_EQ(v, 99) << t;
     }
 }
@@ -546,21 +546,21 @@ TEST(NumbersStrToFloat, InvariantSettingsUseThePoint)
 TEST(NumbersStrToFloat, DoubleFormChecksTheDoubleRange)
 {
     double d = 7;
-    EXPECT_TRUE(TryStrToFloat(u"1e308", d, Pl()));
+    EXPECT_TRUE(TryStrToFloat(u"1e308", d, PlNumbers()));
     EXPECT_EQ(d, 1e308);
-    EXPECT_FALSE(TryStrToFloat(u"1e309", d, Pl()));
-    EXPECT_TRUE(TryStrToFloat(u"1e-400", d, Pl()));
+    EXPECT_FALSE(TryStrToFloat(u"1e309", d, PlNumbers()));
+    EXPECT_TRUE(TryStrToFloat(u"1e-400", d, PlNumbers()));
     EXPECT_EQ(d, 0.0);
-    EXPECT_TRUE(TryStrToFloat(u"0,1", d, Pl()));
+    EXPECT_TRUE(TryStrToFloat(u"0,1", d, PlNumbers()));
     EXPECT_EQ(d, 0.1);
     Extended e = 0;
-    EXPECT_TRUE(TryStrToFloat(u"1e309", e, Pl())); // fits extended
+    EXPECT_TRUE(TryStrToFloat(u"1e309", e, PlNumbers())); // fits extended
     // 2^53 + 1 is a tie for double (to even) but exact in extended.
-    EXPECT_TRUE(TryStrToFloat(u"9007199254740993", d, Pl()));
+    EXPECT_TRUE(TryStrToFloat(u"9007199254740993", d, PlNumbers()));
     EXPECT_EQ(d, 9007199254740992.0);
-    EXPECT_TRUE(TryStrToFloat(u"9007199254740993", e, Pl()));
+    EXPECT_TRUE(TryStrToFloat(u"9007199254740993", e, PlNumbers()));
     EXPECT_EQ(e, 9007199254740993.0L);
-    EXPECT_TRUE(TryStrToFloat(u"-0,000e999999", d, Pl()));
+    EXPECT_TRUE(TryStrToFloat(u"-0,000e999999", d, PlNumbers()));
     EXPECT_EQ(d, 0.0);
     EXPECT_TRUE(std::signbit(d));
 }
@@ -572,16 +572,16 @@ TEST(NumbersStrToFloat, DoubleFormRoundsOnceNotThroughExtended)
     // to the even neighbour 1; read directly it is the next double.
     const QString text = QStringLiteral("1,0000000000000001110231494954629083427022351315827108919620513916015625");
     double d = 0;
-    ASSERT_TRUE(TryStrToFloat(text, d, Pl()));
+    ASSERT_TRUE(TryStrToFloat(text, d, PlNumbers()));
     EXPECT_EQ(d, std::nextafter(1.0, 2.0));
     Extended e = 0;
-    ASSERT_TRUE(TryStrToFloat(text, e, Pl()));
+    ASSERT_TRUE(TryStrToFloat(text, e, PlNumbers()));
     EXPECT_EQ(static_cast<double>(e), 1.0); // the doubly rounded value differs
 }
 
 TEST(NumbersStrToFloat, StrToFloatRaisesTheRuntimeMessage)
 {
-    EXPECT_EQ(S(MessageOf<EConvertError>([&] { StrToFloat(u"1.5", Pl()); })),
+    EXPECT_EQ(NumStr(MessageOf<EConvertError>([&] { StrToFloat(u"1.5", PlNumbers()); })),
               "'1.5' is not a valid floating point value");
     EXPECT_EQ(StrToFloat(u"2,5"), 2.5L);
     EXPECT_EQ(StrToFloatDef(u"x", 3.25L), 3.25L);
@@ -594,7 +594,7 @@ TEST(NumbersStrToFloat, TextRoundTripsThroughFloatToStr)
     for (double v : values) {
         FZ_ROW(v);
         Extended back = 0;
-        ASSERT_TRUE(TryStrToFloat(FloatToStr(v, Pl()), back, Pl())) << v;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(v, PlNumbers()), back, PlNumbers())) << v;
         EXPECT_EQ(static_cast<double>(back), v);
     }
 }

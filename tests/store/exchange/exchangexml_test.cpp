@@ -17,7 +17,7 @@ using store::TDataFormReadWrite;
 using store::TDataFormRW;
 using VT = interfaces::TDataFormReadWrite_ValueType;
 
-IntfPtr<TDataFormReadWrite> NewContainer(int version, bool sys = true)
+IntfPtr<TDataFormReadWrite> NewXmlContainer(int version, bool sys = true)
 {
     return IntfPtr<TDataFormReadWrite>(core::New<TDataFormReadWrite>(sys, version));
 }
@@ -49,12 +49,12 @@ TEST(ExchangeXml, RoundTripInEveryVersion)
 {
     for (int version : {1, 2, 3}) {
         SCOPED_TRACE(version);
-        auto out = NewContainer(version);
+        auto out = NewXmlContainer(version);
         FillForm(*out, version);
         const QString xml = out->GetAsXML();
         EXPECT_TRUE(xml.contains(QStringLiteral("version_xml=\"%1\"").arg(version)));
 
-        auto in = NewContainer(3);
+        auto in = NewXmlContainer(3);
         in->SetAsXML(xml);
         ASSERT_EQ(in->FormCount(), 1);
         EXPECT_EQ(in->XmlVersion(), version);
@@ -96,12 +96,12 @@ TEST(ExchangeXml, RoundTripInEveryVersion)
 
 TEST(ExchangeXml, WhichFieldsAreWritten)
 {
-    auto c = NewContainer(1);
+    auto c = NewXmlContainer(1);
     TDataFormRW* form = c->NewFormObject(QStringLiteral("A"), 1, 1);
     form->AddField(QStringLiteral("EMPTY"), QString(), QString(), VT::vt_Text);
     EXPECT_FALSE(c->GetAsXML().contains(u"<field"));
 
-    auto c2 = NewContainer(2);
+    auto c2 = NewXmlContainer(2);
     TDataFormRW* form2 = c2->NewFormObject(QStringLiteral("A"), 1, 2);
     auto blank = form2->AddField(QStringLiteral("B"), QString(), QString(), VT::vt_Text);
     blank->SetNotes(QStringLiteral("   "));
@@ -114,7 +114,7 @@ TEST(ExchangeXml, WhichFieldsAreWritten)
 
 TEST(ExchangeXml, ReadingRules)
 {
-    auto c = NewContainer(3);
+    auto c = NewXmlContainer(3);
     // No version: 1. The version-3 attribute TxSymbol is read; a child element wins.
     c->SetAsXML(QStringLiteral("<root><form id=\"F\" DefFormat=\"1\"><data_fields>"
                                "<field symbol=\"A\" type=\"_Currency\">1.5</field>"
@@ -153,7 +153,7 @@ TEST(ExchangeXml, ReadingRules)
 
 TEST(ExchangeXml, SingleFormTextWrapsPlainExtraDataOnlyWhenItDoesNotParse)
 {
-    auto c = NewContainer(3);
+    auto c = NewXmlContainer(3);
     TDataFormRW* form = c->NewFormObject(QStringLiteral("A"), 1, 3);
     form->AddField(QStringLiteral("OLD"), QString(), QStringLiteral("1"), VT::vt_Int);
 
@@ -183,7 +183,7 @@ TEST(ExchangeXml, SaveWritesTheCompanionText)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto c = NewContainer(3);
+    auto c = NewXmlContainer(3);
     TDataFormRW* form = c->NewFormObject(QStringLiteral("ID-1"), 1, 3);
     form->SetFormSymbol(QStringLiteral("VAT-7"));
     form->SetPackID(QStringLiteral("PK"));
@@ -219,7 +219,7 @@ TEST(ExchangeXml, SaveWritesTheCompanionText)
     EXPECT_TRUE(c->VelmaFormDef().contains(QStringLiteral("PackID=PK")));
     EXPECT_TRUE(c->VelmaFormDef().contains(QStringLiteral("DigXNameZ=DX")));
 
-    auto back = NewContainer(1);
+    auto back = NewXmlContainer(1);
     EXPECT_EQ(back->LoadFromFile(path), 1);
     EXPECT_EQ(back->GetFormObject(0)->GetFormSymbol(), QStringLiteral("VAT-7"));
     EXPECT_EQ(back->LoadFromFile(dir.filePath(QStringLiteral("brak.xml"))), 0);

@@ -15,13 +15,13 @@ namespace {
 using platform::IntfPtr;
 
 // The manager the installed service answers; a plain function pointer cannot capture.
-IntfPtr<interfaces::IFormularzeZUV_DBManager> g_manager;
+IntfPtr<interfaces::IFormularzeZUV_DBManager> g_appManager;
 int g_serviceCalls = 0;
 
-IntfPtr<interfaces::IFormularzeZUV_DBManager> ServiceManager(bool)
+IntfPtr<interfaces::IFormularzeZUV_DBManager> AppServiceManager(bool)
 {
     ++g_serviceCalls;
-    return g_manager;
+    return g_appManager;
 }
 
 IntfPtr<interfaces::IFormularzeZUV_DBManager> ServiceThatRaises(bool)
@@ -43,12 +43,12 @@ protected:
     {
         store::ResetAppServicesForTests();
         platform::ResetService<interfaces::DBManagerService>();
-        g_manager = nullptr;
+        g_appManager = nullptr;
     }
     void UseManager()
     {
-        g_manager = Manager();
-        platform::InstallService<interfaces::DBManagerService>(&ServiceManager);
+        g_appManager = Manager();
+        platform::InstallService<interfaces::DBManagerService>(&AppServiceManager);
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(AppServicesTest, HiddenListWorksOnTheCurrentUsersProfileIgnoringCase)
     EXPECT_EQ(list->GetAsText(), QStringLiteral("err_a\r\nErr_B\r\n"));
 
     // The list and the profile hold the same IDs.
-    const auto ids = g_manager->GetUserProfile(QString())->HiddenInfoIDs();
+    const auto ids = g_appManager->GetUserProfile(QString())->HiddenInfoIDs();
     EXPECT_TRUE(ids->IsID(QStringLiteral("err_b")));
 
     EXPECT_TRUE(list->Remove(QStringLiteral("ERR_b")));
@@ -133,7 +133,7 @@ TEST_F(AppServicesTest, ApprovalFlagsComeFromThreeExtraDataTexts)
         {"Other=200", "X=1\r\nApproved=1", "DocApproved=1", 6},
     };
     UseManager();
-    const auto file = g_manager->GetDataFile(QStringLiteral("PIT-37"), QString(), QString());
+    const auto file = g_appManager->GetDataFile(QStringLiteral("PIT-37"), QString(), QString());
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);

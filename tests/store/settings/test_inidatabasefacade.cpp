@@ -24,7 +24,7 @@ using store::TIniDataBase;
 
 const QString T = QStringLiteral("Tabela.dta");
 const QString S = QStringLiteral("Sekcja");
-const QString K = QStringLiteral("K");
+const QString kFacadeKey = QStringLiteral("K");
 
 class IniDataBaseFacade : public ::testing::Test
 {
@@ -35,8 +35,8 @@ protected:
         db_->SetDir(dir_.path());
         db_->SetDataBaseName(QStringLiteral("Baza"));
     }
-    QString Stored() { return db_->ReadString(T, S, K, QStringLiteral("<missing>")); }
-    void Store(const QString& text) { db_->WriteString(T, S, K, text); }
+    QString Stored() { return db_->ReadString(T, S, kFacadeKey, QStringLiteral("<missing>")); }
+    void Store(const QString& text) { db_->WriteString(T, S, kFacadeKey, text); }
 
     QTemporaryDir dir_;
     IntfPtr<TIniDataBase> db_{core::New<TIniDataBase>()};
@@ -86,30 +86,30 @@ TEST_F(IniDataBaseFacade, TypedWritesStoreTheseTexts)
         const char16_t* stored;
     };
     const Case cases[] = {
-        {"char", [](TIniDataBase& d) { d.WriteChar(T, S, K, u'x'); }, u"x"},
-        {"char 0", [](TIniDataBase& d) { d.WriteChar(T, S, K, QChar(0)); }, u""},
-        {"bool true", [](TIniDataBase& d) { d.WriteBool(T, S, K, true); }, u"1"},
-        {"bool false", [](TIniDataBase& d) { d.WriteBool(T, S, K, false); }, u"0"},
-        {"float", [](TIniDataBase& d) { d.WriteFloat(T, S, K, 1.5); }, u"1.5"},
-        {"float 15 digits", [](TIniDataBase& d) { d.WriteFloat(T, S, K, 0.1 + 0.2); }, u"0.3"},
-        {"currency", [](TIniDataBase& d) { d.WriteCurr(T, S, K, Currency::FromRaw(12345678)); }, u"1234.5678"},
-        {"date", [](TIniDataBase& d) { d.WriteDate(T, S, K, EncodeDate(2024, 3, 5)); }, u"05-03-2024"},
-        {"time", [](TIniDataBase& d) { d.WriteTime(T, S, K, EncodeTime(13, 4, 5, 0)); }, u"13:04:05"},
-        {"date-time at midnight", [](TIniDataBase& d) { d.WriteDateTime(T, S, K, EncodeDate(2024, 3, 5)); },
+        {"char", [](TIniDataBase& d) { d.WriteChar(T, S, kFacadeKey, u'x'); }, u"x"},
+        {"char 0", [](TIniDataBase& d) { d.WriteChar(T, S, kFacadeKey, QChar(0)); }, u""},
+        {"bool true", [](TIniDataBase& d) { d.WriteBool(T, S, kFacadeKey, true); }, u"1"},
+        {"bool false", [](TIniDataBase& d) { d.WriteBool(T, S, kFacadeKey, false); }, u"0"},
+        {"float", [](TIniDataBase& d) { d.WriteFloat(T, S, kFacadeKey, 1.5); }, u"1.5"},
+        {"float 15 digits", [](TIniDataBase& d) { d.WriteFloat(T, S, kFacadeKey, 0.1 + 0.2); }, u"0.3"},
+        {"currency", [](TIniDataBase& d) { d.WriteCurr(T, S, kFacadeKey, Currency::FromRaw(12345678)); }, u"1234.5678"},
+        {"date", [](TIniDataBase& d) { d.WriteDate(T, S, kFacadeKey, EncodeDate(2024, 3, 5)); }, u"05-03-2024"},
+        {"time", [](TIniDataBase& d) { d.WriteTime(T, S, kFacadeKey, EncodeTime(13, 4, 5, 0)); }, u"13:04:05"},
+        {"date-time at midnight", [](TIniDataBase& d) { d.WriteDateTime(T, S, kFacadeKey, EncodeDate(2024, 3, 5)); },
          u"05-03-2024"},
         {"date-time",
-         [](TIniDataBase& d) { d.WriteDateTime(T, S, K, EncodeDate(2024, 3, 5) + EncodeTime(13, 4, 5, 0)); },
+         [](TIniDataBase& d) { d.WriteDateTime(T, S, kFacadeKey, EncodeDate(2024, 3, 5) + EncodeTime(13, 4, 5, 0)); },
          u"05-03-2024 13:04:05"},
         {"float, Polish settings",
          [polish](TIniDataBase& d) {
              d.SetFormatSettings(polish);
-             d.WriteFloat(T, S, K, -2.25);
+             d.WriteFloat(T, S, kFacadeKey, -2.25);
          },
          u"-2,25"},
         {"date, Polish settings",
          [polish](TIniDataBase& d) {
              d.SetFormatSettings(polish);
-             d.WriteDate(T, S, K, EncodeDate(2024, 12, 31));
+             d.WriteDate(T, S, kFacadeKey, EncodeDate(2024, 12, 31));
          },
          u"31.12.2024"},
     };
@@ -118,7 +118,7 @@ TEST_F(IniDataBaseFacade, TypedWritesStoreTheseTexts)
         IntfPtr<TIniDataBase> db(core::New<TIniDataBase>());
         db->SetMemoryMode(true);
         c.write(*db);
-        EXPECT_EQ(db->ReadString(T, S, K, QStringLiteral("<missing>")), QString::fromUtf16(c.stored));
+        EXPECT_EQ(db->ReadString(T, S, kFacadeKey, QStringLiteral("<missing>")), QString::fromUtf16(c.stored));
     }
 }
 
@@ -153,11 +153,11 @@ TEST_F(IniDataBaseFacade, TypedReadsConvertOrGiveTheDefault)
         db_->EraseSection(T, S);
         if (c.stored)
             Store(QString::fromUtf16(c.stored));
-        EXPECT_EQ(db_->ReadChar(T, S, K, u'?'), c.readChar);
-        EXPECT_EQ(db_->ReadBool(T, S, K, true), c.readBool);
-        EXPECT_EQ(db_->ReadFloat(T, S, K, -1), c.readFloat);
-        EXPECT_EQ(db_->ReadCurr(T, S, K, Currency::FromRaw(-10000)).Raw(), c.readCurrRaw);
-        EXPECT_EQ(db_->ReadDate(T, S, K, -1), c.readDate);
+        EXPECT_EQ(db_->ReadChar(T, S, kFacadeKey, u'?'), c.readChar);
+        EXPECT_EQ(db_->ReadBool(T, S, kFacadeKey, true), c.readBool);
+        EXPECT_EQ(db_->ReadFloat(T, S, kFacadeKey, -1), c.readFloat);
+        EXPECT_EQ(db_->ReadCurr(T, S, kFacadeKey, Currency::FromRaw(-10000)).Raw(), c.readCurrRaw);
+        EXPECT_EQ(db_->ReadDate(T, S, kFacadeKey, -1), c.readDate);
     }
 }
 
@@ -165,14 +165,14 @@ TEST_F(IniDataBaseFacade, TimesAndDateTimesReadBackWhatWasWritten)
 {
     const platform::TDateTime t = EncodeTime(7, 8, 9, 0);
     const platform::TDateTime dt = EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 58, 0);
-    db_->WriteTime(T, S, K, t);
-    EXPECT_DOUBLE_EQ(db_->ReadTime(T, S, K, -1), t);
-    db_->WriteDateTime(T, S, K, dt);
-    EXPECT_DOUBLE_EQ(db_->ReadDateTime(T, S, K, -1), dt);
+    db_->WriteTime(T, S, kFacadeKey, t);
+    EXPECT_DOUBLE_EQ(db_->ReadTime(T, S, kFacadeKey, -1), t);
+    db_->WriteDateTime(T, S, kFacadeKey, dt);
+    EXPECT_DOUBLE_EQ(db_->ReadDateTime(T, S, kFacadeKey, -1), dt);
     Store(QStringLiteral("25:00:00"));
-    EXPECT_EQ(db_->ReadTime(T, S, K, -1), -1);
+    EXPECT_EQ(db_->ReadTime(T, S, kFacadeKey, -1), -1);
     Store(QStringLiteral("nonsense"));
-    EXPECT_EQ(db_->ReadDateTime(T, S, K, -1), -1);
+    EXPECT_EQ(db_->ReadDateTime(T, S, kFacadeKey, -1), -1);
 }
 
 TEST_F(IniDataBaseFacade, BinaryStreamsAreUpperCaseHexFromThePosition)
@@ -181,23 +181,23 @@ TEST_F(IniDataBaseFacade, BinaryStreamsAreUpperCaseHexFromThePosition)
     QBuffer in(&bytes);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     in.seek(1);
-    db_->WriteBinaryStream(T, S, K, in);
+    db_->WriteBinaryStream(T, S, kFacadeKey, in);
     EXPECT_EQ(Stored(), QStringLiteral("ABFF10"));
     EXPECT_EQ(in.pos(), 1); // read in place
 
     in.seek(4); // at its end: the empty text, which reads as nothing
-    db_->WriteBinaryStream(T, S, K, in);
+    db_->WriteBinaryStream(T, S, kFacadeKey, in);
     EXPECT_EQ(Stored(), QString());
     QByteArray target("xy");
     QBuffer out(&target);
     ASSERT_TRUE(out.open(QIODevice::ReadWrite));
-    EXPECT_EQ(db_->ReadBinaryStream(T, S, K, out), 0);
+    EXPECT_EQ(db_->ReadBinaryStream(T, S, kFacadeKey, out), 0);
     EXPECT_EQ(target, QByteArray("xy"));
 
     // Decoded at the position, the size grown by the decoded count, the position kept.
     Store(QStringLiteral("01aBFF"));
     out.seek(1);
-    EXPECT_EQ(db_->ReadBinaryStream(T, S, K, out), 4);
+    EXPECT_EQ(db_->ReadBinaryStream(T, S, kFacadeKey, out), 4);
     EXPECT_EQ(target, QByteArray("x\x01\xab\xff\0", 5));
     EXPECT_EQ(out.pos(), 1);
 
@@ -207,10 +207,10 @@ TEST_F(IniDataBaseFacade, BinaryStreamsAreUpperCaseHexFromThePosition)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write("ab\x7f");
     file.seek(1);
-    db_->WriteBinaryStream(T, S, K, file);
+    db_->WriteBinaryStream(T, S, kFacadeKey, file);
     EXPECT_EQ(Stored(), QStringLiteral("627F"));
     file.seek(3);
-    EXPECT_EQ(db_->ReadBinaryStream(T, S, K, file), 2);
+    EXPECT_EQ(db_->ReadBinaryStream(T, S, kFacadeKey, file), 2);
     file.seek(0);
     EXPECT_EQ(file.readAll(),
               QByteArray("ab\x7f"
