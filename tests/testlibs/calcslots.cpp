@@ -849,3 +849,102 @@ FZ_MODULE_EXPORT TWideStr CheckRemainingSlots(interfaces::IPolaFormul* pf) noexc
     ex->_Release();
     return r.Answer();
 }
+
+// The slots the 8-bit table shares with the wide one, called through the 8-bit table
+// (each has a position of its own there), on a fresh document of CheckPolaFormul.
+FZ_MODULE_EXPORT TWideStr CheckAnsiSharedSlots(interfaces::IPolaFormul* pf) noexcept
+{
+    Report r;
+    interfaces::IPolaFormulA* a = AnsiTable(pf);
+    if (!a)
+        return FzWideStrAlloc(u"no table", -1);
+    a->Free();
+    r.Check(a->Version() == 8 && a->Obliczanie() && !a->GetCzyTest() && !a->GetCzyTest0(), "Obliczanie");
+    r.Check(a->CompExt(3, 1) == 2 && a->Zaokraglij(5) == 5, "CompExt, Zaokraglij");
+    // Reading.
+    r.Check(a->GetData(50) == 45000 && a->GetData_Skladnik(50, 1) == 2023, "GetData, GetData_Skladnik");
+    r.Check(a->GetData_Rok(50) == 2023 && a->GetData_mies(50) == 3 && a->GetData_dzien(50) == 15, "date parts");
+    r.Check(a->GetNumer(kNone) == 0 && a->GetProcent(kNone) == 0, "GetNumer, GetProcent");
+    r.Check(!a->GetPuste(20) && a->GetPuste(kNone) && a->JestPole(10) && !a->JestPole(kNone), "GetPuste, JestPole");
+    const uint16_t sum[] = {10, 11, kNone};
+    r.Check(a->Suma(sum, 1) == 19.75L && a->IleWypelnionych(sum, 2) == 2, "Suma, IleWypelnionych");
+    const uint8_t two[] = {2};
+    r.Check(a->Tak(30, two, 0), "Tak");
+    // Writing.
+    a->SetKwota(12, 3);
+    r.Check(a->GetKwota(12) == 3 && pf->GetKwota(12) == 3, "SetKwota");
+    a->SetKwotaMax(11, 500);
+    a->SetKwotaMin(11, -1);
+    r.Check(a->GetKwotaMax(11) == 500 && a->GetKwotaMin(11) == -1, "KwotaMax, KwotaMin");
+    // Flags.
+    a->SetBylBlad(true);
+    r.Check(pf->GetBylBlad(), "SetBylBlad");
+    a->SetBylBlad(false);
+    a->SetIsModified(false);
+    r.Check(!pf->GetIsModified(), "SetIsModified");
+    a->SetIsModified(true);
+    a->SetModuleDestroyed(true);
+    r.Check(pf->GetModuleDestroyed(), "SetModuleDestroyed");
+    a->SetModuleDestroyed(false);
+    a->SetNieDajBleduNiezgodnosci(true);
+    r.Check(pf->GetNieDajBleduNiezgodnosci(), "SetNieDajBleduNiezgodnosci");
+    a->SetNieDajBleduNiezgodnosci(false);
+    a->SetniePokazujBleduPola(true);
+    r.Check(!a->GetniePokazujBleduPola(), "niePokazujBleduPola without a field being calculated");
+    a->SetNrStronicy(3);
+    r.Check(pf->GetNrStronicy() == 0, "SetNrStronicy");
+    a->SetUseData0(true);
+    r.Check(pf->GetUseData0(), "SetUseData0");
+    a->SetUseData0(false);
+    a->SetWszystkieKwotyNZ(true);
+    r.Check(a->GetWszystkieKwotyNZ() && pf->GetWszystkieKwotyNZ(), "WszystkieKwotyNZ");
+    a->SetWszystkieKwotyNZ(false);
+    r.Check(a->GetOrgValue() == pf->GetOrgValue() && !a->GetsprawdzanieBledow() && !a->GetBylZapisWyniku(),
+            "OrgValue, sprawdzanieBledow, BylZapisWyniku");
+    const TShortString error = MakeShort("trzeci");
+    a->SetBlad1A(&error);
+    a->SetNumerPolaOstBledu(11);
+    r.Check(pf->GetNumerPolaOstBledu() == 11, "SetNumerPolaOstBledu");
+    // Results without a field being calculated change nothing.
+    a->SetWynikKwota(1);
+    a->SetWynikKwotaNZ(1);
+    a->SetWynikProcent(1);
+    a->SetWynikProcentNZ(1);
+    a->SetWynikNumer(1);
+    a->SetWynikData(1);
+    interfaces::tTakNie set{};
+    set.Bits[0] = 2;
+    a->SetWynikTak(&set);
+    r.Check(a->GetWynikKwota() == 0 && a->GetKwota(10) == 12.5L && a->Tak(30, two, 0), "results without a target");
+    // Streams and files.
+    const TShortString stream = MakeShort("DANEA");
+    r.Check(a->SetDataStream(&stream, "xyz") == 3, "SetDataStream");
+    char buf[8] = {};
+    r.Check(a->GetDataStream(&stream, buf, 7) == 3 && std::string(buf) == "xyz", "GetDataStream");
+    const TShortString name = MakeShort("PLIKA"), line = MakeShort("linia");
+    int32_t pl = 0;
+    a->AssignFileA(&pl, &name);
+    a->Rewrite(pl);
+    a->WritelnA(pl, &line);
+    a->CloseFile(pl);
+    r.Check(a->IoResult() == 0, "written");
+    a->AssignFileA(&pl, &name);
+    a->Reset(pl);
+    r.Check(!a->Eof(pl), "Eof before the line");
+    uint8_t read[16] = {};
+    a->ReadLnA(pl, read, 15);
+    r.Check(std::string(reinterpret_cast<const char*>(read + 1), read[0]) == "linia" && a->Eof(pl), "ReadLnA");
+    // Tax of nothing.
+    r.Check(a->OblPodDoch(0, 2024) == 0 && a->GetresultOblPodDoch() == 0, "OblPodDoch");
+    // The extended table and commands.
+    interfaces::IPolaFormulEx* ex = a->PolaFormulEx();
+    r.Check(ex == pf, "PolaFormulEx");
+    if (ex)
+        ex->_Release();
+    a->ObliczajPola(10, 11);
+    a->ZmianaKolPoruszania();
+    a->ZmianaPodpol();
+    a->Koniec();
+    a->_Release();
+    return r.Answer();
+}

@@ -289,6 +289,19 @@ TEST_F(ModuleSlots, EveryOtherSlotAnswersThroughBothTables)
     EXPECT_EQ(d.doc->PolaFormul()->ModuleFiles().Count(), 1) << "the file only read stays assigned";
 }
 
+TEST_F(ModuleSlots, TheSharedSlotsAnswerThroughTheEightBitTable)
+{
+    DocumentForModule d;
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("CheckAnsiSharedSlots", d.doc->PolaFormulEx()), QString());
+    std::vector<uint8_t> commands;
+    for (const auto& c : d.doc->PolaFormul()->Kolejki().FListaRozkazow)
+        commands.push_back(c->GetTypRozkazu());
+    EXPECT_EQ(commands,
+              (std::vector<uint8_t>{calc::document::rz_ObliczajPola, calc::document::rz_WezKolPoruszania,
+                                    calc::document::rz_WezPodpola}));
+    EXPECT_TRUE(d.doc->PolaFormul()->CzyKoniecObliczen());
+}
+
 // A PESEL whose check digit is right but whose day (31 February) cannot exist.
 TEST_F(ModuleSlots, APeselOfADayThatCannotExistIsReportedInvalid)
 {
