@@ -9,6 +9,7 @@
 #include "calc/fields/tecla3field_.h"
 #include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/textfield.h"
+#include "calc/text/amountwords.h"
 #include "calc/text/numbertext.h"
 #include "calc/text/textchecks.h"
 #include "core/base/diagnostics.h"
@@ -824,6 +825,11 @@ void TPolaFormul_implement::ErrClear()
 {
     FListaBledow.clear();
     FBylBlad = false;
+    // The fields' errors go too: a run reports again what still holds, so an error
+    // the module no longer reports does not stay on its field.
+    for (const auto& f : FListaPol)
+        if (f)
+            f->ErrClear();
 }
 
 void TPolaFormul_implement::DodajBladSys(uint8_t Level, const QString& Text)
@@ -966,8 +972,7 @@ void TPolaFormul_implement::SetWynikKwota(long double Value) noexcept
             else
                 f->AddSysErr(1,
                              QStringLiteral("Wartość w poz.%1 jest niezgodna z obliczoną o %2.")
-                                 .arg(f->GetNrPolaUzytkownika(),
-                                      FRObject ? calc::KwotaNaTekst(*FRObject, diff) : QString::number(double(diff))));
+                                 .arg(f->GetNrPolaUzytkownika(), AmountText(diff)));
         } else if (f != FpoleNadawca && !f->GetObliczeniaZablokowane()) {
             f->SetAsKwota(Value);
             f->SetWynikowe(true);
@@ -1170,8 +1175,7 @@ void TPolaFormul_implement::SetWynikProcent(long double Value) noexcept
             CompareResult(*f, diff == 0,
                           QStringLiteral("Przeliczanie poz.%1 jest zablokowane (wartość jest niezgodna z obliczoną)."),
                           QStringLiteral("Wartość w poz.%1 jest niezgodna z obliczoną o %2.")
-                              .arg(f->GetNrPolaUzytkownika(),
-                                   FRObject ? calc::KwotaNaTekst(*FRObject, diff) : QString::number(double(diff))));
+                              .arg(f->GetNrPolaUzytkownika(), AmountText(diff)));
         } else if (f != FpoleNadawca && !f->GetObliczeniaZablokowane()) {
             f->SetAsProcent(Value);
             f->SetWynikowe(true);
@@ -1422,10 +1426,40 @@ void TPolaFormul_implement::SetNoSaveField(const char16_t* Symbol, bool Value) n
     });
 }
 
+QString TPolaFormul_implement::AmountText(long double AKwota)
+{
+    // An amount or percent field being calculated writes the amount as it shows its
+    // own: its decimals, the signs of its settings object.
+    TTecla3Field* f = obliczanePole.Get();
+    if (f && IsAliasField(*f))
+        f = static_cast<TTecla3FieldAlias*>(f)->ParentDataField();
+    if (auto* amount = dynamic_cast<TKwotaField*>(f)) {
+        interfaces::IRObjectPolaFormul* settings = amount->GetRObject() ? amount->GetRObject() : FRObject.Get();
+        if (settings)
+            return calc::KwotaNaTekst(*settings, AKwota, amount->Dec());
+    }
+    return FRObject ? calc::KwotaNaTekst(*FRObject, AKwota) : QString::number(double(AKwota));
+}
+
 TWideStr TPolaFormul_implement::KwotaNaTekst(long double AKwota) noexcept
 {
-    return Guarded("KwotaNaTekst", TWideStr(nullptr),
-                   [&] { return FRObject ? ToWide(calc::KwotaNaTekst(*FRObject, AKwota)) : TWideStr(nullptr); });
+    return Guarded("KwotaNaTekst", TWideStr(nullptr), [&] { return ToWide(AmountText(AKwota)); });
+}
+
+TWideStr TPolaFormul_implement::KwotaSlownie(long double kwota, uint8_t dec, const char16_t* symbolWaluty,
+                                             const char16_t* symbolWalutyDec) noexcept
+{
+    return Guarded("KwotaSlownie", TWideStr(nullptr), [&] {
+        return ToWide(calc::KwotaSlownie(kwota, dec, FromWide(symbolWaluty), FromWide(symbolWalutyDec)));
+    });
+}
+
+interfaces::TShortString TPolaFormul_implement::KwotaSlownieA(long double kwota, uint8_t dec,
+                                                              const TShortString* symbolWaluty,
+                                                              const TShortString* symbolWalutyDec) noexcept
+{
+    return Guarded("KwotaSlownieA", TShortString{},
+                   [&] { return calc::KwotaSlownieA(kwota, dec, symbolWaluty, symbolWalutyDec); });
 }
 
 long double TPolaFormul_implement::TekstNaKwote(const char16_t* tx, int32_t* code, bool* ZKwotBezDec) noexcept
@@ -1539,6 +1573,29 @@ interfaces::IRObjectPolaFormul* TPolaFormul_implement::GetRObject() noexcept
     if (FRObject)
         FRObject->_AddRef();
     return FRObject.Get();
+}
+
+interfaces::IRObjectPolaFormulA* TPolaFormul_implement::GetRObjectA() noexcept
+{
+    void* answer = nullptr;
+    if (FRObject && FRObject->QueryInterface(IRObjectPolaFormulA::IID, &answer) != 0)
+        answer = nullptr;
+    return static_cast<IRObjectPolaFormulA*>(answer);
+}
+
+void TPolaFormul_implement::SetRObject(IRObjectPolaFormul* Value) noexcept
+{
+    FRObject = Value;
+}
+
+void TPolaFormul_implement::SetRObjectA(IRObjectPolaFormulA* Value) noexcept
+{
+    void* wide = nullptr;
+    if (Value && Value->QueryInterface(IRObjectPolaFormul::IID, &wide) != 0)
+        wide = nullptr;
+    FRObject = static_cast<IRObjectPolaFormul*>(wide);
+    if (wide)
+        static_cast<IRObjectPolaFormul*>(wide)->_Release();
 }
 
 // --- Objects a module keeps in the document ------------------------------------------

@@ -77,6 +77,7 @@ public:
     void DodajBlad(TRodzajBledu Kind, const QString& Text);
     // An error of a given field, as the document records one from outside a module call.
     void AddError(uint16_t NrPola, TRodzajBledu Kind, const QString& Text);
+    // Empties the module error list and every field's errors.
     void ErrClear();
     void DodajBladSys(uint8_t Level, const QString& Text);
     int32_t SelfReleaseCount() const { return SelfRelease; }
@@ -146,7 +147,24 @@ public:
     void* GetProcObliczenia() noexcept override;
     void* GetProcFormatowanie() noexcept override;
     void* GetProcInfo() noexcept override;
+    void SetProcDajParamF(void* Value) noexcept override { ProcDajParamF = Value; }
+    void SetProcObliczenia(void* Value) noexcept override { ProcObliczenia = Value; }
+    void SetProcFormatowanie(void* Value) noexcept override { ProcFormatowanie = Value; }
+    void SetProcInfo(void* Value) noexcept override { ProcInfo = Value; }
+    // The settings object; the 8-bit table gives its IRObjectPolaFormulA. Both carry a
+    // reference for the caller.
     IRObjectPolaFormul* GetRObject() noexcept override;
+    IRObjectPolaFormulA* GetRObjectA() noexcept override;
+    // A module may hand in a settings object of its own; the 8-bit form is asked for
+    // the object's IRObjectPolaFormul.
+    void SetRObject(IRObjectPolaFormul* Value) noexcept override;
+    void SetRObjectA(IRObjectPolaFormulA* Value) noexcept override;
+    // Pages are not counted for modules.
+    uint16_t GetNrStronicy() noexcept override { return 0; }
+    uint16_t GetNrStronicyEdytowanej() noexcept override { return 0; }
+    void SetNrStronicy(uint16_t) noexcept override { }
+    // The new-calculation slot takes four arguments and does nothing.
+    int32_t NewCalcCall(intptr_t, intptr_t, intptr_t, intptr_t) noexcept override { return 0; }
 
     bool GetNieDajBleduNiezgodnosci() noexcept override;
     void SetNieDajBleduNiezgodnosci(bool Value) noexcept override;
@@ -163,8 +181,19 @@ public:
     bool CzyJestAlias(const char16_t* Alias) noexcept override;
     bool GetNoSaveField(const char16_t* Symbol) noexcept override;
     void SetNoSaveField(const char16_t* Symbol, bool Value) noexcept override;
+    // In the decimals and signs of the amount or percent field being calculated, else
+    // in the document's.
     TWideStr KwotaNaTekst(long double AKwota) noexcept override;
     long double TekstNaKwote(const char16_t* tx, int32_t* code, bool* ZKwotBezDec) noexcept override;
+    TWideStr KwotaSlownie(long double kwota, uint8_t dec, const char16_t* symbolWaluty,
+                          const char16_t* symbolWalutyDec) noexcept override;
+    TShortString KwotaSlownieA(long double kwota, uint8_t dec, const TShortString* symbolWaluty,
+                               const TShortString* symbolWalutyDec) noexcept override;
+    TShortString KwotaNaTekstA(long double AKwota) noexcept override { return Short(KwotaNaTekst(AKwota)); }
+    long double TekstNaKwoteA(const TShortString* tx, int32_t* code, bool* ZKwotBezDec) noexcept override
+    {
+        return TekstNaKwote(Wide(tx).c(), code, ZKwotBezDec);
+    }
     long double Zaokraglij(long double ex) noexcept override;
     long double CompExt(long double e1, long double e2) noexcept override { return calc::CompExt(e1, e2); }
     void SprPESEL(IPolaFormul* APolaformul, uint16_t nrPolaPESEL, uint16_t nrPolaDataUr, const char16_t* kogo,
@@ -250,6 +279,7 @@ public:
     void SetInfo0A(const TShortString* Value) noexcept override { SetInfo0(Wide(Value).c()); }
     void SetTekstA(uint16_t nrPola, const TShortString* Value) noexcept override { SetTekst(nrPola, Wide(Value).c()); }
     void SetWynikTekstA(const TShortString* Value) noexcept override { SetWynikTekst(Wide(Value).c()); }
+    void SetWynikWzorA(const TShortString* Value) noexcept override { SetWynikWzor(Wide(Value).c()); }
     bool SprMozliwosciSkrA(const uint16_t* pola, int32_t polaHigh, uint8_t ile,
                            const TShortString* tx) noexcept override
     {
@@ -421,8 +451,17 @@ public:
     int32_t IoResult() noexcept override;
     const TModuleFiles& ModuleFiles() const { return FFiles; }
 
+    // The module's procedures as it set them; null: the module adapter's, taken on the
+    // first read.
+    void* ProcDajParamF = nullptr;
+    void* ProcObliczenia = nullptr;
+    void* ProcFormatowanie = nullptr;
+    void* ProcInfo = nullptr;
+
 private:
     TModuleFiles FFiles;
+    // The amount as display text (KwotaNaTekst).
+    QString AmountText(long double AKwota);
     struct TRObjects
     {
         QString ID;

@@ -74,7 +74,10 @@ bool IsValidPesel(const QString& Text)
     int sum = 0;
     for (int i = 0; i < 10; ++i)
         sum += Digit(text, i) * weights[i];
-    return Digit(text, 10) == (10 - sum % 10) % 10;
+    if (Digit(text, 10) != (10 - sum % 10) % 10)
+        return false;
+    // No number is issued for a day that does not exist.
+    return PeselBirthDate(text) != 0;
 }
 
 platform::TDateTime PeselBirthDate(const QString& Text)

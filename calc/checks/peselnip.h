@@ -15,7 +15,8 @@ QString TrimSpaces(const QString& Text);
 // A character other than 0 to 9 occurs.
 bool ContainsNonDigit(const QString& Text);
 
-// Eleven digits (blanks around them allowed) whose last is the check digit.
+// Eleven digits (blanks around them allowed) whose last is the check digit and whose
+// first six encode a day that exists.
 bool IsValidPesel(const QString& Text);
 // The birth date encoded in the first six of 6 to 11 digits, the century taken from
 // the month digits; 0 when there is none or it does not exist.

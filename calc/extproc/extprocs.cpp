@@ -52,7 +52,8 @@ platform::HMODULE TGlobalRec::ZaladujBiblioteke(const QString& DLLName, const QS
 {
     if (!IsBareFileName(DLLName))
         return nullptr;
-    for (const QString& folder : {ModuleFolder, platform::ProgramFolder()}) {
+    // The program's own folder first, as the system would search it, then the module's.
+    for (const QString& folder : {platform::ProgramFolder(), ModuleFolder}) {
         const QString path = FindInFolder(folder, DLLName);
         if (path.isEmpty())
             continue;

@@ -36,7 +36,8 @@ public:
     // The procedure, from the cache or loaded now; null when the library or the
     // procedure is not there (a library loaded for this request alone is freed).
     TExtProcIn PobierzProcedure(const QString& DLLName, const QString& ProcName, const QString& ModuleFolder);
-    // The library from the module's folder or the program's folder; null when none.
+    // The library from the program's folder, else the module's folder (bare names
+    // only); null when none.
     static platform::HMODULE ZaladujBiblioteke(const QString& DLLName, const QString& ModuleFolder);
     // Drops the library's procedures and unloads it.
     void ZwolnijBiblioteke(const QString& DLLName);

@@ -250,17 +250,21 @@ QString TZusTable::BestDate(const QString& key, const QString& T) const
 
 Extended TZusTable::Lookup(const QString& X, const QString& T, uint16_t LpPrac) const
 {
+    QString date = BestDate(X, T);
     if (LpPrac != 0) {
-        // A person's own items only; the general items when they give nothing.
+        // The latest date of the general items and this person's own wins (other
+        // persons' items never move it); then the person's item of that date, else
+        // the general one.
         const QString person = QString::number(LpPrac) + u'/' + X;
-        const QString date = BestDate(person, T);
-        if (!date.isEmpty()) {
-            Extended value = 0;
-            if (platform::TryStrToFloat(Value(person + date), value, PointSettings()))
-                return value;
-        }
+        const QString own = BestDate(person, T);
+        if (own > date)
+            date = own;
+        const QString period = date.isEmpty() ? T : date;
+        Extended value = 0;
+        if (platform::TryStrToFloat(Value(person + period), value, PointSettings()))
+            return value;
+        return ReadNumber(Value(X + period));
     }
-    const QString date = BestDate(X, T);
     return ReadNumber(Value(X + (date.isEmpty() ? T : date)));
 }
 

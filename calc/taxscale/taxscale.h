@@ -93,8 +93,9 @@ class TZusTable
 public:
     explicit TZusTable(const QString& commaText);
     bool Empty() const { return values_.isEmpty(); }
-    // The value of prefix X (e.g. "StEmer_") for the period T ("2024_03"), with a
-    // person's own items first when LpPrac is not 0.
+    // The value of prefix X (e.g. "StEmer_") for the period T ("2024_03"): the latest
+    // date not after T among the general items and, when LpPrac is not 0, that
+    // person's own; the person's item of that date before the general one.
     Extended Lookup(const QString& X, const QString& T, uint16_t LpPrac) const;
 
 private:

@@ -5,7 +5,7 @@
 #include "modules/moduleunit.h"
 #include "modules/tecla3dll.h"
 #include "platform/os/library.h"
-#include "samples/support/nullpolaformul.h"
+#include "tests/support/null_polaformul.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 
 namespace testsupport {
 
-using samples::TNullPolaFormul;
+using testsupport::TNullPolaFormul;
 
 // The folder of the sample form modules built with the tests.
 inline const QString kFormModuleDir = QStringLiteral(FZ_FORM_MODULE_DIR);

@@ -3,7 +3,7 @@
 #include "core/lists/stringlistintf.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/datetime.h"
-#include "samples/support/nullpolaformul.h"
+#include "tests/support/null_polaformul.h"
 #include "tests/support/testkit.h"
 
 #include <QMap>
@@ -13,7 +13,7 @@
 namespace {
 
 // A document whose fields hold texts and dates, recording the errors reported.
-class PeselDocument : public samples::TNullPolaFormul
+class PeselDocument : public testsupport::TNullPolaFormul
 {
 public:
     QMap<uint16_t, QString> texts;

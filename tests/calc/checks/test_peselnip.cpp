@@ -35,8 +35,14 @@ TEST(Pesel, ChecksTheCheckDigitAfterTrimmingBlanks)
         {u"440514013590"_qs, false},
         {u"4405140135a"_qs, false},
         {u""_qs, false},
-        // The check digit alone decides; an impossible date does not.
-        {u"01022903621"_qs, true},
+        // A right check digit is not enough: the encoded day must exist.
+        {u"01001503622"_qs, false}, // month 00
+        {u"01131503628"_qs, false}, // month 13
+        {u"01931503622"_qs, false}, // month 93 (13 of the 1800s)
+        {u"01023103624"_qs, false}, // 31 February
+        {u"01022903621"_qs, false}, // 29 February 1901
+        {u"00022903624"_qs, false}, // 29 February 1900
+        {u"00222903620"_qs, true}, // 29 February 2000
     };
     for (const auto& row : rows) {
         FZ_ROW(row.text);
@@ -80,9 +86,9 @@ TEST(Pesel, MatchesTheDateOnlyWhenValid)
     // Nothing to contradict.
     EXPECT_TRUE(calc::PeselMatchesDate(u"44051401358"_qs, EncodeDate(2000, 1, 1)));
     EXPECT_TRUE(calc::PeselMatchesDate(u""_qs, 0));
-    // A valid number with an impossible date matches only the date 0.
-    EXPECT_FALSE(calc::PeselMatchesDate(u"01022903621"_qs, EncodeDate(1901, 3, 1)));
-    EXPECT_TRUE(calc::PeselMatchesDate(u"01022903621"_qs, 0));
+    // A number with a right check digit but an impossible date is no PESEL: nothing
+    // to contradict.
+    EXPECT_TRUE(calc::PeselMatchesDate(u"01022903621"_qs, EncodeDate(1901, 3, 1)));
 }
 
 TEST(Nip, AcceptsTheDashFormsAndThePrefix)

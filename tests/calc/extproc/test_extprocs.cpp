@@ -1,7 +1,9 @@
 #include "calc/extproc/extprocs.h"
+#include "platform/os/library.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -97,6 +99,36 @@ TEST_F(ExtProcs, OnlyBareNamesFromTheModuleOrProgramFolder)
     TExtProcUser elsewhere(QString{});
     EXPECT_EQ(elsewhere.GetProc(kLib, QStringLiteral("Nic")), nullptr);
     EXPECT_TRUE(GlobalRec().Libraries().empty());
+}
+
+// A library of the same name in the program's folder and in the module's: the
+// program's is taken. The module's folder holds another library under that name (one
+// without the procedure asked for), so that taking it would find nothing.
+TEST_F(ExtProcs, TheProgramFolderIsSearchedBeforeTheModuleFolder)
+{
+    const QString program = platform::ProgramFolder();
+    ASSERT_FALSE(program.isEmpty());
+    const QString name = QStringLiteral("ExtProcsFirst%1.so").arg(QCoreApplication::applicationPid());
+    const QString inProgram = program + u'/' + name;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FZ_EXTPROC_LIB), inProgram));
+    const struct Cleanup
+    {
+        QString file;
+        ~Cleanup() { QFile::remove(file); }
+    } cleanup{inProgram};
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FZ_CALC_SLOTS_MODULE), folder.filePath(name)));
+    {
+        TExtProcUser user(folder.path());
+        EXPECT_NE(user.GetProc(name, QStringLiteral("Nic")), nullptr);
+        ASSERT_EQ(GlobalRec().Libraries().size(), 1u);
+        EXPECT_EQ(QFileInfo(platform::GetModuleFileName(GlobalRec().Libraries()[0].lib)).canonicalFilePath(),
+                  QFileInfo(inProgram).canonicalFilePath());
+    }
+    EXPECT_TRUE(GlobalRec().Libraries().empty());
+    // Only in the module's folder: found there.
+    QFile::remove(inProgram);
+    TExtProcUser user(folder.path());
+    EXPECT_NE(user.GetProc(kLib, QStringLiteral("Nic")), nullptr);
 }
 
 } // namespace

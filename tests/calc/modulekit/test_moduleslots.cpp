@@ -13,12 +13,14 @@
 #include "interfaces/abi/widestring.h"
 #include "interfaces/appevents.h"
 #include "platform/os/library.h"
+#include "tests/calc/document/scriptedmodule.h"
 #include "tests/calc/fields/fieldfakes.h"
 #include "tests/calc/settings/fakerobjectowner.h"
 
 #include <QFileInfo>
 #include <QString>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -135,17 +137,18 @@ TEST_F(ModuleSlots, Field)
 class TWindow : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IAppEvents>
 {
 public:
-    void OnRefreshUserinterface(bool) noexcept override { }
-    void OnCloseUserinterface(const QString&) noexcept override { }
+    void OnRefreshUserinterface(bool Allways) noexcept override { refreshed += Allways ? 1 : 0; }
+    void OnCloseUserinterface(const QString&) noexcept override { ++closed; }
     interfaces::TOnSaveFormulsResult OnSaveFormuls(bool, uintptr_t) noexcept override
     {
         return interfaces::TOnSaveFormulsResult::sft_Saved;
     }
     int32_t OnMessageBox(const QString&, const QString&, uint32_t) noexcept override { return 6; }
     void OnOpenWWW(const QString& url, const QString&) noexcept override { opened << url; }
-    intptr_t OnGetWindowHandle() noexcept override { return 0; }
-    intptr_t OnGetAppHandle() noexcept override { return 0; }
+    intptr_t OnGetWindowHandle() noexcept override { return 0x77; }
+    intptr_t OnGetAppHandle() noexcept override { return 0x78; }
     QStringList opened;
+    int refreshed = 0, closed = 0;
 };
 
 class TFailingAmount : public calc::TKwotaField
@@ -240,6 +243,163 @@ TEST_F(ModuleSlots, AFailureInsideTheProgramReachesTheModuleAsNothing)
     ASSERT_EQ(d.doc->ErrorCount(), 3);
     EXPECT_EQ(d.doc->ErrorRange(), interfaces::er_High);
     EXPECT_TRUE(d.doc->GetErrors(0).startsWith(u"GetKwota: broken field"_qs)) << d.doc->GetErrors(0).toStdString();
+}
+
+// The slots a base once answered with nothing: amounts in words in both modes, the
+// 8-bit amount texts, the settings object through the 8-bit table, its writes, the page
+// numbers and the new-calculation slot.
+TEST_F(ModuleSlots, EverySlotOfTheCallBackObjectAnswersItself)
+{
+    DocumentForModule d;
+    interfaces::IRObjectPolaFormul* settings = d.doc->PolaFormul()->GetRObject();
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("CheckAnsiTwins", d.doc->PolaFormulEx()), QString());
+    interfaces::IRObjectPolaFormul* after = d.doc->PolaFormul()->GetRObject();
+    EXPECT_EQ(after, settings) << "the module gave the settings object back";
+    for (auto* o : {settings, after})
+        if (o)
+            o->_Release();
+    EXPECT_EQ(d.doc->ErrorCount(), 0);
+}
+
+TEST_F(ModuleSlots, TheEightBitFormulaResultReachesTheFieldBeingCalculated)
+{
+    DocumentForModule d;
+    calc::TPolaFormul_implement& pf = *d.doc->PolaFormul();
+    calc::TTecla3Field* text = pf.FieldByNrPola(20, 0, false);
+    ASSERT_NE(text, nullptr);
+    pf.obliczanePole = text;
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("WriteFormulaA", d.doc->PolaFormulEx()), QString());
+    pf.obliczanePole = nullptr;
+    EXPECT_EQ(text->GetAsWzor(), u"=P10+P11"_qs);
+    EXPECT_TRUE(text->GetBylZapisWyniku());
+}
+
+TEST_F(ModuleSlots, EveryOtherSlotAnswersThroughBothTables)
+{
+    DocumentForModule d;
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("CheckRemainingSlots", d.doc->PolaFormulEx()), QString());
+    EXPECT_EQ(d.window->refreshed, 1);
+    EXPECT_EQ(d.window->closed, 1);
+    std::vector<uint8_t> commands;
+    for (const auto& c : d.doc->PolaFormul()->Kolejki().FListaRozkazow)
+        commands.push_back(c->GetTypRozkazu());
+    EXPECT_EQ(commands, (std::vector<uint8_t>{calc::document::rz_WezKolObliczen, calc::document::rz_WezPodpola}));
+    EXPECT_TRUE(d.doc->PolaFormul()->CzyKoniecObliczen());
+    EXPECT_TRUE(d.doc->PolaFormul()->FieldByNrPola(10, 0, false)->GetNoSave());
+    EXPECT_EQ(d.doc->PolaFormul()->ModuleFiles().Count(), 1) << "the file only read stays assigned";
+}
+
+TEST_F(ModuleSlots, TheSharedSlotsAnswerThroughTheEightBitTable)
+{
+    DocumentForModule d;
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("CheckAnsiSharedSlots", d.doc->PolaFormulEx()), QString());
+    std::vector<uint8_t> commands;
+    for (const auto& c : d.doc->PolaFormul()->Kolejki().FListaRozkazow)
+        commands.push_back(c->GetTypRozkazu());
+    EXPECT_EQ(commands,
+              (std::vector<uint8_t>{calc::document::rz_ObliczajPola, calc::document::rz_WezKolPoruszania,
+                                    calc::document::rz_WezPodpola}));
+    EXPECT_TRUE(d.doc->PolaFormul()->CzyKoniecObliczen());
+}
+
+// A PESEL whose check digit is right but whose day (31 February) cannot exist.
+TEST_F(ModuleSlots, APeselOfADayThatCannotExistIsReportedInvalid)
+{
+    DocumentForModule d;
+    for (const uint16_t nr : {60, 61}) {
+        auto text = IntfPtr<calc::TTekstField>(core::New<calc::TTekstField>(d.doc.Get()));
+        text->SetnrPola(nr);
+        d.doc->AddField(text.Get());
+        if (nr == 60)
+            text->SetAsTekst(u"01023103624"_qs);
+    }
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("CheckPesel", d.doc->PolaFormulEx()),
+              u"W poz.60 numer PESEL ojca  jest nieprawidłowy.|W poz.60 numer PESEL matki  jest nieprawidłowy."_qs);
+}
+
+// --- The call-back object in the document's runs ------------------------------------------
+
+// A document bound to a scripted module adapter whose calculation calls the kit-built
+// module's exports, as a compiled module's calculation procedure would.
+class ModuleRuns : public ModuleSlots
+{
+protected:
+    IntfPtr<testsupport::TScriptedModule> adapter{core::New<testsupport::TScriptedModule>()};
+    IntfPtr<calc::document::TTecla3Fields> doc{core::New<calc::document::TTecla3Fields>()};
+
+    void SetUp() override
+    {
+        ModuleSlots::SetUp();
+        adapter->logging = false;
+        doc->SetTecla3DLL(adapter.Get());
+        doc->SetDecimalSeparator(u',');
+        doc->UpdatePolaFormul();
+    }
+    template <class Field>
+    Field* Add(uint16_t nr, uint8_t dec)
+    {
+        auto f = IntfPtr<Field>(core::New<Field>(doc.Get()));
+        f->SetnrPola(nr);
+        f->SetDec(dec);
+        f->SetNrPolaUzytkownika(u"P."_qs + QString::number(nr));
+        doc->AddField(f.Get());
+        return f.Get();
+    }
+    void Run(bool TestOnly)
+    {
+        doc->Calculate(static_cast<calc::TTecla3Field*>(nullptr), false, TestOnly, false, false);
+    }
+};
+
+TEST_F(ModuleRuns, AModuleErrorLeavesItsFieldOnceTheModuleStopsReportingIt)
+{
+    calc::TKwotaField* field = Add<calc::TKwotaField>(10, 2);
+    adapter->queue = {10};
+    bool report = true;
+    adapter->calculate = [&](uint16_t nr, uint16_t, interfaces::IPolaFormulEx* f, uint16_t&) {
+        if (report && nr == 10) {
+            EXPECT_EQ(Call<interfaces::IPolaFormul>("ReportFieldError", f), QString());
+        }
+        return true;
+    };
+    Run(false);
+    ASSERT_EQ(field->ErrCount(), 1);
+    EXPECT_EQ(field->GetErrs(0).ranga, calc::rb_blad0);
+    EXPECT_EQ(field->GetErrs(0).tx, u"Błąd modułu"_qs);
+    report = false;
+    Run(false);
+    EXPECT_EQ(field->ErrCount(), 0);
+    EXPECT_EQ(doc->PolaFormul()->ErrCount(), 0);
+}
+
+// The amount text of a module follows the amount or percent field being calculated: a
+// whole-złoty field shows no grosze in its mismatch message.
+TEST_F(ModuleRuns, AmountTextsTakeTheDecimalsOfTheFieldBeingCalculated)
+{
+    calc::TKwotaField* whole = Add<calc::TKwotaField>(40, 0);
+    Add<calc::TProcentField>(41, 1);
+    Add<calc::TKwotaField>(42, 2);
+    whole->SetAsKwota(100);
+    adapter->queue = {40, 41, 42};
+    std::map<uint16_t, QString> texts;
+    adapter->calculate = [&](uint16_t nr, uint16_t, interfaces::IPolaFormulEx* f, uint16_t&) {
+        texts[nr] = Call<interfaces::IPolaFormul>("AmountText", f);
+        if (nr == 40) {
+            EXPECT_EQ(Call<interfaces::IPolaFormul>("ProposeMore", f), QString());
+        }
+        return true;
+    };
+    Run(true);
+    interfaces::IRObjectPolaFormul* settings = doc->PolaFormul()->GetRObject();
+    ASSERT_NE(settings, nullptr);
+    const bool dash = settings->Get_zakanczanieKwotBezDec();
+    settings->_Release();
+    const QString wholeText = dash ? u"-37,-"_qs : u"-37"_qs;
+    EXPECT_EQ(texts[40], wholeText);
+    EXPECT_EQ(texts[41], u"-37,0"_qs);
+    EXPECT_EQ(texts[42], u"-37,00"_qs);
+    ASSERT_EQ(whole->ErrCount(), 1);
+    EXPECT_EQ(whole->GetErrs(0).tx, u"Wartość w poz.P.40 jest niezgodna z obliczoną o "_qs + wholeText + u"."_qs);
 }
 
 } // namespace

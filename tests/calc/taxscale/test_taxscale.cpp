@@ -160,7 +160,7 @@ TEST(OblPodDoch, StreamChangeDropsTheCachedScale)
 const QString kZus =
     QStringLiteral("StEmer_2023_01=19.52,StEmer_2024_05=20,EmerU_2023_01=50,EmerU_2024_05=40,EmerP_2023_01=50,"
                    "StChor_2023_01=2.45,ChorU_2023_01=100,"
-                   "1/StEmer_2024_01=30,1/EmerU_2024_01=60,2/StEmer_2024_01=abc");
+                   "1/StEmer_2024_01=30,1/EmerU_2024_01=60,2/StEmer_2023_01=abc");
 
 TEST(OblSkladkeZUS, PeriodLookupAndResults)
 {
@@ -186,6 +186,9 @@ TEST(OblSkladkeZUS, PeriodLookupAndResults)
         {2024, 3, uEmerytalne, procSkl, 1, 0, 30},
         {2023, 6, uEmerytalne, procSkl, 1, 0, 19.52L},
         {2024, 3, uEmerytalne, sklUbezpieczony, 1, 1000, 180},
+        // A general item newer than the person's own wins.
+        {2024, 12, uEmerytalne, procSkl, 1, 0, 20},
+        {2024, 12, uEmerytalne, procUbezpieczony, 1, 0, 40},
         // Person 2's item is not a number, and person 3 has none: the general items.
         {2024, 3, uEmerytalne, procSkl, 2, 0, 19.52L},
         {2024, 3, uEmerytalne, procSkl, 3, 0, 19.52L},
@@ -206,6 +209,29 @@ TEST(OblSkladkeZUS, PersonCandidatesComeOnlyFromThatPerson)
     // Person 1 is not person 11.
     EXPECT_NEAR(double(calc.OblSkladkeZUS(0, 2023, 8, uEmerytalne, procSkl, 1)), 19.52, 1e-9);
     EXPECT_NEAR(double(calc.OblSkladkeZUS(0, 2023, 8, uEmerytalne, procSkl, 11)), 7, 1e-9);
+}
+
+TEST(OblSkladkeZUS, ThePersonsItemWinsOnlyForTheLatestDate)
+{
+    FakeStreams s;
+    s.streams["PL_ZUS"] = QStringLiteral("StEmer_2023_01=19.52,StEmer_2024_05=20,1/StEmer_2023_06=30,"
+                                         "1/StEmer_2024_05=25,2/StEmer_2023_06=31");
+    TTaxAndContributions calc(s);
+    struct Case
+    {
+        uint16_t rok, mies, lp;
+        long double expected;
+    } cases[] = {
+        {2023, 8, 1, 30}, // the person's June item is newer than January's general one
+        {2024, 7, 1, 25}, // both have May: the person's item
+        {2024, 7, 2, 20}, // the general May item is newer than person 2's June one
+        {2023, 8, 2, 31}, // person 2's June item
+        {2024, 7, 3, 20}, // no own items
+        {2022, 1, 1, 0}, // before every item
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(double(calc.OblSkladkeZUS(0, c.rok, c.mies, uEmerytalne, procSkl, c.lp)), double(c.expected), 1e-9)
+            << c.rok << "/" << c.mies << " person " << c.lp;
 }
 
 TEST(OblSkladkeZUS, MissingStreamIsReadAgainAndChangesAreSeen)
