@@ -1,0 +1,35 @@
+// What a module reaches through the engine document: its choice lists and field
+// functions with the call-back object, its formatting pass, its precision for the
+// field being calculated, and the document's own answers that the windows read.
+
+#include "builtdocument.h"
+
+#include "calc/callback/polaformul.h"
+#include "calc/fields/kwotafield.h"
+#include "calc/fields/switchfields.h"
+#include "tests/modules/modulefixture.h"
+
+namespace {
+
+using namespace enginedoctest;
+
+class ModulePaths : public BuiltDocument
+{
+protected:
+    calc::TPolaFormul_implement& CallBackObject() { return *doc->PolaFormul(); }
+    QStringList ModuleLog() { return CallLog(*adapter); }
+};
+
+TEST_F(ModulePaths, AnIndexOutsideTheSwitchesIsNoSwitch)
+{
+    Build(QStringLiteral("@1/3 PrzegladajTypyPol | 16 5 0 0 0 0\n"
+                         "@1/0 RysujTekstyWPolach wys=40 | 16 100 300 100 500 1 0 0 0\n"));
+    auto* group = dynamic_cast<calc::TPrzelacznikiField*>(Field(QStringLiteral("16")));
+    ASSERT_NE(group, nullptr);
+    const int32_t count = group->CountBits();
+    EXPECT_NO_THROW(EXPECT_FALSE(group->GetBit(count)));
+    EXPECT_NO_THROW(EXPECT_FALSE(group->GetBit(-1)));
+    EXPECT_NO_THROW(EXPECT_FALSE(group->GetBit(1000)));
+}
+
+} // namespace
