@@ -13,12 +13,32 @@ namespace {
 
 using namespace enginedoctest;
 
+// Field 12 of the type given (0 text, 1 amount ...) with two lines, field 20 an amount.
+QString ModulePathsScript(int type12)
+{
+    return QStringLiteral("@1/3 PrzegladajTypyPol | 12 %1 0 2 0 0 | 20 1 0 2 0 0\n"
+                          "@1/0 RysujTekstyWPolach wys=40 | 12 100 300 100 500 2 0 0 0 | 20 100 300 100 600 1 0 0 0\n")
+        .arg(type12);
+}
+
 class ModulePaths : public BuiltDocument
 {
 protected:
     calc::TPolaFormul_implement& CallBackObject() { return *doc->PolaFormul(); }
     QStringList ModuleLog() { return CallLog(*adapter); }
 };
+
+TEST_F(ModulePaths, TheDocumentsSpaceSettingRulesMultiLineTextFields)
+{
+    Build(ModulePathsScript(0));
+    TTecla3Field* field = Field(QStringLiteral("12"));
+    ASSERT_TRUE(doc->GetConvert32To160());
+    field->SetAsString(QStringLiteral("\"V=a b\""));
+    EXPECT_EQ(field->GetAsTekst(), QStringLiteral("a\u00A0b"));
+    doc->SetConvert32To160(false);
+    field->SetAsString(QStringLiteral("\"V=a b\""));
+    EXPECT_EQ(field->GetAsTekst(), QStringLiteral("a b"));
+}
 
 TEST_F(ModulePaths, AnIndexOutsideTheSwitchesIsNoSwitch)
 {
