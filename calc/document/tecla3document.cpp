@@ -407,18 +407,18 @@ QString TTecla3Fields::GetScripts()
 
 QString TTecla3Fields::ModuleChoiceTable(uint16_t NrPola)
 {
-    return FTecla3DLL ? FTecla3DLL->GetTabWyboru(nullptr, NrPola) : QString();
+    return FTecla3DLL ? FTecla3DLL->GetTabWyboru(CallBackForModule(), NrPola) : QString();
 }
 
 bool TTecla3Fields::ModuleFieldFunctionExists(uint16_t NrPola)
 {
-    return FTecla3DLL && FTecla3DLL->DajFunkcjePola(nullptr, NrPola) != nullptr;
+    return FTecla3DLL && FTecla3DLL->DajFunkcjePola(CallBackForModule(), NrPola) != nullptr;
 }
 
 void TTecla3Fields::RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindowHandle)
 {
     if (FTecla3DLL)
-        FTecla3DLL->UruchomFunkcjePola(nullptr, NrPola, ParentWindowHandle);
+        FTecla3DLL->UruchomFunkcjePola(CallBackForModule(), NrPola, ParentWindowHandle);
 }
 
 bool TTecla3Fields::ModuleUsesWideText()

@@ -28,6 +28,30 @@ protected:
     QStringList ModuleLog() { return CallLog(*adapter); }
 };
 
+TEST_F(ModulePaths, ChoiceListsAndFieldFunctionsGetTheCallBackObject)
+{
+    // Field 12's choice table and function: the function writes through the fields
+    // interface the module asked for.
+    Build(QStringLiteral("76/0x000C0000 = H:Tak\\r\\nNie\n90/0x000C0000 = T:PoleFunkcja\n"
+                         "funkcja/12 = tekst Ala\n")
+          + ModulePathsScript(0));
+    TTecla3Field* field = Field(QStringLiteral("12"));
+    adapter->SetPolaFormul_(doc->PolaFormulEx());
+    ClearLog(*adapter);
+
+    const IntfPtr<interfaces::IListOfTextsToChoose> choices = field->GetListOfTextsToChoose(QString());
+    ASSERT_TRUE(choices);
+    EXPECT_EQ(choices->Count(), 2);
+    EXPECT_TRUE(ModuleLog().contains(QStringLiteral("76/786432 F"))) << ModuleLog().join(u' ').toStdString();
+    EXPECT_EQ(adapter->GetPolaFormul_(), doc->PolaFormulEx()) << "the bound object stays";
+
+    EXPECT_TRUE(field->SpecFunctionExists());
+    EXPECT_TRUE(ModuleLog().contains(QStringLiteral("90/786432 F")));
+    EXPECT_TRUE(field->SpecFunctionExecute(0));
+    EXPECT_EQ(field->GetAsTekst(), QStringLiteral("Ala"));
+    EXPECT_EQ(adapter->GetPolaFormul_(), doc->PolaFormulEx());
+}
+
 TEST_F(ModulePaths, TheDocumentsSpaceSettingRulesMultiLineTextFields)
 {
     Build(ModulePathsScript(0));
