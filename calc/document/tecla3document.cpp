@@ -421,6 +421,11 @@ void TTecla3Fields::RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindo
         FTecla3DLL->UruchomFunkcjePola(CallBackForModule(), NrPola, ParentWindowHandle);
 }
 
+bool TTecla3Fields::FormattingDisplayedTexts()
+{
+    return FPolaFormul && FPolaFormul->CzyTrwaFormatowanieTekstowWyswietlanych;
+}
+
 bool TTecla3Fields::ModuleUsesWideText()
 {
     return !FTecla3DLL || FTecla3DLL->ModeW();

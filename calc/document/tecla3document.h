@@ -428,7 +428,9 @@ public:
     bool CallBackModified() override { return FCallBackModified; }
     void SetCallBackModified(bool Value) override { FCallBackModified = Value; }
     void SetOrgValue(bool Value) override { FSettings->Set_OrgValue(Value); }
-    bool FormattingDisplayedTexts() override { return false; }
+    // The module's formatting pass of displayed texts is running: values it writes then
+    // are display only.
+    bool FormattingDisplayedTexts() override;
     int32_t FieldCount() override { return FPolaFormul ? FPolaFormul->Count() : 0; }
     TTecla3Field* Field(int32_t Index) override;
     int32_t FieldsByUserSymbolCount(const QString& UserSymbol) override;

@@ -52,6 +52,19 @@ TEST_F(ModulePaths, ChoiceListsAndFieldFunctionsGetTheCallBackObject)
     EXPECT_EQ(adapter->GetPolaFormul_(), doc->PolaFormulEx());
 }
 
+TEST_F(ModulePaths, TheFormattingPassChangesWhatIsShownOnly)
+{
+    // The module formats field 12's amount as its text: a text field keeps its value.
+    Build(QStringLiteral("212 = P:Formatuj\nformatuj/12 = kwota\n") + ModulePathsScript(0));
+    TTecla3Field* field = Field(QStringLiteral("12"));
+    field->SetAsTekst(QStringLiteral("5"));
+    doc->Calculate(nullptr, false, false, false, false);
+    EXPECT_TRUE(ModuleLog().contains(QStringLiteral("Formatuj/12/0 F"))) << ModuleLog().join(u' ').toStdString();
+    EXPECT_FALSE(doc->FormattingDisplayedTexts()) << "only while the pass runs";
+    EXPECT_EQ(field->GetAsTekst(), QStringLiteral("5"));
+    EXPECT_EQ(field->GetTekstWyswietlany(), QStringLiteral("5,00"));
+}
+
 TEST_F(ModulePaths, TheDocumentsSpaceSettingRulesMultiLineTextFields)
 {
     Build(ModulePathsScript(0));
