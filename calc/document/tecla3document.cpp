@@ -3,6 +3,8 @@
 #include "calc/document/observers.h"
 
 #include "calc/fields/adders.h"
+#include "calc/fields/kwotafield.h"
+#include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/tecla3field_.h"
 #include "calc/links/datalink.h"
 #include "core/base/automation.h"
@@ -424,6 +426,38 @@ void TTecla3Fields::RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindo
 bool TTecla3Fields::FormattingDisplayedTexts()
 {
     return FPolaFormul && FPolaFormul->CzyTrwaFormatowanieTekstowWyswietlanych;
+}
+
+int32_t TTecla3Fields::CalculatedFieldValueType()
+{
+    TTecla3Field* field = FPolaFormul ? FPolaFormul->obliczanePole.Get() : nullptr;
+    return field ? field->ValueType() : -1;
+}
+
+namespace {
+
+// The amount or percent field behind the field being calculated (an alias stands for
+// its parent).
+TKwotaField* CalculatedAmountField(calc::TPolaFormul_implement* PolaFormul)
+{
+    TTecla3Field* field = PolaFormul ? PolaFormul->obliczanePole.Get() : nullptr;
+    while (auto* alias = dynamic_cast<TTecla3FieldAlias*>(field))
+        field = alias->ParentDataField();
+    return dynamic_cast<TKwotaField*>(field);
+}
+
+} // namespace
+
+void TTecla3Fields::SetCalculatedFieldDec(uint8_t Value)
+{
+    if (TKwotaField* field = CalculatedAmountField(FPolaFormul.Get()))
+        field->SetDec(Value);
+}
+
+void TTecla3Fields::SetCalculatedFieldRound(long double Value)
+{
+    if (TKwotaField* field = CalculatedAmountField(FPolaFormul.Get()))
+        field->SetRound(double(Value));
 }
 
 bool TTecla3Fields::ModuleUsesWideText()

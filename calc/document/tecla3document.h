@@ -452,9 +452,9 @@ public:
     uint64_t DataStreamsVersion() override;
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
-    int32_t CalculatedFieldValueType() override { return -1; }
-    void SetCalculatedFieldDec(uint8_t) override { }
-    void SetCalculatedFieldRound(long double) override { }
+    int32_t CalculatedFieldValueType() override;
+    void SetCalculatedFieldDec(uint8_t Value) override;
+    void SetCalculatedFieldRound(long double Value) override;
     int32_t DataStreamSymbolCount() { return DataStreamCount(); }
     QString DataStreamSymbol(int32_t Index) override;
     QString DataStreamScaleText(int32_t Index) override;

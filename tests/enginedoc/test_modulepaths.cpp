@@ -65,6 +65,36 @@ TEST_F(ModulePaths, TheFormattingPassChangesWhatIsShownOnly)
     EXPECT_EQ(field->GetTekstWyswietlany(), QStringLiteral("5,00"));
 }
 
+TEST_F(ModulePaths, ThePrecisionOfTheModuleReachesTheFieldBeingCalculated)
+{
+    Build(ModulePathsScript(0));
+    auto* amount = dynamic_cast<calc::TKwotaField*>(Field(QStringLiteral("20")));
+    ASSERT_NE(amount, nullptr);
+    interfaces::IRObjectPolaFormul& settings = *amount->GetRObject();
+    EXPECT_EQ(doc->CalculatedFieldValueType(), -1) << "no field being calculated";
+    settings.Set_dokladnoscKwot(4);
+    EXPECT_EQ(amount->Dec(), 2) << "outside a calculation the value is only stored";
+
+    CallBackObject().obliczanePole = amount;
+    EXPECT_EQ(doc->CalculatedFieldValueType(), interfaces::vt_Currency);
+    settings.Set_dokladnoscKwot(0);
+    EXPECT_EQ(amount->Dec(), 0);
+    settings.Set_dokladnoscProc(3);
+    EXPECT_EQ(amount->Dec(), 3);
+    settings.Set_zaokraglenieKwot(0.5L);
+    EXPECT_EQ(amount->Round(), 0.5);
+    amount->SetAsKwota(2.3L);
+    EXPECT_EQ(double(amount->GetAsKwota()), 2.5);
+
+    // A text field being calculated takes none of it.
+    TTecla3Field* text = Field(QStringLiteral("12"));
+    CallBackObject().obliczanePole = text;
+    EXPECT_EQ(doc->CalculatedFieldValueType(), interfaces::vt_Text);
+    settings.Set_dokladnoscKwot(1);
+    EXPECT_EQ(amount->Dec(), 3);
+    CallBackObject().obliczanePole = nullptr;
+}
+
 TEST_F(ModulePaths, TheDocumentsSpaceSettingRulesMultiLineTextFields)
 {
     Build(ModulePathsScript(0));
