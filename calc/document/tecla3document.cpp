@@ -545,10 +545,12 @@ TTecla3Field* TTecla3Fields::FieldsByUserSymbol(const QString& UserSymbol, int32
     return Index >= 0 && size_t(Index) < fields.size() ? fields[size_t(Index)] : nullptr;
 }
 
-IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::DataFieldBySymbol(const QString& ASymbol, bool, int32_t)
+IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists,
+                                                                   int32_t)
 {
     UpdatePolaFormul();
-    return FieldBySymbol(ASymbol);
+    // A field number not drawn becomes a text field made in code when asked for.
+    return FPolaFormul ? FPolaFormul->FieldBySymbol(ASymbol, CreateNotExists) : nullptr;
 }
 
 int32_t TTecla3Fields::DataFieldCount()

@@ -95,6 +95,18 @@ TEST_F(ModulePaths, ThePrecisionOfTheModuleReachesTheFieldBeingCalculated)
     CallBackObject().obliczanePole = nullptr;
 }
 
+TEST_F(ModulePaths, ADataFieldAskedForByNumberIsMadeWhenAsked)
+{
+    Build(ModulePathsScript(0));
+    EXPECT_FALSE(doc->DataFieldBySymbol(QStringLiteral("77"), false, interfaces::vt_Text));
+    const IntfPtr<interfaces::IFormularzeZUV_DataField> made =
+        doc->DataFieldBySymbol(QStringLiteral("77"), true, interfaces::vt_Text);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Symbol(), QStringLiteral("77"));
+    EXPECT_EQ(doc->DataFieldBySymbol(QStringLiteral("77"), false, interfaces::vt_Text).Get(), made.Get());
+    EXPECT_FALSE(doc->DataFieldBySymbol(QStringLiteral("abc"), true, interfaces::vt_Text)) << "no number";
+}
+
 TEST_F(ModulePaths, TheDocumentsSpaceSettingRulesMultiLineTextFields)
 {
     Build(ModulePathsScript(0));
