@@ -610,14 +610,10 @@ int32_t TTecla3Fields::ErrorCount()
 
 int32_t TTecla3Fields::ErrorRange()
 {
-    // Outside errors count too: a calculation that died with an exception leaves its
-    // error only there.
+    // The module's errors only: a failed calculation run is among them as well.
     interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
     for (int32_t i = 0; i < FPolaFormul->ErrCount(); ++i)
         range = std::max(range, RangeOfKind(FPolaFormul->GetTRListaBledow(i).ranga));
-    if (FExtErrors)
-        for (const auto& e : *FExtErrors)
-            range = std::max(range, e->Range());
     return range;
 }
 
