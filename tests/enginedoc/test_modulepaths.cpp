@@ -131,4 +131,21 @@ TEST_F(ModulePaths, AnIndexOutsideTheSwitchesIsNoSwitch)
     EXPECT_NO_THROW(EXPECT_FALSE(group->GetBit(1000)));
 }
 
+TEST_F(ModulePaths, ASwitchOfASubFieldGroupIsASubField)
+{
+    // Field 50 has the switch group 51 of two switches as its sub-field.
+    Build(QStringLiteral("@1/4 PrzegladajNumeryPol | 51 0 \"51.a\" | 51 1 \"51.b\"\n"
+                         "81 = H:50=51\\r\\nf51=5\\r\\nd51=1\\r\\nb51=Tak,Nie\n"
+                         "@1/0 RysujTekstyWPolach wys=40 | 50 100 300 100 500 1 0 0 0 | 60 100 300 100 600 1 0 0 0\n"));
+    TTecla3Field* main = Field(QStringLiteral("50"));
+    auto* group = dynamic_cast<calc::TPrzelacznikiField*>(Field(QStringLiteral("51")));
+    ASSERT_TRUE(main && group);
+    ASSERT_EQ(group->CountBits(), 2);
+    EXPECT_TRUE(main->IsSubfield(group));
+    EXPECT_TRUE(main->IsSubfield(group->Bit(0)));
+    EXPECT_TRUE(main->IsSubfield(group->Bit(1)));
+    EXPECT_FALSE(Field(QStringLiteral("60"))->IsSubfield(group->Bit(0)));
+    EXPECT_FALSE(main->IsSubfield(Field(QStringLiteral("60"))));
+}
+
 } // namespace
