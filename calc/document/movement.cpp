@@ -122,8 +122,10 @@ void TTecla3Fields::BuildMovementOrder()
     // (number, position) in the order of numbers, each number's in list order.
     std::vector<std::pair<uint16_t, int32_t>> positions;
     positions.reserve(size_t(count));
-    QHash<TTecla3Field*, int32_t> firstPosition;
-    firstPosition.reserve(count);
+    // The last list position of each field object: a field drawn in two frames stands
+    // in the list twice.
+    QHash<TTecla3Field*, int32_t> lastPosition;
+    lastPosition.reserve(count);
     for (int32_t i = 0; i < count; ++i) {
         TTecla3Field* f = Field(i);
         f->SetKolPorIndex(0);
@@ -131,8 +133,7 @@ void TTecla3Fields::BuildMovementOrder()
         if (!byNumber[number] && f->Symbol() == QString::number(number))
             byNumber[number] = f;
         positions.emplace_back(number, i);
-        if (!firstPosition.contains(f))
-            firstPosition.insert(f, i);
+        lastPosition.insert(f, i);
     }
     std::stable_sort(positions.begin(), positions.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -199,12 +200,17 @@ void TTecla3Fields::BuildMovementOrder()
         }
     }
     // 5. The movement indexes, dense from 1 in the order's sequence.
+    // The next field object of the same number after the last entry holding f, so that
+    // the walk below always moves on.
     const auto fieldNext = [&](TTecla3Field* f) -> TTecla3Field* {
-        const auto at = firstPosition.constFind(f);
-        if (at == firstPosition.cend())
+        const auto at = lastPosition.constFind(f);
+        if (at == lastPosition.cend())
             return nullptr;
-        const auto next = std::upper_bound(positions.begin(), positions.end(), std::make_pair(f->GetnrPola(), *at));
-        return next != positions.end() && next->first == f->GetnrPola() ? Field(next->second) : nullptr;
+        for (auto next = std::upper_bound(positions.begin(), positions.end(), std::make_pair(f->GetnrPola(), *at));
+             next != positions.end() && next->first == f->GetnrPola(); ++next)
+            if (TTecla3Field* other = Field(next->second); other != f)
+                return other;
+        return nullptr;
     };
     int32_t index = 0;
     for (TTecla3Field* f3 : order) {

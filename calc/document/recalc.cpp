@@ -155,8 +155,14 @@ void TTecla3Fields::ReportCalculationFailure(const QString& Message) noexcept
         core::LogFailure(core::lcCore(), text);
     }
     try {
-        if (FPolaFormul)
+        if (FPolaFormul) {
+            // The failure is a module error too, so that the document's error range
+            // shows it; the module's system-error level records it when one is set.
+            const int32_t before = FPolaFormul->ErrCount();
             FPolaFormul->SetBladSys(reinterpret_cast<const char16_t*>(text.utf16()));
+            if (FPolaFormul->ErrCount() == before)
+                AddModuleError(0, rb_BladSysHigh, text);
+        }
     } catch (...) { }
 }
 

@@ -3,6 +3,8 @@
 #include "calc/document/observers.h"
 
 #include "calc/fields/adders.h"
+#include "calc/fields/kwotafield.h"
+#include "calc/fields/tecla3fieldalias.h"
 #include "calc/fields/tecla3field_.h"
 #include "calc/links/datalink.h"
 #include "core/base/automation.h"
@@ -407,18 +409,55 @@ QString TTecla3Fields::GetScripts()
 
 QString TTecla3Fields::ModuleChoiceTable(uint16_t NrPola)
 {
-    return FTecla3DLL ? FTecla3DLL->GetTabWyboru(nullptr, NrPola) : QString();
+    return FTecla3DLL ? FTecla3DLL->GetTabWyboru(CallBackForModule(), NrPola) : QString();
 }
 
 bool TTecla3Fields::ModuleFieldFunctionExists(uint16_t NrPola)
 {
-    return FTecla3DLL && FTecla3DLL->DajFunkcjePola(nullptr, NrPola) != nullptr;
+    return FTecla3DLL && FTecla3DLL->DajFunkcjePola(CallBackForModule(), NrPola) != nullptr;
 }
 
 void TTecla3Fields::RunModuleFieldFunction(uint16_t NrPola, intptr_t ParentWindowHandle)
 {
     if (FTecla3DLL)
-        FTecla3DLL->UruchomFunkcjePola(nullptr, NrPola, ParentWindowHandle);
+        FTecla3DLL->UruchomFunkcjePola(CallBackForModule(), NrPola, ParentWindowHandle);
+}
+
+bool TTecla3Fields::FormattingDisplayedTexts()
+{
+    return FPolaFormul && FPolaFormul->CzyTrwaFormatowanieTekstowWyswietlanych;
+}
+
+int32_t TTecla3Fields::CalculatedFieldValueType()
+{
+    TTecla3Field* field = FPolaFormul ? FPolaFormul->obliczanePole.Get() : nullptr;
+    return field ? field->ValueType() : -1;
+}
+
+namespace {
+
+// The amount or percent field behind the field being calculated (an alias stands for
+// its parent).
+TKwotaField* CalculatedAmountField(calc::TPolaFormul_implement* PolaFormul)
+{
+    TTecla3Field* field = PolaFormul ? PolaFormul->obliczanePole.Get() : nullptr;
+    while (auto* alias = dynamic_cast<TTecla3FieldAlias*>(field))
+        field = alias->ParentDataField();
+    return dynamic_cast<TKwotaField*>(field);
+}
+
+} // namespace
+
+void TTecla3Fields::SetCalculatedFieldDec(uint8_t Value)
+{
+    if (TKwotaField* field = CalculatedAmountField(FPolaFormul.Get()))
+        field->SetDec(Value);
+}
+
+void TTecla3Fields::SetCalculatedFieldRound(long double Value)
+{
+    if (TKwotaField* field = CalculatedAmountField(FPolaFormul.Get()))
+        field->SetRound(double(Value));
 }
 
 bool TTecla3Fields::ModuleUsesWideText()
@@ -506,10 +545,12 @@ TTecla3Field* TTecla3Fields::FieldsByUserSymbol(const QString& UserSymbol, int32
     return Index >= 0 && size_t(Index) < fields.size() ? fields[size_t(Index)] : nullptr;
 }
 
-IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::DataFieldBySymbol(const QString& ASymbol, bool, int32_t)
+IntfPtr<IFormularzeZUV_DataField> TTecla3Fields::DataFieldBySymbol(const QString& ASymbol, bool CreateNotExists,
+                                                                   int32_t)
 {
     UpdatePolaFormul();
-    return FieldBySymbol(ASymbol);
+    // A field number not drawn becomes a text field made in code when asked for.
+    return FPolaFormul ? FPolaFormul->FieldBySymbol(ASymbol, CreateNotExists) : nullptr;
 }
 
 int32_t TTecla3Fields::DataFieldCount()
@@ -569,14 +610,10 @@ int32_t TTecla3Fields::ErrorCount()
 
 int32_t TTecla3Fields::ErrorRange()
 {
-    // Outside errors count too: a calculation that died with an exception leaves its
-    // error only there.
+    // The module's errors only: a failed calculation run is among them as well.
     interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
     for (int32_t i = 0; i < FPolaFormul->ErrCount(); ++i)
         range = std::max(range, RangeOfKind(FPolaFormul->GetTRListaBledow(i).ranga));
-    if (FExtErrors)
-        for (const auto& e : *FExtErrors)
-            range = std::max(range, e->Range());
     return range;
 }
 

@@ -428,7 +428,9 @@ public:
     bool CallBackModified() override { return FCallBackModified; }
     void SetCallBackModified(bool Value) override { FCallBackModified = Value; }
     void SetOrgValue(bool Value) override { FSettings->Set_OrgValue(Value); }
-    bool FormattingDisplayedTexts() override { return false; }
+    // The module's formatting pass of displayed texts is running: values it writes then
+    // are display only.
+    bool FormattingDisplayedTexts() override;
     int32_t FieldCount() override { return FPolaFormul ? FPolaFormul->Count() : 0; }
     TTecla3Field* Field(int32_t Index) override;
     int32_t FieldsByUserSymbolCount(const QString& UserSymbol) override;
@@ -450,9 +452,9 @@ public:
     uint64_t DataStreamsVersion() override;
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
-    int32_t CalculatedFieldValueType() override { return -1; }
-    void SetCalculatedFieldDec(uint8_t) override { }
-    void SetCalculatedFieldRound(long double) override { }
+    int32_t CalculatedFieldValueType() override;
+    void SetCalculatedFieldDec(uint8_t Value) override;
+    void SetCalculatedFieldRound(long double Value) override;
     int32_t DataStreamSymbolCount() { return DataStreamCount(); }
     QString DataStreamSymbol(int32_t Index) override;
     QString DataStreamScaleText(int32_t Index) override;

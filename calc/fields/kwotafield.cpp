@@ -126,6 +126,24 @@ QString TKwotaField::FormatValue(QChar ThousandSeparator, bool DashForm)
 
 // --- Texts ----------------------------------------------------------------------------------
 
+// The value as stored: the field's decimals, or as many more as the value needs to read
+// back as it is (a value of more decimals than shown, a step coarser than the
+// decimals).
+QString TKwotaField::StoredValueText()
+{
+    const QChar decimal = InternalDecimalSeparator();
+    const auto keeps = [&](const QString& text) {
+        int error = 0;
+        bool dash = false;
+        const Extended back = ParseNumberText(text, error, decimal, QChar(0), dash);
+        return error == 0 && std::fabs(back - FValue) <= std::fabs(FValue) * 1e-15L;
+    };
+    QString text = FormatValue(QChar(0), false);
+    for (int dec = FDec + 1; dec <= 18 && std::isfinite(FValue) && !keeps(text); ++dec)
+        text = FormatNumberText(0, uint8_t(dec), decimal, FValue, QChar(0), false);
+    return text;
+}
+
 QString TKwotaField::GetAsTekst()
 {
     if (!Texts().BlednyTekst.isEmpty())
@@ -138,7 +156,7 @@ QString TKwotaField::GetAsTekst()
         if (!Texts().InputText.isEmpty()
             && IsNumberText(Texts().InputText, 0, FDec, InternalDecimalSeparator(), FValue, QChar(0), false))
             return Texts().InputText;
-        return FormatValue(QChar(0), false);
+        return StoredValueText();
     }
     return ToDisplaySeparators(FormatValue(QChar(0), DashEnding()));
 }

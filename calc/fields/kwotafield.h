@@ -69,6 +69,8 @@ public:
 
     // --- What the field builder and the settings object set ---------------------------
     uint8_t Dec() const { return FDec; }
+    // The value text written into the stored form.
+    QString StoredValueText();
     void SetDec(uint8_t Value) { FDec = Value; }
     double Round() const { return FRound; }
     void SetRound(double Value) { FRound = Value; }

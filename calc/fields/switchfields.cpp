@@ -202,6 +202,9 @@ bool TPrzelacznikiField::BitExists(int32_t Index)
 
 IntfPtr<interfaces::IFormularzeZUV_DataField> TPrzelacznikiField::GetBit(int32_t Index)
 {
+    // An index outside the switches answers as a missing switch does.
+    if (Index < 0 || size_t(Index) >= FListaPrzelacznikow.size())
+        return nullptr;
     return static_cast<interfaces::IFormularzeZUV_DataField*>(Bit(Index));
 }
 

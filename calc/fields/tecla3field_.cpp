@@ -1,6 +1,7 @@
 #include "calc/fields/tecla3field_.h"
 
 #include "calc/fields/movement_p.h"
+#include "calc/fields/switchfields.h"
 #include "calc/fields/tecla3fields.h"
 #include "calc/text/sharedparser.h"
 #include "core/formula/formulaparse.h"
@@ -401,17 +402,22 @@ int32_t TTecla3Field_::SubFieldCount(bool)
     return FSubFieldList.Count();
 }
 
-// A sub-field with the same symbol as the given field. (A switch whose group is a
-// sub-field counts as well once switches exist.)
+// A sub-field with the same symbol as the given field; a switch counts when its group
+// is such a sub-field.
 bool TTecla3Field_::IsSubfield(IFormularzeZUV_DataField* Field)
 {
     if (!Field)
         return false;
-    const QString symbol = Field->Symbol();
-    for (int32_t i = 0; i < FSubFieldList.Count(); ++i)
-        if (FSubFieldList.Items(i)->Symbol() == symbol)
-            return true;
-    return false;
+    const auto isSub = [this](const QString& symbol) {
+        for (int32_t i = 0; i < FSubFieldList.Count(); ++i)
+            if (FSubFieldList.Items(i)->Symbol() == symbol)
+                return true;
+        return false;
+    };
+    if (isSub(Field->Symbol()))
+        return true;
+    const auto* single = dynamic_cast<TPrzelacznikField*>(Field);
+    return single && single->Przelaczniki() && isSub(single->Przelaczniki()->Symbol());
 }
 
 // --- Formulas -------------------------------------------------------------------------------

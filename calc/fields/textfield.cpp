@@ -190,4 +190,10 @@ bool TTekstField::Test()
     return false;
 }
 
+bool TTekstField::GetConvert32To160()
+{
+    interfaces::IFormularzeZUV_Doc* document = FTecla3Fields ? FTecla3Fields->Document() : nullptr;
+    return FMaxLines >= 2 && document && document->GetConvert32To160();
+}
+
 } // namespace calc

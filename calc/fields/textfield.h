@@ -42,8 +42,8 @@ public:
     bool Test() override;
     interfaces::TFormularzeZUV_ValueType ValueType() override { return interfaces::vt_Text; }
     // Spaces read from the field value text become no-break spaces only in
-    // multi-line fields.
-    bool GetConvert32To160() override { return FMaxLines >= 2; }
+    // multi-line fields, and only when the document asks for it.
+    bool GetConvert32To160() override;
 
 private:
     QString Value() const { return FValue_; }

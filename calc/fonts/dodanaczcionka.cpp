@@ -1,5 +1,6 @@
 #include "calc/fonts/dodanaczcionka.h"
 
+#include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 #include "interfaces/privatefonts.h"
 #include "platform/os/fileio.h"
@@ -111,10 +112,8 @@ platform::IntfPtr<TRDodanaCzcionka> DodajCzcionkeModulu(const QString& ModuleFol
     if (TRDodanaCzcionka* found = FindDodanaCzcionka(path))
         return found;
     platform::IntfPtr<TRDodanaCzcionka> font(core::New<TRDodanaCzcionka>(path));
-    if (!font->Loaded()) {
-        Errors << QStringLiteral("Nie udało się dodać czcionki z pliku: %1").arg(Name);
-        return nullptr;
-    }
+    if (!font->Loaded())
+        core::LogFailure(core::lcCore(), QStringLiteral("Nie udało się dodać czcionki z pliku: %1").arg(Name));
     return font;
 }
 

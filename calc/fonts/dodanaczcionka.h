@@ -43,8 +43,9 @@ bool ResolveModuleFontFile(const QString& ModuleFolder, const QString& Name, QSt
 
 // What the module call-back does for a font a module asks for: the added font of
 // that file, found in the list or added now. Null when the file does not exist
-// (ignored) or when the name is refused or the font cannot be loaded; those two add
-// a message to Errors.
+// (ignored) or when the name is refused, which adds a message to Errors. A font the
+// process cannot take is kept all the same (it is simply not available): the failure
+// is logged when the record is made, and later requests find that record.
 platform::IntfPtr<TRDodanaCzcionka> DodajCzcionkeModulu(const QString& ModuleFolder, const QString& Name,
                                                         QStringList& Errors);
 

@@ -1,5 +1,6 @@
 #include "builtdocument.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -11,6 +12,15 @@ QString MovedFrames(std::initializer_list<std::pair<int, int>> framesAndParams)
     QString line = QStringLiteral("@1/0 RysujTekstyWPolach wys=40");
     for (const auto& [n, param] : framesAndParams)
         line += QStringLiteral(" | %1 100 300 100 500 1 10 %2 0").arg(n).arg(param);
+    return line + u'\n';
+}
+
+// The same frames drawn on the second page.
+QString FramesOnPageTwo(std::initializer_list<int> numbers)
+{
+    QString line = QStringLiteral("@2/0 RysujTekstyWPolach wys=40");
+    for (const int n : numbers)
+        line += QStringLiteral(" | %1 100 300 100 500 1 10 0 0").arg(n);
     return line + u'\n';
 }
 
@@ -103,6 +113,44 @@ TEST_F(MovementOrder, AliasesOfAQueuedFieldFollowIt)
     Build(QStringLiteral("82 = 1\n65 = H:12\\r\\n20\n81 = H:12=12\\r\\n12=12\n") + MovedFrames({{12, 0}, {20, 0}}));
     EXPECT_EQ(Order({QStringLiteral("12"), QStringLiteral("12~1"), QStringLiteral("12~2"), QStringLiteral("20")}),
               Expected({{"12", "1*"}, {"12~1", "2*"}, {"12~2", "3*"}, {"20", "4*"}}));
+}
+
+TEST_F(MovementOrder, AFieldDrawnInTwoFramesIsNumberedOnce)
+{
+    // Field 12 is drawn on both pages; the numbering walks on to the next object of
+    // the same number and ends (ctest's time limit catches a walk that does not).
+    struct TCase
+    {
+        const char* script;
+        std::initializer_list<int> first;
+        std::initializer_list<int> second;
+    } cases[] = {
+        {"82 = 1\n65 = H:12\\r\\n50\n81 = H:12=13\n", {12, 50}, {12}},
+        {"65 = H:12\\r\\n50\\r\\n12\\r\\n60\n", {12, 50, 60}, {12}},
+        {"65 = H:12\\r\\n50\\r\\n12\\r\\n60\n", {12, 50, 12, 60}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        QString frames = QStringLiteral("@1/0 RysujTekstyWPolach wys=40");
+        for (const int n : c.first)
+            frames += QStringLiteral(" | %1 100 300 100 500 1 10 0 0").arg(n);
+        frames += u'\n';
+        if (c.second.size())
+            frames += FramesOnPageTwo(c.second);
+        Build(QString::fromLatin1(c.script) + frames);
+        // Every movable field object has its own index, dense from 1.
+        std::vector<int32_t> indexes;
+        for (int32_t i = 0; i < doc->FieldCount(); ++i)
+            if (TTecla3Field* f = doc->Field(i); f && f->GetKolPorIndex() != 0)
+                indexes.push_back(f->GetKolPorIndex());
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        ASSERT_FALSE(indexes.empty());
+        EXPECT_EQ(indexes.front(), 1);
+        EXPECT_EQ(indexes.back(), int32_t(indexes.size()));
+        EXPECT_TRUE(Field(QStringLiteral("12"))->GetTabStop());
+        EXPECT_EQ(Field(QStringLiteral("12"))->GetKolPorIndex(), 1);
+    }
 }
 
 } // namespace

@@ -304,8 +304,11 @@ TEST_F(Recalc, AnExceptionOfTheModuleBecomesAnOutsideErrorAndTheDocumentStaysUsa
     EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
     QDir::setCurrent(before);
 
-    ASSERT_EQ(doc->ErrorCount(), 1);
+    // A module error and an outside error, both of the highest range.
+    ASSERT_EQ(doc->ErrorCount(), 2);
     EXPECT_EQ(doc->GetErrors(0), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
+    EXPECT_EQ(doc->GetErrors(1), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
+    EXPECT_EQ(doc->ErrorItem(1)->Range(), interfaces::er_High);
     EXPECT_EQ(doc->ErrorRange(), interfaces::er_High);
     EXPECT_EQ(module->log.last(), u"stop"_qs);
     EXPECT_FALSE(doc->TrwajaObliczenia());

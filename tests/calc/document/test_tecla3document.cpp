@@ -977,11 +977,11 @@ TEST(EngineDocumentErrors, OutsideErrorsAreCountedRankedReplacedAndRemoved)
 {
     auto doc = Doc();
     doc->AddModuleError(1, calc::document::rb_informacja, QStringLiteral("modul"));
-    // A calculation that died leaves its error only here: the range must see it.
+    // Outside errors are counted but leave the range to the module's errors.
     doc->AddError(QStringLiteral("calc"), er_High, QStringLiteral("wyjatek"), QStringLiteral("stos"),
                   QStringLiteral("http://pomoc"));
     EXPECT_EQ(doc->ErrorCount(), 2);
-    EXPECT_EQ(doc->ErrorRange(), er_High);
+    EXPECT_EQ(doc->ErrorRange(), er_info);
     auto outside = doc->ErrorItem(1);
     ASSERT_TRUE(outside);
     EXPECT_EQ(outside->ID(), QStringLiteral("calc"));
@@ -1000,17 +1000,18 @@ TEST(EngineDocumentErrors, OutsideErrorsAreCountedRankedReplacedAndRemoved)
     doc->AddError(QStringLiteral("calc"), er_Mid, QStringLiteral("nowy"), QString(), QString());
     EXPECT_EQ(doc->ErrorCount(), 4);
     EXPECT_EQ(doc->GetErrors(1), QStringLiteral("nowy"));
-    EXPECT_EQ(doc->ErrorRange(), er_Mid);
+    EXPECT_EQ(outside->Range(), er_High) << "the earlier object is not changed";
+    EXPECT_EQ(doc->ErrorItem(1)->Range(), er_Mid);
 
     // The model's form: the range as its number.
     doc->AddError(QStringLiteral("txt"), QStringLiteral("4"), QStringLiteral("tekst"), QString(), QString());
-    EXPECT_EQ(doc->ErrorRange(), er_High);
+    EXPECT_EQ(doc->ErrorItem(4)->Range(), er_High);
+    EXPECT_EQ(doc->ErrorRange(), er_info);
 
     // An empty text removes.
     doc->AddError(QStringLiteral("calc"), er_Mid, QString(), QString(), QString());
     doc->AddError(QStringLiteral("txt"), er_High, QString(), QString(), QString());
     EXPECT_EQ(doc->ErrorCount(), 3);
-    EXPECT_EQ(doc->ErrorRange(), er_Low);
 
     doc->AddError(QStringLiteral("x"), er_High, QStringLiteral("1"), QString(), QString());
     doc->DeleteError(QStringLiteral("x"));

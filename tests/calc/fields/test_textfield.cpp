@@ -233,9 +233,11 @@ TEST_F(TextField, AnswersItsValueInterfaces)
     text->SetValue(QString());
     EXPECT_TRUE(field->IsNull());
 
+    // The conversion is the document's setting (see the engine document's tests); a
+    // field without a document has none.
     EXPECT_FALSE(field->GetConvert32To160());
     field->SetMaxLines(2);
-    EXPECT_TRUE(field->GetConvert32To160());
+    EXPECT_FALSE(field->GetConvert32To160());
 }
 
 } // namespace

@@ -109,12 +109,28 @@ TEST_F(AddedFonts, FontFilesAreLookedForInsideTheModulesFolderOnly)
     EXPECT_TRUE(fonts.added.isEmpty());
 }
 
-TEST_F(AddedFonts, AFontThatFailsToLoadIsAnError)
+TEST_F(AddedFonts, AFontThatFailsToLoadIsKeptWithoutAnError)
 {
-    EXPECT_FALSE(DodajCzcionkeModulu(folder.path(), QStringLiteral("bad.ttf"), errors));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Nie udało się dodać czcionki z pliku: bad.ttf")});
-    EXPECT_FALSE(calc::DodaneCzcionkiListExists());
-    EXPECT_TRUE(fonts.removed.isEmpty()); // nothing to take back
+    // The process not taking the font leaves it unavailable; asking again finds the
+    // same record and tries no second time.
+    const IntfPtr<TRDodanaCzcionka> first = DodajCzcionkeModulu(folder.path(), QStringLiteral("bad.ttf"), errors);
+    const IntfPtr<TRDodanaCzcionka> again = DodajCzcionkeModulu(folder.path(), QStringLiteral("bad.ttf"), errors);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, again);
+    EXPECT_FALSE(first->Loaded());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(calc::DodaneCzcionkiCount(), 1);
+}
+
+TEST_F(AddedFonts, WithoutAFontServiceNoRequestIsAnError)
+{
+    platform::ScopedService<interfaces::IPrivateFonts> none{nullptr};
+    const IntfPtr<TRDodanaCzcionka> first = DodajCzcionkeModulu(folder.path(), QStringLiteral("plain.ttf"), errors);
+    const IntfPtr<TRDodanaCzcionka> again = DodajCzcionkeModulu(folder.path(), QStringLiteral("plain.ttf"), errors);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, again);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(fonts.added.isEmpty());
 }
 
 } // namespace
