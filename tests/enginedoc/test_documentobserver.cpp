@@ -6,7 +6,7 @@
 #include "interfaces/documentobserver.h"
 #include "samples/forms/pdr1.h"
 #include "tests/enginedoc/builtdocument.h"
-#include "tests/modules/modulefixture.h"
+#include "tests/enginedoc/samplereturnfixture.h"
 #include "tests/support/logcapture.h"
 
 #ifdef FZ_SHOWFORM_EXAMPLE
@@ -52,44 +52,28 @@ QStringList Sorted(QStringList list)
     return list;
 }
 
-class DocumentObserver : public testsupport::ModuleFixture
+class DocumentObserver : public testsupport::SampleReturnFixture
 {
 protected:
     void SetUp() override
     {
-        ModuleFixture::SetUp();
-        adapter = NewAdapter(testsupport::SampleModule(QStringLiteral("PDR1.Q3M")));
-        adapter->SetActive(true);
-        QString error;
-        doc = showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error);
-        ASSERT_TRUE(doc) << error.toStdString();
+        SampleReturnFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         observable = interfaces::ObservableDocument(doc.Get());
         ASSERT_TRUE(observable);
     }
     void TearDown() override
     {
         observable.Reset();
-        doc.Reset();
-        adapter.Reset();
-        ModuleFixture::TearDown();
+        SampleReturnFixture::TearDown();
     }
 
-    // Every main field's value text.
-    std::map<QString, QString> Texts()
-    {
-        std::map<QString, QString> texts;
-        calc::TPolaFormul_implement& pf = *doc->PolaFormul();
-        for (int32_t i = 0; i < pf.Count(); ++i)
-            texts[pf.GetPole(i)->Symbol()] = pf.GetPole(i)->GetAsTekst();
-        return texts;
-    }
     void ChangeSecondIncome(long double amount)
     {
         ASSERT_TRUE(showform::TypeInto(*doc, Symbol(TableField(1, 0)), showform::AmountText(*doc, amount)));
     }
 
-    IntfPtr<modules::TTecla3DLL> adapter;
-    IntfPtr<TTecla3Fields> doc;
     IntfPtr<interfaces::IDocumentObservable> observable;
 };
 

@@ -1,9 +1,7 @@
 // The sample return of the form-showing tool, typed into the engine's document of the
 // sample module PDR-1 and recalculated by the engine through the module.
-#include "calc/callback/polaformul.h"
-#include "calc/document/tecla3document.h"
 #include "samples/forms/pdr1.h"
-#include "tests/modules/modulefixture.h"
+#include "tests/enginedoc/samplereturnfixture.h"
 
 #ifdef FZ_SHOWFORM_EXAMPLE
 #include "samples/showform/exampledocument.h"
@@ -22,38 +20,7 @@ int64_t Grosze(long double amount)
     return int64_t(std::llroundl(amount * 100));
 }
 
-class SampleReturn : public testsupport::ModuleFixture
-{
-protected:
-    void SetUp() override
-    {
-        ModuleFixture::SetUp();
-        adapter = NewAdapter(testsupport::SampleModule(QStringLiteral("PDR1.Q3M")));
-        adapter->SetActive(true);
-        QString error;
-        doc = showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error);
-        ASSERT_TRUE(doc) << error.toStdString();
-    }
-    void TearDown() override
-    {
-        doc.Reset();
-        adapter.Reset();
-        ModuleFixture::TearDown();
-    }
-
-    // Every main field's value text.
-    std::map<QString, QString> Texts()
-    {
-        std::map<QString, QString> texts;
-        calc::TPolaFormul_implement& pf = *doc->PolaFormul();
-        for (int32_t i = 0; i < pf.Count(); ++i)
-            texts[pf.GetPole(i)->Symbol()] = pf.GetPole(i)->GetAsTekst();
-        return texts;
-    }
-
-    IntfPtr<modules::TTecla3DLL> adapter;
-    IntfPtr<TTecla3Fields> doc;
-};
+using SampleReturn = testsupport::SampleReturnFixture;
 
 TEST_F(SampleReturn, TheEngineGivesThePageTwoFiguresOfTheTaxRules)
 {
