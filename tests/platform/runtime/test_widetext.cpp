@@ -19,7 +19,8 @@ public:
     {
         const int32_t length = int32_t(text.size());
         std::memcpy(block_.data(), &length, sizeof length);
-        std::memcpy(block_.data() + 2, text.data(), text.size() * sizeof(char16_t));
+        if (!text.empty()) // an empty view may have no data at all
+            std::memcpy(block_.data() + 2, text.data(), text.size() * sizeof(char16_t));
     }
     const char16_t* Text() const { return block_.data() + 2; }
 
