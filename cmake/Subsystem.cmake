@@ -33,8 +33,18 @@ endfunction()
 # process of its own, so process-wide state never leaks from one case to the next and
 # the cases run in parallel. The cases are listed when ctest starts, not at build time.
 include(GoogleTest)
+#
+# Tests that show real windows sit in tests/<name>/xvfb/: they build test_<name>_xvfb,
+# which runs as one CTest test "<name>.xvfb" (label xvfb) on a virtual X display, so a
+# display starts once per binary, not per case; it writes its screenshots as PNG into
+# <build>/screenshots/ for a person to look at. Without xvfb-run it is skipped.
 function(fz_test name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${name}/xvfb/")
+  file(GLOB_RECURSE xvfb_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/xvfb/*.cpp)
+  if(xvfb_srcs)
+    fz_xvfb_test(${name} ${xvfb_srcs} LIBS ${ARGN})
+  endif()
   if(NOT srcs)
     return()
   endif()
@@ -52,6 +62,21 @@ function(fz_test name)
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 120)
+endfunction()
+
+function(fz_xvfb_test name)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  set(target test_${name}_xvfb)
+  add_executable(${target} ${A_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/support/widget_application.cpp)
+  target_link_libraries(${target} PRIVATE ${A_LIBS} test_support Qt6::Widgets)
+  fz_precompile(${target} TESTS)
+  if(FZ_FAST_TESTS)
+    fz_unity_batches(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${name}/xvfb ${A_UNPARSED_ARGUMENTS})
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  target_compile_definitions(${target} PRIVATE FZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+  add_test(NAME ${name}.xvfb COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-launch $<TARGET_FILE:${target}>)
+  set_tests_properties(${name}.xvfb PROPERTIES LABELS xvfb SKIP_RETURN_CODE 77 TIMEOUT 300)
 endfunction()
 
 # The test sources are many, short and mostly headers: with FZ_FAST_TESTS each binary

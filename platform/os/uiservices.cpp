@@ -76,9 +76,10 @@ public:
     bool OpenUrl(const QString&) override { return Refuse("address", QString()); }
     bool OpenDocument(const QString&) override { return Refuse("document", QString()); }
     bool ShowItemsInFolder(const QString&, const QStringList&) override { return Refuse("folder", QString()); }
-    bool SendMail(const QString&, const QString&, const QString&, const QString&) override
+    int SendMail(const QString&, const QString&, const QString&, const QString&) override
     {
-        return Refuse("mail", QString());
+        Refuse("mail", QString());
+        return MailToolMissing;
     }
     TWindowHandle MainWindow() override { return 0; }
     TWindowHandle ForegroundWindow() override { return 0; }
@@ -87,6 +88,12 @@ public:
     void SetWindowOwner(TWindowHandle, TWindowHandle) override { }
     void CenterOnActiveWindow(TWindowHandle) override { }
     QPoint CursorPosition() override { return {}; }
+    int ExecModal(QDialog*) override
+    {
+        Refuse("modal window", QString());
+        return 0; // QDialog::Rejected
+    }
+    void Beep() override { }
     void Progress(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const QString&, bool&) override { }
 
 private:

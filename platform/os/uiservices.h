@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+class QDialog;
+
 namespace platform {
 
 // Everything a deep layer needs from the user or the desktop goes through one
@@ -61,6 +63,9 @@ inline constexpr int IDRETRY = 4;
 inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+
+// SendMail's answer when no mail program could be started.
+inline constexpr int MailToolMissing = 3;
 
 // The answers of the box's buttons, left to right (an unknown button set is MB_OK's).
 QList<int> MessageBoxButtons(uint32_t flags);
@@ -117,8 +122,11 @@ public:
     // the desktop's org.freedesktop.FileManager1.ShowItems call where one answers,
     // otherwise by opening the folder.
     virtual bool ShowItemsInFolder(const QString& Folder, const QStringList& Files) = 0;
-    // A new message in the mail program with a file attached (xdg-email).
-    virtual bool SendMail(const QString& Address, const QString& Subject, const QString& Body,
+    // A new message in the mail program with a file attached (xdg-email). Answers
+    // xdg-email's exit status: 0 done, 1 bad arguments, 2 a file missing, 3 no mail
+    // program (also when xdg-email itself could not be started), 4 the action failed,
+    // 5 no permission to read a file.
+    virtual int SendMail(const QString& Address, const QString& Subject, const QString& Body,
                           const QString& Attachment) = 0;
 
     // --- Windows ------------------------------------------------------------------
@@ -134,6 +142,15 @@ public:
     virtual void CenterOnActiveWindow(TWindowHandle Window) = 0;
     // The mouse position in screen coordinates.
     virtual QPoint CursorPosition() = 0;
+
+    // --- The program's own modal windows ------------------------------------------
+    // Shows the dialog modally and answers its result (QDialog::Accepted or Rejected,
+    // or what done() was given). Every modal window of the program goes through here,
+    // so that a test can drive or answer it; without a user interface it is rejected
+    // unseen.
+    virtual int ExecModal(QDialog* Dialog) = 0;
+    // The desktop's short warning sound (a refused key, a value out of range).
+    virtual void Beep() = 0;
 
     // --- Progress -----------------------------------------------------------------
     // Two bars (A outer, B inner) take the given ranges and positions; Errors holds the

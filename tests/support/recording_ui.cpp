@@ -2,6 +2,8 @@
 
 #include "platform/runtime/services.h"
 
+#include <QDialog>
+
 namespace testsupport {
 
 using platform::TWindowHandle;
@@ -150,11 +152,11 @@ bool RecordingUI::ShowItemsInFolder(const QString& Folder, const QStringList& Fi
     return NextOpenResult();
 }
 
-bool RecordingUI::SendMail(const QString& Address, const QString& Subject, const QString& Body,
-                           const QString& Attachment)
+int RecordingUI::SendMail(const QString& Address, const QString& Subject, const QString& Body,
+                          const QString& Attachment)
 {
     Record(QStringLiteral("SendMail"), {Address, Subject, Body, Attachment});
-    return NextOpenResult();
+    return MailResults.isEmpty() ? 0 : MailResults.takeFirst();
 }
 
 TWindowHandle RecordingUI::MainWindow()
@@ -196,6 +198,19 @@ QPoint RecordingUI::CursorPosition()
 {
     Record(QStringLiteral("CursorPosition"), {});
     return Cursor;
+}
+
+int RecordingUI::ExecModal(QDialog* Dialog)
+{
+    Record(QStringLiteral("ExecModal"), {Dialog->objectName(), Dialog->windowTitle()});
+    if (ModalAnswers.isEmpty())
+        return QDialog::Rejected;
+    return ModalAnswers.takeFirst()(Dialog);
+}
+
+void RecordingUI::Beep()
+{
+    Record(QStringLiteral("Beep"), {});
 }
 
 void RecordingUI::Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB, int32_t MaxB, int32_t ValueB,

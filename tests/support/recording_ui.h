@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace testsupport {
@@ -52,10 +53,15 @@ public:
     // SelectFolder and SaveFileDialog take the first, OpenFileDialog all of them,
     // LoginPassword the login and the password.
     QList<std::optional<QStringList>> DialogAnswers;
-    // OpenUrl, OpenDocument, ShowItemsInFolder and SendMail.
+    // OpenUrl, OpenDocument and ShowItemsInFolder.
     QList<bool> OpenResults;
+    // SendMail: the exit status of the mail hand-off (an empty queue answers 0).
+    QList<int> MailResults;
     // Progress: the value it sets Break to (an empty queue leaves Break alone).
     QList<bool> BreakAnswers;
+    // ExecModal: each function gets the dialog, may drive it (QTest events, accept(),
+    // done()) and answers the result; an empty queue rejects the dialog unseen.
+    QList<std::function<int(QDialog*)>> ModalAnswers;
 
     // --- Window state the fake reports ----------------------------------------------
     QString Title = QStringLiteral("Formularze");
@@ -78,7 +84,7 @@ public:
     bool OpenUrl(const QString& Url) override;
     bool OpenDocument(const QString& FileName) override;
     bool ShowItemsInFolder(const QString& Folder, const QStringList& Files) override;
-    bool SendMail(const QString& Address, const QString& Subject, const QString& Body,
+    int SendMail(const QString& Address, const QString& Subject, const QString& Body,
                   const QString& Attachment) override;
     platform::TWindowHandle MainWindow() override;
     platform::TWindowHandle ForegroundWindow() override;
@@ -87,6 +93,9 @@ public:
     void SetWindowOwner(platform::TWindowHandle Window, platform::TWindowHandle Owner) override;
     void CenterOnActiveWindow(platform::TWindowHandle Window) override;
     QPoint CursorPosition() override;
+    // Recorded with the dialog's object name and window title.
+    int ExecModal(QDialog* Dialog) override;
+    void Beep() override;
     void Progress(int32_t MinA, int32_t MaxA, int32_t ValueA, int32_t MinB, int32_t MaxB, int32_t ValueB,
                   const QString& Errors, bool& Break) override;
 

@@ -79,7 +79,7 @@ TEST(UIServicesHeadless, ClosesEveryBoxAndOpensNothing)
     EXPECT_EQ(files, QStringList{u"x"_qs});
     EXPECT_FALSE(ui.OpenUrl(u"https://example.com"_qs));
     EXPECT_FALSE(ui.OpenDocument(u"/etc/hostname"_qs));
-    EXPECT_FALSE(ui.SendMail(u"a@b"_qs, u"s"_qs, u"b"_qs, u"/tmp/f"_qs));
+    EXPECT_EQ(ui.SendMail(u"a@b"_qs, u"s"_qs, u"b"_qs, u"/tmp/f"_qs), platform::MailToolMissing);
     EXPECT_EQ(ui.MainWindow(), 0);
     bool stop = false;
     ui.Progress(0, 10, 5, 0, 1, 0, QString(), stop);
