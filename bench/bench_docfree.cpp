@@ -10,6 +10,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -18,11 +19,15 @@ using namespace model;
 
 std::unique_ptr<TVKD2DataList> Filled(int n)
 {
+    // In shuffled order: sorted symbols would hide a list that keeps itself sorted.
+    std::vector<int> numbers(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        numbers[size_t(i)] = i;
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(20261217));
     auto list = std::make_unique<TVKD2DataList>();
-    for (int i = 0; i < n; ++i) {
+    for (int number : numbers) {
         auto* value = new TVKD2CustomFieldData;
-        // In sorted order, so that filling does not move the sorted list.
-        value->SetSymbol(QStringLiteral("P_%1").arg(i, 7, 10, QLatin1Char('0')));
+        value->SetSymbol(QStringLiteral("P_%1").arg(number, 7, 10, QLatin1Char('0')));
         list->Add(value);
     }
     return list;

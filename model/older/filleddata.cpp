@@ -3,6 +3,7 @@
 #include "core/files/fileutils.h"
 #include "model/older/classinfo_p.h"
 #include "platform/runtime/stringlist.h"
+#include "platform/runtime/text.h"
 
 namespace model {
 
@@ -110,23 +111,34 @@ bool TVKD2CustomFieldData::Modified() const
 // ---------------------------------------------------------------------------
 // TVKD2DataList
 
-TVKD2DataList::TVKD2DataList()
-    : FIDList(std::make_unique<platform::TStringList>()), FIDSortedList(std::make_unique<platform::TStringList>())
-{
-    FIDSortedList->SetDuplicates(platform::TDuplicates::dupAccept);
-    FIDSortedList->SetSorted(true);
-}
+TVKD2DataList::TVKD2DataList() : FIDList(std::make_unique<platform::TStringList>()) { }
 
 TVKD2DataList::~TVKD2DataList()
 {
     TVKD2DataList::Clear();
 }
 
+QString TVKD2DataList::SymbolKey(QStringView ASymbol)
+{
+    QString key;
+    key.reserve(ASymbol.size());
+    platform::FoldedUnits units(ASymbol);
+    for (int unit = units.Next(); unit >= 0; unit = units.Next())
+        key.append(QChar(char16_t(unit)));
+    return key;
+}
+
+void TVKD2DataList::AddToIndex(const QString& ASymbol, TVKD2CustomFieldData* AItem)
+{
+    // A multi-hash finds the value inserted last first, as the sorted list did.
+    FIDIndex.insert(SymbolKey(ASymbol), AItem);
+}
+
 int TVKD2DataList::Add(TVKD2CustomFieldData* AItem)
 {
     const QString symbol = AItem ? AItem->Symbol() : QString();
     BasicAddRef(AItem);
-    FIDSortedList->AddObject(symbol, AItem);
+    AddToIndex(symbol, AItem);
     return FIDList->AddObject(symbol, AItem);
 }
 
@@ -134,7 +146,7 @@ void TVKD2DataList::Insert(int Index, TVKD2CustomFieldData* AItem)
 {
     const QString symbol = AItem ? AItem->Symbol() : QString();
     BasicAddRef(AItem);
-    FIDSortedList->AddObject(symbol, AItem);
+    AddToIndex(symbol, AItem);
     FIDList->InsertObject(Index, symbol, AItem);
 }
 
@@ -148,7 +160,7 @@ void TVKD2DataList::Clear()
     for (int i = 0; i < FIDList->Count(); ++i)
         items.push_back(Items(i));
     FIDList->Clear();
-    FIDSortedList->Clear();
+    FIDIndex.clear();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         BasicRelease(*it, true);
 }
@@ -166,10 +178,11 @@ int TVKD2DataList::Count() const
 void TVKD2DataList::Delete(int Index)
 {
     TVKD2CustomFieldData* item = Items(Index);
+    // One entry only: the same value may have been added twice.
+    const auto entry = FIDIndex.find(SymbolKey(FIDList->Strings(Index)), item);
+    if (entry != FIDIndex.end())
+        FIDIndex.erase(entry);
     FIDList->Delete(Index);
-    const int sorted = FIDSortedList->IndexOfObject(item);
-    if (sorted >= 0)
-        FIDSortedList->Delete(sorted);
     BasicRelease(item, true);
 }
 
@@ -180,10 +193,7 @@ int TVKD2DataList::IndexOf(const TVKD2CustomFieldData* AItem) const
 
 TVKD2CustomFieldData* TVKD2DataList::ItemBySymbol(const QString& ASymbol) const
 {
-    int index = -1;
-    if (!FIDSortedList->Find(ASymbol, index))
-        return nullptr;
-    return static_cast<TVKD2CustomFieldData*>(FIDSortedList->Objects(index));
+    return FIDIndex.value(SymbolKey(ASymbol), nullptr);
 }
 
 int TVKD2DataList::Remove(TVKD2CustomFieldData* AItem)

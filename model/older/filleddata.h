@@ -6,6 +6,7 @@
 #include "model/older/graph.h"
 #include "model/older/idbasiclist.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -102,7 +103,8 @@ protected:
 bool FieldValueDiffers(const platform::Variant& a, const platform::Variant& b);
 
 // The values of a document in order, with a look-up by symbol that ignores letter
-// case. The list holds one reference on each value.
+// case (among values of one symbol the one added last is found). The list holds one
+// reference on each value.
 class TVKD2DataList : public platform::TObject
 {
 public:
@@ -123,8 +125,15 @@ public:
     int Remove(TVKD2CustomFieldData* AItem);
 
 private:
+    // The symbol as the look-up compares it: each code point case-folded.
+    static QString SymbolKey(QStringView ASymbol);
+    void AddToIndex(const QString& ASymbol, TVKD2CustomFieldData* AItem);
+
+    // The values in order, each under the symbol it had when it was added.
     std::unique_ptr<platform::TStringList> FIDList;
-    std::unique_ptr<platform::TStringList> FIDSortedList;
+    // By folded symbol: a hash, so that loading a document of many values is linear
+    // (a sorted list moved its tail on every insert).
+    QMultiHash<QString, TVKD2CustomFieldData*> FIDIndex;
 };
 
 // Named objects attached to a document; names ignore letter case and the objects

@@ -133,6 +133,44 @@ TEST(DataList, FindsBySymbolIgnoringCaseAndHoldsOneReference)
     BasicRelease(b, true);
 }
 
+TEST(DataList, AmongValuesOfOneSymbolFindsTheOneAddedLast)
+{
+    // Symbols compare case-folded, Polish letters included.
+    auto* first = MakeValue(QStringLiteral("KWOTA_Ą"));
+    auto* second = MakeValue(QStringLiteral("kwota_ą"));
+    auto* inserted = MakeValue(QStringLiteral("Kwota_Ą"));
+    TVKD2DataList list;
+    list.Add(first);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("kwota_ą")), first);
+    list.Add(second);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("KWOTA_Ą")), second);
+    // Inserted at the front, but added last.
+    list.Insert(0, inserted);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("KWOTA_ą")), inserted);
+    EXPECT_EQ(list.Remove(inserted), 0);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("KWOTA_Ą")), second);
+    EXPECT_EQ(list.Remove(second), 1);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("KWOTA_Ą")), first);
+
+    // One value held twice: deleting one entry keeps it found through the other.
+    list.Add(first);
+    ASSERT_EQ(list.Count(), 2);
+    list.Delete(1);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("kwota_ą")), first);
+    list.Delete(0);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("kwota_ą")), nullptr);
+
+    // A value renamed after it was added stays under the symbol it was added with,
+    // and is still removed from the look-up.
+    auto* renamed = MakeValue(QStringLiteral("A"));
+    list.Add(renamed);
+    renamed->SetSymbol(QStringLiteral("B"));
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("a")), renamed);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("b")), nullptr);
+    list.Delete(0);
+    EXPECT_EQ(list.ItemBySymbol(QStringLiteral("a")), nullptr);
+}
+
 TEST(DataList, ClearReleasesTheValuesLastFirstAndKeepsSharedOnesAlive)
 {
     // Logs its destruction by symbol.
