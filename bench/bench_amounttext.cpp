@@ -1,11 +1,13 @@
 // One million amounts with two decimals written with thousands grouping
-// (FormatNumberText) and read back (ParseNumberText), against Qt's Polish locale
-// writing (toString with 'f' and 2) and reading (toDouble) the same values.
+// (FormatNumberText) and read back (ParseNumberText), against the fastest standard
+// way to the same texts: std::to_chars with two fixed decimals, grouped by hand into a
+// QString, and read back by std::from_chars after the separators are taken out. Both
+// sides must write the same texts and read back the same numbers.
 #include "bench/support.h"
 #include "calc/text/numbertext.h"
 
-#include <QLocale>
 #include <QString>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,35 +52,77 @@ int64_t OurPass()
     return sum;
 }
 
+// The amount as the engine writes it: two fixed decimals after a comma, the whole
+// part grouped by threes with a no-break space, a leading minus.
+QString ReferenceText(double v)
+{
+    char plain[48];
+    const auto written = std::to_chars(plain, plain + sizeof plain, v, std::chars_format::fixed, 2);
+    const char* p = plain;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    const char* point = written.ptr - 3;
+    const int whole = int(point - p);
+    QChar out[64];
+    int n = 0;
+    if (negative)
+        out[n++] = u'-';
+    for (int i = 0; i < whole; ++i) {
+        if (i > 0 && (whole - i) % 3 == 0)
+            out[n++] = kThousand;
+        out[n++] = QLatin1Char(p[i]);
+    }
+    out[n++] = kDecimal;
+    out[n++] = QLatin1Char(point[1]);
+    out[n++] = QLatin1Char(point[2]);
+    return QString(out, n);
+}
+
+// The separators taken out, the rest read by std::from_chars; false for a text that
+// is no number.
+bool ReferenceRead(const QString& text, double& value)
+{
+    char plain[64];
+    int n = 0;
+    for (const QChar c : text) {
+        if (c == kThousand)
+            continue;
+        if (n == int(sizeof plain))
+            return false;
+        plain[n++] = c == kDecimal ? '.' : char(c.unicode() < 0x80 ? c.unicode() : '?');
+    }
+    const auto read = std::from_chars(plain, plain + n, value);
+    return read.ec == std::errc() && read.ptr == plain + n;
+}
+
 int64_t ReferencePass()
 {
-    const QLocale polish(QLocale::Polish);
     int64_t sum = 0;
     for (double v : Amounts()) {
-        const QString text = polish.toString(v, 'f', 2);
-        bool ok = false;
-        const double back = polish.toDouble(text, &ok);
+        const QString text = ReferenceText(v);
+        double back = 0;
+        const bool ok = ReferenceRead(text, back);
         sum += std::llround(back * 100.0) + (ok ? 0 : 1);
     }
     return sum;
 }
 
-// Both sides read back the same numbers. Their texts differ in places: Qt's Polish
-// locale leaves four-digit whole parts ungrouped (and mis-groups some negative
-// amounts), which the engine's text does not copy.
+// Both sides write the same texts and read back the same numbers.
 bool SidesAgree()
 {
-    const QLocale polish(QLocale::Polish);
-    for (size_t i = 0; i < Amounts().size(); i += 97) {
+    for (size_t i = 0; i < Amounts().size(); i += 7) {
         const double v = Amounts()[i];
+        const QString ourText = calc::FormatNumberText(0, 2, kDecimal, v, kThousand, false);
+        const QString theirText = ReferenceText(v);
         int error = 0;
         bool dash = false;
-        const calc::Extended ours = calc::ParseNumberText(calc::FormatNumberText(0, 2, kDecimal, v, kThousand, false),
-                                                          error, kDecimal, kThousand, dash);
-        bool ok = false;
-        const double theirs = polish.toDouble(polish.toString(v, 'f', 2), &ok);
-        if (error != 0 || !ok || double(ours) != theirs || theirs != v) {
-            std::fprintf(stderr, "amounttext: %.2f read back as %.17g and %.17g\n", v, double(ours), theirs);
+        const calc::Extended ours = calc::ParseNumberText(ourText, error, kDecimal, kThousand, dash);
+        double theirs = 0;
+        const bool ok = ReferenceRead(theirText, theirs);
+        if (ourText != theirText || error != 0 || !ok || double(ours) != theirs || theirs != v) {
+            std::fprintf(stderr, "amounttext: %.2f written as \"%s\" and \"%s\", read back as %.17g and %.17g\n", v,
+                         ourText.toUtf8().constData(), theirText.toUtf8().constData(), double(ours), theirs);
             return false;
         }
     }
@@ -91,7 +135,7 @@ void BM_AmountText_Ours(benchmark::State& state)
         benchmark::DoNotOptimize(OurPass());
 }
 
-void BM_AmountText_QLocale(benchmark::State& state)
+void BM_AmountText_ToChars(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(ReferencePass());
@@ -106,7 +150,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     bench::Steady(benchmark::RegisterBenchmark("BM_AmountText_Ours", BM_AmountText_Ours), 3);
-    bench::Steady(benchmark::RegisterBenchmark("BM_AmountText_QLocale", BM_AmountText_QLocale), 3);
-    bench::AddRatio("amounttext", "BM_AmountText_Ours", "BM_AmountText_QLocale");
+    bench::Steady(benchmark::RegisterBenchmark("BM_AmountText_ToChars", BM_AmountText_ToChars), 3);
+    bench::AddRatio("amounttext", "BM_AmountText_Ours", "BM_AmountText_ToChars");
     return bench::RunAndReport(argc, argv);
 }
