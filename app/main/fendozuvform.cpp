@@ -1,0 +1,163 @@
+#include "app/main/fendozuvform.h"
+#include "app/main/placement.h"
+#include "app/main/applog.h"
+
+#include "interfaces/dbmanagerservice.h"
+#include "platform/runtime/diagnostics.h"
+#include "platform/runtime/services.h"
+#include "store/plugins/pluginregistry.h"
+#include "store/services/serviceloaders.h"
+#include "store/settings/parametryaplikacji.h"
+
+#include <QMenu>
+
+namespace app {
+
+namespace {
+
+QPointer<TFendoZUVForm>& MainForm()
+{
+    static QPointer<TFendoZUVForm> form;
+    return form;
+}
+
+bool& ParametryInitialized()
+{
+    static bool done = false;
+    return done;
+}
+
+platform::IntfPtr<platform::IInterface> FormsManagerGetter()
+{
+    return platform::IntfPtr<platform::IInterface>(store::GetFormManagerModule().Get());
+}
+
+} // namespace
+
+TFendoZUVForm* FendoZUVForm()
+{
+    return MainForm().data();
+}
+
+bool& FormListInitialized()
+{
+    static bool initialized = false;
+    return initialized;
+}
+
+void InitializeFendoZUVFormUnit()
+{
+    DocumentsFormClass() = [] { return static_cast<TDocumentsForm*>(new TFendoZUVForm); };
+}
+
+void TFendoZUVForm::ParametryAplikacjiInit()
+{
+    if (ParametryInitialized())
+        return;
+    ParametryInitialized() = true;
+    if (store::TParametryAplikacji* settings = store::ApplicationSettings()) {
+        const QString database = QStringLiteral("FendoZUV.DTA");
+        settings->SetNazwaBazyDanychDefault(database);
+        settings->SetNazwaBazyUserProfileDefault(database);
+        settings->SetNazwaBazyDanychAplikacjiDefault(database);
+        settings->SetDictionaryInUserProfileDefault(false);
+        settings->SetDBManagerModuleNameDefault(QString());
+        settings->SetKartManagerModuleNameDefault(QString());
+        settings->SetHTMLViewerDefault(QStringLiteral(".\\ZUVHTMLViewer.dll"));
+        settings->SetPeltonManagerDefault(QStringLiteral(".\\Pelton.dll"));
+    }
+    platform::InstallService<interfaces::DBManagerService>(&store::GetDBManager);
+    platform::InstallService<FormsManagerGetterService>(&FormsManagerGetter);
+    platform::InstallService<PrintManagerGetterService>(&store::GetPrintManagerModule);
+    platform::InstallService<HTMLViewerGetterService>(&store::GetHTMLViewerManager);
+}
+
+void TFendoZUVForm::ResetParametryAplikacjiInitForTests()
+{
+    UninstallServiceGetters();
+    ParametryInitialized() = false;
+}
+
+void UninstallServiceGetters()
+{
+    platform::ResetServiceIf<interfaces::DBManagerService>(&store::GetDBManager);
+    platform::ResetServiceIf<FormsManagerGetterService>(&FormsManagerGetter);
+    platform::ResetServiceIf<PrintManagerGetterService>(&store::GetPrintManagerModule);
+    platform::ResetServiceIf<HTMLViewerGetterService>(&store::GetHTMLViewerManager);
+}
+
+TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary) : TDocumentsForm(Parent, QStringLiteral("FendoZUVForm"))
+{
+    ParametryAplikacjiInit();
+    setProperty("fzMainWindow", true);
+    if (!MainForm())
+        MainForm() = this;
+    if (!InsideLibrary)
+        TimerStart.start();
+    mDEBUG->menuAction()->setVisible(false);
+    mOpenFromFile->setVisible(true);
+    mSaveToFile->setVisible(true);
+    mImportVelmaForm = mImport->addAction(QStringLiteral("Import XML (e-VelmaForm)"));
+    mImportVelmaForm->setObjectName(QStringLiteral("mImportVelmaForm"));
+}
+
+TFendoZUVForm::~TFendoZUVForm()
+{
+    if (MainForm() == this)
+        MainForm() = nullptr;
+}
+
+void TFendoZUVForm::UpdateMenu(QObject* Sender)
+{
+    TDocumentsForm::UpdateMenu(Sender);
+    pmRename->setVisible(true);
+    mImportVelmaForm->setVisible(false);
+}
+
+void TFendoZUVForm::StartUpHook()
+{
+    PrepareFormsChooser();
+}
+
+void TFendoZUVForm::PrepareFormsChooser()
+{
+    // The chooser itself is the forms chooser's; its catalogue is refreshed first.
+    FormListInitialize();
+}
+
+void TFendoZUVForm::FormListInitialize()
+{
+    if (FormListInitialized())
+        return;
+    bool offLine = false;
+    bool internet = false;
+    if (FUserProfile) {
+        offLine = FUserProfile->GetUpdateFormsOffLine();
+        internet = FUserProfile->GetDownloadFormulList() || FUserProfile->GetDownloadAppNews()
+            || FUserProfile->GetDownloadServiceNews();
+    }
+    platform::LogNeverThrow(lcApp(), "refreshing the forms list", [&] {
+        UpdateFormList(offLine ? interfaces::ut_planned : interfaces::ut_none,
+                       internet ? interfaces::ut_planned : interfaces::ut_none);
+    });
+    FormListInitialized() = true;
+}
+
+void TFendoZUVForm::TimerStartTimer()
+{
+    TDocumentsForm::TimerStartTimer();
+    if (!FormInitialized())
+        return;
+    const QString file = FileFromCommandLine(CommandLine, FFileNamesToLoad_Last);
+    if (!file.isEmpty())
+        OpenFormsFromFiles({file});
+}
+
+bool TFendoZUVForm::FormCloseQuery()
+{
+    if (ImportWindowExists())
+        return false;
+    return TDocumentsForm::FormCloseQuery();
+}
+
+} // namespace app
