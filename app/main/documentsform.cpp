@@ -2,6 +2,7 @@
 #include "app/main/applog.h"
 
 #include "app/main/editoroptions.h"
+#include "app/main/newspanel.h"
 #include "app/main/pagesviewer.h"
 #include "app/main/placement.h"
 #include "core/ui/linkcommands.h"
@@ -10,10 +11,12 @@
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/diagnostics.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 #include "store/plugins/pluginregistry.h"
 #include "store/settings/parametryaplikacji.h"
+#include "store/update/serveranswers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,6 +127,9 @@ void InitializeDocumentsFormUnit()
         [](const QString& Params, QObject*) {
             if (store::TParametryAplikacji* settings = store::ApplicationSettings())
                 settings->RemoveAppError(Params);
+            TDocumentsFormsList& forms = DocumentsForms();
+            for (int i = 0; i < forms.Count(); ++i)
+                forms.GetItems(i)->WypelnijOknoBledow(true);
             return true;
         },
         QStringLiteral("HideInfo"));
@@ -424,10 +430,15 @@ void TDocumentsForm::FormInitialize(bool AShow, bool TimerOn, bool ALoadWindowPa
 
     FMojeDokumentyCreated = true;
     TabControl->hide();
+    if (FRSSViewer)
+        FRSSViewer->Widget()->show();
     FPagesViewer->SetCreateFieldRectangles(true);
     FPagesViewer->SetFieldRectanglesVisible(true);
     FPagesViewer->SetEditing(true);
     FPagesViewer->SetReadOnly(false);
+    UpdateVisiblePagesViewer();
+    WypelnijOknoBledow(false);
+    UpdateErrorStatusPanel();
     UpdateMenu();
     ErrorScrollBox->hide();
     UpdateTopLayoutHeight();
@@ -515,11 +526,32 @@ void TDocumentsForm::OpenAppParams(uint8_t Tabs)
                                updateFormsParamNow, updateFormsOfflineNow))
         return;
     LoadApplicationParams(FUserProfile.Get());
+    // The documents take the new options when the window edits them (each document's
+    // own options are the documents' part).
     if (apply && (!FPagesViewer->Editing() || FPagesViewer->ReadOnly()))
         platform::UIServices().MessageBox(
             QStringLiteral("Dovavivazu w oknie są tylko do odczytu. Nie można zaktualizować parametrów."), kCaution,
             platform::MB_OK | platform::MB_ICONINFORMATION);
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        forms.GetItems(i)->FPagesViewer->RealignControls();
     UpdateMenu();
+    QString message;
+    if (updateFormListNow)
+        message = UpdateFormList(interfaces::ut_none, interfaces::ut_now);
+    if (updateFormsOfflineNow) {
+        ShowInfo(QStringLiteral("Aktualizacja listy formularzy"));
+        const QString offLine = UpdateFormList(interfaces::ut_now, interfaces::ut_none);
+        if (!offLine.isEmpty())
+            message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + offLine;
+    }
+    if (!message.isEmpty())
+        ShowInfo(message);
+}
+
+void TDocumentsForm::ShowInfo(const QString& Text)
+{
+    statusBar()->showMessage(Text, 5000);
 }
 
 int TDocumentsForm::DocumentsCount()
@@ -589,7 +621,9 @@ void TDocumentsForm::UpdateMenuImports()
         return;
     for (qsizetype i = 0; i < modules.size(); ++i) {
         QAction* item = new QAction(modules[i].Caption, mImport);
-        item->setData(int(i + 1));
+        const int tag = int(i + 1);
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag] { MenuImportOnClick(tag); });
         mImport->addAction(item);
     }
 }
@@ -614,6 +648,57 @@ void TDocumentsForm::OpenHelpForApp()
                                       platform::MB_OK | platform::MB_ICONERROR);
 }
 
+// --- News panel -------------------------------------------------------------------------------
+
+QString TDocumentsForm::NewsFeedAddress()
+{
+    const QString host = store::FormServiceHost();
+    return host.isEmpty() ? QString() : QStringLiteral("https://%1/rss/news.xml").arg(host);
+}
+
+void TDocumentsForm::RSSControlCreate()
+{
+    if (FRSSViewer)
+        return;
+    const TNewsPanelFactory factory = platform::Service<NewsPanelFactoryService>();
+    if (!factory)
+        return;
+    FRSSViewer = factory(FMLayout);
+    if (!FRSSViewer)
+        return;
+    store::TParametryAplikacji* settings = store::ApplicationSettings();
+    FRSSViewer->SetInternetSettings(settings ? settings->InternetSettings() : QString());
+    FRSSViewer->SetActive(settings && settings->RSSNewsActive());
+    FRSSViewer->SetFeedAddress(NewsFeedAddress());
+    FRSSViewer->SetFeedText(NewsFeedCache());
+    FRSSViewer->OnActiveChange = [this] { RSSViewerActiveChange(); };
+    FRSSViewer->SetLastReadDate(platform::Today() - 3);
+    RSSControlUpdateSize();
+    FRSSViewer->UpdateView();
+    NewsFeedCache() = FRSSViewer->FeedText();
+}
+
+void TDocumentsForm::RSSControlUpdateSize()
+{
+    if (!FRSSViewer)
+        return;
+    QWidget* panel = FRSSViewer->Widget();
+    if (FRSSViewer->Active()) {
+        panel->setGeometry(150, 50, FMLayout->width() - 150 - 50, FMLayout->height() - 50 - 50);
+    } else {
+        const QRect forum(bForum->mapTo(FMLayout, QPoint(0, 0)), bForum->size());
+        panel->setGeometry(forum.left(), forum.bottom() + 1 + 5, forum.width(), 20);
+    }
+    panel->raise();
+}
+
+void TDocumentsForm::RSSViewerActiveChange()
+{
+    if (store::TParametryAplikacji* settings = store::ApplicationSettings())
+        settings->SetRSSNewsActive(FRSSViewer && FRSSViewer->Active());
+    RSSControlUpdateSize();
+}
+
 // --- Activation and closing ---------------------------------------------------------------------
 
 void TDocumentsForm::FormActivate()
@@ -625,6 +710,13 @@ void TDocumentsForm::FormActivate()
         }
     }
     Unit().Active = this;
+    if (FNieSynchronizujDanychDokumentow)
+        return;
+    SynchronizeDokumenty();
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        if (forms.GetItems(i) != this)
+            forms.GetItems(i)->SynchronizeDokumenty();
 }
 
 void TDocumentsForm::changeEvent(QEvent* Event)
@@ -657,7 +749,7 @@ bool TDocumentsForm::RemoveDokumentyQuery(const TMojeDokumenty&)
 bool TDocumentsForm::FormCloseQuery()
 {
     if (FPagesViewer->IsEditingField() && !FPagesViewer->StopEditor()) {
-        statusBar()->showMessage(QStringLiteral("Wystąpił problem z zamknięciem edycji pola."), 5000);
+        ShowInfo(QStringLiteral("Wystąpił problem z zamknięciem edycji pola."));
         return false;
     }
     for (TMojDokument* document : FMojeDokumenty)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/dbmanager.h"
+#include "interfaces/formsmanager.h"
 #include "interfaces/userprofile.h"
 #include "platform/runtime/interface.h"
 
@@ -22,6 +23,7 @@ class QWidget;
 
 namespace app {
 
+class IWindowNewsPanel;
 class IWindowPagesViewer;
 class TDocumentsForm;
 
@@ -134,6 +136,7 @@ public:
     virtual void LoadFormsFromFiles(const QString&) { }
     virtual void LoadFormsFromStrings(const QString&) { }
     virtual void UpdateAll() { }
+    virtual void SynchronizeDokumenty() { }
     virtual void UpdatePerrmisions() { }
     // Shows the settings dialog; true when the user confirmed.
     virtual bool OpenApplicationParams(const QString& AUserID, bool& UpdateFormListNow, uint8_t Tabs,
@@ -141,9 +144,9 @@ public:
 
     // --- Dynamic operations -------------------------------------------------------
     virtual void PrepareFormsChooser() { }
-    virtual void RSSViewerActiveChange() { }
-    virtual void RSSControlUpdateSize() { }
-    virtual void RSSControlCreate() { }
+    virtual void RSSViewerActiveChange();
+    virtual void RSSControlUpdateSize();
+    virtual void RSSControlCreate();
     virtual void SaveWindowParams();
     virtual void LoadWindowParams();
     virtual void OpenHelpForApp();
@@ -157,6 +160,27 @@ public:
     virtual void UpdateMenu(QObject* Sender = nullptr);
     virtual void UpdateScale();
     virtual void StartUpHook() { }
+
+    // Hooks of the parts that fill them: the pages viewers shown for the tabs, the
+    // error window (refilled, with its height forced or not) and the error status
+    // panel, the quick information, an import module's menu item, the forms
+    // catalogue's refresh (answers its message for the quick information).
+    virtual void UpdateVisiblePagesViewer() { }
+    virtual void WypelnijOknoBledow(bool ForceHeight) { (void)ForceHeight; }
+    virtual void UpdateErrorStatusPanel() { }
+    virtual void ShowInfo(const QString& Text);
+    virtual void MenuImportOnClick(int Tag) { (void)Tag; }
+    virtual QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet)
+    {
+        (void)OffLine;
+        (void)Internet;
+        return QString();
+    }
+
+    // The news panel, when one is made (NewsPanelFactoryService).
+    IWindowNewsPanel* NewsPanel() const { return FRSSViewer.get(); }
+    // The address of the maker's news feed.
+    static QString NewsFeedAddress();
 
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
@@ -239,6 +263,7 @@ protected:
     TMojeDokumenty FMojeDokumenty;
     bool FMojeDokumentyCreated = false;
     std::unique_ptr<IWindowPagesViewer> FPagesViewer;
+    std::unique_ptr<IWindowNewsPanel> FRSSViewer;
 
 private:
     void BuildForm();

@@ -32,6 +32,18 @@ platform::IntfPtr<platform::IInterface> FormsManagerGetter()
     return platform::IntfPtr<platform::IInterface>(store::GetFormManagerModule().Get());
 }
 
+// The forms-module manager through the getter the main window installed.
+platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> FormsManager()
+{
+    const auto getter = platform::Service<FormsManagerGetterService>();
+    if (!getter)
+        return {};
+    platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager;
+    platform::LogNeverThrow(lcApp(), "the forms-module manager",
+                            [&] { manager = getter().Query<interfaces::IMainVovuVOZOvi_ver1_0>(); });
+    return manager;
+}
+
 } // namespace
 
 TFendoZUVForm* FendoZUVForm()
@@ -117,12 +129,32 @@ void TFendoZUVForm::UpdateMenu(QObject* Sender)
 void TFendoZUVForm::StartUpHook()
 {
     PrepareFormsChooser();
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        forms.GetItems(i)->WypelnijOknoBledow(true);
 }
 
 void TFendoZUVForm::PrepareFormsChooser()
 {
-    // The chooser itself is the forms chooser's; its catalogue is refreshed first.
+    // The chooser itself is the forms chooser's; its catalogue is refreshed once
+    // first, and its list of forms follows the catalogue.
     FormListInitialize();
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = FormsManager();
+    if (manager && manager->UpdateTime() != FFormListUpdateTime)
+        RebuildFormsList();
+}
+
+void TFendoZUVForm::RebuildFormsList()
+{
+    FFormsList.clear();
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = FormsManager();
+    if (!manager)
+        return;
+    FFormListUpdateTime = manager->UpdateTime();
+    const int32_t count = manager->FormCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (platform::IntfPtr<interfaces::IFormParam_ver1_0> form = manager->Get_Forms(i))
+            FFormsList.push_back({form, false});
 }
 
 void TFendoZUVForm::FormListInitialize()
@@ -137,8 +169,8 @@ void TFendoZUVForm::FormListInitialize()
             || FUserProfile->GetDownloadServiceNews();
     }
     platform::LogNeverThrow(lcApp(), "refreshing the forms list", [&] {
-        UpdateFormList(offLine ? interfaces::ut_planned : interfaces::ut_none,
-                       internet ? interfaces::ut_planned : interfaces::ut_none);
+        (void)UpdateFormList(offLine ? interfaces::ut_planned : interfaces::ut_none,
+                             internet ? interfaces::ut_planned : interfaces::ut_none);
     });
     FormListInitialized() = true;
 }

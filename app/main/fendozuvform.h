@@ -4,7 +4,7 @@
 #include "interfaces/formsmanager.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <vector>
 
 namespace app {
 
@@ -36,12 +36,15 @@ public:
     // switches (off-line: UpdateFormsOffLine; internet: DownloadFormulList,
     // DownloadAppNews or DownloadServiceNews); a failure is logged and counts as done.
     void FormListInitialize();
-    // Refreshes the forms catalogue (the update check's part).
-    virtual void UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet)
+    // The forms of the catalogue for the forms chooser, rebuilt when the catalogue's
+    // update time changed: its entries, each not chosen.
+    struct TFormsListItem
     {
-        (void)OffLine;
-        (void)Internet;
-    }
+        platform::IntfPtr<interfaces::IFormParam_ver1_0> Form;
+        bool Checked = false;
+    };
+    const std::vector<TFormsListItem>& FormsList() const { return FFormsList; }
+    void RebuildFormsList();
 
     // ReviewChosenForms and DataAsTextHook, the main window's own hooks.
     virtual bool ReviewChosenForms(bool& Changed)
@@ -63,7 +66,8 @@ protected:
     bool FormCloseQuery() override;
 
     // Fields of the forms chooser's options.
-    QDateTime FFormListUpdateTime;
+    std::vector<TFormsListItem> FFormsList;
+    platform::TDateTime FFormListUpdateTime = 0;
     QString FLoadedIDs;
     bool FTrwaCloseForms = false;
     QString FDataAreaForNewForms;
