@@ -59,8 +59,6 @@ int Seed(const QDir& ADemo, const QFileInfo& AModule)
     if (!manager)
         return Fail(QStringLiteral("brak menedżera modułów formularzy"));
     manager->Reload(interfaces::ut_planned, interfaces::ut_none, nullptr, QString(), QString());
-    if (!manager->Get_FormBySymbol(QStringLiteral("PDR-1")))
-        std::fprintf(stderr, "fz-demo-seed: uwaga: formularza PDR-1 nie ma w katalogu\n");
 
     // The example return, calculated by the engine, saved as a document.
     platform::IntfPtr<modules::TTecla3DLL> adapter(core::New<modules::TTecla3DLL>());
@@ -84,9 +82,10 @@ int Seed(const QDir& ADemo, const QFileInfo& AModule)
         return Fail(file->GetErrors());
     database->Flush();
     settings->Flush();
-    std::printf("folder demonstracyjny: %s\n  formularz %s w katalogu, zeznanie przykładowe zapisane w %s\n",
+    const bool inCatalogue = bool(manager->Get_FormBySymbol(symbol));
+    std::printf("folder demonstracyjny: %s\n  formularz %s %s, zeznanie przykładowe zapisane w %s\n",
                 qPrintable(QDir::toNativeSeparators(ADemo.absolutePath())), qPrintable(symbol),
-                qPrintable(QDir::toNativeSeparators(data)));
+                inCatalogue ? "w katalogu" : "NIE MA W KATALOGU", qPrintable(QDir::toNativeSeparators(data)));
     return 0;
 }
 
