@@ -8,6 +8,7 @@
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
 #include "interfaces/dbmanagerservice.h"
+#include "model/newer/registry.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/diagnostics.h"
@@ -149,6 +150,7 @@ TDocumentsForm* GetDocumentsForm()
     TDocumentsFormsList& forms = DocumentsForms();
     if (forms.Count() > 0)
         return forms.GetItems(forms.Count() - 1);
+    platform::LogNeverThrow(lcApp(), "the data-stream defaults", [] { model::LoadDataStreamDefaults(); });
     const TDocumentsFormClass& make = DocumentsFormClass();
     TDocumentsForm* form = make ? make() : new TDocumentsForm;
     form->FormInitialize(false, false, true);
