@@ -8,6 +8,7 @@
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
 #include "interfaces/dbmanagerservice.h"
+#include "model/newer/documentdata.h"
 #include "model/newer/registry.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
@@ -155,6 +156,14 @@ TDocumentsForm* GetDocumentsForm()
     TDocumentsForm* form = make ? make() : new TDocumentsForm;
     form->FormInitialize(false, false, true);
     return form;
+}
+
+uint32_t ColorToAlphaColor(uint32_t Color)
+{
+    const uint32_t red = Color & 0xFFU;
+    const uint32_t green = (Color >> 8) & 0xFFU;
+    const uint32_t blue = (Color >> 16) & 0xFFU;
+    return 0xFF000000U | (red << 16) | (green << 8) | blue;
 }
 
 QString MakeUniqueID(interfaces::IFormularzeZUV_AppProfile* AppProfile,
@@ -510,6 +519,20 @@ void TDocumentsForm::LoadApplicationParams(interfaces::IFormularzeZUV_UserProfil
 void TDocumentsForm::SaveApplicationParams(interfaces::IFormularzeZUV_UserProfile* UP)
 {
     EditorOptions().SaveTo(UP);
+}
+
+void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDokumentu* ADaneDokumentu,
+                                                            interfaces::IFormularzeZUV_UserProfile* UP)
+{
+    if (!ADaneDokumentu || !UP)
+        return;
+    ADaneDokumentu->SetFontNameForEdit(UP->GetFontName());
+    ADaneDokumentu->SetFontColorForEdit(ColorToAlphaColor(UP->GetFontColor()));
+    ADaneDokumentu->SetFontStylesForEdit(UP->GetFontStyles());
+    ADaneDokumentu->SetUpperCaseOutputText(UP->GetUpperCaseOutputText());
+    ADaneDokumentu->SetAlwaysNullVisibleInCurrencyResult(UP->GetAlwaysNullVisibleInCurrencyResult());
+    ADaneDokumentu->SetAlwaysNullVisibleInNumbersResult(UP->GetAlwaysNullVisibleInNumbersResult());
+    ADaneDokumentu->SetZakKwotBezDec(UP->GetZakKwotBezDec());
 }
 
 bool TDocumentsForm::OpenApplicationParams(const QString&, bool&, uint8_t, bool&, bool&)

@@ -21,6 +21,10 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace model {
+class IVKD5DaneDokumentu;
+}
+
 namespace app {
 
 class IWindowNewsPanel;
@@ -133,6 +137,11 @@ public:
     virtual void LoadDaneStale() { }
     virtual void LoadApplicationParams(interfaces::IFormularzeZUV_UserProfile* UP);
     virtual void SaveApplicationParams(interfaces::IFormularzeZUV_UserProfile* UP);
+    // The profile's display options of documents (edit font, its colour and styles,
+    // upper-case output, zeros shown in currency and number results, amounts without
+    // decimals) into the document-data object; nothing without either.
+    virtual void LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDokumentu* ADaneDokumentu,
+                                                        interfaces::IFormularzeZUV_UserProfile* UP);
     virtual void LoadFormsFromFiles(const QString&) { }
     virtual void LoadFormsFromStrings(const QString&) { }
     virtual void UpdateAll() { }
@@ -273,6 +282,9 @@ private:
     bool CheckDatabase(bool AShow);
     bool FDestroying = false;
 };
+
+// A Windows colour (0x00BBGGRR) as the editor's alpha colour (0xAARRGGBB, opaque).
+uint32_t ColorToAlphaColor(uint32_t Color);
 
 // The installation identifier: the application symbol, "%2B", the application
 // profile's identifier, "%2B" and the user profile's.

@@ -5,7 +5,9 @@
 #include "tests/app/windowfixture.h"
 
 #include "app/main/pagesviewer.h"
+#include "calc/document/tecla3document.h"
 #include "core/ui/linkcommands.h"
+#include "model/newer/documentdata.h"
 #include "interfaces/userprofile.h"
 
 #include <QMenu>
@@ -298,6 +300,39 @@ TEST_F(DocumentsWindow, TheMainWindowShowsItsFileItemsAndHidesTheDebugMenu)
     form->FormInitialize(false, false, false);
     EXPECT_TRUE(action("pmRename")->isVisible());
     EXPECT_TRUE(action("mClipBrdPaste")->isVisible());
+}
+
+TEST_F(DocumentsWindow, TheProfilesDisplayOptionsGoIntoADocument)
+{
+    auto* form = new RecordingMainForm;
+    const auto profile = apptest::TDatabaseFake::Manager->GetUserProfile(QString());
+    profile->SetFontName(QStringLiteral("Liberation Serif"));
+    profile->SetFontColor(0x00336699); // blue 0x33, green 0x66, red 0x99
+    profile->SetFontStyles(3);
+    profile->SetUpperCaseOutputText(true);
+    profile->SetAlwaysNullVisibleInCurrencyResult(true);
+    profile->SetAlwaysNullVisibleInNumbersResult(false);
+    profile->SetZakKwotBezDec(true);
+    const platform::IntfPtr<calc::document::TTecla3Fields> engine(core::New<calc::document::TTecla3Fields>());
+    const auto document = core::NewIntf<model::IVKD5DaneDokumentu, model::TVKD5DaneDokumentu>(
+        engine.Get(), nullptr, QString());
+    form->LoadDaneDokumentuParamsFromUserProfile(document.Get(), nullptr);
+    EXPECT_TRUE(document->GetFontNameForEdit().isEmpty()) << "nothing without a profile";
+    form->LoadDaneDokumentuParamsFromUserProfile(document.Get(), profile.Get());
+    EXPECT_EQ(document->GetFontNameForEdit(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(document->GetFontColorForEdit(), 0xFF996633U) << "the editor's alpha colour";
+    EXPECT_EQ(document->GetFontStylesForEdit(), 3);
+    EXPECT_TRUE(document->GetUpperCaseOutputText());
+    EXPECT_TRUE(document->GetAlwaysNullVisibleInCurrencyResult());
+    EXPECT_FALSE(document->GetAlwaysNullVisibleInNumbersResult());
+    EXPECT_TRUE(document->GetZakKwotBezDec());
+}
+
+TEST(WindowColours, WindowsColoursBecomeOpaqueAlphaColours)
+{
+    EXPECT_EQ(app::ColorToAlphaColor(0x000000FF), 0xFFFF0000U) << "pure red";
+    EXPECT_EQ(app::ColorToAlphaColor(0x00FF0000), 0xFF0000FFU) << "pure blue";
+    EXPECT_EQ(app::ColorToAlphaColor(0x00000000), 0xFF000000U);
 }
 
 } // namespace
