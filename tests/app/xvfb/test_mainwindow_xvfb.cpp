@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +78,31 @@ TEST_F(MainWindowOnScreen, TheLogInDialog)
     EXPECT_TRUE(ui.LoginPassword(QStringLiteral("Serwer pośredniczący proxy.example.pl"), login, password));
     EXPECT_EQ(login, QStringLiteral("Łucja Żółć"));
     EXPECT_EQ(password, QStringLiteral("tajne"));
+    EXPECT_FALSE(shot.isEmpty());
+}
+
+TEST_F(MainWindowOnScreen, TheDatabaseProblemBox)
+{
+    app::TQtUIServices ui;
+    QString shot;
+    QString pressed;
+    QTimer::singleShot(200, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        shot = testsupport::SaveScreenshot(*box, QStringLiteral("app-database-problem"));
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("OK")) {
+                pressed = button->text();
+                button->click();
+            }
+    });
+    const int answer = ui.MessageBox(
+        QStringLiteral("Wystąpił problem z otwarciem bazy danych: \n\n\"Brak dostępu do folderu danych\"\n\n"
+                       "Zostanie otwarte okno parametrów bazy danych.\nProszę ustawić właściwe parametry"),
+        QStringLiteral("UWAGA!"), platform::MB_OK | platform::MB_ICONERROR);
+    EXPECT_EQ(answer, platform::IDOK);
+    EXPECT_EQ(pressed, QStringLiteral("OK"));
     EXPECT_FALSE(shot.isEmpty());
 }
 
