@@ -1,9 +1,12 @@
-// The program's main window on a real display, as the program body starts it over a
-// settings folder of its own with a text database: the start page as the user first
-// sees it, and the log-in dialog of the user-interface services.
+// The program's main window on a real display, as the program body starts it on the
+// demonstration folder that scripts/run seeds (the start page as the user first sees
+// it), and boxes and dialogs of the user-interface services. The program starts once
+// in this process: the registry keeps the folders of its first start.
 
 #include "app/main/fendozuvform.h"
+#include "app/main/editoroptions.h"
 #include "app/main/program.h"
+#include "app/startup.h"
 #include "app/services/qtuiservices.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +42,14 @@ protected:
         qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("shared"))));
         QDir().mkpath(root.filePath(QStringLiteral("home")));
     }
+    // The cases share one process here: what a program makes once is made again.
+    void TearDown() override
+    {
+        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
+        app::ResetEditorOptionsForTests();
+        app::FormListInitialized() = false;
+        app::ResetForTests();
+    }
 
     testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
     testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
@@ -48,17 +60,31 @@ protected:
     QTemporaryDir root;
 };
 
-TEST_F(MainWindowOnScreen, TheStartPageAfterTheFirstInitialisation)
+#ifdef FZ_DEMO_SEED
+TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
 {
+    const QString demo = root.filePath(QStringLiteral("demo"));
+    QProcess seed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    seed.setProcessEnvironment(environment);
+    seed.start(QStringLiteral(FZ_DEMO_SEED), {demo, QStringLiteral(FZ_SAMPLE_FORM)});
+    ASSERT_TRUE(seed.waitForFinished(60000));
+    ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+
     app::TProgramBody body;
     ASSERT_EQ(body.Start({}), app::TProgramBody::TStart::Started);
     app::TFendoZUVForm* form = body.MainWindow();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormInitialized(); }, 10000));
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->UserProfile());
+    EXPECT_EQ(QDir(store::ApplicationSettings()->KatalogDanych()).absolutePath(),
+              QDir(demo).filePath(QStringLiteral("dane")))
+        << "the seeded settings name the demonstration folder's database";
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-mainwindow")).isEmpty());
     body.ShutDown();
 }
+#endif
 
 TEST_F(MainWindowOnScreen, TheLogInDialog)
 {
