@@ -622,10 +622,19 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
     mClipBrdPaste->setVisible(true);
     if (Sender == mEdit)
         mClipBrdPaste->setEnabled(DocumentsCount() > 0 || IsClipboardDocumentData());
+    if (!FMenuPopupsHooked) {
+        FMenuPopupsHooked = true;
+        for (QMenu* menu : {mView, mEdit, mFormularz, mHelp})
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { MenuItemOnBeforePopup(menu); });
+    }
+    // Requests within 100 ms collapse into one refresh of the menu's state.
     if (!FTimerMenu) {
         FTimerMenu = std::make_unique<QTimer>();
+        FTimerMenu->setSingleShot(true);
         FTimerMenu->setInterval(100);
-        connect(FTimerMenu.get(), &QTimer::timeout, this, [this] { MenuStateRefresh(); });
+        connect(FTimerMenu.get(), &QTimer::timeout, this, [this] {
+            platform::LogNeverThrow(lcApp(), "refreshing the menu", [this] { MenuStateRefresh(); });
+        });
     }
     FTimerMenu->start();
     // Only one pages viewer is there yet: the active one is PagesViewer.

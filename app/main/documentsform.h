@@ -125,6 +125,9 @@ public:
     QString FStringsToLoad; // exchange text to open once initialised
 
     // --- Virtual operations -------------------------------------------------------
+    // Fills the settings object's defaults (the main window's); empty here.
+    static void ParametryAplikacjiInit() { }
+
     virtual void mOpenClick() { }
     virtual void MenuStateRefresh() { }
     virtual void UpdateWindowCaption();
@@ -179,6 +182,8 @@ public:
     virtual void UpdateErrorStatusPanel() { }
     virtual void ShowInfo(const QString& Text);
     virtual void MenuImportOnClick(int Tag) { (void)Tag; }
+    // Rebuilds a menu's items before it opens (the view, edit, form and help menus).
+    virtual void MenuItemOnBeforePopup(QMenu* Menu) { (void)Menu; }
     virtual QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet)
     {
         (void)OffLine;
@@ -281,6 +286,7 @@ private:
     // The database check of the first initialisation; false when the window closes.
     bool CheckDatabase(bool AShow);
     bool FDestroying = false;
+    bool FMenuPopupsHooked = false;
 };
 
 // A Windows colour (0x00BBGGRR) as the editor's alpha colour (0xAARRGGBB, opaque).

@@ -9,6 +9,8 @@
 #include "platform/runtime/clock.h"
 #include "store/services/serviceloaders.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -50,6 +52,10 @@ public:
     bool ConfirmSettings = false;
     bool AskFormListNow = false;
     void SynchronizeDokumenty() override { ++Synchronized; }
+    int MenuRefreshes = 0;
+    QStringList MenusOpened;
+    void MenuStateRefresh() override { ++MenuRefreshes; }
+    void MenuItemOnBeforePopup(QMenu* Menu) override { MenusOpened << Menu->objectName(); }
     void ShowInfo(const QString& Text) override { Infos << Text; }
     QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet) override
     {
@@ -174,6 +180,27 @@ TEST_F(WindowHosting, TheSettingsFlowReloadsTheOptionsAndRefreshesTheListWhenAsk
     EXPECT_EQ(app::EditorOptions().DictionarySaveMinLengthWord, 9) << "saved before the dialog, then read back";
     EXPECT_EQ(form->FormListUpdates, (QList<std::pair<int, int>>{{interfaces::ut_none, interfaces::ut_now}}));
     EXPECT_EQ(form->Infos, QStringList{QStringLiteral("Lista formularzy jest aktualna.")});
+}
+
+TEST_F(WindowHosting, MenuRefreshesCollapseAndMenusAreRebuiltBeforeTheyOpen)
+{
+    auto* form = new HostingForm;
+    form->FormInitialize(true, false, false);
+    form->MenuRefreshes = 0;
+    for (int i = 0; i < 5; ++i)
+        form->UpdateMenu();
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->MenuRefreshes > 0; }, 2000));
+    QTest::qWait(250);
+    EXPECT_EQ(form->MenuRefreshes, 1) << "five requests, one refresh";
+
+    auto* view = form->findChild<QMenu*>(QStringLiteral("mView"));
+    ASSERT_NE(view, nullptr);
+    view->popup(form->mapToGlobal(QPoint(10, 10)));
+    view->close();
+    auto* edit = form->findChild<QMenu*>(QStringLiteral("mEdit"));
+    edit->popup(form->mapToGlobal(QPoint(10, 10)));
+    edit->close();
+    EXPECT_EQ(form->MenusOpened, (QStringList{QStringLiteral("mView"), QStringLiteral("mEdit")}));
 }
 
 } // namespace
