@@ -12,8 +12,8 @@
 #include "model/newer/registry.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
-#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 #include "store/plugins/pluginregistry.h"
@@ -192,9 +192,8 @@ TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name) : QMainWind
     FTimerStartFormInitializeShow = true;
     TimerStart.setSingleShot(true);
     TimerStart.setInterval(1);
-    connect(&TimerStart, &QTimer::timeout, this, [this] {
-        platform::LogNeverThrow(lcApp(), "start-up of a window", [this] { TimerStartTimer(); });
-    });
+    connect(&TimerStart, &QTimer::timeout, this,
+            [this] { platform::LogNeverThrow(lcApp(), "start-up of a window", [this] { TimerStartTimer(); }); });
     UpdateMenuImports();
 }
 
@@ -211,9 +210,8 @@ void TDocumentsForm::BuildForm()
     mNewForms = mFormularz->addAction(QStringLiteral("Nowy"), this, [this] { NewForms(); });
     mNewForms->setObjectName(QStringLiteral("mNewForms"));
     mNewForms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mNewWindow = mFormularz->addAction(QStringLiteral("Nowe okno"), this, [] {
-        TDocumentsForm::NewWindow(DocumentsFormClass(), true);
-    });
+    mNewWindow = mFormularz->addAction(QStringLiteral("Nowe okno"), this,
+                                       [] { TDocumentsForm::NewWindow(DocumentsFormClass(), true); });
     mNewWindow->setObjectName(QStringLiteral("mNewWindow"));
     mOpen = mFormularz->addAction(QStringLiteral("Otwórz"), this, [this] { mOpenClick(); });
     mOpen->setObjectName(QStringLiteral("mOpen"));
@@ -632,9 +630,8 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
         FTimerMenu = std::make_unique<QTimer>();
         FTimerMenu->setSingleShot(true);
         FTimerMenu->setInterval(100);
-        connect(FTimerMenu.get(), &QTimer::timeout, this, [this] {
-            platform::LogNeverThrow(lcApp(), "refreshing the menu", [this] { MenuStateRefresh(); });
-        });
+        connect(FTimerMenu.get(), &QTimer::timeout, this,
+                [this] { platform::LogNeverThrow(lcApp(), "refreshing the menu", [this] { MenuStateRefresh(); }); });
     }
     FTimerMenu->start();
     // Only one pages viewer is there yet: the active one is PagesViewer.

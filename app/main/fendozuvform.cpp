@@ -1,6 +1,6 @@
 #include "app/main/fendozuvform.h"
-#include "app/main/placement.h"
 #include "app/main/applog.h"
+#include "app/main/placement.h"
 
 #include "interfaces/dbmanagerservice.h"
 #include "platform/runtime/diagnostics.h"
@@ -98,7 +98,8 @@ void UninstallServiceGetters()
     platform::ResetServiceIf<HTMLViewerGetterService>(&store::GetHTMLViewerManager);
 }
 
-TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary) : TDocumentsForm(Parent, QStringLiteral("FendoZUVForm"))
+TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
+    : TDocumentsForm(Parent, QStringLiteral("FendoZUVForm"))
 {
     ParametryAplikacjiInit();
     setProperty("fzMainWindow", true);

@@ -55,9 +55,8 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
 
     auto* form = new TFendoZUVForm;
     form->CommandLine = Arguments;
-    QObject::connect(FInstance.get(), &TSingleInstance::ActivateRequested, form, [form] {
-        platform::UIServices().BringToFront(platform::RegisterNativeWindow(form));
-    });
+    QObject::connect(FInstance.get(), &TSingleInstance::ActivateRequested, form,
+                     [form] { platform::UIServices().BringToFront(platform::RegisterNativeWindow(form)); });
     return TStart::Started;
 }
 

@@ -53,7 +53,8 @@ QString TSingleInstance::SocketFolder()
         folder = QDir(runtime).filePath(QStringLiteral("formularze"));
     else {
         const QByteArray home = QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha256);
-        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("formularze-") + QString::fromLatin1(home.toHex().left(12)));
+        folder =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("formularze-") + QString::fromLatin1(home.toHex().left(12)));
     }
     return platform::MakePrivateFolder(folder) ? folder : QString();
 }

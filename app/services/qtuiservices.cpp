@@ -212,8 +212,8 @@ int TQtUIServices::MessageBox(const QString& Text, const QString& Caption, uint3
     const int dismissAnswer = platform::DismissMessageBoxAnswer(Flags);
     QHash<QAbstractButton*, int> answerOf;
     for (const int answer : answers) {
-        const QMessageBox::ButtonRole role = answer == dismissAnswer ? QMessageBox::RejectRole
-                                                                      : QMessageBox::AcceptRole;
+        const QMessageBox::ButtonRole role =
+            answer == dismissAnswer ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
         QPushButton* button = box.addButton(MessageBoxButtonText(answer), role);
         answerOf.insert(button, answer);
         if (answer == defaultAnswer)
@@ -315,9 +315,8 @@ bool TQtUIServices::LoginPassword(const QString& Caption, QString& Login, QStrin
     form->addRow(QStringLiteral("Hasło:"), password);
     layout->addLayout(form);
     auto* show = new QCheckBox(QStringLiteral("Pokaż znaki"), &dialog);
-    QObject::connect(show, &QCheckBox::toggled, password, [password](bool on) {
-        password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    QObject::connect(show, &QCheckBox::toggled, password,
+                     [password](bool on) { password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     layout->addWidget(show);
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -412,7 +411,8 @@ void TQtUIServices::CenterOnActiveWindow(platform::TWindowHandle Window)
     if (!widget || !active || active == widget)
         return;
     const QRect over = active->frameGeometry();
-    widget->move(over.left() + (over.width() - widget->width()) / 2, over.top() + (over.height() - widget->height()) / 2);
+    widget->move(over.left() + (over.width() - widget->width()) / 2,
+                 over.top() + (over.height() - widget->height()) / 2);
 }
 
 QPoint TQtUIServices::CursorPosition()

@@ -107,8 +107,9 @@ protected:
             TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, TInvalidManager>(
                 name, data, name, data, name, data, false, false, false);
         else
-            TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, store::TFormularzeZUV_DBManager>(
-                name, data, name, data, name, data, false, false, false);
+            TDatabaseFake::Manager =
+                core::NewIntf<interfaces::IFormularzeZUV_DBManager, store::TFormularzeZUV_DBManager>(
+                    name, data, name, data, name, data, false, false, false);
     }
 
     // Lets the deferred deletions of closed windows happen.

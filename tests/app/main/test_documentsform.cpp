@@ -7,8 +7,8 @@
 #include "app/main/pagesviewer.h"
 #include "calc/document/tecla3document.h"
 #include "core/ui/linkcommands.h"
-#include "model/newer/documentdata.h"
 #include "interfaces/userprofile.h"
+#include "model/newer/documentdata.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -47,8 +47,7 @@ const QString kDatabaseProblemEnd =
     QStringLiteral("\n\nZostanie otwarte okno parametrów bazy danych.\nProszę ustawić właściwe parametry");
 
 class DocumentsWindow : public apptest::WindowTest
-{
-};
+{ };
 
 TEST_F(DocumentsWindow, FirstInitialisationTakesTheProfilesAndShowsTheWindow)
 {
@@ -95,8 +94,7 @@ void PrintTo(const DatabaseFailureRow& row, std::ostream* os)
 }
 
 class DatabaseCheck : public apptest::WindowTest, public ::testing::WithParamInterface<DatabaseFailureRow>
-{
-};
+{ };
 
 TEST_P(DatabaseCheck, ReportsOpensTheDatabasePageAndClosesTheWindow)
 {
@@ -123,12 +121,12 @@ TEST_P(DatabaseCheck, ReportsOpensTheDatabasePageAndClosesTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, DatabaseCheck,
-    ::testing::Values(
-        DatabaseFailureRow{"Raises", TDatabaseMode::Raises,
-                           kDatabaseProblem + QStringLiteral("\"Brak dostępu do folderu danych\"") + kDatabaseProblemEnd},
-        DatabaseFailureRow{"Invalid", TDatabaseMode::Invalid,
-                           kDatabaseProblem + QStringLiteral("FendoDB.so") + kDatabaseProblemEnd},
-        DatabaseFailureRow{"TooOldDriver", TDatabaseMode::TooOld, QString()}),
+    ::testing::Values(DatabaseFailureRow{"Raises", TDatabaseMode::Raises,
+                                         kDatabaseProblem + QStringLiteral("\"Brak dostępu do folderu danych\"")
+                                             + kDatabaseProblemEnd},
+                      DatabaseFailureRow{"Invalid", TDatabaseMode::Invalid,
+                                         kDatabaseProblem + QStringLiteral("FendoDB.so") + kDatabaseProblemEnd},
+                      DatabaseFailureRow{"TooOldDriver", TDatabaseMode::TooOld, QString()}),
     [](const ::testing::TestParamInfo<DatabaseFailureRow>& row) { return std::string(row.param.name); });
 
 TEST_F(DocumentsWindow, EditorOptionsStartAtTheirDefaultsAndFollowTheProfile)
@@ -185,8 +183,8 @@ TEST_F(DocumentsWindow, PlacementIsSavedOnDestructionAndRestoredByTheNextWindow)
         form->SetScale(QPointF(1.2, 1.2));
         delete form;
     }
-    const auto param = apptest::TDatabaseFake::Manager->GetUserProfile(QString())->GetWindowParam(
-        QStringLiteral("FendoZUVForm"));
+    const auto param =
+        apptest::TDatabaseFake::Manager->GetUserProfile(QString())->GetWindowParam(QStringLiteral("FendoZUVForm"));
     EXPECT_EQ(param->GetSize(), QPoint(640, 480));
     EXPECT_EQ(param->GetPosition(), screen.topLeft() + QPoint(30, 40));
     EXPECT_FLOAT_EQ(param->GetControlsScale(), 1.2F);
@@ -201,8 +199,8 @@ TEST_F(DocumentsWindow, PlacementIsSavedOnDestructionAndRestoredByTheNextWindow)
 TEST_F(DocumentsWindow, AStoredMinimisedWindowOpensNormal)
 {
     {
-        const auto param = apptest::TDatabaseFake::Manager->GetUserProfile(QString())->GetWindowParam(
-            QStringLiteral("FendoZUVForm"));
+        const auto param =
+            apptest::TDatabaseFake::Manager->GetUserProfile(QString())->GetWindowParam(QStringLiteral("FendoZUVForm"));
         param->SetState(interfaces::wsMinimized);
         param->SetSize(QPoint(99, 400));
     }
@@ -271,8 +269,8 @@ TEST_F(DocumentsWindow, TheCommandLineOpensItsFileOnceAfterStart)
 
 TEST_F(DocumentsWindow, TheHideInfoLinkRemovesTheApplicationNotice)
 {
-    settings->AddAppError(QStringLiteral("nowa"), interfaces::TFormularzeZUV_ErrorRange{}, QStringLiteral("Nowa wersja"),
-                          QString(), QString());
+    settings->AddAppError(QStringLiteral("nowa"), interfaces::TFormularzeZUV_ErrorRange{},
+                          QStringLiteral("Nowa wersja"), QString(), QString());
     ASSERT_EQ(settings->ErrorCount(), 1);
     EXPECT_TRUE(core::ExecuteCmdHandler(QStringLiteral("HideInfo"), QStringLiteral("nowa"), nullptr));
     EXPECT_EQ(settings->ErrorCount(), 0);
@@ -314,8 +312,8 @@ TEST_F(DocumentsWindow, TheProfilesDisplayOptionsGoIntoADocument)
     profile->SetAlwaysNullVisibleInNumbersResult(false);
     profile->SetZakKwotBezDec(true);
     const platform::IntfPtr<calc::document::TTecla3Fields> engine(core::New<calc::document::TTecla3Fields>());
-    const auto document = core::NewIntf<model::IVKD5DaneDokumentu, model::TVKD5DaneDokumentu>(
-        engine.Get(), nullptr, QString());
+    const auto document =
+        core::NewIntf<model::IVKD5DaneDokumentu, model::TVKD5DaneDokumentu>(engine.Get(), nullptr, QString());
     form->LoadDaneDokumentuParamsFromUserProfile(document.Get(), nullptr);
     EXPECT_TRUE(document->GetFontNameForEdit().isEmpty()) << "nothing without a profile";
     form->LoadDaneDokumentuParamsFromUserProfile(document.Get(), profile.Get());

@@ -45,8 +45,7 @@ const PlacementRow kPlacementRows[] = {
 };
 
 class WindowPlacement : public ::testing::TestWithParam<PlacementRow>
-{
-};
+{ };
 
 TEST_P(WindowPlacement, TakesThePositionOnlyWhereTheWindowIsSeen)
 {
@@ -102,14 +101,20 @@ TEST(CommandLineFile, TableOfArgumentVectors)
         {"none", {}, {}, {}},
         {"lower-case switch with =", {QStringLiteral("/o=") + missing}, {}, missing},
         {"switch joined to the path", {QStringLiteral("/O") + missing}, {}, missing},
-        {"path taken as written", {QStringLiteral("/O=dane/z spacją.FENDZUV")}, {}, QStringLiteral("dane/z spacją.FENDZUV")},
+        {"path taken as written",
+         {QStringLiteral("/O=dane/z spacją.FENDZUV")},
+         {},
+         QStringLiteral("dane/z spacją.FENDZUV")},
         {"the later switch wins", {QStringLiteral("/O=") + existing, QStringLiteral("/o") + missing}, {}, missing},
         {"a switch beats a bare first file", {existing, QStringLiteral("/O=") + missing}, {}, missing},
         {"bare first argument, existing", {existing}, {}, existing},
         {"bare first argument, missing", {missing}, {}, {}},
         {"bare second argument", {QStringLiteral("APPLOG=log.txt"), existing}, {}, {}},
         {"a folder is no file", {dir.path()}, {}, {}},
-        {"opened last already", {QStringLiteral("/O=") + existing}, QStringLiteral("\"") + existing + QStringLiteral("\""), {}},
+        {"opened last already",
+         {QStringLiteral("/O=") + existing},
+         QStringLiteral("\"") + existing + QStringLiteral("\""),
+         {}},
         {"opened last among others", {existing}, QStringLiteral("inny.FENDZUV,") + existing, {}},
         {"another file opened last", {existing}, QStringLiteral("inny.FENDZUV"), existing},
         {"other switches ignored", {QStringLiteral("/SPECOUT=spec.xml"), QStringLiteral("LOGAPP=x")}, {}, {}},

@@ -104,8 +104,8 @@ TEST_F(SingleInstance, OtherRequestsAreIgnored)
     app::TSingleInstance first(QStringLiteral("/a/settings"));
     ASSERT_EQ(first.Start(), app::TSingleInstance::TResult::First);
     QSignalSpy activated(&first, &app::TSingleInstance::ActivateRequested);
-    for (const QByteArray& request : {QByteArrayLiteral("open /etc/passwd\n"), QByteArrayLiteral("activatex\n"),
-                                      QByteArrayLiteral("ACTIVATE\n")}) {
+    for (const QByteArray& request :
+         {QByteArrayLiteral("open /etc/passwd\n"), QByteArrayLiteral("activatex\n"), QByteArrayLiteral("ACTIVATE\n")}) {
         QLocalSocket socket;
         socket.connectToServer(first.SocketName());
         ASSERT_TRUE(socket.waitForConnected(2000));

@@ -72,13 +72,14 @@ public:
 };
 
 class WindowHosting : public apptest::WindowTest
-{
-};
+{ };
 
 TEST_F(WindowHosting, TheNewsPanelSitsBelowForumUntilSwitchedOnThenFillsTheLayout)
 {
     const platform::ScopedService<app::NewsPanelFactoryService> panels(
-        [](QWidget* Parent) -> std::unique_ptr<app::IWindowNewsPanel> { return std::make_unique<FakeNewsPanel>(Parent); });
+        [](QWidget* Parent) -> std::unique_ptr<app::IWindowNewsPanel> {
+            return std::make_unique<FakeNewsPanel>(Parent);
+        });
     const platform::ScopedClock clock(platform::EncodeDate(2026, 3, 10) + 0.5);
     app::NewsFeedCache() = QStringLiteral("<rss>1</rss>");
     auto* form = new HostingForm;
@@ -118,7 +119,8 @@ TEST_F(WindowHosting, TheFormsListFollowsTheCatalogue)
 {
     const QString forms = root.filePath(QStringLiteral("formularze"));
     ASSERT_TRUE(QDir().mkpath(forms));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"), QDir(forms).filePath(QStringLiteral("PDR1.Q3M"))));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"), QDir(forms).filePath(QStringLiteral("PDR1.Q3M"))));
     settings->SetKatalogModulowFormularzy(forms);
     platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {forms});
     auto* form = new HostingForm;

@@ -68,7 +68,8 @@ TEST(QtUIServices, MessageBoxesAnswerTheButtonPressed)
             else
                 ClickButtonNamed(box, row.press);
         });
-        EXPECT_EQ(ui.MessageBox(QStringLiteral("Czy zapisać zmiany?"), QStringLiteral("UWAGA!"), row.flags), row.answer);
+        EXPECT_EQ(ui.MessageBox(QStringLiteral("Czy zapisać zmiany?"), QStringLiteral("UWAGA!"), row.flags),
+                  row.answer);
         EXPECT_EQ(caption, QStringLiteral("UWAGA!"));
     }
 }

@@ -3,11 +3,11 @@
 // it), and boxes and dialogs of the user-interface services. The program starts once
 // in this process: the registry keeps the folders of its first start.
 
-#include "app/main/fendozuvform.h"
 #include "app/main/editoroptions.h"
+#include "app/main/fendozuvform.h"
 #include "app/main/program.h"
-#include "app/startup.h"
 #include "app/services/qtuiservices.h"
+#include "app/startup.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/screenshots.h"
