@@ -4,12 +4,15 @@
 
 #include "app/services/qtuiservices.h"
 #include "platform/runtime/services.h"
+#include "tests/support/env_guard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -137,6 +140,29 @@ TEST(QtUIServices, OnlyAllowedAddressesAndExistingFilesAreOpened)
     EXPECT_FALSE(ui.OpenUrl(QStringLiteral("javascript:alert(1)")));
     EXPECT_FALSE(ui.OpenDocument(QStringLiteral("relative/file.pdf")));
     EXPECT_FALSE(ui.OpenDocument(QStringLiteral("/no/such/file.pdf")));
+}
+
+TEST(QtUIServices, MailAnswersXdgEmailsStatusOrNoMailProgram)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const testsupport::EnvGuard path("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    app::TQtUIServices ui;
+    EXPECT_EQ(ui.SendMail(QStringLiteral("urzad@example.pl"), QStringLiteral("PIT"), QString(), QString()),
+              platform::MailToolMissing)
+        << "no xdg-email on the path";
+
+    // A stand-in that answers as xdg-email does when a file is missing.
+    const QString tool = bin.filePath(QStringLiteral("xdg-email"));
+    QFile script(tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 2\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(ui.SendMail(QStringLiteral("urzad@example.pl"), QStringLiteral("PIT"), QString(),
+                          bin.filePath(QStringLiteral("brak.pdf"))),
+              2);
 }
 
 } // namespace
