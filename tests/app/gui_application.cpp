@@ -1,14 +1,14 @@
 #include "tests/support/test_application.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace testsupport {
 
-// Building a document's fields converts the module's pages, which measures text in
-// the installed fonts: that needs the GUI application.
+// The windows' tests need the widgets' application object (building a document's
+// fields measures text in the installed fonts, which needs at least the GUI one).
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv)
 {
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace testsupport

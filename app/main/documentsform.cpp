@@ -1,0 +1,827 @@
+#include "app/main/documentsform.h"
+#include "app/main/applog.h"
+
+#include "app/main/editoroptions.h"
+#include "app/main/newspanel.h"
+#include "app/main/pagesviewer.h"
+#include "app/main/placement.h"
+#include "core/ui/linkcommands.h"
+#include "core/ui/shellutils.h"
+#include "interfaces/dbmanagerservice.h"
+#include "model/newer/documentdata.h"
+#include "model/newer/registry.h"
+#include "platform/os/library.h"
+#include "platform/os/uiservices.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/diagnostics.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/services.h"
+#include "store/plugins/pluginregistry.h"
+#include "store/settings/parametryaplikacji.h"
+#include "store/update/serveranswers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+struct TUnitState
+{
+    std::unique_ptr<TDocumentsFormsList> Forms;
+    TDocumentsFormClass FormClass;
+    QPointer<TDocumentsForm> Active;
+    QString NewsFeedCache;
+};
+
+TUnitState& Unit()
+{
+    static TUnitState state;
+    return state;
+}
+
+const QString kCaution = QStringLiteral("UWAGA!");
+
+QString DatabaseProblemText(const QString& What)
+{
+    return QStringLiteral("Wystąpił problem z otwarciem bazy danych: \n\n%1\n\n"
+                          "Zostanie otwarte okno parametrów bazy danych.\nProszę ustawić właściwe parametry")
+        .arg(What);
+}
+
+QString ExceptionText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const platform::Exception*>(&e))
+        return own->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The clipboard holds form data when its text begins with a section heading.
+bool IsClipboardDocumentData()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && clipboard->text().trimmed().left(4) == QStringLiteral("[ID=");
+}
+
+void BringWindowToFront(QWidget* Window)
+{
+    Window->show();
+    platform::UIServices().BringToFront(platform::RegisterNativeWindow(Window));
+}
+
+} // namespace
+
+// --- The window list --------------------------------------------------------------------
+
+void TDocumentsFormsList::Add(TDocumentsForm* Form)
+{
+    platform::CheckMainThread(Q_FUNC_INFO);
+    FList.push_back(Form);
+}
+
+void TDocumentsFormsList::Remove(TDocumentsForm* Form)
+{
+    platform::CheckMainThread(Q_FUNC_INFO);
+    const auto at = std::find(FList.begin(), FList.end(), Form);
+    if (at != FList.end())
+        FList.erase(at);
+}
+
+TDocumentsFormsList& DocumentsForms()
+{
+    TUnitState& unit = Unit();
+    if (!unit.Forms)
+        unit.Forms = std::make_unique<TDocumentsFormsList>();
+    return *unit.Forms;
+}
+
+TDocumentsFormClass& DocumentsFormClass()
+{
+    return Unit().FormClass;
+}
+
+TDocumentsForm* ActiveDocumentsForm()
+{
+    return Unit().Active.data();
+}
+
+QString& NewsFeedCache()
+{
+    return Unit().NewsFeedCache;
+}
+
+void InitializeDocumentsFormUnit()
+{
+    platform::CheckMainThread(Q_FUNC_INFO);
+    Unit().Forms = std::make_unique<TDocumentsFormsList>();
+    // A notice's "hide" link removes the application notice it names.
+    core::RegisterCmdHandler(
+        [](const QString& Params, QObject*) {
+            if (store::TParametryAplikacji* settings = store::ApplicationSettings())
+                settings->RemoveAppError(Params);
+            TDocumentsFormsList& forms = DocumentsForms();
+            for (int i = 0; i < forms.Count(); ++i)
+                forms.GetItems(i)->WypelnijOknoBledow(true);
+            return true;
+        },
+        QStringLiteral("HideInfo"));
+}
+
+void FinalizeDocumentsFormUnit()
+{
+    TUnitState& unit = Unit();
+    unit.Forms.reset();
+    unit.FormClass = nullptr;
+    unit.Active = nullptr;
+    unit.NewsFeedCache.clear();
+}
+
+TDocumentsForm* GetDocumentsForm()
+{
+    TDocumentsFormsList& forms = DocumentsForms();
+    if (forms.Count() > 0)
+        return forms.GetItems(forms.Count() - 1);
+    platform::LogNeverThrow(lcApp(), "the data-stream defaults", [] { model::LoadDataStreamDefaults(); });
+    const TDocumentsFormClass& make = DocumentsFormClass();
+    TDocumentsForm* form = make ? make() : new TDocumentsForm;
+    form->FormInitialize(false, false, true);
+    return form;
+}
+
+uint32_t ColorToAlphaColor(uint32_t Color)
+{
+    const uint32_t red = Color & 0xFFU;
+    const uint32_t green = (Color >> 8) & 0xFFU;
+    const uint32_t blue = (Color >> 16) & 0xFFU;
+    return 0xFF000000U | (red << 16) | (green << 8) | blue;
+}
+
+QString MakeUniqueID(interfaces::IFormularzeZUV_AppProfile* AppProfile,
+                     interfaces::IFormularzeZUV_UserProfile* UserProfile)
+{
+    const QString separator = QStringLiteral("%2B");
+    return (AppProfile ? AppProfile->AppSymbol() + separator + AppProfile->UniqueID() : separator) + separator
+        + (UserProfile ? UserProfile->UniqueID() : QString());
+}
+
+// --- Creation -------------------------------------------------------------------------------
+
+TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name) : QMainWindow(Parent)
+{
+    setObjectName(Name);
+    BuildForm();
+    // FormCreate.
+    FUseDBFendo = true;
+    bNewVisible = !bNew->isHidden();
+    bOpenVisible = !bOpen->isHidden();
+    bFromFileVisible = !bFromFile->isHidden();
+    bforumVisible = !bForum->isHidden();
+    FCloseAction = TCloseAction::caFree;
+    DocumentsForms().Add(this);
+    mNewWindow->setVisible(false);
+    FTimerStartFormInitializeShow = true;
+    TimerStart.setSingleShot(true);
+    TimerStart.setInterval(1);
+    connect(&TimerStart, &QTimer::timeout, this,
+            [this] { platform::LogNeverThrow(lcApp(), "start-up of a window", [this] { TimerStartTimer(); }); });
+    UpdateMenuImports();
+}
+
+void TDocumentsForm::BuildForm()
+{
+    setWindowTitle(QStringLiteral("FENDO ZUV standard"));
+    resize(759, 565);
+    const QIcon icon(QStringLiteral(":/app/formularze.svg"));
+    setWindowIcon(icon);
+
+    QMenuBar* bar = menuBar();
+    mFormularz = bar->addMenu(QStringLiteral("Plik / formularz"));
+    mFormularz->setObjectName(QStringLiteral("mFormularz"));
+    mNewForms = mFormularz->addAction(QStringLiteral("Nowy"), this, [this] { NewForms(); });
+    mNewForms->setObjectName(QStringLiteral("mNewForms"));
+    mNewForms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mNewWindow = mFormularz->addAction(QStringLiteral("Nowe okno"), this,
+                                       [] { TDocumentsForm::NewWindow(DocumentsFormClass(), true); });
+    mNewWindow->setObjectName(QStringLiteral("mNewWindow"));
+    mOpen = mFormularz->addAction(QStringLiteral("Otwórz"), this, [this] { mOpenClick(); });
+    mOpen->setObjectName(QStringLiteral("mOpen"));
+    mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mImport = mFormularz->addMenu(QStringLiteral("Importuj ..."));
+    mImport->setObjectName(QStringLiteral("mImport"));
+    mOpenFromFile = mImport->addAction(QStringLiteral("Z pliku"), this, [this] { OpenFormsFromFiles({}); });
+    mOpenFromFile->setObjectName(QStringLiteral("mOpenFromFile"));
+    mOpenFromFile->setVisible(false);
+    MenuImports_ = mImport->addSeparator();
+    MenuImports_->setObjectName(QStringLiteral("MenuImports_"));
+    MenuImports_->setVisible(false);
+    mSaveToFile = mFormularz->addAction(QStringLiteral("Eksport do pliku"), this, [this] { SaveFormsToFile(); });
+    mSaveToFile->setObjectName(QStringLiteral("mSaveToFile"));
+    mSaveToFile->setVisible(false);
+    mFormularz->addSeparator();
+    mAppPArams = mFormularz->addAction(QStringLiteral("Właściwości programu"), this, [this] { OpenAppParams(0); });
+    mAppPArams->setObjectName(QStringLiteral("mAppPArams"));
+    mFormularz->addSeparator();
+    MenuItem23 = mFormularz->addAction(QStringLiteral("Koniec"), this, [this] { close(); });
+    MenuItem23->setObjectName(QStringLiteral("MenuItem23"));
+
+    mEdit = bar->addMenu(QStringLiteral("Edycja"));
+    mEdit->setObjectName(QStringLiteral("mEdit"));
+    connect(mEdit, &QMenu::aboutToShow, this, [this] { UpdateMenu(mEdit); });
+    mClipBrdCopy = mEdit->addAction(QStringLiteral("Kopiuj dane do schowka"));
+    mClipBrdCopy->setObjectName(QStringLiteral("mClipBrdCopy"));
+    mClipBrdPaste = mEdit->addAction(QStringLiteral("Wklej dane"));
+    mClipBrdPaste->setObjectName(QStringLiteral("mClipBrdPaste"));
+    mClipBrdCopy->setVisible(false);
+    mClipBrdPaste->setVisible(false);
+    pmRename = mEdit->addAction(QStringLiteral("Tylko zmień nazwę"));
+    pmRename->setObjectName(QStringLiteral("pmRename"));
+    pmRename->setVisible(false);
+
+    mView = bar->addMenu(QStringLiteral("Widok"));
+    mView->setObjectName(QStringLiteral("mView"));
+    pmCloseAll = mView->addAction(QStringLiteral("Zamknij wszystkie zakładki"));
+    pmCloseAll->setObjectName(QStringLiteral("pmCloseAll"));
+    pmCloseAll0 = mView->addAction(QStringLiteral("Zamknij wszystkie"));
+    pmCloseAll0->setObjectName(QStringLiteral("pmCloseAll0"));
+
+    mHelp = bar->addMenu(QStringLiteral("Pomoc"));
+    mHelp->setObjectName(QStringLiteral("mHelp"));
+    QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc programu"), this, [this] { OpenHelpForApp(); });
+    helpApp->setObjectName(QStringLiteral("mHelpApp"));
+    helpApp->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* about = mHelp->addAction(QStringLiteral("O programie"), this, [this] { ShowAbautForm(); });
+    about->setObjectName(QStringLiteral("mAbout"));
+
+    mDEBUG = bar->addMenu(QStringLiteral("DEBUG"));
+    mDEBUG->setObjectName(QStringLiteral("mDEBUG"));
+
+    // The window's area: the top area (tabs, errors) over the page area, where the
+    // pages viewer shows the documents and the start buttons wait while none is open.
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("FMLayout"));
+    FMLayout = central;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TopLayout = new QWidget(central);
+    TopLayout->setObjectName(QStringLiteral("TopLayout"));
+    auto* top = new QVBoxLayout(TopLayout);
+    top->setContentsMargins(0, 0, 0, 0);
+    TabControl = new QWidget(TopLayout);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    top->addWidget(TabControl);
+    ErrorScrollBox = new QWidget(TopLayout);
+    ErrorScrollBox->setObjectName(QStringLiteral("ErrorScrollBox"));
+    top->addWidget(ErrorScrollBox);
+    layout->addWidget(TopLayout);
+
+    auto* start = new QWidget(central);
+    start->setObjectName(QStringLiteral("StartButtons"));
+    auto* buttons = new QVBoxLayout(start);
+    buttons->setContentsMargins(40, 40, 40, 20);
+    buttons->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Formularze urzędowe i podatkowe"), start);
+    title->setObjectName(QStringLiteral("StartTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    buttons->addWidget(title);
+    const auto addButton = [&](QPushButton*& button, const char* name, const QString& text) {
+        button = new QPushButton(text, start);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumSize(220, 36);
+        buttons->addWidget(button, 0, Qt::AlignLeft);
+    };
+    addButton(bNew, "bNew", QStringLiteral("Nowy formularz"));
+    addButton(bOpen, "bOpen", QStringLiteral("Otwórz zapisany"));
+    addButton(bFromFile, "bFromFile", QStringLiteral("Otwórz z pliku"));
+    addButton(bForum, "bForum", QStringLiteral("Forum"));
+    connect(bNew, &QPushButton::clicked, this, [this] { NewForms(); });
+    connect(bOpen, &QPushButton::clicked, this, [this] { mOpenClick(); });
+    connect(bFromFile, &QPushButton::clicked, this, [this] { OpenFormsFromFiles({}); });
+    buttons->addStretch(1);
+    layout->addWidget(start);
+
+    FPagesViewer = MakePagesViewer(central);
+    layout->addWidget(FPagesViewer->Widget(), 1);
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("ErrorStatusPanel"));
+}
+
+TDocumentsForm::~TDocumentsForm()
+{
+    // FormDestroy.
+    FDestroying = true;
+    if (Unit().Active == this)
+        Unit().Active = nullptr;
+    for (TMojDokument* document : FMojeDokumenty)
+        delete document;
+    FMojeDokumenty.clear();
+    TimerStart.stop();
+    if (FTimerMenu)
+        FTimerMenu->stop();
+    if (FUserProfile) {
+        platform::LogNeverThrow(lcApp(), "saving a window's options and placement", [this] {
+            TDocumentsForm::SaveApplicationParams(FUserProfile.Get());
+            TDocumentsForm::SaveWindowParams();
+        });
+    }
+    if (Unit().Forms)
+        Unit().Forms->Remove(this);
+    FUserProfile = nullptr;
+    FAppProfile = nullptr;
+}
+
+// --- Initialisation ---------------------------------------------------------------------------
+
+TDocumentsForm* TDocumentsForm::NewWindow(const TDocumentsFormClass& AClassType, bool Show)
+{
+    TDocumentsForm* form = nullptr;
+    try {
+        form = AClassType ? AClassType() : new TDocumentsForm;
+        const bool only = DocumentsForms().Count() == 1 && DocumentsForms().GetItems(0) == form;
+        form->FormInitialize(Show, only, true);
+        return form;
+    } catch (const std::exception& e) {
+        qCWarning(lcApp).noquote() << "a new window failed:" << QString::fromUtf8(e.what());
+        delete form;
+        return nullptr;
+    }
+}
+
+TDocumentsForm* TDocumentsForm::NewWindow_(const TDocumentsFormClass& AClassType, bool Show, const QString&)
+{
+    return NewWindow(AClassType, Show);
+}
+
+bool TDocumentsForm::CheckDatabase(bool AShow)
+{
+    bool valid = false;
+    bool raised = false;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> manager;
+    try {
+        if (const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>())
+            manager = get(!FUseDBFendo);
+        valid = manager && manager->IsValid() != 0;
+    } catch (const store::VersionException&) {
+        raised = true;
+        show();
+    } catch (const std::exception& e) {
+        raised = true;
+        BringWindowToFront(this);
+        platform::UIServices().MessageBox(DatabaseProblemText(u'"' + ExceptionText(e) + u'"'), kCaution,
+                                          platform::MB_OK | platform::MB_ICONERROR);
+    }
+    if (valid) {
+        if (AShow && !parentWidget())
+            BringWindowToFront(this);
+        store::TParametryAplikacji* settings = store::ApplicationSettings();
+        ColorizeFieldsActive() = settings && settings->ColorizeFields();
+        FUserProfile = manager->GetUserProfile(QString());
+        FAppProfile = manager->GetAppProfile(settings ? settings->ApplicationSymbol() : QString());
+        if (settings)
+            settings->SetUniqueID(MakeUniqueID(FAppProfile.Get(), FUserProfile.Get()));
+        return true;
+    }
+    if (manager && !raised) {
+        BringWindowToFront(this);
+        store::TParametryAplikacji* settings = store::ApplicationSettings();
+        platform::UIServices().MessageBox(DatabaseProblemText(settings ? settings->DBManagerModuleName() : QString()),
+                                          kCaution, platform::MB_OK | platform::MB_ICONERROR);
+    }
+    show();
+    ShowDatabaseParamsForm();
+    // The main window's closing ends the program.
+    close();
+    return false;
+}
+
+void TDocumentsForm::FormInitialize(bool AShow, bool TimerOn, bool ALoadWindowParams)
+{
+    if (FFormInitialized)
+        return;
+    if (TimerOn) {
+        FTimerStartFormInitializeShow = AShow;
+        TimerStart.start();
+        return;
+    }
+    const auto openPendingInputs = [this] {
+        if (!FFileNamesToLoad.isEmpty()) {
+            LoadFormsFromFiles(FFileNamesToLoad);
+            FFileNamesToLoad_Last = FFileNamesToLoad;
+            FFileNamesToLoad.clear();
+        }
+        if (!FStringsToLoad.isEmpty()) {
+            LoadFormsFromStrings(FStringsToLoad);
+            FStringsToLoad.clear();
+        }
+    };
+    if (FUserProfile) {
+        openPendingInputs();
+        return;
+    }
+    if (!CheckDatabase(AShow))
+        return;
+    LoadApplicationParams(FUserProfile.Get());
+    if (ALoadWindowParams)
+        LoadWindowParams();
+
+    FMojeDokumentyCreated = true;
+    TabControl->hide();
+    if (FRSSViewer)
+        FRSSViewer->Widget()->show();
+    FPagesViewer->SetCreateFieldRectangles(true);
+    FPagesViewer->SetFieldRectanglesVisible(true);
+    FPagesViewer->SetEditing(true);
+    FPagesViewer->SetReadOnly(false);
+    UpdateVisiblePagesViewer();
+    WypelnijOknoBledow(false);
+    UpdateErrorStatusPanel();
+    UpdateMenu();
+    ErrorScrollBox->hide();
+    UpdateTopLayoutHeight();
+    RSSControlCreate();
+
+    if (AShow)
+        show();
+    StartUpHook();
+    openPendingInputs();
+    FFormInitialized = true;
+}
+
+void TDocumentsForm::TimerStartTimer()
+{
+    TimerStart.stop();
+    FormInitialize(FTimerStartFormInitializeShow, false, true);
+    FTimerStartFormInitializeShow = true;
+}
+
+// --- Placement and options -------------------------------------------------------------------
+
+void TDocumentsForm::LoadWindowParams()
+{
+    if (!FUserProfile)
+        return;
+    const platform::IntfPtr<interfaces::IFormularzeZUV_WindowParam> param = FUserProfile->GetWindowParam(objectName());
+    if (!param)
+        return;
+    TStoredPlacement stored;
+    stored.Position = param->GetPosition();
+    stored.Size = param->GetSize();
+    stored.State = param->GetState();
+    stored.Scale = param->GetControlsScale();
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const TPlacement placement = PlacementOf(stored, size(), screens);
+    if (placement.Size)
+        resize(*placement.Size);
+    if (placement.Position)
+        move(*placement.Position);
+    setWindowState(interfaces::ToQtWindowState(placement.State));
+    SetScale(QPointF(placement.Scale, placement.Scale));
+}
+
+void TDocumentsForm::SaveWindowParams()
+{
+    if (!FUserProfile)
+        return;
+    const platform::IntfPtr<interfaces::IFormularzeZUV_WindowParam> param = FUserProfile->GetWindowParam(objectName());
+    if (!param)
+        return;
+    const interfaces::TWindowState state = interfaces::FromQtWindowState(windowState());
+    if (state == interfaces::wsNormal) {
+        param->SetPosition(pos());
+        param->SetSize(QPoint(width(), height()));
+    }
+    param->SetState(state);
+    param->SetControlsScale(float(FScale.x()));
+}
+
+void TDocumentsForm::LoadApplicationParams(interfaces::IFormularzeZUV_UserProfile* UP)
+{
+    EditorOptions().LoadFrom(UP);
+}
+
+void TDocumentsForm::SaveApplicationParams(interfaces::IFormularzeZUV_UserProfile* UP)
+{
+    EditorOptions().SaveTo(UP);
+}
+
+void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDokumentu* ADaneDokumentu,
+                                                            interfaces::IFormularzeZUV_UserProfile* UP)
+{
+    if (!ADaneDokumentu || !UP)
+        return;
+    ADaneDokumentu->SetFontNameForEdit(UP->GetFontName());
+    ADaneDokumentu->SetFontColorForEdit(ColorToAlphaColor(UP->GetFontColor()));
+    ADaneDokumentu->SetFontStylesForEdit(UP->GetFontStyles());
+    ADaneDokumentu->SetUpperCaseOutputText(UP->GetUpperCaseOutputText());
+    ADaneDokumentu->SetAlwaysNullVisibleInCurrencyResult(UP->GetAlwaysNullVisibleInCurrencyResult());
+    ADaneDokumentu->SetAlwaysNullVisibleInNumbersResult(UP->GetAlwaysNullVisibleInNumbersResult());
+    ADaneDokumentu->SetZakKwotBezDec(UP->GetZakKwotBezDec());
+}
+
+bool TDocumentsForm::OpenApplicationParams(const QString&, bool&, uint8_t, bool&, bool&)
+{
+    return false;
+}
+
+void TDocumentsForm::OpenAppParams(uint8_t Tabs)
+{
+    SaveApplicationParams(FUserProfile.Get());
+    const bool apply = DocumentsCount() >= 1;
+    bool updateFormListNow = false;
+    bool updateFormsParamNow = false;
+    bool updateFormsOfflineNow = false;
+    if (!OpenApplicationParams(FUserProfile ? FUserProfile->GetUserID() : QString(), updateFormListNow, Tabs,
+                               updateFormsParamNow, updateFormsOfflineNow))
+        return;
+    LoadApplicationParams(FUserProfile.Get());
+    // The documents take the new options when the window edits them (each document's
+    // own options are the documents' part).
+    if (apply && (!FPagesViewer->Editing() || FPagesViewer->ReadOnly()))
+        platform::UIServices().MessageBox(
+            QStringLiteral("Dovavivazu w oknie są tylko do odczytu. Nie można zaktualizować parametrów."), kCaution,
+            platform::MB_OK | platform::MB_ICONINFORMATION);
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        forms.GetItems(i)->FPagesViewer->RealignControls();
+    UpdateMenu();
+    QString message;
+    if (updateFormListNow)
+        message = UpdateFormList(interfaces::ut_none, interfaces::ut_now);
+    if (updateFormsOfflineNow) {
+        ShowInfo(QStringLiteral("Aktualizacja listy formularzy"));
+        const QString offLine = UpdateFormList(interfaces::ut_now, interfaces::ut_none);
+        if (!offLine.isEmpty())
+            message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + offLine;
+    }
+    if (!message.isEmpty())
+        ShowInfo(message);
+}
+
+void TDocumentsForm::ShowInfo(const QString& Text)
+{
+    statusBar()->showMessage(Text, 5000);
+}
+
+int TDocumentsForm::DocumentsCount()
+{
+    return FPagesViewer->DocumentCount();
+}
+
+// --- Scale, menu, top area -----------------------------------------------------------------------
+
+void TDocumentsForm::SetScale(QPointF Value)
+{
+    if (Value == FScale)
+        return;
+    FScale = Value;
+    UpdateScale();
+}
+
+void TDocumentsForm::UpdateScale()
+{
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * FScale.y());
+    TopLayout->setFont(font);
+    UpdateTopLayoutHeight();
+    FPagesViewer->RealignControls();
+}
+
+void TDocumentsForm::UpdateTopLayoutHeight()
+{
+    if (ErrorScrollBox->isVisible()) {
+        const int quarter = FMLayout->height() / 4;
+        const int wanted = ErrorScrollBox->sizeHint().height() + 1;
+        ErrorScrollBox->setFixedHeight(wanted < quarter ? wanted : quarter);
+    }
+    TopLayout->adjustSize();
+}
+
+void TDocumentsForm::UpdateMenu(QObject* Sender)
+{
+    if (FDestroying)
+        return;
+    mClipBrdCopy->setVisible(true);
+    mClipBrdPaste->setVisible(true);
+    if (Sender == mEdit)
+        mClipBrdPaste->setEnabled(DocumentsCount() > 0 || IsClipboardDocumentData());
+    if (!FMenuPopupsHooked) {
+        FMenuPopupsHooked = true;
+        for (QMenu* menu : {mView, mEdit, mFormularz, mHelp})
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { MenuItemOnBeforePopup(menu); });
+    }
+    // Requests within 100 ms collapse into one refresh of the menu's state.
+    if (!FTimerMenu) {
+        FTimerMenu = std::make_unique<QTimer>();
+        FTimerMenu->setSingleShot(true);
+        FTimerMenu->setInterval(100);
+        connect(FTimerMenu.get(), &QTimer::timeout, this,
+                [this] { platform::LogNeverThrow(lcApp(), "refreshing the menu", [this] { MenuStateRefresh(); }); });
+    }
+    FTimerMenu->start();
+    // Only one pages viewer is there yet: the active one is PagesViewer.
+    pmCloseAll->setEnabled(false);
+    pmCloseAll0->setEnabled(false);
+    AfterUpdateMenu();
+}
+
+void TDocumentsForm::UpdateMenuImports()
+{
+    const store::TDLLsList& modules = store::GetImportModulesList();
+    if (modules.isEmpty())
+        return;
+    MenuImports_->setVisible(true);
+    const QList<QAction*> actions = mImport->actions();
+    const qsizetype at = actions.indexOf(MenuImports_);
+    if (at + 1 < actions.size() && actions[at + 1]->data().toInt() > 0)
+        return;
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+        QAction* item = new QAction(modules[i].Caption, mImport);
+        const int tag = int(i + 1);
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag] { MenuImportOnClick(tag); });
+        mImport->addAction(item);
+    }
+}
+
+void TDocumentsForm::UpdateWindowCaption()
+{
+    if (store::TParametryAplikacji* settings = store::ApplicationSettings())
+        setWindowTitle(settings->ApplicationTitle());
+}
+
+void TDocumentsForm::OpenHelpForApp()
+{
+    const QFileInfo program(platform::ProgramFileName());
+    const QString base = program.absolutePath() + u'/' + program.completeBaseName();
+    for (const QString& extension : {QStringLiteral(".chm"), QStringLiteral(".hlp")}) {
+        if (QFileInfo(base + extension).isFile()) {
+            core::ShellOpenDocument(base + extension);
+            return;
+        }
+    }
+    platform::UIServices().MessageBox(QStringLiteral("Nie znaleziono pliku pomocy."), kCaution,
+                                      platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// --- News panel -------------------------------------------------------------------------------
+
+QString TDocumentsForm::NewsFeedAddress()
+{
+    const QString host = store::FormServiceHost();
+    return host.isEmpty() ? QString() : QStringLiteral("https://%1/rss/news.xml").arg(host);
+}
+
+void TDocumentsForm::RSSControlCreate()
+{
+    if (FRSSViewer)
+        return;
+    const TNewsPanelFactory factory = platform::Service<NewsPanelFactoryService>();
+    if (!factory)
+        return;
+    FRSSViewer = factory(FMLayout);
+    if (!FRSSViewer)
+        return;
+    store::TParametryAplikacji* settings = store::ApplicationSettings();
+    FRSSViewer->SetInternetSettings(settings ? settings->InternetSettings() : QString());
+    FRSSViewer->SetActive(settings && settings->RSSNewsActive());
+    FRSSViewer->SetFeedAddress(NewsFeedAddress());
+    FRSSViewer->SetFeedText(NewsFeedCache());
+    FRSSViewer->OnActiveChange = [this] { RSSViewerActiveChange(); };
+    FRSSViewer->SetLastReadDate(platform::Today() - 3);
+    RSSControlUpdateSize();
+    FRSSViewer->UpdateView();
+    NewsFeedCache() = FRSSViewer->FeedText();
+}
+
+void TDocumentsForm::RSSControlUpdateSize()
+{
+    if (!FRSSViewer)
+        return;
+    QWidget* panel = FRSSViewer->Widget();
+    if (FRSSViewer->Active()) {
+        panel->setGeometry(150, 50, FMLayout->width() - 150 - 50, FMLayout->height() - 50 - 50);
+    } else {
+        const QRect forum(bForum->mapTo(FMLayout, QPoint(0, 0)), bForum->size());
+        panel->setGeometry(forum.left(), forum.bottom() + 1 + 5, forum.width(), 20);
+    }
+    panel->raise();
+}
+
+void TDocumentsForm::RSSViewerActiveChange()
+{
+    if (store::TParametryAplikacji* settings = store::ApplicationSettings())
+        settings->SetRSSNewsActive(FRSSViewer && FRSSViewer->Active());
+    RSSControlUpdateSize();
+}
+
+// --- Activation and closing ---------------------------------------------------------------------
+
+void TDocumentsForm::FormActivate()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal != this) {
+            modal->activateWindow();
+            return;
+        }
+    }
+    Unit().Active = this;
+    if (FNieSynchronizujDanychDokumentow)
+        return;
+    SynchronizeDokumenty();
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        if (forms.GetItems(i) != this)
+            forms.GetItems(i)->SynchronizeDokumenty();
+}
+
+void TDocumentsForm::changeEvent(QEvent* Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TDocumentsForm::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    RSSControlUpdateSize();
+}
+
+TMojeDokumenty TDocumentsForm::GetMojeDokumentyToDelete()
+{
+    TMojeDokumenty marked;
+    for (TMojDokument* document : FMojeDokumenty)
+        if (document->Deleted)
+            marked.push_back(document);
+    return marked;
+}
+
+bool TDocumentsForm::RemoveDokumentyQuery(const TMojeDokumenty&)
+{
+    return true;
+}
+
+bool TDocumentsForm::FormCloseQuery()
+{
+    if (FPagesViewer->IsEditingField() && !FPagesViewer->StopEditor()) {
+        ShowInfo(QStringLiteral("Wystąpił problem z zamknięciem edycji pola."));
+        return false;
+    }
+    for (TMojDokument* document : FMojeDokumenty)
+        document->Deleted = true;
+    bool canClose = false;
+    try {
+        canClose = RemoveDokumentyQuery(GetMojeDokumentyToDelete());
+    } catch (...) {
+        for (TMojDokument* document : FMojeDokumenty)
+            document->Deleted = false;
+        throw;
+    }
+    for (TMojDokument* document : FMojeDokumenty)
+        document->Deleted = false;
+    return canClose;
+}
+
+void TDocumentsForm::closeEvent(QCloseEvent* Event)
+{
+    bool canClose = false;
+    platform::LogNeverThrow(lcApp(), "close query of a window", [&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        Event->ignore();
+        return;
+    }
+    // FormClose.
+    switch (FCloseAction) {
+    case TCloseAction::caNone:
+        Event->ignore();
+        return;
+    case TCloseAction::caHide:
+        break;
+    case TCloseAction::caMinimize:
+        Event->ignore();
+        showMinimized();
+        return;
+    case TCloseAction::caFree:
+        setAttribute(Qt::WA_DeleteOnClose);
+        break;
+    }
+    QMainWindow::closeEvent(Event);
+}
+
+} // namespace app

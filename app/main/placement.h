@@ -1,0 +1,49 @@
+#pragma once
+
+#include "interfaces/userprofile.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <optional>
+
+namespace app {
+
+// A window's stored placement (the user profile's window parameters).
+struct TStoredPlacement
+{
+    QPoint Position;
+    QPoint Size; // width, height
+    interfaces::TWindowState State = interfaces::wsNormal;
+    float Scale = 1.0F;
+};
+
+// What a window takes of its stored placement.
+struct TPlacement
+{
+    std::optional<QPoint> Position; // none: the designed position stays
+    std::optional<QSize> Size; // none: the designed size stays
+    interfaces::TWindowState State = interfaces::wsNormal;
+    double Scale = 1.0;
+};
+
+// The least part of a window, in pixels each way, that must lie on an available
+// screen for its stored position to be taken.
+inline constexpr int kPlacementMargin = 50;
+
+// The placement a window of the designed size takes on screens whose available
+// areas are Screens: the stored size when both its sides are 100 or more; the stored
+// position only when the window's rectangle there shows at least kPlacementMargin
+// pixels each way on one available screen (so a negative position or one from a
+// screen that is gone never opens the window out of sight); the stored state, a
+// minimised one made normal; the stored scale (1 when none is stored).
+TPlacement PlacementOf(const TStoredPlacement& Stored, QSize Designed, const QList<QRect>& Screens);
+
+// The file the command line names (Params without the program): the last "/O=" or
+// "/O" switch (in any letter case) with the path joined to it; else the first
+// parameter when it names an existing file. Empty when none, or when the file is in
+// LastList (the comma text of the files opened last).
+QString FileFromCommandLine(const QStringList& Params, const QString& LastList);
+
+} // namespace app

@@ -1,0 +1,110 @@
+#include "app/main/program.h"
+
+#include "app/main/editoroptions.h"
+#include "app/main/fendozuvform.h"
+#include "app/main/singleinstance.h"
+#include "app/services/qtuiservices.h"
+#include "app/startup.h"
+#include "core/files/applog.h"
+#include "platform/os/library.h"
+#include "platform/os/uiservices.h"
+#include "platform/os/windowhandles.h"
+#include "platform/runtime/diagnostics.h"
+#include "store/settings/parametryaplikacji.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+namespace app {
+
+TProgramBody::TProgramBody() = default;
+
+TProgramBody::~TProgramBody()
+{
+    ShutDown();
+}
+
+TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
+{
+    if (FStarted)
+        return TStart::Failed;
+    if (!app::StartUp())
+        return TStart::Failed;
+    FStarted = true;
+    core::InitAppLog(Arguments);
+    InitializeDocumentsFormUnit();
+    InitializeFendoZUVFormUnit();
+    FUI = std::make_unique<TQtUIServices>();
+    FUI->Install();
+    InstallEditorOptions();
+
+    TFendoZUVForm::ParametryAplikacjiInit();
+    store::TParametryAplikacji* settings = store::ApplicationSettings();
+    if (!settings)
+        return TStart::Failed;
+    settings->SetApplicationTitle(QStringLiteral("Fendo ZUV standard"));
+    settings->SetApplicationSymbol(QStringLiteral("VBS"));
+    QGuiApplication::setApplicationDisplayName(settings->ApplicationTitle());
+    // Form modules load from the forms folder of the settings only.
+    platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {settings->KatalogModulowFormularzy()});
+
+    FInstance = std::make_unique<TSingleInstance>(QFileInfo(settings->SettingsFileName()).absolutePath());
+    if (FInstance->Start() == TSingleInstance::TResult::Forwarded)
+        return TStart::AnotherInstance;
+
+    auto* form = new TFendoZUVForm;
+    form->CommandLine = Arguments;
+    QObject::connect(FInstance.get(), &TSingleInstance::ActivateRequested, form,
+                     [form] { platform::UIServices().BringToFront(platform::RegisterNativeWindow(form)); });
+    return TStart::Started;
+}
+
+TFendoZUVForm* TProgramBody::MainWindow() const
+{
+    return FendoZUVForm();
+}
+
+void TProgramBody::ShutDown()
+{
+    if (!FStarted)
+        return;
+    FStarted = false;
+    // The windows go first, saving their options and placement into the profile.
+    while (DocumentsForms().Count() > 0)
+        delete DocumentsForms().GetItems(DocumentsForms().Count() - 1);
+    FInstance.reset();
+    UninstallServiceGetters();
+    UninstallEditorOptions();
+    if (FUI)
+        FUI->Uninstall();
+    FUI.reset();
+    FinalizeDocumentsFormUnit();
+    platform::ResetAllowedLibraryFolders();
+    app::ShutDown();
+}
+
+int RunProgram(int& argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("formularze"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/formularze.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("formularze"));
+    // The program ends when its main window goes, not with the last visible window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TProgramBody body;
+    switch (body.Start(QApplication::arguments().mid(1))) {
+    case TProgramBody::TStart::AnotherInstance:
+        return 0;
+    case TProgramBody::TStart::Failed:
+        return 1;
+    case TProgramBody::TStart::Started:
+        break;
+    }
+    QObject::connect(body.MainWindow(), &QObject::destroyed, &application, &QCoreApplication::quit);
+    const int result = QApplication::exec();
+    body.ShutDown();
+    return result;
+}
+
+} // namespace app

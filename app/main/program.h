@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+namespace app {
+
+class TFendoZUVForm;
+class TQtUIServices;
+class TSingleInstance;
+
+// The program body, in an explicit order:
+//  start: the composition root (app::StartUp) and the application log; the window
+//  units' initialisations (the window list with "cmd:HideInfo", the main window's
+//  class); the Qt user-interface services and the editor options as the editing
+//  settings; the settings object's defaults and service getters
+//  (TFendoZUVForm::ParametryAplikacjiInit), the title "Fendo ZUV standard" and the
+//  symbol "VBS"; the single-instance check (a second start forwards "activate" and
+//  ends here); the main window.
+//  shutdown, last-first: the remaining windows closed and destroyed, the services
+//  and units taken down, then app::ShutDown.
+class TProgramBody
+{
+public:
+    TProgramBody();
+    ~TProgramBody(); // ShutDown
+
+    enum class TStart { Started, AnotherInstance, Failed };
+    // Needs the QApplication. Arguments: the command line without the program.
+    TStart Start(const QStringList& Arguments);
+    TFendoZUVForm* MainWindow() const;
+    void ShutDown();
+
+private:
+    std::unique_ptr<TQtUIServices> FUI;
+    std::unique_ptr<TSingleInstance> FInstance;
+    bool FStarted = false;
+};
+
+// The whole program: QApplication, TProgramBody, the message loop until the main
+// window goes, the shutdown. Answers the exit code.
+int RunProgram(int& argc, char** argv);
+
+} // namespace app

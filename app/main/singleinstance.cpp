@@ -1,0 +1,114 @@
+#include "app/main/singleinstance.h"
+#include "app/main/applog.h"
+
+#include "platform/os/fileio.h"
+#include "platform/runtime/diagnostics.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+
+namespace app {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 2000;
+
+// Another instance listens on Name: it gets the request, true once it is written.
+bool Forward(const QString& Name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(Name);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    socket.write(TSingleInstance::kActivate);
+    const bool written = socket.waitForBytesWritten(kConnectTimeoutMs);
+    socket.disconnectFromServer();
+    return written;
+}
+
+} // namespace
+
+TSingleInstance::TSingleInstance(const QString& Key, QObject* Parent) : QObject(Parent)
+{
+    const QString folder = SocketFolder();
+    if (!folder.isEmpty())
+        FSocketName = QDir(folder).filePath(SocketFileName(Key));
+}
+
+TSingleInstance::~TSingleInstance()
+{
+    if (FServer)
+        FServer->close(); // removes the socket file
+}
+
+QString TSingleInstance::SocketFolder()
+{
+    QString folder;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && platform::IsPrivateFolder(runtime))
+        folder = QDir(runtime).filePath(QStringLiteral("formularze"));
+    else {
+        const QByteArray home = QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha256);
+        folder =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("formularze-") + QString::fromLatin1(home.toHex().left(12)));
+    }
+    return platform::MakePrivateFolder(folder) ? folder : QString();
+}
+
+QString TSingleInstance::SocketFileName(const QString& Key)
+{
+    const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(Key).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(hash.toHex().left(24)) + QStringLiteral(".socket");
+}
+
+TSingleInstance::TResult TSingleInstance::Start()
+{
+    if (FSocketName.isEmpty()) {
+        qCWarning(lcApp) << "no private folder for the single-instance socket";
+        return TResult::Unavailable;
+    }
+    // Two starts at the same moment take turns here.
+    QLockFile lock(FSocketName + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(5000))
+        qCWarning(lcApp) << "single-instance lock not taken:" << lock.error();
+    if (Forward(FSocketName))
+        return TResult::Forwarded;
+    // Nobody answers: a socket file left there is a crashed instance's.
+    QLocalServer::removeServer(FSocketName);
+    FServer = new QLocalServer(this);
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    FServer->setMaxPendingConnections(4);
+    if (!FServer->listen(FSocketName)) {
+        qCWarning(lcApp) << "single-instance socket:" << FServer->errorString();
+        delete FServer;
+        FServer = nullptr;
+        return TResult::Unavailable;
+    }
+    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+    return TResult::First;
+}
+
+void TSingleInstance::Accept()
+{
+    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A request is read once it is whole; anything longer or different is dropped.
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() < kActivate.size())
+                return;
+            const QByteArray request = socket->read(kActivate.size() + 1);
+            socket->disconnectFromServer();
+            if (request == kActivate)
+                emit ActivateRequested();
+        });
+        // A peer that connects and sends nothing is let go.
+        QTimer::singleShot(kConnectTimeoutMs, socket, [socket] { socket->abort(); });
+    }
+}
+
+} // namespace app

@@ -1,0 +1,97 @@
+// The program body on folders of its own: what it puts in place at the start, the
+// main window it makes and initialises on the document database, and everything
+// taken away again at the shutdown, with the window's placement saved.
+
+#include "app/main/editoroptions.h"
+#include "app/main/fendozuvform.h"
+#include "app/main/program.h"
+#include "app/services/qtuiservices.h"
+#include "interfaces/dbmanagerservice.h"
+#include "platform/runtime/services.h"
+#include "store/settings/parametryaplikacji.h"
+#include "tests/support/env_guard.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramBody : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("config/formularze"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("shared"))));
+        qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
+        QDir().mkpath(root.filePath(QStringLiteral("home")));
+    }
+
+    testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
+    testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
+    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
+    testsupport::EnvGuard dataDir{"XDG_DATA_HOME"};
+    testsupport::EnvGuard dataDirs{"XDG_DATA_DIRS"};
+    testsupport::EnvGuard homeDir{"HOME"};
+    QTemporaryDir root;
+};
+
+TEST_F(ProgramBody, StartsInOrderAndShutsEverythingDownAgain)
+{
+    platform::IUIServices* before = platform::Service<platform::IUIServices>();
+    app::TProgramBody body;
+    ASSERT_EQ(body.Start({}), app::TProgramBody::TStart::Started);
+    EXPECT_NE(dynamic_cast<app::TQtUIServices*>(platform::Service<platform::IUIServices>()), nullptr);
+    EXPECT_EQ(platform::Service<interfaces::EditingSettingsService>().Get(),
+              static_cast<interfaces::IEditingSettings*>(&app::EditorOptions()));
+    EXPECT_TRUE(platform::Service<interfaces::DBManagerService>());
+    EXPECT_TRUE(platform::Service<app::FormsManagerGetterService>());
+    store::TParametryAplikacji* settings = store::ApplicationSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->ApplicationTitle(), QStringLiteral("Fendo ZUV standard"));
+    EXPECT_EQ(settings->ApplicationSymbol(), QStringLiteral("VBS"));
+    EXPECT_EQ(settings->NazwaBazyDanych(), QStringLiteral("FendoZUV.DTA"));
+
+    app::TFendoZUVForm* form = body.MainWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(app::DocumentsForms().Count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormInitialized(); }, 10000)) << "by the start-up timer";
+    EXPECT_TRUE(form->isVisible());
+    form->resize(700, 500);
+
+    // Closing the main window frees it; the shutdown takes down the rest.
+    QPointer<app::TFendoZUVForm> guard(form);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(QTest::qWaitFor([&guard] { return guard.isNull(); }, 5000));
+    body.ShutDown();
+    EXPECT_EQ(platform::Service<platform::IUIServices>(), before);
+    EXPECT_FALSE(platform::Service<interfaces::EditingSettingsService>());
+    EXPECT_FALSE(platform::Service<interfaces::DBManagerService>());
+    EXPECT_FALSE(platform::Service<app::FormsManagerGetterService>());
+    EXPECT_EQ(app::FendoZUVForm(), nullptr);
+
+    // The window's size went into the user profile of the database the settings name.
+    QString found;
+    for (const QString& folder : {root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("data"))}) {
+        QDirIterator it(folder, {QStringLiteral("UserProfile.dta")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            found = it.next();
+    }
+    ASSERT_FALSE(found.isEmpty()) << "no user profile written";
+    QFile profile(found);
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(profile.readAll().contains("700")) << "the window's width stored";
+}
+
+} // namespace

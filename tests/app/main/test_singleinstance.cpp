@@ -1,0 +1,140 @@
+// One running program per user and settings folder: a second start of the real
+// program on the same folders ends without a window after asking the first to come
+// to the front; a crashed instance's socket is taken over; other requests are ignored.
+
+#include "app/main/singleinstance.h"
+#include "store/settings/parametryaplikacji.h"
+#include "tests/support/env_guard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SingleInstance : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("config/formularze"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
+        qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
+        QDir().mkpath(root.filePath(QStringLiteral("home")));
+    }
+    // The key the program uses: the folder of its settings file.
+    static QString ProgramKey()
+    {
+        store::TSettingsLocation location = store::TSettingsLocation::Default();
+        location.ProgramFile = QStringLiteral(FZ_FORMULARZE);
+        return location.ConfigFolder;
+    }
+
+    testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
+    testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
+    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
+    testsupport::EnvGuard dataDir{"XDG_DATA_HOME"};
+    testsupport::EnvGuard homeDir{"HOME"};
+    QTemporaryDir root;
+};
+
+TEST_F(SingleInstance, TheSocketFolderIsPrivateAndTheKeyNamesTheSocket)
+{
+    app::TSingleInstance first(QStringLiteral("/a/settings"));
+    EXPECT_EQ(first.Start(), app::TSingleInstance::TResult::First);
+    const QFileInfo folder(QFileInfo(first.SocketName()).absolutePath());
+    EXPECT_EQ(folder.absoluteFilePath(), root.filePath(QStringLiteral("formularze")));
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_NE(app::TSingleInstance::SocketFileName(QStringLiteral("/a/settings")),
+              app::TSingleInstance::SocketFileName(QStringLiteral("/b/settings")));
+    const QFileInfo socket(first.SocketName());
+    EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+
+    app::TSingleInstance other(QStringLiteral("/b/settings"));
+    EXPECT_EQ(other.Start(), app::TSingleInstance::TResult::First) << "another settings folder runs on its own";
+}
+
+TEST_F(SingleInstance, ASecondInstanceForwardsActivate)
+{
+    app::TSingleInstance first(QStringLiteral("/a/settings"));
+    ASSERT_EQ(first.Start(), app::TSingleInstance::TResult::First);
+    QSignalSpy activated(&first, &app::TSingleInstance::ActivateRequested);
+    app::TSingleInstance second(QStringLiteral("/a/settings"));
+    EXPECT_EQ(second.Start(), app::TSingleInstance::TResult::Forwarded);
+    EXPECT_TRUE(activated.wait(3000));
+}
+
+TEST_F(SingleInstance, AStaleSocketIsTakenOver)
+{
+    QString name;
+    {
+        app::TSingleInstance probe(QStringLiteral("/a/settings"));
+        name = probe.SocketName();
+    }
+    // A socket file nobody listens on, as a crashed instance leaves it.
+    {
+        QLocalServer crashed;
+        crashed.setSocketOptions(QLocalServer::UserAccessOption);
+        ASSERT_TRUE(crashed.listen(name));
+        crashed.close();
+        QFile marker(name);
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly)); // the file stays behind
+    }
+    ASSERT_TRUE(QFileInfo::exists(name));
+    app::TSingleInstance restarted(QStringLiteral("/a/settings"));
+    EXPECT_EQ(restarted.Start(), app::TSingleInstance::TResult::First);
+}
+
+TEST_F(SingleInstance, OtherRequestsAreIgnored)
+{
+    app::TSingleInstance first(QStringLiteral("/a/settings"));
+    ASSERT_EQ(first.Start(), app::TSingleInstance::TResult::First);
+    QSignalSpy activated(&first, &app::TSingleInstance::ActivateRequested);
+    for (const QByteArray& request :
+         {QByteArrayLiteral("open /etc/passwd\n"), QByteArrayLiteral("activatex\n"), QByteArrayLiteral("ACTIVATE\n")}) {
+        QLocalSocket socket;
+        socket.connectToServer(first.SocketName());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(request);
+        socket.waitForBytesWritten(2000);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(activated.count(), 0);
+}
+
+TEST_F(SingleInstance, TheProgramStartedASecondTimeEndsAndTheFirstIsAskedToComeForward)
+{
+    app::TSingleInstance first(ProgramKey());
+    ASSERT_EQ(first.Start(), app::TSingleInstance::TResult::First);
+    QSignalSpy activated(&first, &app::TSingleInstance::ActivateRequested);
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(FZ_FORMULARZE), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    // The request arrives while the second process still runs: the event loop turns.
+    EXPECT_TRUE(activated.wait(20000));
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
+} // namespace

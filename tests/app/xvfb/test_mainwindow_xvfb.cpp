@@ -1,0 +1,135 @@
+// The program's main window on a real display, as the program body starts it on the
+// demonstration folder that scripts/run seeds (the start page as the user first sees
+// it), and boxes and dialogs of the user-interface services. The program starts once
+// in this process: the registry keeps the folders of its first start.
+
+#include "app/main/editoroptions.h"
+#include "app/main/fendozuvform.h"
+#include "app/main/program.h"
+#include "app/services/qtuiservices.h"
+#include "app/startup.h"
+#include "store/settings/parametryaplikacji.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("config/formularze"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
+        // The program's default folders (personal and shared documents) lie inside.
+        qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("shared"))));
+        QDir().mkpath(root.filePath(QStringLiteral("home")));
+    }
+    // The cases share one process here: what a program makes once is made again.
+    void TearDown() override
+    {
+        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
+        app::ResetEditorOptionsForTests();
+        app::FormListInitialized() = false;
+        app::ResetForTests();
+    }
+
+    testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
+    testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
+    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
+    testsupport::EnvGuard dataDir{"XDG_DATA_HOME"};
+    testsupport::EnvGuard homeDir{"HOME"};
+    testsupport::EnvGuard dataDirs{"XDG_DATA_DIRS"};
+    QTemporaryDir root;
+};
+
+#ifdef FZ_DEMO_SEED
+TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
+{
+    const QString demo = root.filePath(QStringLiteral("demo"));
+    QProcess seed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    seed.setProcessEnvironment(environment);
+    seed.start(QStringLiteral(FZ_DEMO_SEED), {demo, QStringLiteral(FZ_SAMPLE_FORM)});
+    ASSERT_TRUE(seed.waitForFinished(60000));
+    ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+
+    app::TProgramBody body;
+    ASSERT_EQ(body.Start({}), app::TProgramBody::TStart::Started);
+    app::TFendoZUVForm* form = body.MainWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormInitialized(); }, 10000));
+    EXPECT_TRUE(form->UserProfile());
+    EXPECT_EQ(QDir(store::ApplicationSettings()->KatalogDanych()).absolutePath(),
+              QDir(demo).filePath(QStringLiteral("dane")))
+        << "the seeded settings name the demonstration folder's database";
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-mainwindow")).isEmpty());
+    body.ShutDown();
+}
+#endif
+
+TEST_F(MainWindowOnScreen, TheLogInDialog)
+{
+    app::TQtUIServices ui;
+    QString shot;
+    QTimer::singleShot(200, [&shot] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("Login"))->setText(QStringLiteral("Łucja Żółć"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Password"))->setText(QStringLiteral("tajne"));
+        shot = testsupport::SaveScreenshot(*dialog, QStringLiteral("app-login"));
+        dialog->accept();
+    });
+    QString login;
+    QString password;
+    EXPECT_TRUE(ui.LoginPassword(QStringLiteral("Serwer pośredniczący proxy.example.pl"), login, password));
+    EXPECT_EQ(login, QStringLiteral("Łucja Żółć"));
+    EXPECT_EQ(password, QStringLiteral("tajne"));
+    EXPECT_FALSE(shot.isEmpty());
+}
+
+TEST_F(MainWindowOnScreen, TheDatabaseProblemBox)
+{
+    app::TQtUIServices ui;
+    QString shot;
+    QString pressed;
+    QTimer::singleShot(200, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        shot = testsupport::SaveScreenshot(*box, QStringLiteral("app-database-problem"));
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("OK")) {
+                pressed = button->text();
+                button->click();
+            }
+    });
+    const int answer = ui.MessageBox(
+        QStringLiteral("Wystąpił problem z otwarciem bazy danych: \n\n\"Brak dostępu do folderu danych\"\n\n"
+                       "Zostanie otwarte okno parametrów bazy danych.\nProszę ustawić właściwe parametry"),
+        QStringLiteral("UWAGA!"), platform::MB_OK | platform::MB_ICONERROR);
+    EXPECT_EQ(answer, platform::IDOK);
+    EXPECT_EQ(pressed, QStringLiteral("OK"));
+    EXPECT_FALSE(shot.isEmpty());
+}
+
+} // namespace
