@@ -14,6 +14,7 @@
 #include "store/diagnostics.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace store {
 
@@ -21,7 +22,14 @@ namespace {
 
 const QString kDocList = QStringLiteral("DocList");
 const QString kParams = QStringLiteral("Params");
+const QString kSaveStamp = QStringLiteral("SaveStamp");
+const QString kSaveStamps = QStringLiteral("SaveStamps");
 const QChar kQuote = u'"';
+
+QString NotWrittenMessage(const QString& Table)
+{
+    return QStringLiteral("Nie udało się zapisać pliku danych \"%1\".").arg(Table);
+}
 
 QString DocSection(const QString& ID)
 {
@@ -239,27 +247,49 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
 
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
-    if (!FIniDB)
+    if (!FIniDB) {
+        FSaveError = NotWrittenMessage(TableName());
         return false;
-    bool result = true;
+    }
     const platform::TDateTime now = platform::Now();
     const QString table = TableName();
+    QList<RecordPtr> saved;
     for (const RecordPtr& doc : FDataDocs) {
         FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
-        if (doc->IsModified() && doc->LastError() != interfaces::dderr_DataError)
+        if (doc->IsModified()) {
             SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
+            saved.append(doc);
+        }
     }
     FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
     FIniDB->WriteString(table, kParams, QStringLiteral("Title"), GetTitle());
     if (!FIniDB->ValueExists(table, kParams, QStringLiteral("DateCreate")))
         FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateCreate"), now);
     FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateModify"), now);
-    if (!FIniDB->UpdateFiles(false))
-        result = false;
+    // The data file is written before its index entries, both with the same stamp: a
+    // save cut between the two leaves an index that is behind, which it sees when it
+    // opens (its stamp for the file differs) and repairs. An index kept in the data
+    // file's own table is written with it.
+    const bool indexApart = !platform::AnsiSameText(IndexTableName(), table);
+    const QString stamp = indexApart ? core::NewUniqueID(true) : QString();
+    if (indexApart)
+        FIniDB->WriteString(table, kParams, kSaveStamp, stamp);
+    else
+        for (const RecordPtr& doc : saved)
+            SaveIndexEntry(*doc);
+    bool result = FIniDB->UpdateFiles(false);
+    if (result && indexApart) {
+        for (const RecordPtr& doc : saved)
+            SaveIndexEntry(*doc);
+        FIniDB->WriteString(IndexTableName(), kSaveStamps, table, stamp);
+        result = FIniDB->UpdateFiles(false);
+    }
     // A failed write keeps the changes marked, so that the next Post tries again
     // instead of reporting success without writing.
     if (result)
         SetIsModified(false);
+    else
+        FSaveError = NotWrittenMessage(table);
     return result;
 }
 
@@ -309,6 +339,30 @@ void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDate
     writeFlag("TermAmountWithoutDec", Doc.GetTerminatesAmountWithoutDecimal(), false);
     writeOrDelete("Notes", PackBase64(Doc.GetNotes()));
 
+    // A record whose stored data did not unpack keeps that text, and the dates and SK
+    // that go with it, until the caller gives it new data; then it is written whole.
+    const bool keepStoredData = Doc.LastError() == interfaces::dderr_DataError && !Doc.DataGiven();
+    if (!keepStoredData)
+        SaveDocData(Doc, TakeDateCreate, TakeDateModify, Now);
+
+    platform::TStringList hidden;
+    hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
+    db.WriteSectionValues(table, QStringLiteral("HiddenInfo_") + id, hidden);
+}
+
+void TFormularzeZUV_DataFile::SaveDocData(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify,
+                                          platform::TDateTime Now)
+{
+    IIniDataBase& db = *FIniDB;
+    const QString table = TableName();
+    const QString id = Doc.GetID();
+    const QString s = DocSection(id);
+    auto writeText = [&](const char* ident, const QString& value) {
+        db.WriteString(table, s, QString::fromLatin1(ident), value);
+    };
+    if (Doc.LastError() == interfaces::dderr_DataError)
+        Doc.SetLastError(interfaces::dderr_none); // the caller's data replaces what did not unpack
+
     const QString data = Doc.GetData();
     if (!data.isEmpty() && Doc.LastError() == interfaces::dderr_SKError && !TakeDateCreate && !TakeDateModify) {
         // A record that failed its check keeps its stored SK, so the fault shows
@@ -349,11 +403,13 @@ void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDate
         list.AddStrings(names);
         writeText("DataExNames", list.CommaText());
     }
+}
 
-    platform::TStringList hidden;
-    hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
-    db.WriteSectionValues(table, QStringLiteral("HiddenInfo_") + id, hidden);
-
+void TFormularzeZUV_DataFile::SaveIndexEntry(TFormularzeZUV_DataDoc& Doc)
+{
+    IIniDataBase& db = *FIniDB;
+    const QString table = TableName();
+    const QString id = Doc.GetID();
     const QString index = IndexTableName();
     db.WriteString(index, QStringLiteral("Symbols"), id, Doc.GetFormulSymbol());
     db.WriteString(index, QStringLiteral("Names"), id, Doc.GetUserCaption());
@@ -423,10 +479,21 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
     if (index >= 0)
         FDataDocs.removeAt(index);
     if (FIniDB) {
+        // As a save does: the data file first, then its index entries.
+        const QString table = TableName();
         const QString indexTable = IndexTableName();
-        for (const char* section : {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})
-            FIniDB->DeleteKey(indexTable, QString::fromLatin1(section), id);
-        FIniDB->UpdateFiles(false);
+        const bool indexApart = !platform::AnsiSameText(indexTable, table);
+        const QString stamp = indexApart ? core::NewUniqueID(true) : QString();
+        if (indexApart)
+            FIniDB->WriteString(table, kParams, kSaveStamp, stamp);
+        if (!indexApart || FIniDB->UpdateFiles(false)) {
+            for (const char* section :
+                 {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})
+                FIniDB->DeleteKey(indexTable, QString::fromLatin1(section), id);
+            if (indexApart)
+                FIniDB->WriteString(indexTable, kSaveStamps, table, stamp);
+            FIniDB->UpdateFiles(false);
+        }
     }
     return index;
 }
@@ -454,7 +521,13 @@ void TFormularzeZUV_DataFile::Refresh()
 
 QString TFormularzeZUV_DataFile::GetErrors()
 {
-    return FIniDB ? FIniDB->GetLastErrors() : QString();
+    // The database's own report first (where the changes went); a failure it did not
+    // describe still gets a message, so a failed Post never reads as success.
+    const QString own = std::exchange(FSaveError, QString());
+    const QString database = FIniDB ? FIniDB->GetLastErrors() : QString();
+    if (database.isEmpty())
+        return own;
+    return own.isEmpty() ? database : database + QStringLiteral("\r\n") + own;
 }
 
 } // namespace store

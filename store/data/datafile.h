@@ -25,8 +25,14 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // index DIndex.dta in step with what it writes.
 //
 // A record whose data or extra data did not unpack (LastError dderr_DataError) was
-// read only in part: a save leaves its stored keys alone. Owners call flush() before releasing the last
-// reference; the destruction saves what is left too, but only logs a failure.
+// read only in part: a save of it, changed, writes its other keys and leaves the stored
+// data, extra data, dates and SK alone until the caller gives it new data; then it is
+// written whole. A record nobody changed is never written. A save writes the data
+// file first and the index entries after it, both marked with one stamp (the data
+// file's [Params] SaveStamp, the index's [SaveStamps] entry for the table), so that
+// an index left behind by a cut save notices and repairs itself. Owners call flush()
+// before releasing the last reference; the destruction saves what is left too, but
+// only logs a failure.
 class TFormularzeZUV_DataFile : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFile>
 {
 public:
@@ -39,7 +45,7 @@ public:
     virtual void LoadDocs();
     // Writes the changed records (dates taken from the records when asked), the
     // index entries and [Params]; false when the database could not be written, and
-    // then the changes stay marked for the next save.
+    // then the changes stay marked for the next save and GetErrors says why.
     bool SaveDocs(bool TakeDateCreate, bool TakeDateModify);
     // Saves when something changed; false when the save failed.
     bool flush();
@@ -90,6 +96,10 @@ private:
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
     void LoadDoc(const QString& Key);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
+    // The dates, SK, data and extra data of a record.
+    void SaveDocData(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
+    // The record's entries in the index table.
+    void SaveIndexEntry(TFormularzeZUV_DataDoc& Doc);
 
     QList<RecordPtr> FDataDocs;
     QString FID;
@@ -102,6 +112,7 @@ private:
     bool FImportMode = false;
     const void* FOwner = nullptr;
     QString DIndexFileName;
+    QString FSaveError; // why the last save failed, until GetErrors reads it
     platform::IntfPtr<IIniDataBase> FIniDB;
     TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
 };

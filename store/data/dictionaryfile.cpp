@@ -107,7 +107,27 @@ TFormularzeZUV_DictionaryFile::~TFormularzeZUV_DictionaryFile()
 
 bool TFormularzeZUV_DictionaryFile::flush()
 {
-    return !FIniDB || FIniDB->UpdateFiles(false);
+    return Save();
+}
+
+bool TFormularzeZUV_DictionaryFile::Save()
+{
+    if (!FIniDB)
+        return true;
+    if (FSaveFailed) {
+        // The failed save left the changes in the database's memory and a recovery
+        // copy only, no longer pending: they are made pending again to reach the file.
+        for (const QString& section : std::as_const(FUnsaved)) {
+            platform::TStringList lines;
+            FIniDB->ReadSectionValues(DictFileName, section, lines);
+            if (lines.Count() > 0)
+                FIniDB->WriteSectionValues(DictFileName, section, lines);
+        }
+    }
+    FSaveFailed = !FIniDB->UpdateFiles(false);
+    if (!FSaveFailed)
+        FUnsaved.clear();
+    return !FSaveFailed;
 }
 
 void TFormularzeZUV_DictionaryFile::LoadDictionaryList(IFormularzeZUV_DataStreamFile* ADefaultStreams,
@@ -300,6 +320,7 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             for (const QString& key : appended)
                 lines.Add(key + QStringLiteral("=1"));
             FIniDB->WriteSectionValues(DictFileName, section, lines);
+            FUnsaved.insert(section);
             view.LinesValid = false;
             view.KeysValid = false;
             continue;
@@ -311,6 +332,7 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             // its place, not appended.
             const bool isNew = !FIniDB->ValueExists(DictFileName, section, key);
             FIniDB->WriteString(DictFileName, section, key, QStringLiteral("1"));
+            FUnsaved.insert(section);
             if (!isNew) {
                 view.LinesValid = false;
                 view.KeysValid = false;
@@ -341,7 +363,7 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             FDictionaryList.append(TLine{s.contains(u'=') ? s : s + u'=', false});
     }
     if (FAutoSave)
-        FIniDB->UpdateFiles(false);
+        Save();
 }
 
 void TFormularzeZUV_DictionaryFile::DeleteStrings(const QString& AAlias, const QString& Strings)
@@ -372,9 +394,10 @@ void TFormularzeZUV_DictionaryFile::DeleteStrings(const QString& AAlias, const Q
         }
         FIniDB->EraseSection(DictFileName, section);
         FIniDB->WriteSectionValues(DictFileName, section, lines);
+        FUnsaved.insert(section);
     }
     if (FAutoSave)
-        FIniDB->UpdateFiles(false);
+        Save();
 }
 
 QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& WordsSeparate)
@@ -420,8 +443,10 @@ bool TFormularzeZUV_DictionaryFile::DeleteDict(const QString& AAlias)
         s = AAlias;
     if (s.isEmpty())
         return false;
-    if (FIniDB)
+    if (FIniDB) {
         FIniDB->WriteString(DictFileName, kUserDict, s, QStringLiteral("0"));
+        FUnsaved.insert(kUserDict);
+    }
     MoveLine(FDictionaryList, FDictionaryListDeleted, s);
     return true;
 }
@@ -442,12 +467,16 @@ void TFormularzeZUV_DictionaryFile::AddUserDictKey(const QString& FormSymbol, co
             pairs.SetValueFromIndex(i, flag);
         else
             pairs.Add(DictSymbol + u'=' + flag);
-        if (pairs.CommaText() != stored)
+        if (pairs.CommaText() != stored) {
             FIniDB->WriteString(DictFileName, kUserDict, key, pairs.CommaText());
+            FUnsaved.insert(kUserDict);
+        }
     }
     if (Active) {
-        if (FIniDB->ReadString(DictFileName, kUserDict, DictSymbol, QString()) == QStringLiteral("0"))
+        if (FIniDB->ReadString(DictFileName, kUserDict, DictSymbol, QString()) == QStringLiteral("0")) {
             FIniDB->WriteString(DictFileName, kUserDict, DictSymbol, QStringLiteral("1"));
+            FUnsaved.insert(kUserDict);
+        }
         if (IndexOfName(FDictionaryList, DictSymbol) < 0
             && !MoveLine(FDictionaryListDeleted, FDictionaryList, DictSymbol))
             FDictionaryList.append(TLine{DictSymbol + u'=', false});

@@ -34,7 +34,9 @@ public:
                                   const QString& ADataAreaID, IIniDataBase* AIniDB);
     ~TFormularzeZUV_DictionaryFile() override;
 
-    // Writes the changed tables of the database; false when that failed.
+    // Writes the changed tables of the database; false when that failed. The changes
+    // of a failed save stay this object's: every later save (flush, an automatic one)
+    // writes them again until one succeeds.
     bool flush();
     // The manager that made the table (not held), so that two managers in one
     // process (a database copy) never share a dictionary.
@@ -70,6 +72,7 @@ public:
     using TLines = QList<TLine>;
 
 private:
+    bool Save();
     void LoadDictionaryList(IFormularzeZUV_DataStreamFile* ADefaultStreams, IFormularzeZUV_DataStreamFile* AStreams);
     // A stored phrase key: its phrase (unpacked when it is packed) and that phrase's
     // cleaned form, case-folded.
@@ -114,6 +117,10 @@ private:
         uint64_t LinesGeneration = 0;
     };
     QHash<QString, TSectionView> FViews;
+    // The sections changed since the last save that reached the file, and whether the
+    // last save failed.
+    QSet<QString> FUnsaved;
+    bool FSaveFailed = false;
     const void* FOwner = nullptr;
     TLiveListEntry<TFormularzeZUV_DictionaryFile> FLiveEntry{this};
 };

@@ -359,16 +359,20 @@ struct TExchangeXml
         return doc;
     }
 
-    // Saves the built document and, when asked, the companion text beside it.
+    // Saves the built document and, when asked, the companion text beside it: the
+    // companion first and the XML last, so that an XML found on the disk always has
+    // the data that goes with it (a save cut between the two leaves the older XML).
     static bool Save(TDataFormReadWrite& c, xmlDocPtr doc, const QString& path)
     {
         if (!FolderExists(path))
             return false;
         const QString full = QFileInfo(path).absoluteFilePath();
-        if (platform::ReplaceFile(full, SerialiseBytes(doc, c.FWellFormated), 0644) != 0)
-            return false;
-        if (!c.FMakeShortDtaFile)
+        const QByteArray xml = SerialiseBytes(doc, c.FWellFormated);
+        if (!c.FMakeShortDtaFile) {
+            if (platform::ReplaceFile(full, xml, 0644) != 0)
+                return false;
             return QFileInfo::exists(full);
+        }
         if (!c.FVelmaFormDef.isEmpty())
             c.FVelmaFormDef.append(QString());
         c.FVelmaFormDef.append(QStringLiteral("[Dovavivazu]"));
@@ -381,6 +385,8 @@ struct TExchangeXml
             bytes += "\r\n";
         }
         if (platform::ReplaceFile(dtaPath, bytes, 0644) != 0)
+            return false;
+        if (platform::ReplaceFile(full, xml, 0644) != 0)
             return false;
         return QFileInfo::exists(full) && QFileInfo::exists(dtaPath);
     }
