@@ -12,6 +12,7 @@
 #include "store/data/datadoc.h"
 #include "store/db/dbroutines.h"
 #include "store/diagnostics.h"
+#include "store/storelimits.h"
 
 #include <algorithm>
 
@@ -35,9 +36,9 @@ QString LinesText(IIniDataBase& Db, const QString& Table, const QString& Section
     return lines.Count() > 0 ? lines.Text() : QString();
 }
 
-QString UnpackBase64(const QString& Value)
+QString UnpackBase64(const QString& Value, core::TUnpackBudget& Budget)
 {
-    return core::UnpackString(QStringView(Value), false);
+    return core::UnpackString(QStringView(Value), false, Budget);
 }
 
 QString PackBase64(const QString& Value)
@@ -140,8 +141,20 @@ void TFormularzeZUV_DataFile::LoadDocs()
     platform::TStringList docList;
     FIniDB->ReadSectionValues(TableName(), kDocList, docList);
     FDataOK = true;
-    for (int i = 0; i < docList.Count(); ++i)
-        LoadDoc(docList.Names(i));
+    FRefusal.clear();
+    core::TUnpackBudget budget(StoreLimits().UnpackBudgetBytes);
+    try {
+        for (int i = 0; i < docList.Count(); ++i)
+            LoadDoc(docList.Names(i), budget);
+    } catch (const core::EUnpackLimitError& e) {
+        // Refused as a whole: nothing of it is held, so nothing of it is written back.
+        FDataDocs.clear();
+        SetIsModified(false);
+        FRefusal =
+            QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.").arg(TableName(), e.Message());
+        core::LogFailure(lcStore(), FRefusal);
+        throw platform::Exception(FRefusal);
+    }
     const QString table = TableName();
     FID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), FID);
     FTitle = FIniDB->ReadString(table, kParams, QStringLiteral("Title"), FTitle);
@@ -150,7 +163,7 @@ void TFormularzeZUV_DataFile::LoadDocs()
     SetIsModified(false);
 }
 
-void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
+void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& Budget)
 {
     IIniDataBase& db = *FIniDB;
     const QString table = TableName();
@@ -163,7 +176,13 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
     const QString notes = read("Notes");
     if (!notes.isEmpty()) {
         QString unpacked;
-        core::TryUnpackString(notes, unpacked, false);
+        try {
+            unpacked = UnpackBase64(notes, Budget);
+        } catch (const core::EUnpackLimitError&) {
+            throw;
+        } catch (const platform::Exception&) {
+            // Notes that do not unpack are empty notes.
+        }
         doc.SetNotes(unpacked);
     }
     doc.SetParentDataDocsID(read("PID"));
@@ -210,7 +229,9 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
         doc.SetData(LinesText(db, table, legacyData));
     } else {
         try {
-            doc.SetData(UnpackBase64(read("Data")));
+            doc.SetData(UnpackBase64(read("Data"), Budget));
+        } catch (const core::EUnpackLimitError&) {
+            throw;
         } catch (const platform::Exception&) {
             doc.SetLastError(interfaces::dderr_DataError);
         }
@@ -218,7 +239,10 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
 
     for (const QString& name : StrictCommaItems(read("DataExNames"))) {
         try {
-            doc.SetDataEx(name, UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString())));
+            doc.SetDataEx(name,
+                          UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString()), Budget));
+        } catch (const core::EUnpackLimitError&) {
+            throw;
         } catch (const platform::Exception&) {
             // Kept from being written back with the value missing.
             doc.SetLastError(interfaces::dderr_DataError);
@@ -239,7 +263,7 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
 
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
-    if (!FIniDB)
+    if (!FIniDB || !FRefusal.isEmpty())
         return false;
     bool result = true;
     const platform::TDateTime now = platform::Now();
@@ -412,7 +436,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
         return -1;
     const QString id = ADataDoc->GetID();
     const int index = IndexOf(ADataDoc);
-    if (FIniDB) {
+    if (FIniDB && FRefusal.isEmpty()) {
         const QString table = TableName();
         FIniDB->DeleteKey(table, kDocList, id);
         FIniDB->EraseSection(table, DocSection(id));
@@ -422,7 +446,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
     }
     if (index >= 0)
         FDataDocs.removeAt(index);
-    if (FIniDB) {
+    if (FIniDB && FRefusal.isEmpty()) {
         const QString indexTable = IndexTableName();
         for (const char* section : {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})
             FIniDB->DeleteKey(indexTable, QString::fromLatin1(section), id);
@@ -454,6 +478,8 @@ void TFormularzeZUV_DataFile::Refresh()
 
 QString TFormularzeZUV_DataFile::GetErrors()
 {
+    if (!FRefusal.isEmpty())
+        return FRefusal;
     return FIniDB ? FIniDB->GetLastErrors() : QString();
 }
 

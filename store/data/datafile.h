@@ -7,6 +7,10 @@
 
 #include <QList>
 
+namespace core {
+class TUnpackBudget;
+}
+
 namespace store {
 
 class TFormularzeZUV_DataDoc;
@@ -25,7 +29,10 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // index DIndex.dta in step with what it writes.
 //
 // A record whose data or extra data did not unpack (LastError dderr_DataError) was
-// read only in part: a save leaves its stored keys alone. Owners call flush() before releasing the last
+// read only in part: a save leaves its stored keys alone. A table whose packed values
+// unpack beyond the store's budget (StoreLimits) is refused as a whole: the load raises
+// platform::Exception naming the file, and the object, holding no records, writes
+// nothing to the file until a later load succeeds. Owners call flush() before releasing the last
 // reference; the destruction saves what is left too, but only logs a failure.
 class TFormularzeZUV_DataFile : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFile>
 {
@@ -88,7 +95,7 @@ private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
-    void LoadDoc(const QString& Key);
+    void LoadDoc(const QString& Key, core::TUnpackBudget& Budget);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
 
     QList<RecordPtr> FDataDocs;
@@ -97,6 +104,7 @@ private:
     QString FTitle;
     QString FUserID;
     bool FDataOK = true;
+    QString FRefusal; // why the last load refused the table; empty when it did not
     platform::TDateTime FDateCreate = 0;
     platform::TDateTime FDateModify = 0;
     bool FImportMode = false;
