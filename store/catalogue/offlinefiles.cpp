@@ -493,6 +493,7 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
     int32_t stage = 0;
 
     if (UnZIP || FullUpdate) {
+        RemoveStaleExtractionFolders(tempDir);
         QStringList archives;
         platform::ForEachRegularFile(
             dir, [&archives](const platform::TFolderFile& f) { archives << f.name; },
