@@ -12,6 +12,7 @@
 #include "store/data/datadoc.h"
 #include "store/db/dbroutines.h"
 #include "store/diagnostics.h"
+#include "store/storelimits.h"
 
 #include <algorithm>
 #include <utility>
@@ -43,9 +44,9 @@ QString LinesText(IIniDataBase& Db, const QString& Table, const QString& Section
     return lines.Count() > 0 ? lines.Text() : QString();
 }
 
-QString UnpackBase64(const QString& Value)
+QString UnpackBase64(const QString& Value, core::TUnpackBudget& Budget)
 {
-    return core::UnpackString(QStringView(Value), false);
+    return core::UnpackString(QStringView(Value), false, Budget);
 }
 
 QString PackBase64(const QString& Value)
@@ -148,8 +149,20 @@ void TFormularzeZUV_DataFile::LoadDocs()
     platform::TStringList docList;
     FIniDB->ReadSectionValues(TableName(), kDocList, docList);
     FDataOK = true;
-    for (int i = 0; i < docList.Count(); ++i)
-        LoadDoc(docList.Names(i));
+    FRefusal.clear();
+    core::TUnpackBudget budget(StoreLimits().UnpackBudgetBytes);
+    try {
+        for (int i = 0; i < docList.Count(); ++i)
+            LoadDoc(docList.Names(i), budget);
+    } catch (const core::EUnpackLimitError& e) {
+        // Refused as a whole: nothing of it is held, so nothing of it is written back.
+        FDataDocs.clear();
+        SetIsModified(false);
+        FRefusal =
+            QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.").arg(TableName(), e.Message());
+        core::LogFailure(lcStore(), FRefusal);
+        throw platform::Exception(FRefusal);
+    }
     const QString table = TableName();
     FID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), FID);
     FTitle = FIniDB->ReadString(table, kParams, QStringLiteral("Title"), FTitle);
@@ -158,7 +171,7 @@ void TFormularzeZUV_DataFile::LoadDocs()
     SetIsModified(false);
 }
 
-void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
+void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& Budget)
 {
     IIniDataBase& db = *FIniDB;
     const QString table = TableName();
@@ -171,7 +184,13 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
     const QString notes = read("Notes");
     if (!notes.isEmpty()) {
         QString unpacked;
-        core::TryUnpackString(notes, unpacked, false);
+        try {
+            unpacked = UnpackBase64(notes, Budget);
+        } catch (const core::EUnpackLimitError&) {
+            throw;
+        } catch (const platform::Exception&) {
+            // Notes that do not unpack are empty notes.
+        }
         doc.SetNotes(unpacked);
     }
     doc.SetParentDataDocsID(read("PID"));
@@ -218,7 +237,9 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
         doc.SetData(LinesText(db, table, legacyData));
     } else {
         try {
-            doc.SetData(UnpackBase64(read("Data")));
+            doc.SetData(UnpackBase64(read("Data"), Budget));
+        } catch (const core::EUnpackLimitError&) {
+            throw;
         } catch (const platform::Exception&) {
             doc.SetLastError(interfaces::dderr_DataError);
         }
@@ -226,7 +247,10 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
 
     for (const QString& name : StrictCommaItems(read("DataExNames"))) {
         try {
-            doc.SetDataEx(name, UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString())));
+            doc.SetDataEx(name,
+                          UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString()), Budget));
+        } catch (const core::EUnpackLimitError&) {
+            throw;
         } catch (const platform::Exception&) {
             // Kept from being written back with the value missing.
             doc.SetLastError(interfaces::dderr_DataError);
@@ -247,8 +271,9 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
 
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
-    if (!FIniDB) {
-        FSaveError = NotWrittenMessage(TableName());
+    if (!FIniDB || !FRefusal.isEmpty()) {
+        if (FRefusal.isEmpty())
+            FSaveError = NotWrittenMessage(TableName());
         return false;
     }
     const platform::TDateTime now = platform::Now();
@@ -468,7 +493,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
         return -1;
     const QString id = ADataDoc->GetID();
     const int index = IndexOf(ADataDoc);
-    if (FIniDB) {
+    if (FIniDB && FRefusal.isEmpty()) {
         const QString table = TableName();
         FIniDB->DeleteKey(table, kDocList, id);
         FIniDB->EraseSection(table, DocSection(id));
@@ -478,7 +503,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
     }
     if (index >= 0)
         FDataDocs.removeAt(index);
-    if (FIniDB) {
+    if (FIniDB && FRefusal.isEmpty()) {
         // As a save does: the data file first, then its index entries.
         const QString table = TableName();
         const QString indexTable = IndexTableName();
@@ -521,6 +546,8 @@ void TFormularzeZUV_DataFile::Refresh()
 
 QString TFormularzeZUV_DataFile::GetErrors()
 {
+    if (!FRefusal.isEmpty())
+        return FRefusal;
     // The database's own report first (where the changes went); a failure it did not
     // describe still gets a message, so a failed Post never reads as success.
     const QString own = std::exchange(FSaveError, QString());

@@ -7,6 +7,10 @@
 
 #include <QList>
 
+namespace core {
+class TUnpackBudget;
+}
+
 namespace store {
 
 class TFormularzeZUV_DataDoc;
@@ -32,7 +36,10 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // file's [Params] SaveStamp, the index's [SaveStamps] entry for the table), so that
 // an index left behind by a cut save notices and repairs itself. Owners call flush()
 // before releasing the last reference; the destruction saves what is left too, but
-// only logs a failure.
+// only logs a failure. A table whose packed values unpack beyond the store's budget
+// (StoreLimits) is refused as a whole: the load raises platform::Exception naming the
+// file, and the object, holding no records, writes nothing to the file until a later
+// load succeeds.
 class TFormularzeZUV_DataFile : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFile>
 {
 public:
@@ -94,7 +101,7 @@ private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
-    void LoadDoc(const QString& Key);
+    void LoadDoc(const QString& Key, core::TUnpackBudget& Budget);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
     // The dates, SK, data and extra data of a record.
     void SaveDocData(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
@@ -107,6 +114,7 @@ private:
     QString FTitle;
     QString FUserID;
     bool FDataOK = true;
+    QString FRefusal; // why the last load refused the table; empty when it did not
     platform::TDateTime FDateCreate = 0;
     platform::TDateTime FDateModify = 0;
     bool FImportMode = false;

@@ -6,6 +6,7 @@
 #include "platform/runtime/text.h"
 #include "store/db/dbroutines.h"
 #include "store/diagnostics.h"
+#include "store/storelimits.h"
 
 #include <QSet>
 #include <algorithm>
@@ -88,6 +89,7 @@ TFormularzeZUV_DictionaryFile::TFormularzeZUV_DictionaryFile(IFormularzeZUV_Data
                                                              IIniDataBase* AIniDB)
     : DictFileName(QStringLiteral("Slownik.dta")),
       FDataAreaID(ADataAreaID),
+      FUnpackBudget(StoreLimits().UnpackBudgetBytes),
       FIniDB(AIniDB),
       FGenerations(dynamic_cast<interfaces::IIniSectionGenerations*>(AIniDB)),
       FUserID(AUserID)
@@ -239,12 +241,26 @@ const TFormularzeZUV_DictionaryFile::TKey& TFormularzeZUV_DictionaryFile::KeyOf(
     auto found = FKeyCache.find(Key);
     if (found == FKeyCache.end()) {
         TKey key;
-        if (!core::TryUnpackString(Key, key.Phrase, true))
-            key.Phrase = Key;
+        try {
+            key.Phrase = core::UnpackString(QStringView(Key), true, FUnpackBudget);
+        } catch (const core::EUnpackLimitError& e) {
+            FRefusal = QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.")
+                           .arg(DictFileName, e.Message());
+            core::LogFailure(lcStore(), FRefusal);
+            throw platform::Exception(FRefusal);
+        } catch (const platform::Exception&) {
+            key.Phrase = Key; // a plain key
+        }
         key.Cleaned = CleanDictionaryWord(key.Phrase).toCaseFolded();
         found = FKeyCache.insert(Key, key);
     }
     return *found;
+}
+
+void TFormularzeZUV_DictionaryFile::CheckNotRefused() const
+{
+    if (!FRefusal.isEmpty())
+        throw platform::Exception(FRefusal);
 }
 
 uint64_t TFormularzeZUV_DictionaryFile::Generation(const QString& Section)
@@ -254,6 +270,7 @@ uint64_t TFormularzeZUV_DictionaryFile::Generation(const QString& Section)
 
 void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QString& Strings)
 {
+    CheckNotRefused();
     if (AAlias.isEmpty() || platform::Trim(Strings).isEmpty() || !FIniDB)
         return;
     bool ws = false;
@@ -368,6 +385,7 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
 
 void TFormularzeZUV_DictionaryFile::DeleteStrings(const QString& AAlias, const QString& Strings)
 {
+    CheckNotRefused();
     if (AAlias.isEmpty() || !FIniDB)
         return;
     bool ws = false;
@@ -402,6 +420,7 @@ void TFormularzeZUV_DictionaryFile::DeleteStrings(const QString& AAlias, const Q
 
 QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& WordsSeparate)
 {
+    CheckNotRefused();
     Q_UNUSED(WordsSeparate);
     if (AAlias.isEmpty() || IndexOfName(FDictionaryListDeleted, AAlias) >= 0 || !FIniDB)
         return QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
+#include "core/text/packedstring.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/inidatabase.h"
 #include "store/db/livelists.h"
@@ -21,6 +22,10 @@ using interfaces::IIniDataBase;
 // stand), and the user's choices in "~UserDict". Captions and aliases come from the
 // streams DictCaptions and DictAliases of the default and the data area's stream
 // tables (a line ending in ";1" sets its WordsSeparate flag).
+//
+// The phrases a dictionary object unpacks share one budget (StoreLimits): beyond it the
+// table is refused, and this object raises platform::Exception naming the file on
+// every listing and change from then on, before it writes anything.
 //
 // Owners call flush() before releasing the last reference; the destruction writes
 // what is left too, but only logs a failure.
@@ -82,6 +87,8 @@ private:
         QString Cleaned;
     };
     const TKey& KeyOf(const QString& Key);
+    // Raises the refusal once the table was refused.
+    void CheckNotRefused() const;
     // The database's number for the lines of a section of the table; 0 when it keeps
     // none (the lines are then compared).
     uint64_t Generation(const QString& Section);
@@ -91,6 +98,8 @@ private:
     QString DictFileName;
     bool FAutoSave = false;
     QString FDataAreaID;
+    core::TUnpackBudget FUnpackBudget; // what the cached phrases took of the table's budget
+    QString FRefusal; // why the table was refused; empty while it is not
     TLines FDictionaryList;
     TLines FDictionaryAliases;
     TLines FDictionaryListDeleted;
