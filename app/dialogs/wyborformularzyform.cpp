@@ -553,13 +553,18 @@ void TWyborFormularzyForm::ResetFormsTree()
     FSectionFormsTree.reset();
 }
 
+std::unique_ptr<model::TSectionFormsTreeNode> TWyborFormularzyForm::CreateFormsTree(bool& ANotOffLine)
+{
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
+    const platform::IntfPtr<interfaces::IFormCatalogueAccess> catalogue = store::FormCatalogueAccess(manager.Get());
+    return model::CreateSectionFormsTree(catalogue.Get(), platform::Today(), ANotOffLine);
+}
+
 void TWyborFormularzyForm::UpdateFormsTreeView()
 {
     if (!FSectionFormsTree) {
-        const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
-        const platform::IntfPtr<interfaces::IFormCatalogueAccess> catalogue = store::FormCatalogueAccess(manager.Get());
         bool notOffLine = false;
-        FSectionFormsTree = model::CreateSectionFormsTree(catalogue.Get(), platform::Today(), notOffLine);
+        FSectionFormsTree = CreateFormsTree(notOffLine);
         FNotOffLine = notOffLine;
     }
     {

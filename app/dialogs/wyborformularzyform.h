@@ -80,6 +80,9 @@ public:
     virtual void UpdateControls();
     // Forgets the forms tree, so that the next rebuild reads the catalogue anew.
     virtual void ResetFormsTree();
+    // The forms tree of the forms-module manager's catalogue as of today; ANotOffLine
+    // tells whether some form is not in the forms folder.
+    virtual std::unique_ptr<model::TSectionFormsTreeNode> CreateFormsTree(bool& ANotOffLine);
 
     bool DownloadMissignForm() const;
     void SetDownloadMissignForm(bool Value);
