@@ -2,6 +2,7 @@
 
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
+#include "interfaces/dataformrw.h"
 #include "interfaces/dbmanager.h"
 #include "interfaces/formsmanager.h"
 #include "interfaces/userprofile.h"
@@ -73,6 +74,18 @@ struct TMainTabItem
 // The user agreed in this process to fetch missing forms from the internet: from then
 // on a missing module is marked for download without asking.
 bool& DownloadAccepted();
+
+// One document of a snapshot of a window's open documents: its identifier, text form,
+// form and the identifier texts of its parents and children.
+struct TImportFormsData
+{
+    QString ID;
+    QString Data;
+    QString FormSymbol;
+    QString ParentDataDocsID;
+    QString ChildDataDocsID;
+};
+using TImportFormsDatas = std::vector<TImportFormsData>;
 
 // The tab texts of captions: each cut to 40 characters (and "..."), equal ones
 // numbered in order with "(...%d)".
@@ -285,6 +298,18 @@ public:
     TMojeDokumenty AddNewFormuls(const QStringList& Symbols, const QString& ADataArea, bool StopOnError);
     TNewFormulError GetLastNewFormulError();
     QString GetLastErrorText();
+    // Brings the open documents in line with a set of document data: the same set
+    // reloads in place; otherwise missing ones open (and, with RemoveMissing, those
+    // the set lacks are marked deleted). False, with the window as it was, when an
+    // item cannot be opened.
+    virtual bool LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,
+                           bool Calculate, bool FormatOnly, bool All, bool Silent);
+    virtual bool LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
+                           bool Calculate, bool FormatOnly, bool All, bool Silent);
+    // Loads a text form / an exchanged form into an open document (the documents'
+    // records part fills these in full).
+    virtual void LoadFromDataString(IMojDokument* Document, const QString& Data);
+    virtual void LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form);
     // "Formularz, Formularz 2" of symbols: short titles, else titles, else the symbols.
     static QString CaptionsOfSymbols(const QStringList& Symbols);
     // Documents to open later (the deferred opening).
@@ -436,6 +461,17 @@ protected:
     // Removes the given entries from the open documents.
     void RemoveMojeDokumenty(const TMojeDokumenty& Documents);
     void ApplyViewerDocuments();
+    struct TLoadFormsItem
+    {
+        QString ID;
+        QString FormSymbol;
+        QString ParentDataDocsID;
+        QString ChildDataDocsID;
+        std::function<void(IMojDokument*)> Load;
+        bool ToFormat = false;
+    };
+    bool LoadFormsItems(const std::vector<TLoadFormsItem>& Items, const QString& DataArea, bool RemoveMissing,
+                        bool Calculate, bool FormatOnly, bool All, bool Silent);
     // Whether a form's module is in use by an open document of any window.
     static bool FormIsOpen(const QString& Symbol);
 

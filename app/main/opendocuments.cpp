@@ -13,6 +13,7 @@
 #include "model/newer/registry.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/diagnostics.h"
+#include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 #include "store/forms/formcatalogueaccess.h"
 #include "store/forms/formparam.h"
@@ -613,6 +614,142 @@ void TDocumentsForm::RemoveMojeDokumenty(const TMojeDokumenty& Documents)
         return std::any_of(Documents.begin(), Documents.end(),
                            [&Open](const platform::IntfPtr<IMojDokument>& Gone) { return Gone.Get() == Open.Get(); });
     });
+}
+
+// --- Bringing the open documents in line with a set of document data -----------------------
+
+void TDocumentsForm::LoadFromDataString(IMojDokument* Document, const QString& Data)
+{
+    if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
+        dane->SetAsString({}, {}, Data);
+}
+
+void TDocumentsForm::LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form)
+{
+    if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
+        dane->SetAsDataRW(Form, {}, {});
+}
+
+bool TDocumentsForm::LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,
+                               bool Calculate, bool FormatOnly, bool All, bool Silent)
+{
+    std::vector<TLoadFormsItem> items;
+    for (const TImportFormsData& item : FormsDatas) {
+        items.push_back({item.ID, item.FormSymbol, item.ParentDataDocsID, item.ChildDataDocsID,
+                         [this, text = item.Data](IMojDokument* Document) { LoadFromDataString(Document, text); },
+                         false});
+    }
+    return LoadFormsItems(items, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
+}
+
+bool TDocumentsForm::LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea,
+                               bool RemoveMissing, bool Calculate, bool FormatOnly, bool All, bool Silent)
+{
+    if (!DataFormRW)
+        return false;
+    std::vector<TLoadFormsItem> items;
+    std::function<void(const platform::IntfPtr<interfaces::IDataFormRW>&, int)> add =
+        [&](const platform::IntfPtr<interfaces::IDataFormRW>& Form, int Depth) {
+            if (!Form || Depth > 64)
+                return;
+            items.push_back({Form->GetID(), Form->GetFormSymbol(),
+                             Form->GetFormParam(QStringLiteral("ParentDataDocsIDAsDelimitedText")),
+                             Form->GetFormParam(QStringLiteral("ChildDataDocsIDAsDelimitedText")),
+                             [this, Form](IMojDokument* Document) { LoadFromDataRW(Document, Form.Get()); },
+                             Form->GetFormParam(QStringLiteral("ToFormat")) == QStringLiteral("1")});
+            for (int32_t i = 0; i < Form->ChildFormCount(); ++i)
+                add(Form->GetChildFormsI(i), Depth + 1);
+        };
+    for (int32_t i = 0; i < DataFormRW->FormCount(); ++i)
+        add(DataFormRW->GetForms(i), 0);
+    for (const TLoadFormsItem& item : items)
+        if (item.FormSymbol.isEmpty())
+            throw platform::Exception(QStringLiteral("Dane XML są uszkodzone. Brakuje symbolu formularza."));
+    return LoadFormsItems(items, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
+}
+
+bool TDocumentsForm::LoadFormsItems(const std::vector<TLoadFormsItem>& Items, const QString& DataArea,
+                                    bool RemoveMissing, bool Calculate, bool FormatOnly, bool All, bool Silent)
+{
+    const core::TWaitCursor wait;
+    const auto takeItem = [this](IMojDokument* Document, const TLoadFormsItem& Item) {
+        Item.Load(Document);
+        const auto dane = Document->GetDaneDokumentu();
+        dane->SetID(Item.ID);
+        dane->SetParentDataDocsID(Item.ParentDataDocsID);
+        dane->SetChildDataDocsID(Item.ChildDataDocsID);
+        dane->SetIsModified(true);
+    };
+    const bool sameSet = Items.size() == FMojeDokumenty.size()
+        && std::all_of(Items.begin(), Items.end(), [this](const TLoadFormsItem& Item) {
+               const auto open = MojDokumentByDaneDokumentuID(Item.ID);
+               return open && open->GetDaneDokumentu()->GetParentDataDocsID() == Item.ParentDataDocsID
+                   && open->GetDaneDokumentu()->GetChildDataDocsID() == Item.ChildDataDocsID;
+           });
+    std::vector<std::pair<platform::IntfPtr<IMojDokument>, const TLoadFormsItem*>> loaded;
+    if (sameSet) {
+        for (const TLoadFormsItem& item : Items) {
+            const auto open = MojDokumentByDaneDokumentuID(item.ID);
+            takeItem(open.Get(), item);
+            loaded.push_back({open, &item});
+        }
+    } else {
+        if (RemoveMissing) {
+            for (const platform::IntfPtr<IMojDokument>& open : FMojeDokumenty) {
+                const QString id = DataIDOf(open.Get());
+                if (std::none_of(Items.begin(), Items.end(), [&id](const TLoadFormsItem& Item) { return Item.ID == id; }))
+                    open->SetDeleted(true);
+            }
+        }
+        TMojeDokumenty opened;
+        TNewFormulOptions options;
+        options.Silent = Silent;
+        for (const TLoadFormsItem& item : Items) {
+            platform::IntfPtr<IMojDokument> document = MojDokumentByDaneDokumentuID(item.ID);
+            if (!document) {
+                document = AddNewFormul({item.FormSymbol, QString()}, DataArea, options);
+                if (!document) {
+                    RemoveMojeDokumenty(opened);
+                    ClearDeletedMarks();
+                    return false;
+                }
+                opened.push_back(document);
+                takeItem(document.Get(), item);
+            }
+            loaded.push_back({document, &item});
+        }
+    }
+    const auto topLevel = [](const TLoadFormsItem* Item) { return Item->ParentDataDocsID.isEmpty(); };
+    if (Calculate) {
+        for (const auto& [document, item] : loaded)
+            if (topLevel(item))
+                ToCalculate(document.Get(), false, false);
+        CalculateMojeDokumenty(false, false, All);
+    } else {
+        if (FormatOnly) {
+            for (const auto& [document, item] : loaded)
+                if (topLevel(item))
+                    ToCalculate(document.Get(), false, true);
+            CalculateMojeDokumenty(false, true, All);
+        }
+        for (const auto& [document, item] : loaded) {
+            if (!topLevel(item))
+                continue;
+            if (item->ToFormat) {
+                const auto dane = document->GetDaneDokumentu();
+                for (int32_t i = 0; i < dane->DataFieldCount(); ++i)
+                    if (const auto field = dane->GetDataField(i))
+                        field->OutputTextClear();
+                ToCalculate(document.Get(), false, true);
+            } else {
+                ToCalculate(document.Get(), true, false);
+            }
+        }
+        CalculateMojeDokumenty(true, false, All);
+    }
+    RefreshDocumentTexts(false);
+    UpdateAll(nullptr);
+    return true;
 }
 
 // --- Synchronisation with the database -------------------------------------------------

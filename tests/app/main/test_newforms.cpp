@@ -32,6 +32,12 @@ public:
     int UndoSteps = 0;
     QStringList FastInfos;
     QStringList Reloaded;
+    QStringList LoadedTexts;
+    void LoadFromDataString(app::IMojDokument* Document, const QString& Data) override
+    {
+        LoadedTexts << Data;
+        TFendoZUVForm::LoadFromDataString(Document, Data);
+    }
     void LoadFromDataDoc(app::IMojDokument*, interfaces::IFormularzeZUV_DataDoc* Record) override
     {
         Reloaded << Record->GetID();
@@ -471,6 +477,45 @@ TEST_F(NewForms, TheQueueKeepsAQueuedDocumentsFormattingFlagAndEmptiesAfterCalcu
     form->CalculateMojeDokumenty(false, false, false);
     EXPECT_TRUE(form->MojeDokumentyForCalculate().empty());
     EXPECT_EQ(form->UndoSteps, 1);
+}
+
+// --- Bringing the window in line with a snapshot ------------------------------------------------
+
+TEST_F(NewForms, LoadFormsReloadsTheSameSetInPlaceAndOpensOrMarksTheRest)
+{
+    NewFormsWindow* form = Window();
+    const auto first = form->AddNewFormul({symbol, QString()}, QString(), {});
+    const auto second = form->AddNewFormul({symbol, QString()}, QString(), {});
+    ASSERT_TRUE(first && second);
+    form->UpdateAll(nullptr);
+    const auto itemOf = [this](const platform::IntfPtr<app::IMojDokument>& Document) {
+        const auto dane = Document->GetDaneDokumentu();
+        return app::TImportFormsData{dane->GetID(), dane->GetAsString({}, {}), symbol, QString(), QString()};
+    };
+    // The same set: every document takes its item's data in place.
+    EXPECT_TRUE(form->LoadForms({itemOf(first), itemOf(second)}, QString(), true, false, false, false, true));
+    EXPECT_EQ(form->LoadedTexts.size(), 2);
+    ASSERT_EQ(form->MojeDokumentyCount(), 2);
+    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get()) << "no tab was closed";
+    EXPECT_EQ(form->TabBar()->count(), 3);
+
+    // A snapshot without the second document: it is marked and goes.
+    EXPECT_TRUE(form->LoadForms({itemOf(first)}, QString(), true, false, false, false, true));
+    ASSERT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
+
+    // An item that cannot open leaves the window as it was.
+    const app::TImportFormsData fresh{QStringLiteral("NOWY-1"), QString(), symbol, QString(), QString()};
+    const app::TImportFormsData broken{QStringLiteral("NOWY-2"), QString(), QStringLiteral("XYZ"), QString(), QString()};
+    EXPECT_FALSE(form->LoadForms({itemOf(first), fresh, broken}, QString(), true, false, false, false, true));
+    ASSERT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
+    EXPECT_FALSE(first->GetDeleted());
+
+    // A new item opens with its identifier.
+    EXPECT_TRUE(form->LoadForms({itemOf(first), fresh}, QString(), true, true, false, false, true));
+    ASSERT_EQ(form->MojeDokumentyCount(), 2);
+    EXPECT_TRUE(form->MojDokumentByDaneDokumentuID(QStringLiteral("NOWY-1")));
 }
 
 // --- Synchronisation with records saved elsewhere --------------------------------------------
