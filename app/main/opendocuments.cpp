@@ -642,8 +642,8 @@ bool TDocumentsForm::LoadForms(const TImportFormsDatas& FormsDatas, const QStrin
     return LoadFormsItems(items, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
 }
 
-bool TDocumentsForm::LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea,
-                               bool RemoveMissing, bool Calculate, bool FormatOnly, bool All, bool Silent)
+bool TDocumentsForm::LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
+                               bool Calculate, bool FormatOnly, bool All, bool Silent)
 {
     if (!DataFormRW)
         return false;
@@ -682,10 +682,10 @@ bool TDocumentsForm::LoadFormsItems(const std::vector<TLoadFormsItem>& Items, co
     };
     const bool sameSet = Items.size() == FMojeDokumenty.size()
         && std::all_of(Items.begin(), Items.end(), [this](const TLoadFormsItem& Item) {
-               const auto open = MojDokumentByDaneDokumentuID(Item.ID);
-               return open && open->GetDaneDokumentu()->GetParentDataDocsID() == Item.ParentDataDocsID
-                   && open->GetDaneDokumentu()->GetChildDataDocsID() == Item.ChildDataDocsID;
-           });
+                             const auto open = MojDokumentByDaneDokumentuID(Item.ID);
+                             return open && open->GetDaneDokumentu()->GetParentDataDocsID() == Item.ParentDataDocsID
+                                 && open->GetDaneDokumentu()->GetChildDataDocsID() == Item.ChildDataDocsID;
+                         });
     std::vector<std::pair<platform::IntfPtr<IMojDokument>, const TLoadFormsItem*>> loaded;
     if (sameSet) {
         for (const TLoadFormsItem& item : Items) {
@@ -697,7 +697,8 @@ bool TDocumentsForm::LoadFormsItems(const std::vector<TLoadFormsItem>& Items, co
         if (RemoveMissing) {
             for (const platform::IntfPtr<IMojDokument>& open : FMojeDokumenty) {
                 const QString id = DataIDOf(open.Get());
-                if (std::none_of(Items.begin(), Items.end(), [&id](const TLoadFormsItem& Item) { return Item.ID == id; }))
+                if (std::none_of(Items.begin(), Items.end(),
+                                 [&id](const TLoadFormsItem& Item) { return Item.ID == id; }))
                     open->SetDeleted(true);
             }
         }

@@ -506,7 +506,8 @@ TEST_F(NewForms, LoadFormsReloadsTheSameSetInPlaceAndOpensOrMarksTheRest)
 
     // An item that cannot open leaves the window as it was.
     const app::TImportFormsData fresh{QStringLiteral("NOWY-1"), QString(), symbol, QString(), QString()};
-    const app::TImportFormsData broken{QStringLiteral("NOWY-2"), QString(), QStringLiteral("XYZ"), QString(), QString()};
+    const app::TImportFormsData broken{QStringLiteral("NOWY-2"), QString(), QStringLiteral("XYZ"), QString(),
+                                       QString()};
     EXPECT_FALSE(form->LoadForms({itemOf(first), fresh, broken}, QString(), true, false, false, false, true));
     ASSERT_EQ(form->MojeDokumentyCount(), 1);
     EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
