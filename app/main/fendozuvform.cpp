@@ -3,6 +3,7 @@
 #include "app/main/placement.h"
 
 #include "interfaces/dbmanagerservice.h"
+#include "interfaces/documentstore.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/services.h"
 #include "store/plugins/pluginregistry.h"
@@ -343,6 +344,123 @@ void TFendoZUVForm::OpenChosenForms()
     ClearDeletedMarks();
     SetNoStoreUndo(false);
     StoreToUndo(true);
+}
+
+// --- Saved documents from the documents chooser --------------------------------------------
+
+TOpenModeOptions OpenModeOptions(TOpenMode Mode, bool FromFile)
+{
+    TOpenModeOptions options;
+    options.SaveQueryRequired = FromFile;
+    options.ClearIDs = true;
+    const QStringList all{QStringLiteral("*")};
+    switch (Mode) {
+    case om_Open:
+        options.ClearIDs = FromFile;
+        break;
+    case om_OpenAs:
+        options.AsNew = true;
+        options.ExcludeExtData = all;
+        options.ExcludeDataLinkSections = {QStringLiteral("EDEKLARACJE"), QStringLiteral("DATAWYPEL")};
+        break;
+    case om_OpenAsOnlyDataLinks:
+        options.AsNew = true;
+        options.ExcludeExtData = all;
+        options.ExcludeDataLinkSections = {QStringLiteral("EDEKLARACJE"), QStringLiteral("DATADEKLAR"),
+                                           QStringLiteral("DATAWYPEL")};
+        options.OnlyDataLinkSections = all;
+        break;
+    case om_OpenNew:
+        options.AsNew = true;
+        options.ExcludeExtData = all;
+        options.ExcludeDataLinkSections = all;
+        options.OnlyDataLinkSections = all;
+        break;
+    case om_Delete:
+        break;
+    }
+    return options;
+}
+
+void TFendoZUVForm::OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode, bool FromFile)
+{
+    if (Mode == om_Delete)
+        return;
+    const TOpenModeOptions mode = OpenModeOptions(Mode, FromFile);
+    QStringList chosen;
+    for (const TRDatasList& item : Datas)
+        if (item.Checked && !(Mode == om_Open && MojDokumentByDaneDokumentuID(item.DocID)))
+            chosen << item.DocID;
+    if (chosen.isEmpty())
+        return;
+    if (chosen.size() > 15
+        && platform::UIServices().MessageBox(
+               QStringLiteral("Do otwarcia wybrano dużo formularzy. Może to skutkować długim czasem otwierania i "
+                              "ślamazarną pracą programu.\n\nCzy rzeczywiście chcesz otworzyć na raz %1 "
+                              "formularzy?")
+                   .arg(chosen.size()),
+               QStringLiteral("UWAGA!"), platform::MB_YESNO | platform::MB_ICONQUESTION)
+            != platform::IDYES)
+        return;
+    CloseForms();
+    if (chosen.size() > 3)
+        ShowFastInfo(QStringLiteral("Proszę czekać"), true, -1);
+    QCoreApplication::processEvents();
+    const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>();
+    const auto manager = get ? get(!FUseDBFendo) : nullptr;
+    const auto index = manager ? manager->GetDataFileIndex(QString(), GetCurrentDataArea()) : nullptr;
+    TRFormSymbolAndDataIDs pairs;
+    for (const QString& id : chosen)
+        pairs.push_back({index ? index->GetFormSymbol(id) : QString(), id});
+    TNewFormulOptions options;
+    options.StopOnError = true;
+    options.AsNew = mode.AsNew;
+    options.UseData = true;
+    options.OnlyDataLinkSections = mode.OnlyDataLinkSections;
+    options.ExcludeDataLinkSections = mode.ExcludeDataLinkSections;
+    options.ExcludeExtData = mode.ExcludeExtData;
+    SetNoStoreUndo(true);
+    TMojeDokumenty opened;
+    try {
+        opened = AddNewFormuls(pairs, GetCurrentDataArea(), options);
+    } catch (...) {
+        SetNoStoreUndo(false);
+        HideFastInfo();
+        throw;
+    }
+    std::function<void(interfaces::IFormularzeZUV_Doc*, int)> clearIDs = [&](interfaces::IFormularzeZUV_Doc* Doc,
+                                                                             int Depth) {
+        if (!Doc || Depth > 64)
+            return;
+        Doc->SetID(QString());
+        for (int32_t i = 0; i < Doc->ChildDocCount(); ++i)
+            clearIDs(Doc->GetChildDoc(i).Get(), Depth + 1);
+    };
+    QStringList loaded;
+    for (const platform::IntfPtr<IMojDokument>& document : opened) {
+        const auto doc = EngineDocOf(document.Get());
+        if (mode.ClearIDs)
+            clearIDs(doc.Get(), 0);
+        if (mode.SaveQueryRequired)
+            document->GetDaneDokumentu()->SetSaveQueryRequired(true);
+        if (!mode.OnlyDataLinkSections.isEmpty())
+            ToCalculate(document.Get(), false, false);
+        if (doc) {
+            loaded << doc->GetID();
+            for (int32_t i = 0; i < doc->ChildDocCount(); ++i)
+                if (const auto child = doc->GetChildDoc(i))
+                    loaded << child->GetID();
+        }
+    }
+    if (!mode.OnlyDataLinkSections.isEmpty())
+        CalculateMojeDokumenty(false, false, true);
+    FLoadedIDs = loaded.join(u',');
+    SetNoStoreUndo(false);
+    StoreToUndo(true);
+    HideFastInfo();
+    ClearDeletedMarks();
+    SortTabItems();
+    UstawCurrentDataArea();
 }
 
 void TFendoZUVForm::TimerNewFormsTimer()

@@ -10,6 +10,27 @@
 
 namespace app {
 
+// The open modes of the documents chooser.
+enum TOpenMode { om_Open, om_OpenAs, om_OpenAsOnlyDataLinks, om_OpenNew, om_Delete };
+// A saved document of the documents chooser and whether the user ticked it.
+struct TRDatasList
+{
+    QString DocID;
+    bool Checked = false;
+};
+using TDatasList = std::vector<TRDatasList>;
+// How an open mode opens saved documents (om_Delete opens nothing).
+struct TOpenModeOptions
+{
+    bool AsNew = false;
+    QStringList ExcludeExtData;
+    QStringList ExcludeDataLinkSections;
+    QStringList OnlyDataLinkSections;
+    bool SaveQueryRequired = false;
+    bool ClearIDs = false;
+};
+TOpenModeOptions OpenModeOptions(TOpenMode Mode, bool FromFile);
+
 // The main window of this edition: the document window with the start-up timer and
 // the command line, its own menu items, the forms chooser's preparation at start-up,
 // and the service getters it fills into the settings object.
@@ -56,6 +77,11 @@ public:
     virtual void WyborFormularzyUserAction(QObject* Sender, TUserAction Action);
     // Opens the chosen forms of the chooser in this window.
     void OpenChosenForms();
+    // Opens the ticked saved documents of the documents chooser's list in the open
+    // mode's way (the chooser itself is the documents chooser's window).
+    void OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode, bool FromFile);
+    // The comma text of the identifiers opened last, with their children's.
+    const QString& LoadedIDs() const { return FLoadedIDs; }
     // Hides the choosers and enables the menu and the panels again.
     void CloseForms();
     // The command of TimerNewForms: 0 shows the forms chooser, 101 repeats the

@@ -479,6 +479,67 @@ TEST_F(NewForms, TheQueueKeepsAQueuedDocumentsFormattingFlagAndEmptiesAfterCalcu
     EXPECT_EQ(form->UndoSteps, 1);
 }
 
+// --- Saved documents from the documents chooser ----------------------------------------------
+
+TEST(OpenModes, TheOpenModeTable)
+{
+    const QStringList all{u"*"_qs};
+    const struct
+    {
+        app::TOpenMode Mode;
+        bool FromFile;
+        bool AsNew;
+        QStringList ExcludeExt, ExcludeSections, OnlySections;
+        bool SaveQuery, ClearIDs;
+    } cases[] = {
+        {app::om_Open, false, false, {}, {}, {}, false, false},
+        {app::om_Open, true, false, {}, {}, {}, true, true},
+        {app::om_OpenAs, false, true, all, {u"EDEKLARACJE"_qs, u"DATAWYPEL"_qs}, {}, false, true},
+        {app::om_OpenAsOnlyDataLinks,
+         true,
+         true,
+         all,
+         {u"EDEKLARACJE"_qs, u"DATADEKLAR"_qs, u"DATAWYPEL"_qs},
+         all,
+         true,
+         true},
+        {app::om_OpenNew, false, true, all, all, all, false, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(int(row.Mode) * 10 + int(row.FromFile));
+        const app::TOpenModeOptions options = app::OpenModeOptions(row.Mode, row.FromFile);
+        EXPECT_EQ(options.AsNew, row.AsNew);
+        EXPECT_EQ(options.ExcludeExtData, row.ExcludeExt);
+        EXPECT_EQ(options.ExcludeDataLinkSections, row.ExcludeSections);
+        EXPECT_EQ(options.OnlyDataLinkSections, row.OnlySections);
+        EXPECT_EQ(options.SaveQueryRequired, row.SaveQuery);
+        EXPECT_EQ(options.ClearIDs, row.ClearIDs);
+    }
+}
+
+TEST_F(NewForms, SavedDocumentsOpenOnceAndAsNewWithoutTheirIdentifiers)
+{
+    NewFormsWindow* form = Window();
+    const auto file = apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString());
+    ASSERT_TRUE(file);
+    file->NewDataDoc(QStringLiteral("ZAPIS-1"), symbol)->SetUserCaption(QStringLiteral("Zapisane"));
+    ASSERT_TRUE(file->Post(false)) << file->GetErrors().toStdString();
+    const app::TDatasList chosen{{QStringLiteral("ZAPIS-1"), true}, {QStringLiteral("INNY"), false}};
+
+    form->OpenChosenDocuments(chosen, app::om_Open, false);
+    ASSERT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_EQ(form->GetMojeDokumenty(0)->GetDaneDokumentu()->GetID(), QStringLiteral("ZAPIS-1"));
+    EXPECT_EQ(form->LoadedIDs(), QStringLiteral("ZAPIS-1"));
+    form->OpenChosenDocuments(chosen, app::om_Open, false);
+    EXPECT_EQ(form->MojeDokumentyCount(), 1) << "a document already open is not opened twice";
+
+    form->OpenChosenDocuments(chosen, app::om_OpenAs, true);
+    ASSERT_EQ(form->MojeDokumentyCount(), 2);
+    const auto copy = form->GetMojeDokumenty(1)->GetDaneDokumentu();
+    EXPECT_NE(copy->GetID(), QStringLiteral("ZAPIS-1")) << "saving makes a new record";
+    EXPECT_TRUE(copy->GetSaveQueryRequired()) << "offered from a file";
+}
+
 // --- Bringing the window in line with a snapshot ------------------------------------------------
 
 TEST_F(NewForms, LoadFormsReloadsTheSameSetInPlaceAndOpensOrMarksTheRest)
