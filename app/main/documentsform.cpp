@@ -7,6 +7,7 @@
 #include "app/main/placement.h"
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
+#include "editor/classes/editorroutines.h"
 #include "interfaces/dbmanagerservice.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/registry.h"
@@ -157,14 +158,6 @@ TDocumentsForm* GetDocumentsForm()
     TDocumentsForm* form = make ? make() : new TDocumentsForm;
     form->FormInitialize(false, false, true);
     return form;
-}
-
-uint32_t ColorToAlphaColor(uint32_t Color)
-{
-    const uint32_t red = Color & 0xFFU;
-    const uint32_t green = (Color >> 8) & 0xFFU;
-    const uint32_t blue = (Color >> 16) & 0xFFU;
-    return 0xFF000000U | (red << 16) | (green << 8) | blue;
 }
 
 QString MakeUniqueID(interfaces::IFormularzeZUV_AppProfile* AppProfile,
@@ -553,7 +546,7 @@ void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDoku
     if (!ADaneDokumentu || !UP)
         return;
     ADaneDokumentu->SetFontNameForEdit(UP->GetFontName());
-    ADaneDokumentu->SetFontColorForEdit(ColorToAlphaColor(UP->GetFontColor()));
+    ADaneDokumentu->SetFontColorForEdit(editor::ColorToAlphaColor(UP->GetFontColor()));
     ADaneDokumentu->SetFontStylesForEdit(UP->GetFontStyles());
     ADaneDokumentu->SetUpperCaseOutputText(UP->GetUpperCaseOutputText());
     ADaneDokumentu->SetAlwaysNullVisibleInCurrencyResult(UP->GetAlwaysNullVisibleInCurrencyResult());

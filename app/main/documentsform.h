@@ -487,9 +487,6 @@ private:
     bool FMenuPopupsHooked = false;
 };
 
-// A Windows colour (0x00BBGGRR) as the editor's alpha colour (0xAARRGGBB, opaque).
-uint32_t ColorToAlphaColor(uint32_t Color);
-
 // The installation identifier: the application symbol, "%2B", the application
 // profile's identifier, "%2B" and the user profile's.
 QString MakeUniqueID(interfaces::IFormularzeZUV_AppProfile* AppProfile,

@@ -329,11 +329,4 @@ TEST_F(DocumentsWindow, TheProfilesDisplayOptionsGoIntoADocument)
     EXPECT_TRUE(document->GetZakKwotBezDec());
 }
 
-TEST(WindowColours, WindowsColoursBecomeOpaqueAlphaColours)
-{
-    EXPECT_EQ(app::ColorToAlphaColor(0x000000FF), 0xFFFF0000U) << "pure red";
-    EXPECT_EQ(app::ColorToAlphaColor(0x00FF0000), 0xFF0000FFU) << "pure blue";
-    EXPECT_EQ(app::ColorToAlphaColor(0x00000000), 0xFF000000U);
-}
-
 } // namespace
