@@ -586,6 +586,21 @@ TEST_F(NewForms, SavedDocumentsOpenOnceAndAsNewWithoutTheirIdentifiers)
     EXPECT_TRUE(copy->GetSaveQueryRequired()) << "offered from a file";
 }
 
+TEST_F(NewForms, TheDocumentsChoosersFormsListRequestShowsTheFormsChooserAfterwards)
+{
+    NewFormsWindow* form = Window();
+    bool shown = false;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        shown = qobject_cast<app::TWyborFormularzyForm*>(Dialog) != nullptr;
+        Dialog->reject();
+        return int(Dialog->result());
+    };
+    form->WyborDanychUserAction(nullptr, app::ua_OpenListForms);
+    EXPECT_FALSE(shown) << "not from inside the documents chooser's call-back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 2000));
+    EXPECT_TRUE(form->menuBar()->isEnabled());
+}
+
 // --- Bringing the window in line with a snapshot ------------------------------------------------
 
 TEST_F(NewForms, LoadFormsReloadsTheSameSetInPlaceAndOpensOrMarksTheRest)
