@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -295,6 +296,24 @@ void TDocumentsForm::BuildForm()
     FTabBar->setDrawBase(true);
     tabs->addWidget(FTabBar);
     top->addWidget(TabControl);
+    FTabPopupMenu = new QMenu(FTabBar);
+    FTabPopupMenu->setObjectName(QStringLiteral("TabControlPopupMenu"));
+    TabControlPopupMenuRemove = FTabPopupMenu->addAction(QStringLiteral("Zamknij"), this, [this] {
+        if (!FPagesViewer->IsEditingField() || FPagesViewer->StopEditor())
+            StartDeferredAction(da_Close);
+    });
+    TabControlPopupMenuRemove->setObjectName(QStringLiteral("TabControlPopupMenuRemove"));
+    pmCloseAllOthers = FTabPopupMenu->addAction(QStringLiteral("Zamknij wszystkie oprócz tego"), this,
+                                                [this] { StartDeferredAction(da_CloseOthers); });
+    pmCloseAllOthers->setObjectName(QStringLiteral("pmCloseAllOthers"));
+    FTabBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Only the selected tab carries the menu.
+    connect(FTabBar, &QTabBar::customContextMenuRequested, this, [this](const QPoint& At) {
+        if (FTabBar->tabAt(At) != FTabBar->currentIndex())
+            return;
+        TabcontrolPopupMenuBeforePopup();
+        FTabPopupMenu->popup(FTabBar->mapToGlobal(At));
+    });
     ErrorScrollBox = new QWidget(TopLayout);
     ErrorScrollBox->setObjectName(QStringLiteral("ErrorScrollBox"));
     top->addWidget(ErrorScrollBox);

@@ -265,6 +265,10 @@ public:
     void SetActivePagesViewer(int Index);
     void SetActivePagesViewerByMojDokument(IMojDokument* Document);
     QTabBar* TabBar() const { return FTabBar; }
+    // The selected tab's pop-up menu: "Zamknij" / "Zamknij wszystko" for the active
+    // viewer's documents, "Zamknij wszystkie oprócz tego" for the other tabs.
+    QMenu* TabControlPopupMenu() const { return FTabPopupMenu; }
+    void TabcontrolPopupMenuBeforePopup();
 
     // The calculation queue.
     void ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly);
@@ -446,6 +450,9 @@ protected:
     };
     std::vector<TExtraViewer> FPagesViewers;
     QTabBar* FTabBar = nullptr;
+    QMenu* FTabPopupMenu = nullptr;
+    QAction* TabControlPopupMenuRemove = nullptr;
+    QAction* pmCloseAllOthers = nullptr;
     QVBoxLayout* FPagesViewerLayout = nullptr;
     std::vector<TMainTabItem> FTabItems;
     platform::IntfPtr<model::IVKD5DaneDokumentu> FDocumentUpdateCaption;

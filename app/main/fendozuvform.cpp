@@ -463,6 +463,28 @@ void TFendoZUVForm::OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode,
     UstawCurrentDataArea();
 }
 
+void TFendoZUVForm::WyborDanychUserAction(QObject*, TUserAction Action, const TDatasList& ADatas, TOpenMode AMode,
+                                          bool AFromFile, const QString& ADataArea)
+{
+    switch (Action) {
+    case ua_CancelClick:
+        CloseForms();
+        break;
+    case ua_OpenListForms:
+        FPolecenieTimerNew = 0;
+        FDataAreaForNewForms = ADataArea.isEmpty() ? QStringLiteral("*") : ADataArea;
+        CloseForms();
+        TimerNewForms.start();
+        break;
+    case ua_OkClick:
+        if (AMode != om_Delete)
+            OpenChosenDocuments(ADatas, AMode, AFromFile);
+        CloseForms();
+        break;
+    }
+    UstawCurrentDataArea();
+}
+
 void TFendoZUVForm::TimerNewFormsTimer()
 {
     TimerNewForms.stop();

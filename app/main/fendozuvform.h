@@ -77,6 +77,13 @@ public:
     virtual void WyborFormularzyUserAction(QObject* Sender, TUserAction Action);
     // Opens the chosen forms of the chooser in this window.
     void OpenChosenForms();
+    // The documents chooser's call-back: cancel closes the choosers; "open the forms
+    // list" shows the forms chooser once the documents chooser's loop has ended; OK
+    // opens the chooser's ticked documents in its open mode (ADatas, AMode,
+    // AFromFile and ADataArea are what the chooser holds).
+    virtual void WyborDanychUserAction(QObject* Sender, TUserAction Action, const TDatasList& ADatas = {},
+                                       TOpenMode AMode = om_Open, bool AFromFile = false,
+                                       const QString& ADataArea = QString());
     // Opens the ticked saved documents of the documents chooser's list in the open
     // mode's way (the chooser itself is the documents chooser's window).
     void OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode, bool FromFile);

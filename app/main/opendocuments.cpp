@@ -20,6 +20,7 @@
 #include "store/plugins/pluginregistry.h"
 #include "store/settings/parametryaplikacji.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -454,6 +455,18 @@ void TDocumentsForm::UpdateCaptionsOf(model::IVKD5DaneDokumentu* Document)
                     shown.LabelCaption = MakeLabelCaption(&shown);
     }
     UpdateTabControl();
+}
+
+void TDocumentsForm::TabcontrolPopupMenuBeforePopup()
+{
+    TabControlPopupMenuRemove->setVisible(false);
+    pmCloseAllOthers->setVisible(false);
+    const int shown = int(ActiveViewerDocuments().size());
+    if (shown == 0)
+        return;
+    TabControlPopupMenuRemove->setVisible(true);
+    TabControlPopupMenuRemove->setText(shown == 1 ? QStringLiteral("Zamknij") : QStringLiteral("Zamknij wszystko"));
+    pmCloseAllOthers->setVisible(ActivePagesViewer() >= 0 && FMojeDokumenty.size() > 1);
 }
 
 void TDocumentsForm::TabControlChange()

@@ -8,6 +8,7 @@
 #include "app/main/mojdokument.h"
 #include "interfaces/yearimporthost.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,6 +94,29 @@ TEST_F(NewForms, AFormOfTheCatalogueOpensOnTheRealEngine)
     EXPECT_TRUE(form->UserProfile()->HistoryOpenedForms()->Exists(symbol)) << "the form is among the recent ones";
     EXPECT_EQ(form->GetLastNewFormulError(), app::nfe_ok);
     EXPECT_TRUE(ui.Boxes.isEmpty());
+}
+
+TEST_F(NewForms, TheWindowsEventsOpenOnlyAllowedAddressesAndPassBoxesOn)
+{
+    NewFormsWindow* form = Window();
+    const auto events = form->AppEvents();
+    events->OnOpenWWW(QStringLiteral("https://www.example.pl/pomoc"), QStringLiteral("--remote-debugging"));
+    events->OnOpenWWW(QStringLiteral("ftp://example.pl/x"), QString());
+    events->OnOpenWWW(QStringLiteral("xterm"), QStringLiteral("-e sh"));
+    EXPECT_EQ(ui.CallsNamed(QStringLiteral("OpenUrl")).size(), 1);
+    EXPECT_EQ(ui.CallsNamed(QStringLiteral("OpenUrl"))[0].Args, QStringList{u"https://www.example.pl/pomoc"_qs})
+        << "the parameters never reach anything";
+    EXPECT_EQ(ui.CountOf(QStringLiteral("OpenDocument")), 0);
+    ui.BoxAnswers = {platform::IDNO};
+    EXPECT_EQ(events->OnMessageBox(QStringLiteral("Pytanie modułu"), QStringLiteral("Moduł"), platform::MB_YESNO),
+              platform::IDNO);
+    ASSERT_EQ(ui.Boxes.size(), 1);
+    EXPECT_EQ(ui.Boxes[0].Caption, QStringLiteral("Moduł"));
+    EXPECT_NE(events->OnGetAppHandle(), 0);
+    EXPECT_EQ(events->OnSaveFormuls(false, 0), interfaces::TOnSaveFormulsResult::sfr_NoSave);
+    delete form;
+    EXPECT_EQ(events->OnGetAppHandle(), 0) << "nothing once the window is gone";
+    events->OnRefreshUserinterface(true);
 }
 
 struct TSingleCase
@@ -440,6 +464,28 @@ TEST_F(NewForms, TabsFollowTheOpenDocuments)
     EXPECT_EQ(form->TabBar()->count(), 1);
 }
 
+TEST_F(NewForms, TheTabMenuClosesTheOtherTabs)
+{
+    NewFormsWindow* form = Window();
+    ASSERT_EQ(form->AddNewFormuls({symbol, symbol, symbol}, QString(), false).size(), 3u);
+    QAction* remove = form->findChild<QAction*>(QStringLiteral("TabControlPopupMenuRemove"));
+    QAction* others = form->findChild<QAction*>(QStringLiteral("pmCloseAllOthers"));
+    ASSERT_TRUE(remove && others);
+    form->TabBar()->setCurrentIndex(0);
+    form->TabcontrolPopupMenuBeforePopup();
+    EXPECT_EQ(remove->text(), QStringLiteral("Zamknij wszystko")) << "\"Razem\" shows every document";
+    EXPECT_FALSE(others->isVisible());
+    form->TabBar()->setCurrentIndex(2);
+    form->TabcontrolPopupMenuBeforePopup();
+    EXPECT_EQ(remove->text(), QStringLiteral("Zamknij"));
+    EXPECT_TRUE(others->isVisible());
+    const auto kept = form->GetMojeDokumenty(1);
+    others->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->MojeDokumentyCount() == 1; }, 2000));
+    EXPECT_EQ(form->GetMojeDokumenty(0), kept);
+    EXPECT_EQ(form->TabBar()->count(), 2);
+}
+
 TEST_F(NewForms, AUserCaptionEqualToTheDefaultUpToBlanksIsCleared)
 {
     NewFormsWindow* form = Window();
@@ -538,6 +584,21 @@ TEST_F(NewForms, SavedDocumentsOpenOnceAndAsNewWithoutTheirIdentifiers)
     const auto copy = form->GetMojeDokumenty(1)->GetDaneDokumentu();
     EXPECT_NE(copy->GetID(), QStringLiteral("ZAPIS-1")) << "saving makes a new record";
     EXPECT_TRUE(copy->GetSaveQueryRequired()) << "offered from a file";
+}
+
+TEST_F(NewForms, TheDocumentsChoosersFormsListRequestShowsTheFormsChooserAfterwards)
+{
+    NewFormsWindow* form = Window();
+    bool shown = false;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        shown = qobject_cast<app::TWyborFormularzyForm*>(Dialog) != nullptr;
+        Dialog->reject();
+        return int(Dialog->result());
+    };
+    form->WyborDanychUserAction(nullptr, app::ua_OpenListForms);
+    EXPECT_FALSE(shown) << "not from inside the documents chooser's call-back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 2000));
+    EXPECT_TRUE(form->menuBar()->isEnabled());
 }
 
 // --- Bringing the window in line with a snapshot ------------------------------------------------
