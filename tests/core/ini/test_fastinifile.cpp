@@ -1054,6 +1054,23 @@ TEST_F(FastMemIniFileTest, ChangesMergedButNotSavedSurviveAReload)
     EXPECT_EQ(ReadFile("un.ini"), kBom + "[Other]\r\nk=o\r\n\r\n[Merged]\r\nk=m\r\n\r\n[Later]\r\nk=l\r\n\r\n");
 }
 
+TEST_F(FastMemIniFileTest, ChangesMergedButNotSavedSurviveAReloadKeyByKey)
+{
+    // Merged into memory only (as after a failed save), then another program adds a key
+    // to the same section and drops one this object never touched: the save keeps both
+    // writers' keys.
+    WriteFile("uk.ini", kBom + "[S]\r\na=1\r\nb=1\r\nc=1\r\n\r\n");
+    TFastMemIniFile ini(Path("uk.ini"), false, TTextEncoding::UTF8);
+    ini.WriteString("S", "a", "ours");
+    ini.DeleteKey("S", "b");
+    ini.UpdateSections();
+    ini.ModifiedClear();
+    RewriteLater("uk.ini", kBom + "[S]\r\na=1\r\nb=1\r\nd=theirs\r\n\r\n");
+    ini.WriteString("Later", "k", "l");
+    ini.Flush();
+    EXPECT_EQ(ReadFile("uk.ini"), kBom + "[S]\r\na=ours\r\nd=theirs\r\n\r\n[Later]\r\nk=l\r\n\r\n");
+}
+
 TEST_F(FastMemIniFileTest, RefreshReportsAChangeOnDiskUntilThisObjectSaves)
 {
     WriteFile("rf.ini", kBom + "[A]\r\nk=1\r\n\r\n");
