@@ -19,6 +19,7 @@
 #include "core/base/interfacedobject.h"
 #include "core/base/types.h"
 #include "core/ini/fastinifile.h"
+#include "interfaces/abi/newcalc.h"
 #include "interfaces/datalinks.h"
 #include "interfaces/documentobserver.h"
 #include "interfaces/enginedocument.h"
@@ -225,8 +226,6 @@ public:
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
     void ClearModuleErrors() { FPolaFormul->ErrClear(); }
     int32_t ModuleErrorCount() const { return FPolaFormul->ErrCount(); }
-    // The error objects of both sources, by position; none outside.
-    platform::IntfPtr<interfaces::IFormularzeZUV_Error> ErrorItem(int32_t Index);
 
     // --- Data streams -------------------------------------------------------------------
     platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> AddDataStream(const QString& ADataStreamSymbol,
@@ -291,13 +290,11 @@ public:
     DataFieldNext(interfaces::IFormularzeZUV_DataField* ADataField) override;
     void DataFieldsClear() override;
     int32_t ErrorCount() override;
-    int32_t ErrorRange() override;
-    QString GetErrors(int32_t Index) override;
-    void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText, const QString& ExtendedText,
-                  const QString& HelpURL) override;
-    // The range as it is typed.
+    interfaces::TFormularzeZUV_ErrorRange ErrorRange() override;
+    // The error objects of both sources, by position; none outside.
+    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrors(int32_t Index) override;
     void AddError(const QString& ID, interfaces::TFormularzeZUV_ErrorRange err_Range, const QString& ErrText,
-                  const QString& ExtErrText, const QString& URL);
+                  const QString& ExtErrText, const QString& URL) override;
     void DeleteError(const QString& ID) override;
     // The text form and the data exchange (textform.cpp).
     QString GetAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID) override;
@@ -450,6 +447,13 @@ public:
     interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& Alias) override;
     QString DataStreamTextBySymbol(const QString& Symbol) override;
     uint64_t DataStreamsVersion() override;
+    // The new-calculation form a module registered (kept until the document goes).
+    interfaces::newcalc::INewCalcForm* NewCalcForm() override { return FNewCalcForm.Get(); }
+    void SetNewCalcForm(interfaces::newcalc::INewCalcForm* Value) override
+    {
+        if (FNewCalcForm.Get() != Value)
+            FNewCalcForm = Value;
+    }
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
     int32_t CalculatedFieldValueType() override;
@@ -581,6 +585,7 @@ private:
     const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
     uint64_t FDataStreamsVersion = 0;
+    platform::IntfPtr<interfaces::newcalc::INewCalcForm> FNewCalcForm;
 
     // Identity.
     QString FID, FNAME, FAlias, FAliasMatrix, FDataArea, FFormulSymbol, FDigXPackIDExt, FScripts;

@@ -306,9 +306,9 @@ TEST_F(Recalc, AnExceptionOfTheModuleBecomesAnOutsideErrorAndTheDocumentStaysUsa
 
     // A module error and an outside error, both of the highest range.
     ASSERT_EQ(doc->ErrorCount(), 2);
-    EXPECT_EQ(doc->GetErrors(0), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
-    EXPECT_EQ(doc->GetErrors(1), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
-    EXPECT_EQ(doc->ErrorItem(1)->Range(), interfaces::er_High);
+    EXPECT_EQ(doc->GetErrors(0)->Text(), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
+    EXPECT_EQ(doc->GetErrors(1)->Text(), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
+    EXPECT_EQ(doc->GetErrors(1)->Range(), interfaces::er_High);
     EXPECT_EQ(doc->ErrorRange(), interfaces::er_High);
     EXPECT_EQ(module->log.last(), u"stop"_qs);
     EXPECT_FALSE(doc->TrwajaObliczenia());
@@ -326,7 +326,7 @@ TEST_F(Recalc, StopIsCalledOnceStartWasEvenWhenTheRunFailsBeforeThePasses)
     module->onStart = [] { throw platform::Exception(u"start"_qs); };
     Run();
     EXPECT_EQ(module->log, (QStringList{u"start"_qs, u"stop"_qs}));
-    EXPECT_EQ(doc->GetErrors(0), u"Wystąpił błąd: \"start\" !"_qs);
+    EXPECT_EQ(doc->GetErrors(0)->Text(), u"Wystąpił błąd: \"start\" !"_qs);
     EXPECT_EQ(doc->CalculateLevel(), 0);
 
     // A failing stop is logged; it neither escapes nor hides the run's own result.
