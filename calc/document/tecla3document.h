@@ -216,6 +216,8 @@ public:
     const std::vector<uint16_t>& KolejkaPoruszania() const { return FKolejkaPoruszania; }
     // A calculation run has finished once (the movement order is then the run's).
     void SetCzyByloPierwszeObliczenia(bool Value) { FCzyByloPierwszeObliczenia = Value; }
+    // The movement order was never set, or the field list changed since it was.
+    bool MovementOrderStale() const;
 
     // --- The document as XML (documentxml.cpp) --------------------------------------------
     // The document for outside use: the form and every field with its texts, sub-fields
@@ -613,6 +615,8 @@ private:
     bool FUaktualnijPodpola = false;
     bool FCzyByloPierwszeObliczenia = false;
     bool FByloUstawTabStop = false;
+    // The call-back object's list version the movement order was set for.
+    uint32_t FMovementListVersion = 0;
     // The lists of the build in progress; null outside a build (a field asking for the
     // fields meanwhile finds them being built and gets no second build).
     TBuildLists* FBuild = nullptr;

@@ -1,5 +1,6 @@
 #include "calc/fields/typedfields.h"
 
+#include "calc/text/numbertext.h"
 #include "core/text/numberutils.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
@@ -89,6 +90,16 @@ QString TTecla3TypedField_::ToDisplaySeparators(const QString& Text)
 {
     return core::ReplaceNumberSeparators(Text, InternalDecimalSeparator(), InternalThousandSeparator(),
                                          DisplayDecimalSeparator(), DisplayThousandSeparator());
+}
+
+QString TTecla3TypedField_::DisplayNumberText(uint8_t Decimals, long double Value, bool Grouped, bool DashForm)
+{
+    const QChar decimal = DisplayDecimalSeparator();
+    const QChar thousands = Grouped ? DisplayThousandSeparator() : QChar(0);
+    if (!decimal.isNull() && decimal != thousands)
+        return FormatNumberText(0, Decimals, decimal, Value, thousands, DashForm);
+    return ToDisplaySeparators(FormatNumberText(0, Decimals, InternalDecimalSeparator(), Value,
+                                                Grouped ? InternalThousandSeparator() : QChar(0), DashForm));
 }
 
 bool TTecla3TypedField_::EvaluateInput(const QString& Text, long double& Value, QString& Message)
