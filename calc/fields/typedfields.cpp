@@ -1,5 +1,6 @@
 #include "calc/fields/typedfields.h"
 
+#include "calc/settings/robjectpolaformul.h"
 #include "calc/text/numbertext.h"
 #include "core/text/numberutils.h"
 #include "platform/runtime/exception.h"
@@ -70,11 +71,15 @@ bool TTecla3TypedField_::TestEnabled()
     return settings && settings->Get_czyTest();
 }
 
+// The engine's own settings object is read directly: its signs through the module
+// interface are handed-over strings, made and freed for every display text.
 QChar TTecla3TypedField_::DisplayDecimalSeparator()
 {
     interfaces::IRObjectPolaFormul* settings = GetRObject();
     if (!settings)
         return QChar(u',');
+    if (const auto* own = dynamic_cast<const TRObjectPolaFormul_Implement*>(settings))
+        return interfaces::FirstCharOrNul(own->ZnakDziesietny());
     return interfaces::FirstCharOrNul(interfaces::SettingsDecimalSign(*settings));
 }
 
@@ -83,6 +88,8 @@ QChar TTecla3TypedField_::DisplayThousandSeparator()
     interfaces::IRObjectPolaFormul* settings = GetRObject();
     if (!settings)
         return QChar(0);
+    if (auto* own = dynamic_cast<TRObjectPolaFormul_Implement*>(settings))
+        return interfaces::FirstCharOrNul(own->ZnakTysiecy());
     return interfaces::FirstCharOrNul(interfaces::SettingsThousandSign(*settings));
 }
 
