@@ -281,10 +281,10 @@ class IFormularzeZUV_GraphDefinition : public IInterface
 {
     FZ_INTERFACE(IFormularzeZUV_GraphDefinition, IInterface)
 public:
-    virtual void SetGraphDefinitionType(TGraphDefinitionType Type) = 0;
     // The definition text of the selected type; empty when the module has none.
     virtual QString DefinitionByXML() = 0;
     virtual TGraphDefinitionType GetGraphDefinitionType() = 0;
+    virtual void SetGraphDefinitionType(TGraphDefinitionType Type) = 0;
 };
 
 // Answers the engine's requests for data streams it does not hold.
@@ -349,8 +349,10 @@ public:
     virtual int32_t DataStreamCount() = 0;
     // With ForEmptyData false: the caption the form module computes.
     virtual QString DefaultCaption(bool ForEmptyData) = 0;
+    // The module's errors, then the errors added from outside.
     virtual int32_t ErrorCount() = 0;
-    virtual int32_t ErrorRange() = 0;
+    // The highest range of the module's errors; outside errors do not rank.
+    virtual TFormularzeZUV_ErrorRange ErrorRange() = 0;
     // Every field note, one "symbol=text" line each (the notes' own operations give it).
     virtual QString GetAllNotes() { return {}; }
     virtual bool GetAlwaysNullVisibleInCurrencyResult() = 0;
@@ -380,7 +382,8 @@ public:
     virtual QChar GetInternalDecimalSeparator_() = 0;
     virtual QChar GetInternalThousandSeparator_() = 0;
     virtual TCrossType GetDefaultCrossType() = 0;
-    virtual QString GetErrors(int32_t Index) = 0;
+    // The error at that position of ErrorCount's; none outside.
+    virtual platform::IntfPtr<IFormularzeZUV_Error> GetErrors(int32_t Index) = 0;
     virtual QString GetFontNameData() = 0;
     virtual QString GetHelpURL() = 0;
     virtual QString GetID() = 0;
@@ -430,9 +433,12 @@ public:
     // While set, fields show and take values in the internal format.
     virtual bool GetSysValues() = 0;
     virtual void SetSysValues(bool Value) = 0;
-    virtual void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
-                          const QString& ExtendedText, const QString& HelpURL) = 0;
-    virtual void DeleteError(const QString& Text) = 0;
+    // An outside error. With an ID it replaces the error of that ID, or removes it when
+    // ErrText is empty.
+    virtual void AddError(const QString& ID, TFormularzeZUV_ErrorRange err_Range, const QString& ErrText,
+                          const QString& ExtErrText, const QString& URL) = 0;
+    // Removes every outside error of that ID.
+    virtual void DeleteError(const QString& ID) = 0;
     virtual int32_t ParentDocSpecCount() = 0;
     virtual platform::IntfPtr<IParentDocSpec> GetParentDocSpec(int32_t Index) = 0;
     virtual int32_t ChildDocSpecCount() = 0;

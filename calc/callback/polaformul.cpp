@@ -13,6 +13,7 @@
 #include "calc/text/numbertext.h"
 #include "calc/text/textchecks.h"
 #include "core/base/diagnostics.h"
+#include "interfaces/abi/newcalc.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/registrylookup.h"
 #include "platform/runtime/datetime.h"
@@ -151,6 +152,7 @@ TPolaFormul_implement::TPolaFormul_implement(TTecla3Fields* Document, interfaces
 TPolaFormul_implement::~TPolaFormul_implement()
 {
     FDestroying = true;
+    UsunZestawNewCalc();
     FTax.reset();
     FKolejki = {};
     WyczyscListyPol();
@@ -1621,6 +1623,12 @@ void TPolaFormul_implement::AddObject(const char16_t* id, IInterface* obj) noexc
         if (auto client = Query<interfaces::IMsgClient>(obj)) {
             MsgClients().push_back({objid, client});
             msg = true;
+        } else if (auto form = Query<interfaces::newcalc::INewCalcForm>(obj)) {
+            // The module's new-calculation set: the document's new-calculation form,
+            // removed first when this object goes.
+            if (FTecla3Fields && FTecla3Fields->NewCalcForm() != form.Get())
+                FTecla3Fields->SetNewCalcForm(form.Get());
+            FNewCalcZestawSymbol = FObjects->back().ID;
         }
         if (auto source = Query<interfaces::IInterfaceEventsSource>(obj)) {
             source->SetEventsReceiver(static_cast<interfaces::ITarn2LibInterfaceEvents*>(this));
@@ -1657,18 +1665,36 @@ interfaces::IInterface* TPolaFormul_implement::GetObject(const char16_t* id) noe
 void TPolaFormul_implement::RemoveObject(const char16_t* id) noexcept
 {
     Guarded("RemoveObject", 0, [&] {
-        if (FDestroying || !FObjects)
-            return 0;
-        const QString key = FromWide(id);
-        for (auto i = FObjects->size(); i-- > 0;)
-            if ((*FObjects)[i].ID == key) {
-                if (RemoveMsgClient((*FObjects)[i].objid, false))
-                    TakeBack(2);
-                TRObjects gone = std::move((*FObjects)[i]);
-                FObjects->erase(FObjects->begin() + std::ptrdiff_t(i));
-                TakeBack(1);
-                break;
-            }
+        if (!FDestroying)
+            RemoveObjectEntry(FromWide(id), true);
+        return 0;
+    });
+}
+
+bool TPolaFormul_implement::RemoveObjectEntry(const QString& ID, bool TakeBackReferences)
+{
+    if (!FObjects)
+        return false;
+    for (auto i = FObjects->size(); i-- > 0;) {
+        if ((*FObjects)[i].ID != ID)
+            continue;
+        if (RemoveMsgClient((*FObjects)[i].objid, false) && TakeBackReferences)
+            TakeBack(2);
+        TRObjects gone = std::move((*FObjects)[i]);
+        FObjects->erase(FObjects->begin() + std::ptrdiff_t(i));
+        if (TakeBackReferences)
+            TakeBack(1);
+        return true;
+    }
+    return false;
+}
+
+void TPolaFormul_implement::UsunZestawNewCalc() noexcept
+{
+    Guarded("UsunZestawNewCalc", 0, [&] {
+        if (!FNewCalcZestawSymbol.isEmpty())
+            RemoveObjectEntry(FNewCalcZestawSymbol, !FDestroying);
+        FNewCalcZestawSymbol.clear();
         return 0;
     });
 }

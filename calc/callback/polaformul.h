@@ -423,6 +423,9 @@ public:
     void RemoveObject(const char16_t* id) noexcept override;
     void ClearObjects() noexcept override;
     void OnDestroyEvent(IInterface* Sender) noexcept override;
+    // The identifier of the new-calculation set object the module registered; empty
+    // when none.
+    QString NewCalcZestawSymbol() const { return FNewCalcZestawSymbol; }
 
     void RefreshUserinterface(bool Allways) noexcept override;
     void CloseUserinterface() noexcept override;
@@ -577,6 +580,14 @@ private:
     std::vector<TRObjects>* FObjects = nullptr;
     int32_t SelfRelease = 0;
     bool FDestroying = false;
+    // The identifier under which the module registered its new-calculation set object.
+    QString FNewCalcZestawSymbol;
+    // Takes the new-calculation set object out of the registry first when this object
+    // goes; the references the registry gave back are not taken again then.
+    void UsunZestawNewCalc() noexcept;
+    // Deletes the last entry of that identifier (and its message-client entry), taking
+    // back what was given back for it when TakeBackReferences; false when none.
+    bool RemoveObjectEntry(const QString& ID, bool TakeBackReferences);
     bool FBylBlad = false, FModuleDestroyed = false, FUseData0 = false, FIsModified = false;
     bool FKoniecObliczen = false;
 };

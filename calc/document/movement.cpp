@@ -106,7 +106,11 @@ void TTecla3Fields::BuildMovementOrder()
         }
     } finish{*this, placed};
 
-    // 1.
+    // 1. Taken again when fields joined or left the list since: a field that left it
+    // is no more to be visited, one that joined is.
+    const uint32_t listVersion = FPolaFormul ? FPolaFormul->ListVersion() : 0;
+    if (FKolejkaPoruszaniaAllFields && listVersion != FMovementListVersion)
+        FKolejkaPoruszaniaAllFields.reset();
     if (!FKolejkaPoruszaniaAllFields) {
         FKolejkaPoruszaniaAllFields = std::make_unique<std::vector<std::pair<uint32_t, IntfPtr<TTecla3Field>>>>();
         for (const auto& [key, field] : MovementKeys(*this))
@@ -244,6 +248,12 @@ void TTecla3Fields::BuildMovementOrder()
     }
     // 6.
     FByloUstawTabStop = true;
+    FMovementListVersion = listVersion;
+}
+
+bool TTecla3Fields::MovementOrderStale() const
+{
+    return !FByloUstawTabStop || !FPolaFormul || FPolaFormul->ListVersion() != FMovementListVersion;
 }
 
 } // namespace calc::document

@@ -228,7 +228,11 @@ void TTecla3Fields::Calculate(TTecla3Field* ASenderDataField, bool CalculateOnly
         pf->nrPolaZmienianego = 0;
         SetObliczanePole(outerField.Get());
         pf->FObliczanePoleTempNrPola = outerTempNr;
-        if (!TestOnly && !Allways) {
+        // The movement order follows the module's tab queue and the field list; the
+        // commands that take a new queue and the sub-field rebuild set it again at
+        // once, so it is built here only when the list changed in the run (or never
+        // was): a keystroke on a large form does not walk every field again.
+        if (!TestOnly && !Allways && MovementOrderStale()) {
             pf->KolejkaPoruszaniaClear();
             KolejkaPoruszaniaClear();
             BuildMovementOrder();

@@ -120,6 +120,7 @@ TTecla3Fields::~TTecla3Fields()
     FIniFileName.clear();
     FExtErrors.reset();
     FDataLinkSectionList = nullptr;
+    FNewCalcForm = nullptr;
     Step("lists");
     ClearNotes();
     Step("notes");
@@ -608,7 +609,7 @@ int32_t TTecla3Fields::ErrorCount()
     return ModuleErrorCount() + (FExtErrors ? int32_t(FExtErrors->size()) : 0);
 }
 
-int32_t TTecla3Fields::ErrorRange()
+interfaces::TFormularzeZUV_ErrorRange TTecla3Fields::ErrorRange()
 {
     // The module's errors only: a failed calculation run is among them as well.
     interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
@@ -617,7 +618,7 @@ int32_t TTecla3Fields::ErrorRange()
     return range;
 }
 
-IntfPtr<IFormularzeZUV_Error> TTecla3Fields::ErrorItem(int32_t Index)
+IntfPtr<IFormularzeZUV_Error> TTecla3Fields::GetErrors(int32_t Index)
 {
     if (Index < 0)
         return nullptr;
@@ -630,24 +631,6 @@ IntfPtr<IFormularzeZUV_Error> TTecla3Fields::ErrorItem(int32_t Index)
     }
     const size_t outside = size_t(Index - ModuleErrorCount());
     return FExtErrors && outside < FExtErrors->size() ? (*FExtErrors)[outside] : nullptr;
-}
-
-QString TTecla3Fields::GetErrors(int32_t Index)
-{
-    const IntfPtr<IFormularzeZUV_Error> error = ErrorItem(Index);
-    return error ? error->Text() : QString();
-}
-
-void TTecla3Fields::AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
-                             const QString& ExtendedText, const QString& HelpURL)
-{
-    bool ok = false;
-    const int range = Range.trimmed().toInt(&ok);
-    AddError(ErrorID,
-             ok && range >= interfaces::er_none && range <= interfaces::er_High
-                 ? interfaces::TFormularzeZUV_ErrorRange(range)
-                 : interfaces::er_none,
-             ErrorText, ExtendedText, HelpURL);
 }
 
 void TTecla3Fields::AddError(const QString& ID, interfaces::TFormularzeZUV_ErrorRange err_Range, const QString& ErrText,

@@ -19,8 +19,8 @@
 #include "core/base/interfacedobject.h"
 #include "core/base/types.h"
 #include "core/ini/fastinifile.h"
+#include "interfaces/abi/newcalc.h"
 #include "interfaces/datalinks.h"
-#include "interfaces/documenterrors.h"
 #include "interfaces/documentobserver.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/formmoduleadapter.h"
@@ -140,7 +140,7 @@ class TDocumentObservers;
 
 class TTecla3Fields
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc, ITecla3Fields,
-                                  interfaces::IDocumentObservable, interfaces::IDocumentErrorObjects>,
+                                  interfaces::IDocumentObservable>,
       public calc::TTecla3Fields,
       public IRObjectOwner
 {
@@ -216,6 +216,8 @@ public:
     const std::vector<uint16_t>& KolejkaPoruszania() const { return FKolejkaPoruszania; }
     // A calculation run has finished once (the movement order is then the run's).
     void SetCzyByloPierwszeObliczenia(bool Value) { FCzyByloPierwszeObliczenia = Value; }
+    // The movement order was never set, or the field list changed since it was.
+    bool MovementOrderStale() const;
 
     // --- The document as XML (documentxml.cpp) --------------------------------------------
     // The document for outside use: the form and every field with its texts, sub-fields
@@ -226,12 +228,6 @@ public:
     void AddModuleError(uint16_t NrPola, int Kind, const QString& Text);
     void ClearModuleErrors() { FPolaFormul->ErrClear(); }
     int32_t ModuleErrorCount() const { return FPolaFormul->ErrCount(); }
-    // The error objects of both sources, by position; none outside.
-    platform::IntfPtr<interfaces::IFormularzeZUV_Error> ErrorItem(int32_t Index);
-    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrorObject(int32_t Index) override
-    {
-        return ErrorItem(Index);
-    }
 
     // --- Data streams -------------------------------------------------------------------
     platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> AddDataStream(const QString& ADataStreamSymbol,
@@ -296,13 +292,11 @@ public:
     DataFieldNext(interfaces::IFormularzeZUV_DataField* ADataField) override;
     void DataFieldsClear() override;
     int32_t ErrorCount() override;
-    int32_t ErrorRange() override;
-    QString GetErrors(int32_t Index) override;
-    void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText, const QString& ExtendedText,
-                  const QString& HelpURL) override;
-    // The range as it is typed.
+    interfaces::TFormularzeZUV_ErrorRange ErrorRange() override;
+    // The error objects of both sources, by position; none outside.
+    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrors(int32_t Index) override;
     void AddError(const QString& ID, interfaces::TFormularzeZUV_ErrorRange err_Range, const QString& ErrText,
-                  const QString& ExtErrText, const QString& URL);
+                  const QString& ExtErrText, const QString& URL) override;
     void DeleteError(const QString& ID) override;
     // The text form and the data exchange (textform.cpp).
     QString GetAsString(const QString& OnlyDataLinkSectionsID, const QString& ExcludeDataLinkSectionsID) override;
@@ -455,6 +449,13 @@ public:
     interfaces::IPolaFormulEx* RelatedPolaFormul(const QString& Alias) override;
     QString DataStreamTextBySymbol(const QString& Symbol) override;
     uint64_t DataStreamsVersion() override;
+    // The new-calculation form a module registered (kept until the document goes).
+    interfaces::newcalc::INewCalcForm* NewCalcForm() override { return FNewCalcForm.Get(); }
+    void SetNewCalcForm(interfaces::newcalc::INewCalcForm* Value) override
+    {
+        if (FNewCalcForm.Get() != Value)
+            FNewCalcForm = Value;
+    }
 
     // --- IRObjectOwner (the settings object's questions) -------------------------------
     int32_t CalculatedFieldValueType() override;
@@ -586,6 +587,7 @@ private:
     const std::vector<TTecla3Field*>& ByUserSymbol(const QString& UserSymbol);
     std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_DataStream>> FDataStreamList;
     uint64_t FDataStreamsVersion = 0;
+    platform::IntfPtr<interfaces::newcalc::INewCalcForm> FNewCalcForm;
 
     // Identity.
     QString FID, FNAME, FAlias, FAliasMatrix, FDataArea, FFormulSymbol, FDigXPackIDExt, FScripts;
@@ -613,6 +615,8 @@ private:
     bool FUaktualnijPodpola = false;
     bool FCzyByloPierwszeObliczenia = false;
     bool FByloUstawTabStop = false;
+    // The call-back object's list version the movement order was set for.
+    uint32_t FMovementListVersion = 0;
     // The lists of the build in progress; null outside a build (a field asking for the
     // fields meanwhile finds them being built and gets no second build).
     TBuildLists* FBuild = nullptr;

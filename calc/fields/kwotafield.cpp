@@ -158,7 +158,7 @@ QString TKwotaField::GetAsTekst()
             return Texts().InputText;
         return StoredValueText();
     }
-    return ToDisplaySeparators(FormatValue(QChar(0), DashEnding()));
+    return DisplayNumberText(FDec, FValue, false, DashEnding());
 }
 
 QString TKwotaField::GetTekstWyswietlany()
@@ -173,7 +173,7 @@ QString TKwotaField::GetTekstWyswietlany()
                 && !(FNiePokazujBleduPola && !Texts().BlednyTekst.isEmpty()))
                || Texts().BlednyTekst.startsWith(QStringLiteral("ERROR=SUM("))) {
         // Boxed digits take no thousands separator.
-        text = ToDisplaySeparators(FormatValue(FMaxLength > 0 ? QChar(0) : InternalThousandSeparator(), DashEnding()));
+        text = DisplayNumberText(FDec, FValue, FMaxLength <= 0, DashEnding());
     } else {
         text = ToDisplaySeparators(Texts().BlednyTekst.isEmpty() ? GetInputText() : Texts().BlednyTekst);
     }

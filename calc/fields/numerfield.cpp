@@ -45,8 +45,9 @@ QString TNumerField::GetAsTekst()
         return Texts().BlednyTekst;
     if (!(GetCzyZeraWidoczne() && FWartoscPelna) && FValue == 0)
         return QString();
-    const QString text = FormatValue(InternalThousandSeparator());
-    return SysValues() ? text : ToDisplaySeparators(text);
+    if (SysValues())
+        return FormatValue(InternalThousandSeparator());
+    return DisplayNumberText(0, static_cast<Extended>(FValue), true, false);
 }
 
 QString TNumerField::GetTekstWyswietlany()
@@ -64,7 +65,7 @@ QString TNumerField::GetTekstWyswietlany()
         text = ToDisplaySeparators(Texts().BlednyTekst.isEmpty() || FNiePokazujBleduPola ? GetInputText()
                                                                                          : Texts().BlednyTekst);
     } else {
-        text = ToDisplaySeparators(FormatValue(FMaxLength > 0 ? QChar(0) : InternalThousandSeparator()));
+        text = DisplayNumberText(0, static_cast<Extended>(FValue), FMaxLength <= 0, false);
     }
     EditTexts().TekstWyswietlany = text;
     return text;

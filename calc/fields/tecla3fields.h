@@ -18,6 +18,9 @@ class IFormularzeZUV_DataFieldAdder;
 class IFormularzeZUV_DataLink;
 class IFormularzeZUV_Doc;
 class IPolaFormulEx;
+namespace newcalc {
+class INewCalcForm;
+}
 } // namespace interfaces
 
 namespace calc {
@@ -124,6 +127,10 @@ public:
     // source gives); empty without one. The version changes whenever a stream changes.
     virtual QString DataStreamTextBySymbol(const QString& /*Symbol*/) { return {}; }
     virtual uint64_t DataStreamsVersion() { return 0; }
+    // The new-calculation form a module registered with the call-back object (lent);
+    // none by default. Setting the one it holds changes nothing.
+    virtual interfaces::newcalc::INewCalcForm* NewCalcForm() { return nullptr; }
+    virtual void SetNewCalcForm(interfaces::newcalc::INewCalcForm* /*Value*/) { }
 
 protected:
     bool FModifiedFlag = false;

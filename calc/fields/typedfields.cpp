@@ -1,5 +1,7 @@
 #include "calc/fields/typedfields.h"
 
+#include "calc/settings/robjectpolaformul.h"
+#include "calc/text/numbertext.h"
 #include "core/text/numberutils.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
@@ -69,11 +71,15 @@ bool TTecla3TypedField_::TestEnabled()
     return settings && settings->Get_czyTest();
 }
 
+// The engine's own settings object is read directly: its signs through the module
+// interface are handed-over strings, made and freed for every display text.
 QChar TTecla3TypedField_::DisplayDecimalSeparator()
 {
     interfaces::IRObjectPolaFormul* settings = GetRObject();
     if (!settings)
         return QChar(u',');
+    if (const auto* own = dynamic_cast<const TRObjectPolaFormul_Implement*>(settings))
+        return interfaces::FirstCharOrNul(own->ZnakDziesietny());
     return interfaces::FirstCharOrNul(interfaces::SettingsDecimalSign(*settings));
 }
 
@@ -82,6 +88,8 @@ QChar TTecla3TypedField_::DisplayThousandSeparator()
     interfaces::IRObjectPolaFormul* settings = GetRObject();
     if (!settings)
         return QChar(0);
+    if (auto* own = dynamic_cast<TRObjectPolaFormul_Implement*>(settings))
+        return interfaces::FirstCharOrNul(own->ZnakTysiecy());
     return interfaces::FirstCharOrNul(interfaces::SettingsThousandSign(*settings));
 }
 
@@ -89,6 +97,16 @@ QString TTecla3TypedField_::ToDisplaySeparators(const QString& Text)
 {
     return core::ReplaceNumberSeparators(Text, InternalDecimalSeparator(), InternalThousandSeparator(),
                                          DisplayDecimalSeparator(), DisplayThousandSeparator());
+}
+
+QString TTecla3TypedField_::DisplayNumberText(uint8_t Decimals, long double Value, bool Grouped, bool DashForm)
+{
+    const QChar decimal = DisplayDecimalSeparator();
+    const QChar thousands = Grouped ? DisplayThousandSeparator() : QChar(0);
+    if (!decimal.isNull() && decimal != thousands)
+        return FormatNumberText(0, Decimals, decimal, Value, thousands, DashForm);
+    return ToDisplaySeparators(FormatNumberText(0, Decimals, InternalDecimalSeparator(), Value,
+                                                Grouped ? InternalThousandSeparator() : QChar(0), DashForm));
 }
 
 bool TTecla3TypedField_::EvaluateInput(const QString& Text, long double& Value, QString& Message)

@@ -44,6 +44,12 @@ public:
     QChar DisplayThousandSeparator();
     // The internal separators inside numbers replaced by the display ones.
     QString ToDisplaySeparators(const QString& Text);
+    // A value as shown: Decimals places, grouped by the display thousands sign when
+    // Grouped, the dash ending when DashForm. Written with the display signs at once
+    // (what replacing the internal ones would give, without a second pass); with no
+    // decimal sign, or one the thousands sign repeats, the internal text's signs are
+    // replaced as before.
+    QString DisplayNumberText(uint8_t Decimals, long double Value, bool Grouped, bool DashForm);
 
 protected:
     // Switches the document's system-value mode on for one scope.

@@ -5,7 +5,6 @@
 #include "core/text/textutils.h"
 #include "editor/classes/editorcontroller.h"
 #include "editor/windows/errorbox.h"
-#include "interfaces/documenterrors.h"
 #include "interfaces/errorobject.h"
 #include "interfaces/formcatalogueaccess.h"
 #include "interfaces/vkd5intf.h"
@@ -214,15 +213,13 @@ QString FieldMessageLink(const QString& DocID, IFormularzeZUV_DataField* Field)
 
 namespace {
 
-// A document without the engine's error objects still shows its texts.
+// The document data answers the engine's error object; an empty slot still shows as an
+// error without text rather than a gap in the list.
 IntfPtr<IFormularzeZUV_Error> RoutinesDocumentError(IVKD5DaneDokumentu* DocData, int32_t Index)
 {
-    const IntfPtr<IFormularzeZUV_Doc> doc = DocData->GetFormularzeZUV_Doc();
-    if (const IntfPtr<IDocumentErrorObjects> objects = ErrorObjectsOf(doc.Get()))
-        return objects->GetErrorObject(Index);
-    const IntfPtr<TFormularzeZUV_Error> error(new TFormularzeZUV_Error);
-    error->SetText(DocData->GetErrors(Index));
-    return error;
+    if (IntfPtr<IFormularzeZUV_Error> error = DocData->GetErrors(Index))
+        return error;
+    return IntfPtr<IFormularzeZUV_Error>(new TFormularzeZUV_Error);
 }
 
 QString RoutinesFormatted(const QString& Pattern, std::initializer_list<platform::Variant> Args)

@@ -139,6 +139,8 @@ class INewCalcForm : public IInterface
 {
     FZ_INTERFACE(INewCalcForm, IInterface)
 public:
+    static constexpr TGUID IID = IID_NewCalcForm;
+
     virtual bool InitZestaw(IPolaFormulEx* Polaformul) noexcept = 0;
 };
 

@@ -152,7 +152,7 @@ int32_t TVKD5DaneDokumentu::ErrorCount()
 {
     return FFormularzeZUV_Doc->ErrorCount();
 }
-int32_t TVKD5DaneDokumentu::ErrorRange()
+interfaces::TFormularzeZUV_ErrorRange TVKD5DaneDokumentu::ErrorRange()
 {
     return FFormularzeZUV_Doc->ErrorRange();
 }
@@ -207,12 +207,12 @@ QChar TVKD5DaneDokumentu::GetDecimalChar()
 {
     return FFormularzeZUV_Doc->GetDecimalSeparator();
 }
-QString TVKD5DaneDokumentu::GetErrors(int32_t Index)
+platform::IntfPtr<interfaces::IFormularzeZUV_Error> TVKD5DaneDokumentu::GetErrors(int32_t Index)
 {
     return FFormularzeZUV_Doc->GetErrors(Index);
 }
-void TVKD5DaneDokumentu::AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
-                                  const QString& ExtendedText, const QString& HelpURL)
+void TVKD5DaneDokumentu::AddError(const QString& ErrorID, interfaces::TFormularzeZUV_ErrorRange Range,
+                                  const QString& ErrorText, const QString& ExtendedText, const QString& HelpURL)
 {
     FFormularzeZUV_Doc->AddError(ErrorID, Range, ErrorText, ExtendedText, HelpURL);
 }

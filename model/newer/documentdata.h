@@ -11,6 +11,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace interfaces {
 class IDataFormRW;
 class IFormularzeZUV_DataField;
 class IFormularzeZUV_Doc;
+class IFormularzeZUV_Error;
+enum TFormularzeZUV_ErrorRange : uint8_t;
 class IOnGetDataStream;
 class IVKD5DefinicjaFormularza;
 } // namespace interfaces
@@ -46,7 +49,7 @@ public:
     virtual int32_t DataFieldCount() = 0;
     virtual FieldPtr DataFieldNext(interfaces::IFormularzeZUV_DataField* ADataField) = 0;
     virtual int32_t ErrorCount() = 0;
-    virtual int32_t ErrorRange() = 0;
+    virtual interfaces::TFormularzeZUV_ErrorRange ErrorRange() = 0;
     virtual bool GetAlwaysNullVisibleInCurrencyResult() = 0;
     virtual bool GetAlwaysNullVisibleInNumbersResult() = 0;
     virtual bool GetZakKwotBezDec() = 0;
@@ -63,8 +66,8 @@ public:
     virtual QChar GetDateChar() = 0;
     virtual QString GetDateFormat() = 0;
     virtual QChar GetDecimalChar() = 0;
-    virtual QString GetErrors(int32_t Index) = 0;
-    virtual void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText,
+    virtual platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrors(int32_t Index) = 0;
+    virtual void AddError(const QString& ErrorID, interfaces::TFormularzeZUV_ErrorRange Range, const QString& ErrorText,
                           const QString& ExtendedText, const QString& HelpURL) = 0;
     virtual void DeleteError(const QString& Text) = 0;
     virtual uint32_t GetFontColorForEdit() = 0;
@@ -158,7 +161,7 @@ public:
     int32_t DataFieldCount() override;
     FieldPtr DataFieldNext(interfaces::IFormularzeZUV_DataField* ADataField) override;
     int32_t ErrorCount() override;
-    int32_t ErrorRange() override;
+    interfaces::TFormularzeZUV_ErrorRange ErrorRange() override;
     bool GetAlwaysNullVisibleInCurrencyResult() override;
     bool GetAlwaysNullVisibleInNumbersResult() override;
     bool GetZakKwotBezDec() override;
@@ -174,9 +177,9 @@ public:
     QChar GetDateChar() override;
     QString GetDateFormat() override;
     QChar GetDecimalChar() override;
-    QString GetErrors(int32_t Index) override;
-    void AddError(const QString& ErrorID, const QString& Range, const QString& ErrorText, const QString& ExtendedText,
-                  const QString& HelpURL) override;
+    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrors(int32_t Index) override;
+    void AddError(const QString& ErrorID, interfaces::TFormularzeZUV_ErrorRange Range, const QString& ErrorText,
+                  const QString& ExtendedText, const QString& HelpURL) override;
     void DeleteError(const QString& Text) override;
     uint32_t GetFontColorForEdit() override { return FFontColorForEdit; }
     QString GetFontNameForEdit() override { return FFontNameForEdit; }

@@ -169,7 +169,8 @@ QStringList EngineErrors(calc::document::TTecla3Fields& ADocument)
 {
     QStringList errors;
     for (int32_t i = 0; i < ADocument.ErrorCount(); ++i)
-        errors << ADocument.GetErrors(i);
+        if (const auto error = ADocument.GetErrors(i))
+            errors << error->Text();
     calc::TPolaFormul_implement& pf = *ADocument.PolaFormul();
     for (int32_t i = 0; i < pf.Count(); ++i) {
         calc::TTecla3Field* f = pf.GetPole(i);

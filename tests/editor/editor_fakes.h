@@ -6,7 +6,6 @@
 
 #include "core/xml/simplexml.h"
 #include "core/xml/xmlstructure.h"
-#include "interfaces/documenterrors.h"
 #include "interfaces/enginevalues.h"
 #include "interfaces/errorobject.h"
 #include "interfaces/formcatalogueaccess.h"
@@ -98,7 +97,7 @@ public:
     }
 };
 
-class TEditorDoc : public platform::Implements<TNullDoc, interfaces::IDocumentErrorObjects>
+class TEditorDoc : public TNullDoc
 {
 public:
     QString id, notes;
@@ -107,8 +106,7 @@ public:
     QString GetID() override { return id; }
     QString GetNotes() override { return notes; }
     int32_t ErrorCount() override { return int32_t(errors.size()); }
-    QString GetErrors(int32_t i) override { return GetErrorObject(i) ? GetErrorObject(i)->Text() : QString(); }
-    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrorObject(int32_t i) override
+    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrors(int32_t i) override
     {
         return i >= 0 && size_t(i) < errors.size() ? errors[size_t(i)] : nullptr;
     }

@@ -97,7 +97,8 @@ TEST_F(BuiltDocument, AnUnknownTypeMakesATextFieldAndAModuleError)
     ASSERT_NE(alias, nullptr);
     EXPECT_EQ(typeid(*alias), typeid(calc::TTekstFieldAlias));
     ASSERT_EQ(d.ErrorCount(), 2);
-    EXPECT_TRUE(d.GetErrors(0).contains(QStringLiteral("21"))) << d.GetErrors(0).toStdString();
+    ASSERT_TRUE(d.GetErrors(0));
+    EXPECT_TRUE(d.GetErrors(0)->Text().contains(QStringLiteral("21"))) << d.GetErrors(0)->Text().toStdString();
     EXPECT_NE(d.ErrorRange(), interfaces::er_none);
 }
 

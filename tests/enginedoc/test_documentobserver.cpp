@@ -155,7 +155,7 @@ TEST_F(DocumentObserver, AFieldsErrorsAndTheDocumentsErrorsAreTold)
     EXPECT_EQ(recorder.changes[0].Fields, QStringList{Symbol(fPesel)}) << "the value and its error";
     EXPECT_FALSE(recorder.changes[0].ErrorsChanged);
 
-    doc->AddError(QStringLiteral("E1"), QStringLiteral("4"), QStringLiteral("Brak załącznika"), {}, {});
+    doc->AddError(QStringLiteral("E1"), interfaces::er_High, QStringLiteral("Brak załącznika"), {}, {});
     doc->Calculate(nullptr, false, false, false, false);
     ASSERT_EQ(recorder.changes.size(), 2u);
     EXPECT_TRUE(recorder.changes[1].ErrorsChanged);

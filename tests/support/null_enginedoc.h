@@ -36,9 +36,11 @@ public:
     FieldPtr DataFieldNext(interfaces::IFormularzeZUV_DataField*) override { return nullptr; }
     void DataFieldsClear() override { fields.clear(); }
     int32_t ErrorCount() override { return 0; }
-    int32_t ErrorRange() override { return 0; }
-    QString GetErrors(int32_t) override { return {}; }
-    void AddError(const QString&, const QString&, const QString&, const QString&, const QString&) override { }
+    interfaces::TFormularzeZUV_ErrorRange ErrorRange() override { return interfaces::er_none; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrors(int32_t) override { return nullptr; }
+    void AddError(const QString&, interfaces::TFormularzeZUV_ErrorRange, const QString&, const QString&,
+                  const QString&) override
+    { }
     void DeleteError(const QString&) override { }
     QString GetAsString(const QString&, const QString&) override { return {}; }
     void SetAsString(const QString&, const QString&, const QString&) override { }

@@ -4,6 +4,8 @@
 // that loads it sets up the object and the field as the checks below expect.
 #include "sdk/modulekit/modulekit.h"
 
+#include "interfaces/abi/newcalc.h"
+
 #include <cstring>
 #include <string>
 
@@ -947,4 +949,116 @@ FZ_MODULE_EXPORT TWideStr CheckAnsiSharedSlots(interfaces::IPolaFormul* pf) noex
     a->Koniec();
     a->_Release();
     return r.Answer();
+}
+
+// --- A new-calculation set object, as a module registers one ------------------------------
+
+namespace {
+
+int g_newCalcSetsAlive = 0;
+// What the module's objects saw, in order: "set gone" and "message".
+std::string g_objectEvents;
+
+void ObjectEvent(const char* event)
+{
+    if (!g_objectEvents.empty())
+        g_objectEvents += ", ";
+    g_objectEvents += event;
+}
+
+// A reference-counted module object answering IInterface and one more identifier.
+template <class I>
+class TModuleObject : public I
+{
+public:
+    interfaces::HRESULT QueryInterface(const interfaces::TGUID& iid, void** obj) noexcept override
+    {
+        if (iid == interfaces::IInterface::IID || iid == Answers) {
+            _AddRef();
+            *obj = static_cast<I*>(this);
+            return interfaces::S_OK;
+        }
+        *obj = nullptr;
+        return interfaces::E_NOINTERFACE;
+    }
+    int32_t _AddRef() noexcept override { return ++count_; }
+    int32_t _Release() noexcept override
+    {
+        const int32_t n = --count_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+protected:
+    explicit TModuleObject(const interfaces::TGUID& iid) : Answers(iid) { }
+    virtual ~TModuleObject() = default;
+
+private:
+    interfaces::TGUID Answers;
+    int32_t count_ = 0;
+};
+
+// The module's new-calculation set.
+class TNewCalcSet final : public TModuleObject<interfaces::newcalc::INewCalcForm>
+{
+public:
+    TNewCalcSet() : TModuleObject(interfaces::IID_NewCalcForm) { ++g_newCalcSetsAlive; }
+    ~TNewCalcSet() override
+    {
+        --g_newCalcSetsAlive;
+        ObjectEvent("set gone");
+    }
+    bool InitZestaw(interfaces::IPolaFormulEx*) noexcept override { return false; }
+};
+
+// A module object that takes the program's messages.
+class TMessageClient final : public TModuleObject<interfaces::IMsgClient>
+{
+public:
+    TMessageClient() : TModuleObject(interfaces::IMsgClient::IID) { }
+    void Reserved() noexcept override { }
+    void Message(interfaces::IInterface*) noexcept override { ObjectEvent("message"); }
+};
+
+template <class T>
+void Register(interfaces::IPolaFormulEx& ex, const char16_t* id)
+{
+    auto* object = new T();
+    object->_AddRef();
+    ex.AddObject(id, object);
+    object->_Release();
+}
+
+} // namespace
+
+// Registers a new-calculation set object under "ZESTAW", then a message client under
+// "KLIENT"; the document keeps the registry's references only.
+FZ_MODULE_EXPORT TWideStr RegisterNewCalcSet(interfaces::IPolaFormul* pf) noexcept
+{
+    Report r;
+    g_objectEvents.clear();
+    interfaces::IPolaFormulEx* ex = pf->PolaFormulEx();
+    Register<TNewCalcSet>(*ex, u"ZESTAW");
+    Register<TMessageClient>(*ex, u"KLIENT");
+    interfaces::IInterface* held = ex->GetObject(u"ZESTAW");
+    r.Check(held != nullptr, "GetObject(ZESTAW)");
+    if (held)
+        held->_Release();
+    r.Check(g_newCalcSetsAlive == 1, "one set alive");
+    ex->_Release();
+    return r.Answer();
+}
+
+// The new-calculation set objects alive in the module.
+FZ_MODULE_EXPORT int32_t NewCalcSetsAlive() noexcept
+{
+    return g_newCalcSetsAlive;
+}
+
+// What the module's objects saw since RegisterNewCalcSet.
+FZ_MODULE_EXPORT TWideStr ObjectEvents(interfaces::IPolaFormul*) noexcept
+{
+    const std::u16string wide = modulekit::Utf8ToUtf16(g_objectEvents);
+    return FzWideStrAlloc(wide.c_str(), int32_t(wide.size()));
 }

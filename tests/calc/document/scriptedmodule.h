@@ -23,6 +23,9 @@ public:
     std::function<void(uint16_t Nr, interfaces::IPolaFormulEx* Fields)> format;
     std::function<void()> onStart, onStop;
     std::vector<uint16_t> queue;
+    // The tab queue, and how often it was asked for.
+    std::vector<uint16_t> tabs;
+    int tabsAsked = 0;
     bool subfieldsChanged = false;
     bool commandLock = false;
     // "start", "stop", "calc N", "test N", "format N" in call order (when logging).
@@ -63,6 +66,14 @@ public:
     {
         QString text;
         for (const uint16_t nr : queue)
+            text += QString::number(nr) + QStringLiteral("\r\n");
+        return text;
+    }
+    QString GetFieldTabsQueue(interfaces::IPolaFormulEx*) override
+    {
+        ++tabsAsked;
+        QString text;
+        for (const uint16_t nr : tabs)
             text += QString::number(nr) + QStringLiteral("\r\n");
         return text;
     }

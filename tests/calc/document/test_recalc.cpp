@@ -262,6 +262,61 @@ TEST_F(Recalc, CommandsPostedWhileTheModuleIsLockedAreDropped)
     EXPECT_EQ(Calculated(), (QStringList{u"0"_qs, u"6"_qs, u"5"_qs, u"6"_qs}));
 }
 
+// --- The movement order after a run ------------------------------------------------------
+
+// The movement indexes of the fields by number, in the order the numbers are given.
+std::vector<int32_t> MovementIndexes(TTecla3Fields& Doc, std::initializer_list<uint16_t> Numbers)
+{
+    std::vector<int32_t> indexes;
+    for (const uint16_t nr : Numbers) {
+        calc::TTecla3Field* f = Doc.PolaFormul()->FieldByNrPola(nr, 0, false);
+        indexes.push_back(f ? f->GetKolPorIndex() : -1);
+    }
+    return indexes;
+}
+
+TEST_F(Recalc, TheMovementOrderIsSetAgainWhenTheTabQueueOrTheFieldListChanges)
+{
+    Amounts({1, 2, 3});
+    module->queue = {1, 2, 3};
+    module->tabs = {3, 1, 2};
+    Run();
+    EXPECT_EQ(MovementIndexes(*doc, {3, 1, 2}), (std::vector<int32_t>{1, 2, 3}));
+
+    // A run that changes neither leaves the order as it is: the tab queue is not asked.
+    const int asked = module->tabsAsked;
+    module->tabs = {2, 3, 1};
+    Run();
+    EXPECT_EQ(module->tabsAsked, asked);
+    EXPECT_EQ(MovementIndexes(*doc, {3, 1, 2}), (std::vector<int32_t>{1, 2, 3}));
+    doc->Calculate(nullptr, false, true, false, false);
+    EXPECT_EQ(module->tabsAsked, asked) << "a test run neither";
+
+    // The module says its tab queue changed: the order follows the new queue.
+    module->calculate = [](uint16_t nr, uint16_t, interfaces::IPolaFormulEx* f, uint16_t&) {
+        if (nr == 2 && !Slots(f)->GetCzyTest())
+            Slots(f)->ZmianaKolPoruszania();
+        return true;
+    };
+    Run();
+    EXPECT_GT(module->tabsAsked, asked);
+    EXPECT_EQ(MovementIndexes(*doc, {2, 3, 1}), (std::vector<int32_t>{1, 2, 3}));
+
+    // A field joins the list: the order is set again at the end of the run.
+    module->calculate = nullptr;
+    module->tabs = {4, 1, 2, 3};
+    Amount(4);
+    Run();
+    EXPECT_EQ(MovementIndexes(*doc, {4, 1, 2, 3}), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(doc->PolaFormul()->FieldByNrPola(4, 0, false)->GetTabStop());
+
+    // A field leaves it: likewise.
+    doc->RemoveField(doc->PolaFormul()->FieldByNrPola(1, 0, false));
+    module->tabs = {3, 4, 2};
+    Run();
+    EXPECT_EQ(MovementIndexes(*doc, {3, 4, 2}), (std::vector<int32_t>{1, 2, 3}));
+}
+
 // --- Temporary fields ------------------------------------------------------------------
 
 TEST_F(Recalc, ANumberWithoutAFieldIsCalculatedWithATemporaryTextField)
@@ -306,9 +361,9 @@ TEST_F(Recalc, AnExceptionOfTheModuleBecomesAnOutsideErrorAndTheDocumentStaysUsa
 
     // A module error and an outside error, both of the highest range.
     ASSERT_EQ(doc->ErrorCount(), 2);
-    EXPECT_EQ(doc->GetErrors(0), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
-    EXPECT_EQ(doc->GetErrors(1), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
-    EXPECT_EQ(doc->ErrorItem(1)->Range(), interfaces::er_High);
+    EXPECT_EQ(doc->GetErrors(0)->Text(), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
+    EXPECT_EQ(doc->GetErrors(1)->Text(), u"Wystąpił błąd: \"dzielenie przez zero\" !"_qs);
+    EXPECT_EQ(doc->GetErrors(1)->Range(), interfaces::er_High);
     EXPECT_EQ(doc->ErrorRange(), interfaces::er_High);
     EXPECT_EQ(module->log.last(), u"stop"_qs);
     EXPECT_FALSE(doc->TrwajaObliczenia());
@@ -326,7 +381,7 @@ TEST_F(Recalc, StopIsCalledOnceStartWasEvenWhenTheRunFailsBeforeThePasses)
     module->onStart = [] { throw platform::Exception(u"start"_qs); };
     Run();
     EXPECT_EQ(module->log, (QStringList{u"start"_qs, u"stop"_qs}));
-    EXPECT_EQ(doc->GetErrors(0), u"Wystąpił błąd: \"start\" !"_qs);
+    EXPECT_EQ(doc->GetErrors(0)->Text(), u"Wystąpił błąd: \"start\" !"_qs);
     EXPECT_EQ(doc->CalculateLevel(), 0);
 
     // A failing stop is logged; it neither escapes nor hides the run's own result.

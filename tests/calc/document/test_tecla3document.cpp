@@ -13,6 +13,7 @@
 #include "tests/calc/fields/fieldfakes.h"
 #include "tests/support/fake_modules.h"
 #include "tests/support/null_moduleadapter.h"
+#include "tests/support/testkit.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -194,7 +195,7 @@ TEST(EngineDocument, OwnsItsCallBackObjectAndHandsItToTheModule)
     // Module errors are the call-back object's list, seen by the document.
     pf->AddError(12, calc::rb_blad1, QStringLiteral("źle"));
     EXPECT_EQ(doc->ErrorCount(), 1);
-    EXPECT_EQ(doc->GetErrors(0), QStringLiteral("źle"));
+    EXPECT_EQ(doc->GetErrors(0)->Text(), QStringLiteral("źle"));
     doc->AddModuleError(3, calc::rb_informacja, QStringLiteral("info"));
     EXPECT_EQ(pf->ErrCount(), 2);
 
@@ -304,7 +305,7 @@ TEST(EngineDocumentServices, TheTaxComesFromTheDocumentsStreamsAndFollowsTheirCh
     EXPECT_EQ(pf->OblPodDoch(100, 2024), 0);
     EXPECT_EQ(pf->GetresultOblPodDoch(), 1);
     EXPECT_EQ(doc->ErrorCount(), 1);
-    EXPECT_EQ(doc->GetErrors(0), QStringLiteral("Przekroczenie zakresu progów podatkowych"));
+    EXPECT_EQ(doc->GetErrors(0)->Text(), QStringLiteral("Przekroczenie zakresu progów podatkowych"));
 }
 
 TEST(EngineDocumentServices, OutsideProceduresComeFromTheModulesFolderAndGoWithTheCallBackObject)
@@ -960,7 +961,7 @@ TEST(EngineDocumentErrors, ModuleErrorsMapTheirKindsToRanges)
         auto doc = Doc();
         doc->AddModuleError(4, c.kind, QStringLiteral("pierwsza\r\ndruga"));
         EXPECT_EQ(doc->ErrorRange(), c.range) << c.kind;
-        auto error = doc->ErrorItem(0);
+        auto error = doc->GetErrors(0);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->Range(), c.range) << c.kind;
         EXPECT_EQ(error->Text(), QStringLiteral("pierwsza"));
@@ -982,15 +983,15 @@ TEST(EngineDocumentErrors, OutsideErrorsAreCountedRankedReplacedAndRemoved)
                   QStringLiteral("http://pomoc"));
     EXPECT_EQ(doc->ErrorCount(), 2);
     EXPECT_EQ(doc->ErrorRange(), er_info);
-    auto outside = doc->ErrorItem(1);
+    auto outside = doc->GetErrors(1);
     ASSERT_TRUE(outside);
     EXPECT_EQ(outside->ID(), QStringLiteral("calc"));
     EXPECT_EQ(outside->Extended(), QStringLiteral("stos"));
     EXPECT_EQ(outside->URL(), QStringLiteral("http://pomoc"));
-    EXPECT_EQ(doc->GetErrors(0), QStringLiteral("modul"));
-    EXPECT_EQ(doc->GetErrors(1), QStringLiteral("wyjatek"));
-    EXPECT_EQ(doc->ErrorItem(2).Get(), nullptr);
-    EXPECT_EQ(doc->ErrorItem(-1).Get(), nullptr);
+    EXPECT_EQ(doc->GetErrors(0)->Text(), QStringLiteral("modul"));
+    EXPECT_EQ(doc->GetErrors(1)->Text(), QStringLiteral("wyjatek"));
+    EXPECT_EQ(doc->GetErrors(2).Get(), nullptr);
+    EXPECT_EQ(doc->GetErrors(-1).Get(), nullptr);
 
     doc->AddError(QString(), er_Low, QStringLiteral("a"), QString(), QString());
     doc->AddError(QString(), er_Low, QStringLiteral("b"), QString(), QString());
@@ -999,13 +1000,12 @@ TEST(EngineDocumentErrors, OutsideErrorsAreCountedRankedReplacedAndRemoved)
     // Replaced in place.
     doc->AddError(QStringLiteral("calc"), er_Mid, QStringLiteral("nowy"), QString(), QString());
     EXPECT_EQ(doc->ErrorCount(), 4);
-    EXPECT_EQ(doc->GetErrors(1), QStringLiteral("nowy"));
+    EXPECT_EQ(doc->GetErrors(1)->Text(), QStringLiteral("nowy"));
     EXPECT_EQ(outside->Range(), er_High) << "the earlier object is not changed";
-    EXPECT_EQ(doc->ErrorItem(1)->Range(), er_Mid);
+    EXPECT_EQ(doc->GetErrors(1)->Range(), er_Mid);
 
-    // The model's form: the range as its number.
-    doc->AddError(QStringLiteral("txt"), QStringLiteral("4"), QStringLiteral("tekst"), QString(), QString());
-    EXPECT_EQ(doc->ErrorItem(4)->Range(), er_High);
+    doc->AddError(QStringLiteral("txt"), er_High, QStringLiteral("tekst"), QString(), QString());
+    EXPECT_EQ(doc->GetErrors(4)->Range(), er_High);
     EXPECT_EQ(doc->ErrorRange(), er_info);
 
     // An empty text removes.
@@ -1115,6 +1115,14 @@ TEST(EngineDocumentGraph, TheDefinitionIsReadOnceAndTheTypeFollowsTheModuleMode)
     other->SetTecla3DLL(inactive.Get());
     EXPECT_EQ(other->Graph()->DefinitionByXML(), QString());
     EXPECT_EQ(inactive->xmlReads, 0);
+}
+
+TEST(EngineDocumentGraph, TheOperationsStandInTheTablesOrder)
+{
+    using TGraph = interfaces::IFormularzeZUV_GraphDefinition;
+    EXPECT_EQ(testsupport::VirtualSlot(&TGraph::DefinitionByXML), 3);
+    EXPECT_EQ(testsupport::VirtualSlot(&TGraph::GetGraphDefinitionType), 4);
+    EXPECT_EQ(testsupport::VirtualSlot(&TGraph::SetGraphDefinitionType), 5);
 }
 
 // --- Field parameters --------------------------------------------------------------------------

@@ -180,7 +180,7 @@ protected:
     {
         QStringList texts;
         for (int32_t i = 0; i < doc->ErrorCount(); ++i)
-            texts << doc->GetErrors(i);
+            texts << doc->GetErrors(i)->Text();
         return texts;
     }
     static QStringList Lines(const QString& text) { return text.split(QStringLiteral("\r\n")); }

@@ -242,7 +242,9 @@ TEST_F(ModuleSlots, AFailureInsideTheProgramReachesTheModuleAsNothing)
     // Each failure is a system error of the high level for the document.
     ASSERT_EQ(d.doc->ErrorCount(), 3);
     EXPECT_EQ(d.doc->ErrorRange(), interfaces::er_High);
-    EXPECT_TRUE(d.doc->GetErrors(0).startsWith(u"GetKwota: broken field"_qs)) << d.doc->GetErrors(0).toStdString();
+    ASSERT_TRUE(d.doc->GetErrors(0));
+    EXPECT_TRUE(d.doc->GetErrors(0)->Text().startsWith(u"GetKwota: broken field"_qs))
+        << d.doc->GetErrors(0)->Text().toStdString();
 }
 
 // The slots a base once answered with nothing: amounts in words in both modes, the
@@ -400,6 +402,67 @@ TEST_F(ModuleRuns, AmountTextsTakeTheDecimalsOfTheFieldBeingCalculated)
     EXPECT_EQ(texts[42], u"-37,00"_qs);
     ASSERT_EQ(whole->ErrCount(), 1);
     EXPECT_EQ(whole->GetErrs(0).tx, u"Wartość w poz.P.40 jest niezgodna z obliczoną o "_qs + wholeText + u"."_qs);
+}
+
+// The document's errors are error objects: the module's with its range and text, an
+// outside one with its ID, extended text and address; only the module's rank.
+TEST_F(ModuleRuns, TheDocumentsErrorsAreErrorObjects)
+{
+    Add<calc::TKwotaField>(10, 2);
+    adapter->queue = {10};
+    // An error of field 0, the whole form, stays the document's.
+    adapter->calculate = [&](uint16_t nr, uint16_t, interfaces::IPolaFormulEx* f, uint16_t&) {
+        if (nr == 0) {
+            EXPECT_EQ(Call<interfaces::IPolaFormul>("ReportFieldError", f), QString());
+        }
+        return true;
+    };
+    interfaces::IFormularzeZUV_Doc& document = *doc;
+    document.AddError(u"zal"_qs, interfaces::er_High, u"Brak załącznika\r\nDołącz PIT/O."_qs, u"Szczegóły"_qs,
+                      u"https://pomoc.example/zal"_qs);
+    document.Calculate(nullptr, true, false, false, false);
+    ASSERT_EQ(document.ErrorCount(), 2);
+    const IntfPtr<interfaces::IFormularzeZUV_Error> own = document.GetErrors(0);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->Range(), interfaces::er_Low);
+    EXPECT_EQ(own->Text(), u"Błąd modułu"_qs);
+    EXPECT_EQ(own->ID(), QString());
+    const IntfPtr<interfaces::IFormularzeZUV_Error> outside = document.GetErrors(1);
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->Range(), interfaces::er_High);
+    EXPECT_EQ(outside->Text(), u"Brak załącznika"_qs);
+    EXPECT_EQ(outside->Extended(), u"Szczegóły"_qs);
+    EXPECT_EQ(outside->ID(), u"zal"_qs);
+    EXPECT_EQ(outside->URL(), u"https://pomoc.example/zal"_qs);
+    EXPECT_FALSE(document.GetErrors(2));
+    EXPECT_FALSE(document.GetErrors(-1));
+    const interfaces::TFormularzeZUV_ErrorRange range = document.ErrorRange();
+    EXPECT_EQ(range, interfaces::er_Low) << "the outside error does not rank";
+
+    // The same ID with no text takes the outside error away.
+    document.AddError(u"zal"_qs, interfaces::er_High, QString(), QString(), QString());
+    EXPECT_EQ(document.ErrorCount(), 1);
+}
+
+// A module's new-calculation set becomes the document's new-calculation form; when the
+// call-back object goes, the set leaves the registry before the module's other objects
+// are told.
+TEST_F(ModuleRuns, ANewCalculationSetIsTheDocumentsAndGoesFirst)
+{
+    auto alive = reinterpret_cast<int32_t (*)() noexcept>(platform::GetProcAddress(module, "NewCalcSetsAlive"));
+    ASSERT_NE(alive, nullptr);
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("RegisterNewCalcSet", doc->PolaFormulEx()), QString());
+    ASSERT_NE(doc->NewCalcForm(), nullptr);
+    EXPECT_EQ(doc->PolaFormul()->NewCalcZestawSymbol(), u"ZESTAW"_qs);
+    Run(false);
+    EXPECT_EQ(alive(), 1);
+
+    IntfPtr<calc::TPolaFormul_implement> callBack(doc->PolaFormul());
+    doc = nullptr;
+    EXPECT_EQ(alive(), 1) << "the call-back object's registry still holds it";
+    callBack = nullptr;
+    EXPECT_EQ(alive(), 0);
+    EXPECT_EQ(Call<interfaces::IPolaFormul>("ObjectEvents", nullptr), u"set gone, message"_qs);
 }
 
 } // namespace
