@@ -1,3 +1,4 @@
+#include "editor/classes/editorcontroller.h"
 #include "editor/classes/editorroutines.h"
 #include "editor/windows/errorbox.h"
 #include "platform/runtime/clock.h"
@@ -163,6 +164,36 @@ TEST(FieldQuestions, FieldsStillToFill)
     EXPECT_TRUE(IsFieldToFill(error.Get(), nullptr, true)) << "an error needs input whatever the stops";
 }
 
+class TRoutinesController : public QWidget, public IFMEditorController
+{
+public:
+    using QWidget::QWidget;
+};
+
+TEST(ControllerWalkers, NearestAndOutermostControllerAndTheForm)
+{
+    QWidget form;
+    auto* viewer = new TRoutinesController(&form);
+    auto* drawer = new TRoutinesController(viewer);
+    auto* editor = new QWidget(drawer);
+    EXPECT_EQ(GetEditorControllerOf(editor), static_cast<IFMEditorController*>(drawer));
+    EXPECT_EQ(GetEditorControllerOf(drawer), static_cast<IFMEditorController*>(drawer));
+    EXPECT_EQ(GetTopEditorControllerOf(editor), static_cast<IFMEditorController*>(viewer));
+    EXPECT_EQ(GetEditorControllerOf(&form), nullptr);
+    EXPECT_EQ(GetEditorControllerOf(nullptr), nullptr);
+    EXPECT_EQ(FindParentForm(editor), &form);
+    EXPECT_EQ(FindParentForm(nullptr), nullptr);
+    drawer->setCursor(Qt::PointingHandCursor);
+    ApplyLayoutCursor(drawer);
+    EXPECT_EQ(form.cursor().shape(), Qt::PointingHandCursor);
+    ApplyLayoutCursor(nullptr);
+}
+
+TEST(MessagePrefix, OnlyPrefixedNonBlankTextsWithADefinition)
+{
+    EXPECT_EQ(FormMessagePrefix(nullptr, true, QStringLiteral("tekst")), QStringLiteral("tekst"));
+}
+
 // --- the message builders ---------------------------------------------------------------
 
 class MessageBuilders : public ::testing::Test
@@ -211,6 +242,13 @@ TEST_F(MessageBuilders, DocumentErrorsNoteAndReadOnlyInTheFormsSeparators)
                            QStringLiteral("D1#Docnote|[PIT-T ] Notatka do dokumentu: pilne|1|"),
                            QStringLiteral("D1#FormReadOnly|[PIT-T ] Formularz jest tylko do odczytu.|1|")}));
     EXPECT_EQ(box.GetErrRec(0).TextExt, QStringLiteral("więcej"));
+}
+
+TEST_F(MessageBuilders, ThePrefixRule)
+{
+    EXPECT_EQ(FormMessagePrefix(definition.Get(), true, QStringLiteral("tekst")), QStringLiteral("[PIT-T ] tekst"));
+    EXPECT_EQ(FormMessagePrefix(definition.Get(), true, QStringLiteral("  ")), QStringLiteral("  "));
+    EXPECT_EQ(FormMessagePrefix(definition.Get(), false, QStringLiteral("tekst")), QStringLiteral("tekst"));
 }
 
 TEST_F(MessageBuilders, WithoutPrefixOrNoteOnlyTheErrors)
