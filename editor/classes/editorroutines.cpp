@@ -1,5 +1,6 @@
 #include "editor/classes/editorroutines.h"
 
+#include "core/base/interfacedobject.h"
 #include "core/text/dateutils.h"
 #include "core/text/numberutils.h"
 #include "core/text/textutils.h"
@@ -220,7 +221,7 @@ IntfPtr<IFormularzeZUV_Error> RoutinesDocumentError(IVKD5DaneDokumentu* DocData,
     const IntfPtr<IFormularzeZUV_Doc> doc = DocData->GetFormularzeZUV_Doc();
     if (const IntfPtr<IDocumentErrorObjects> objects = ErrorObjectsOf(doc.Get()))
         return objects->GetErrorObject(Index);
-    const IntfPtr<TFormularzeZUV_Error> error(new TFormularzeZUV_Error);
+    const IntfPtr<TFormularzeZUV_Error> error(core::New<TFormularzeZUV_Error>());
     error->SetText(DocData->GetErrors(Index));
     return error;
 }
