@@ -1,5 +1,6 @@
 #include "editor/classes/editorroutines.h"
 
+#include "core/base/interfacedobject.h"
 #include "core/text/dateutils.h"
 #include "core/text/numberutils.h"
 #include "core/text/textutils.h"
@@ -219,7 +220,7 @@ IntfPtr<IFormularzeZUV_Error> RoutinesDocumentError(IVKD5DaneDokumentu* DocData,
 {
     if (IntfPtr<IFormularzeZUV_Error> error = DocData->GetErrors(Index))
         return error;
-    return IntfPtr<IFormularzeZUV_Error>(new TFormularzeZUV_Error);
+    return IntfPtr<IFormularzeZUV_Error>(core::New<TFormularzeZUV_Error>());
 }
 
 QString RoutinesFormatted(const QString& Pattern, std::initializer_list<platform::Variant> Args)

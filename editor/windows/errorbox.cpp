@@ -224,7 +224,8 @@ void TFMErrorBox::TMainFMXHTMLLabel::resizeEvent(QResizeEvent* Event)
 
 // --- the box -----------------------------------------------------------------------
 
-TFMErrorBox::TFMErrorBox(QWidget* Parent) : QWidget(Parent), FHideErrors(std::make_unique<platform::TStringList>())
+TFMErrorBox::TFMErrorBox(QWidget* Parent)
+    : QWidget(Parent), FLabelHost(new QWidget(this)), FHideErrors(std::make_unique<platform::TStringList>())
 {
     FHideErrors->SetSorted(true);
     FHideErrors->SetDuplicates(platform::TDuplicates::dupIgnore);
@@ -341,8 +342,7 @@ bool TFMErrorBox::IsShown(const TErrRec& Rec) const
 
 TFMErrorBox::TMainFMXHTMLLabel* TFMErrorBox::NewLabel(int Index, const TErrRec& Rec)
 {
-    auto* label = new TMainFMXHTMLLabel(this);
-    label->setUpdatesEnabled(false);
+    auto* label = new TMainFMXHTMLLabel(FLabelHost);
     label->SetMyIndex(Index);
     SetTag(label, Index);
     label->SetErrRec(Rec);
@@ -360,8 +360,6 @@ TFMErrorBox::TMainFMXHTMLLabel* TFMErrorBox::NewLabel(int Index, const TErrRec& 
     label->OnMenuGotoLinkOnClick = [this](QObject* Sender, int I) { MenuGotoLinkOnClick(Sender, I); };
     label->setFocusPolicy(Qt::NoFocus);
     label->SetText(Rec.ShownText());
-    label->setUpdatesEnabled(true);
-    label->show();
     return label;
 }
 
@@ -373,6 +371,7 @@ void TFMErrorBox::Arrange()
         return;
     NoResize = true;
     setUpdatesEnabled(false);
+    FLabelHost->hide();
     // 1. The labels go (later: a label may be the sender of the menu that got here).
     for (TMainFMXHTMLLabel* label : FLabels) {
         label->hide();
@@ -389,11 +388,15 @@ void TFMErrorBox::Arrange()
                 continue;
             TMainFMXHTMLLabel* label = NewLabel(i, rec);
             label->SetTopLine(!FLabels.empty());
-            label->SetWordWrap(false);
-            label->SetAutoSize(true);
-            label->move(0, y);
-            y += label->height();
-            widest = qMax(widest, label->width());
+            // The unwrapped layout serves only the box's auto width: without it the
+            // labels are measured once, wrapped, below.
+            if (FAutoWidth) {
+                label->SetWordWrap(false);
+                label->SetAutoSize(true);
+                label->move(0, y);
+                y += label->height();
+                widest = qMax(widest, label->width());
+            }
             FLabels.push_back(label);
         }
     // 3. and 4. The box's width, then every label wrapped to it.
@@ -401,13 +404,21 @@ void TFMErrorBox::Arrange()
         resize(widest + 10, height());
     y = 0;
     for (TMainFMXHTMLLabel* label : FLabels) {
-        label->SetWordWrap(true);
         label->setGeometry(0, y, width(), label->height());
-        label->AdjustSize();
+        // Measures the text wrapped to the box.
+        if (label->AutoSize())
+            label->SetWordWrap(true);
+        else
+            label->SetAutoSize(true);
         y += label->height();
     }
     if (FAutoHeight)
         resize(width(), y);
+    // Shown once laid out: a hidden label takes its geometry without events.
+    for (TMainFMXHTMLLabel* label : FLabels)
+        label->show();
+    FLabelHost->setGeometry(rect());
+    FLabelHost->show();
     // 6. The "more" buttons and links show without hovering, a little later.
     if (!FTimer2)
         FTimer2 = NewEditorTimer(true, [this] {
@@ -434,6 +445,7 @@ void TFMErrorBox::DoResize()
     }
     NoResize = true;
     resize(width(), y);
+    FLabelHost->setGeometry(rect());
     NoResize = false;
 }
 

@@ -172,6 +172,9 @@ private:
     bool IsShown(const TErrRec& Rec) const;
 
     std::vector<TMainFMXHTMLLabel*> FLabels;
+    // The labels' parent, filling the box: hidden while they are made, so that showing
+    // each does not look for the widget under the pointer again.
+    QWidget* FLabelHost;
     std::vector<TErrRec> FErrList;
     std::unique_ptr<TEditorTimer> FTimer1, FTimer2, FTimer3;
     bool FAutoHeight = false;

@@ -23,7 +23,7 @@ using THTMLViewerGetVersion = int32_t (*)() noexcept;
 using THTMLViewerGetMainInterface = void (*)(IInterface** Manager) noexcept;
 
 // The library's three interfaces, as far as the program uses them. Window handles
-// are the viewer's own 32-bit numbers; texts in are zero-terminated UTF-16 (null is
+// are intptr_t; texts in are zero-terminated UTF-16 (null is
 // empty), texts out are TWideStr of the program's allocator; nothing throws.
 
 // What a viewer window tells its owner: closing, a clicked link, a requested stream
@@ -34,12 +34,12 @@ class IHTMLEvent : public IInterface
     FZ_INTERFACE(IHTMLEvent, IInterface)
 public:
     static constexpr TGUID IID = TGUID::Parse("{5B0E3C21-7A44-4C6E-9D0B-2F61A8C3E701}");
-    virtual void OnCloseWindow(uint32_t Handle) noexcept = 0;
-    virtual void OnHotspotClick(uint32_t Handle, const char16_t* Target, const char16_t* URL,
+    virtual void OnCloseWindow(intptr_t Handle) noexcept = 0;
+    virtual void OnHotspotClick(intptr_t Handle, const char16_t* Target, const char16_t* URL,
                                 WordBool* Handled) noexcept = 0;
-    virtual void OnStreamRequest(uint32_t Handle, const char16_t* SRC, IInterface* Stream,
+    virtual void OnStreamRequest(intptr_t Handle, const char16_t* SRC, IInterface* Stream,
                                  WordBool* Handled) noexcept = 0;
-    virtual void OnFormSubmit(uint32_t Handle, const char16_t* Action, const char16_t* Method,
+    virtual void OnFormSubmit(intptr_t Handle, const char16_t* Action, const char16_t* Method,
                               WordBool* Handled) noexcept = 0;
 };
 
@@ -53,7 +53,7 @@ public:
     virtual TWideStr GetCurrentURL() noexcept = 0;
     // Opens Address, relative addresses against Base (null: none); false when it fails.
     virtual WordBool OpenURL(const char16_t* Address, const char16_t* Base) noexcept = 0;
-    virtual uint32_t GetHandle() noexcept = 0;
+    virtual intptr_t GetHandle() noexcept = 0;
     // The window's native handle, to place it.
     virtual intptr_t GetWindowHandle() noexcept = 0;
 };

@@ -4,6 +4,7 @@
 // sub-fields and value, a document with error objects, a form entry, and a form
 // definition read from a few lines of XML.
 
+#include "core/base/interfacedobject.h"
 #include "core/xml/simplexml.h"
 #include "core/xml/xmlstructure.h"
 #include "interfaces/enginevalues.h"
@@ -24,7 +25,7 @@ inline platform::IntfPtr<interfaces::IFormularzeZUV_Error>
 EditorError(const QString& Text, interfaces::TFormularzeZUV_ErrorRange Range, const QString& ID = {},
             const QString& Extended = {}, const QString& URL = {})
 {
-    platform::IntfPtr<interfaces::TFormularzeZUV_Error> error(new interfaces::TFormularzeZUV_Error);
+    platform::IntfPtr<interfaces::TFormularzeZUV_Error> error(core::New<interfaces::TFormularzeZUV_Error>());
     error->SetFirstLine(Text);
     error->SetRange(Range);
     error->SetID(ID);
@@ -65,7 +66,7 @@ public:
     std::vector<FieldPtr> subs;
     TEditorField* parent = nullptr;
     interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
-    platform::IntfPtr<TEditorValue> value{new TEditorValue};
+    platform::IntfPtr<TEditorValue> value{core::New<TEditorValue>()};
     int32_t order = 0;
     bool tabStop = false, noEdit = false, resulting = false;
 

@@ -32,9 +32,9 @@ class CheckBoxEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = new testsupport::TEditorDoc;
-        data = new model::TVKD5DaneDokumentu(engine.Get(), nullptr, QString());
-        box = new testsupport::TEditorField;
+        engine = core::New<testsupport::TEditorDoc>();
+        data = core::New<model::TVKD5DaneDokumentu>(engine.Get(), nullptr, QString());
+        box = core::New<testsupport::TEditorField>();
         box->symbol = QStringLiteral("15");
         box->value->type = vt_Bool;
         page.resize(200, 100);
@@ -140,7 +140,7 @@ TEST(CheckBoxEditorOnTheEngine, SpaceTurnsTheSwitchOfTheDocument)
         switches.push_back(s);
     }
     doc->AddField(group.Get());
-    IntfPtr<model::IVKD5DaneDokumentu> data(new model::TVKD5DaneDokumentu(doc.Get(), nullptr, QString()));
+    IntfPtr<model::IVKD5DaneDokumentu> data(core::New<model::TVKD5DaneDokumentu>(doc.Get(), nullptr, QString()));
     QWidget page;
     auto* rectangle = new TFieldRectangle(&page, switches[1].Get(), data.Get());
     TMainCheckBoxEditor editor(&page, rectangle, u',', u' ', QStringLiteral("dd-MM-yyyy"), u'-');

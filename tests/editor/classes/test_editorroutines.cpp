@@ -1,3 +1,5 @@
+#include "core/base/interfacedobject.h"
+#include "editor/classes/editorcontroller.h"
 #include "editor/classes/editorroutines.h"
 #include "editor/windows/errorbox.h"
 #include "platform/runtime/clock.h"
@@ -70,10 +72,10 @@ TEST(EditorColours, WindowsAndAlphaColoursConvertBothWays)
 // The identifiers are stored with the documents of the users who hid them.
 TEST(MessageIdentifiers, KeepTheirStoredForm)
 {
-    IntfPtr<TEditorField> field(new TEditorField);
+    IntfPtr<TEditorField> field(core::New<TEditorField>());
     field->symbol = QStringLiteral("12");
     field->absolute = QStringLiteral("12~1");
-    IntfPtr<TEditorField> sub(new TEditorField);
+    IntfPtr<TEditorField> sub(core::New<TEditorField>());
     sub->symbol = QStringLiteral("12.3");
     sub->absolute = QStringLiteral("12~1.3");
     field->AddSub(sub.Get());
@@ -98,8 +100,8 @@ TEST(MessageIdentifiers, KeepTheirStoredForm)
 
 TEST(FieldQuestions, SubFieldsRangesAndInputStops)
 {
-    IntfPtr<TEditorField> field(new TEditorField);
-    IntfPtr<TEditorField> a(new TEditorField), b(new TEditorField), other(new TEditorField);
+    IntfPtr<TEditorField> field(core::New<TEditorField>());
+    IntfPtr<TEditorField> a(core::New<TEditorField>()), b(core::New<TEditorField>()), other(core::New<TEditorField>());
     field->AddSub(a.Get());
     field->AddSub(b.Get());
     EXPECT_TRUE(IsSubFieldOf(field.Get(), b.Get()));
@@ -131,7 +133,7 @@ TEST(FieldQuestions, SubFieldsRangesAndInputStops)
 
 TEST(FieldQuestions, ASwitchTakesItsGroupsNotes)
 {
-    IntfPtr<TEditorField> group(new TEditorField), box(new TEditorField);
+    IntfPtr<TEditorField> group(core::New<TEditorField>()), box(core::New<TEditorField>());
     group->AddSub(box.Get());
     group->notes = QStringLiteral("grupa");
     box->notes = QStringLiteral("własna");
@@ -143,7 +145,7 @@ TEST(FieldQuestions, ASwitchTakesItsGroupsNotes)
 
 TEST(FieldQuestions, FieldsStillToFill)
 {
-    IntfPtr<TEditorField> field(new TEditorField);
+    IntfPtr<TEditorField> field(core::New<TEditorField>());
     EXPECT_FALSE(IsFieldToFill(nullptr, nullptr, false));
     EXPECT_FALSE(IsFieldToFill(field.Get(), nullptr, false)) << "no order index, no stop";
     field->order = 3;
@@ -151,16 +153,46 @@ TEST(FieldQuestions, FieldsStillToFill)
     EXPECT_TRUE(IsFieldToFill(field.Get(), nullptr, false));
     field->resulting = true;
     EXPECT_FALSE(IsFieldToFill(field.Get(), nullptr, true)) << "a result field needs sub-fields";
-    IntfPtr<TEditorField> sub(new TEditorField);
+    IntfPtr<TEditorField> sub(core::New<TEditorField>());
     field->AddSub(sub.Get());
     EXPECT_TRUE(IsFieldToFill(field.Get(), nullptr, true));
     // Its own sub-field as the owner: the field's own range must call for input.
     EXPECT_FALSE(IsFieldToFill(field.Get(), sub.Get(), true));
     field->range = er_Low;
     EXPECT_TRUE(IsFieldToFill(field.Get(), sub.Get(), true));
-    IntfPtr<TEditorField> error(new TEditorField);
+    IntfPtr<TEditorField> error(core::New<TEditorField>());
     error->range = er_Mid;
     EXPECT_TRUE(IsFieldToFill(error.Get(), nullptr, true)) << "an error needs input whatever the stops";
+}
+
+class TRoutinesController : public QWidget, public IFMEditorController
+{
+public:
+    using QWidget::QWidget;
+};
+
+TEST(ControllerWalkers, NearestAndOutermostControllerAndTheForm)
+{
+    QWidget form;
+    auto* viewer = new TRoutinesController(&form);
+    auto* drawer = new TRoutinesController(viewer);
+    auto* editor = new QWidget(drawer);
+    EXPECT_EQ(GetEditorControllerOf(editor), static_cast<IFMEditorController*>(drawer));
+    EXPECT_EQ(GetEditorControllerOf(drawer), static_cast<IFMEditorController*>(drawer));
+    EXPECT_EQ(GetTopEditorControllerOf(editor), static_cast<IFMEditorController*>(viewer));
+    EXPECT_EQ(GetEditorControllerOf(&form), nullptr);
+    EXPECT_EQ(GetEditorControllerOf(nullptr), nullptr);
+    EXPECT_EQ(FindParentForm(editor), &form);
+    EXPECT_EQ(FindParentForm(nullptr), nullptr);
+    drawer->setCursor(Qt::PointingHandCursor);
+    ApplyLayoutCursor(drawer);
+    EXPECT_EQ(form.cursor().shape(), Qt::PointingHandCursor);
+    ApplyLayoutCursor(nullptr);
+}
+
+TEST(MessagePrefix, OnlyPrefixedNonBlankTextsWithADefinition)
+{
+    EXPECT_EQ(FormMessagePrefix(nullptr, true, QStringLiteral("tekst")), QStringLiteral("tekst"));
 }
 
 // --- the message builders ---------------------------------------------------------------
@@ -176,9 +208,9 @@ protected:
         ASSERT_TRUE(definition);
         def = model::TVKD5DefinicjaFormularza::FromInterface(definition.Get());
         ASSERT_NE(def, nullptr);
-        engine = new testsupport::TEditorDoc;
+        engine = core::New<testsupport::TEditorDoc>();
         engine->id = QStringLiteral("D1");
-        data = new model::TVKD5DaneDokumentu(engine.Get(), definition.Get(), QString());
+        data = core::New<model::TVKD5DaneDokumentu>(engine.Get(), definition.Get(), QString());
         box.show();
     }
     QStringList Messages()
@@ -213,6 +245,13 @@ TEST_F(MessageBuilders, DocumentErrorsNoteAndReadOnlyInTheFormsSeparators)
     EXPECT_EQ(box.GetErrRec(0).TextExt, QStringLiteral("więcej"));
 }
 
+TEST_F(MessageBuilders, ThePrefixRule)
+{
+    EXPECT_EQ(FormMessagePrefix(definition.Get(), true, QStringLiteral("tekst")), QStringLiteral("[PIT-T ] tekst"));
+    EXPECT_EQ(FormMessagePrefix(definition.Get(), true, QStringLiteral("  ")), QStringLiteral("  "));
+    EXPECT_EQ(FormMessagePrefix(definition.Get(), false, QStringLiteral("tekst")), QStringLiteral("tekst"));
+}
+
 TEST_F(MessageBuilders, WithoutPrefixOrNoteOnlyTheErrors)
 {
     engine->notes = QStringLiteral("pilne");
@@ -223,7 +262,7 @@ TEST_F(MessageBuilders, WithoutPrefixOrNoteOnlyTheErrors)
 TEST_F(MessageBuilders, TheFormsValidityNotices)
 {
     const platform::ScopedClock clock(platform::EncodeDate(2025, 6, 15));
-    IntfPtr<testsupport::TEditorFormEntry> entry(new testsupport::TEditorFormEntry);
+    IntfPtr<testsupport::TEditorFormEntry> entry(core::New<testsupport::TEditorFormEntry>());
     def->SetFormZUV_Param(entry.Get());
     const auto ids = [this] {
         QStringList list;
@@ -260,7 +299,7 @@ TEST_F(MessageBuilders, TheFormsValidityNotices)
 // The document does not group digits: the field's thousands separator is none.
 TEST_F(MessageBuilders, FieldErrorsGetTheirSeparatorsAndPosition)
 {
-    IntfPtr<TEditorField> amount(new TEditorField);
+    IntfPtr<TEditorField> amount(core::New<TEditorField>());
     amount->symbol = QStringLiteral("12");
     amount->absolute = QStringLiteral("12~1");
     amount->user = QStringLiteral("-12");
@@ -281,7 +320,7 @@ TEST_F(MessageBuilders, FieldErrorsGetTheirSeparatorsAndPosition)
 
 TEST_F(MessageBuilders, DateFieldErrorsInTheFieldsDateFormat)
 {
-    IntfPtr<TEditorField> date(new TEditorField);
+    IntfPtr<TEditorField> date(core::New<TEditorField>());
     date->symbol = date->user = QStringLiteral("7");
     date->value->type = vt_Date;
     date->errors.push_back(EditorError(QStringLiteral("2024~01~31"), er_Mid));
@@ -296,7 +335,7 @@ TEST_F(MessageBuilders, ATestModuleAndALongNote)
     const IntfPtr<model::IVKD5DefinicjaFormularza> test = testsupport::EditorDefinition(
         QStringLiteral("<FDEF S=\"PIT-T\" V=\"3\">\n<SC>PIT-T (3)</SC><TV>1</TV>\n</FDEF>"));
     ASSERT_TRUE(test);
-    IntfPtr<TEditorField> text(new TEditorField);
+    IntfPtr<TEditorField> text(core::New<TEditorField>());
     text->symbol = text->user = QStringLiteral("3");
     text->notes = QString(200, u'n');
     AddFieldMessages(test.Get(), false, data.Get(), false, true, false, text.Get(), &box);

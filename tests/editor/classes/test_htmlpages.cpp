@@ -31,7 +31,7 @@ public:
         current = Base ? platform::FromWide(Base) + u'/' + address : address;
         return WordTrue;
     }
-    uint32_t GetHandle() noexcept override { return 1; }
+    intptr_t GetHandle() noexcept override { return 1; }
     intptr_t GetWindowHandle() noexcept override { return 0; }
 };
 
@@ -43,7 +43,7 @@ public:
     void NewViewerForm(IHTMLEvent* Events, intptr_t, IHTMLViewerForm** Form) noexcept override
     {
         lastEvents = Events;
-        made.emplace_back(new TPagesFakeForm);
+        made.emplace_back(core::New<TPagesFakeForm>());
         *Form = made.back().Get();
         (*Form)->_AddRef();
     }
@@ -75,7 +75,7 @@ protected:
     }
     QTemporaryDir root;
     QStringList folders;
-    IntfPtr<TPagesFakeManager> manager{new TPagesFakeManager};
+    IntfPtr<TPagesFakeManager> manager{core::New<TPagesFakeManager>()};
     int newWindows = 0;
 };
 
