@@ -2,6 +2,7 @@
 
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
+#include "core/ini/ininames.h"
 #include "core/text/crc32.h"
 #include "core/text/packedstring.h"
 #include "core/text/textutils.h"
@@ -14,6 +15,7 @@
 #include "store/diagnostics.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace store {
 
@@ -143,7 +145,18 @@ void TFormularzeZUV_DataFile::LoadDocs()
     for (int i = 0; i < docList.Count(); ++i)
         LoadDoc(docList.Names(i));
     const QString table = TableName();
-    FID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), FID);
+    // The file answers for the form it was opened for and saves into itself: a
+    // stored ID that names another form (a damaged or edited file) is only reported,
+    // and the next save writes the right one.
+    const QString storedID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), QString());
+    if (FID.isEmpty())
+        FID = storedID;
+    else if (storedID.compare(FID, Qt::CaseInsensitive) != 0
+             && (!storedID.isEmpty() || FIniDB->ValueExists(table, kParams, QStringLiteral("ID"))))
+        core::LogFailure(lcStore(),
+                         QStringLiteral("Plik danych %1 podaje identyfikator \"%2\" zamiast \"%3\"; "
+                                        "zostanie poprawiony przy następnym zapisie.")
+                             .arg(table, storedID, FID));
     FTitle = FIniDB->ReadString(table, kParams, QStringLiteral("Title"), FTitle);
     FDateCreate = FIniDB->ReadDateTime(table, kParams, QStringLiteral("DateCreate"), 0);
     FDateModify = FIniDB->ReadDateTime(table, kParams, QStringLiteral("DateModify"), 0);
@@ -225,7 +238,18 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
         }
     }
 
-    doc.HiddenInfoIDs()->SetAsString(LinesText(db, table, QStringLiteral("HiddenInfo_") + Key));
+    // A line the database could not write back (a damaged or hand-made file) is left
+    // out here, where it comes in, so that the record can still be saved.
+    platform::TStringList hidden;
+    hidden.SetText(LinesText(db, table, QStringLiteral("HiddenInfo_") + Key));
+    for (int i = hidden.Count() - 1; i >= 0; --i)
+        if (const QString fault = core::IniLineFault(hidden.Strings(i)); !fault.isEmpty()) {
+            core::LogFailure(
+                lcStore(),
+                QStringLiteral("Dokument \"%1\" w %2: pominięto ukrytą informację: %3").arg(Key, table, fault));
+            hidden.Delete(i);
+        }
+    doc.HiddenInfoIDs()->SetAsString(hidden.Count() > 0 ? hidden.Text() : QString());
     doc.HiddenInfoIDs()->SetIsModified(false);
 
     const QString storedSK = read("SK");
@@ -237,30 +261,74 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
     }
 }
 
+QString TFormularzeZUV_DataFile::RecordNameFault(TFormularzeZUV_DataDoc& Doc)
+{
+    const QString id = Doc.GetID();
+    QString fault = core::IniKeyFault(id);
+    if (fault.isEmpty())
+        fault = core::IniSectionFault(DocSection(id));
+    if (fault.isEmpty())
+        fault = core::IniKeyFault(Doc.GetFormulSymbol());
+    for (const QString& name : Doc.DataExNames())
+        if (fault.isEmpty())
+            fault = core::IniKeyFault(QStringLiteral("DataEx_") + name);
+    if (fault.isEmpty()) {
+        platform::TStringList hidden;
+        hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
+        for (int i = 0; i < hidden.Count() && fault.isEmpty(); ++i)
+            fault = core::IniLineFault(hidden.Strings(i));
+    }
+    if (fault.isEmpty())
+        return QString();
+    return QStringLiteral("Nie można zapisać dokumentu \"%1\" formularza %2: %3").arg(id, Doc.GetFormulSymbol(), fault);
+}
+
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
     if (!FIniDB)
         return false;
-    bool result = true;
-    const platform::TDateTime now = platform::Now();
     const QString table = TableName();
-    for (const RecordPtr& doc : FDataDocs) {
-        FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
-        if (doc->IsModified() && doc->LastError() != interfaces::dderr_DataError)
-            SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
+    if (const QString fault = core::IniTableFault(table); !fault.isEmpty()) {
+        // Such a name would have the database wait for a lock it can never take.
+        AddError(fault);
+        return false;
     }
-    FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
-    FIniDB->WriteString(table, kParams, QStringLiteral("Title"), GetTitle());
-    if (!FIniDB->ValueExists(table, kParams, QStringLiteral("DateCreate")))
-        FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateCreate"), now);
-    FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateModify"), now);
-    if (!FIniDB->UpdateFiles(false))
-        result = false;
-    // A failed write keeps the changes marked, so that the next Post tries again
-    // instead of reporting success without writing.
-    if (result)
-        SetIsModified(false);
-    return result;
+    const platform::TDateTime now = platform::Now();
+    // The database refuses a name it could not read back by raising: a record that
+    // holds one is left unsaved (and marked) and named, the others are saved.
+    QList<TFormularzeZUV_DataDoc*> refused;
+    try {
+        for (const RecordPtr& doc : FDataDocs) {
+            if (const QString fault = RecordNameFault(*doc); !fault.isEmpty()) {
+                AddError(fault);
+                refused.append(doc.Get());
+                continue;
+            }
+            FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
+            if (doc->IsModified() && doc->LastError() != interfaces::dderr_DataError)
+                SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
+        }
+        FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
+        FIniDB->WriteString(table, kParams, QStringLiteral("Title"), GetTitle());
+        if (!FIniDB->ValueExists(table, kParams, QStringLiteral("DateCreate")))
+            FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateCreate"), now);
+        FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateModify"), now);
+        // A failed write keeps the changes marked, so that the next Post tries again
+        // instead of reporting success without writing.
+        if (!FIniDB->UpdateFiles(false))
+            return false;
+    } catch (const platform::Exception& e) {
+        AddError(e.Message());
+        return false;
+    }
+    FModified = false;
+    for (const RecordPtr& doc : FDataDocs) {
+        if (refused.contains(doc.Get()))
+            continue;
+        doc->SetIsModified(false);
+        doc->HiddenInfoIDs()->SetIsModified(false);
+    }
+    return refused.isEmpty();
 }
 
 void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify,
@@ -454,7 +522,22 @@ void TFormularzeZUV_DataFile::Refresh()
 
 QString TFormularzeZUV_DataFile::GetErrors()
 {
-    return FIniDB ? FIniDB->GetLastErrors() : QString();
+    QString errors = std::exchange(FErrors, QString());
+    if (FIniDB) {
+        const QString more = FIniDB->GetLastErrors();
+        if (!errors.isEmpty() && !more.isEmpty())
+            errors += QStringLiteral("\r\n");
+        errors += more;
+    }
+    return errors;
+}
+
+void TFormularzeZUV_DataFile::AddError(const QString& Text)
+{
+    core::LogFailure(lcStore(), Text);
+    if (!FErrors.isEmpty())
+        FErrors += QStringLiteral("\r\n");
+    FErrors += Text;
 }
 
 } // namespace store

@@ -39,7 +39,9 @@ public:
     virtual void LoadDocs();
     // Writes the changed records (dates taken from the records when asked), the
     // index entries and [Params]; false when the database could not be written, and
-    // then the changes stay marked for the next save.
+    // then the changes stay marked for the next save. A record holding a name the
+    // database could not read back, or a table name that names no file, is not
+    // written: false, the record named in GetErrors, the other records saved.
     bool SaveDocs(bool TakeDateCreate, bool TakeDateModify);
     // Saves when something changed; false when the save failed.
     bool flush();
@@ -82,12 +84,20 @@ protected:
     { };
     TFormularzeZUV_DataFile(TNoLoad, const QString& AID, const QString& AUserID, IIniDataBase* AIniDB);
     IIniDataBase* IniDB() const { return FIniDB.Get(); }
+    // A table that is not the form's own (a one-file store) takes the ID its
+    // [Params] holds at the next load.
+    void ForgetID() { FID.clear(); }
     void SetIniDB(IIniDataBase* Value) { FIniDB = Value; }
 
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
+    // Why the record cannot be stored (a name the database could not read back: its
+    // ID, symbol, extra data names or hidden-info lines); empty when it can.
+    static QString RecordNameFault(TFormularzeZUV_DataDoc& Doc);
+    // Kept for GetErrors and logged.
+    void AddError(const QString& Text);
     void LoadDoc(const QString& Key);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
 
@@ -102,6 +112,7 @@ private:
     bool FImportMode = false;
     const void* FOwner = nullptr;
     QString DIndexFileName;
+    QString FErrors; // this file's own error report, emptied by GetErrors
     platform::IntfPtr<IIniDataBase> FIniDB;
     TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
 };

@@ -20,7 +20,9 @@ using interfaces::IIniDataBase;
 // dictionary (keys are the hexadecimal packed phrases, plain keys read as they
 // stand), and the user's choices in "~UserDict". Captions and aliases come from the
 // streams DictCaptions and DictAliases of the default and the data area's stream
-// tables (a line ending in ";1" sets its WordsSeparate flag).
+// tables (a line ending in ";1" sets its WordsSeparate flag). A dictionary name the
+// table could not read back as a section or a key (a line break or another control
+// character, "=", a leading ";") is refused where it comes in: logged, nothing written.
 //
 // Owners call flush() before releasing the last reference; the destruction writes
 // what is left too, but only logs a failure.
