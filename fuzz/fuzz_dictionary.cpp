@@ -81,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QMap<QString, QString> listed = d.Listing();
         for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
             const QString& symbol = it.key();
-            if (std::any_of(symbol.begin(), symbol.end(),
-                            [](QChar c) { return c.unicode() <= 0x20 || c == u',' || c == u'"' || c == u'='; }))
+            if (symbol.isEmpty() || std::any_of(symbol.begin(), symbol.end(), [](QChar c) {
+                    return c.unicode() <= 0x20 || c == u',' || c == u'"' || c == u'=';
+                }))
                 continue;
             d.dict->AddStrings(symbol, phrase);
             plain.append(symbol);
