@@ -2,6 +2,7 @@
 
 #include "platform/os/fileio.h"
 #include "platform/os/regstore.h"
+#include "platform/runtime/text.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -54,8 +55,9 @@ QMap<QString, QString> ReadAll(const QString& file)
         const qsizetype at = line.indexOf(' ');
         if (at <= 0)
             continue;
-        all.insert(QString::fromUtf8(QByteArray::fromBase64(line.left(at))),
-                   QString::fromUtf8(QByteArray::fromBase64(line.mid(at + 1))));
+        // Decoded keeping a leading byte-order mark: it belongs to the secret.
+        all.insert(Utf8ToText(QByteArray::fromBase64(line.left(at))),
+                   Utf8ToText(QByteArray::fromBase64(line.mid(at + 1))));
     }
     return all;
 }

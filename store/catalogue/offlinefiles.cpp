@@ -428,7 +428,10 @@ bool TOffLineFiles::UpdateFromInternet(bool UseActualDate, const QString& Unique
         FActualDate = PackDosDateTime(today.year(), today.month(), today.day(), 0, 0, 0);
         core::WriteToLogFile(QStringLiteral("ActualDate=%1").arg(FActualDate));
         // 6.
-        ApplyServerCatalogue(ReadCatalogueAnswer(text));
+        QStringList refused;
+        ApplyServerCatalogue(ReadCatalogueAnswer(text, &refused));
+        for (const QString& message : refused)
+            core::WriteToLogFile(message);
         // 7.
         FLastOnlineDate = platform::Now();
         return true;

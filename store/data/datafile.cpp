@@ -2,6 +2,7 @@
 
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
+#include "core/ini/ininames.h"
 #include "core/text/crc32.h"
 #include "core/text/packedstring.h"
 #include "core/text/textutils.h"
@@ -164,7 +165,18 @@ void TFormularzeZUV_DataFile::LoadDocs()
         throw platform::Exception(FRefusal);
     }
     const QString table = TableName();
-    FID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), FID);
+    // The file answers for the form it was opened for and saves into itself: a
+    // stored ID that names another form (a damaged or edited file) is only reported,
+    // and the next save writes the right one.
+    const QString storedID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), QString());
+    if (FID.isEmpty())
+        FID = storedID;
+    else if (storedID.compare(FID, Qt::CaseInsensitive) != 0
+             && (!storedID.isEmpty() || FIniDB->ValueExists(table, kParams, QStringLiteral("ID"))))
+        core::LogFailure(lcStore(),
+                         QStringLiteral("Plik danych %1 podaje identyfikator \"%2\" zamiast \"%3\"; "
+                                        "zostanie poprawiony przy następnym zapisie.")
+                             .arg(table, storedID, FID));
     FTitle = FIniDB->ReadString(table, kParams, QStringLiteral("Title"), FTitle);
     FDateCreate = FIniDB->ReadDateTime(table, kParams, QStringLiteral("DateCreate"), 0);
     FDateModify = FIniDB->ReadDateTime(table, kParams, QStringLiteral("DateModify"), 0);
@@ -257,7 +269,18 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& B
         }
     }
 
-    doc.HiddenInfoIDs()->SetAsString(LinesText(db, table, QStringLiteral("HiddenInfo_") + Key));
+    // A line the database could not write back (a damaged or hand-made file) is left
+    // out here, where it comes in, so that the record can still be saved.
+    platform::TStringList hidden;
+    hidden.SetText(LinesText(db, table, QStringLiteral("HiddenInfo_") + Key));
+    for (int i = hidden.Count() - 1; i >= 0; --i)
+        if (const QString fault = core::IniLineFault(hidden.Strings(i)); !fault.isEmpty()) {
+            core::LogFailure(
+                lcStore(),
+                QStringLiteral("Dokument \"%1\" w %2: pominięto ukrytą informację: %3").arg(Key, table, fault));
+            hidden.Delete(i);
+        }
+    doc.HiddenInfoIDs()->SetAsString(hidden.Count() > 0 ? hidden.Text() : QString());
     doc.HiddenInfoIDs()->SetIsModified(false);
 
     const QString storedSK = read("SK");
@@ -269,6 +292,28 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& B
     }
 }
 
+QString TFormularzeZUV_DataFile::RecordNameFault(TFormularzeZUV_DataDoc& Doc)
+{
+    const QString id = Doc.GetID();
+    QString fault = core::IniKeyFault(id);
+    if (fault.isEmpty())
+        fault = core::IniSectionFault(DocSection(id));
+    if (fault.isEmpty())
+        fault = core::IniKeyFault(Doc.GetFormulSymbol());
+    for (const QString& name : Doc.DataExNames())
+        if (fault.isEmpty())
+            fault = core::IniKeyFault(QStringLiteral("DataEx_") + name);
+    if (fault.isEmpty()) {
+        platform::TStringList hidden;
+        hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
+        for (int i = 0; i < hidden.Count() && fault.isEmpty(); ++i)
+            fault = core::IniLineFault(hidden.Strings(i));
+    }
+    if (fault.isEmpty())
+        return QString();
+    return QStringLiteral("Nie można zapisać dokumentu \"%1\" formularza %2: %3").arg(id, Doc.GetFormulSymbol(), fault);
+}
+
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
     if (!FIniDB || !FRefusal.isEmpty()) {
@@ -276,46 +321,76 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
             FSaveError = NotWrittenMessage(TableName());
         return false;
     }
-    const platform::TDateTime now = platform::Now();
     const QString table = TableName();
-    QList<RecordPtr> saved;
-    for (const RecordPtr& doc : FDataDocs) {
-        FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
-        if (doc->IsModified()) {
-            SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
-            saved.append(doc);
-        }
+    if (const QString fault = core::IniTableFault(table); !fault.isEmpty()) {
+        // Such a name would have the database wait for a lock it can never take.
+        AddError(fault);
+        return false;
     }
-    FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
-    FIniDB->WriteString(table, kParams, QStringLiteral("Title"), GetTitle());
-    if (!FIniDB->ValueExists(table, kParams, QStringLiteral("DateCreate")))
-        FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateCreate"), now);
-    FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateModify"), now);
-    // The data file is written before its index entries, both with the same stamp: a
-    // save cut between the two leaves an index that is behind, which it sees when it
-    // opens (its stamp for the file differs) and repairs. An index kept in the data
-    // file's own table is written with it.
-    const bool indexApart = !platform::AnsiSameText(IndexTableName(), table);
-    const QString stamp = indexApart ? core::NewUniqueID(true) : QString();
-    if (indexApart)
-        FIniDB->WriteString(table, kParams, kSaveStamp, stamp);
-    else
-        for (const RecordPtr& doc : saved)
-            SaveIndexEntry(*doc);
-    bool result = FIniDB->UpdateFiles(false);
-    if (result && indexApart) {
-        for (const RecordPtr& doc : saved)
-            SaveIndexEntry(*doc);
-        FIniDB->WriteString(IndexTableName(), kSaveStamps, table, stamp);
+    const platform::TDateTime now = platform::Now();
+    // The database refuses a name it could not read back by raising: a record that
+    // holds one is left unsaved (and marked) and named, the others are saved.
+    QList<TFormularzeZUV_DataDoc*> refused;
+    QList<RecordPtr> saved;
+    bool result = false;
+    try {
+        for (const RecordPtr& doc : FDataDocs) {
+            if (const QString fault = RecordNameFault(*doc); !fault.isEmpty()) {
+                AddError(fault);
+                refused.append(doc.Get());
+                continue;
+            }
+            FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
+            if (doc->IsModified()) {
+                SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
+                saved.append(doc);
+            }
+        }
+        FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
+        FIniDB->WriteString(table, kParams, QStringLiteral("Title"), GetTitle());
+        if (!FIniDB->ValueExists(table, kParams, QStringLiteral("DateCreate")))
+            FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateCreate"), now);
+        FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateModify"), now);
+        // The data file is written before its index entries, both with the same stamp: a
+        // save cut between the two leaves an index that is behind, which it sees when it
+        // opens (its stamp for the file differs) and repairs. An index kept in the data
+        // file's own table is written with it.
+        const bool indexApart = !platform::AnsiSameText(IndexTableName(), table);
+        const QString stamp = indexApart ? core::NewUniqueID(true) : QString();
+        if (indexApart)
+            FIniDB->WriteString(table, kParams, kSaveStamp, stamp);
+        else
+            for (const RecordPtr& doc : saved)
+                SaveIndexEntry(*doc);
         result = FIniDB->UpdateFiles(false);
+        if (result && indexApart) {
+            for (const RecordPtr& doc : saved)
+                SaveIndexEntry(*doc);
+            FIniDB->WriteString(IndexTableName(), kSaveStamps, table, stamp);
+            result = FIniDB->UpdateFiles(false);
+        }
+    } catch (const platform::Exception& e) {
+        AddError(e.Message());
+        return false;
     }
     // A failed write keeps the changes marked, so that the next Post tries again
     // instead of reporting success without writing.
-    if (result)
-        SetIsModified(false);
-    else
+    if (!result) {
         FSaveError = NotWrittenMessage(table);
-    return result;
+        return false;
+    }
+    if (refused.isEmpty()) {
+        SetIsModified(false);
+        return true;
+    }
+    FModified = false;
+    for (const RecordPtr& doc : FDataDocs) {
+        if (refused.contains(doc.Get()))
+            continue;
+        doc->SetIsModified(false);
+        doc->HiddenInfoIDs()->SetIsModified(false);
+    }
+    return false;
 }
 
 void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify,
@@ -548,13 +623,25 @@ QString TFormularzeZUV_DataFile::GetErrors()
 {
     if (!FRefusal.isEmpty())
         return FRefusal;
-    // The database's own report first (where the changes went); a failure it did not
-    // describe still gets a message, so a failed Post never reads as success.
-    const QString own = std::exchange(FSaveError, QString());
+    // This file's own reports (names it refused) and the database's (where the changes
+    // went) first; a failure neither described still gets a message, so a failed Post
+    // never reads as success.
+    QString errors = std::exchange(FErrors, QString());
     const QString database = FIniDB ? FIniDB->GetLastErrors() : QString();
-    if (database.isEmpty())
-        return own;
-    return own.isEmpty() ? database : database + QStringLiteral("\r\n") + own;
+    if (!database.isEmpty())
+        errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n")) + database;
+    const QString notWritten = std::exchange(FSaveError, QString());
+    if (!notWritten.isEmpty())
+        errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n")) + notWritten;
+    return errors;
+}
+
+void TFormularzeZUV_DataFile::AddError(const QString& Text)
+{
+    core::LogFailure(lcStore(), Text);
+    if (!FErrors.isEmpty())
+        FErrors += QStringLiteral("\r\n");
+    FErrors += Text;
 }
 
 } // namespace store

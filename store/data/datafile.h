@@ -52,7 +52,9 @@ public:
     virtual void LoadDocs();
     // Writes the changed records (dates taken from the records when asked), the
     // index entries and [Params]; false when the database could not be written, and
-    // then the changes stay marked for the next save and GetErrors says why.
+    // then the changes stay marked for the next save and GetErrors says why. A record
+    // holding a name the database could not read back, or a table name that names no
+    // file, is not written: false, the record named in GetErrors, the others saved.
     bool SaveDocs(bool TakeDateCreate, bool TakeDateModify);
     // Saves when something changed; false when the save failed.
     bool flush();
@@ -95,12 +97,20 @@ protected:
     { };
     TFormularzeZUV_DataFile(TNoLoad, const QString& AID, const QString& AUserID, IIniDataBase* AIniDB);
     IIniDataBase* IniDB() const { return FIniDB.Get(); }
+    // A table that is not the form's own (a one-file store) takes the ID its
+    // [Params] holds at the next load.
+    void ForgetID() { FID.clear(); }
     void SetIniDB(IIniDataBase* Value) { FIniDB = Value; }
 
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
+    // Why the record cannot be stored (a name the database could not read back: its
+    // ID, symbol, extra data names or hidden-info lines); empty when it can.
+    static QString RecordNameFault(TFormularzeZUV_DataDoc& Doc);
+    // Kept for GetErrors and logged.
+    void AddError(const QString& Text);
     void LoadDoc(const QString& Key, core::TUnpackBudget& Budget);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
     // The dates, SK, data and extra data of a record.
@@ -121,6 +131,7 @@ private:
     const void* FOwner = nullptr;
     QString DIndexFileName;
     QString FSaveError; // why the last save failed, until GetErrors reads it
+    QString FErrors;    // names this file refused, emptied by GetErrors
     platform::IntfPtr<IIniDataBase> FIniDB;
     TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
 };

@@ -2,6 +2,7 @@
 
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
+#include "core/ini/ininames.h"
 #include "core/lists/stringlistintf.h"
 #include "platform/os/fileio.h"
 #include "platform/runtime/stringlist.h"
@@ -241,11 +242,15 @@ void TFormularzeZUV_DataFileIndex::Repair()
         return;
     FIniDB->EraseSection(DIndexFileName, kDocIndex);
     FIniDB->EraseSection(DIndexFileName, kDataAreas);
+    // One table the database refuses to index must not stop the rebuild of the others.
+    const auto repair = [this](const QString& table) {
+        platform::LogNeverThrow(lcStore(), "rebuilding a table's index entries", [&] { RepairTable(table); });
+    };
     for (const QString& table : FilesEndingIn(FIniDB->GetDir(), QStringLiteral(".dta")))
-        RepairTable(table);
+        repair(table);
     // Tables whose changes only reached a recovery copy; opening one applies it.
     for (const QString& table : RecoveryCopyTables(*FIniDB))
-        RepairTable(table);
+        repair(table);
     FIniDB->WriteInteger(DIndexFileName, kParams, QStringLiteral("Version"), 6);
     FIniDB->UpdateFiles(false);
 }
@@ -255,6 +260,16 @@ void TFormularzeZUV_DataFileIndex::RepairTable(const QString& Table)
     IIniDataBase& db = *FIniDB;
     const QString docList = QStringLiteral("DocList");
     if (!db.SectionExists(Table, docList))
+        return;
+    // A name the index could not read back (a table file or a record ID or symbol of a
+    // damaged file) is left out and logged; the rest of the index is rebuilt.
+    const auto refused = [&](const QString& Fault) {
+        if (Fault.isEmpty())
+            return false;
+        core::LogFailure(lcStore(), QStringLiteral("Indeks dokumentów: pominięto wpis pliku %1: %2").arg(Table, Fault));
+        return true;
+    };
+    if (refused(core::IniKeyFault(Table)))
         return;
     platform::TStringList lines;
     db.ReadSectionValues(Table, docList, lines);
@@ -271,8 +286,11 @@ void TFormularzeZUV_DataFileIndex::RepairTable(const QString& Table)
                 symbol = db.ReadString(Table, QStringLiteral("params"), QStringLiteral("ID"), QString());
             db.WriteString(DIndexFileName, kDocIndex, Table, symbol);
             title = db.ReadString(Table, kParams, QStringLiteral("Title"), QString());
-            db.WriteString(DIndexFileName, kShortNames, symbol, title);
+            if (!refused(core::IniKeyFault(symbol)))
+                db.WriteString(DIndexFileName, kShortNames, symbol, title);
         }
+        if (refused(core::IniKeyFault(n)))
+            continue;
         db.WriteString(DIndexFileName, kSymbols, n, symbol);
         db.WriteString(DIndexFileName, kNames, n, db.ReadString(Table, s, QStringLiteral("Name"), title));
         db.WriteString(DIndexFileName, kDataAreas, n, db.ReadString(Table, s, QStringLiteral("DataArea"), QString()));
@@ -353,7 +371,8 @@ void TFormularzeZUV_DataFileIndex::RepairDocIndex()
     platform::TStringList lines;
     FIniDB->ReadSectionValues(DIndexFileName, kDocsIndex, lines);
     for (int i = 0; i < lines.Count(); ++i)
-        FIniDB->WriteString(DIndexFileName, kDocIndex, lines.Names(i), lines.ValueFromIndex(i));
+        if (core::IniKeyFault(lines.Names(i)).isEmpty())
+            FIniDB->WriteString(DIndexFileName, kDocIndex, lines.Names(i), lines.ValueFromIndex(i));
     FIniDB->EraseSection(DIndexFileName, kDocsIndex);
 }
 

@@ -1,6 +1,7 @@
 #include "store/data/dictionaryfile.h"
 
 #include "core/base/diagnostics.h"
+#include "core/ini/ininames.h"
 #include "core/text/packedstring.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
@@ -52,6 +53,26 @@ QStringList CommaItems(const QString& Text)
     platform::TStringList list;
     list.SetCommaText(Text);
     return list.ToStringArray();
+}
+
+// A dictionary name the table could not read back (it names a section, or a key of
+// ~UserDict) is refused where it comes in: logged, nothing written for it.
+bool RefusedDictName(const QString& Name, const QString& Fault)
+{
+    if (Fault.isEmpty())
+        return false;
+    core::LogFailure(lcStore(), QStringLiteral("Nieprawidłowa nazwa słownika \"%1\": %2").arg(Name, Fault));
+    return true;
+}
+
+bool RefusedDictSection(const QString& Name)
+{
+    return RefusedDictName(Name, core::IniSectionFault(Name));
+}
+
+bool RefusedDictKey(const QString& Name)
+{
+    return RefusedDictName(Name, core::IniKeyFault(Name));
 }
 
 QString PackedKey(const QString& Phrase)
@@ -283,6 +304,9 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
     QStringList targets = CommaItems(s);
     if (targets.size() > 1)
         targets.removeIf([](const QString& item) { return !item.contains(u'_'); });
+    targets.removeIf(RefusedDictSection);
+    if (targets.isEmpty())
+        return;
 
     platform::TStringList phrases;
     phrases.SetCaseSensitive(false);
@@ -393,6 +417,8 @@ void TFormularzeZUV_DictionaryFile::DeleteStrings(const QString& AAlias, const Q
     platform::TStringList words;
     words.SetText(Strings);
     for (const QString& section : CommaItems(symbols)) {
+        if (RefusedDictSection(section))
+            continue;
         platform::TStringList lines;
         lines.SetCaseSensitive(false);
         lines.SetDuplicates(platform::TDuplicates::dupIgnore);
@@ -460,7 +486,7 @@ bool TFormularzeZUV_DictionaryFile::DeleteDict(const QString& AAlias)
     QString s = DictionarySymbolsByAlias(AAlias, ws);
     if (s.isEmpty())
         s = AAlias;
-    if (s.isEmpty())
+    if (s.isEmpty() || RefusedDictKey(s))
         return false;
     if (FIniDB) {
         FIniDB->WriteString(DictFileName, kUserDict, s, QStringLiteral("0"));
@@ -473,7 +499,8 @@ bool TFormularzeZUV_DictionaryFile::DeleteDict(const QString& AAlias)
 void TFormularzeZUV_DictionaryFile::AddUserDictKey(const QString& FormSymbol, const QString& FieldSymbol,
                                                    const QString& DictSymbol, bool Active)
 {
-    if (!FIniDB)
+    if (!FIniDB || RefusedDictKey(DictSymbol)
+        || (!FieldSymbol.isEmpty() && RefusedDictKey(FormSymbol + u'#' + FieldSymbol)))
         return;
     if (!FieldSymbol.isEmpty()) {
         const QString key = FormSymbol + u'#' + FieldSymbol;

@@ -21,7 +21,9 @@ using interfaces::IIniDataBase;
 // dictionary (keys are the hexadecimal packed phrases, plain keys read as they
 // stand), and the user's choices in "~UserDict". Captions and aliases come from the
 // streams DictCaptions and DictAliases of the default and the data area's stream
-// tables (a line ending in ";1" sets its WordsSeparate flag).
+// tables (a line ending in ";1" sets its WordsSeparate flag). A dictionary name the
+// table could not read back as a section or a key (a line break or another control
+// character, "=", a leading ";") is refused where it comes in: logged, nothing written.
 //
 // The phrases a dictionary object unpacks share one budget (StoreLimits): beyond it the
 // table is refused, and this object raises platform::Exception naming the file on

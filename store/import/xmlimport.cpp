@@ -1,8 +1,10 @@
 #include "store/import/xmlimport.h"
 
+#include "core/ini/ininames.h"
 #include "interfaces/documentstore.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/exception.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/stringlist.h"
 
@@ -101,6 +103,7 @@ public:
     bool Break = false;
     int Total = 0;
     int Imported = 0;
+    int Refused = 0; // top-level forms refused for a name the database cannot store
     QSet<QString> ImportedIDs;
 
     void Report(const QString& text, bool isError)
@@ -134,16 +137,55 @@ public:
             + CaptionDate(FImportTime);
     }
 
+    // Why a form of the tree under F cannot be stored (an ID or symbol the database
+    // could not read back or that names no file), naming the form; empty when all can.
+    static QString TreeNameFault(IDataFormRW& f)
+    {
+        QString fault = core::IniKeyFault(f.GetID());
+        if (fault.isEmpty())
+            fault = core::IniSectionFault(QStringLiteral("Doc_") + f.GetID());
+        if (fault.isEmpty())
+            fault = core::IniKeyFault(f.GetFormSymbol());
+        if (fault.isEmpty())
+            fault = core::IniTableFault(QStringLiteral("D_") + f.GetFormSymbol() + QStringLiteral(".dta"));
+        if (!fault.isEmpty())
+            return QStringLiteral("Formularz o symbolu \"%1\" i identyfikatorze \"%2\" nie został zaimportowany: %3")
+                .arg(f.GetFormSymbol(), f.GetID(), fault);
+        for (int i = 0; i < f.ChildFormCount(); ++i)
+            if (auto child = f.GetChildFormsI(i))
+                if (QString childFault = TreeNameFault(*child); !childFault.isEmpty())
+                    return childFault;
+        return QString();
+    }
+
     // Imports F (an attachment of parent when there is one); false when a save failed.
     bool ImportForm(IDataFormRW& f, IDataFormRW* parent, QStringList* savedIDs)
     {
         if (Break)
             return true;
+        if (!parent) {
+            // Refused whole, with its attachments, before anything of it is written;
+            // the other forms are imported.
+            if (const QString fault = TreeNameFault(f); !fault.isEmpty()) {
+                Report(fault, true);
+                ++Refused;
+                FStarted += CountTree(f);
+                Progress(fault, TProgressPositionStatus::pps_err);
+                return true;
+            }
+        }
         if (!parent)
             FRollback.clear();
         else
             FIndent += QStringLiteral("   ");
-        const bool result = ImportOne(f, parent, savedIDs);
+        bool result = false;
+        try {
+            result = ImportOne(f, parent, savedIDs);
+        } catch (const platform::Exception& e) {
+            // Nothing of a save may end the run unreported: the form fails as a
+            // failed save does.
+            Report(FIndent + e.Message(), true);
+        }
         if (!parent) {
             if (!result || Break)
                 RemoveDocs(QStringList(FRollback.begin(), FRollback.end()), true);
@@ -370,6 +412,9 @@ void ImportDataFormsToDB(const QList<interfaces::IDataFormReadWrite*>& Forms,
             }
         }
     }
+    // A refused form did not stop the others, but the run did not import everything.
+    if (run.Refused > 0)
+        Success = false;
     run.Report(QStringLiteral("Importowano %1 dokumentów").arg(run.Imported), false);
     IDs = QStringList(run.ImportedIDs.begin(), run.ImportedIDs.end());
     IDs.sort();

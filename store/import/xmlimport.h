@@ -23,8 +23,10 @@ using TImportReportEvent = std::function<void(const QString& Text, bool IsError)
 // stored in a state not older than the form's unless AlwaysReplace. A failed save,
 // an attachment's included, stops the run after that top-level form with Success
 // false and removes the documents the run created for it; the old attachments of a
-// replaced document are removed only once its new ones are saved. IDs: the documents
-// saved, sorted.
+// replaced document are removed only once its new ones are saved. A top-level form
+// whose tree holds an ID or symbol the database cannot store is refused whole with an
+// error report naming it; the other forms are imported and Success is false. IDs: the
+// documents saved, sorted.
 void ImportDataFormsToDB(const QList<interfaces::IDataFormReadWrite*>& Forms,
                          interfaces::IFormularzeZUV_DBManager* DBManager, const QString& UserID, bool AlwaysReplace,
                          const TImportProgressEvent& OnProgress, const TImportReportEvent& OnReport, bool& Success,

@@ -1,9 +1,11 @@
 #include "store/import/yearimport.h"
 
 #include "core/ini/fastinifile.h"
+#include "core/ini/ininames.h"
 #include "interfaces/dbmanagerservice.h"
 #include "interfaces/documentstore.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/exception.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
@@ -419,6 +421,15 @@ void TImportYearFromOldZUV::ImportData(bool Replace, const QString& ASetPath, co
             break;
         run.Symbol = forms.Names(formIndex);
         const QString formFileName = forms.ValueFromIndex(formIndex);
+        // The symbol names the form's data file and keys of the document index.
+        QString fault = core::IniKeyFault(run.Symbol);
+        if (fault.isEmpty())
+            fault = core::IniTableFault(QStringLiteral("D_") + run.Symbol + QStringLiteral(".dta"));
+        if (!fault.isEmpty()) {
+            AddErr(QStringLiteral("Nieprawidłowy symbol formularza \"%1\": %2 Nie zaimportowano danych.")
+                       .arg(run.Symbol, fault));
+            continue;
+        }
         run.DataFile = db->GetDataFile(run.Symbol, FUserID, FDataArea);
         run.FormFile = OpenOld(FindOldZUVEntry(yearFolder, formFileName));
         platform::TStringList docs;
@@ -434,7 +445,23 @@ void TImportYearFromOldZUV::ImportData(bool Replace, const QString& ASetPath, co
         run.MaxOne = docs.Count();
         for (int docIndex = 0; docIndex < docs.Count(); ++docIndex) {
             bool leaveForm = false;
-            ImportDocument(run, docs.Names(docIndex), docs.ValueFromIndex(docIndex), leaveForm);
+            const QString id = docs.Names(docIndex);
+            // The ID names the record's key and section: one the database cannot
+            // store is refused, the other documents are imported.
+            QString idFault = core::IniKeyFault(id);
+            if (idFault.isEmpty())
+                idFault = core::IniSectionFault(QStringLiteral("Doc_") + id);
+            if (!idFault.isEmpty()) {
+                AddErr(QStringLiteral("Nieprawidłowy identyfikator danych \"%1\" formularza %2: %3 Nie zaimportowano "
+                                      "danych.")
+                           .arg(id, run.Symbol, idFault));
+            } else {
+                try {
+                    ImportDocument(run, id, docs.ValueFromIndex(docIndex), leaveForm);
+                } catch (const platform::Exception& e) {
+                    AddErr(QStringLiteral("Błąd zapisu danych %1 formularza %2: %3").arg(id, run.Symbol, e.Message()));
+                }
+            }
             if (leaveForm)
                 break;
             // 5.10.

@@ -101,6 +101,7 @@ void TFormularzeZUVOneFile_DataFile::LoadDocs()
         SetIniDB(FDBFiles->CurrentDatabase());
         FFileNamePath = FDBFiles->GetCurrentFileName();
     }
+    ForgetID();
     TFormularzeZUV_DataFile::LoadDocs();
 }
 

@@ -155,7 +155,7 @@ QString InflateCatalogueAnswer(const QByteArray& Body)
     return QString::fromUtf8(out);
 }
 
-QList<TServerCatalogueLine> ReadCatalogueAnswer(const QString& Text)
+QList<TServerCatalogueLine> ReadCatalogueAnswer(const QString& Text, QStringList* Refused)
 {
     QList<TServerCatalogueLine> result;
     const QStringList lines = Lines(Text);
@@ -163,6 +163,18 @@ QList<TServerCatalogueLine> ReadCatalogueAnswer(const QString& Text)
         const QStringList items = CommaItems(lines.at(i));
         if (items.size() < 6)
             continue;
+        // The module's name becomes a file of the forms folder and a name of the
+        // catalogue text: only a bare file name of the allowed form is taken.
+        const QString moduleName = items.at(5);
+        if (moduleName.contains(QStringLiteral(".."))
+            || !IsAcceptedServerFileName(moduleName + QStringLiteral(".q3m"))) {
+            if (Refused)
+                Refused->append(QStringLiteral("Pominięto wiersz %1 odpowiedzi serwera: nieprawidłowa nazwa pliku "
+                                               "modułu \"%2\".")
+                                    .arg(i)
+                                    .arg(moduleName));
+            continue;
+        }
         TServerCatalogueLine line;
         line.ItemCount = int32_t(items.size());
         line.Symbol = items.at(0);

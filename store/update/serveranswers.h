@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -71,8 +72,10 @@ struct TServerCatalogueLine
     int32_t ItemCount = 0; // items on the line: those beyond it change nothing
 };
 // The lines of a catalogue text; the first line is skipped, and lines with fewer than
-// six items.
-QList<TServerCatalogueLine> ReadCatalogueAnswer(const QString& Text);
+// six items. A line whose module name (item 5) is no bare file name of the accepted
+// form (IsAcceptedServerFileName, no "..") is refused: left out, with a message
+// naming it in Refused.
+QList<TServerCatalogueLine> ReadCatalogueAnswer(const QString& Text, QStringList* Refused = nullptr);
 
 // The form-information answer.
 struct TFormInfoAnswer

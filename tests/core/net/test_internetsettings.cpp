@@ -148,6 +148,22 @@ TEST_F(InternetSettingsTest, AnOlderTextsClearPasswordMovesIntoTheStore)
     EXPECT_EQ(again.Password(), u"stare"_qs);
 }
 
+// A password is whatever the text held: one that looks like a store reference behind a
+// byte-order mark (or starts with a mark) reads back the same after writing.
+TEST_F(InternetSettingsTest, APasswordStartingWithAByteOrderMarkReadsBackTheSame)
+{
+    for (const QString& password : {u"\uFEFF{secret}proxy/h:1/ola"_qs, u"\uFEFF"_qs, u"\uFEFF\uFEFFx"_qs}) {
+        TTarn2LIBInternetSettings s;
+        s.SetAsString(QString::fromLatin1(PackString(u"Proxy=h:1\r\nUserName=ola\r\nPassword="_qs + password, false)));
+        EXPECT_EQ(s.Password(), password);
+        const QString written = s.asString();
+        TTarn2LIBInternetSettings again;
+        again.SetAsString(written);
+        EXPECT_EQ(again.Password(), password);
+        EXPECT_EQ(again.asString(), written);
+    }
+}
+
 TEST_F(InternetSettingsTest, TheStoreKeepsOnlyThePasswordTheTextRefersTo)
 {
     const QString first = u"proxy/h:1/jan"_qs;

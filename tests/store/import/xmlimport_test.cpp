@@ -2,6 +2,7 @@
 #include "store/import/xmlimport.h"
 #include "tests/store/manager/manager_fixture.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +140,58 @@ TEST_F(XmlImportTest, ReplacedDocumentDropsOldAttachmentsAfterTheNewOnesAreSaved
                   ->DataDocByID(QStringLiteral("DOC"))
                   ->GetChildDataDocsID(),
               QStringLiteral("NEW"));
+}
+
+// The exchange file of a return with a second form whose ID or symbol the database
+// cannot store: that form is refused with a report naming it, the others are imported,
+// nothing raises (it used to end the program from the save).
+TEST_F(XmlImportTest, AFormWhoseIDOrSymbolCannotBeStoredIsRefusedAndTheOthersImported)
+{
+    struct Case
+    {
+        const char* symbol;
+        const char* id;
+        const char* named;
+        const char* child = nullptr; // the refused name in an attachment instead
+    };
+    const Case cases[] = {
+        {"PDR-0", "I=-2", "I=-2"},
+        {"PDR-0", ";x", ";x"},
+        {"PDR-0", " x", " x"},
+        {"PDR-0", "[x]", "[x]"},
+        {"PDR-0", "a&#10;b", "a\nb"},
+        {"S=1", "OK-ID", "S=1"},
+        {"../../../poza", "OK-ID", "../../../poza"},
+        {"PDR-0", "PARENT", "I=-3", "I=-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto db = Manager(QStringLiteral("Dane") + QString::number(&c - cases));
+        const QString child =
+            c.child ? QStringLiteral("<child_forms><form id=\"%1\"/></child_forms>").arg(c.child) : QString();
+        const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<root creation_date=\"05-03-2024 10:20:30\" version_xml=\"3\">"
+                                           "<form form_symbol=\"PDR-1\" id=\"GOOD-1\"><data_fields>"
+                                           "<field symbol=\"P1\" type=\"vt_Text\" value_exists=\"1\"><value>a</value>"
+                                           "</field></data_fields></form>"
+                                           "<form form_symbol=\"%1\" id=\"%2\">%3</form>"
+                                           "<form form_symbol=\"PDR-1\" id=\"GOOD-2\"/></root>")
+                                .arg(QString::fromUtf8(c.symbol), QString::fromUtf8(c.id), child);
+        auto container = Container();
+        container->SetAsXML(xml);
+        ASSERT_EQ(container->FormCount(), 3);
+        ImportRun run;
+        EXPECT_NO_THROW(run = Import(*db, *container));
+        EXPECT_FALSE(run.Success) << "a refused form is no full success";
+        EXPECT_EQ(run.IDs, (QStringList{QStringLiteral("GOOD-1"), QStringLiteral("GOOD-2")}));
+        const QString reports = run.Reports.join(u'|');
+        EXPECT_TRUE(reports.contains(QString::fromUtf8(c.named))) << reports.toStdString();
+        EXPECT_EQ(run.Reports.last(), QStringLiteral("Importowano 2 dokumentów"));
+        EXPECT_TRUE(db->GetDataFile(QStringLiteral("PDR-1"), QString(), QStringLiteral("*"))
+                        ->DataDocByID(QStringLiteral("GOOD-2")));
+        EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("poza.dta"))));
+        EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("root/poza.dta"))));
+    }
 }
 
 } // namespace

@@ -334,6 +334,28 @@ TEST_F(YearImport, AFormWithoutModuleIsLeftAndTheNextImported)
     EXPECT_TRUE(report_.contains(QStringLiteral("Importowanie danych (1) dla formularza o symbolu: PIT/O")));
 }
 
+// The old program's lists name data files and records: a symbol that names no file
+// under the data folder and an ID the database cannot store (U+0011 at its end) are
+// each refused with an error naming them; the other documents are imported.
+TEST_F(YearImport, ANameTheDatabaseCannotStoreIsRefusedAndTheRestImported)
+{
+    WriteOld(QStringLiteral("ROK2024/DANEFORM.FRI"),
+             {QStringLiteral("[spis]"), QStringLiteral("../../../poza=ZAL.DAT"), QStringLiteral("PIT/O=ZAL.DAT")});
+    WriteOld(QStringLiteral("ROK2024/ZAL.DAT"),
+             {QStringLiteral("[spis]"), QStringLiteral("Z1\x11=20240101"), QStringLiteral("Z2=20240101"),
+              QStringLiteral("[Z2]"), QStringLiteral("p1=x")});
+    TImportYearFromOldZUV imp;
+    Configure(imp);
+    EXPECT_NO_THROW(imp.ImportData(false));
+    ASSERT_EQ(imp.ErrorCount(), 2);
+    EXPECT_TRUE(imp.Error(0).contains(QStringLiteral("\"../../../poza\""))) << imp.Error(0).toStdString();
+    EXPECT_TRUE(imp.Error(1).contains(QStringLiteral("\"Z1\x11\""))) << imp.Error(1).toStdString();
+    EXPECT_EQ(imp.Importowane().AsStrings(), QStringList{QStringLiteral("Z2")});
+    EXPECT_TRUE(Stored(QStringLiteral("PIT/O"), QStringLiteral("Z2")));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("poza.dta"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("root/poza.dta"))));
+}
+
 TEST_F(YearImport, SetsGiveRelationsAndQueueDocumentsOfOtherYearsOnce)
 {
     WriteOld(QStringLiteral("ROK2024/DANEFORM.FRI"), {QStringLiteral("[spis]"), QStringLiteral("PIT/O=ZAL.DAT")});

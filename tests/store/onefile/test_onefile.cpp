@@ -3,6 +3,7 @@
 #include "core/lists/stringlistintf.h"
 #include "interfaces/userprofile.h"
 #include "platform/runtime/stringlist.h"
+#include "store/data/datadoc.h"
 #include "store/onefile/onefile.h"
 #include "store/onefile/readonlydb.h"
 #include "tests/store/manager/manager_fixture.h"
@@ -204,6 +205,40 @@ TEST_F(OneFileTest, AStoreImportsTheMainDatabase)
     }
     EXPECT_EQ(Lines(QStringLiteral("all.FENDZUV"), QStringLiteral("DocList")),
               (QStringList{QStringLiteral("M1=PIT11"), QStringLiteral("M2=VAT7")}));
+}
+
+// A damaged store with a record whose ID starts with "[" and whose caption ends in "]"
+// (the index line "[a=c]" would read back as a section header) and a hidden-info
+// line with a control character: saving refuses that record with a message naming it
+// and saves the other, which loses only the line it could not write back.
+TEST_F(OneFileTest, ARecordOfADamagedStoreWithAnUnwritableNameIsRefusedOnSave)
+{
+    {
+        QFile file(Path(QStringLiteral("bad.FENDZUV")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[DocList]\r\n[a=PIT11\r\nR2=PIT11\r\n[Doc_[a]\r\nSymbol=PIT11\r\nID=[a\r\nName=c]\r\n"
+                   "[Doc_R2]\r\nSymbol=PIT11\r\nID=R2\r\n[HiddenInfo_R2]\r\nok\r\n\tx\r\n");
+    }
+    {
+        auto store = Open(QStringLiteral("bad.FENDZUV"), true);
+        auto file = store->GetDataFile(QString(), QString(), QString());
+        ASSERT_EQ(DocIDs(*file), (QStringList{QStringLiteral("[a"), QStringLiteral("R2")}));
+        auto* bad = dynamic_cast<store::TFormularzeZUV_DataDoc*>(file->DataDocByID(QStringLiteral("[a")).Get());
+        ASSERT_TRUE(bad);
+        EXPECT_EQ(bad->GetUserCaption(), QStringLiteral("c]"));
+        bad->SetData(QStringLiteral("zly"));
+        file->DataDocByID(QStringLiteral("R2"))->SetData(QStringLiteral("dobry"));
+        bool saved = true;
+        EXPECT_NO_THROW(saved = file->Post(false));
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(file->GetErrors().contains(QStringLiteral("\"[a\""))) << "named";
+        bad->SetIsModified(false);
+    }
+    auto read = Open(QStringLiteral("bad.FENDZUV"), false);
+    auto file = read->GetDataFile(QString(), QString(), QString());
+    ASSERT_TRUE(file->DataDocByID(QStringLiteral("R2")));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("R2"))->GetData(), QStringLiteral("dobry"));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("R2"))->HiddenInfoIDs()->GetAsString(), QStringLiteral("ok\r\n"));
 }
 
 class MultiFileTest : public OneFileTest

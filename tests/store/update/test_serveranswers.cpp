@@ -69,6 +69,35 @@ TEST(ServerAnswers, CatalogueLines)
     EXPECT_TRUE(store::ReadCatalogueAnswer(QStringLiteral("only a header")).isEmpty());
 }
 
+// A module name of the answer becomes a file of the forms folder and a name of the
+// catalogue text: a line with anything but a bare file name is refused, the rest used.
+TEST(ServerAnswers, CatalogueLineWithAModuleNameThatIsNoBareFileNameIsRefused)
+{
+    const QStringList bad = {QStringLiteral("../../../../home/user/evil"),
+                             QStringLiteral("a=b"),
+                             QStringLiteral("sub/PIT37"),
+                             QStringLiteral("sub\\PIT37"),
+                             QStringLiteral("PIT..37"),
+                             QStringLiteral("PIT 37")};
+    QString text = QStringLiteral("h\r\nPIT-37,PIT,Zeznanie,https://h/pit37,x,PIT37_29\r\n");
+    for (const QString& name : bad)
+        text += QStringLiteral("Z,G,T,https://h/z,x,\"%1\"\r\n").arg(name);
+    text += QStringLiteral("VAT-7,VAT,Deklaracja,https://h/vat7,x,VAT7\r\n");
+    QStringList refused;
+    const auto lines = store::ReadCatalogueAnswer(text, &refused);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].FileName, QStringLiteral("PIT37_29.q3m"));
+    EXPECT_EQ(lines[1].FileName, QStringLiteral("VAT7.q3m"));
+    ASSERT_EQ(refused.size(), bad.size());
+    for (qsizetype i = 0; i < bad.size(); ++i)
+        EXPECT_TRUE(refused[i].contains(u'"' + bad[i] + u'"')) << refused[i].toStdString();
+
+    store::TOffLineFiles files;
+    files.ApplyServerCatalogue(lines);
+    EXPECT_EQ(files.Count(), 2);
+    EXPECT_EQ(files.DataOfFileName(QStringLiteral("a.q3m")), nullptr);
+}
+
 TEST(ServerAnswers, FormInformation)
 {
     struct Case
