@@ -147,9 +147,13 @@ TEST_F(FormSetComponentsTest, PainterAndDesignHoldersForgetWhatGoesElsewhere)
         // Held at the end: freed with the holder (the sanitizers see a leak otherwise).
         holder.SetPagePainter(new model::TVKD2PagePainter(nullptr, nullptr));
     }
+    // Let go before it is freed: the holder hears nothing more of it.
+    auto* other = new model::TVKD2FormulDesign;
     print::TVKD2VCLGraphicsDefinitions holder;
-    holder.SetGraphicDefs(new model::TVKD2FormulDesign);
+    holder.SetGraphicDefs(other);
     holder.SetGraphicDefs(nullptr);
+    delete other;
+    EXPECT_EQ(holder.GraphicDefs(), nullptr);
 }
 
 TEST_F(FormSetComponentsTest, TheSaveQueryRemembersTheLastChoice)
