@@ -1,13 +1,14 @@
 #include "tests/support/test_application.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace testsupport {
 
-// The model's tests measure text and paint, which needs the GUI application.
+// The page tests measure text and paint, and the print dialogs are widgets: the
+// widgets' application.
 std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv)
 {
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace testsupport
