@@ -812,11 +812,6 @@ TMojeDokumenty TDocumentsForm::GetMojeDokumentyToDelete()
     return marked;
 }
 
-bool TDocumentsForm::RemoveDokumentyQuery(const TMojeDokumenty&)
-{
-    return true;
-}
-
 bool TDocumentsForm::FormCloseQuery()
 {
     if (FPagesViewer->IsEditingField() && !FPagesViewer->StopEditor()) {

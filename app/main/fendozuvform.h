@@ -118,6 +118,24 @@ public:
     void SaveToDataDoc(interfaces::IImportedDocument* Document, interfaces::IFormularzeZUV_DataDoc* Record,
                        bool SaveAllways) override;
 
+    // --- Saving into the document database -------------------------------------------
+    // "Zapisz" (Ctrl+S) and "Zapisz kopię" (Ctrl+K): the active viewer's documents.
+    void SaveFormuls(bool SaveAs) override;
+    // "Tylko zmień nazwę": the save query in the rename mode, then a save.
+    void RenameForms();
+    // The save query (or, with a store of document files, the file questions).
+    bool SaveQueryForm(TMojeDokumenty& MojeDokumentyDoZapisu, TSaveQueryFormMode Mode) override;
+    // Saves the families of the documents; true when every record was posted. Post
+    // failures are shown as quick information and leave the documents modified.
+    bool SaveDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoZapisu, bool UseDocDates, bool ToFile) override;
+    bool SaveMojeDokumenty(const TMojeDokumenty& Documents, QString& ErrorText, bool ToFile, bool UseDocDates,
+                           bool DataAreaDiffers);
+    // One document and, through its engine document, its open attachments.
+    bool SaveMojDokument(IMojDokument* Document, QString& ErrorText, bool ToFile, bool UseDocDates);
+    bool SaveMojDokumentToDataFile(IMojDokument* Document,
+                                   platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>& DataFile, QString& ErrorText,
+                                   bool ToFile, bool UseDocDates);
+
     // The import window of the accounting-office program is open (closing waits).
     virtual bool ImportWindowExists() { return false; }
 
