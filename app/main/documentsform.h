@@ -357,6 +357,8 @@ public:
     // query refused.
     virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query);
     virtual void SaveFormuls(bool SaveAs) { (void)SaveAs; }
+    // "Tylko zmień nazwę" (the main window's).
+    virtual void RenameForms() { }
 
     // --- Saving -------------------------------------------------------------------
     // The documents of the active viewer (with All, of every viewer), one entry per
@@ -432,6 +434,8 @@ protected:
     QAction* mOpen = nullptr;
     QAction* mOpenFromFile = nullptr;
     QAction* mSaveToFile = nullptr;
+    QAction* mSave = nullptr;
+    QAction* mSaveAs = nullptr;
     QAction* mAppPArams = nullptr;
     QAction* mClipBrdCopy = nullptr;
     QAction* mClipBrdPaste = nullptr;

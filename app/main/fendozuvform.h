@@ -122,7 +122,7 @@ public:
     // "Zapisz" (Ctrl+S) and "Zapisz kopię" (Ctrl+K): the active viewer's documents.
     void SaveFormuls(bool SaveAs) override;
     // "Tylko zmień nazwę": the save query in the rename mode, then a save.
-    void RenameForms();
+    void RenameForms() override;
     // The save query (or, with a store of document files, the file questions).
     bool SaveQueryForm(TMojeDokumenty& MojeDokumentyDoZapisu, TSaveQueryFormMode Mode) override;
     // Saves the families of the documents; true when every record was posted. Post

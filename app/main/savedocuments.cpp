@@ -210,8 +210,9 @@ bool TFendoZUVForm::SaveQueryForm(TMojeDokumenty& MojeDokumentyDoZapisu, TSaveQu
     if (MojeDokumentyDoZapisu.empty())
         return true;
     TSaveQueryForm* form = SaveQueryHook();
-    form->SetMojeDokumentyDoZapisu(MojeDokumentyDoZapisu);
+    // The mode first: renaming starts with every row unchecked.
     form->SetMode(Mode);
+    form->SetMojeDokumentyDoZapisu(MojeDokumentyDoZapisu);
     form->SetDataArea(CalcDataArea(MojeDokumentyDoZapisu));
     const QPointer<TSaveQueryForm> guard(form);
     const int result = platform::UIServices().ExecModal(form);

@@ -8,6 +8,7 @@
 #include "app/main/mojdokument.h"
 #include "interfaces/documentstore.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +155,36 @@ TEST_F(SaveDocuments, SaveACopyStoresANewRecordAndLeavesTheOldOne)
     ASSERT_TRUE(Stored(newID));
     EXPECT_EQ(Stored(newID)->GetUserCaption(), QStringLiteral("Kopia"));
     EXPECT_EQ(Stored(oldID)->GetUserCaption(), QStringLiteral("Oryginał")) << "the copied record stays";
+}
+
+TEST_F(SaveDocuments, TheMenuCommandsSaveAndRename)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Przed"));
+    ASSERT_TRUE(document);
+    auto* save = form->findChild<QAction*>(QStringLiteral("mSave"));
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->trigger();
+    const QString id = document->GetDaneDokumentu()->GetID();
+    ASSERT_TRUE(Stored(id));
+
+    // Renaming: the row is checked once its name differs; the new name is stored.
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) {
+        EXPECT_EQ(Query.windowTitle(), QStringLiteral("Czy zmienić nazwy?"));
+        EXPECT_EQ(Query.bSave->text(), QStringLiteral("Zmień"));
+        EXPECT_EQ(Query.ListBox->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(Query.bSave->isEnabled());
+        Query.ListBox->setCurrentRow(0);
+        Query.ListBox->item(0)->setText(QStringLiteral("Po"));
+        EXPECT_EQ(Query.ListBox->item(0)->checkState(), Qt::Checked);
+        QTest::mouseClick(Query.bSave, Qt::LeftButton);
+    });
+    auto* rename = form->findChild<QAction*>(QStringLiteral("pmRename"));
+    ASSERT_TRUE(rename);
+    rename->trigger();
+    EXPECT_EQ(Stored(id)->GetUserCaption(), QStringLiteral("Po"));
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
 }
 
 // --- The close query -------------------------------------------------------------------------
