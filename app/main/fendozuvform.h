@@ -136,6 +136,14 @@ public:
                                    platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>& DataFile, QString& ErrorText,
                                    bool ToFile, bool UseDocDates);
 
+    // Reads the stored records of the documents (skipping those being loaded already);
+    // documents without a record keep their data; undecodable records are reported.
+    void LoadDaneDokumentow(const TMojeDokumenty& Documents, const TNewFormulOptions& Options) override;
+    // Nothing while stored records are being read into documents.
+    void UpdateAll(IMojDokument* SelectedDok = nullptr) override;
+    // The identifiers being loaded.
+    const QStringList& WczytaneID() const { return FWczytaneID; }
+
     // The import window of the accounting-office program is open (closing waits).
     virtual bool ImportWindowExists() { return false; }
 
@@ -162,6 +170,7 @@ protected:
     bool FLoadDataWypel = false;
     bool FLoadDaneStaleDisable = false;
     bool FIsInternalSavedok = false;
+    QStringList FWczytaneID;
     QAction* mImportVelmaForm = nullptr;
 };
 

@@ -363,4 +363,82 @@ bool TFendoZUVForm::SaveMojDokumentToDataFile(IMojDokument* Document,
     return posted;
 }
 
+// --- Loading stored records ------------------------------------------------------------------
+
+void TFendoZUVForm::UpdateAll(IMojDokument* SelectedDok)
+{
+    if (!FWczytaneID.isEmpty())
+        return;
+    TDocumentsForm::UpdateAll(SelectedDok);
+}
+
+void TFendoZUVForm::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TNewFormulOptions& Options)
+{
+    TSaveWaitCursor wait;
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> forms = GetFormsManager();
+    const int32_t formBuffer = forms ? forms->GetFormBuffer() : 0;
+    if (forms)
+        forms->SetFormBuffer(100);
+    const auto manager = SaveDBManager(FUseDBFendo);
+    if (manager)
+        manager->BeginBuffered();
+    QString errors;
+    const auto loadOne = [&](IMojDokument* Document) {
+        const auto dane = Document ? Document->GetDaneDokumentu() : nullptr;
+        const auto definition = Document ? Document->GetDefFormul() : nullptr;
+        if (!dane || !definition || !manager)
+            return;
+        const QString id = dane->GetID();
+        // A document is never loaded inside its own load.
+        if (FWczytaneID.contains(id))
+            return;
+        const QString symbol = definition->GetSymbol();
+        platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> file;
+        if (dane->GetDataArea().isEmpty() && GetCurrentDataArea() == QStringLiteral("*"))
+            file = manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
+        else
+            file = manager->GetDataFile(symbol, QString(), dane->GetDataArea());
+        if (!file)
+            file = manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
+        // No table or no record: the document keeps its data.
+        const auto record = file ? file->DataDocByID(id) : nullptr;
+        if (!record)
+            return;
+        if (FUserProfile)
+            if (const auto history = FUserProfile->HistoryOpenedData())
+                history->Add(id);
+        FWczytaneID << id;
+        try {
+            app::LoadFromDataDoc(dane.Get(), record.Get(), false, Options.OnlyDataLinkSections,
+                                 Options.ExcludeDataLinkSections, Options.ExcludeExtData);
+        } catch (...) {
+            FWczytaneID.removeOne(id);
+            throw;
+        }
+        if (record->LastError() == interfaces::dderr_DataError)
+            errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n"))
+                + QStringLiteral("Wystąpił błąd wczytania danych formularza \"%1\". Dane nie zostały wczytane")
+                      .arg(definition->GetCaption());
+        else
+            ToCalculate(Document, false, false);
+        FWczytaneID.removeOne(id);
+    };
+    const auto finish = [&] {
+        if (manager)
+            manager->EndBuffered();
+        if (forms)
+            forms->SetFormBuffer(formBuffer);
+    };
+    try {
+        for (const platform::IntfPtr<IMojDokument>& document : Documents)
+            loadOne(document.Get());
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (!errors.isEmpty())
+        ShowFastInfo(errors, false, -1);
+}
+
 } // namespace app

@@ -258,6 +258,46 @@ TEST_F(SaveDocuments, AFailedPostKeepsTheDocumentModifiedAndRefusesTheClose)
     EXPECT_TRUE(dane->GetIsModified());
 }
 
+// --- Loading stored records ------------------------------------------------------------------
+
+TEST_F(SaveDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeepsItsData)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Zapisany"));
+    ASSERT_TRUE(document);
+    document->GetDaneDokumentu()->SetNotes(QStringLiteral("a\r\nb"));
+    document->GetDaneDokumentu()->SetDataEx(QStringLiteral("Dodatek"), QStringLiteral("1"));
+    form->SaveFormuls(false);
+    const QString id = document->GetDaneDokumentu()->GetID();
+
+    app::TNewFormulOptions stored;
+    stored.AsNew = false;
+    const auto opened = form->AddNewFormul({symbol, id}, QString(), stored);
+    ASSERT_TRUE(opened);
+    const auto dane = opened->GetDaneDokumentu();
+    EXPECT_EQ(dane->GetID(), id);
+    EXPECT_EQ(dane->GetUserCaption(), QStringLiteral("Zapisany"));
+    EXPECT_EQ(dane->GetNotes(), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(dane->GetDataEx(QStringLiteral("Dodatek")), QStringLiteral("1"));
+    EXPECT_TRUE(form->WczytaneID().isEmpty()) << "the guard list is empty again";
+
+    // ("*") takes none of the stored extra items.
+    stored.ExcludeExtData = QStringList{QStringLiteral("*")};
+    const auto noExtras = form->AddNewFormul({symbol, id}, QString(), stored);
+    ASSERT_TRUE(noExtras);
+    EXPECT_TRUE(noExtras->GetDaneDokumentu()->GetDataEx(QStringLiteral("Dodatek")).isEmpty());
+
+    // A database without the table: the document keeps its own data.
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
+        name, data, name, data, name, data, false, false, false);
+    stored.ExcludeExtData.clear();
+    const auto kept = form->AddNewFormul({symbol, id}, QString(), stored);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetDaneDokumentu()->GetID(), id);
+    EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
+}
+
 // --- The save query window -------------------------------------------------------------------
 
 TEST(SaveQueryTitles, ByModeRowsAndSets)
