@@ -139,6 +139,9 @@ public:
     // Reads the stored records of the documents (skipping those being loaded already);
     // documents without a record keep their data; undecodable records are reported.
     void LoadDaneDokumentow(const TMojeDokumenty& Documents, const TNewFormulOptions& Options) override;
+    // "Usuwanie zapisanych": removes the checked stored documents of the documents
+    // chooser's list (last first); records kept in a data area stay.
+    void DeleteDaneDokumentow(const TDatasList& DatasList);
     // Nothing while stored records are being read into documents.
     void UpdateAll(IMojDokument* SelectedDok = nullptr) override;
     // The identifiers being loaded.

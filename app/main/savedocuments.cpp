@@ -441,4 +441,41 @@ void TFendoZUVForm::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TN
         ShowFastInfo(errors, false, -1);
 }
 
+// --- Deleting stored documents ---------------------------------------------------------------
+
+void TFendoZUVForm::DeleteDaneDokumentow(const TDatasList& DatasList)
+{
+    const auto manager = SaveDBManager(FUseDBFendo);
+    if (!manager)
+        return;
+    TSaveWaitCursor wait;
+    manager->BeginBuffered();
+    const auto finish = [&] { manager->EndBuffered(); };
+    try {
+        // Without an index nothing is known of the records: nothing is deleted.
+        const auto index = manager->GetDataFileIndex(QString(), QStringLiteral("*"));
+        for (auto item = DatasList.rbegin(); index && item != DatasList.rend(); ++item) {
+            // Only what the user left checked goes.
+            if (!item->Checked)
+                continue;
+            const QString symbol = index->GetFormSymbol(item->DocID);
+            const auto file = symbol.isEmpty() ? nullptr : manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
+            const auto record = file ? file->DataDocByID(item->DocID) : nullptr;
+            if (!record || !record->GetDataAreaID().isEmpty())
+                continue;
+            file->RemoveDataDoc(record.Get());
+            if (const auto open = MojDokumentByDaneDokumentuID(item->DocID))
+                if (const auto dane = open->GetDaneDokumentu())
+                    dane->SetIsModified(true);
+            if (FUserProfile)
+                if (const auto history = FUserProfile->HistoryOpenedData())
+                    history->Remove(item->DocID);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
 } // namespace app

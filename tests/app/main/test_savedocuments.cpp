@@ -298,6 +298,29 @@ TEST_F(SaveDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeepsItsD
     EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
 }
 
+// --- Deleting stored documents ---------------------------------------------------------------
+
+TEST_F(SaveDocuments, OnlyTheCheckedStoredDocumentsAreDeleted)
+{
+    SaveDocsWindow* form = Window();
+    const auto kept = NewPdr(form, QStringLiteral("Zostaje"));
+    const auto gone = NewPdr(form, QStringLiteral("Znika"));
+    ASSERT_TRUE(kept && gone);
+    form->SetActivePagesViewer(-1);
+    form->SaveFormuls(false);
+    const QString keptID = kept->GetDaneDokumentu()->GetID();
+    const QString goneID = gone->GetDaneDokumentu()->GetID();
+    ASSERT_TRUE(Stored(keptID) && Stored(goneID));
+
+    form->DeleteDaneDokumentow({{keptID, false}, {goneID, true}, {QStringLiteral("nieznany"), true}});
+    EXPECT_TRUE(Stored(keptID)) << "an unchecked item stays";
+    EXPECT_FALSE(Stored(goneID));
+    EXPECT_TRUE(gone->GetDaneDokumentu()->GetIsModified()) << "the open document is no longer stored";
+    EXPECT_FALSE(kept->GetDaneDokumentu()->GetIsModified());
+    EXPECT_FALSE(form->UserProfile()->HistoryOpenedData()->Exists(goneID));
+    EXPECT_TRUE(form->UserProfile()->HistoryOpenedData()->Exists(keptID));
+}
+
 // --- The save query window -------------------------------------------------------------------
 
 TEST(SaveQueryTitles, ByModeRowsAndSets)
