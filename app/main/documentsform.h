@@ -357,6 +357,9 @@ public:
     // query refused.
     virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query);
     virtual void SaveFormuls(bool SaveAs) { (void)SaveAs; }
+    // Clears the documents' data, applies the profile's display options again and
+    // calculates them.
+    void ClearData(const TMojeDokumenty& AMojeDokumenty);
     // "Tylko zmień nazwę" (the main window's).
     virtual void RenameForms() { }
 

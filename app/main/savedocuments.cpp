@@ -118,6 +118,19 @@ bool TDocumentsForm::RemoveDokumentyQuery(const TMojeDokumenty& ToDelete)
     return answer;
 }
 
+void TDocumentsForm::ClearData(const TMojeDokumenty& AMojeDokumenty)
+{
+    for (const platform::IntfPtr<IMojDokument>& document : AMojeDokumenty) {
+        const auto dane = document ? document->GetDaneDokumentu() : nullptr;
+        if (!dane)
+            continue;
+        dane->ClearData();
+        LoadDaneDokumentuParamsFromUserProfile(dane.Get(), FUserProfile.Get());
+        ToCalculate(document.Get(), false, false);
+    }
+    CalculateMojeDokumenty(false, false, false);
+}
+
 // --- The main window -------------------------------------------------------------------------
 
 void TFendoZUVForm::SaveFormuls(bool SaveAs)

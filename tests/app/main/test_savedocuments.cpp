@@ -298,6 +298,24 @@ TEST_F(SaveDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeepsItsD
     EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
 }
 
+TEST_F(SaveDocuments, ClearingEmptiesTheDataAndKeepsTheDocumentOpen)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Do wyczyszczenia"));
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    int32_t index = 0;
+    while (index < dane->DataFieldCount() && dane->GetDataField(index)->IsResultingField())
+        ++index;
+    ASSERT_LT(index, dane->DataFieldCount());
+    dane->GetDataField(index)->SetInputText(QStringLiteral("123"));
+    ASSERT_EQ(dane->GetDataField(index)->GetInputText(), QStringLiteral("123"));
+    form->ClearData({document});
+    EXPECT_TRUE(dane->GetDataField(index)->GetInputText().isEmpty());
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_TRUE(form->MojeDokumentyForCalculate().empty()) << "calculated";
+}
+
 // --- Deleting stored documents ---------------------------------------------------------------
 
 TEST_F(SaveDocuments, OnlyTheCheckedStoredDocumentsAreDeleted)
