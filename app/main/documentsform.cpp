@@ -224,6 +224,12 @@ void TDocumentsForm::BuildForm()
     mOpen = mFormularz->addAction(QStringLiteral("Otwórz"), this, [this] { mOpenClick(); });
     mOpen->setObjectName(QStringLiteral("mOpen"));
     mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mSave = mFormularz->addAction(QStringLiteral("Zapisz"), this, [this] { SaveFormuls(false); });
+    mSave->setObjectName(QStringLiteral("mSave"));
+    mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mSaveAs = mFormularz->addAction(QStringLiteral("Zapisz kopię"), this, [this] { SaveFormuls(true); });
+    mSaveAs->setObjectName(QStringLiteral("mSaveAs"));
+    mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     mImport = mFormularz->addMenu(QStringLiteral("Importuj ..."));
     mImport->setObjectName(QStringLiteral("mImport"));
     mOpenFromFile = mImport->addAction(QStringLiteral("Z pliku"), this, [this] { OpenFormsFromFiles({}); });
@@ -253,6 +259,8 @@ void TDocumentsForm::BuildForm()
     mClipBrdPaste->setVisible(false);
     pmRename = mEdit->addAction(QStringLiteral("Tylko zmień nazwę"));
     pmRename->setObjectName(QStringLiteral("pmRename"));
+    pmRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(pmRename, &QAction::triggered, this, [this] { RenameForms(); });
     pmRename->setVisible(false);
 
     mView = bar->addMenu(QStringLiteral("Widok"));
@@ -810,11 +818,6 @@ TMojeDokumenty TDocumentsForm::GetMojeDokumentyToDelete()
         if (document->GetDeleted())
             marked.push_back(document);
     return marked;
-}
-
-bool TDocumentsForm::RemoveDokumentyQuery(const TMojeDokumenty&)
-{
-    return true;
 }
 
 bool TDocumentsForm::FormCloseQuery()

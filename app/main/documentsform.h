@@ -41,6 +41,21 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 // The print target of a window's printing.
 enum TPrintType { pt_ToPrinter, pt_ToPDF, pt_ToPDFViaEmail, pt_ToFileViaEmail };
 
+// Why the save query is asked.
+enum TSaveQueryFormMode {
+    sqfm_saveModified,
+    sqfm_save,
+    sqfm_saveAs,
+    sqfm_rename,
+    sqfm_SaveToFile,
+    sqfm_saveBeforeSend
+};
+
+class TSaveQueryForm;
+
+// Runs before a save with the documents to save; setting Handled ends the save there.
+using TLoadSaveEvent = std::function<void(TMojeDokumenty& Documents, bool& Handled, bool ToFile)>;
+
 // A form of the catalogue and, for a saved document, its identifier (empty: new).
 struct TRFormSymbolAndDataID
 {
@@ -336,16 +351,44 @@ public:
     }
     virtual void StoreToUndo(bool Force) { (void)Force; }
     // Loads a stored record into an open document (the documents' records part).
-    virtual void LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record)
-    {
-        (void)Document;
-        (void)Record;
-    }
+    virtual void LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record);
     virtual void SetNoStoreUndo(bool Value) { FNoStoreUndo = Value; }
     // Closes the marked documents (after the save query when Query); false when the
     // query refused.
     virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query);
     virtual void SaveFormuls(bool SaveAs) { (void)SaveAs; }
+    // Clears the documents' data, applies the profile's display options again and
+    // calculates them.
+    void ClearData(const TMojeDokumenty& AMojeDokumenty);
+    // "Tylko zmień nazwę" (the main window's).
+    virtual void RenameForms() { }
+
+    // --- Saving -------------------------------------------------------------------
+    // The documents of the active viewer (with All, of every viewer), one entry per
+    // document identifier.
+    TMojeDokumenty GetMojeDokumentyToSave(bool All);
+    // Which of the documents to save (the list becomes the user's choice); true in the
+    // base window.
+    virtual bool SaveQueryForm(TMojeDokumenty& MojeDokumentyDoZapisu, TSaveQueryFormMode Mode)
+    {
+        (void)MojeDokumentyDoZapisu;
+        (void)Mode;
+        return true;
+    }
+    // Saves the documents; true when every one was posted (nothing to do here).
+    virtual bool SaveDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoZapisu, bool UseDocDates, bool ToFile)
+    {
+        (void)MojeDokumentyDoZapisu;
+        (void)UseDocDates;
+        (void)ToFile;
+        return true;
+    }
+    // The save query window, over the engine's save request's owner when one asked.
+    virtual TSaveQueryForm* SaveQueryHook();
+    void SetOnSaveBefore(TLoadSaveEvent Value) { FOnSaveBefore = std::move(Value); }
+    // Stops the field editor of every viewer; false (with the quick information) when
+    // one refuses.
+    bool StopEditors();
     // The quick information: stays until hidden when ATimeLen is -1.
     virtual void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen);
     virtual void HideFastInfo();
@@ -368,6 +411,9 @@ protected:
     // parts: the save query); true lets the window close.
     virtual TMojeDokumenty GetMojeDokumentyToDelete();
     virtual bool RemoveDokumentyQuery(const TMojeDokumenty& ToDelete);
+    TLoadSaveEvent FOnSaveBefore;
+    // The owner of the engine's save request while it runs (0: the window).
+    platform::TWindowHandle FSaveQueryOwner = 0;
     // The settings dialog on its database page only (the settings dialog's part).
     virtual void ShowDatabaseParamsForm() { }
     // Runs TimerStart's work; the main window adds the command line.
@@ -391,6 +437,8 @@ protected:
     QAction* mOpen = nullptr;
     QAction* mOpenFromFile = nullptr;
     QAction* mSaveToFile = nullptr;
+    QAction* mSave = nullptr;
+    QAction* mSaveAs = nullptr;
     QAction* mAppPArams = nullptr;
     QAction* mClipBrdCopy = nullptr;
     QAction* mClipBrdPaste = nullptr;

@@ -118,6 +118,35 @@ public:
     void SaveToDataDoc(interfaces::IImportedDocument* Document, interfaces::IFormularzeZUV_DataDoc* Record,
                        bool SaveAllways) override;
 
+    // --- Saving into the document database -------------------------------------------
+    // "Zapisz" (Ctrl+S) and "Zapisz kopię" (Ctrl+K): the active viewer's documents.
+    void SaveFormuls(bool SaveAs) override;
+    // "Tylko zmień nazwę": the save query in the rename mode, then a save.
+    void RenameForms() override;
+    // The save query (or, with a store of document files, the file questions).
+    bool SaveQueryForm(TMojeDokumenty& MojeDokumentyDoZapisu, TSaveQueryFormMode Mode) override;
+    // Saves the families of the documents; true when every record was posted. Post
+    // failures are shown as quick information and leave the documents modified.
+    bool SaveDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoZapisu, bool UseDocDates, bool ToFile) override;
+    bool SaveMojeDokumenty(const TMojeDokumenty& Documents, QString& ErrorText, bool ToFile, bool UseDocDates,
+                           bool DataAreaDiffers);
+    // One document and, through its engine document, its open attachments.
+    bool SaveMojDokument(IMojDokument* Document, QString& ErrorText, bool ToFile, bool UseDocDates);
+    bool SaveMojDokumentToDataFile(IMojDokument* Document,
+                                   platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>& DataFile, QString& ErrorText,
+                                   bool ToFile, bool UseDocDates);
+
+    // Reads the stored records of the documents (skipping those being loaded already);
+    // documents without a record keep their data; undecodable records are reported.
+    void LoadDaneDokumentow(const TMojeDokumenty& Documents, const TNewFormulOptions& Options) override;
+    // "Usuwanie zapisanych": removes the checked stored documents of the documents
+    // chooser's list (last first); records kept in a data area stay.
+    void DeleteDaneDokumentow(const TDatasList& DatasList);
+    // Nothing while stored records are being read into documents.
+    void UpdateAll(IMojDokument* SelectedDok = nullptr) override;
+    // The identifiers being loaded.
+    const QStringList& WczytaneID() const { return FWczytaneID; }
+
     // The import window of the accounting-office program is open (closing waits).
     virtual bool ImportWindowExists() { return false; }
 
@@ -144,6 +173,7 @@ protected:
     bool FLoadDataWypel = false;
     bool FLoadDaneStaleDisable = false;
     bool FIsInternalSavedok = false;
+    QStringList FWczytaneID;
     QAction* mImportVelmaForm = nullptr;
 };
 

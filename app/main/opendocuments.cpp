@@ -896,8 +896,15 @@ void TDocumentsForm::CloseDocumentByID(const QString& DaneDokumentuID)
 
 void TDocumentsForm::SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner)
 {
-    (void)Owner;
-    SaveFormuls(SaveAs);
+    const platform::TWindowHandle previous = FSaveQueryOwner;
+    FSaveQueryOwner = Owner;
+    try {
+        SaveFormuls(SaveAs);
+    } catch (...) {
+        FSaveQueryOwner = previous;
+        throw;
+    }
+    FSaveQueryOwner = previous;
 }
 
 void TDocumentsForm::ShowFastInfo(const QString& Text, bool Ok, int ATimeLen)

@@ -78,6 +78,28 @@ bool NewDocumentFromTheChooser(app::TFendoZUVForm& AForm, const QDir& AOut, bool
     return opened && seen;
 }
 
+// Ctrl+S on the new document's tab: its record goes into the database and the
+// status bar says so. True when the document is no longer modified.
+bool SaveTheNewDocument(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots)
+{
+    std::printf("krok \"zapis\": Ctrl+S\n");
+    if (AForm.MojeDokumentyCount() == 0)
+        return false;
+    const auto dane = AForm.GetMojeDokumenty(0)->GetDaneDokumentu();
+    QTest::keySequence(&AForm, QKeySequence(Qt::CTRL | Qt::Key_S));
+    Settle(300);
+    if (dane->GetIsModified()) {
+        std::printf("  Ctrl+S nie zapisał, polecenie \"Zapisz\" z menu\n");
+        if (QAction* item = AForm.findChild<QAction*>(QStringLiteral("mSave")))
+            item->trigger();
+        Settle(300);
+    }
+    const bool saved = !dane->GetIsModified();
+    std::printf("  %s: %s\n", saved ? "zapisany" : "NIE ZAPISANY", qPrintable(dane->GetUserCaption()));
+    AShots = Screenshot(AForm, AOut, QStringLiteral("06-zapisany")) && AShots;
+    return saved;
+}
+
 void Skipped(const char* AStep)
 {
     std::printf("krok \"%s\": okna jeszcze nie zbudowane, pominięty\n", AStep);
@@ -118,10 +140,11 @@ int main(int argc, char** argv)
         bool shots = true;
         if (!NewDocumentFromTheChooser(*form, out, shots) || !shots)
             result = 1;
+        else if (!SaveTheNewDocument(*form, out, shots) || !shots)
+            result = 1;
     }
     Skipped("otwarcie zapisanego zeznania");
     Skipped("wypełnienie pól i obliczenie");
-    Skipped("zapis");
     Skipped("wydruk do PDF w oknie wydruku (PDF z dzisiejszego narzędzia stron)");
     body.ShutDown();
     return result;

@@ -3,6 +3,7 @@
 // it), and boxes and dialogs of the user-interface services. The program starts once
 // in this process: the registry keeps the folders of its first start.
 
+#include "app/dialogs/savequeryform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
@@ -110,6 +111,24 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     form->TabBar()->setCurrentIndex(1);
     QTest::qWait(200);
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-newdocument")).isEmpty());
+
+    // Closing the tab of the changed document asks first; "Zapisz" stores it and the
+    // tab closes.
+    form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetUserCaption(QStringLiteral("Zeznanie Kowalskiego 2025"));
+    form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(true);
+    QString queryShot;
+    QTimer::singleShot(300, [&] {
+        auto* query = qobject_cast<app::TSaveQueryForm*>(QApplication::activeModalWidget());
+        if (!query)
+            return;
+        query->ListBox->setCurrentRow(0);
+        QTest::qWait(100);
+        queryShot = testsupport::SaveScreenshot(*query, QStringLiteral("app-savequery"));
+        QTest::mouseClick(query->bSave, Qt::LeftButton);
+    });
+    form->StartDeferredAction(app::TDocumentsForm::da_Close);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->MojeDokumentyCount() == 0; }, 5000));
+    EXPECT_FALSE(queryShot.isEmpty());
     body.ShutDown();
 }
 #endif

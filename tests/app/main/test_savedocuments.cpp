@@ -1,0 +1,450 @@
+// Saving open documents into the document database: the save of a real PDR-1
+// document, the close query with the save query window, a post that fails, and the
+// save query window's own steps.
+#include "tests/app/formsfixture.h"
+
+#include "app/dialogs/savequeryform.h"
+#include "app/main/documentrecords.h"
+#include "app/main/mojdokument.h"
+#include "interfaces/documentstore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using apptest::FormsWindowTest;
+
+class SaveDocsWindow : public app::TFendoZUVForm
+{
+public:
+    SaveDocsWindow() : TFendoZUVForm(nullptr, true) { }
+    QStringList FastInfos;
+    void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen) override
+    {
+        FastInfos << Text;
+        TFendoZUVForm::ShowFastInfo(Text, Ok, ATimeLen);
+    }
+    using TDocumentsForm::RemoveDokumentyQuery;
+};
+
+// A database whose tables cannot be had.
+class SaveDocsNoTablesManager final : public store::TFormularzeZUV_DBManager
+{
+public:
+    using TFormularzeZUV_DBManager::TFormularzeZUV_DBManager;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> GetDataFile(const QString&, const QString&,
+                                                                       const QString&) override
+    {
+        return {};
+    }
+};
+
+class SaveDocuments : public FormsWindowTest
+{
+protected:
+    SaveDocsWindow* Window()
+    {
+        auto* form = new SaveDocsWindow;
+        form->FormInitialize(false, false, false);
+        return form;
+    }
+    platform::IntfPtr<app::IMojDokument> NewPdr(SaveDocsWindow* Form, const QString& Caption)
+    {
+        const auto document = Form->AddNewFormul({symbol, QString()}, QString(), {});
+        if (document) {
+            document->GetDaneDokumentu()->SetUserCaption(Caption);
+            document->GetDaneDokumentu()->SetIsModified(true);
+            Form->UpdateAll(nullptr);
+        }
+        return document;
+    }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataDoc> Stored(const QString& ID)
+    {
+        const auto file = apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString());
+        return file ? file->DataDocByID(ID) : nullptr;
+    }
+    // The save query shown next: Drive gets it and answers like the user.
+    void AnswerSaveQuery(std::function<void(app::TSaveQueryForm&)> Drive)
+    {
+        ui.ModalAnswers << [this, Drive](QDialog* Dialog) {
+            auto* query = qobject_cast<app::TSaveQueryForm*>(Dialog);
+            EXPECT_TRUE(query) << "the save query window";
+            if (!query)
+                return int(QDialog::Rejected);
+            Shown << query->TitleLabel->text();
+            Drive(*query);
+            return query->result();
+        };
+    }
+    QStringList Shown;
+};
+
+// --- Saving ----------------------------------------------------------------------------------
+
+TEST_F(SaveDocuments, CtrlSWritesTheRecordAndClearsTheModifiedState)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Zeznanie Kowalskiego"));
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    dane->SetNotes(QStringLiteral("pierwsza\r\ndruga"));
+    const QString id = dane->GetID();
+    ASSERT_FALSE(id.isEmpty());
+
+    form->SaveFormuls(false);
+
+    const auto record = Stored(id);
+    ASSERT_TRUE(record) << "the record is in the database";
+    EXPECT_EQ(record->GetUserCaption(), QStringLiteral("Zeznanie Kowalskiego"));
+    EXPECT_EQ(record->GetNotes(), QStringLiteral("pierwsza") + QChar(app::kLineBreakMark) + QStringLiteral("druga"));
+    EXPECT_EQ(record->GetData(), dane->GetAsString({}, {}));
+    EXPECT_FALSE(dane->GetIsModified()) << "reloaded from its record";
+    EXPECT_EQ(dane->GetNotes(), QStringLiteral("pierwsza\r\ndruga"));
+    EXPECT_EQ(form->FastInfos.value(0), QStringLiteral("Zapisane wszystko"));
+    EXPECT_TRUE(form->UserProfile()->HistoryOpenedData()->Exists(id));
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 0) << "no question without the save-query mark";
+}
+
+TEST_F(SaveDocuments, TheSaveQueryMarkAsksFirstAndCancelSavesNothing)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Z pliku"));
+    ASSERT_TRUE(document);
+    document->GetDaneDokumentu()->SetSaveQueryRequired(true);
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bAnuluj, Qt::LeftButton); });
+    form->SaveFormuls(false);
+    EXPECT_EQ(Shown, QStringList{QStringLiteral("Zweryfikuj nazwę zapisywanego formularza.")});
+    EXPECT_FALSE(Stored(document->GetDaneDokumentu()->GetID()));
+    EXPECT_TRUE(document->GetDaneDokumentu()->GetIsModified());
+
+    // Renamed in the list and confirmed: saved under the new name, the mark cleared.
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) {
+        Query.ListBox->item(0)->setText(QStringLiteral("Nowa nazwa"));
+        QTest::mouseClick(Query.bSave, Qt::LeftButton);
+    });
+    form->SaveFormuls(false);
+    const auto record = Stored(document->GetDaneDokumentu()->GetID());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->GetUserCaption(), QStringLiteral("Nowa nazwa"));
+    EXPECT_FALSE(document->GetDaneDokumentu()->GetSaveQueryRequired());
+}
+
+TEST_F(SaveDocuments, SaveACopyStoresANewRecordAndLeavesTheOldOne)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Oryginał"));
+    ASSERT_TRUE(document);
+    form->SaveFormuls(false);
+    const QString oldID = document->GetDaneDokumentu()->GetID();
+    ASSERT_TRUE(Stored(oldID));
+
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) {
+        EXPECT_EQ(Query.windowTitle(), QStringLiteral("Czy zapisać jako?"));
+        Query.ListBox->item(0)->setText(QStringLiteral("Kopia"));
+        QTest::mouseClick(Query.bSave, Qt::LeftButton);
+    });
+    form->SaveFormuls(true);
+    const QString newID = document->GetDaneDokumentu()->GetID();
+    EXPECT_NE(newID, oldID);
+    ASSERT_TRUE(Stored(newID));
+    EXPECT_EQ(Stored(newID)->GetUserCaption(), QStringLiteral("Kopia"));
+    EXPECT_EQ(Stored(oldID)->GetUserCaption(), QStringLiteral("Oryginał")) << "the copied record stays";
+}
+
+TEST_F(SaveDocuments, TheMenuCommandsSaveAndRename)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Przed"));
+    ASSERT_TRUE(document);
+    auto* save = form->findChild<QAction*>(QStringLiteral("mSave"));
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->trigger();
+    const QString id = document->GetDaneDokumentu()->GetID();
+    ASSERT_TRUE(Stored(id));
+
+    // Renaming: the row is checked once its name differs; the new name is stored.
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) {
+        EXPECT_EQ(Query.windowTitle(), QStringLiteral("Czy zmienić nazwy?"));
+        EXPECT_EQ(Query.bSave->text(), QStringLiteral("Zmień"));
+        EXPECT_EQ(Query.ListBox->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(Query.bSave->isEnabled());
+        Query.ListBox->setCurrentRow(0);
+        Query.ListBox->item(0)->setText(QStringLiteral("Po"));
+        EXPECT_EQ(Query.ListBox->item(0)->checkState(), Qt::Checked);
+        QTest::mouseClick(Query.bSave, Qt::LeftButton);
+    });
+    auto* rename = form->findChild<QAction*>(QStringLiteral("pmRename"));
+    ASSERT_TRUE(rename);
+    rename->trigger();
+    EXPECT_EQ(Stored(id)->GetUserCaption(), QStringLiteral("Po"));
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
+}
+
+// --- The close query -------------------------------------------------------------------------
+
+TEST_F(SaveDocuments, ClosingAModifiedDocumentAsksAndCancelKeepsTheWindow)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Do zamknięcia"));
+    ASSERT_TRUE(document);
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) {
+        EXPECT_TRUE(Query.bNoSave->isVisibleTo(&Query)) << "\"Nie zapisuj\" in the close query";
+        EXPECT_EQ(Query.windowTitle(), QStringLiteral("Czy zapisać?"));
+        QTest::mouseClick(Query.bAnuluj, Qt::LeftButton);
+    });
+    EXPECT_FALSE(form->close()) << "a cancelled query keeps the window";
+    EXPECT_EQ(Shown, QStringList{QStringLiteral("Dane w formularzu uległy modyfikacji.")});
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_FALSE(document->GetDeleted());
+
+    // "Nie zapisuj": closes, nothing stored.
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bNoSave, Qt::LeftButton); });
+    const QString id = document->GetDaneDokumentu()->GetID();
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(Stored(id));
+    Settle();
+}
+
+TEST_F(SaveDocuments, ClosingTheTabSavesTheCheckedDocumentAndClosesIt)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Zakładka"));
+    ASSERT_TRUE(document);
+    const QString id = document->GetDaneDokumentu()->GetID();
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bSave, Qt::LeftButton); });
+    form->SetActivePagesViewer(0);
+    form->StartDeferredAction(app::TDocumentsForm::da_Close);
+    QTRY_COMPARE(form->MojeDokumentyCount(), 0);
+    ASSERT_TRUE(Stored(id));
+    EXPECT_EQ(Stored(id)->GetUserCaption(), QStringLiteral("Zakładka"));
+}
+
+TEST_F(SaveDocuments, AFailedPostKeepsTheDocumentModifiedAndRefusesTheClose)
+{
+    SaveDocsWindow* form = Window();
+    const auto first = NewPdr(form, QStringLiteral("Pierwszy"));
+    ASSERT_TRUE(first);
+    form->SaveFormuls(false);
+    // From here on the database gives no table: nothing can be posted.
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
+        name, data, name, data, name, data, false, false, false);
+    const auto dane = first->GetDaneDokumentu();
+    dane->SetUserCaption(QStringLiteral("Zmieniony"));
+    dane->SetIsModified(true);
+    form->FastInfos.clear();
+    form->SaveFormuls(false);
+    ASSERT_FALSE(form->FastInfos.isEmpty());
+    EXPECT_EQ(form->FastInfos.first(), QStringLiteral("Wystąpił błąd zapisu."));
+    EXPECT_TRUE(dane->GetIsModified()) << "the document keeps its changes";
+    const auto engine = app::EngineDocOf(first.Get());
+    bool saveError = false;
+    for (int32_t i = 0; i < engine->ErrorCount(); ++i) {
+        const auto error = engine->GetErrors(i);
+        saveError = saveError
+            || (error && error->Text().contains(QStringLiteral("Wystąpił błąd zapisu danych formularza Zmieniony")));
+    }
+    EXPECT_TRUE(saveError) << "the \"SaveError\" message";
+
+    // The close query's save fails too: the window stays, the document stays open.
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bSave, Qt::LeftButton); });
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_TRUE(dane->GetIsModified());
+}
+
+// --- Loading stored records ------------------------------------------------------------------
+
+TEST_F(SaveDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeepsItsData)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Zapisany"));
+    ASSERT_TRUE(document);
+    document->GetDaneDokumentu()->SetNotes(QStringLiteral("a\r\nb"));
+    document->GetDaneDokumentu()->SetDataEx(QStringLiteral("Dodatek"), QStringLiteral("1"));
+    form->SaveFormuls(false);
+    const QString id = document->GetDaneDokumentu()->GetID();
+
+    app::TNewFormulOptions stored;
+    stored.AsNew = false;
+    const auto opened = form->AddNewFormul({symbol, id}, QString(), stored);
+    ASSERT_TRUE(opened);
+    const auto dane = opened->GetDaneDokumentu();
+    EXPECT_EQ(dane->GetID(), id);
+    EXPECT_EQ(dane->GetUserCaption(), QStringLiteral("Zapisany"));
+    EXPECT_EQ(dane->GetNotes(), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(dane->GetDataEx(QStringLiteral("Dodatek")), QStringLiteral("1"));
+    EXPECT_TRUE(form->WczytaneID().isEmpty()) << "the guard list is empty again";
+
+    // ("*") takes none of the stored extra items.
+    stored.ExcludeExtData = QStringList{QStringLiteral("*")};
+    const auto noExtras = form->AddNewFormul({symbol, id}, QString(), stored);
+    ASSERT_TRUE(noExtras);
+    EXPECT_TRUE(noExtras->GetDaneDokumentu()->GetDataEx(QStringLiteral("Dodatek")).isEmpty());
+
+    // A database without the table: the document keeps its own data.
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
+        name, data, name, data, name, data, false, false, false);
+    stored.ExcludeExtData.clear();
+    const auto kept = form->AddNewFormul({symbol, id}, QString(), stored);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetDaneDokumentu()->GetID(), id);
+    EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
+}
+
+TEST_F(SaveDocuments, ClearingEmptiesTheDataAndKeepsTheDocumentOpen)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Do wyczyszczenia"));
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    int32_t index = 0;
+    while (index < dane->DataFieldCount() && dane->GetDataField(index)->IsResultingField())
+        ++index;
+    ASSERT_LT(index, dane->DataFieldCount());
+    dane->GetDataField(index)->SetInputText(QStringLiteral("123"));
+    ASSERT_EQ(dane->GetDataField(index)->GetInputText(), QStringLiteral("123"));
+    form->ClearData({document});
+    EXPECT_TRUE(dane->GetDataField(index)->GetInputText().isEmpty());
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_TRUE(form->MojeDokumentyForCalculate().empty()) << "calculated";
+}
+
+// --- Deleting stored documents ---------------------------------------------------------------
+
+TEST_F(SaveDocuments, OnlyTheCheckedStoredDocumentsAreDeleted)
+{
+    SaveDocsWindow* form = Window();
+    const auto kept = NewPdr(form, QStringLiteral("Zostaje"));
+    const auto gone = NewPdr(form, QStringLiteral("Znika"));
+    ASSERT_TRUE(kept && gone);
+    form->SetActivePagesViewer(-1);
+    form->SaveFormuls(false);
+    const QString keptID = kept->GetDaneDokumentu()->GetID();
+    const QString goneID = gone->GetDaneDokumentu()->GetID();
+    ASSERT_TRUE(Stored(keptID) && Stored(goneID));
+
+    form->DeleteDaneDokumentow({{keptID, false}, {goneID, true}, {QStringLiteral("nieznany"), true}});
+    EXPECT_TRUE(Stored(keptID)) << "an unchecked item stays";
+    EXPECT_FALSE(Stored(goneID));
+    EXPECT_TRUE(gone->GetDaneDokumentu()->GetIsModified()) << "the open document is no longer stored";
+    EXPECT_FALSE(kept->GetDaneDokumentu()->GetIsModified());
+    EXPECT_FALSE(form->UserProfile()->HistoryOpenedData()->Exists(goneID));
+    EXPECT_TRUE(form->UserProfile()->HistoryOpenedData()->Exists(keptID));
+}
+
+// --- The save query window -------------------------------------------------------------------
+
+TEST(SaveQueryTitles, ByModeRowsAndSets)
+{
+    struct Row
+    {
+        app::TSaveQueryFormMode Mode;
+        int Rows, Sets;
+        const char* Title;
+    };
+    const Row rows[] = {
+        {app::sqfm_saveModified, 1, 1, "Dane w zestawie formularzy uległy modyfikacji."},
+        {app::sqfm_saveModified, 1, 0, "Dane w formularzu uległy modyfikacji."},
+        {app::sqfm_save, 1, 0, "Zweryfikuj nazwę zapisywanego formularza."},
+        {app::sqfm_saveAs, 1, 1, "Nadaj nową nazwę dla kopii zestawu formularzy."},
+        {app::sqfm_rename, 1, 0, "Zmień nazwę formularza."},
+        {app::sqfm_saveBeforeSend, 1, 0, "Zapisz dane przed wysłaniem."},
+        {app::sqfm_save, 3, 3, "Zweryfikuj nazwy zapisywanych zestawów formularzy."},
+        {app::sqfm_saveModified, 2, 0,
+         "W następujących formularzach dane uległy modyfikacji - zaznaczone zostaną zapisane."},
+        {app::sqfm_saveAs, 3, 1, "Nadaj nowe nazwy dla kopiowanych zestawów i formularzy."},
+        {app::sqfm_rename, 2, 2, "Zmień nazwy zestawów formularzy."},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(app::SaveQueryTitle(row.Mode, row.Rows, row.Sets), QString::fromUtf8(row.Title))
+            << int(row.Mode) << " " << row.Rows << " " << row.Sets;
+}
+
+TEST_F(SaveDocuments, TheWindowsChecksDatesAndOneInstance)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Daty"));
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    dane->SetDateCreate(45000.25);
+    const platform::TDateTime created = dane->GetDateCreate();
+
+    app::TSaveQueryForm* query = app::GetSaveQueryForm(form, false);
+    EXPECT_EQ(app::GetSaveQueryForm(form, true), query) << "one window per process";
+    query->SetMode(app::sqfm_saveModified);
+    query->SetMojeDokumentyDoZapisu({document});
+    EXPECT_TRUE(query->bSave->isEnabled());
+    query->ListBox->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(query->bSave->isEnabled()) << "nothing checked: nothing to save";
+    QTest::mouseClick(query->bNoSave, Qt::LeftButton);
+    EXPECT_EQ(query->result(), QDialog::Accepted);
+    EXPECT_TRUE(query->MojeDokumentyDoZapisu().empty());
+
+    // A date that does not exist is refused and shown again.
+    query->SetMojeDokumentyDoZapisu({document});
+    query->cCreationDate->setChecked(true);
+    query->ce_CreationDate->clear();
+    QTest::keyClicks(query->ce_CreationDate, QStringLiteral("31.02.2020"));
+    query->setResult(0);
+    query->bSaveClick();
+    EXPECT_EQ(query->result(), 0) << "the window stays open";
+    ASSERT_FALSE(ui.Boxes.isEmpty());
+    EXPECT_EQ(ui.Boxes.last().Text, QStringLiteral("Data 31.02.2020 jest niezrozumiała"));
+    EXPECT_EQ(ui.Boxes.last().Caption, QStringLiteral("Zmiana daty"));
+    QTest::qWait(30);
+    EXPECT_EQ(query->ce_CreationDate->text(), QStringLiteral("31.02.2020"));
+    EXPECT_EQ(dane->GetDateCreate(), created) << "nothing written";
+
+    // A slash is turned into the process's separator while typing.
+    platform::TFormatSettings& fs = platform::SystemFormatSettings();
+    const platform::TFormatSettings saved = fs;
+    fs.DateSeparator = u'-';
+    fs.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    query->ce_CreationDate->clear();
+    QTest::keyClicks(query->ce_CreationDate, QStringLiteral("2020/05/04"));
+    EXPECT_EQ(query->ce_CreationDate->text(), QStringLiteral("2020-05-04"));
+    query->bSaveClick();
+    EXPECT_EQ(query->result(), QDialog::Accepted);
+    EXPECT_EQ(QDate(1899, 12, 30).addDays(qint64(dane->GetDateCreate())), QDate(2020, 5, 4))
+        << "the new day with the current time";
+    EXPECT_TRUE(dane->GetIsModified());
+    fs = saved;
+
+    // An unchanged date keeps the time of creation.
+    const platform::TDateTime now = dane->GetDateCreate();
+    query->SetMojeDokumentyDoZapisu({document});
+    query->bSaveClick();
+    EXPECT_EQ(dane->GetDateCreate(), now);
+
+    delete query;
+    EXPECT_NE(app::GetSaveQueryForm(form, false), nullptr) << "made again after destruction";
+    delete app::GetSaveQueryForm(form, false);
+}
+
+TEST_F(SaveDocuments, TheFileQuestionWithoutANameAndACancelledDialogStaysOpen)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Plik"));
+    ASSERT_TRUE(document);
+    app::TSaveQueryToFileForm question;
+    question.SetMojeDokumentyDoZapisu({document});
+    ui.DialogAnswers << std::nullopt;
+    question.bSaveClick();
+    EXPECT_EQ(question.result(), 0);
+    ui.DialogAnswers << QStringList{QStringLiteral("/tmp/dane.FENDZUV")};
+    question.bSaveClick();
+    EXPECT_EQ(question.result(), QDialog::Accepted);
+    EXPECT_EQ(question.FileName(), QStringLiteral("/tmp/dane.FENDZUV"));
+    ASSERT_EQ(question.MojeDokumentyDoZapisu().size(), 1u);
+}
+
+} // namespace
