@@ -183,6 +183,11 @@ TSaveQueryForm* GetSaveQueryFormForHandle(platform::TWindowHandle ParentWindowHa
     return instance.data();
 }
 
+void DeleteSaveQueryForm()
+{
+    delete SaveQueryFormInstance().data();
+}
+
 platform::IntfPtr<IMojDokument> TSaveQueryForm::EntryOf(int Row) const
 {
     const QListWidgetItem* item = ListBox->item(Row);

@@ -107,6 +107,8 @@ private:
 // a destroyed window is made again on the next request.
 TSaveQueryForm* GetSaveQueryForm(QWidget* ParentForm, bool UseKartoteki);
 TSaveQueryForm* GetSaveQueryFormForHandle(platform::TWindowHandle ParentWindowHandle, bool UseKartoteki);
+// Deletes the process's save query window, if any (with the main window).
+void DeleteSaveQueryForm();
 
 // "Czy zapisać do pliku?": which documents go into a one-file document store, and the
 // file.

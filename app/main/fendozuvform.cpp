@@ -1,4 +1,6 @@
 #include "app/main/fendozuvform.h"
+
+#include "app/dialogs/savequeryform.h"
 #include "app/main/applog.h"
 #include "app/main/placement.h"
 
@@ -146,6 +148,7 @@ TFendoZUVForm::~TFendoZUVForm()
         MainForm() = nullptr;
         // The chooser lives as long as the main window; a later main window makes its own.
         delete FormsChooser(false);
+        DeleteSaveQueryForm();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -427,7 +428,9 @@ TEST_F(SaveDocuments, TheWindowsChecksDatesAndOneInstance)
 
     delete query;
     EXPECT_NE(app::GetSaveQueryForm(form, false), nullptr) << "made again after destruction";
-    delete app::GetSaveQueryForm(form, false);
+    const QPointer<app::TSaveQueryForm> last = app::GetSaveQueryForm(form, false);
+    delete form;
+    EXPECT_TRUE(last.isNull()) << "deleted with the main window";
 }
 
 TEST_F(SaveDocuments, TheFileQuestionWithoutANameAndACancelledDialogStaysOpen)
