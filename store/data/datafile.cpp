@@ -116,8 +116,9 @@ QString TFormularzeZUV_DataFile::GetID()
 
 bool TFormularzeZUV_DataFile::IsModified()
 {
-    return FModified
-        || std::any_of(FDataDocs.begin(), FDataDocs.end(), [](const RecordPtr& doc) { return doc->IsModified(); });
+    return FModified || std::any_of(FDataDocs.begin(), FDataDocs.end(), [](const std::unique_ptr<TSlot>& slot) {
+               return slot->Doc && slot->Doc->IsModified();
+           });
 }
 
 void TFormularzeZUV_DataFile::SetIsModified(bool Value)
@@ -125,24 +126,45 @@ void TFormularzeZUV_DataFile::SetIsModified(bool Value)
     FModified = Value;
     if (Value)
         return;
-    for (const RecordPtr& doc : FDataDocs) {
-        doc->SetIsModified(false);
-        doc->HiddenInfoIDs()->SetIsModified(false);
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
+        if (!slot->Doc)
+            continue;
+        slot->Doc->SetIsModified(false);
+        slot->Doc->HiddenInfoIDs()->SetIsModified(false);
     }
 }
 
 void TFormularzeZUV_DataFile::LoadDocs()
 {
     FDataDocs.clear();
+    FDocsByID.clear();
+    FLoadedDB = FIniDB;
     if (!FIniDB)
         return;
     FIniDB->Refresh(false);
-    platform::TStringList docList;
-    FIniDB->ReadSectionValues(TableName(), kDocList, docList);
-    FDataOK = true;
-    for (int i = 0; i < docList.Count(); ++i)
-        LoadDoc(docList.Names(i));
     const QString table = TableName();
+    FLoadedTable = table;
+    platform::TStringList docList;
+    FIniDB->ReadSectionValues(table, kDocList, docList);
+    FDataOK = true;
+    FDataDocs.reserve(size_t(docList.Count()));
+    FDocsByID.reserve(docList.Count());
+    // Only what the list and a save of an untouched record need; the rest waits in the
+    // table until the record is used.
+    QString symbol;
+    for (int i = 0; i < docList.Count(); ++i) {
+        auto slot = std::make_unique<TSlot>();
+        slot->Key = docList.Names(i);
+        const QString s = DocSection(slot->Key);
+        slot->ID = FIniDB->ReadString(table, s, QStringLiteral("ID"), QString());
+        if (slot->ID == slot->Key)
+            slot->ID = slot->Key; // one text for both
+        const QString recordSymbol = FIniDB->ReadString(table, s, QStringLiteral("Symbol"), QString());
+        if (recordSymbol != symbol)
+            symbol = recordSymbol; // the records of a file share their symbol's text
+        slot->Symbol = symbol;
+        AddSlot(std::move(slot));
+    }
     FID = FIniDB->ReadString(table, kParams, QStringLiteral("ID"), FID);
     FTitle = FIniDB->ReadString(table, kParams, QStringLiteral("Title"), FTitle);
     FDateCreate = FIniDB->ReadDateTime(table, kParams, QStringLiteral("DateCreate"), 0);
@@ -150,15 +172,24 @@ void TFormularzeZUV_DataFile::LoadDocs()
     SetIsModified(false);
 }
 
-void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
+TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot& Slot)
 {
-    IIniDataBase& db = *FIniDB;
-    const QString table = TableName();
+    IIniDataBase& db = *FLoadedDB;
+    const QString& table = FLoadedTable;
+    const QString& Key = Slot.Key;
     const QString s = DocSection(Key);
     auto read = [&](const char* ident) { return db.ReadString(table, s, QString::fromLatin1(ident), QString()); };
 
-    const DocPtr created = NewDataDoc(read("ID"), read("Symbol"));
-    TFormularzeZUV_DataDoc& doc = *FDataDocs.back();
+    // The ID and symbol read at opening: the record stays where the index put it.
+    RecordPtr created(core::New<TFormularzeZUV_DataDoc>(Slot.ID, Slot.Symbol));
+    TFormularzeZUV_DataDoc& doc = *created;
+    if (!db.SectionExists(table, s)) {
+        // Erased since the file was opened (the table is being replaced): nothing to
+        // trust, and nothing to write back.
+        doc.SetLastError(interfaces::dderr_DataError);
+        doc.SetIsModified(false);
+        return created;
+    }
 
     const QString notes = read("Notes");
     if (!notes.isEmpty()) {
@@ -235,6 +266,28 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key)
             FDataOK = false;
         }
     }
+    doc.SetIsModified(false);
+    return created;
+}
+
+TFormularzeZUV_DataDoc& TFormularzeZUV_DataFile::Record(TSlot& Slot)
+{
+    if (!Slot.Doc)
+        Slot.Doc = LoadDoc(Slot);
+    return *Slot.Doc;
+}
+
+bool TFormularzeZUV_DataFile::DataOK()
+{
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs)
+        Record(*slot);
+    return FDataOK;
+}
+
+int32_t TFormularzeZUV_DataFile::UnpackedDocCount() const
+{
+    return int32_t(std::count_if(FDataDocs.begin(), FDataDocs.end(),
+                                 [](const std::unique_ptr<TSlot>& slot) { return bool(slot->Doc); }));
 }
 
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
@@ -244,9 +297,11 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
     bool result = true;
     const platform::TDateTime now = platform::Now();
     const QString table = TableName();
-    for (const RecordPtr& doc : FDataDocs) {
-        FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
-        if (doc->IsModified() && doc->LastError() != interfaces::dderr_DataError)
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
+        FIniDB->WriteString(table, kDocList, slot->ID, slot->Symbol);
+        // An untouched record (not unpacked yet) keeps its section as stored.
+        TFormularzeZUV_DataDoc* doc = slot->Doc.Get();
+        if (doc && doc->IsModified() && doc->LastError() != interfaces::dderr_DataError)
             SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
     }
     FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
@@ -370,40 +425,70 @@ void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDate
 
 int TFormularzeZUV_DataFile::IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const
 {
-    for (int i = 0; i < FDataDocs.size(); ++i)
-        if (static_cast<const IFormularzeZUV_DataDoc*>(FDataDocs[i].Get()) == ADataDoc)
-            return i;
+    // A record passed in was handed out, so its slot holds it.
+    for (size_t i = 0; i < FDataDocs.size(); ++i)
+        if (FDataDocs[i]->Doc && static_cast<const IFormularzeZUV_DataDoc*>(FDataDocs[i]->Doc.Get()) == ADataDoc)
+            return int(i);
     return -1;
+}
+
+void TFormularzeZUV_DataFile::AddSlot(std::unique_ptr<TSlot> Slot)
+{
+    TIDEntry& entry = FDocsByID[Slot->ID];
+    if (entry.Count++ == 0)
+        entry.Only = Slot.get();
+    FDataDocs.push_back(std::move(Slot));
+}
+
+TFormularzeZUV_DataFile::TSlot* TFormularzeZUV_DataFile::SlotByID(const QString& AID)
+{
+    const auto found = FDocsByID.constFind(AID);
+    if (found == FDocsByID.cend())
+        return nullptr;
+    if (found->Count == 1)
+        return found->Only;
+    // Two records of one ID (a file put together by hand or by two programs): the first
+    // in the list's current order.
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs)
+        if (slot->ID == AID)
+            return slot.get();
+    return nullptr;
 }
 
 IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::DataDocByID(const QString& AID)
 {
-    for (const RecordPtr& doc : FDataDocs)
-        if (doc->GetID() == AID)
-            return DocPtr(doc.Get());
-    return nullptr;
+    TSlot* slot = SlotByID(AID);
+    return slot ? DocPtr(&Record(*slot)) : nullptr;
 }
 
 IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::GetDataDocs(int32_t Index)
 {
-    if (Index < 0 || Index >= FDataDocs.size())
+    if (Index < 0 || size_t(Index) >= FDataDocs.size())
         return nullptr;
-    return DocPtr(FDataDocs[Index].Get());
+    return DocPtr(&Record(*FDataDocs[size_t(Index)]));
 }
 
 void TFormularzeZUV_DataFile::MoveTo(IFormularzeZUV_DataDoc* ADataDoc, int32_t IndexTo)
 {
     const int from = IndexOf(ADataDoc);
-    if (from < 0 || IndexTo < 0 || IndexTo >= FDataDocs.size())
+    if (from < 0 || IndexTo < 0 || size_t(IndexTo) >= FDataDocs.size())
         return;
-    FDataDocs.move(from, IndexTo);
+    const auto at = FDataDocs.begin();
+    if (from < IndexTo)
+        std::rotate(at + from, at + from + 1, at + IndexTo + 1);
+    else
+        std::rotate(at + IndexTo, at + from, at + from + 1);
 }
 
 IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::NewDataDoc(const QString& AID, const QString& AFormulSymbol)
 {
-    RecordPtr doc(core::New<TFormularzeZUV_DataDoc>(AID, AFormulSymbol));
-    FDataDocs.append(doc);
-    return DocPtr(doc.Get());
+    auto slot = std::make_unique<TSlot>();
+    slot->ID = AID;
+    slot->Symbol = AFormulSymbol;
+    slot->Doc = RecordPtr(core::New<TFormularzeZUV_DataDoc>(AID, AFormulSymbol));
+    const DocPtr doc(slot->Doc.Get());
+    AddSlot(std::move(slot));
+    return doc;
 }
 
 int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
@@ -420,8 +505,18 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
         // An older record's data would otherwise come back with a new record of this ID.
         FIniDB->EraseSection(table, QStringLiteral("Data_") + id);
     }
-    if (index >= 0)
-        FDataDocs.removeAt(index);
+    if (index >= 0) {
+        const QString slotID = FDataDocs[size_t(index)]->ID;
+        FDataDocs.erase(FDataDocs.begin() + index);
+        const auto entry = FDocsByID.find(slotID);
+        if (entry != FDocsByID.end() && --entry->Count == 0) {
+            FDocsByID.erase(entry);
+        } else if (entry != FDocsByID.end() && entry->Count == 1) {
+            const auto left = std::find_if(FDataDocs.begin(), FDataDocs.end(),
+                                           [&](const std::unique_ptr<TSlot>& slot) { return slot->ID == slotID; });
+            entry->Only = left != FDataDocs.end() ? left->get() : nullptr;
+        }
+    }
     if (FIniDB) {
         const QString indexTable = IndexTableName();
         for (const char* section : {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})

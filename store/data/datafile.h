@@ -5,7 +5,10 @@
 #include "interfaces/inidatabase.h"
 #include "store/db/livelists.h"
 
-#include <QList>
+#include <QHash>
+
+#include <memory>
+#include <vector>
 
 namespace store {
 
@@ -20,9 +23,15 @@ using interfaces::IIniDataBase;
 QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, const QString& Data);
 
 // All stored documents of one form: the table "D_" + symbol + ".dta" of the
-// document-data database. Reads every record when created, writes back only the
-// records that changed, checks each record's integrity value and keeps the document
-// index DIndex.dta in step with what it writes.
+// document-data database. Writes back only the records that changed, checks each
+// record's integrity value and keeps the document index DIndex.dta in step with what
+// it writes.
+//
+// Opening reads only [DocList] and each record's ID and symbol: a record stays packed
+// in the table until it is first handed out (GetDataDocs, DataDocByID), and only then
+// is it read, unpacked and checked. A record not handed out yet is untouched: a save
+// writes its [DocList] line and leaves its section as stored. DataOK reads every
+// record, since it answers for all of them. Records are found by ID through an index.
 //
 // A record whose data or extra data did not unpack (LastError dderr_DataError) was
 // read only in part: a save leaves its stored keys alone. Owners call flush() before releasing the last
@@ -50,6 +59,8 @@ public:
 
     DocPtr DataDocByID(const QString& AID) override;
     int32_t DataDocCount() override { return int32_t(FDataDocs.size()); }
+    // The records handed out so far (the others are untouched).
+    int32_t UnpackedDocCount() const;
     QString GetDataAreaID() override { return QString(); }
     DocPtr GetDataDocs(int32_t Index) override;
     QString GetID() override;
@@ -59,7 +70,7 @@ public:
     DocPtr NewDataDoc(const QString& AID, const QString& AFormulSymbol) override;
     int32_t RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc) override;
     void SetTitle(const QString& Value) override;
-    bool DataOK() override { return FDataOK; }
+    bool DataOK() override;
     platform::TDateTime GetDateCreate() override { return FDateCreate; }
     platform::TDateTime GetDateModify() override { return FDateModify; }
     void SetDateCreate(platform::TDateTime Value) override { FDateCreate = Value; }
@@ -87,11 +98,39 @@ protected:
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
+    // One entry of the record list. Key, ID and Symbol are what opening read ([DocList]
+    // key, ID and Symbol of the record's section; a record made here has no key); Doc
+    // is empty while the record is untouched.
+    struct TSlot
+    {
+        QString Key;
+        QString ID;
+        QString Symbol;
+        RecordPtr Doc;
+    };
+    // The slots of one ID: the first one when it is the only one (with more, the list
+    // order decides, which MoveTo changes).
+    struct TIDEntry
+    {
+        TSlot* Only = nullptr;
+        int Count = 0;
+    };
+
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
-    void LoadDoc(const QString& Key);
+    TSlot* SlotByID(const QString& AID);
+    void AddSlot(std::unique_ptr<TSlot> Slot);
+    // The record of the slot, read from the table on first use.
+    TFormularzeZUV_DataDoc& Record(TSlot& Slot);
+    // Reads, unpacks and checks one stored record.
+    RecordPtr LoadDoc(const TSlot& Slot);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
 
-    QList<RecordPtr> FDataDocs;
+    std::vector<std::unique_ptr<TSlot>> FDataDocs;
+    QHash<QString, TIDEntry> FDocsByID;
+    // The table and database the records were listed from: an untouched record is read
+    // from them, even when TableName names another table by then.
+    QString FLoadedTable;
+    platform::IntfPtr<IIniDataBase> FLoadedDB;
     QString FID;
     bool FModified = false;
     QString FTitle;
