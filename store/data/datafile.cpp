@@ -183,7 +183,7 @@ TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot&
     // The ID and symbol read at opening: the record stays where the index put it.
     RecordPtr created(core::New<TFormularzeZUV_DataDoc>(Slot.ID, Slot.Symbol));
     TFormularzeZUV_DataDoc& doc = *created;
-    if (!db.SectionExists(table, s)) {
+    if (!Slot.ID.isEmpty() && !db.SectionExists(table, s)) {
         // Erased since the file was opened (the table is being replaced): nothing to
         // trust, and nothing to write back.
         doc.SetLastError(interfaces::dderr_DataError);
