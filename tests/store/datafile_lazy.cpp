@@ -160,12 +160,13 @@ TEST_P(DataFileLazyTest, LookUpByIDFollowsAddsRemovalsAndMoves)
 }
 
 // The ID is the record's own key, not its list key; a list key whose section holds no ID
-// gives a record with an empty ID, as a full read always did.
+// gives a record with an empty ID, and one without a section an empty record, as a full
+// read always did.
 TEST_P(DataFileLazyTest, RecordsAreFoundByTheIDTheirSectionHolds)
 {
     QFile table(DataDir() + kLazyTable);
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("\xEF\xBB\xBF[DocList]\r\nK1=PIT11\r\nK2=PIT11\r\n\r\n"
+    table.write("\xEF\xBB\xBF[DocList]\r\nK1=PIT11\r\nK2=PIT11\r\nK3=PIT11\r\n\r\n"
                 "[Doc_K1]\r\nSymbol=PIT11\r\nID=INNY\r\nName=Pierwszy\r\n\r\n"
                 "[Doc_K2]\r\nSymbol=PIT11\r\nName=Drugi\r\n\r\n");
     table.close();
@@ -177,6 +178,10 @@ TEST_P(DataFileLazyTest, RecordsAreFoundByTheIDTheirSectionHolds)
     auto noID = file->DataDocByID(QString());
     ASSERT_TRUE(noID);
     EXPECT_EQ(noID->GetUserCaption(), QStringLiteral("Drugi"));
+    auto empty = file->GetDataDocs(2);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetID(), QString());
+    EXPECT_EQ(empty->LastError(), interfaces::dderr_none);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DataFileLazyTest, ::testing::Values(false, true),
