@@ -2,7 +2,9 @@
 // into the object model and reading every field's value, against libxml2 parsing the
 // same bytes and walking every node, reading its attributes and text; and the look-up
 // of a field by symbol inside its form, measured per look-up over forms of 300 and of
-// 3,000 fields (a form's own size is what a look-up could grow with).
+// 3,000 fields (a form's own size is what a look-up could grow with); and reading an
+// exchange file of 100,000 small forms against one of 10,000, per form ("SCALING
+// exchangeread": 1.0 means a form costs the same however many the file holds).
 
 #include "bench/support.h"
 #include "platform/runtime/datetime.h"
@@ -236,6 +238,44 @@ double LookupSeconds(int fields)
     return seconds;
 }
 
+// A file of small forms (three fields each) for the reading scale.
+QString WriteSmallForms(const QTemporaryDir& dir, int forms)
+{
+    IntfPtr<TDataFormReadWrite> c(core::New<TDataFormReadWrite>(false, 3));
+    for (int f = 0; f < forms; ++f) {
+        TDataFormRW* form = c->NewFormObject(QStringLiteral("DOC-%1").arg(f), platform::EncodeDate(2024, 3, 5), 3);
+        form->SetFormSymbol(QStringLiteral("PIT-%1").arg(f % 7));
+        for (int i = 0; i < 3; ++i)
+            form->AddField(Symbol(i), QString(), QString::number(f * 3 + i), VT::vt_Int)->SetValueExists(true);
+    }
+    const QString path = dir.filePath(QStringLiteral("forms-%1.xml").arg(forms));
+    if (!c->SaveToFile(path))
+        std::abort();
+    return path;
+}
+
+// Seconds to read the file into the object model; the forms read are checked: their
+// count, their order, their fields and each found by its ID.
+double ReadSeconds(int forms)
+{
+    QTemporaryDir dir;
+    const QString path = WriteSmallForms(dir, forms);
+    const double seconds = bench::MedianSeconds(
+        [&] {
+            IntfPtr<TDataFormReadWrite> c(core::New<TDataFormReadWrite>(false, 3));
+            if (c->LoadFromFile(path) != forms)
+                std::abort();
+            for (int f = 0; f < forms; f += forms / 100) {
+                const QString id = QStringLiteral("DOC-%1").arg(f);
+                if (c->GetFormObject(f)->GetID() != id || c->FindForm(id) != c->GetFormObject(f)
+                    || c->GetFormObject(f)->DataFieldCount() != 3)
+                    std::abort();
+            }
+        },
+        3);
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,5 +288,7 @@ int main(int argc, char** argv)
     // Ten times the fields is ten times the look-ups: the figure is the ratio of the
     // times per look-up.
     bench::PrintScaling("exchangelookup", LookupSeconds(kFields), LookupSeconds(kFields * 10));
+    // Ten times the forms: the figure is the ratio of the times per form.
+    bench::PrintScaling("exchangeread", ReadSeconds(10000), ReadSeconds(100000));
     return result;
 }

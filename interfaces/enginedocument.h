@@ -297,7 +297,7 @@ public:
 };
 
 // How empty fields of a form are crossed out.
-enum TCrossType : uint8_t { ct_x, ct_line, ct_none };
+enum TCrossType : uint8_t { ct_none, ct_x, ct_dash, ct_slash, ct_backslash, ct_equals };
 
 // A parent's or a child's description of a document with attachments. This engine
 // has no attachments, so the document answers none; no operation is settled for them.

@@ -47,6 +47,9 @@ public:
     virtual int32_t Get_SectionsCount() = 0;
     virtual platform::IntfPtr<IFormSectionAccess> Get_Sections(int32_t Index) = 0;
     virtual bool Get_TestVersion() = 0;
+    // The day the form becomes valid; 0 when it has none (entries that know no start
+    // date keep this answer).
+    virtual platform::TDateTime Get_StartDate() { return 0; }
 };
 
 // The forms catalogue of the application's forms-module manager.

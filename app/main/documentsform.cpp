@@ -7,6 +7,7 @@
 #include "app/main/placement.h"
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
+#include "editor/classes/editorroutines.h"
 #include "interfaces/dbmanagerservice.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/registry.h"
@@ -26,10 +27,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace app {
@@ -158,14 +161,6 @@ TDocumentsForm* GetDocumentsForm()
     return form;
 }
 
-uint32_t ColorToAlphaColor(uint32_t Color)
-{
-    const uint32_t red = Color & 0xFFU;
-    const uint32_t green = (Color >> 8) & 0xFFU;
-    const uint32_t blue = (Color >> 16) & 0xFFU;
-    return 0xFF000000U | (red << 16) | (green << 8) | blue;
-}
-
 QString MakeUniqueID(interfaces::IFormularzeZUV_AppProfile* AppProfile,
                      interfaces::IFormularzeZUV_UserProfile* UserProfile)
 {
@@ -190,6 +185,19 @@ TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name) : QMainWind
     DocumentsForms().Add(this);
     mNewWindow->setVisible(false);
     FTimerStartFormInitializeShow = true;
+    FAppEvents = core::NewIntf<interfaces::IAppEvents, TAppEvents>(this);
+    TimerUpdateTabsCaption.setSingleShot(true);
+    TimerUpdateTabsCaption.setInterval(1);
+    connect(&TimerUpdateTabsCaption, &QTimer::timeout, this, [this] {
+        platform::LogNeverThrow(lcApp(), "a deferred window action", [this] { TimerUpdateTabsCaptionTimer(); });
+    });
+    TimerOpenSelectForms.setSingleShot(true);
+    TimerOpenSelectForms.setInterval(1);
+    connect(&TimerOpenSelectForms, &QTimer::timeout, this, [this] {
+        platform::LogNeverThrow(lcApp(), "opening related documents", [this] { TimerOpenSelectFormsTimer(); });
+    });
+    connect(FTabBar, &QTabBar::currentChanged, this,
+            [this] { platform::LogNeverThrow(lcApp(), "changing the tab", [this] { TabControlChange(); }); });
     TimerStart.setSingleShot(true);
     TimerStart.setInterval(1);
     connect(&TimerStart, &QTimer::timeout, this,
@@ -207,7 +215,7 @@ void TDocumentsForm::BuildForm()
     QMenuBar* bar = menuBar();
     mFormularz = bar->addMenu(QStringLiteral("Plik / formularz"));
     mFormularz->setObjectName(QStringLiteral("mFormularz"));
-    mNewForms = mFormularz->addAction(QStringLiteral("Nowy"), this, [this] { NewForms(); });
+    mNewForms = mFormularz->addAction(QStringLiteral("Nowy"), this, [this] { NewForms(GetCurrentDataArea(), true); });
     mNewForms->setObjectName(QStringLiteral("mNewForms"));
     mNewForms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mNewWindow = mFormularz->addAction(QStringLiteral("Nowe okno"), this,
@@ -279,7 +287,33 @@ void TDocumentsForm::BuildForm()
     top->setContentsMargins(0, 0, 0, 0);
     TabControl = new QWidget(TopLayout);
     TabControl->setObjectName(QStringLiteral("TabControl"));
+    auto* tabs = new QVBoxLayout(TabControl);
+    tabs->setContentsMargins(4, 2, 4, 0);
+    FTabBar = new QTabBar(TabControl);
+    FTabBar->setObjectName(QStringLiteral("TabBar"));
+    FTabBar->setExpanding(false);
+    FTabBar->setElideMode(Qt::ElideNone);
+    FTabBar->setDrawBase(true);
+    tabs->addWidget(FTabBar);
     top->addWidget(TabControl);
+    FTabPopupMenu = new QMenu(FTabBar);
+    FTabPopupMenu->setObjectName(QStringLiteral("TabControlPopupMenu"));
+    TabControlPopupMenuRemove = FTabPopupMenu->addAction(QStringLiteral("Zamknij"), this, [this] {
+        if (!FPagesViewer->IsEditingField() || FPagesViewer->StopEditor())
+            StartDeferredAction(da_Close);
+    });
+    TabControlPopupMenuRemove->setObjectName(QStringLiteral("TabControlPopupMenuRemove"));
+    pmCloseAllOthers = FTabPopupMenu->addAction(QStringLiteral("Zamknij wszystkie oprócz tego"), this,
+                                                [this] { StartDeferredAction(da_CloseOthers); });
+    pmCloseAllOthers->setObjectName(QStringLiteral("pmCloseAllOthers"));
+    FTabBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Only the selected tab carries the menu.
+    connect(FTabBar, &QTabBar::customContextMenuRequested, this, [this](const QPoint& At) {
+        if (FTabBar->tabAt(At) != FTabBar->currentIndex())
+            return;
+        TabcontrolPopupMenuBeforePopup();
+        FTabPopupMenu->popup(FTabBar->mapToGlobal(At));
+    });
     ErrorScrollBox = new QWidget(TopLayout);
     ErrorScrollBox->setObjectName(QStringLiteral("ErrorScrollBox"));
     top->addWidget(ErrorScrollBox);
@@ -307,7 +341,7 @@ void TDocumentsForm::BuildForm()
     addButton(bOpen, "bOpen", QStringLiteral("Otwórz zapisany"));
     addButton(bFromFile, "bFromFile", QStringLiteral("Otwórz z pliku"));
     addButton(bForum, "bForum", QStringLiteral("Forum"));
-    connect(bNew, &QPushButton::clicked, this, [this] { NewForms(); });
+    connect(bNew, &QPushButton::clicked, this, [this] { NewForms(GetCurrentDataArea(), true); });
     connect(bOpen, &QPushButton::clicked, this, [this] { mOpenClick(); });
     connect(bFromFile, &QPushButton::clicked, this, [this] { OpenFormsFromFiles({}); });
     buttons->addStretch(1);
@@ -315,6 +349,7 @@ void TDocumentsForm::BuildForm()
 
     FPagesViewer = MakePagesViewer(central);
     layout->addWidget(FPagesViewer->Widget(), 1);
+    FPagesViewerLayout = layout;
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("ErrorStatusPanel"));
 }
@@ -325,8 +360,13 @@ TDocumentsForm::~TDocumentsForm()
     FDestroying = true;
     if (Unit().Active == this)
         Unit().Active = nullptr;
-    for (TMojDokument* document : FMojeDokumenty)
-        delete document;
+    if (auto* events = dynamic_cast<TAppEvents*>(FAppEvents.Get()))
+        events->FDocumentsForm = nullptr;
+    TimerUpdateTabsCaption.stop();
+    TimerOpenSelectForms.stop();
+    FMojeDokumentyForCalculate.clear();
+    FPagesViewerDocuments.clear();
+    FPagesViewers.clear();
     FMojeDokumenty.clear();
     TimerStart.stop();
     if (FTimerMenu)
@@ -525,7 +565,7 @@ void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDoku
     if (!ADaneDokumentu || !UP)
         return;
     ADaneDokumentu->SetFontNameForEdit(UP->GetFontName());
-    ADaneDokumentu->SetFontColorForEdit(ColorToAlphaColor(UP->GetFontColor()));
+    ADaneDokumentu->SetFontColorForEdit(editor::ColorToAlphaColor(UP->GetFontColor()));
     ADaneDokumentu->SetFontStylesForEdit(UP->GetFontStyles());
     ADaneDokumentu->SetUpperCaseOutputText(UP->GetUpperCaseOutputText());
     ADaneDokumentu->SetAlwaysNullVisibleInCurrencyResult(UP->GetAlwaysNullVisibleInCurrencyResult());
@@ -579,7 +619,7 @@ void TDocumentsForm::ShowInfo(const QString& Text)
 
 int TDocumentsForm::DocumentsCount()
 {
-    return FPagesViewer->DocumentCount();
+    return int(ActiveViewerDocuments().size());
 }
 
 // --- Scale, menu, top area -----------------------------------------------------------------------
@@ -766,8 +806,8 @@ void TDocumentsForm::resizeEvent(QResizeEvent* Event)
 TMojeDokumenty TDocumentsForm::GetMojeDokumentyToDelete()
 {
     TMojeDokumenty marked;
-    for (TMojDokument* document : FMojeDokumenty)
-        if (document->Deleted)
+    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
+        if (document->GetDeleted())
             marked.push_back(document);
     return marked;
 }
@@ -783,18 +823,16 @@ bool TDocumentsForm::FormCloseQuery()
         ShowInfo(QStringLiteral("Wystąpił problem z zamknięciem edycji pola."));
         return false;
     }
-    for (TMojDokument* document : FMojeDokumenty)
-        document->Deleted = true;
+    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
+        document->SetDeleted(true);
     bool canClose = false;
     try {
         canClose = RemoveDokumentyQuery(GetMojeDokumentyToDelete());
     } catch (...) {
-        for (TMojDokument* document : FMojeDokumenty)
-            document->Deleted = false;
+        ClearDeletedMarks();
         throw;
     }
-    for (TMojDokument* document : FMojeDokumenty)
-        document->Deleted = false;
+    ClearDeletedMarks();
     return canClose;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/main/mojdokument.h"
+#include "app/main/pagesviewer.h"
+#include "interfaces/dataformrw.h"
 #include "interfaces/dbmanager.h"
 #include "interfaces/formsmanager.h"
 #include "interfaces/userprofile.h"
+#include "platform/os/windowhandles.h"
 #include "platform/runtime/interface.h"
 
 #include <QMainWindow>
@@ -18,6 +22,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTabBar;
 class QVBoxLayout;
 class QWidget;
 
@@ -36,14 +41,55 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 // The print target of a window's printing.
 enum TPrintType { pt_ToPrinter, pt_ToPDF, pt_ToPDFViaEmail, pt_ToFileViaEmail };
 
-// One open document of a window, as far as the window's life cycle needs it: the
-// mark that it is to be closed.
-class TMojDokument
+// A form of the catalogue and, for a saved document, its identifier (empty: new).
+struct TRFormSymbolAndDataID
 {
-public:
-    bool Deleted = false;
+    QString FormSymbol;
+    QString DataID;
 };
-using TMojeDokumenty = std::vector<TMojDokument*>;
+using TRFormSymbolAndDataIDs = std::vector<TRFormSymbolAndDataID>;
+
+// The outcome of the last document creation.
+enum TNewFormulError { nfe_ok, nfe_ModuleNotExist, nfe_ModuleVersion, nfe_AppVersion };
+
+// How documents are created (one struct: the callers name what they set).
+struct TNewFormulOptions
+{
+    bool Silent = false; // no message box at all
+    bool NoDownload = false; // no download, whatever the profile says
+    bool AsNew = true; // a new document: no saved data...
+    bool UseData = false; // ...unless the saved data is used all the same
+    bool StopOnError = false; // a batch ends at its first failure
+    QStringList OnlyDataLinkSections;
+    QStringList ExcludeDataLinkSections;
+    QStringList ExcludeExtData;
+};
+
+// A tab of the window's tab bar and the viewer it shows (-1: the main viewer).
+struct TMainTabItem
+{
+    int FPagesViewer = -1;
+};
+
+// The user agreed in this process to fetch missing forms from the internet: from then
+// on a missing module is marked for download without asking.
+bool& DownloadAccepted();
+
+// One document of a snapshot of a window's open documents: its identifier, text form,
+// form and the identifier texts of its parents and children.
+struct TImportFormsData
+{
+    QString ID;
+    QString Data;
+    QString FormSymbol;
+    QString ParentDataDocsID;
+    QString ChildDataDocsID;
+};
+using TImportFormsDatas = std::vector<TImportFormsData>;
+
+// The tab texts of captions: each cut to 40 characters (and "..."), equal ones
+// numbered in order with "(...%d)".
+QStringList NumberedTabTexts(const QStringList& Captions);
 
 // All open document windows in creation order (one list, made by the unit's
 // initialisation). Main thread only.
@@ -135,8 +181,8 @@ public:
     virtual void SetCurrentDataArea(const QString&) { }
     virtual QString GetCurrentDataArea() { return FCurrentDataArea; }
     virtual void AfterUpdateMenu() { }
-    virtual void UpdatePagesViewers() { }
-    virtual void UpdateTabControl() { }
+    virtual void UpdatePagesViewers();
+    virtual void UpdateTabControl();
     virtual void LoadDaneStale() { }
     virtual void LoadApplicationParams(interfaces::IFormularzeZUV_UserProfile* UP);
     virtual void SaveApplicationParams(interfaces::IFormularzeZUV_UserProfile* UP);
@@ -147,8 +193,11 @@ public:
                                                         interfaces::IFormularzeZUV_UserProfile* UP);
     virtual void LoadFormsFromFiles(const QString&) { }
     virtual void LoadFormsFromStrings(const QString&) { }
-    virtual void UpdateAll() { }
-    virtual void SynchronizeDokumenty() { }
+    virtual void UpdateAll(IMojDokument* SelectedDok = nullptr);
+    // Brings open documents in line with records saved meanwhile elsewhere: a newer
+    // record with the same attachments is reloaded and test-calculated; with other
+    // attachments the document and its attachments close and are queued to reopen.
+    virtual void SynchronizeDokumenty();
     virtual void UpdatePerrmisions() { }
     // Shows the settings dialog; true when the user confirmed.
     virtual bool OpenApplicationParams(const QString& AUserID, bool& UpdateFormListNow, uint8_t Tabs,
@@ -163,7 +212,12 @@ public:
     virtual void LoadWindowParams();
     virtual void OpenHelpForApp();
     virtual void ShowAbautForm() { }
-    virtual bool NewForms() { return false; }
+    virtual bool NewForms(const QString& ADataArea, bool LoadDaneStale)
+    {
+        (void)ADataArea;
+        (void)LoadDaneStale;
+        return false;
+    }
     virtual void SaveFormsToFile() { }
     virtual void OpenFormsFromFiles(const QStringList&) { }
     virtual bool OpenFormsFromFile(const QString&) { return false; }
@@ -177,7 +231,7 @@ public:
     // error window (refilled, with its height forced or not) and the error status
     // panel, the quick information, an import module's menu item, the forms
     // catalogue's refresh (answers its message for the quick information).
-    virtual void UpdateVisiblePagesViewer() { }
+    virtual void UpdateVisiblePagesViewer();
     virtual void WypelnijOknoBledow(bool ForceHeight) { (void)ForceHeight; }
     virtual void UpdateErrorStatusPanel() { }
     virtual void ShowInfo(const QString& Text);
@@ -190,6 +244,112 @@ public:
         (void)Internet;
         return QString();
     }
+
+    // --- Open documents ------------------------------------------------------------
+    int MojeDokumentyCount() const { return int(FMojeDokumenty.size()); }
+    IMojDokument* GetMojeDokumenty(int Index) const { return FMojeDokumenty.at(size_t(Index)).Get(); }
+    platform::IntfPtr<IMojDokument> MojDokumentByDaneDokumentuID(const QString& ID) const;
+    platform::IntfPtr<IMojDokument> FindMojDok(const QString& EngineID) const;
+    platform::IntfPtr<IMojDokument> FindMojDok(interfaces::IFormularzeZUV_Doc* Doc) const;
+    static platform::IntfPtr<IMojDokument> FindMojDok(interfaces::IFormularzeZUV_Doc* Doc, const TMojeDokumenty& List);
+    // The document-data object of the viewer document showing the engine document.
+    platform::IntfPtr<model::IVKD5DaneDokumentu> GetDaneDokumentu(interfaces::IFormularzeZUV_Doc* Doc) const;
+    // The extra viewers, one per open document, and the documents each shows.
+    int PagesViewerCount() const { return int(FPagesViewers.size()); }
+    IWindowPagesViewer* GetPagesViewers(int Index) const { return FPagesViewers.at(size_t(Index)).Viewer.get(); }
+    const TViewerDocuments& PagesViewerDocuments(int Index) const;
+    // The active viewer: the first visible extra viewer (its index), else -1 for the
+    // main viewer.
+    int ActivePagesViewer() const;
+    const TViewerDocuments& ActiveViewerDocuments() const;
+    void SetActivePagesViewer(int Index);
+    void SetActivePagesViewerByMojDokument(IMojDokument* Document);
+    QTabBar* TabBar() const { return FTabBar; }
+    // The selected tab's pop-up menu: "Zamknij" / "Zamknij wszystko" for the active
+    // viewer's documents, "Zamknij wszystkie oprócz tego" for the other tabs.
+    QMenu* TabControlPopupMenu() const { return FTabPopupMenu; }
+    void TabcontrolPopupMenuBeforePopup();
+
+    // The calculation queue.
+    void ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly);
+    void CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool All);
+    const TMojeDokumenty& MojeDokumentyForCalculate() const { return FMojeDokumentyForCalculate; }
+
+    // Captions.
+    QString MakeTabCaption(const TViewerDocument* Dokument, const QString& Value) const;
+    QString MakeLabelCaption(const TViewerDocument* Dokument) const;
+    void UpdateTabsCaptions(model::IVKD5DaneDokumentu* ADocument);
+    void UstawCurrentDataArea();
+    static QString CalcDataArea(const TMojeDokumenty& AMojeDokumenty);
+
+    // Families to close: every open document of the viewers' documents' families is
+    // marked deleted; the taken documents in order.
+    TMojeDokumenty SelectFormulsToDelete(const std::vector<int>& Viewers);
+    void ClearDeletedMarks();
+
+    // Deferred window actions, serialised through the caption timer.
+    enum TDeferredAction { da_Caption, da_Close, da_CloseOthers, da_CloseAll, da_CloseForm, da_Import };
+    void StartDeferredAction(TDeferredAction Action, int Index = 0);
+    QTimer TimerUpdateTabsCaption;
+
+    // Creating documents of the catalogue's forms.
+    virtual platform::IntfPtr<IMojDokument> AddNewFormul_(const TRFormSymbolAndDataID& Symbol, const QString& ADataArea,
+                                                          const TNewFormulOptions& Options);
+    platform::IntfPtr<IMojDokument> AddNewFormul(const TRFormSymbolAndDataID& Symbol, const QString& ADataArea,
+                                                 const TNewFormulOptions& Options);
+    TMojeDokumenty AddNewFormuls(const TRFormSymbolAndDataIDs& Forms, const QString& ADataArea,
+                                 const TNewFormulOptions& Options);
+    TMojeDokumenty AddNewFormuls(const QStringList& Symbols, const QString& ADataArea, bool StopOnError);
+    TNewFormulError GetLastNewFormulError();
+    QString GetLastErrorText();
+    // Brings the open documents in line with a set of document data: the same set
+    // reloads in place; otherwise missing ones open (and, with RemoveMissing, those
+    // the set lacks are marked deleted). False, with the window as it was, when an
+    // item cannot be opened.
+    virtual bool LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,
+                           bool Calculate, bool FormatOnly, bool All, bool Silent);
+    virtual bool LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
+                           bool Calculate, bool FormatOnly, bool All, bool Silent);
+    // Loads a text form / an exchanged form into an open document (the documents'
+    // records part fills these in full).
+    virtual void LoadFromDataString(IMojDokument* Document, const QString& Data);
+    virtual void LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form);
+    // "Formularz, Formularz 2" of symbols: short titles, else titles, else the symbols.
+    static QString CaptionsOfSymbols(const QStringList& Symbols);
+    // Documents to open later (the deferred opening).
+    TRFormSymbolAndDataIDs FDokumentyDoWczytania;
+    QTimer TimerOpenSelectForms;
+
+    // What the engine's events ask of the window.
+    void RefreshDocumentTexts(bool Allways);
+    void CloseDocumentByID(const QString& DaneDokumentuID);
+    void SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner);
+    platform::IntfPtr<interfaces::IAppEvents> AppEvents() const { return FAppEvents; }
+
+    // Hooks of the parts that fill them: downloads of modules (true when they ran),
+    // the saved data of documents, undo steps, closing with the query, saving.
+    virtual bool DownloadForms(const QString& Symbols, int Mode);
+    virtual void LoadDaneDokumentow(const TMojeDokumenty& Documents, const TNewFormulOptions& Options)
+    {
+        (void)Documents;
+        (void)Options;
+    }
+    virtual void StoreToUndo(bool Force) { (void)Force; }
+    // Loads a stored record into an open document (the documents' records part).
+    virtual void LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record)
+    {
+        (void)Document;
+        (void)Record;
+    }
+    virtual void SetNoStoreUndo(bool Value) { FNoStoreUndo = Value; }
+    // Closes the marked documents (after the save query when Query); false when the
+    // query refused.
+    virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query);
+    virtual void SaveFormuls(bool SaveAs) { (void)SaveAs; }
+    // The quick information: stays until hidden when ATimeLen is -1.
+    virtual void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen);
+    virtual void HideFastInfo();
+    virtual void SortTabItems() { }
 
     // The news panel, when one is made (NewsPanelFactoryService).
     IWindowNewsPanel* NewsPanel() const { return FRSSViewer.get(); }
@@ -252,8 +412,11 @@ protected:
     bool FStayPrinted = false;
     TPrintType FPrintType = pt_ToPrinter;
     QString FLastErrorText;
+    TNewFormulError FLastError = nfe_ok;
     bool FNoStoreUndo = false;
     bool FCalculateLock = false;
+    // The detailed error checks of the active viewer ("Wykrywaj wszystkie").
+    bool FCheckingDetailed = false;
     QString FCurrentDataArea;
     TCloseAction FCloseAction = TCloseAction::caFree;
     QString FTextToImportAsClip;
@@ -276,11 +439,53 @@ protected:
     std::unique_ptr<QTimer> FTimerMenu;
     TMojeDokumenty FMojeDokumenty;
     bool FMojeDokumentyCreated = false;
+    TMojeDokumenty FMojeDokumentyForCalculate;
+    platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     std::unique_ptr<IWindowPagesViewer> FPagesViewer;
+    TViewerDocuments FPagesViewerDocuments;
+    struct TExtraViewer
+    {
+        std::unique_ptr<IWindowPagesViewer> Viewer;
+        TViewerDocuments Documents;
+    };
+    std::vector<TExtraViewer> FPagesViewers;
+    QTabBar* FTabBar = nullptr;
+    QMenu* FTabPopupMenu = nullptr;
+    QAction* TabControlPopupMenuRemove = nullptr;
+    QAction* pmCloseAllOthers = nullptr;
+    QVBoxLayout* FPagesViewerLayout = nullptr;
+    std::vector<TMainTabItem> FTabItems;
+    platform::IntfPtr<model::IVKD5DaneDokumentu> FDocumentUpdateCaption;
+    bool FDocumentUpdateCaptionAll = false;
+    TDeferredAction FTimerUpdateTabsCaption_Sender = da_Caption;
+    int FTimerUpdateTabsCaption_Index = 0;
+    QString FFastInfo;
     std::unique_ptr<IWindowNewsPanel> FRSSViewer;
+
+    // The caption timer's tick and the deferred opening's.
+    void TimerUpdateTabsCaptionTimer();
+    void TimerOpenSelectFormsTimer();
+    // Removes the given entries from the open documents.
+    void RemoveMojeDokumenty(const TMojeDokumenty& Documents);
+    void ApplyViewerDocuments();
+    struct TLoadFormsItem
+    {
+        QString ID;
+        QString FormSymbol;
+        QString ParentDataDocsID;
+        QString ChildDataDocsID;
+        std::function<void(IMojDokument*)> Load;
+        bool ToFormat = false;
+    };
+    bool LoadFormsItems(const std::vector<TLoadFormsItem>& Items, const QString& DataArea, bool RemoveMissing,
+                        bool Calculate, bool FormatOnly, bool All, bool Silent);
+    // Whether a form's module is in use by an open document of any window.
+    static bool FormIsOpen(const QString& Symbol);
 
 private:
     void BuildForm();
+    void UpdateCaptionsOf(model::IVKD5DaneDokumentu* Document);
+    void TabControlChange();
     void FormActivate();
     void UpdateTopLayoutHeight();
     // The database check of the first initialisation; false when the window closes.
@@ -288,9 +493,6 @@ private:
     bool FDestroying = false;
     bool FMenuPopupsHooked = false;
 };
-
-// A Windows colour (0x00BBGGRR) as the editor's alpha colour (0xAARRGGBB, opaque).
-uint32_t ColorToAlphaColor(uint32_t Color);
 
 // The installation identifier: the application symbol, "%2B", the application
 // profile's identifier, "%2B" and the user profile's.

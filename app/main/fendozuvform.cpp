@@ -3,13 +3,22 @@
 #include "app/main/placement.h"
 
 #include "interfaces/dbmanagerservice.h"
+#include "interfaces/documentstore.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/services.h"
 #include "store/plugins/pluginregistry.h"
 #include "store/services/serviceloaders.h"
 #include "store/settings/parametryaplikacji.h"
 
+#include "core/ui/messages.h"
+#include "interfaces/enginedocument.h"
+#include "model/newer/registry.h"
+#include "platform/os/uiservices.h"
+
+#include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 
 namespace app {
 
@@ -32,8 +41,10 @@ platform::IntfPtr<platform::IInterface> FormsManagerGetter()
     return platform::IntfPtr<platform::IInterface>(store::GetFormManagerModule().Get());
 }
 
+} // namespace
+
 // The forms-module manager through the getter the main window installed.
-platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> FormsManager()
+platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> GetFormsManager()
 {
     const auto getter = platform::Service<FormsManagerGetterService>();
     if (!getter)
@@ -44,7 +55,13 @@ platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> FormsManager()
     return manager;
 }
 
-} // namespace
+TWyborFormularzyForm* FormsChooser(bool Create)
+{
+    static QPointer<TWyborFormularzyForm> chooser;
+    if (!chooser && Create)
+        chooser = new TWyborFormularzyForm;
+    return chooser.data();
+}
 
 TFendoZUVForm* FendoZUVForm()
 {
@@ -103,8 +120,10 @@ TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
 {
     ParametryAplikacjiInit();
     setProperty("fzMainWindow", true);
-    if (!MainForm())
+    if (!MainForm()) {
         MainForm() = this;
+        platform::InstallService<interfaces::IYearImportHost>(this);
+    }
     if (!InsideLibrary)
         TimerStart.start();
     mDEBUG->menuAction()->setVisible(false);
@@ -112,12 +131,22 @@ TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
     mSaveToFile->setVisible(true);
     mImportVelmaForm = mImport->addAction(QStringLiteral("Import XML (e-VelmaForm)"));
     mImportVelmaForm->setObjectName(QStringLiteral("mImportVelmaForm"));
+    TimerNewForms.setSingleShot(true);
+    TimerNewForms.setInterval(1);
+    connect(&TimerNewForms, &QTimer::timeout, this, [this] {
+        platform::LogNeverThrow(lcApp(), "the forms chooser's command", [this] { TimerNewFormsTimer(); });
+    });
 }
 
 TFendoZUVForm::~TFendoZUVForm()
 {
-    if (MainForm() == this)
+    TimerNewForms.stop();
+    platform::ResetServiceIf<interfaces::IYearImportHost>(static_cast<interfaces::IYearImportHost*>(this));
+    if (MainForm() == this) {
         MainForm() = nullptr;
+        // The chooser lives as long as the main window; a later main window makes its own.
+        delete FormsChooser(false);
+    }
 }
 
 void TFendoZUVForm::UpdateMenu(QObject* Sender)
@@ -140,22 +169,353 @@ void TFendoZUVForm::PrepareFormsChooser()
     // The chooser itself is the forms chooser's; its catalogue is refreshed once
     // first, and its list of forms follows the catalogue.
     FormListInitialize();
-    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = FormsManager();
-    if (manager && manager->UpdateTime() != FFormListUpdateTime)
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
+    // An empty list is read again: a catalogue read from the folder without an update
+    // keeps the update time the list was made at.
+    if (manager && (manager->UpdateTime() != FFormListUpdateTime || FFormsList->empty()))
         RebuildFormsList();
+    TWyborFormularzyForm* chooser = FormsChooser();
+    chooser->SetUserProfile(FUserProfile);
+    chooser->SetFormsList(FFormsList);
 }
 
 void TFendoZUVForm::RebuildFormsList()
 {
-    FFormsList.clear();
-    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = FormsManager();
-    if (!manager)
+    auto list = std::make_shared<TFormsList>();
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
+    if (manager) {
+        FFormListUpdateTime = manager->UpdateTime();
+        const int32_t count = manager->FormCount();
+        for (int32_t i = 0; i < count; ++i)
+            if (platform::IntfPtr<interfaces::IFormParam_ver1_0> form = manager->Get_Forms(i))
+                list->push_back({form, false});
+    }
+    FFormsList = list;
+    if (TWyborFormularzyForm* chooser = FormsChooser(false)) {
+        chooser->ResetFormsTree();
+        chooser->SetFormsList(FFormsList);
+    }
+}
+
+// --- New documents from the forms chooser ------------------------------------------------
+
+bool TFendoZUVForm::NewForms(const QString& ADataArea, bool LoadDaneStale)
+{
+    const bool savedDisable = FLoadDaneStaleDisable;
+    FLoadDaneStaleDisable = !LoadDaneStale;
+    menuBar()->setEnabled(false);
+    statusBar()->setEnabled(false);
+    bool result = false;
+    try {
+        for (;;) {
+            PrepareFormsChooser();
+            TWyborFormularzyForm* chooser = FormsChooser();
+            chooser->SetChangeCheckLock(true);
+            for (TRFormsList& entry : *FFormsList)
+                entry.Checked = false;
+            chooser->ClearChecks();
+            chooser->SetChangeCheckLock(false);
+            chooser->setGeometry(geometry());
+            chooser->SetDataArea(ADataArea.isEmpty() ? GetCurrentDataArea() : ADataArea);
+            chooser->SetDownloadMissignForm(FUserProfile && FUserProfile->GetDownloadFormMissing());
+            chooser->SetDownloadCurrentForm(FUserProfile && FUserProfile->GetDownloadCurrentVersionForm());
+            chooser->OnUserAction = [this](QObject* Sender, TUserAction Action) {
+                WyborFormularzyUserAction(Sender, Action);
+            };
+            if (chooser->parentWidget() != this)
+                chooser->setParent(this, chooser->windowFlags() | Qt::Dialog);
+            result = platform::UIServices().ExecModal(chooser) == QDialog::Accepted;
+            chooser = FormsChooser(false);
+            if (chooser && chooser->UpdateFormListNow()) {
+                chooser->SetUpdateFormListNow(false);
+                const QString text = UpdateFormList(interfaces::ut_now, interfaces::ut_now);
+                if (!text.isEmpty())
+                    platform::UIServices().MessageBox(text, QStringLiteral("UWAGA!"),
+                                                      platform::MB_OK | platform::MB_ICONWARNING);
+                continue;
+            }
+            break;
+        }
+    } catch (...) {
+        FLoadDaneStaleDisable = savedDisable;
+        CloseForms();
+        throw;
+    }
+    FLoadDaneStaleDisable = savedDisable;
+    return result;
+}
+
+void TFendoZUVForm::CloseForms()
+{
+    if (TWyborFormularzyForm* chooser = FormsChooser(false); chooser && chooser->isVisible())
+        chooser->done(QDialog::Accepted);
+    menuBar()->setEnabled(true);
+    statusBar()->setEnabled(true);
+}
+
+void TFendoZUVForm::WyborFormularzyUserAction(QObject* Sender, TUserAction Action)
+{
+    if (Action == ua_CancelClick) {
+        CloseForms();
+        UstawCurrentDataArea();
         return;
-    FFormListUpdateTime = manager->UpdateTime();
-    const int32_t count = manager->FormCount();
-    for (int32_t i = 0; i < count; ++i)
-        if (platform::IntfPtr<interfaces::IFormParam_ver1_0> form = manager->Get_Forms(i))
-            FFormsList.push_back({form, false});
+    }
+    if (Action != ua_OkClick) {
+        UstawCurrentDataArea();
+        return;
+    }
+    TWyborFormularzyForm* chooser = FormsChooser();
+    // This edition's chooser keeps no data area of its own: the target is this window.
+    SetCurrentDataArea(chooser->DataArea());
+    if (chooser->isVisible()) {
+        // The action runs again once the chooser's modal loop has ended.
+        FLastWyborFormularzy_UserAction = Action;
+        FSenderUserAction = Sender;
+        FPolecenieTimerNew = 101;
+        chooser->done(QDialog::Accepted);
+        TimerNewForms.start();
+        return;
+    }
+    QStringList symbols;
+    for (const TRFormsList& entry : *FFormsList)
+        if (entry.Checked && entry.FParam)
+            symbols << entry.FParam->Symbol();
+    bool changed = false;
+    ReviewChosenForms(symbols, changed);
+    if (changed) {
+        symbols.sort();
+        for (TRFormsList& entry : *FFormsList)
+            entry.Checked = entry.FParam && symbols.contains(entry.FParam->Symbol());
+    }
+    FWybranaDataDokumentu = chooser->DataDok();
+    FWybranaDataDokumentuDo = chooser->DataDok();
+    FWybranaDataDokumentuOd = chooser->DataOd();
+    FLoadDataDok = chooser->DataDokChecked();
+    FLoadDaneStale = chooser->LoadDaneStaleChecked();
+    FWybranaDataWypelnienia = chooser->DataWypelnienia();
+    FLoadDataWypel = chooser->DataWypelChecked();
+    OpenChosenForms();
+    chooser->hide();
+    CloseForms();
+    UpdateWindowCaption();
+    UstawCurrentDataArea();
+}
+
+void TFendoZUVForm::OpenChosenForms()
+{
+    TWyborFormularzyForm* chooser = FormsChooser();
+    if (FUserProfile) {
+        FUserProfile->SetDownloadFormMissing(chooser->DownloadMissignForm());
+        FUserProfile->SetDownloadCurrentVersionForm(chooser->DownloadCurrentForm());
+    }
+    QStringList symbols;
+    for (const TRFormsList& entry : *FFormsList)
+        if (entry.Checked && entry.FParam)
+            symbols << entry.FParam->Symbol();
+    if (symbols.isEmpty()) {
+        const int selected = chooser->SelectedFormIndex();
+        if (selected >= 0 && size_t(selected) < FFormsList->size() && (*FFormsList)[size_t(selected)].FParam)
+            symbols << (*FFormsList)[size_t(selected)].FParam->Symbol();
+    }
+    if (symbols.isEmpty())
+        return;
+    if (symbols.size() > 25
+        && platform::UIServices().MessageBox(
+               QStringLiteral("Do otwarcia wybrano dużo formularzy. Może to skutkować długim czasem otwierania i "
+                              "ślamazarną pracą programu.\n\nCzy rzeczywiście chcesz otworzyć na raz %1 "
+                              "formularzy?")
+                   .arg(symbols.size()),
+               QStringLiteral("UWAGA!"), platform::MB_YESNO | platform::MB_ICONQUESTION)
+            != platform::IDYES)
+        return;
+    CloseForms();
+    if (symbols.size() > 3)
+        ShowFastInfo(QStringLiteral("Proszę czekać"), true, -1);
+    QCoreApplication::processEvents();
+    SetNoStoreUndo(true);
+    try {
+        AddNewFormuls(symbols, GetCurrentDataArea(), false);
+    } catch (...) {
+        HideFastInfo();
+        SetNoStoreUndo(false);
+        throw;
+    }
+    HideFastInfo();
+    ClearDeletedMarks();
+    SetNoStoreUndo(false);
+    StoreToUndo(true);
+}
+
+// --- Saved documents from the documents chooser --------------------------------------------
+
+TOpenModeOptions OpenModeOptions(TOpenMode Mode, bool FromFile)
+{
+    TOpenModeOptions options;
+    options.SaveQueryRequired = FromFile;
+    options.ClearIDs = true;
+    const QStringList all{QStringLiteral("*")};
+    switch (Mode) {
+    case om_Open:
+        options.ClearIDs = FromFile;
+        break;
+    case om_OpenAs:
+        options.AsNew = true;
+        options.ExcludeExtData = all;
+        options.ExcludeDataLinkSections = {QStringLiteral("EDEKLARACJE"), QStringLiteral("DATAWYPEL")};
+        break;
+    case om_OpenAsOnlyDataLinks:
+        options.AsNew = true;
+        options.ExcludeExtData = all;
+        options.ExcludeDataLinkSections = {QStringLiteral("EDEKLARACJE"), QStringLiteral("DATADEKLAR"),
+                                           QStringLiteral("DATAWYPEL")};
+        options.OnlyDataLinkSections = all;
+        break;
+    case om_OpenNew:
+        options.AsNew = true;
+        options.ExcludeExtData = all;
+        options.ExcludeDataLinkSections = all;
+        options.OnlyDataLinkSections = all;
+        break;
+    case om_Delete:
+        break;
+    }
+    return options;
+}
+
+void TFendoZUVForm::OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode, bool FromFile)
+{
+    if (Mode == om_Delete)
+        return;
+    const TOpenModeOptions mode = OpenModeOptions(Mode, FromFile);
+    QStringList chosen;
+    for (const TRDatasList& item : Datas)
+        if (item.Checked && !(Mode == om_Open && MojDokumentByDaneDokumentuID(item.DocID)))
+            chosen << item.DocID;
+    if (chosen.isEmpty())
+        return;
+    if (chosen.size() > 15
+        && platform::UIServices().MessageBox(
+               QStringLiteral("Do otwarcia wybrano dużo formularzy. Może to skutkować długim czasem otwierania i "
+                              "ślamazarną pracą programu.\n\nCzy rzeczywiście chcesz otworzyć na raz %1 "
+                              "formularzy?")
+                   .arg(chosen.size()),
+               QStringLiteral("UWAGA!"), platform::MB_YESNO | platform::MB_ICONQUESTION)
+            != platform::IDYES)
+        return;
+    CloseForms();
+    if (chosen.size() > 3)
+        ShowFastInfo(QStringLiteral("Proszę czekać"), true, -1);
+    QCoreApplication::processEvents();
+    const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>();
+    const auto manager = get ? get(!FUseDBFendo) : nullptr;
+    const auto index = manager ? manager->GetDataFileIndex(QString(), GetCurrentDataArea()) : nullptr;
+    TRFormSymbolAndDataIDs pairs;
+    for (const QString& id : chosen)
+        pairs.push_back({index ? index->GetFormSymbol(id) : QString(), id});
+    TNewFormulOptions options;
+    options.StopOnError = true;
+    options.AsNew = mode.AsNew;
+    options.UseData = true;
+    options.OnlyDataLinkSections = mode.OnlyDataLinkSections;
+    options.ExcludeDataLinkSections = mode.ExcludeDataLinkSections;
+    options.ExcludeExtData = mode.ExcludeExtData;
+    SetNoStoreUndo(true);
+    TMojeDokumenty opened;
+    try {
+        opened = AddNewFormuls(pairs, GetCurrentDataArea(), options);
+    } catch (...) {
+        SetNoStoreUndo(false);
+        HideFastInfo();
+        throw;
+    }
+    std::function<void(interfaces::IFormularzeZUV_Doc*, int)> clearIDs = [&](interfaces::IFormularzeZUV_Doc* Doc,
+                                                                             int Depth) {
+        if (!Doc || Depth > 64)
+            return;
+        Doc->SetID(QString());
+        for (int32_t i = 0; i < Doc->ChildDocCount(); ++i)
+            clearIDs(Doc->GetChildDoc(i).Get(), Depth + 1);
+    };
+    QStringList loaded;
+    for (const platform::IntfPtr<IMojDokument>& document : opened) {
+        const auto doc = EngineDocOf(document.Get());
+        if (mode.ClearIDs)
+            clearIDs(doc.Get(), 0);
+        if (mode.SaveQueryRequired)
+            document->GetDaneDokumentu()->SetSaveQueryRequired(true);
+        if (!mode.OnlyDataLinkSections.isEmpty())
+            ToCalculate(document.Get(), false, false);
+        if (doc) {
+            loaded << doc->GetID();
+            for (int32_t i = 0; i < doc->ChildDocCount(); ++i)
+                if (const auto child = doc->GetChildDoc(i))
+                    loaded << child->GetID();
+        }
+    }
+    if (!mode.OnlyDataLinkSections.isEmpty())
+        CalculateMojeDokumenty(false, false, true);
+    FLoadedIDs = loaded.join(u',');
+    SetNoStoreUndo(false);
+    StoreToUndo(true);
+    HideFastInfo();
+    ClearDeletedMarks();
+    SortTabItems();
+    UstawCurrentDataArea();
+}
+
+void TFendoZUVForm::WyborDanychUserAction(QObject*, TUserAction Action, const TDatasList& ADatas, TOpenMode AMode,
+                                          bool AFromFile, const QString& ADataArea)
+{
+    switch (Action) {
+    case ua_CancelClick:
+        CloseForms();
+        break;
+    case ua_OpenListForms:
+        FPolecenieTimerNew = 0;
+        FDataAreaForNewForms = ADataArea.isEmpty() ? QStringLiteral("*") : ADataArea;
+        CloseForms();
+        TimerNewForms.start();
+        break;
+    case ua_OkClick:
+        if (AMode != om_Delete)
+            OpenChosenDocuments(ADatas, AMode, AFromFile);
+        CloseForms();
+        break;
+    }
+    UstawCurrentDataArea();
+}
+
+void TFendoZUVForm::TimerNewFormsTimer()
+{
+    TimerNewForms.stop();
+    if (FPolecenieTimerNew == 0) {
+        NewForms(FDataAreaForNewForms, true);
+        FDataAreaForNewForms.clear();
+    } else if (FPolecenieTimerNew == 101) {
+        WyborFormularzyUserAction(FSenderUserAction.data(), FLastWyborFormularzy_UserAction);
+    }
+}
+
+QString TFendoZUVForm::UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet)
+{
+    QStringList errors;
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
+    if (manager) {
+        const auto collect = [&] {
+            for (int32_t i = 0; i < manager->LastErrorCount(); ++i)
+                if (const auto error = manager->GetLastErrors(i))
+                    errors << error->Text();
+        };
+        collect();
+        const bool agreed =
+            FUserProfile && FUserProfile->GetDownloadFormulListNotAsk() && FUserProfile->GetDownloadFormulList();
+        store::TParametryAplikacji* settings = store::ApplicationSettings();
+        manager->Reload(OffLine, OffLine != interfaces::ut_none, agreed ? Internet : interfaces::ut_none, nullptr,
+                        QString(), settings ? settings->UniqueID() : QString());
+        collect();
+    }
+    platform::LogNeverThrow(lcApp(), "the data-stream defaults", [] { model::LoadDataStreamDefaults(); });
+    return errors.join(QStringLiteral("\r\n"));
 }
 
 void TFendoZUVForm::FormListInitialize()

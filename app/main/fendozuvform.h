@@ -1,17 +1,40 @@
 #pragma once
 
+#include "app/dialogs/wyborformularzyform.h"
 #include "app/main/documentsform.h"
 #include "interfaces/formsmanager.h"
+#include "interfaces/yearimporthost.h"
 
 #include <QCoreApplication>
 #include <vector>
 
 namespace app {
 
+// The open modes of the documents chooser.
+enum TOpenMode { om_Open, om_OpenAs, om_OpenAsOnlyDataLinks, om_OpenNew, om_Delete };
+// A saved document of the documents chooser and whether the user ticked it.
+struct TRDatasList
+{
+    QString DocID;
+    bool Checked = false;
+};
+using TDatasList = std::vector<TRDatasList>;
+// How an open mode opens saved documents (om_Delete opens nothing).
+struct TOpenModeOptions
+{
+    bool AsNew = false;
+    QStringList ExcludeExtData;
+    QStringList ExcludeDataLinkSections;
+    QStringList OnlyDataLinkSections;
+    bool SaveQueryRequired = false;
+    bool ClearIDs = false;
+};
+TOpenModeOptions OpenModeOptions(TOpenMode Mode, bool FromFile);
+
 // The main window of this edition: the document window with the start-up timer and
 // the command line, its own menu items, the forms chooser's preparation at start-up,
 // and the service getters it fills into the settings object.
-class TFendoZUVForm : public TDocumentsForm
+class TFendoZUVForm : public TDocumentsForm, public interfaces::IYearImportHost
 {
     Q_OBJECT
 
@@ -31,24 +54,52 @@ public:
 
     void UpdateMenu(QObject* Sender = nullptr) override;
     void StartUpHook() override;
+    // The catalogue read again from the forms folder (and from the server only when
+    // the user agreed for good: the question belongs to the update dialogs); the
+    // manager's error texts, one per line.
+    QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet) override;
     void PrepareFormsChooser() override;
     // The forms catalogue's refresh, once per process, with the profile's update
     // switches (off-line: UpdateFormsOffLine; internet: DownloadFormulList,
     // DownloadAppNews or DownloadServiceNews); a failure is logged and counts as done.
     void FormListInitialize();
     // The forms of the catalogue for the forms chooser, rebuilt when the catalogue's
-    // update time changed: its entries, each not chosen.
-    struct TFormsListItem
-    {
-        platform::IntfPtr<interfaces::IFormParam_ver1_0> Form;
-        bool Checked = false;
-    };
-    const std::vector<TFormsListItem>& FormsList() const { return FFormsList; }
+    // update time changed (or while it is empty): its entries, each not chosen. The
+    // rebuild also resets the chooser's section tree.
+    const TFormsList& FormsList() const { return *FFormsList; }
     void RebuildFormsList();
 
+    // --- New documents from the forms chooser -----------------------------------------
+    // Shows the forms chooser modally (again after a catalogue update it asked for);
+    // true when it closed with OK.
+    bool NewForms(const QString& ADataArea, bool LoadDaneStale) override;
+    // The chooser's call-back.
+    virtual void WyborFormularzyUserAction(QObject* Sender, TUserAction Action);
+    // Opens the chosen forms of the chooser in this window.
+    void OpenChosenForms();
+    // The documents chooser's call-back: cancel closes the choosers; "open the forms
+    // list" shows the forms chooser once the documents chooser's loop has ended; OK
+    // opens the chooser's ticked documents in its open mode (ADatas, AMode,
+    // AFromFile and ADataArea are what the chooser holds).
+    virtual void WyborDanychUserAction(QObject* Sender, TUserAction Action, const TDatasList& ADatas = {},
+                                       TOpenMode AMode = om_Open, bool AFromFile = false,
+                                       const QString& ADataArea = QString());
+    // Opens the ticked saved documents of the documents chooser's list in the open
+    // mode's way (the chooser itself is the documents chooser's window).
+    void OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode, bool FromFile);
+    // The comma text of the identifiers opened last, with their children's.
+    const QString& LoadedIDs() const { return FLoadedIDs; }
+    // Hides the choosers and enables the menu and the panels again.
+    void CloseForms();
+    // The command of TimerNewForms: 0 shows the forms chooser, 101 repeats the
+    // chooser's user action.
+    uint8_t FPolecenieTimerNew = 0;
+    QTimer TimerNewForms;
+
     // ReviewChosenForms and DataAsTextHook, the main window's own hooks.
-    virtual bool ReviewChosenForms(bool& Changed)
+    virtual bool ReviewChosenForms(QStringList& Symbols, bool& Changed)
     {
+        (void)Symbols;
         Changed = false;
         return true;
     }
@@ -58,6 +109,15 @@ public:
         Name.clear();
         return 0;
     }
+    // The store's year import (interfaces::IYearImportHost, installed while this is
+    // the main window): documents made silently and without downloads, never added
+    // to the window.
+    platform::IntfPtr<interfaces::IImportedDocument>
+    OpenImportDocument(const QString& FormSymbol, const QString& DataArea, const QString& AID) override;
+    QString FormShortCaption(const QString& FormSymbol) override;
+    void SaveToDataDoc(interfaces::IImportedDocument* Document, interfaces::IFormularzeZUV_DataDoc* Record,
+                       bool SaveAllways) override;
+
     // The import window of the accounting-office program is open (closing waits).
     virtual bool ImportWindowExists() { return false; }
 
@@ -65,8 +125,16 @@ protected:
     void TimerStartTimer() override;
     bool FormCloseQuery() override;
 
+    void TimerNewFormsTimer();
+
     // Fields of the forms chooser's options.
-    std::vector<TFormsListItem> FFormsList;
+    TFormsListPtr FFormsList = std::make_shared<TFormsList>();
+    TUserAction FLastWyborFormularzy_UserAction = ua_CancelClick;
+    QPointer<QObject> FSenderUserAction;
+    platform::TDateTime FWybranaDataDokumentu = 0;
+    platform::TDateTime FWybranaDataDokumentuOd = 0;
+    platform::TDateTime FWybranaDataDokumentuDo = 0;
+    platform::TDateTime FWybranaDataWypelnienia = 0;
     platform::TDateTime FFormListUpdateTime = 0;
     QString FLoadedIDs;
     bool FTrwaCloseForms = false;
@@ -81,6 +149,10 @@ protected:
 
 // The main window while it exists.
 TFendoZUVForm* FendoZUVForm();
+// The forms chooser of the process, made on first use (none before).
+TWyborFormularzyForm* FormsChooser(bool Create = true);
+// The forms-module manager through the getter the main window installed; none without.
+platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> GetFormsManager();
 // The forms catalogue's refresh has run in this process.
 bool& FormListInitialized();
 

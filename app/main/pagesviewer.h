@@ -1,12 +1,32 @@
 #pragma once
 
+#include "interfaces/vkd5intf.h"
+#include "model/newer/documentdata.h"
+#include "platform/runtime/interface.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
 namespace app {
+
+// One document a viewer shows: the open document's definition and document data, its
+// ordinal among the window's tabs (0: none), its tab's text and the caption its pages
+// are labelled with.
+struct TViewerDocument
+{
+    platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza> DefFormul;
+    platform::IntfPtr<model::IVKD5DaneDokumentu> DaneDokumentu;
+    int FLP = 0;
+    QString TabCaption; // the tab's text when the document heads an extra viewer
+    QString LabelCaption; // the caption its pages are labelled with
+    // The definition's short caption, empty without one.
+    QString ShortCaption() const { return DefFormul ? DefFormul->GetShortCaption() : QString(); }
+};
+using TViewerDocuments = std::vector<TViewerDocument>;
 
 // What a document window asks of a pages viewer: the one way the window reaches the
 // page editor's viewer, so that the window does not change when the editor's viewer
@@ -35,6 +55,10 @@ public:
     virtual int DocumentCount() = 0;
     // The window's controls changed their scale: place the pages again.
     virtual void RealignControls() = 0;
+    // The documents to show, in order, with their captions; the window keeps the list
+    // and hands it over whenever it changes. A viewer that shows no documents may
+    // ignore it.
+    virtual void SetDocuments(const TViewerDocuments& Documents) { (void)Documents; }
 };
 
 // Makes the viewer of a window inside Parent.

@@ -20,6 +20,7 @@
 #include "core/base/types.h"
 #include "core/ini/fastinifile.h"
 #include "interfaces/datalinks.h"
+#include "interfaces/documenterrors.h"
 #include "interfaces/documentobserver.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/formmoduleadapter.h"
@@ -139,7 +140,7 @@ class TDocumentObservers;
 
 class TTecla3Fields
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc, ITecla3Fields,
-                                  interfaces::IDocumentObservable>,
+                                  interfaces::IDocumentObservable, interfaces::IDocumentErrorObjects>,
       public calc::TTecla3Fields,
       public IRObjectOwner
 {
@@ -227,6 +228,10 @@ public:
     int32_t ModuleErrorCount() const { return FPolaFormul->ErrCount(); }
     // The error objects of both sources, by position; none outside.
     platform::IntfPtr<interfaces::IFormularzeZUV_Error> ErrorItem(int32_t Index);
+    platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrorObject(int32_t Index) override
+    {
+        return ErrorItem(Index);
+    }
 
     // --- Data streams -------------------------------------------------------------------
     platform::IntfPtr<interfaces::IFormularzeZUV_DataStream> AddDataStream(const QString& ADataStreamSymbol,

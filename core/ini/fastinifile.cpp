@@ -39,10 +39,8 @@ struct TPoolEntry
 {
     TPoolEntry()
     {
-        for (TStringList* names : {&unsavedSections, &unsavedErasures}) {
-            names->SetSorted(true);
-            names->SetDuplicates(platform::TDuplicates::dupIgnore);
-        }
+        unsavedErasures.SetSorted(true);
+        unsavedErasures.SetDuplicates(platform::TDuplicates::dupIgnore);
     }
 
     TFastStringList sections{false}; // its use count counts the objects
@@ -50,8 +48,10 @@ struct TPoolEntry
     bool loaded = false; // false until a load (or a save) succeeded
     std::optional<TTextEncoding> encoding; // the encoding of the last load
     // Changes merged into the shared sections that no save has written yet (a save
-    // that went to a recovery copy, Refresh); a reload keeps them on top of the file.
-    TStringList unsavedSections;
+    // that went to a recovery copy, Refresh): the keys, put back on top of the file as
+    // the shared sections hold them when it is reloaded, and the erased sections,
+    // dropped then when nothing is left in them.
+    std::map<QString, TNameSet, TNameLess> unsavedKeys;
     TStringList unsavedErasures;
     bool unsavedClear = false;
 };
@@ -546,14 +546,20 @@ void TFastMemIniFile::LoadFromFile()
         throw platform::EStreamError(QStringLiteral("Stream read error"));
     }
 
-    // Keep what this process merged but has not saved yet.
-    std::vector<std::pair<QString, std::unique_ptr<TFastStringList>>> unsaved;
-    for (int i = 0; i < FEntry->unsavedSections.Count(); ++i) {
-        const QString& name = FEntry->unsavedSections.Strings(i);
-        if (TFastStringList* section = LoadedSection(name)) {
-            auto copy = std::make_unique<TFastStringList>();
-            copy->Assign(*section);
-            unsaved.emplace_back(name, std::move(copy));
+    // Keep what this process merged but has not saved yet, key by key.
+    struct TKept
+    {
+        QString section;
+        QString key;
+        std::optional<QByteArray> line; // none: deleted
+    };
+    std::vector<TKept> unsaved;
+    for (const auto& [name, keys] : FEntry->unsavedKeys) {
+        const TFastStringList* section = LoadedSection(name);
+        for (const QString& key : keys) {
+            const int i = section ? section->IndexOfName(key) : -1;
+            unsaved.push_back(
+                {name, key, i >= 0 ? std::optional<QByteArray>(section->RawLine(i).toByteArray()) : std::nullopt});
         }
     }
 
@@ -575,15 +581,25 @@ void TFastMemIniFile::LoadFromFile()
 
     if (FEntry->unsavedClear)
         FreeSections(*FSections);
-    for (int i = 0; i < FEntry->unsavedErasures.Count(); ++i)
-        RemoveLoadedSection(FEntry->unsavedErasures.Strings(i));
-    for (auto& [name, lines] : unsaved) {
-        TFastStringList* section = LoadedSection(name);
+    for (const TKept& kept : unsaved) {
+        TFastStringList* section = LoadedSection(kept.section);
+        if (!kept.line) {
+            if (section)
+                ApplyKey(*section, nullptr, kept.key);
+            continue;
+        }
         if (!section) {
             section = new TFastStringList();
-            FSections->AddObject(name, section);
+            FSections->AddObject(kept.section, section);
         }
-        section->Assign(*lines);
+        TFastStringList line;
+        line.AddRaw(*kept.line, nullptr);
+        ApplyKey(*section, &line, kept.key);
+    }
+    for (int i = 0; i < FEntry->unsavedErasures.Count(); ++i) {
+        const QString& name = FEntry->unsavedErasures.Strings(i);
+        if (const TFastStringList* section = LoadedSection(name); section && section->Count() == 0)
+            RemoveLoadedSection(name);
     }
 
     FEntry->stamp = stamp;
@@ -840,8 +856,12 @@ TFastStringList& TFastMemIniFile::MakePending(const QString& Section)
     // The copy takes the section's written text: lines added to it extend the text in
     // place, and the save gives it back. Meanwhile a save of the loaded section (by
     // another object) rebuilds its text.
-    if (TFastStringList* loaded = LoadedSection(Section))
+    TFastStringList* loaded = LoadedSection(Section);
+    if (loaded)
         copy->AssignSection(*loaded, true);
+    TSectionChanges& changes = ChangesOf(Section);
+    if (changes.keys.empty() && !changes.whole)
+        changes.baseGeneration = loaded ? loaded->FGeneration : 0;
     TFastStringList* result = copy.release();
     FSectionsNew->AddObject(Section, result);
     return *result;
@@ -915,6 +935,7 @@ void TFastMemIniFile::WriteStringUnchecked(const QString& Section, const QString
     line.append('=');
     AppendEncoded(line, Value);
     PutLine(pending, Ident, std::move(line));
+    ChangesOf(Section).keys.insert(Ident);
 }
 
 platform::TDateTime TFastMemIniFile::ReadDate(const QString& Section, const QString& Name, platform::TDateTime Default)
@@ -1070,6 +1091,17 @@ void TFastMemIniFile::EraseSection(const QString& Section)
 {
     if (!SectionExists(Section))
         return;
+    // The keys it held as this object sees them go; the loaded section's number is
+    // the one taken with the pending copy, else the current one.
+    const TFastStringList* seen = VisibleSection(Section);
+    const bool hadPending = PendingSection(Section) != nullptr;
+    TSectionChanges& changes = ChangesOf(Section);
+    if (!hadPending && changes.keys.empty()) {
+        const TFastStringList* loaded = LoadedSection(Section);
+        changes.baseGeneration = loaded ? loaded->FGeneration : 0;
+    }
+    for (int i = 0; i < seen->Count(); ++i)
+        changes.keys.insert(seen->GetName(i));
     RemovePendingSection(Section);
     FSectionsToDelete->Add(Section);
 }
@@ -1082,6 +1114,7 @@ void TFastMemIniFile::DeleteKey(const QString& Section, const QString& Ident)
     const int i = pending.IndexOfName(Ident);
     if (i >= 0)
         pending.Delete(i);
+    ChangesOf(Section).keys.insert(Ident);
 }
 
 void TFastMemIniFile::WriteSectionValues(const QString& Section, const TStringList& Strings)
@@ -1095,12 +1128,61 @@ void TFastMemIniFile::WriteSectionValues(const QString& Section, const TStringLi
 void TFastMemIniFile::WriteSectionValuesUnchecked(const QString& Section, const TStringList& Strings)
 {
     ApplyErasureFirst(Section);
+    // What the object saw, to tell the keys that change from those written as they were.
+    TFastStringList before;
+    if (const TFastStringList* seen = VisibleSection(Section))
+        before.Assign(*seen);
     TFastStringList& pending = MakePending(Section);
     std::vector<QByteArray> lines;
     lines.reserve(size_t(Strings.Count()));
     for (int i = 0; i < Strings.Count(); ++i)
         lines.push_back(EncodeLine(Strings.Strings(i)));
     pending.AssignLastWins(lines);
+    RecordWrittenLines(Section, &before, pending);
+}
+
+TFastMemIniFile::TSectionChanges& TFastMemIniFile::ChangesOf(const QString& Section)
+{
+    return FChanges[Section];
+}
+
+void TFastMemIniFile::RecordWrittenLines(const QString& Section, const TFastStringList* Before,
+                                         const TFastStringList& After)
+{
+    TSectionChanges& changes = ChangesOf(Section);
+    for (int j = 0; j < After.Count(); ++j) {
+        const int i = Before ? Before->IndexOfName(After.GetName(j)) : -1;
+        if (i < 0 || Before->RawLine(i) != After.RawLine(j))
+            changes.keys.insert(After.GetName(j));
+    }
+    for (int i = 0; Before && i < Before->Count(); ++i) {
+        const QString name = Before->GetName(i);
+        if (After.IndexOfName(name) < 0)
+            changes.keys.insert(name);
+    }
+}
+
+void TFastMemIniFile::ApplyKey(TFastStringList& Target, const TFastStringList* Source, const QString& Key)
+{
+    const int j = Source ? Source->IndexOfName(Key) : -1;
+    int i = Target.IndexOfName(Key);
+    if (j < 0) {
+        for (; i >= 0; i = Target.IndexOfName(Key))
+            Target.Delete(i);
+        return;
+    }
+    const QByteArrayView line = Source->RawLine(j);
+    if (i < 0)
+        Target.AddRaw(line, nullptr);
+    else if (Target.RawLine(i) != line)
+        Target.ReplaceValueLine(i, line);
+}
+
+void TFastMemIniFile::RecordUnsaved(const QString& Section, const TNameSet& Keys)
+{
+    if (!FEntry || Keys.empty())
+        return;
+    FEntry->unsavedKeys[Section].insert(Keys.begin(), Keys.end());
 }
 
 void TFastMemIniFile::RenameSection(const QString& OldName, const QString& NewName)
@@ -1152,6 +1234,9 @@ void TFastMemIniFile::SetModified(bool Value)
     for (int i = 0; i < names.Count(); ++i) {
         ReadSectionValues(names.Strings(i), lines);
         WriteSectionValuesUnchecked(names.Strings(i), lines);
+        // The object's view of the section is what the save writes (also into a file
+        // renamed to a new name).
+        ChangesOf(names.Strings(i)).whole = true;
     }
 }
 
@@ -1165,7 +1250,7 @@ void TFastMemIniFile::Clear()
     FreeSections(*FSections);
     if (FEntry) {
         FEntry->unsavedClear = true;
-        FEntry->unsavedSections.Clear();
+        FEntry->unsavedKeys.clear();
         FEntry->unsavedErasures.Clear();
     }
 }
@@ -1174,6 +1259,7 @@ void TFastMemIniFile::ClearNew()
 {
     FreeSections(*FSectionsNew);
     FSectionsToDelete->Clear();
+    FChanges.clear();
 }
 
 bool TFastMemIniFile::Refresh()
@@ -1198,14 +1284,23 @@ void TFastMemIniFile::UpdateSections()
         LoadFromFile();
     for (int i = 0; i < FSectionsToDelete->Count(); ++i) {
         const QString& name = FSectionsToDelete->Strings(i);
-        RemoveLoadedSection(name);
-        RemovePendingSection(name);
-        if (FEntry) {
-            FEntry->unsavedErasures.Add(name);
-            const int u = FEntry->unsavedSections.IndexOf(name);
-            if (u >= 0)
-                FEntry->unsavedSections.Delete(u);
+        TSectionChanges& changes = ChangesOf(name);
+        if (TFastStringList* loaded = LoadedSection(name)) {
+            if (loaded->FGeneration == changes.baseGeneration) {
+                // Nobody changed it since this object saw it: every key it holds goes.
+                for (int k = 0; k < loaded->Count(); ++k)
+                    changes.keys.insert(loaded->GetName(k));
+            }
+            for (const QString& key : changes.keys)
+                ApplyKey(*loaded, nullptr, key);
+            if (loaded->Count() == 0)
+                RemoveLoadedSection(name);
         }
+        RemovePendingSection(name);
+        RecordUnsaved(name, changes.keys);
+        if (FEntry)
+            FEntry->unsavedErasures.Add(name);
+        FChanges.erase(name);
     }
     FSectionsToDelete->Clear();
     TStringList done;
@@ -1218,17 +1313,35 @@ void TFastMemIniFile::UpdateSections()
         done.Add(name);
         TFastStringList* pending = PendingSection(name); // the later of equal names
         TFastStringList* loaded = LoadedSection(name);
+        // The changes stay pending (a Refresh merges them before the save does), so a
+        // later merge applies them again.
+        auto found = FChanges.find(name);
+        if (found == FChanges.end())
+            found = FChanges.emplace(name, TSectionChanges{{}, true, 0}).first;
+        TSectionChanges& changes = found->second;
+        const bool unchangedSince =
+            loaded ? loaded->FGeneration == changes.baseGeneration : changes.baseGeneration == 0;
+        if (changes.whole) {
+            for (int k = 0; loaded && k < loaded->Count(); ++k)
+                changes.keys.insert(loaded->GetName(k));
+            for (int k = 0; k < pending->Count(); ++k)
+                changes.keys.insert(pending->GetName(k));
+        }
         if (!loaded) {
             loaded = new TFastStringList();
             FSections->AddObject(name, loaded);
         }
-        loaded->AssignSection(*pending, false);
-        if (FEntry) {
-            FEntry->unsavedSections.Add(name);
-            const int u = FEntry->unsavedErasures.IndexOf(name);
-            if (u >= 0)
-                FEntry->unsavedErasures.Delete(u);
+        if (changes.whole || unchangedSince) {
+            loaded->AssignSection(*pending, false);
+            // The copy and the section are one again: a later merge may take it whole
+            // as long as nobody else changes the section.
+            changes.baseGeneration = loaded->FGeneration;
+        } else {
+            // Changed by someone else meanwhile: only this object's keys go in.
+            for (const QString& key : changes.keys)
+                ApplyKey(*loaded, pending, key);
         }
+        RecordUnsaved(name, changes.keys);
     }
 }
 
@@ -1251,7 +1364,7 @@ void TFastMemIniFile::UpdateFile()
     if (FEntry) {
         FEntry->stamp = FFileStamp;
         FEntry->loaded = true;
-        FEntry->unsavedSections.Clear();
+        FEntry->unsavedKeys.clear();
         FEntry->unsavedErasures.Clear();
         FEntry->unsavedClear = false;
     }
@@ -1363,6 +1476,8 @@ void TFastMemIniFile::ParseIntoPending(const QByteArray& Utf8)
 {
     ParseUtf8(Utf8, Utf8, *FSectionsNew, false);
     FSectionsNew->Reindex();
+    for (int i = 0; i < FSectionsNew->Count(); ++i)
+        ChangesOf(FSectionsNew->GetStrings(i)).whole = true;
 }
 
 void TFastMemIniFile::SetStrings(const TStringList& List)

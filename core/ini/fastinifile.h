@@ -14,8 +14,10 @@
 #include <QStringView>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -38,6 +40,13 @@ struct TPoolEntry;
 
 // What identifies a file's content on disk.
 using TFileStamp = platform::TFileStamp;
+
+// Names (sections, keys) in the order the file's indexes use.
+struct TNameLess
+{
+    bool operator()(const QString& a, const QString& b) const { return platform::AnsiCompareText(a, b) < 0; }
+};
+using TNameSet = std::set<QString, TNameLess>;
 } // namespace ini_detail
 
 // Errors of the INI engine that the caller is meant to see: a save refused because
@@ -75,10 +84,16 @@ protected:
 // indexes and shares the parsed copy with every object of the process that opens the
 // same file (the pool is keyed by the canonical path). Each object keeps its changes
 // private, as full copies of the sections it changed ("pending sections") and the
-// names it erased, until it saves; UpdateFile then takes an exclusive lock on the
-// file, reloads the shared copy when the file changed on disk (or its load had
-// failed), merges the pending sections into it section by section and rewrites the
-// file. Other sections thus keep what the file holds at the time of the save. A save
+// names it erased, until it saves, and remembers which keys it wrote, deleted or
+// erased; UpdateFile then takes an exclusive lock on the file, reloads the shared
+// copy when the file changed on disk (or its load had failed) and merges key by key:
+// only the keys this object changed since it read them are put into (or deleted
+// from) the sections as the file holds them then. Two processes (or two objects)
+// writing different keys of one section thus keep both, and the last save wins only
+// for the same key. An erased section loses the keys this object saw in it (and goes
+// when nothing else is left); keys another writer added meanwhile stay. A section
+// nobody else changed since the pending copy was made takes the copy whole. Text
+// parsed in after a Clear (SetText, SetStrings) is the object's whole. A save
 // never touches the file in place: the whole new text goes to a temporary file beside
 // it, which is flushed to the disk and renamed over it (platform::TFileReplacement),
 // so a crash or a full disk leaves either the old text or the new one, whole.
@@ -348,6 +363,18 @@ private:
     void WriteStringUnchecked(const QString& Section, const QString& Ident, const QString& Value);
     void WriteSectionValuesUnchecked(const QString& Section, const platform::TStringList& Strings);
     void WriteSubDataBack();
+    // What this object changed in one section since it read it.
+    struct TSectionChanges
+    {
+        ini_detail::TNameSet keys; // written or deleted (erased: every key it saw)
+        bool whole = false; // the section is all the object's (parsed in after a Clear)
+        uint64_t baseGeneration = 0; // the loaded section's number when the object took its copy
+    };
+    TSectionChanges& ChangesOf(const QString& Section);
+    void RecordWrittenLines(const QString& Section, const TFastStringList* Before, const TFastStringList& After);
+    // Puts Key as Source holds it into Target (deleting it when Source has none).
+    static void ApplyKey(TFastStringList& Target, const TFastStringList* Source, const QString& Key);
+    void RecordUnsaved(const QString& Section, const ini_detail::TNameSet& Keys);
 
     TFileStamp FFileStamp;
     TLockFile FFileStream;
@@ -360,6 +387,7 @@ private:
     std::unique_ptr<TFastStringList> FSectionsNew;
     platform::TFormatSettings FFormatSettings;
     std::unique_ptr<platform::TStringList> FSectionsToDelete;
+    std::map<QString, TSectionChanges, ini_detail::TNameLess> FChanges;
     bool FMemoryMode = false;
     std::optional<platform::TTextEncoding> FInternalEncoding;
     bool FNoWriteBOM = false;

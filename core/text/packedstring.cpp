@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace core {
 
@@ -159,20 +160,22 @@ private:
 };
 
 // 4. Inflates straight into the text's storage, growing it as needed, then gives the
-// spare room back (in place). The storage may grow one character past
-// MaxUnpackedStringBytes, so that a stream of exactly that size is told apart from
-// a longer one. With all the input at hand the inflater is asked to finish: when the
-// room suffices it then keeps no sliding window, which would cost a copy of the
+// spare room back (in place). The storage may grow one character past MaxBytes, so
+// that a stream of exactly that size is told apart from a longer one: nothing when the
+// stream is longer. With all the input at hand the inflater is asked to finish: when
+// the room suffices it then keeps no sliding window, which would cost a copy of the
 // whole text.
-QString InflateToText(const char* packed, qsizetype packedSize)
+std::optional<QString> InflateToText(const char* packed, qsizetype packedSize, qsizetype maxBytes)
 {
-    constexpr qsizetype limit = MaxUnpackedStringBytes + 2;
+    maxBytes &= ~qsizetype(1); // whole characters: the storage is counted in them
+    const qsizetype limit = maxBytes + 2;
     thread_local TInflater inflater;
     z_stream* zs = inflater.Fresh();
     if (!zs)
         throw EZDecompressionError(QString::fromLatin1(zError(Z_MEM_ERROR)));
     // Text compresses several times over; start from a generous guess.
     qsizetype capacity = std::clamp<qsizetype>(packedSize * 8, 4096, limit);
+    capacity &= ~qsizetype(1);
     QString text(capacity / 2, Qt::Uninitialized);
     zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
     zs->avail_in = 0;
@@ -206,8 +209,8 @@ QString InflateToText(const char* packed, qsizetype packedSize)
     }
     if (error)
         throw EZDecompressionError(QString::fromLatin1(error));
-    if (produced > MaxUnpackedStringBytes)
-        throw EZDecompressionError(QStringLiteral("Rozpakowany tekst jest zbyt duży."));
+    if (produced > maxBytes)
+        return std::nullopt;
     text.truncate(produced / 2);
     text.squeeze();
     if constexpr (!kLittleEndian)
@@ -215,9 +218,29 @@ QString InflateToText(const char* packed, qsizetype packedSize)
     return text;
 }
 
+QString InflateToText(const char* packed, qsizetype packedSize)
+{
+    std::optional<QString> text = InflateToText(packed, packedSize, MaxUnpackedStringBytes);
+    if (!text)
+        throw EZDecompressionError(QStringLiteral("Rozpakowany tekst jest zbyt duży."));
+    return *std::move(text);
+}
+
 QString InflateToText(const QByteArray& packed)
 {
     return InflateToText(packed.constData(), packed.size());
+}
+
+// The packed bytes of a text, as UnpackString reads them.
+QByteArray PackedBytes(QStringView Packed, bool Hex)
+{
+    if (!Hex)
+        return FromBase64(Packed.utf16(), Packed.size());
+    const QByteArray digits = platform::EncodeCp1250(Packed);
+    QByteArray bytes(digits.size() / 2, Qt::Uninitialized);
+    if (HexToBin(digits, bytes.data(), bytes.size()) < bytes.size())
+        throw platform::Exception(QStringLiteral("HexToBin Error"));
+    return bytes;
 }
 
 } // namespace
@@ -257,6 +280,28 @@ QString UnpackString(QStringView Packed, bool Hex)
     if (Hex || Packed.isEmpty())
         return UnpackString(platform::EncodeCp1250(Packed), Hex);
     return InflateToText(FromBase64(Packed.utf16(), Packed.size()));
+}
+
+QString UnpackString(QStringView Packed, bool Hex, TUnpackBudget& Budget)
+{
+    if (Packed.isEmpty())
+        return QString();
+    const QByteArray bytes = PackedBytes(Packed, Hex);
+    const qsizetype byRatio = std::max(UnpackRatioFloorBytes, bytes.size() * MaxUnpackRatio);
+    const qsizetype allowed = std::min({MaxUnpackedStringBytes, std::max<qsizetype>(Budget.Left(), 0), byRatio});
+    std::optional<QString> text = InflateToText(bytes.constData(), bytes.size(), allowed);
+    if (!text) {
+        if (allowed == MaxUnpackedStringBytes)
+            throw EZDecompressionError(QStringLiteral("Rozpakowany tekst jest zbyt duży."));
+        if (allowed == byRatio)
+            throw EUnpackLimitError(
+                QStringLiteral("Spakowana wartość rozpakowuje się do ponad %1-krotności swojego rozmiaru.")
+                    .arg(MaxUnpackRatio));
+        throw EUnpackLimitError(QStringLiteral("Spakowane dane pliku rozpakowują się do ponad %1 MB.")
+                                    .arg(QString::number(double(Budget.Total()) / (1024 * 1024), 'g', 6)));
+    }
+    Budget.Take(text->size() * 2);
+    return *std::move(text);
 }
 
 bool TryUnpackString(const QString& Text, QString& Result, bool Hex)

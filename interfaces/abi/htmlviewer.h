@@ -3,7 +3,9 @@
 // The HTML viewer library ("ZUVHTMLViewer.dll" or the one the settings name): its two
 // exports. Conventions of automation.h.
 
+#include "interfaces/abi/automation.h"
 #include "interfaces/abi/iinterface.h"
+#include "interfaces/abi/widestring.h"
 
 #include <cstdint>
 
@@ -19,5 +21,51 @@ using THTMLViewerGetVersion = int32_t (*)() noexcept;
 // The viewer manager into *Manager, with one reference for the caller (null when the
 // library has none).
 using THTMLViewerGetMainInterface = void (*)(IInterface** Manager) noexcept;
+
+// The library's three interfaces, as far as the program uses them. Window handles
+// are the viewer's own 32-bit numbers; texts in are zero-terminated UTF-16 (null is
+// empty), texts out are TWideStr of the program's allocator; nothing throws.
+
+// What a viewer window tells its owner: closing, a clicked link, a requested stream
+// (an IStream-like object the receiver may fill), a submitted form. Each sets
+// *Handled when the receiver took care of it.
+class IHTMLEvent : public IInterface
+{
+    FZ_INTERFACE(IHTMLEvent, IInterface)
+public:
+    static constexpr TGUID IID = TGUID::Parse("{5B0E3C21-7A44-4C6E-9D0B-2F61A8C3E701}");
+    virtual void OnCloseWindow(uint32_t Handle) noexcept = 0;
+    virtual void OnHotspotClick(uint32_t Handle, const char16_t* Target, const char16_t* URL,
+                                WordBool* Handled) noexcept = 0;
+    virtual void OnStreamRequest(uint32_t Handle, const char16_t* SRC, IInterface* Stream,
+                                 WordBool* Handled) noexcept = 0;
+    virtual void OnFormSubmit(uint32_t Handle, const char16_t* Action, const char16_t* Method,
+                              WordBool* Handled) noexcept = 0;
+};
+
+// One viewer window.
+class IHTMLViewerForm : public IInterface
+{
+    FZ_INTERFACE(IHTMLViewerForm, IInterface)
+public:
+    static constexpr TGUID IID = TGUID::Parse("{5B0E3C22-7A44-4C6E-9D0B-2F61A8C3E701}");
+    // The address shown now (the caller frees it).
+    virtual TWideStr GetCurrentURL() noexcept = 0;
+    // Opens Address, relative addresses against Base (null: none); false when it fails.
+    virtual WordBool OpenURL(const char16_t* Address, const char16_t* Base) noexcept = 0;
+    virtual uint32_t GetHandle() noexcept = 0;
+    // The window's native handle, to place it.
+    virtual intptr_t GetWindowHandle() noexcept = 0;
+};
+
+// The library's manager: makes viewer windows that report to a receiver.
+class IHTMLViewerManager : public IInterface
+{
+    FZ_INTERFACE(IHTMLViewerManager, IInterface)
+public:
+    static constexpr TGUID IID = TGUID::Parse("{5B0E3C23-7A44-4C6E-9D0B-2F61A8C3E701}");
+    // A new window with one reference for the caller in *Form (null when it fails).
+    virtual void NewViewerForm(IHTMLEvent* Events, intptr_t ParentWindow, IHTMLViewerForm** Form) noexcept = 0;
+};
 
 } // namespace interfaces

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -54,21 +55,34 @@ int MoveFileReplacing(const QString& from, const QString& to)
     const int fd = OpenFile(from, TOpenMode::Read);
     if (fd < 0)
         return errno;
-    QByteArray bytes;
-    const bool read = ReadAllAt0(fd, bytes);
-    const int readErrno = errno;
     struct stat st
     { };
     const bool statted = ::fstat(fd, &st) == 0;
-    CloseFile(fd);
-    if (!read)
-        return readErrno;
     const uint32_t mode = statted ? uint32_t(st.st_mode & 07777) : ModeForReplacing(to);
-    if (const int failed =
-            ReplaceFile(to, bytes, mode,
-                        statted ? std::optional<int64_t>(int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
-                                : std::nullopt))
+    // Copied in pieces: a module may be larger than what is wise to hold at once.
+    TFileReplacement replacement(to, mode);
+    std::vector<char> buffer(1024 * 1024);
+    int64_t offset = 0;
+    int failed = replacement.Error();
+    while (failed == 0) {
+        const int64_t n = ReadAt(fd, buffer.data(), int64_t(buffer.size()), offset);
+        if (n < 0)
+            failed = errno;
+        else if (n == 0)
+            break;
+        else if (!replacement.Write(QByteArrayView(buffer.data(), qsizetype(n))))
+            failed = replacement.Error();
+        offset += n;
+    }
+    CloseFile(fd);
+    if (failed != 0) {
+        replacement.Discard();
         return failed;
+    }
+    if (const int committed = replacement.Commit(
+            statted ? std::optional<int64_t>(int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+                    : std::nullopt))
+        return committed;
     if (!RemoveFile(from))
         return errno;
     return 0;
@@ -83,14 +97,23 @@ bool IsFileReadOnly(const QString& fileName)
 
 bool ClearReadOnly(const QString& fileName)
 {
+    // Opened without following a link: a link in the folder is replaced by the move
+    // that follows, never changed through, so a file it leads to keeps its mode.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
     struct stat st
     { };
-    const QByteArray path = QFile::encodeName(fileName);
-    if (::stat(path.constData(), &st) != 0)
-        return errno == ENOENT;
-    if (st.st_mode & S_IWUSR)
-        return true;
-    return ::chmod(path.constData(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    bool result = ::fstat(fd, &st) == 0;
+    if (result && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        // A descriptor of O_PATH takes no fchmod; its entry in /proc names the same file.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        result = ::chmod(self.constData(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result;
 }
 
 } // namespace platform

@@ -27,13 +27,15 @@ bool ForEachRegularFile(const QString& folder, const std::function<void(const TF
 
 // Moves the file from to the name to, replacing a file there: a rename, so a reader
 // that has the old file open (a loaded module) keeps the old content and never sees a
-// half-written one. Across file systems the content is copied to a temporary file
-// beside to and renamed over it (ReplaceFile), then from is removed. 0, or the errno
+// half-written one. Across file systems the content is copied in pieces of a megabyte
+// to a temporary file beside to and renamed over it (TFileReplacement), then from is
+// removed. 0, or the errno
 // value of the failing step (to is then as it was).
 int MoveFileReplacing(const QString& from, const QString& to);
 
 // The Windows read-only attribute: a file nobody may write to. Clearing it gives the
 // owner write permission again; true when the file is writable afterwards or absent.
+// A link is never followed: ClearReadOnly leaves it (and what it leads to) alone.
 bool IsFileReadOnly(const QString& fileName);
 bool ClearReadOnly(const QString& fileName);
 

@@ -3,12 +3,19 @@
 // on the folders the environment names (scripts/run sets the demonstration folder);
 // a step whose windows are not built yet prints a line and is skipped.
 //   fz-mainroad OUT
+#include "app/dialogs/wyborformularzyform.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 
@@ -30,6 +37,45 @@ bool Screenshot(QWidget& AWindow, const QDir& AOut, const QString& AName)
     const bool saved = AWindow.grab().save(file, "PNG");
     std::printf("  %s %s\n", saved ? "zrzut" : "NIE ZAPISANO", qPrintable(QDir::toNativeSeparators(file)));
     return saved;
+}
+
+// Ctrl+N, the sample form typed into the search, ticked with Space and made with
+// "Twórz nowe": the new document in its tab. True when the document opened.
+bool NewDocumentFromTheChooser(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots)
+{
+    std::printf("krok \"nowy dokument z wyboru formularzy\": Ctrl+N, szukanie, spacja, \"Twórz nowe\"\n");
+    bool seen = false;
+    const auto drive = [&] {
+        auto* chooser = qobject_cast<app::TWyborFormularzyForm*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        seen = true;
+        AShots = Screenshot(*chooser, AOut, QStringLiteral("02-wybor-formularzy")) && AShots;
+        QTest::keyClicks(chooser->EditFind, QStringLiteral("pdr"));
+        chooser->EditFindTimerTimer();
+        AShots = Screenshot(*chooser, AOut, QStringLiteral("03-szukanie")) && AShots;
+        if (chooser->FormsListBox->count() > 0)
+            chooser->FormsListBox->setCurrentRow(0);
+        QTest::keyClick(chooser->EditFind, Qt::Key_Space);
+        AShots = Screenshot(*chooser, AOut, QStringLiteral("04-zaznaczony")) && AShots;
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+    };
+    QTimer::singleShot(300, drive);
+    QTest::keySequence(&AForm, QKeySequence(Qt::CTRL | Qt::Key_N));
+    Settle(500);
+    if (!seen) {
+        std::printf("  Ctrl+N nie otworzył okna, polecenie \"Nowy\" z menu\n");
+        QTimer::singleShot(300, drive);
+        if (QAction* item = AForm.findChild<QAction*>(QStringLiteral("mNewForms")))
+            item->trigger();
+        Settle(500);
+    }
+    const bool opened = AForm.MojeDokumentyCount() > 0;
+    if (opened && AForm.TabBar()->count() > 1)
+        AForm.TabBar()->setCurrentIndex(1);
+    std::printf("  otwartych dokumentów: %d, zakładki: %d\n", AForm.MojeDokumentyCount(), AForm.TabBar()->count());
+    AShots = Screenshot(AForm, AOut, QStringLiteral("05-nowy-dokument")) && AShots;
+    return opened && seen;
 }
 
 void Skipped(const char* AStep)
@@ -67,7 +113,12 @@ int main(int argc, char** argv)
     std::printf("krok \"start programu\": okno główne na folderze demonstracyjnym\n");
     if (!form || !form->FormInitialized() || !Screenshot(*form, out, QStringLiteral("01-start")))
         result = 1;
-    Skipped("nowy dokument z wyboru formularzy");
+    if (form && form->FormInitialized()) {
+        form->activateWindow();
+        bool shots = true;
+        if (!NewDocumentFromTheChooser(*form, out, shots) || !shots)
+            result = 1;
+    }
     Skipped("otwarcie zapisanego zeznania");
     Skipped("wypełnienie pól i obliczenie");
     Skipped("zapis");

@@ -90,7 +90,7 @@ platform::IntfPtr<calc::document::TTecla3Fields> SaveAndReopen(calc::document::T
     platform::IntfPtr<calc::document::TTecla3Fields> reopened;
     for (const showform::TStoredCopy& copy :
          showform::SaveAndReadBack(AOut.filePath(QStringLiteral("zapisane")), stored)) {
-        if (!copy.Error.isEmpty()) {
+        if (!copy.Ok) {
             AResult = Fail(QStringLiteral("zapis do %1 (%2): %3").arg(copy.Path, copy.Kind, copy.Error));
             return nullptr;
         }

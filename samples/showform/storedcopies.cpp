@@ -43,6 +43,8 @@ bool Save(interfaces::IFormularzeZUV_DBManager& Db, const TStoredDocument& Docum
     doc->SetUserCaption(Document.Caption);
     if (!file->Post(false)) {
         Error = file->GetErrors();
+        if (Error.isEmpty())
+            Error = QStringLiteral("the document was not saved");
         return false;
     }
     Db.Flush();
@@ -63,6 +65,7 @@ bool ReadBack(interfaces::IFormularzeZUV_DBManager& Db, const TStoredDocument& D
     }
     Copy.Text = doc->GetData();
     Copy.Notes = doc->GetNotes();
+    Copy.Ok = true;
     return true;
 }
 
@@ -72,7 +75,8 @@ std::vector<TStoredCopy> SaveAndReadBack(const QString& Folder, const TStoredDoc
 {
     std::vector<TStoredCopy> copies;
 
-    TStoredCopy database{QStringLiteral("text database"), QDir(Folder).filePath(QStringLiteral("baza")), {}, {}, {}};
+    TStoredCopy database{
+        QStringLiteral("text database"), QDir(Folder).filePath(QStringLiteral("baza")), {}, {}, {}, false};
     try {
         if (!QDir().mkpath(database.Path)) {
             database.Error = QStringLiteral("cannot make the folder");
@@ -90,6 +94,7 @@ std::vector<TStoredCopy> SaveAndReadBack(const QString& Folder, const TStoredDoc
         }
     } catch (const std::exception& e) {
         database.Error = Message(e);
+        database.Ok = false;
     }
     copies.push_back(database);
 
@@ -97,7 +102,8 @@ std::vector<TStoredCopy> SaveAndReadBack(const QString& Folder, const TStoredDoc
                         QDir(Folder).filePath(Document.Symbol + QStringLiteral(".FENDZUV")),
                         {},
                         {},
-                        {}};
+                        {},
+                        false};
     try {
         // The one-file store hands its other tables to a main database: the one above.
         auto main = TextDatabase(database.Path);
@@ -119,6 +125,7 @@ std::vector<TStoredCopy> SaveAndReadBack(const QString& Folder, const TStoredDoc
         }
     } catch (const std::exception& e) {
         oneFile.Error = Message(e);
+        oneFile.Ok = false;
     }
     copies.push_back(oneFile);
     return copies;

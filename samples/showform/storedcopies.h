@@ -25,7 +25,8 @@ struct TStoredCopy
     QString Path; // the database folder or the store file
     QString Text; // the text form read back (empty on failure)
     QString Notes; // the document note read back
-    QString Error; // why saving or reading failed; empty when it worked
+    QString Error; // why saving or reading failed (may be empty on failure)
+    bool Ok = false; // saved and read back: the answer to check, never Error
 };
 
 // Saves the document into Folder/baza (a text database) and Folder/<Symbol>.FENDZUV

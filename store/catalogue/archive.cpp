@@ -6,9 +6,12 @@
 #include "platform/os/library.h"
 #include "platform/runtime/winerror.h"
 #include "store/diagnostics.h"
+#include "store/storelimits.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <archive.h>
@@ -22,6 +25,21 @@ namespace store {
 namespace {
 
 using TArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
+
+// The private folders of extractions, and the file in each that its extraction keeps
+// locked while it runs: a folder whose lock nobody holds was left by a killed one.
+const QString kExtractionPattern = QStringLiteral("q3p-XXXXXX");
+const QString kExtractionLock = QStringLiteral(".q3p-lock");
+
+QString ExtractionBase(const QString& TempDir)
+{
+    return TempDir.isEmpty() ? core::GetTempFolder() : TempDir;
+}
+
+QString MegabytesText(qint64 Bytes)
+{
+    return QString::number(double(Bytes) / (1024 * 1024), 'g', 6);
+}
 
 TArchivePtr OpenArchive(const QString& fileName)
 {
@@ -54,13 +72,22 @@ QString SafeBaseName(archive_entry* entry)
         if (part == u"..")
             return QString();
     const QString base = parts.last();
-    if (base.isEmpty() || base == u"." || base.contains(QChar(0)))
+    if (base.isEmpty() || base == u"." || base.contains(QChar(0)) || base == kExtractionLock)
         return QString();
     return base;
 }
 
-// Copies the entry's data into a new file of the private folder.
-bool WriteEntry(archive* a, const QString& fileName)
+// What an extraction may still write: the entry's and the archive's own bounds.
+struct TExtractionBudget
+{
+    qint64 EntryBytes;
+    qint64 ArchiveLeft;
+    QString Refusal; // set when a bound was passed
+};
+
+// Copies the entry's data into a new file of the private folder, no more than the
+// budget allows.
+bool WriteEntry(archive* a, const QString& fileName, TExtractionBudget& Budget)
 {
     QFile::remove(fileName); // an earlier entry of the same base name: the later one wins
     QFile out(fileName);
@@ -68,15 +95,28 @@ bool WriteEntry(archive* a, const QString& fileName)
         return false;
     out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     std::vector<char> buffer(256 * 1024);
+    qint64 written = 0;
     for (;;) {
         const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
         if (n < 0)
             return false;
         if (n == 0)
             break;
+        written += n;
+        if (written > Budget.EntryBytes) {
+            Budget.Refusal = QStringLiteral("plik %1 po rozpakowaniu przekracza %2 MB")
+                                 .arg(QFileInfo(fileName).fileName(), MegabytesText(Budget.EntryBytes));
+            return false;
+        }
+        if (written > Budget.ArchiveLeft) {
+            Budget.Refusal = QStringLiteral("jego pliki po rozpakowaniu przekraczają %1 MB")
+                                 .arg(MegabytesText(StoreLimits().ArchiveBytes));
+            return false;
+        }
         if (out.write(buffer.data(), n) != n)
             return false;
     }
+    Budget.ArchiveLeft -= written;
     return out.flush();
 }
 
@@ -119,20 +159,65 @@ bool ListArchive(const QString& Archive, QStringList& Names)
     return true;
 }
 
+void RemoveStaleExtractionFolders(const QString& TempDir)
+{
+    const QString base = ExtractionBase(TempDir);
+    if (base.isEmpty())
+        return;
+    const QString prefix = kExtractionPattern.left(kExtractionPattern.indexOf(u'X'));
+    QStringList names;
+    platform::ForEachFolderName(base, [&](const QString& name) {
+        if (name.startsWith(prefix) && name.size() == kExtractionPattern.size())
+            names << name;
+    });
+    for (const QString& name : names) {
+        const QString folder = QDir(base).filePath(name);
+        // Only this user's own folders, never a link.
+        if (!platform::IsPrivateFolder(folder))
+            continue;
+        const int lock = platform::OpenFile(QDir(folder).filePath(kExtractionLock), platform::TOpenMode::ReadWrite);
+        bool stale = false;
+        if (lock >= 0) {
+            stale = platform::TryLockFile(lock, platform::TLockKind::Exclusive);
+        } else {
+            // Made before its lock file was, or by an older version: stale once it
+            // is older than any extraction takes.
+            const QDateTime made = QFileInfo(folder).lastModified();
+            stale = made.isValid() && made.secsTo(QDateTime::currentDateTimeUtc()) > 3600;
+        }
+        if (stale) {
+            qCInfo(lcStore) << "removing the folder of an interrupted extraction:" << folder;
+            if (!QDir(folder).removeRecursively())
+                qCWarning(lcStore) << "private folder not removed:" << folder;
+        }
+        if (lock >= 0)
+            platform::CloseFile(lock);
+    }
+}
+
 bool ExtractArchive(const QString& Archive, const QString& DestDir, const QString& TempDir, bool DeleteArchive,
                     QStringList& Names, const TArchiveHooks& Hooks)
 {
-    QString base = TempDir.isEmpty() ? core::GetTempFolder() : TempDir;
+    QString base = ExtractionBase(TempDir);
     if (base.isEmpty() || !QDir().mkpath(base))
         return false;
-    const QString folder = platform::MakeUniquePrivateFolder(QDir(base).filePath(QStringLiteral("q3p-XXXXXX")));
+    const QString folder = platform::MakeUniquePrivateFolder(QDir(base).filePath(kExtractionPattern));
     if (folder.isEmpty())
         return false;
+    // Held while the extraction runs, so that no other update takes the folder for a
+    // killed one's.
+    const int lock = platform::OpenFile(QDir(folder).filePath(kExtractionLock), platform::TOpenMode::ReadWriteCreate);
+    if (lock >= 0 && !platform::TryLockFile(lock, platform::TLockKind::Exclusive))
+        qCInfo(lcStore) << "extraction folder not locked:" << folder;
     // Whatever happens, nothing of the archive stays in the private folder.
-    const std::unique_ptr<const QString, void (*)(const QString*)> cleanup(&folder, [](const QString* f) {
+    const auto removeFolder = [lock](const QString* f) {
         if (!QDir(*f).removeRecursively())
             qCWarning(lcStore) << "private folder not removed:" << *f;
-    });
+        if (lock >= 0)
+            platform::CloseFile(lock);
+    };
+    const std::unique_ptr<const QString, decltype(removeFolder)> cleanup(&folder, removeFolder);
+    TExtractionBudget budget{StoreLimits().ArchiveEntryBytes, StoreLimits().ArchiveBytes, QString()};
 
     // Read every entry; a damaged archive (or a stop asked by the hook) leaves nothing.
     QStringList extracted;
@@ -150,7 +235,15 @@ bool ExtractArchive(const QString& Archive, const QString& DestDir, const QStrin
                     return false;
                 continue;
             }
-            if (!WriteEntry(a.get(), QDir(folder).filePath(name))) {
+            if (!WriteEntry(a.get(), QDir(folder).filePath(name), budget)) {
+                if (!budget.Refusal.isEmpty()) {
+                    const QString text = QStringLiteral("Archiwum %1 nie zostało rozpakowane: %2.")
+                                             .arg(QDir::toNativeSeparators(Archive), budget.Refusal);
+                    qCWarning(lcStore).noquote() << text;
+                    if (Hooks.AddErrorText)
+                        Hooks.AddErrorText(text);
+                    return false;
+                }
                 qCInfo(lcStore) << "archive entry cannot be read:" << Archive << name << archive_error_string(a.get());
                 return false;
             }

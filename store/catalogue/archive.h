@@ -31,13 +31,19 @@ struct TArchiveHooks
 bool ListArchive(const QString& Archive, QStringList& Names);
 
 // Unpacks Archive into DestDir through a private folder under TempDir (the process's
-// temporary folder when empty; made when missing), then moves the files into DestDir,
+// temporary folder when empty; made when missing), kept locked while it runs. A file
+// beyond StoreLimits' entry bound, or files beyond its archive bound, fail the archive
+// with an error text as soon as they pass it. Then it moves the files into DestDir,
 // last listed first, replacing files of the same name in any letter case (a read-only
 // one is made writable first). A failed move adds its error text and goes on. With
 // DeleteArchive the archive is removed afterwards. True, with the moved names appended
 // to Names, when the archive read whole; false, with nothing left behind, otherwise.
 bool ExtractArchive(const QString& Archive, const QString& DestDir, const QString& TempDir, bool DeleteArchive,
                     QStringList& Names, const TArchiveHooks& Hooks);
+
+// Removes the private folders under TempDir (as ExtractArchive chooses it) that an
+// extraction killed on its way left behind: those whose lock nobody holds.
+void RemoveStaleExtractionFolders(const QString& TempDir);
 
 // The error text of a move that failed with that Windows error code; File is the full
 // name of the extracted file.

@@ -19,8 +19,8 @@
 #include "store/catalogue/dosdatetime.h"
 #include "store/catalogue/offlinefile.h"
 #include "store/diagnostics.h"
+#include "store/storelimits.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QSet>
 
@@ -414,14 +414,14 @@ bool TOffLineFiles::UpdateFromInternet(bool UseActualDate, const QString& Unique
         const platform::TDateTime dt = UseActualDate ? DosDateTimeToDateTime(FActualDate) : 0;
         core::WriteToLogFile(QStringLiteral("dt=%1").arg(platform::DateTimeToStr(dt)));
         // 3. An error page is no catalogue, whatever its body.
-        QBuffer body;
-        body.open(QIODevice::WriteOnly);
-        const int32_t status = client->Get(CatalogueQueryUrl(FormServiceHost(), UniqueID), body);
+        QByteArray body;
+        const int32_t status = GetServerAnswer(*client, CatalogueQueryUrl(FormServiceHost(), UniqueID),
+                                               StoreLimits().CatalogueAnswerBytes, body);
         core::WriteToLogFile(QStringLiteral("httpres=%1").arg(status));
         if (status != 200)
             throw platform::Exception(QStringLiteral("HTTP %1").arg(status));
         // 4.
-        const QString text = InflateCatalogueAnswer(body.data());
+        const QString text = InflateCatalogueAnswer(body);
         core::WriteToLogFile(QStringLiteral("httpData=%1").arg(text));
         // 5.
         const QDate today = platform::ToQDate(platform::Today());
@@ -493,6 +493,7 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
     int32_t stage = 0;
 
     if (UnZIP || FullUpdate) {
+        RemoveStaleExtractionFolders(tempDir);
         QStringList archives;
         platform::ForEachRegularFile(
             dir, [&archives](const platform::TFolderFile& f) { archives << f.name; },

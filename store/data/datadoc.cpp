@@ -91,6 +91,8 @@ void TFormularzeZUV_DataDoc::SetZakKwotBezDec(bool Value)
 
 void TFormularzeZUV_DataDoc::SetData(const QString& Value)
 {
+    if (FData != Value)
+        FDataGiven = true;
     Change(FData, Value);
 }
 
@@ -215,6 +217,7 @@ void TFormularzeZUV_DataDoc::SetDataEx(const QString& Name, const QString& Value
     else
         FDataEx->Add(Name + u'=' + Value);
     FIsModified = true;
+    FDataGiven = true;
 }
 
 QString TFormularzeZUV_DataDoc::GetDataExName(int32_t Index)

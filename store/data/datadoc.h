@@ -31,8 +31,16 @@ public:
 
     // True when a setter changed a value or the hidden-info list reports a change.
     bool IsModified();
-    // Sets the record's own flag only.
-    void SetIsModified(bool Value) { FIsModified = Value; }
+    // Sets the record's own flag only; false also forgets that new data was given.
+    void SetIsModified(bool Value)
+    {
+        FIsModified = Value;
+        if (!Value)
+            FDataGiven = false;
+    }
+    // The data or an extra data changed since the record was loaded or saved: a record
+    // whose stored data did not unpack is written whole again only then.
+    bool DataGiven() const { return FDataGiven; }
     // The result of the last load (set by the data file).
     void SetLastError(TDataDocError Value) { FLastError = Value; }
     // The names of the extra data, in insertion order.
@@ -120,6 +128,7 @@ private:
     platform::IntfPtr<IFormularzeZUV_HiddenInfoIDs> FHiddenInfoIDs;
     QString FID;
     bool FIsModified = false;
+    bool FDataGiven = false;
     QString FNotes;
     std::unique_ptr<platform::TStringList> FParentDataDocsID;
     std::unique_ptr<platform::TStringList> FChildDataDocsID;

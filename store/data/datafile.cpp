@@ -12,8 +12,10 @@
 #include "store/data/datadoc.h"
 #include "store/db/dbroutines.h"
 #include "store/diagnostics.h"
+#include "store/storelimits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace store {
 
@@ -21,7 +23,14 @@ namespace {
 
 const QString kDocList = QStringLiteral("DocList");
 const QString kParams = QStringLiteral("Params");
+const QString kSaveStamp = QStringLiteral("SaveStamp");
+const QString kSaveStamps = QStringLiteral("SaveStamps");
 const QChar kQuote = u'"';
+
+QString NotWrittenMessage(const QString& Table)
+{
+    return QStringLiteral("Nie udało się zapisać pliku danych \"%1\".").arg(Table);
+}
 
 QString DocSection(const QString& ID)
 {
@@ -35,9 +44,9 @@ QString LinesText(IIniDataBase& Db, const QString& Table, const QString& Section
     return lines.Count() > 0 ? lines.Text() : QString();
 }
 
-QString UnpackBase64(const QString& Value)
+QString UnpackBase64(const QString& Value, core::TUnpackBudget& Budget)
 {
-    return core::UnpackString(QStringView(Value), false);
+    return core::UnpackString(QStringView(Value), false, Budget);
 }
 
 QString PackBase64(const QString& Value)
@@ -142,6 +151,9 @@ void TFormularzeZUV_DataFile::LoadDocs()
     if (!FIniDB)
         return;
     FIniDB->Refresh(false);
+    // A new budget per load: the records of this load share it as they are unpacked.
+    FRefusal.clear();
+    FBudget = std::make_unique<core::TUnpackBudget>(StoreLimits().UnpackBudgetBytes);
     const QString table = TableName();
     FLoadedTable = table;
     platform::TStringList docList;
@@ -194,7 +206,13 @@ TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot&
     const QString notes = read("Notes");
     if (!notes.isEmpty()) {
         QString unpacked;
-        core::TryUnpackString(notes, unpacked, false);
+        try {
+            unpacked = UnpackBase64(notes, *FBudget);
+        } catch (const core::EUnpackLimitError&) {
+            throw;
+        } catch (const platform::Exception&) {
+            // Notes that do not unpack are empty notes.
+        }
         doc.SetNotes(unpacked);
     }
     doc.SetParentDataDocsID(read("PID"));
@@ -241,7 +259,9 @@ TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot&
         doc.SetData(LinesText(db, table, legacyData));
     } else {
         try {
-            doc.SetData(UnpackBase64(read("Data")));
+            doc.SetData(UnpackBase64(read("Data"), *FBudget));
+        } catch (const core::EUnpackLimitError&) {
+            throw;
         } catch (const platform::Exception&) {
             doc.SetLastError(interfaces::dderr_DataError);
         }
@@ -249,7 +269,10 @@ TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot&
 
     for (const QString& name : StrictCommaItems(read("DataExNames"))) {
         try {
-            doc.SetDataEx(name, UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString())));
+            doc.SetDataEx(name,
+                          UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString()), *FBudget));
+        } catch (const core::EUnpackLimitError&) {
+            throw;
         } catch (const platform::Exception&) {
             // Kept from being written back with the value missing.
             doc.SetLastError(interfaces::dderr_DataError);
@@ -272,9 +295,31 @@ TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot&
 
 TFormularzeZUV_DataDoc& TFormularzeZUV_DataFile::Record(TSlot& Slot)
 {
-    if (!Slot.Doc)
-        Slot.Doc = LoadDoc(Slot);
+    if (!FRefusal.isEmpty())
+        throw platform::Exception(FRefusal);
+    if (!Slot.Doc) {
+        if (!FBudget)
+            FBudget = std::make_unique<core::TUnpackBudget>(StoreLimits().UnpackBudgetBytes);
+        try {
+            Slot.Doc = LoadDoc(Slot);
+        } catch (const core::EUnpackLimitError& e) {
+            Refuse(e.Message());
+        }
+    }
     return *Slot.Doc;
+}
+
+void TFormularzeZUV_DataFile::Refuse(const QString& Reason)
+{
+    // Refused as a whole, as if it had not been opened: nothing of it is held any more,
+    // so nothing of it is written back; records handed out before stay their holders'
+    // but are not saved either, until a later load succeeds.
+    FDataDocs.clear();
+    FDocsByID.clear();
+    SetIsModified(false);
+    FRefusal = QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.").arg(FLoadedTable, Reason);
+    core::LogFailure(lcStore(), FRefusal);
+    throw platform::Exception(FRefusal);
 }
 
 bool TFormularzeZUV_DataFile::DataOK()
@@ -292,29 +337,52 @@ int32_t TFormularzeZUV_DataFile::UnpackedDocCount() const
 
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
-    if (!FIniDB)
+    if (!FIniDB || !FRefusal.isEmpty()) {
+        if (FRefusal.isEmpty())
+            FSaveError = NotWrittenMessage(TableName());
         return false;
-    bool result = true;
+    }
     const platform::TDateTime now = platform::Now();
     const QString table = TableName();
+    QList<RecordPtr> saved;
     for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
         FIniDB->WriteString(table, kDocList, slot->ID, slot->Symbol);
         // An untouched record (not unpacked yet) keeps its section as stored.
-        TFormularzeZUV_DataDoc* doc = slot->Doc.Get();
-        if (doc && doc->IsModified() && doc->LastError() != interfaces::dderr_DataError)
+        const RecordPtr& doc = slot->Doc;
+        if (doc && doc->IsModified()) {
             SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
+            saved.append(doc);
+        }
     }
     FIniDB->WriteString(table, kParams, QStringLiteral("ID"), GetID());
     FIniDB->WriteString(table, kParams, QStringLiteral("Title"), GetTitle());
     if (!FIniDB->ValueExists(table, kParams, QStringLiteral("DateCreate")))
         FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateCreate"), now);
     FIniDB->WriteDateTime(table, kParams, QStringLiteral("DateModify"), now);
-    if (!FIniDB->UpdateFiles(false))
-        result = false;
+    // The data file is written before its index entries, both with the same stamp: a
+    // save cut between the two leaves an index that is behind, which it sees when it
+    // opens (its stamp for the file differs) and repairs. An index kept in the data
+    // file's own table is written with it.
+    const bool indexApart = !platform::AnsiSameText(IndexTableName(), table);
+    const QString stamp = indexApart ? core::NewUniqueID(true) : QString();
+    if (indexApart)
+        FIniDB->WriteString(table, kParams, kSaveStamp, stamp);
+    else
+        for (const RecordPtr& doc : saved)
+            SaveIndexEntry(*doc);
+    bool result = FIniDB->UpdateFiles(false);
+    if (result && indexApart) {
+        for (const RecordPtr& doc : saved)
+            SaveIndexEntry(*doc);
+        FIniDB->WriteString(IndexTableName(), kSaveStamps, table, stamp);
+        result = FIniDB->UpdateFiles(false);
+    }
     // A failed write keeps the changes marked, so that the next Post tries again
     // instead of reporting success without writing.
     if (result)
         SetIsModified(false);
+    else
+        FSaveError = NotWrittenMessage(table);
     return result;
 }
 
@@ -364,6 +432,30 @@ void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDate
     writeFlag("TermAmountWithoutDec", Doc.GetTerminatesAmountWithoutDecimal(), false);
     writeOrDelete("Notes", PackBase64(Doc.GetNotes()));
 
+    // A record whose stored data did not unpack keeps that text, and the dates and SK
+    // that go with it, until the caller gives it new data; then it is written whole.
+    const bool keepStoredData = Doc.LastError() == interfaces::dderr_DataError && !Doc.DataGiven();
+    if (!keepStoredData)
+        SaveDocData(Doc, TakeDateCreate, TakeDateModify, Now);
+
+    platform::TStringList hidden;
+    hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
+    db.WriteSectionValues(table, QStringLiteral("HiddenInfo_") + id, hidden);
+}
+
+void TFormularzeZUV_DataFile::SaveDocData(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify,
+                                          platform::TDateTime Now)
+{
+    IIniDataBase& db = *FIniDB;
+    const QString table = TableName();
+    const QString id = Doc.GetID();
+    const QString s = DocSection(id);
+    auto writeText = [&](const char* ident, const QString& value) {
+        db.WriteString(table, s, QString::fromLatin1(ident), value);
+    };
+    if (Doc.LastError() == interfaces::dderr_DataError)
+        Doc.SetLastError(interfaces::dderr_none); // the caller's data replaces what did not unpack
+
     const QString data = Doc.GetData();
     if (!data.isEmpty() && Doc.LastError() == interfaces::dderr_SKError && !TakeDateCreate && !TakeDateModify) {
         // A record that failed its check keeps its stored SK, so the fault shows
@@ -404,11 +496,13 @@ void TFormularzeZUV_DataFile::SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDate
         list.AddStrings(names);
         writeText("DataExNames", list.CommaText());
     }
+}
 
-    platform::TStringList hidden;
-    hidden.SetText(Doc.HiddenInfoIDs()->GetAsString());
-    db.WriteSectionValues(table, QStringLiteral("HiddenInfo_") + id, hidden);
-
+void TFormularzeZUV_DataFile::SaveIndexEntry(TFormularzeZUV_DataDoc& Doc)
+{
+    IIniDataBase& db = *FIniDB;
+    const QString table = TableName();
+    const QString id = Doc.GetID();
     const QString index = IndexTableName();
     db.WriteString(index, QStringLiteral("Symbols"), id, Doc.GetFormulSymbol());
     db.WriteString(index, QStringLiteral("Names"), id, Doc.GetUserCaption());
@@ -497,7 +591,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
         return -1;
     const QString id = ADataDoc->GetID();
     const int index = IndexOf(ADataDoc);
-    if (FIniDB) {
+    if (FIniDB && FRefusal.isEmpty()) {
         const QString table = TableName();
         FIniDB->DeleteKey(table, kDocList, id);
         FIniDB->EraseSection(table, DocSection(id));
@@ -517,11 +611,22 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
             entry->Only = left != FDataDocs.end() ? left->get() : nullptr;
         }
     }
-    if (FIniDB) {
+    if (FIniDB && FRefusal.isEmpty()) {
+        // As a save does: the data file first, then its index entries.
+        const QString table = TableName();
         const QString indexTable = IndexTableName();
-        for (const char* section : {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})
-            FIniDB->DeleteKey(indexTable, QString::fromLatin1(section), id);
-        FIniDB->UpdateFiles(false);
+        const bool indexApart = !platform::AnsiSameText(indexTable, table);
+        const QString stamp = indexApart ? core::NewUniqueID(true) : QString();
+        if (indexApart)
+            FIniDB->WriteString(table, kParams, kSaveStamp, stamp);
+        if (!indexApart || FIniDB->UpdateFiles(false)) {
+            for (const char* section :
+                 {"Symbols", "Parents", "Names", "ModificationDates", "CreationDates", "DataAreas"})
+                FIniDB->DeleteKey(indexTable, QString::fromLatin1(section), id);
+            if (indexApart)
+                FIniDB->WriteString(indexTable, kSaveStamps, table, stamp);
+            FIniDB->UpdateFiles(false);
+        }
     }
     return index;
 }
@@ -536,7 +641,9 @@ void TFormularzeZUV_DataFile::SetTitle(const QString& Value)
 
 bool TFormularzeZUV_DataFile::Post(bool UseDocDates)
 {
-    if (FImportMode || IsModified())
+    // A refused table answers false: records handed out before the refusal may have
+    // been changed, and none of it is written.
+    if (FImportMode || IsModified() || !FRefusal.isEmpty())
         return SaveDocs(UseDocDates, UseDocDates);
     return true;
 }
@@ -549,7 +656,15 @@ void TFormularzeZUV_DataFile::Refresh()
 
 QString TFormularzeZUV_DataFile::GetErrors()
 {
-    return FIniDB ? FIniDB->GetLastErrors() : QString();
+    if (!FRefusal.isEmpty())
+        return FRefusal;
+    // The database's own report first (where the changes went); a failure it did not
+    // describe still gets a message, so a failed Post never reads as success.
+    const QString own = std::exchange(FSaveError, QString());
+    const QString database = FIniDB ? FIniDB->GetLastErrors() : QString();
+    if (database.isEmpty())
+        return own;
+    return own.isEmpty() ? database : database + QStringLiteral("\r\n") + own;
 }
 
 } // namespace store

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace core {
+class TUnpackBudget;
+}
+
 namespace store {
 
 class TFormularzeZUV_DataDoc;
@@ -34,8 +38,18 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // record, since it answers for all of them. Records are found by ID through an index.
 //
 // A record whose data or extra data did not unpack (LastError dderr_DataError) was
-// read only in part: a save leaves its stored keys alone. Owners call flush() before releasing the last
-// reference; the destruction saves what is left too, but only logs a failure.
+// read only in part: a save of it, changed, writes its other keys and leaves the stored
+// data, extra data, dates and SK alone until the caller gives it new data; then it is
+// written whole. A record nobody changed is never written. A save writes the data
+// file first and the index entries after it, both marked with one stamp (the data
+// file's [Params] SaveStamp, the index's [SaveStamps] entry for the table), so that
+// an index left behind by a cut save notices and repairs itself. Owners call flush()
+// before releasing the last reference; the destruction saves what is left too, but
+// only logs a failure. The records of one load share one unpack budget (StoreLimits),
+// charged as each record is unpacked on first use: the record whose unpacking passes it
+// refuses the table as a whole. Handing it out raises platform::Exception naming the
+// file, as does every later hand-out; the object drops its records and writes nothing
+// to the file until a later load succeeds.
 class TFormularzeZUV_DataFile : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFile>
 {
 public:
@@ -48,7 +62,7 @@ public:
     virtual void LoadDocs();
     // Writes the changed records (dates taken from the records when asked), the
     // index entries and [Params]; false when the database could not be written, and
-    // then the changes stay marked for the next save.
+    // then the changes stay marked for the next save and GetErrors says why.
     bool SaveDocs(bool TakeDateCreate, bool TakeDateModify);
     // Saves when something changed; false when the save failed.
     bool flush();
@@ -119,11 +133,18 @@ private:
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
     TSlot* SlotByID(const QString& AID);
     void AddSlot(std::unique_ptr<TSlot> Slot);
-    // The record of the slot, read from the table on first use.
+    // The record of the slot, read from the table on first use. Raises the refusal when
+    // the table is refused (now or by this record's unpacking).
     TFormularzeZUV_DataDoc& Record(TSlot& Slot);
-    // Reads, unpacks and checks one stored record.
+    // Reads, unpacks and checks one stored record, charging the file's unpack budget.
     RecordPtr LoadDoc(const TSlot& Slot);
+    // Refuses the table: drops every record, logs and raises the message.
+    [[noreturn]] void Refuse(const QString& Reason);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
+    // The dates, SK, data and extra data of a record.
+    void SaveDocData(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
+    // The record's entries in the index table.
+    void SaveIndexEntry(TFormularzeZUV_DataDoc& Doc);
 
     std::vector<std::unique_ptr<TSlot>> FDataDocs;
     QHash<QString, TIDEntry> FDocsByID;
@@ -136,11 +157,17 @@ private:
     QString FTitle;
     QString FUserID;
     bool FDataOK = true;
+    // Why the table was refused (its records unpacked beyond the budget); empty when it
+    // was not. Set by the record whose unpacking passed the budget, cleared by a load.
+    QString FRefusal;
+    // What the records of this load may still unpack to, charged as they are read.
+    std::unique_ptr<core::TUnpackBudget> FBudget;
     platform::TDateTime FDateCreate = 0;
     platform::TDateTime FDateModify = 0;
     bool FImportMode = false;
     const void* FOwner = nullptr;
     QString DIndexFileName;
+    QString FSaveError; // why the last save failed, until GetErrors reads it
     platform::IntfPtr<IIniDataBase> FIniDB;
     TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
 };

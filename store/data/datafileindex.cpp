@@ -3,6 +3,7 @@
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 #include "core/lists/stringlistintf.h"
+#include "platform/os/fileio.h"
 #include "platform/runtime/stringlist.h"
 #include "store/diagnostics.h"
 
@@ -24,6 +25,9 @@ const QString kShortNames = QStringLiteral("ShortNames");
 const QString kDocIndex = QStringLiteral("DocIndex");
 const QString kDocsIndex = QStringLiteral("DocsIndex");
 const QString kRecoveryExt = QStringLiteral(".TEMP");
+const QString kDocList = QStringLiteral("DocList");
+const QString kSaveStamp = QStringLiteral("SaveStamp");
+const QString kSaveStamps = QStringLiteral("SaveStamps");
 
 platform::IntfPtr<IStringList> Wrap(core::TStringList_*& List)
 {
@@ -73,6 +77,8 @@ TFormularzeZUV_DataFileIndex::TFormularzeZUV_DataFileIndex(const QString& AUserI
         return;
     if (FIniDB->ReadInteger(DIndexFileName, kParams, QStringLiteral("Version"), 0) < 6)
         Repair();
+    else
+        RepairBehind();
     if (FIniDB->SectionExists(DIndexFileName, kDocsIndex))
         RepairDocIndex();
 }
@@ -280,6 +286,64 @@ void TFormularzeZUV_DataFileIndex::RepairTable(const QString& Table)
                              db.ReadDateTime(Table, s, QStringLiteral("DateModify"), 0));
         });
     }
+}
+
+void TFormularzeZUV_DataFileIndex::RepairBehind()
+{
+    const QString dir = FIniDB->GetDir();
+    if (dir.isEmpty())
+        return;
+    const platform::TFileStamp index = platform::FileStamp(dir + DIndexFileName);
+    if (!index.exists)
+        return;
+    bool repaired = false;
+    for (const QString& table : FilesEndingIn(dir, QStringLiteral(".dta"))) {
+        if (!table.startsWith(QStringLiteral("D_"), Qt::CaseInsensitive))
+            continue;
+        // A data file written before the index was, the index has followed; only a
+        // later one (or one of the same moment) may be ahead of it.
+        const platform::TFileStamp data = platform::FileStamp(dir + table);
+        if (!data.exists || data.mtimeNs < index.mtimeNs)
+            continue;
+        const QString saved = FIniDB->ReadString(table, kParams, kSaveStamp, QString());
+        if (!saved.isEmpty() && saved == FIniDB->ReadString(DIndexFileName, kSaveStamps, table, QString()))
+            continue;
+        RepairForm(table);
+        repaired = true;
+    }
+    if (repaired)
+        FIniDB->UpdateFiles(false);
+}
+
+void TFormularzeZUV_DataFileIndex::RepairForm(const QString& Table)
+{
+    IIniDataBase& db = *FIniDB;
+    QString symbol = db.ReadString(DIndexFileName, kDocIndex, Table, QString());
+    if (symbol.isEmpty()) {
+        symbol = Table.mid(2);
+        if (symbol.endsWith(QStringLiteral(".dta"), Qt::CaseInsensitive))
+            symbol.chop(4);
+    }
+    // Entries of the form's documents that its data file no longer lists go.
+    platform::TStringList listed;
+    db.ReadSection(Table, kDocList, listed);
+    QSet<QString> ids;
+    for (int i = 0; i < listed.Count(); ++i)
+        ids.insert(listed.Strings(i));
+    platform::TStringList symbols;
+    db.ReadSectionValues(DIndexFileName, kSymbols, symbols);
+    for (int i = 0; i < symbols.Count(); ++i) {
+        const QString id = symbols.Names(i);
+        if (ids.contains(id) || !platform::AnsiSameText(symbols.ValueFromIndex(i), symbol))
+            continue;
+        for (const QString* section :
+             {&kSymbols, &kNames, &kDataAreas, &kCreationDates, &kModificationDates, &kParents})
+            db.DeleteKey(DIndexFileName, *section, id);
+    }
+    RepairTable(Table);
+    const QString saved = db.ReadString(Table, kParams, kSaveStamp, QString());
+    if (!saved.isEmpty())
+        db.WriteString(DIndexFileName, kSaveStamps, Table, saved);
 }
 
 void TFormularzeZUV_DataFileIndex::RepairDocIndex()

@@ -24,8 +24,11 @@ using interfaces::IStringList;
 // The document index "DIndex.dta": per record its form symbol, caption, data areas,
 // dates and whether it has parents; per form its title and data file. The data files
 // write it as they save; an index older than version 6 is rebuilt from the data
-// files (and their recovery copies) when the object is created. A data area "*"
-// means all data areas.
+// files (and their recovery copies) when the object is created. A newer one checks
+// the data files written since it was (the index file's time): one whose save stamp
+// ([Params] SaveStamp) is not the index's ([SaveStamps], keyed by the table) had a
+// save cut before the index followed, and that form's entries are rebuilt from it.
+// A data area "*" means all data areas.
 class TFormularzeZUV_DataFileIndex
     : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFileIndex>
 {
@@ -60,6 +63,10 @@ private:
     // Keeps the "ID=..." lines of documents of the index's data area, in order.
     void KeepInDataArea(platform::TStringList& Lines);
     void RepairTable(const QString& Table);
+    // Rebuilds the forms whose data files are ahead of the index.
+    void RepairBehind();
+    // One form's entries from its data file, stale ones dropped.
+    void RepairForm(const QString& Table);
 
     platform::IntfPtr<IIniDataBase> FIniDB;
     QString FUserID;

@@ -6,6 +6,7 @@
 #include "platform/runtime/text.h"
 #include "store/db/dbroutines.h"
 #include "store/diagnostics.h"
+#include "store/storelimits.h"
 
 #include <QSet>
 #include <algorithm>
@@ -88,6 +89,7 @@ TFormularzeZUV_DictionaryFile::TFormularzeZUV_DictionaryFile(IFormularzeZUV_Data
                                                              IIniDataBase* AIniDB)
     : DictFileName(QStringLiteral("Slownik.dta")),
       FDataAreaID(ADataAreaID),
+      FUnpackBudget(StoreLimits().UnpackBudgetBytes),
       FIniDB(AIniDB),
       FGenerations(dynamic_cast<interfaces::IIniSectionGenerations*>(AIniDB)),
       FUserID(AUserID)
@@ -107,7 +109,27 @@ TFormularzeZUV_DictionaryFile::~TFormularzeZUV_DictionaryFile()
 
 bool TFormularzeZUV_DictionaryFile::flush()
 {
-    return !FIniDB || FIniDB->UpdateFiles(false);
+    return Save();
+}
+
+bool TFormularzeZUV_DictionaryFile::Save()
+{
+    if (!FIniDB)
+        return true;
+    if (FSaveFailed) {
+        // The failed save left the changes in the database's memory and a recovery
+        // copy only, no longer pending: they are made pending again to reach the file.
+        for (const QString& section : std::as_const(FUnsaved)) {
+            platform::TStringList lines;
+            FIniDB->ReadSectionValues(DictFileName, section, lines);
+            if (lines.Count() > 0)
+                FIniDB->WriteSectionValues(DictFileName, section, lines);
+        }
+    }
+    FSaveFailed = !FIniDB->UpdateFiles(false);
+    if (!FSaveFailed)
+        FUnsaved.clear();
+    return !FSaveFailed;
 }
 
 void TFormularzeZUV_DictionaryFile::LoadDictionaryList(IFormularzeZUV_DataStreamFile* ADefaultStreams,
@@ -219,12 +241,26 @@ const TFormularzeZUV_DictionaryFile::TKey& TFormularzeZUV_DictionaryFile::KeyOf(
     auto found = FKeyCache.find(Key);
     if (found == FKeyCache.end()) {
         TKey key;
-        if (!core::TryUnpackString(Key, key.Phrase, true))
-            key.Phrase = Key;
+        try {
+            key.Phrase = core::UnpackString(QStringView(Key), true, FUnpackBudget);
+        } catch (const core::EUnpackLimitError& e) {
+            FRefusal = QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.")
+                           .arg(DictFileName, e.Message());
+            core::LogFailure(lcStore(), FRefusal);
+            throw platform::Exception(FRefusal);
+        } catch (const platform::Exception&) {
+            key.Phrase = Key; // a plain key
+        }
         key.Cleaned = CleanDictionaryWord(key.Phrase).toCaseFolded();
         found = FKeyCache.insert(Key, key);
     }
     return *found;
+}
+
+void TFormularzeZUV_DictionaryFile::CheckNotRefused() const
+{
+    if (!FRefusal.isEmpty())
+        throw platform::Exception(FRefusal);
 }
 
 uint64_t TFormularzeZUV_DictionaryFile::Generation(const QString& Section)
@@ -234,6 +270,7 @@ uint64_t TFormularzeZUV_DictionaryFile::Generation(const QString& Section)
 
 void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QString& Strings)
 {
+    CheckNotRefused();
     if (AAlias.isEmpty() || platform::Trim(Strings).isEmpty() || !FIniDB)
         return;
     bool ws = false;
@@ -300,6 +337,7 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             for (const QString& key : appended)
                 lines.Add(key + QStringLiteral("=1"));
             FIniDB->WriteSectionValues(DictFileName, section, lines);
+            FUnsaved.insert(section);
             view.LinesValid = false;
             view.KeysValid = false;
             continue;
@@ -311,6 +349,7 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             // its place, not appended.
             const bool isNew = !FIniDB->ValueExists(DictFileName, section, key);
             FIniDB->WriteString(DictFileName, section, key, QStringLiteral("1"));
+            FUnsaved.insert(section);
             if (!isNew) {
                 view.LinesValid = false;
                 view.KeysValid = false;
@@ -341,11 +380,12 @@ void TFormularzeZUV_DictionaryFile::AddStrings(const QString& AAlias, const QStr
             FDictionaryList.append(TLine{s.contains(u'=') ? s : s + u'=', false});
     }
     if (FAutoSave)
-        FIniDB->UpdateFiles(false);
+        Save();
 }
 
 void TFormularzeZUV_DictionaryFile::DeleteStrings(const QString& AAlias, const QString& Strings)
 {
+    CheckNotRefused();
     if (AAlias.isEmpty() || !FIniDB)
         return;
     bool ws = false;
@@ -372,13 +412,15 @@ void TFormularzeZUV_DictionaryFile::DeleteStrings(const QString& AAlias, const Q
         }
         FIniDB->EraseSection(DictFileName, section);
         FIniDB->WriteSectionValues(DictFileName, section, lines);
+        FUnsaved.insert(section);
     }
     if (FAutoSave)
-        FIniDB->UpdateFiles(false);
+        Save();
 }
 
 QString TFormularzeZUV_DictionaryFile::GetStrings(const QString& AAlias, bool& WordsSeparate)
 {
+    CheckNotRefused();
     Q_UNUSED(WordsSeparate);
     if (AAlias.isEmpty() || IndexOfName(FDictionaryListDeleted, AAlias) >= 0 || !FIniDB)
         return QString();
@@ -420,8 +462,10 @@ bool TFormularzeZUV_DictionaryFile::DeleteDict(const QString& AAlias)
         s = AAlias;
     if (s.isEmpty())
         return false;
-    if (FIniDB)
+    if (FIniDB) {
         FIniDB->WriteString(DictFileName, kUserDict, s, QStringLiteral("0"));
+        FUnsaved.insert(kUserDict);
+    }
     MoveLine(FDictionaryList, FDictionaryListDeleted, s);
     return true;
 }
@@ -442,12 +486,16 @@ void TFormularzeZUV_DictionaryFile::AddUserDictKey(const QString& FormSymbol, co
             pairs.SetValueFromIndex(i, flag);
         else
             pairs.Add(DictSymbol + u'=' + flag);
-        if (pairs.CommaText() != stored)
+        if (pairs.CommaText() != stored) {
             FIniDB->WriteString(DictFileName, kUserDict, key, pairs.CommaText());
+            FUnsaved.insert(kUserDict);
+        }
     }
     if (Active) {
-        if (FIniDB->ReadString(DictFileName, kUserDict, DictSymbol, QString()) == QStringLiteral("0"))
+        if (FIniDB->ReadString(DictFileName, kUserDict, DictSymbol, QString()) == QStringLiteral("0")) {
             FIniDB->WriteString(DictFileName, kUserDict, DictSymbol, QStringLiteral("1"));
+            FUnsaved.insert(kUserDict);
+        }
         if (IndexOfName(FDictionaryList, DictSymbol) < 0
             && !MoveLine(FDictionaryListDeleted, FDictionaryList, DictSymbol))
             FDictionaryList.append(TLine{DictSymbol + u'=', false});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
+#include "core/text/packedstring.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/inidatabase.h"
 #include "store/db/livelists.h"
@@ -22,6 +23,10 @@ using interfaces::IIniDataBase;
 // streams DictCaptions and DictAliases of the default and the data area's stream
 // tables (a line ending in ";1" sets its WordsSeparate flag).
 //
+// The phrases a dictionary object unpacks share one budget (StoreLimits): beyond it the
+// table is refused, and this object raises platform::Exception naming the file on
+// every listing and change from then on, before it writes anything.
+//
 // Owners call flush() before releasing the last reference; the destruction writes
 // what is left too, but only logs a failure.
 class TFormularzeZUV_DictionaryFile
@@ -34,7 +39,9 @@ public:
                                   const QString& ADataAreaID, IIniDataBase* AIniDB);
     ~TFormularzeZUV_DictionaryFile() override;
 
-    // Writes the changed tables of the database; false when that failed.
+    // Writes the changed tables of the database; false when that failed. The changes
+    // of a failed save stay this object's: every later save (flush, an automatic one)
+    // writes them again until one succeeds.
     bool flush();
     // The manager that made the table (not held), so that two managers in one
     // process (a database copy) never share a dictionary.
@@ -70,6 +77,7 @@ public:
     using TLines = QList<TLine>;
 
 private:
+    bool Save();
     void LoadDictionaryList(IFormularzeZUV_DataStreamFile* ADefaultStreams, IFormularzeZUV_DataStreamFile* AStreams);
     // A stored phrase key: its phrase (unpacked when it is packed) and that phrase's
     // cleaned form, case-folded.
@@ -79,6 +87,8 @@ private:
         QString Cleaned;
     };
     const TKey& KeyOf(const QString& Key);
+    // Raises the refusal once the table was refused.
+    void CheckNotRefused() const;
     // The database's number for the lines of a section of the table; 0 when it keeps
     // none (the lines are then compared).
     uint64_t Generation(const QString& Section);
@@ -88,6 +98,8 @@ private:
     QString DictFileName;
     bool FAutoSave = false;
     QString FDataAreaID;
+    core::TUnpackBudget FUnpackBudget; // what the cached phrases took of the table's budget
+    QString FRefusal; // why the table was refused; empty while it is not
     TLines FDictionaryList;
     TLines FDictionaryAliases;
     TLines FDictionaryListDeleted;
@@ -114,6 +126,10 @@ private:
         uint64_t LinesGeneration = 0;
     };
     QHash<QString, TSectionView> FViews;
+    // The sections changed since the last save that reached the file, and whether the
+    // last save failed.
+    QSet<QString> FUnsaved;
+    bool FSaveFailed = false;
     const void* FOwner = nullptr;
     TLiveListEntry<TFormularzeZUV_DictionaryFile> FLiveEntry{this};
 };

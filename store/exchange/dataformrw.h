@@ -21,7 +21,9 @@ class TDataFormRW;
 // A list in insertion order whose entries are keyed by a text compared without
 // regard to case; re-keying keeps an entry's place. Look-ups by key go through an
 // index of the case-folded keys (the first entry of a key wins), made when first
-// needed and dropped by any change but an append.
+// needed and dropped by any change but an append; look-ups of an entry's object (each
+// re-keying makes one) through an index of the objects, dropped only by a removal, so
+// that reading a file whose forms each set their ID stays linear.
 template <class T>
 class TKeyedList
 {
@@ -53,10 +55,20 @@ public:
     }
     int IndexOfObject(const T* Object) const
     {
-        for (int i = 0; i < Count(); ++i)
-            if (FItems[i].Object.Get() == Object)
-                return i;
-        return -1;
+        if (Count() < kIndexFrom) {
+            for (int i = 0; i < Count(); ++i)
+                if (FItems[i].Object.Get() == Object)
+                    return i;
+            return -1;
+        }
+        if (!FPositionsValid) {
+            FPositions.clear();
+            FPositions.reserve(Count());
+            for (int i = Count() - 1; i >= 0; --i)
+                FPositions.insert(FItems[i].Object.Get(), i);
+            FPositionsValid = true;
+        }
+        return FPositions.value(Object, -1);
     }
     T* Find(const QString& Key) const { return At(IndexOf(Key)); }
     void Add(const QString& Key, T* Object)
@@ -67,6 +79,8 @@ public:
             if (!FIndex.contains(folded))
                 FIndex.insert(folded, Count() - 1);
         }
+        if (FPositionsValid && !FPositions.contains(Object))
+            FPositions.insert(Object, Count() - 1);
     }
     void Rekey(const T* Object, const QString& NewKey)
     {
@@ -82,6 +96,7 @@ public:
         platform::IntfPtr<T> object = std::move(FItems[Index].Object);
         FItems.removeAt(Index);
         FIndexValid = false;
+        FPositionsValid = false;
         return object;
     }
     void Clear()
@@ -89,6 +104,8 @@ public:
         FItems.clear();
         FIndex.clear();
         FIndexValid = false;
+        FPositions.clear();
+        FPositionsValid = false;
     }
     const QList<Entry>& Items() const { return FItems; }
 
@@ -98,6 +115,8 @@ private:
     QList<Entry> FItems;
     mutable QHash<QString, int> FIndex;
     mutable bool FIndexValid = false;
+    mutable QHash<const T*, int> FPositions; // object -> its first position
+    mutable bool FPositionsValid = false;
 };
 
 // The common base: formatting of the serialised text and the field encoding (1, 2

@@ -6,7 +6,9 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/text.h"
+#include "store/diagnostics.h"
 #include "store/exchange/dataformrw.h"
+#include "store/storelimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,7 +99,24 @@ bool IsElement(xmlNodePtr n, const char* name = nullptr)
 struct ParseErrors
 {
     QString last;
+    bool documentType = false; // a document type declaration was met
 };
+
+const QString kDocumentTypeRefused =
+    QStringLiteral("Dokument zawiera deklarację typu dokumentu (DOCTYPE), której format wymiany danych nie "
+                   "przewiduje. Dokument nie został wczytany.");
+
+// The exchange format has no document type: a declaration, and with it every entity
+// that could make a small file read as an enormous text, stops the parse at once.
+void OnDocumentType(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    if (!ctxt)
+        return;
+    if (ctxt->_private)
+        static_cast<ParseErrors*>(ctxt->_private)->documentType = true;
+    xmlStopParser(ctxt);
+}
 
 void OnStructuredError(void* userData, xmlErrorPtr error) noexcept
 {
@@ -128,12 +147,17 @@ DocPtr Parse(const QByteArray& utf8, QString* lastError)
     xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOBLANKS);
     ParseErrors errors;
     ctxt->sax->serror = OnStructuredError;
+    ctxt->sax->internalSubset = OnDocumentType;
     ctxt->_private = &errors;
     xmlParseDocument(ctxt.get());
     ctxt->_private = nullptr;
+    if (errors.documentType || (ctxt->myDoc && (ctxt->myDoc->intSubset || ctxt->myDoc->extSubset))) {
+        qCWarning(lcStore) << kDocumentTypeRefused;
+        errors.last = kDocumentTypeRefused;
+    }
     if (lastError)
         *lastError = errors.last;
-    if (!ctxt->wellFormed || !ctxt->myDoc)
+    if (errors.last == kDocumentTypeRefused || !ctxt->wellFormed || !ctxt->myDoc)
         return {};
     return DocPtr(std::exchange(ctxt->myDoc, nullptr));
 }
@@ -359,16 +383,20 @@ struct TExchangeXml
         return doc;
     }
 
-    // Saves the built document and, when asked, the companion text beside it.
+    // Saves the built document and, when asked, the companion text beside it: the
+    // companion first and the XML last, so that an XML found on the disk always has
+    // the data that goes with it (a save cut between the two leaves the older XML).
     static bool Save(TDataFormReadWrite& c, xmlDocPtr doc, const QString& path)
     {
         if (!FolderExists(path))
             return false;
         const QString full = QFileInfo(path).absoluteFilePath();
-        if (platform::ReplaceFile(full, SerialiseBytes(doc, c.FWellFormated), 0644) != 0)
-            return false;
-        if (!c.FMakeShortDtaFile)
+        const QByteArray xml = SerialiseBytes(doc, c.FWellFormated);
+        if (!c.FMakeShortDtaFile) {
+            if (platform::ReplaceFile(full, xml, 0644) != 0)
+                return false;
             return QFileInfo::exists(full);
+        }
         if (!c.FVelmaFormDef.isEmpty())
             c.FVelmaFormDef.append(QString());
         c.FVelmaFormDef.append(QStringLiteral("[Dovavivazu]"));
@@ -381,6 +409,8 @@ struct TExchangeXml
             bytes += "\r\n";
         }
         if (platform::ReplaceFile(dtaPath, bytes, 0644) != 0)
+            return false;
+        if (platform::ReplaceFile(full, xml, 0644) != 0)
             return false;
         return QFileInfo::exists(full) && QFileInfo::exists(dtaPath);
     }
@@ -623,7 +653,15 @@ int32_t TDataFormReadWrite::LoadFromFile(const QString& FilePath)
     QFile file(FilePath);
     if (FilePath.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
         return 0;
-    return TExchangeXml::ReadContainer(*this, file.readAll());
+    // Read whole (the parser takes the text at once): a file beyond the limit is
+    // refused before anything of it is read.
+    const qint64 limit = StoreLimits().ExchangeFileBytes;
+    if (file.size() > limit) {
+        qCWarning(lcStore).noquote() << QStringLiteral("Plik %1 nie został wczytany: jest większy niż %2 MB.")
+                                            .arg(FilePath, QString::number(double(limit) / (1024 * 1024), 'g', 6));
+        return 0;
+    }
+    return TExchangeXml::ReadContainer(*this, file.read(limit + 1));
 }
 
 QString TDataFormReadWrite::OutDtaFileName() const

@@ -23,6 +23,7 @@
 #include "store/forms/formparam.h"
 #include "store/forms/modulebuffer.h"
 #include "store/sections/datastream.h"
+#include "store/storelimits.h"
 #include "store/update/downloadforms.h"
 #include "store/update/serveranswers.h"
 
@@ -595,10 +596,16 @@ void TMainVovuVOZOvi_ver1_0::Download(const QString& FormsSymbols,
             }
             // c. Only a 200 answer counts; a failed request answers nothing.
             QString answer;
+            QString failure; // an answer refused for its size, said beside the error
             try {
-                answer = client->Get(FormInfoQueryUrl(host, entry->FSymbol, UniqueID));
+                QByteArray body;
+                if (GetServerAnswer(*client, FormInfoQueryUrl(host, entry->FSymbol, UniqueID),
+                                    StoreLimits().FormInfoAnswerBytes, body)
+                    == 200)
+                    answer = platform::DecodeCp1250(body);
             } catch (const std::exception& e) {
-                core::WriteToLogFile(QStringLiteral("ask=3: %1").arg(QString::fromUtf8(e.what())));
+                failure = QString::fromUtf8(e.what());
+                core::WriteToLogFile(QStringLiteral("ask=3: %1").arg(failure));
             }
             const TFormInfoAnswer info = ReadFormInfoAnswer(answer);
             const bool titled = !entry->FShortTitle.isEmpty();
@@ -606,7 +613,7 @@ void TMainVovuVOZOvi_ver1_0::Download(const QString& FormsSymbols,
             case TFormInfoAnswer::NoAnswer:
                 // d.
                 AddError(interfaces::er_Low, 0, false, QStringLiteral("Nie można uzyskać połączenia z serwerem."),
-                         QString());
+                         failure);
                 StopDownload();
                 return;
             case TFormInfoAnswer::TooFewLines:

@@ -4,6 +4,7 @@
 #include "interfaces/abi/widestring.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/userprofile.h"
+#include "store/diagnostics.h"
 
 #include <QSet>
 #include <QStringList>
@@ -169,7 +170,13 @@ bool TImport::CopyDataFile(const QString& Symbol, const QString& UserID, const Q
         if (id.isEmpty())
             continue;
         auto target = to->DataDocByID(id);
-        if (!target || target->GetDateModify() < doc->GetDateModify()) {
+        if (doc->LastError() == interfaces::dderr_DataError) {
+            // Its stored data did not unpack: a copy would carry empty data over
+            // whatever the target holds.
+            qCWarning(lcStore).noquote() << QStringLiteral("Dokument %1 formularza %2 nie został skopiowany: jego dane "
+                                                           "są uszkodzone.")
+                                                .arg(id, Symbol);
+        } else if (!target || target->GetDateModify() < doc->GetDateModify()) {
             if (!target)
                 target = to->NewDataDoc(id, Symbol);
             CopyRecord(*doc, *target);

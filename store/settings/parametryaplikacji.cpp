@@ -11,6 +11,7 @@
 #include "platform/os/regstore.h"
 #include "platform/os/secretstore.h"
 #include "platform/runtime/diagnostics.h"
+#include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
@@ -19,6 +20,7 @@
 #include "store/settings/memvalues.h"
 #include "store/settings/paraminifile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +150,54 @@ void TParametryAplikacji::Initialize()
     core::UnlockRaportList();
 }
 
+namespace {
+
+// A settings file holding something other than settings: bytes that cannot be read,
+// a NUL byte (binary content), or text without any section.
+bool SettingsFileUnreadable(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.exists() || QFileInfo(FileName).size() == 0)
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
+        return true;
+    int bom = 0;
+    const platform::TTextEncoding encoding = platform::DetectTextEncoding(bytes, &bom, platform::TTextEncoding::Ansi);
+    const QString text = platform::DecodeText(QByteArrayView(bytes).sliced(bom), encoding);
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
+            return false;
+    }
+    return !text.trimmed().isEmpty();
+}
+
+} // namespace
+
+bool TParametryAplikacji::KeepUnreadableSettingsFile(const QString& FileName)
+{
+    if (!SettingsFileUnreadable(FileName))
+        return true;
+    // Defaults are about to be written over it: the damaged file stays beside it for
+    // whoever wants to look into it.
+    const QString kept = FileName + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+        + QStringLiteral(".bad");
+    if (QFile::rename(FileName, kept)) {
+        qCWarning(lcStore).noquote() << QStringLiteral(
+                                            "Plik ustawień \"%1\" był nieczytelny: zachowano go jako \"%2\", "
+                                            "program używa ustawień domyślnych.")
+                                            .arg(FileName, kept);
+        return true;
+    }
+    qCWarning(lcStore).noquote() << QStringLiteral("Plik ustawień \"%1\" jest nieczytelny i nie dało się go zachować; "
+                                                   "ustawienia domyślne nie zostaną w nim zapisane.")
+                                        .arg(FileName);
+    return false;
+}
+
 void TParametryAplikacji::OpenStore()
 {
     const QFileInfo program(FLocation.ProgramFile);
@@ -187,6 +237,8 @@ void TParametryAplikacji::OpenStore()
         store = std::make_unique<core::TRegistryIniFile>(kRegistryKey);
     } else {
         try {
+            if (!KeepUnreadableSettingsFile(fileName))
+                throw platform::Exception(QStringLiteral("Nieczytelny plik ustawień"));
             // A new file is written as UTF-8 with a byte-order mark; an existing one in
             // the encoding it was read in.
             std::optional<platform::TTextEncoding> encoding;
@@ -612,7 +664,7 @@ void TParametryAplikacji::SetKatalogTEMP(const QString& Value)
 QString TParametryAplikacji::KatalogAplikacji(const QString& AppName)
 {
     const QString name = AppName.isEmpty() ? QFileInfo(FLocation.ProgramFile).completeBaseName() : AppName;
-    return ExpandPathFromProgramFolder(FIniFile->ReadString(kPaths, QStringLiteral("LastPath_") + name, QString()));
+    return FIniFile->ReadString(kPaths, QStringLiteral("LastPath_") + name, QString());
 }
 void TParametryAplikacji::SetKatalogAplikacji(const QString& /*AppName*/, const QString& /*Value*/)
 { }

@@ -266,6 +266,10 @@ public:
 
 private:
     void OpenStore();
+    // A settings file that does not read as settings is renamed aside (".<time>.bad")
+    // before defaults go into its place, and the log says so; false when it is
+    // unreadable and could not be moved (then nothing may be written over it).
+    bool KeepUnreadableSettingsFile(const QString& FileName);
     void Initialize();
     void ApplyPendingValues();
 

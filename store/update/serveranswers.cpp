@@ -1,10 +1,12 @@
 #include "store/update/serveranswers.h"
 
+#include "core/net/httpsclient.h"
 #include "core/ui/shellutils.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "store/catalogue/dosdatetime.h"
 
+#include <QBuffer>
 #include <QUrl>
 #include <zlib.h>
 
@@ -79,6 +81,50 @@ QString FormInfoQueryUrl(const QString& Host, const QString& Symbol, const QStri
 {
     return QueryUrl(
         Host, QStringLiteral("ask=3&p1=") + Encoded(Symbol) + QStringLiteral("&ID=") + Encoded(u'"' + UniqueID + u'"'));
+}
+
+namespace {
+
+// A body kept in memory that takes no byte beyond its limit: the write that would pass
+// it fails, and with it the transfer.
+class TBoundedBody : public QBuffer
+{
+public:
+    explicit TBoundedBody(qint64 Limit) : FLimit(Limit) { open(QIODevice::WriteOnly); }
+    bool Exceeded() const { return FExceeded; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (len > FLimit - size()) {
+            FExceeded = true;
+            return -1;
+        }
+        return QBuffer::writeData(data, len);
+    }
+
+private:
+    qint64 FLimit;
+    bool FExceeded = false;
+};
+
+} // namespace
+
+int32_t GetServerAnswer(core::TMainElHTTPSClient& Client, const QString& URL, qint64 Limit, QByteArray& Body)
+{
+    TBoundedBody body(Limit);
+    int32_t status = 0;
+    try {
+        status = Client.Get(URL, body);
+    } catch (const std::exception&) {
+        if (!body.Exceeded())
+            throw;
+    }
+    if (body.Exceeded())
+        throw platform::Exception(
+            QStringLiteral("Odpowiedź serwera jest większa niż %1 kB i nie została odczytana.").arg(Limit / 1024));
+    Body = body.data();
+    return status;
 }
 
 QString InflateCatalogueAnswer(const QByteArray& Body)

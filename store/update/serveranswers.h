@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace core {
+class TMainElHTTPSClient;
+}
+
 namespace store {
 
 // The maker's server the form service is asked on: "host" or "host:port" (https),
@@ -35,6 +39,11 @@ inline const QString kFormServicePath = QStringLiteral("/external/ask.php");
 QString CatalogueQueryUrl(const QString& Host, const QString& UniqueID);
 // ...?ask=3&p1=Symbol&ID="UniqueID", both percent-encoded.
 QString FormInfoQueryUrl(const QString& Host, const QString& Symbol, const QString& UniqueID);
+
+// GET of one of the service's answers, read as it arrives into Body and no further than
+// Limit bytes: a longer body stops the transfer and raises platform::Exception saying
+// so. The HTTP status; the client's own failures raise as the client raises them.
+int32_t GetServerAnswer(core::TMainElHTTPSClient& Client, const QString& URL, qint64 Limit, QByteArray& Body);
 
 // Largest catalogue body accepted after inflating.
 inline constexpr qsizetype kMaxCatalogueAnswerBytes = 32 * 1024 * 1024;

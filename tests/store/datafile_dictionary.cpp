@@ -6,6 +6,7 @@
 #include "platform/os/fileio.h"
 #include "tests/store/datafile_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 
@@ -231,6 +232,37 @@ TEST_F(DictionaryTest, OverTheFacadeTheListingFollowsChangesToo)
     ASSERT_TRUE(dict->flush());
     dict.Reset();
     facade->Flush();
+}
+
+// A save that fails (the folder cannot be written) keeps the dictionary's changes its
+// own: flush answers false while the folder stays unwritable and writes them once it
+// can.
+TEST_F(DictionaryTest, AFailedSaveIsReportedAndItsChangesWrittenByTheNextFlush)
+{
+    const QString blocker = dir_.filePath(QStringLiteral("zablokowane"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto db = NewDb();
+    db->SetDir(blocker + QStringLiteral("/dane/"));
+    IntfPtr<TFormularzeZUV_DictionaryFile> dict(core::New<TFormularzeZUV_DictionaryFile>(
+        defaults_.Get(), streams_.Get(), QStringLiteral("u"), QStringLiteral("A"), db.Get()));
+    ui_.BoxAnswers = {2, 2, 2, 2, 2, 2};
+    dict->AddStrings(QStringLiteral("MIEJSCOWOSC"), QStringLiteral("Kraków"));
+    EXPECT_FALSE(dict->flush());
+    EXPECT_FALSE(dict->flush()) << "still unwritable";
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/dane")));
+    EXPECT_TRUE(dict->flush());
+    dict.Reset();
+    db->Flush();
+    db.Reset();
+    // In the table file itself, not only in a recovery copy.
+    core::TFastMemIniFile table(blocker + QStringLiteral("/dane/") + kDict);
+    EXPECT_EQ(table.ReadString(QStringLiteral("MIASTA"), Hex(QStringLiteral("Kraków")), QString()),
+              QStringLiteral("1"));
 }
 
 TEST_F(DictionaryTest, DeleteStringsFindsPlainAndPackedKeys)

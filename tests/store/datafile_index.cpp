@@ -1,11 +1,17 @@
+#include "store/data/datafile.h"
 #include "store/data/datafileindex.h"
 
 #include "core/lists/stringlistintf.h"
 #include "platform/os/fileio.h"
 #include "platform/runtime/datetime.h"
 #include "tests/store/datafile_fixture.h"
+#include "tests/support/crashsafety.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <chrono>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +128,109 @@ TEST_F(DataFileIndexTest, AnOldIndexIsRebuiltFromTheDataFiles)
               platform::EncodeDateTime(2025, 2, 1, 10, 20, 30, 0));
     EXPECT_EQ(db_->ReadDateTime(kIndex, QStringLiteral("CreationDates"), QStringLiteral("DOC5"), -1), 0)
         << "a record without dates";
+}
+
+// Adds a document to form KILL and posts it as the window does.
+bool IndexTestAddDocument(interfaces::IIniDataBase* Db, const QString& ID, const QString& Caption)
+{
+    IntfPtr<store::TFormularzeZUV_DataFile> file(
+        core::New<store::TFormularzeZUV_DataFile>(QStringLiteral("KILL"), QStringLiteral("u"), Db));
+    auto doc = file->DataDocByID(ID);
+    if (!doc)
+        doc = file->NewDataDoc(ID, QStringLiteral("KILL"));
+    doc->SetData(QStringLiteral("Pole=") + ID);
+    doc->SetUserCaption(Caption);
+    return file->Post(false);
+}
+
+// A save cut after the data file was replaced and before its index was: the index
+// kept from before is older than the data file, and at its next opening it takes in
+// the new document and the new caption, and drops a document the file no longer has.
+TEST_F(DataFileIndexTest, AnIndexLeftBehindItsDataFileCatchesUpWhenItOpens)
+{
+    const QString table = QStringLiteral("D_KILL.dta");
+    ASSERT_TRUE(IndexTestAddDocument(db_.Get(), QStringLiteral("A"), QStringLiteral("stary")));
+    ASSERT_TRUE(IndexTestAddDocument(db_.Get(), QStringLiteral("GONE"), QStringLiteral("usunięty")));
+    Reopen();
+    {
+        auto index = Index();
+    } // a current index stays as it is
+    Reopen();
+    const QByteArray before = [&] {
+        QFile f(DataDir() + kIndex);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    const int64_t indexTime = platform::FileStamp(DataDir() + kIndex).mtimeNs;
+    ASSERT_TRUE(IndexTestAddDocument(db_.Get(), QStringLiteral("B"), QStringLiteral("nowy")));
+    ASSERT_TRUE(IndexTestAddDocument(db_.Get(), QStringLiteral("A"), QStringLiteral("zmieniony")));
+    {
+        IntfPtr<store::TFormularzeZUV_DataFile> file(
+            core::New<store::TFormularzeZUV_DataFile>(QStringLiteral("KILL"), QStringLiteral("u"), db_.Get()));
+        file->RemoveDataDoc(file->DataDocByID(QStringLiteral("GONE")).Get());
+    }
+    Close();
+    // The index as the cut save left it: its text and time from before.
+    {
+        QFile f(DataDir() + kIndex);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(before), before.size());
+    }
+    ASSERT_TRUE(platform::SetFileModificationTime(DataDir() + kIndex, indexTime));
+    ASSERT_TRUE(platform::SetFileModificationTime(DataDir() + table, indexTime + 1000000000));
+    Open();
+    ASSERT_EQ(Read(kIndex, QStringLiteral("Symbols"), QStringLiteral("B")), QStringLiteral("<missing>"));
+    Reopen();
+    auto index = Index();
+    EXPECT_EQ(index->GetFormSymbol(QStringLiteral("B")), QStringLiteral("KILL"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Names"), QStringLiteral("A")), QStringLiteral("zmieniony"));
+    EXPECT_EQ(index->GetFormSymbol(QStringLiteral("GONE")), QString());
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Names"), QStringLiteral("GONE")), QStringLiteral("<missing>"));
+}
+
+// A writer killed at random moments while it adds documents: after every kill, the
+// index as the next program opens it lists every document the data file holds.
+TEST_F(DataFileIndexTest, NoDocumentIsLeftWithoutItsIndexEntryAfterAKill)
+{
+    const QString table = QStringLiteral("D_KILL.dta");
+    testsupport::TKillLoopOptions options;
+    options.kills = 30;
+    options.budget = std::chrono::seconds(6);
+    options.maxDelay = std::chrono::microseconds(60000);
+    options.seed = 62;
+    const auto problems = testsupport::KillWhileSaving(
+        options,
+        [&](int iteration) {
+            auto db = NewDb();
+            const QString id = QStringLiteral("D%1").arg(iteration);
+            IndexTestAddDocument(db.Get(), id, QStringLiteral("Dokument ") + id);
+            // An earlier document gets a new caption too.
+            IndexTestAddDocument(db.Get(), QStringLiteral("D%1").arg(iteration - iteration % 1000000 + 1),
+                                 QStringLiteral("Poprawiony ") + id);
+            db->Flush();
+        },
+        [&]() -> std::string {
+            auto db = NewDb();
+            std::string problem;
+            {
+                IntfPtr<TFormularzeZUV_DataFileIndex> index(
+                    core::New<TFormularzeZUV_DataFileIndex>(QStringLiteral("u"), db.Get(), QStringLiteral("*")));
+                platform::TStringList listed;
+                db->ReadSection(table, QStringLiteral("DocList"), listed);
+                for (int i = 0; i < listed.Count() && problem.empty(); ++i) {
+                    const QString id = listed.Strings(i);
+                    const QString caption =
+                        db->ReadString(table, QStringLiteral("Doc_") + id, QStringLiteral("Name"), {});
+                    if (index->GetFormSymbol(id) != QStringLiteral("KILL"))
+                        problem = "no index entry for " + id.toStdString();
+                    else if (db->ReadString(kIndex, QStringLiteral("Names"), id, {}) != caption)
+                        problem = "an old caption for " + id.toStdString();
+                }
+            }
+            db->Flush();
+            return problem;
+        });
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 TEST_F(DataFileIndexTest, ARecoveryCopyWithoutItsTableIsIndexedToo)

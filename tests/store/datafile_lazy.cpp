@@ -8,6 +8,7 @@
 #include "tests/store/datafile_fixture.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -84,7 +85,9 @@ TEST_P(DataFileLazyTest, OpeningUnpacksNothingAndEachRecordReportsItsFaultWhenUs
     EXPECT_EQ(file->UnpackedDocCount(), 5) << "DataOK answers for every record";
 }
 
-TEST_P(DataFileLazyTest, ARecordWhoseSectionWasErasedAfterOpeningIsNotWrittenBack)
+// Such a record reads as damaged: like any record whose data did not unpack, a save of
+// it writes what the caller changed and brings back no data, dates or SK.
+TEST_P(DataFileLazyTest, ARecordWhoseSectionWasErasedAfterOpeningGetsNoStoredDataBack)
 {
     CopyFixture(kLazyTable);
     auto file = Open();
@@ -96,7 +99,13 @@ TEST_P(DataFileLazyTest, ARecordWhoseSectionWasErasedAfterOpeningIsNotWrittenBac
     EXPECT_EQ(doc->LastError(), interfaces::dderr_DataError);
     doc->SetUserCaption(QStringLiteral("x"));
     ASSERT_TRUE(file->Post(false));
-    EXPECT_TRUE(Lines(kLazyTable, QStringLiteral("Doc_DOC5")).isEmpty());
+    const QStringList lines = Lines(kLazyTable, QStringLiteral("Doc_DOC5"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Name=x"))) << lines.join(u'|').toStdString();
+    for (const char* key : {"Data=", "SK=", "DateCreate=", "DateModify=", "DataExNames="}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString& line) { return line.startsWith(QLatin1String(key)); }));
+    }
 }
 
 // Untouched records, the damaged ones too, keep their bytes through a save of the file,

@@ -7,8 +7,10 @@
 #include "platform/runtime/datetime.h"
 #include "tests/store/datafile_fixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <functional>
 
 namespace {
 
@@ -273,7 +275,8 @@ TEST_P(DataFileTest, OnlyTheChangedRecordIsRewritten)
     EXPECT_EQ(Read(kTableIndex, QStringLiteral("Names"), QStringLiteral("DOC1")), QStringLiteral("Nowy podpis"));
     EXPECT_EQ(Read(kTableIndex, QStringLiteral("Names"), QStringLiteral("DOC5")), QStringLiteral("<missing>"));
     EXPECT_EQ(Read(kTableIndex, QStringLiteral("Parents"), QStringLiteral("DOC1")), QStringLiteral("1"));
-    EXPECT_EQ(Read(kTableIndex, QStringLiteral("ShortNames"), QStringLiteral("PIT11")), QStringLiteral("PIT-11 informacja"));
+    EXPECT_EQ(Read(kTableIndex, QStringLiteral("ShortNames"), QStringLiteral("PIT11")),
+              QStringLiteral("PIT-11 informacja"));
     EXPECT_EQ(Read(kTableIndex, QStringLiteral("DocIndex"), kTable), QStringLiteral("PIT11"));
     auto again = Open();
     EXPECT_EQ(again->DataDocByID(QStringLiteral("DOC1"))->LastError(), interfaces::dderr_none);
@@ -315,16 +318,62 @@ TEST_P(DataFileTest, ARecordFailingItsCheckKeepsItsSKUnlessSavedWithItsDates)
     EXPECT_TRUE(file->DataDocByID(QStringLiteral("DOC3"))->LastError() == interfaces::dderr_none);
 }
 
-TEST_P(DataFileTest, ARecordThatDidNotUnpackIsNeverWrittenBack)
+// A record whose data did not unpack: nobody changed it, its section stays as stored;
+// a changed caption or alias is written while the damaged data, its dates and SK stay;
+// new data from the caller is written with the rest and the record is sound again.
+TEST_P(DataFileTest, ARecordThatDidNotUnpackIsWrittenOnlyWithWhatTheCallerChanged)
 {
-    CopyFixture(kTable);
-    const QStringList stored = Lines(kTable, QStringLiteral("Doc_DOC4"));
-    auto file = Open();
-    auto doc = file->DataDocByID(QStringLiteral("DOC4"));
-    doc->SetUserCaption(QStringLiteral("x"));
-    ASSERT_TRUE(file->Post(false));
-    Reopen();
-    EXPECT_EQ(Lines(kTable, QStringLiteral("Doc_DOC4")), stored);
+    struct Case
+    {
+        const char* name;
+        std::function<void(interfaces::IFormularzeZUV_DataDoc&)> change; // empty: untouched
+        const char* caption; // Name after the save
+        bool dataGiven;
+    };
+    const Case cases[] = {
+        {"untouched", {}, "Nie do odczytu", false},
+        {"new caption and alias",
+         [](interfaces::IFormularzeZUV_DataDoc& doc) {
+             doc.SetUserCaption(QStringLiteral("Nowa nazwa"));
+             doc.SetAlias(QStringLiteral("Alias"));
+         },
+         "Nowa nazwa", false},
+        {"new data", [](interfaces::IFormularzeZUV_DataDoc& doc) { doc.SetData(QStringLiteral("Pole1=nowe\r\n")); },
+         "Nie do odczytu", true},
+    };
+    const QString s = QStringLiteral("Doc_DOC4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(DataDir() + kTable);
+        Reopen();
+        CopyFixture(kTable);
+        const QStringList stored = Lines(kTable, s);
+        auto file = Open();
+        auto doc = file->DataDocByID(QStringLiteral("DOC4"));
+        ASSERT_EQ(doc->LastError(), interfaces::dderr_DataError);
+        if (c.change)
+            c.change(*doc);
+        ASSERT_TRUE(file->Post(false));
+        Close(file);
+        Reopen();
+        if (!c.change) {
+            EXPECT_EQ(Lines(kTable, s), stored);
+            continue;
+        }
+        EXPECT_EQ(Read(kTable, s, QStringLiteral("Name")), QString::fromUtf8(c.caption));
+        auto again = Open()->DataDocByID(QStringLiteral("DOC4"));
+        if (c.dataGiven) {
+            EXPECT_EQ(again->LastError(), interfaces::dderr_none);
+            EXPECT_EQ(again->GetData(), QStringLiteral("Pole1=nowe\r\n"));
+        } else {
+            EXPECT_EQ(Read(kTable, s, QStringLiteral("Alias")), QStringLiteral("Alias"));
+            for (const char* key : {"Data", "SK", "DateCreate", "DateModify"})
+                EXPECT_EQ(Read(kTable, s, QString::fromLatin1(key)),
+                          stored.filter(QString::fromLatin1(key) + u'=').value(0).section(u'=', 1))
+                    << key << " stays as stored";
+            EXPECT_EQ(again->LastError(), interfaces::dderr_DataError);
+        }
+    }
 }
 
 TEST_P(DataFileTest, ExtraDataThatDoesNotUnpackMarksTheRecordReadInPart)
@@ -338,9 +387,11 @@ TEST_P(DataFileTest, ExtraDataThatDoesNotUnpackMarksTheRecordReadInPart)
     EXPECT_EQ(file->DataDocByID(QStringLiteral("DOC3"))->LastError(), interfaces::dderr_none);
     doc->SetNotes(QStringLiteral("zmiana"));
     ASSERT_TRUE(file->Post(false));
-    EXPECT_EQ(Read(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("DataEx_Zal")), QStringLiteral("zepsute"));
+    EXPECT_EQ(Read(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("DataEx_Zal")), QStringLiteral("zepsute"))
+        << "the extra data that did not unpack stays as stored";
     EXPECT_EQ(Read(kTable, QStringLiteral("Doc_DOC1"), QStringLiteral("Notes")),
-              QString::fromLatin1(core::PackString(QStringLiteral("Uwagi: zapłacić do 20."), false)));
+              QString::fromLatin1(core::PackString(QStringLiteral("zmiana"), false)))
+        << "the caller's change is written";
 }
 
 TEST_P(DataFileTest, RefreshReloadsRecordsAnotherProgramWrote)
@@ -436,6 +487,28 @@ TEST_P(DataFileTest, AFailedWriteKeepsTheChangesForTheNextPost)
     EXPECT_FALSE(file->IsModified());
     Reopen();
     EXPECT_EQ(Read(QStringLiteral("D_X.dta"), QStringLiteral("DocList"), QStringLiteral("R")), QStringLiteral("X"));
+}
+
+// Neither the table nor a recovery copy can be written: the database has nothing to
+// report, and the failed Post still says why.
+TEST_P(DataFileTest, AFailedPostAlwaysCarriesItsMessage)
+{
+    auto file = Open(QStringLiteral("X"));
+    file->NewDataDoc(QStringLiteral("R"), QStringLiteral("X"))->SetData(QStringLiteral("a"));
+    for (const QString& folder : {QStringLiteral("dane"), QStringLiteral("tmp")}) {
+        QDir(dir_.filePath(folder)).removeRecursively();
+        QFile blocker(dir_.filePath(folder));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ui_.BoxAnswers = {2, 2, 2, 2};
+    EXPECT_FALSE(file->Post(false));
+    const QString errors = file->GetErrors();
+    EXPECT_TRUE(errors.contains(QStringLiteral("D_X.dta"))) << errors.toStdString();
+    EXPECT_TRUE(file->IsModified());
+    for (const QString& folder : {QStringLiteral("dane"), QStringLiteral("tmp")})
+        ASSERT_TRUE(QFile::remove(dir_.filePath(folder)));
+    ASSERT_TRUE(QDir().mkpath(DataDir()));
+    EXPECT_TRUE(file->Post(false));
 }
 
 TEST_P(DataFileTest, ImportModeWritesEvenWithoutChangesAndMoveToReordersInMemory)

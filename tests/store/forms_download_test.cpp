@@ -1,6 +1,7 @@
 #include "core/net/internetsettings.h"
 #include "interfaces/enginedocument.h"
 #include "store/catalogue/offlinefiles.h"
+#include "store/storelimits.h"
 #include "tests/store/catalogue_archives.h"
 #include "tests/store/forms_fixture.h"
 #include "tests/support/loopbackserver.h"
@@ -302,6 +303,39 @@ TEST_F(FormsServer, ABreakWhileQueueingLeavesAtOnce)
     // Nothing holds the manager any more but this test.
     manager.Reset();
     EXPECT_EQ(store::FormsManagerCount(), 0);
+}
+
+TEST_F(FormsServer, AnswersAreReadOnlyUpToTheirLimits)
+{
+    // A catalogue of some hundred lines, a few kilobytes packed.
+    QString text = u"naglowek\r\n"_qs;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += QStringLiteral("F%1,G,\"Tytuł %2\",https://formy/F%1,x,F%1,0,0,0,1\r\n").arg(i).arg(i * 7919 % 10007);
+    catalogue = Reply{200, "OK", ZlibBody(text)};
+    const qint64 packed = catalogue.body.size();
+    store::StoreLimits().CatalogueAnswerBytes = packed - 1;
+    manager->Reload(interfaces::ut_none, interfaces::ut_now, nullptr, temp, QString());
+    EXPECT_EQ(ErrorTexts(), QStringList{u"Nie powiodła się aktualizacja listy formularzy z internetu."_qs});
+    EXPECT_EQ(manager->FormCount(), 0);
+    store::StoreLimits().CatalogueAnswerBytes = packed;
+    manager->Reload(interfaces::ut_none, interfaces::ut_now, nullptr, temp, QString());
+    EXPECT_EQ(ErrorTexts(), QStringList());
+    EXPECT_GT(manager->FormCount(), 100);
+
+    // The information of a form: the address comes first, the padding passes the limit.
+    store::StoreLimits().FormInfoAnswerBytes = 1024;
+    {
+        QMutexLocker lock(&mutex);
+        info.insert(u"F1"_qs,
+                    Reply{200, "OK",
+                          "FORMULARZ\r\n0," + Url(u"/pliki/F1.q3m"_qs).toUtf8() + ",10\r\n" + QByteArray(2000, ' ')});
+    }
+    manager->Download(u"F1"_qs, nullptr, false, u"ID"_qs);
+    ASSERT_EQ(ErrorTexts(), QStringList{u"Nie można uzyskać połączenia z serwerem."_qs});
+    EXPECT_EQ(manager->GetLastErrors(0)->Extended(),
+              u"Odpowiedź serwera jest większa niż 1 kB i nie została odczytana."_qs);
+    EXPECT_FALSE(Targets().contains(u"/pliki/F1.q3m"_qs));
+    EXPECT_FALSE(Own().DownloadForms());
 }
 
 } // namespace

@@ -36,8 +36,8 @@ protected:
     void ShowDatabaseParamsForm() override { ++DatabasePages; }
     bool RemoveDokumentyQuery(const app::TMojeDokumenty& ToDelete) override
     {
-        for (app::TMojDokument* document : ToDelete)
-            MarksDuringQuery.push_back(document->Deleted);
+        for (const auto& document : ToDelete)
+            MarksDuringQuery.push_back(document->GetDeleted());
         return !RefuseClose;
     }
 };
@@ -77,8 +77,11 @@ TEST_F(DocumentsWindow, InitialisationRunsOnceAndByTheTimerWhenAsked)
     EXPECT_EQ(apptest::TDatabaseFake::Calls, 0);
     EXPECT_TRUE(QTest::qWaitFor([form] { return form->FormInitialized(); }, 5000));
     EXPECT_FALSE(form->isVisible()) << "the timer keeps the show flag it was given";
+    // The catalogue's refresh at start-up reads the database's data-stream defaults too.
+    const int calls = apptest::TDatabaseFake::Calls;
+    EXPECT_GE(calls, 1);
     form->FormInitialize(true, false, true);
-    EXPECT_EQ(apptest::TDatabaseFake::Calls, 1);
+    EXPECT_EQ(apptest::TDatabaseFake::Calls, calls) << "a second initialisation does nothing";
 }
 
 struct DatabaseFailureRow
@@ -214,13 +217,13 @@ TEST_F(DocumentsWindow, ARefusedCloseQueryLeavesNoDeletedMark)
 {
     auto* form = new RecordingMainForm;
     form->FormInitialize(false, false, true);
-    form->FMojeDokumenty.push_back(new app::TMojDokument);
-    form->FMojeDokumenty.push_back(new app::TMojDokument);
+    form->FMojeDokumenty.push_back(core::NewIntf<app::IMojDokument, app::TMojDokument>());
+    form->FMojeDokumenty.push_back(core::NewIntf<app::IMojDokument, app::TMojDokument>());
     form->RefuseClose = true;
     EXPECT_FALSE(form->close());
     EXPECT_EQ(form->MarksDuringQuery, (std::vector<bool>{true, true})) << "the query saw every document marked";
-    for (app::TMojDokument* document : form->FMojeDokumenty)
-        EXPECT_FALSE(document->Deleted);
+    for (const auto& document : form->FMojeDokumenty)
+        EXPECT_FALSE(document->GetDeleted());
     EXPECT_EQ(app::DocumentsForms().Count(), 1);
 
     form->RefuseClose = false;
@@ -324,13 +327,6 @@ TEST_F(DocumentsWindow, TheProfilesDisplayOptionsGoIntoADocument)
     EXPECT_TRUE(document->GetAlwaysNullVisibleInCurrencyResult());
     EXPECT_FALSE(document->GetAlwaysNullVisibleInNumbersResult());
     EXPECT_TRUE(document->GetZakKwotBezDec());
-}
-
-TEST(WindowColours, WindowsColoursBecomeOpaqueAlphaColours)
-{
-    EXPECT_EQ(app::ColorToAlphaColor(0x000000FF), 0xFFFF0000U) << "pure red";
-    EXPECT_EQ(app::ColorToAlphaColor(0x00FF0000), 0xFF0000FFU) << "pure blue";
-    EXPECT_EQ(app::ColorToAlphaColor(0x00000000), 0xFF000000U);
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(WindowHosting, TheFormsListFollowsTheCatalogue)
     const auto symbols = [form] {
         QStringList list;
         for (const auto& item : form->FormsList()) {
-            list << item.Form->Symbol();
+            list << item.FParam->Symbol();
             EXPECT_FALSE(item.Checked);
         }
         return list;

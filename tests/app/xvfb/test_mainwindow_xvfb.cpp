@@ -3,6 +3,7 @@
 // it), and boxes and dialogs of the user-interface services. The program starts once
 // in this process: the registry keeps the folders of its first start.
 
+#include "app/dialogs/wyborformularzyform.h"
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
@@ -17,8 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +85,31 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
               QDir(demo).filePath(QStringLiteral("dane")))
         << "the seeded settings name the demonstration folder's database";
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-mainwindow")).isEmpty());
+
+    // "Nowy": the forms chooser lists PDR-1; searched, ticked and made, it opens in a tab.
+    QString chooserShot;
+    int listed = -1;
+    QTimer::singleShot(300, [&] {
+        auto* chooser = qobject_cast<app::TWyborFormularzyForm*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        QTest::keyClicks(chooser->EditFind, QStringLiteral("pdr"));
+        chooser->EditFindTimerTimer();
+        listed = chooser->FormsListBox->count();
+        chooser->FormsListBox->setCurrentRow(0);
+        QTest::keyClick(chooser->EditFind, Qt::Key_Space);
+        QTest::qWait(100);
+        chooserShot = testsupport::SaveScreenshot(*chooser, QStringLiteral("app-formschooser"));
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+    });
+    form->NewForms(QString(), true);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->MojeDokumentyCount() == 1; }, 5000));
+    EXPECT_EQ(listed, 1);
+    EXPECT_FALSE(chooserShot.isEmpty());
+    ASSERT_EQ(form->TabBar()->count(), 2);
+    form->TabBar()->setCurrentIndex(1);
+    QTest::qWait(200);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-newdocument")).isEmpty());
     body.ShutDown();
 }
 #endif

@@ -273,8 +273,8 @@ TEST(EngineDocument, TheInterfaceAnswersAttachmentsAndItsOtherFixedOperations)
     EXPECT_FALSE(doc->GetModifiedFlag()) << "stored, nothing else";
 
     EXPECT_EQ(intf.GetDefaultCrossType(), interfaces::ct_x);
-    intf.SetDefaultCrossType(interfaces::ct_line);
-    EXPECT_EQ(intf.GetDefaultCrossType(), interfaces::ct_line);
+    intf.SetDefaultCrossType(interfaces::ct_dash);
+    EXPECT_EQ(intf.GetDefaultCrossType(), interfaces::ct_dash);
     intf.SetHelpURL(QStringLiteral("https://example.org/pomoc"));
     EXPECT_EQ(intf.GetHelpURL(), QStringLiteral("https://example.org/pomoc"));
     EXPECT_EQ(intf.GetOnGetDataStream(), nullptr);

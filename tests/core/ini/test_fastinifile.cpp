@@ -1054,6 +1054,23 @@ TEST_F(FastMemIniFileTest, ChangesMergedButNotSavedSurviveAReload)
     EXPECT_EQ(ReadFile("un.ini"), kBom + "[Other]\r\nk=o\r\n\r\n[Merged]\r\nk=m\r\n\r\n[Later]\r\nk=l\r\n\r\n");
 }
 
+TEST_F(FastMemIniFileTest, ChangesMergedButNotSavedSurviveAReloadKeyByKey)
+{
+    // Merged into memory only (as after a failed save), then another program adds a key
+    // to the same section and drops one this object never touched: the save keeps both
+    // writers' keys.
+    WriteFile("uk.ini", kBom + "[S]\r\na=1\r\nb=1\r\nc=1\r\n\r\n");
+    TFastMemIniFile ini(Path("uk.ini"), false, TTextEncoding::UTF8);
+    ini.WriteString("S", "a", "ours");
+    ini.DeleteKey("S", "b");
+    ini.UpdateSections();
+    ini.ModifiedClear();
+    RewriteLater("uk.ini", kBom + "[S]\r\na=1\r\nb=1\r\nd=theirs\r\n\r\n");
+    ini.WriteString("Later", "k", "l");
+    ini.Flush();
+    EXPECT_EQ(ReadFile("uk.ini"), kBom + "[S]\r\na=ours\r\nd=theirs\r\n\r\n[Later]\r\nk=l\r\n\r\n");
+}
+
 TEST_F(FastMemIniFileTest, RefreshReportsAChangeOnDiskUntilThisObjectSaves)
 {
     WriteFile("rf.ini", kBom + "[A]\r\nk=1\r\n\r\n");
@@ -1178,12 +1195,12 @@ TEST_F(FastMemIniFileTest, LinesAddedToASectionAreWrittenWithItsHeaderAsLoaded)
     other.Flush(); // writes the section as loaded, without the pending line
     const QByteArray changedTail = "[C]\r\nk=4\r\n\r\n";
     ASSERT_EQ(ReadFile("ap.ini"), head + "[Big]\r\n" + big + "\r\n" + changedTail);
-    other.WriteString("Big", "their", "2"); // its copy of the section, saved later, wins it whole
+    other.WriteString("Big", "their", "2"); // its copy of the section, saved later, adds its own key
     RewriteLater("ap.ini", head + "[big]\r\n" + big + "\r\n" + changedTail);
     ini.Flush();
     EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "late=1\r\n\r\n" + changedTail);
     other.Flush();
-    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "their=2\r\n\r\n" + changedTail);
+    EXPECT_EQ(ReadFile("ap.ini"), head + "[big]\r\n" + big + "late=1\r\ntheir=2\r\n\r\n" + changedTail);
 }
 
 // --- Two processes ----------------------------------------------------------------------
@@ -1269,6 +1286,107 @@ TEST_F(FastMemIniFileTest, SharedObjectsReloadWhatAnotherProcessWroteBeforeSavin
     second.Flush();
     EXPECT_EQ(ReadFile("sh.ini"), kBom + "[A]\r\nk=1\r\n\r\n[Other]\r\nk=o\r\n\r\n[B]\r\nk=b\r\n\r\n");
     EXPECT_EQ(first.ReadString("Other", "k"), QStringLiteral("o"));
+}
+
+// A save merges key by key: only what this object changed since it read the file is
+// put into the file as another process left it.
+TEST_F(FastMemIniFileTest, ASaveAppliesOnlyTheKeysThisObjectChangedToWhatTheFileHoldsThen)
+{
+    WriteFile("mk.ini", kBom + "[S]\r\na=1\r\nb=1\r\nc=1\r\n\r\n[E]\r\nx=1\r\n\r\n[W]\r\np=1\r\nq=1\r\n\r\n");
+    const QString path = Path("mk.ini");
+    TFastMemIniFile ini(path);
+    ini.WriteString("S", "a", "ours");
+    ini.DeleteKey("S", "b");
+    ini.EraseSection("E");
+    TStringList lines;
+    lines.Add(QStringLiteral("p=1"));
+    lines.Add(QStringLiteral("r=new"));
+    ini.WriteSectionValues("W", lines); // q goes, r comes, p is as it was read
+    ChildProcess child([&](int, int) {
+        TFastMemIniFile other(path);
+        other.WriteString("S", "a", "theirs");
+        other.WriteString("S", "d", "theirs");
+        other.WriteString("E", "y", "theirs");
+        other.WriteString("W", "p", "theirs");
+        other.WriteString("New", "k", "theirs");
+        other.Flush();
+        return true;
+    });
+    ASSERT_TRUE(child.Join());
+    ini.Flush();
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* expected; // nullptr: missing
+    };
+    const Case cases[] = {
+        {"S", "a", "ours"}, // the same key: the last save wins
+        {"S", "b", nullptr}, // deleted here
+        {"S", "c", "1"}, // nobody changed it
+        {"S", "d", "theirs"}, // added there
+        {"E", "x", nullptr}, // erased here: the keys this object saw go
+        {"E", "y", "theirs"}, // added there after this object read the section
+        {"W", "p", "theirs"}, // written here as it was read: theirs stays
+        {"W", "q", nullptr},  {"W", "r", "new"}, {"New", "k", "theirs"},
+    };
+    TFastMemIniFile check(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(check.ValueExists(c.section, c.key), c.expected != nullptr);
+        if (c.expected) {
+            EXPECT_EQ(check.ReadString(c.section, c.key), QString::fromUtf8(c.expected));
+        }
+    }
+}
+
+TEST_F(FastMemIniFileTest, AnErasedSectionThatNobodyElseChangedGoesWhole)
+{
+    WriteFile("eg.ini", kBom + "[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n\r\n");
+    TFastMemIniFile ini(Path("eg.ini"));
+    ini.EraseSection("A");
+    ini.Flush();
+    EXPECT_EQ(ReadFile("eg.ini"), kBom + "[B]\r\nk=2\r\n\r\n");
+}
+
+// Two program instances adding entries to one list section at the same time: every
+// entry of both is in the file afterwards.
+TEST_F(FastMemIniFileTest, TwoProcessesAddingToOneSectionKeepEveryEntry)
+{
+    const QString path = Path("two.ini");
+    platform::SetLockTimeout(std::chrono::seconds(30));
+    constexpr int kEach = 60;
+    auto writer = [&](const char* prefix) {
+        return [&, prefix](int toParent, int fromParent) {
+            Signal(toParent);
+            WaitFor(fromParent); // both start together
+            TFastMemIniFile ini(path);
+            for (int i = 0; i < kEach; ++i) {
+                const QString id = QString::fromLatin1(prefix) + QString::number(i);
+                ini.WriteString("DocList", id, "F");
+                ini.WriteString("Doc_" + id, "Data", id);
+                ini.Flush();
+            }
+            return true;
+        };
+    };
+    ChildProcess first(writer("A"));
+    ChildProcess second(writer("B"));
+    first.WaitForSignal();
+    second.WaitForSignal();
+    first.SignalChild();
+    second.SignalChild();
+    ASSERT_TRUE(first.Join());
+    ASSERT_TRUE(second.Join());
+    TFastMemIniFile check(path);
+    TStringList list;
+    check.ReadSection("DocList", list);
+    EXPECT_EQ(list.Count(), 2 * kEach);
+    for (const char* prefix : {"A", "B"})
+        for (int i = 0; i < kEach; ++i) {
+            const QString id = QString::fromLatin1(prefix) + QString::number(i);
+            EXPECT_EQ(check.ReadString("Doc_" + id, "Data"), id);
+        }
 }
 
 TEST_F(FastMemIniFileTest, ALoadThatTimedOutIsRepeatedBeforeTheSave)

@@ -227,4 +227,32 @@ TEST(PackedStringTest, TryUnpackGivesFalseInsteadOfRaising)
     }
 }
 
+TEST(PackedStringTest, ABudgetBoundsTheValuesOfOneFile)
+{
+    // Text packs some ten times at most; zeros a thousandfold.
+    QString plain;
+    for (int i = 0; plain.size() < 300 * 1024; ++i)
+        plain += QString::number(i * 7919 % 100003) + u';';
+    const QString packedPlain = QString::fromLatin1(PackString(plain, false));
+    const QString zeros(1024 * 1024, QChar(0)); // 2 MiB unpacked
+    const QString packedZeros = QString::fromLatin1(PackString(zeros, true));
+    const QString small(200 * 1024, QChar(0)); // below the ratio's floor
+    const QString packedSmall = QString::fromLatin1(PackString(small, false));
+
+    TUnpackBudget budget(2 * 1024 * 1024);
+    EXPECT_EQ(testsupport::MessageOf<EUnpackLimitError>([&] { UnpackString(QStringView(packedZeros), true, budget); }),
+              u"Spakowana wartość rozpakowuje się do ponad 200-krotności swojego rozmiaru."_qs);
+    EXPECT_EQ(budget.Left(), 2 * 1024 * 1024) << "a refused value takes nothing";
+    EXPECT_EQ(UnpackString(QStringView(packedPlain), false, budget), plain);
+    EXPECT_EQ(budget.Left(), 2 * 1024 * 1024 - plain.size() * 2);
+    EXPECT_EQ(UnpackString(QStringView(packedSmall), false, budget), small) << "small values pack as they like";
+    EXPECT_EQ(UnpackString(QStringView(packedPlain), false, budget), plain);
+    // What is left holds no third copy of the plain text.
+    EXPECT_EQ(testsupport::MessageOf<EUnpackLimitError>([&] { UnpackString(QStringView(packedPlain), false, budget); }),
+              u"Spakowane dane pliku rozpakowują się do ponad 2 MB."_qs);
+    // A damaged value is no limit: it raises as without a budget.
+    EXPECT_THROW(UnpackString(QStringView(packedPlain.left(100)), false, budget), EZDecompressionError);
+    EXPECT_EQ(UnpackString(QStringView(), false, budget), QString());
+}
+
 } // namespace

@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -95,6 +99,63 @@ TEST_F(FolderFiles, ReadOnlyIsTheLackOfWritePermission)
     EXPECT_TRUE(QFile::permissions(path) & QFile::WriteOwner);
     EXPECT_TRUE(platform::ClearReadOnly(dir.filePath(u"absent"_qs)));
     EXPECT_FALSE(platform::IsFileReadOnly(dir.filePath(u"absent"_qs)));
+}
+
+TEST_F(FolderFiles, ClearReadOnlyLeavesLinksAndWhatTheyLeadTo)
+{
+    // A module name in the forms folder that leads to a read-only file elsewhere.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = Write(u"system.cfg"_qs, "x", outside);
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner));
+    const QString link = dir.filePath(u"mod.q3m"_qs);
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_TRUE(platform::ClearReadOnly(link));
+    EXPECT_EQ(QFile::permissions(target) & QFile::WriteOwner, QFile::Permissions()) << "the target keeps its mode";
+    // The move after it replaces the link itself.
+    const QString from = Write(u"new"_qs, "module", dir);
+    EXPECT_EQ(platform::MoveFileReplacing(from, link), 0);
+    EXPECT_EQ(platform::FileKind(link, false), platform::TFileKind::File);
+    EXPECT_EQ(Read(target), "x");
+}
+
+TEST_F(FolderFiles, MovingAcrossFileSystemsNeverHoldsTheWholeFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory takes no address-space limit";
+#else
+    QTemporaryDir other(u"/dev/shm/fz-move-XXXXXX"_qs);
+    if (!other.isValid() || platform::FileStamp(other.path()).device == platform::FileStamp(dir.path()).device)
+        GTEST_SKIP() << "no second file system here";
+    // 64 MiB that take no memory where they lie: a file of one hole, and a mark at its end.
+    const QString from = other.filePath(u"big.q3m"_qs);
+    {
+        QFile f(from);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 * 1024 * 1024 - 3));
+        ASSERT_TRUE(f.seek(f.size()));
+        ASSERT_EQ(f.write("end"), 3);
+    }
+    const QString to = dir.filePath(u"big.q3m"_qs);
+    // Room for the program and a few megabytes more: not for a copy of the whole file.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    QFile status(u"/proc/self/statm"_qs);
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const rlim_t pages = rlim_t(status.readAll().split(' ').value(0).toULongLong());
+    rlimit small = old;
+    small.rlim_cur = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + 24 * 1024 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
+    const int moved = platform::MoveFileReplacing(from, to);
+    ::setrlimit(RLIMIT_AS, &old);
+    ASSERT_EQ(moved, 0);
+    EXPECT_EQ(QFileInfo(to).size(), 64 * 1024 * 1024);
+    QFile copy(to);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copy.seek(copy.size() - 3));
+    EXPECT_EQ(copy.read(3), "end");
+    EXPECT_FALSE(QFile::exists(from));
+#endif
 }
 
 } // namespace

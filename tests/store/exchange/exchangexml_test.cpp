@@ -1,11 +1,15 @@
 #include "platform/runtime/text.h"
 #include "store/exchange/dataformrw.h"
+#include "tests/support/crashsafety.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <string>
 
 namespace {
 
@@ -225,6 +229,59 @@ TEST(ExchangeXml, SaveWritesTheCompanionText)
     EXPECT_EQ(back->LoadFromFile(dir.filePath(QStringLiteral("brak.xml"))), 0);
     EXPECT_FALSE(c->SaveToFile(dir.filePath(QStringLiteral("brak/eksport.xml"))));
     EXPECT_FALSE(c->SaveToFile(QString()));
+}
+
+// The generation a saved pair holds: the caption "G<n>" of its one form (0: none).
+int ExportGenerationOfXml(const QString& Path)
+{
+    auto c = NewXmlContainer(3);
+    if (!QFile::exists(Path) || c->LoadFromFile(Path) != 1)
+        return 0;
+    return c->GetFormObject(0)->GetUserCaption().mid(1).toInt();
+}
+
+int ExportGenerationOfDta(const QString& Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QString& line : platform::DecodeCp1250(file.readAll()).split(QStringLiteral("\r\n")))
+        if (line.startsWith(QStringLiteral("name=G")))
+            return line.mid(6).toInt();
+    return 0;
+}
+
+// An export killed at any moment: an XML on the disk always has its companion text
+// of the same save or a later one, never an older one.
+TEST(ExchangeXml, AnExportKilledAtAnyMomentNeverLeavesTheXmlAheadOfItsCompanion)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString xml = dir.filePath(QStringLiteral("eksport.xml"));
+    const QString dta = dir.filePath(QStringLiteral("eksport.dta"));
+    testsupport::TKillLoopOptions options;
+    options.kills = 40;
+    options.budget = std::chrono::seconds(4);
+    options.maxDelay = std::chrono::microseconds(20000);
+    options.seed = 183;
+    const auto problems = testsupport::KillWhileSaving(
+        options,
+        [&](int iteration) {
+            auto c = NewXmlContainer(3);
+            TDataFormRW* form = c->NewFormObject(QStringLiteral("ID-1"), 1, 3);
+            form->SetFormSymbol(QStringLiteral("VAT-7"));
+            form->SetUserCaption(QStringLiteral("G%1").arg(iteration));
+            c->SaveToFile(xml);
+        },
+        [&]() -> std::string {
+            const int ofXml = ExportGenerationOfXml(xml);
+            const int ofDta = ExportGenerationOfDta(dta);
+            if (ofXml > ofDta)
+                return "the XML of save " + std::to_string(ofXml) + " beside the companion of save "
+                    + std::to_string(ofDta);
+            return {};
+        });
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/ini/inidatabase.h"
 #include "interfaces/userprofile.h"
 #include "store/manager/dbimport.h"
 #include "tests/store/manager/manager_fixture.h"
@@ -73,6 +74,44 @@ TEST_F(ImportTest, ADocumentIsCopiedOnlyWhenTheSourceIsNewer)
     ASSERT_FALSE(progress->Reports.empty());
     EXPECT_EQ(progress->Reports.back().MaxA, 4);
     EXPECT_EQ(progress->Reports.back().ValueA, 4);
+}
+
+// Records whose stored data did not unpack: one in the target gets the source's newer
+// data (written, not dropped by the save); one in the source never carries its empty
+// data over the target's.
+TEST_F(ImportTest, RecordsWhoseDataDidNotUnpackLoseNothingInACopy)
+{
+    Store(*source_, QStringLiteral("PIT11"), QStringLiteral("DAMAGED"), QStringLiteral("source"), kNew);
+    Store(*target_, QStringLiteral("PIT11"), QStringLiteral("DAMAGED"), QStringLiteral("target"), kOld);
+    Store(*source_, QStringLiteral("PIT11"), QStringLiteral("BROKEN"), QStringLiteral("source"), kNew);
+    Store(*target_, QStringLiteral("PIT11"), QStringLiteral("BROKEN"), QStringLiteral("target"), kOld);
+    source_->Flush();
+    target_->Flush();
+    const auto damage = [](const QString& Folder, const QString& ID) {
+        IntfPtr<core::TINIDataBase> db(core::New<core::TINIDataBase>());
+        db->SetDir(Folder);
+        db->WriteString(QStringLiteral("D_PIT11.dta"), QStringLiteral("Doc_") + ID, QStringLiteral("Data"),
+                        QStringLiteral("AAAAnotzlib"));
+        db->Flush();
+    };
+    damage(target_->GetDataPath(), QStringLiteral("DAMAGED"));
+    damage(source_->GetDataPath(), QStringLiteral("BROKEN"));
+
+    auto source = Manager(QStringLiteral("Zrodlo"));
+    auto target = Manager(QStringLiteral("Cel"));
+    ASSERT_EQ(target->GetDataFile(QStringLiteral("PIT11"), QString(), QString())
+                  ->DataDocByID(QStringLiteral("DAMAGED"))
+                  ->LastError(),
+              interfaces::dderr_DataError);
+    IntfPtr<interfaces::IFormularzeZUV_DBManager> from(source.Get());
+    EXPECT_TRUE(target->ImportFrom(from, nullptr));
+    target->Flush();
+
+    auto fresh = Manager(QStringLiteral("Cel"));
+    const auto file = fresh->GetDataFile(QStringLiteral("PIT11"), QString(), QString());
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("DAMAGED"))->GetData(), QStringLiteral("source"));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("DAMAGED"))->LastError(), interfaces::dderr_none);
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("BROKEN"))->GetData(), QStringLiteral("target"));
 }
 
 TEST_F(ImportTest, OneDataAreaGivesNoAreaBar)

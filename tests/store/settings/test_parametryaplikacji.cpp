@@ -312,7 +312,7 @@ TEST_F(Settings, FoldersResolveAgainstTheProgramFolder)
     EXPECT_EQ(settings->KatalogDanych(), Prog() + QStringLiteral("Dane"));
     EXPECT_EQ(settings->KatalogModulowFormularzy(), Prog() + QStringLiteral("Q3M/"));
     EXPECT_EQ(settings->KatalogTEMP(), core::GetTempFolder());
-    EXPECT_EQ(settings->KatalogAplikacji(QString()), dir_.path() + QStringLiteral("/ostatni"));
+    EXPECT_EQ(settings->KatalogAplikacji(QString()), QStringLiteral("..\\ostatni")) << "the stored text";
     EXPECT_EQ(settings->KatalogAplikacji(QStringLiteral("Inny")), QStringLiteral("/inny/"));
     EXPECT_EQ(settings->KatalogAplikacji(QStringLiteral("Brak")), QString());
 
@@ -499,6 +499,50 @@ TEST_F(Settings, DamagedValuesFallBackToTheirDefaults)
     EXPECT_FALSE(settings->RSSNewsActive());
     EXPECT_EQ(settings->PrintManager(), QString());
     EXPECT_EQ(settings->NazwaBazyDanych(), QStringLiteral("FormularzeZUV.DTA"));
+}
+
+// A settings file that does not read as settings is kept beside it before the
+// defaults take its place, and the log says where.
+TEST_F(Settings, AnUnreadableSettingsFileIsKeptBesideBeforeDefaultsAreWritten)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"binary", QByteArray("\x00\x01garbage\x00[Paths]", 17), true},
+        {"text without sections", QByteArray("to nie są ustawienia\r\nani=tu\r\n"), true},
+        {"settings", QByteArray("[Modules]\r\nFormManager=fm.so\r\n"), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(location_.ConfigFolder).entryList(QDir::Files))
+            QFile::remove(location_.ConfigFolder + u'/' + name);
+        {
+            QFile f(ConfigFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        testsupport::LogCapture log;
+        {
+            auto settings = Make(true);
+            settings->flush();
+        }
+        const QStringList kept =
+            QDir(location_.ConfigFolder).entryList({QStringLiteral("FENDOZUV32Params.ini.*.bad")}, QDir::Files);
+        if (!c.kept) {
+            EXPECT_TRUE(kept.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(Bytes(location_.ConfigFolder + u'/' + kept[0]), c.bytes) << "kept as it was";
+        EXPECT_TRUE(Bytes(ConfigFile()).contains("[Modules]")) << "the defaults in its place";
+        const QString logged = log.Texts("fz.store").join(u'\n');
+        EXPECT_TRUE(logged.contains(kept[0])) << logged.toStdString();
+    }
 }
 
 TEST_F(Settings, ASettingsFileThatCannotBeWrittenIsReportedOnce)

@@ -1,0 +1,31 @@
+#include "editor/startup.h"
+
+#include "editor/classes/htmlpages.h"
+#include "editor/controls/resourceform.h"
+#include "platform/runtime/services.h"
+
+namespace editor {
+
+namespace {
+bool g_editorStarted = false;
+}
+
+bool StartUpEditor()
+{
+    if (g_editorStarted)
+        return false;
+    g_editorStarted = true;
+    return true;
+}
+
+bool ShutDownEditor()
+{
+    if (!g_editorStarted)
+        return false;
+    g_editorStarted = false;
+    HTMLViewerWindows().clear();
+    FreeResourceForm();
+    return true;
+}
+
+} // namespace editor

@@ -1,0 +1,155 @@
+#include "calc/document/tecla3document.h"
+#include "calc/fields/switchfields.h"
+#include "core/base/interfacedobject.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/controls/resourceform.h"
+#include "tests/editor/editor_environment.h"
+#include "tests/editor/editor_fakes.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace editor;
+using namespace interfaces;
+using platform::IntfPtr;
+
+namespace {
+
+// A rectangle that counts its panel updates.
+class TCheckFieldRectangle : public TFieldRectangle
+{
+public:
+    using TFieldRectangle::TFieldRectangle;
+    int panelUpdates = 0;
+    void UpdatePanels(bool) override { ++panelUpdates; }
+};
+
+class CheckBoxEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine = new testsupport::TEditorDoc;
+        data = new model::TVKD5DaneDokumentu(engine.Get(), nullptr, QString());
+        box = new testsupport::TEditorField;
+        box->symbol = QStringLiteral("15");
+        box->value->type = vt_Bool;
+        page.resize(200, 100);
+        rectangle = new TCheckFieldRectangle(&page, box.Get(), data.Get());
+        rectangle->setGeometry(10, 10, 20, 20);
+        editor =
+            std::make_unique<TMainCheckBoxEditor>(&page, rectangle, u',', u' ', QStringLiteral("dd-MM-yyyy"), u'-');
+        editor->OnAcceptValue = [this](TMainFieldEditor* sender) {
+            EXPECT_EQ(sender, editor.get());
+            EXPECT_TRUE(static_cast<TMainCheckBoxEditor*>(sender)->Modified()) << "modified while accepted";
+            ++accepted;
+        };
+        page.show();
+    }
+
+    testsupport::ManualTimers timers;
+    IntfPtr<testsupport::TEditorDoc> engine;
+    IntfPtr<model::IVKD5DaneDokumentu> data;
+    IntfPtr<testsupport::TEditorField> box;
+    QWidget page;
+    TCheckFieldRectangle* rectangle = nullptr;
+    std::unique_ptr<TMainCheckBoxEditor> editor;
+    int accepted = 0;
+};
+
+TEST_F(CheckBoxEditor, SpaceEnterAndAClickToggleAndRecalculate)
+{
+    EXPECT_EQ(editor->Layout()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::keyClick(editor->Layout(), Qt::Key_Space);
+    EXPECT_TRUE(box->value->on);
+    EXPECT_EQ(engine->calculations, 1);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(rectangle->panelUpdates, 1);
+    EXPECT_FALSE(editor->Modified());
+    QTest::keyClick(editor->Layout(), Qt::Key_Return);
+    EXPECT_FALSE(box->value->on);
+    QTest::keyClick(editor->Layout(), Qt::Key_Enter);
+    EXPECT_TRUE(box->value->on);
+    QTest::mouseClick(editor->Layout(), Qt::LeftButton);
+    EXPECT_FALSE(box->value->on);
+    EXPECT_EQ(engine->calculations, 4);
+    QTest::keyClick(editor->Layout(), Qt::Key_A);
+    EXPECT_FALSE(box->value->on) << "other keys do nothing";
+}
+
+TEST_F(CheckBoxEditor, AReadOnlyRectangleOrAnotherTypeDoesNotToggle)
+{
+    rectangle->ReadOnlyForEditing = true;
+    QTest::keyClick(editor->Layout(), Qt::Key_Space);
+    EXPECT_FALSE(box->value->on);
+    EXPECT_EQ(engine->calculations, 0);
+    rectangle->ReadOnlyForEditing = false;
+    box->value->type = vt_Text;
+    editor->Click();
+    EXPECT_FALSE(box->value->on);
+    EXPECT_EQ(accepted, 0);
+}
+
+TEST_F(CheckBoxEditor, EscapeRunsTheEscapeAction)
+{
+    int escapes = 0;
+    editor->OnEscape = [&](TMainFieldEditor*) { ++escapes; };
+    QTest::keyClick(editor->Layout(), Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_FALSE(box->value->on);
+}
+
+TEST_F(CheckBoxEditor, TheMenuShowsTheValueAndTogglesAfterTheEvent)
+{
+    box->value->on = true;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), editor->Layout()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(editor->Layout(), &event);
+    QMenu* menu = editor->PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("pm_checkbox"));
+    auto* checked = qobject_cast<QAction*>(TResourceForm::FindControl(menu, QStringLiteral("pm_checkbox_checked")));
+    ASSERT_NE(checked, nullptr);
+    EXPECT_TRUE(checked->isChecked());
+    checked->trigger();
+    EXPECT_TRUE(box->value->on) << "not within the menu's own event";
+    timers.Advance(1);
+    EXPECT_FALSE(box->value->on);
+    QApplication::sendEvent(editor->Layout(), &event);
+    EXPECT_EQ(editor->PopupMenu(), menu) << "the copy is kept";
+    EXPECT_FALSE(checked->isChecked());
+}
+
+// The real engine document: a switch of a group turned by Space.
+TEST(CheckBoxEditorOnTheEngine, SpaceTurnsTheSwitchOfTheDocument)
+{
+    IntfPtr<calc::document::TTecla3Fields> doc(core::New<calc::document::TTecla3Fields>());
+    IntfPtr<calc::TPrzelacznikiField> group(core::New<calc::TPrzelacznikiField>(doc.Get()));
+    group->SetnrPola(15);
+    group->SetRObject(&doc->Settings());
+    std::vector<IntfPtr<calc::TPrzelacznikField>> switches;
+    for (int i = 0; i < 2; ++i) {
+        IntfPtr<calc::TPrzelacznikField> s(core::New<calc::TPrzelacznikField>(doc.Get()));
+        s->SetnrPola(15);
+        s->SetIndex(i);
+        s->SetRObject(&doc->Settings());
+        group->AddBit(s.Get());
+        doc->AddField(s.Get());
+        switches.push_back(s);
+    }
+    doc->AddField(group.Get());
+    IntfPtr<model::IVKD5DaneDokumentu> data(new model::TVKD5DaneDokumentu(doc.Get(), nullptr, QString()));
+    QWidget page;
+    auto* rectangle = new TFieldRectangle(&page, switches[1].Get(), data.Get());
+    TMainCheckBoxEditor editor(&page, rectangle, u',', u' ', QStringLiteral("dd-MM-yyyy"), u'-');
+    page.show();
+    QTest::keyClick(editor.Layout(), Qt::Key_Space);
+    EXPECT_TRUE(switches[1]->GetAsBool());
+    EXPECT_FALSE(switches[0]->GetAsBool());
+    QTest::keyClick(editor.Layout(), Qt::Key_Space);
+    EXPECT_FALSE(switches[1]->GetAsBool());
+}
+
+} // namespace
