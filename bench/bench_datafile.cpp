@@ -1,14 +1,16 @@
 // The document store on its own tables:
-//  - dataload: a data file of 5,000 records with about 8 KB of packed data each
-//    (about 45 MB) loaded and every record's data unpacked and checked (SK), against
-//    GLib's GKeyFile loading the same file plus g_base64_decode and zlib's uncompress
-//    of every record's Data value (both checked to give the same texts), each side in
-//    a fresh process of this program;
+//  - dataload: a data file of 100,000 records, as a tax office keeps them, with about
+//    1 KB of packed data each (about 150 MB), loaded and every record's data unpacked
+//    and checked (SK), against GLib's GKeyFile loading the same file plus
+//    g_base64_decode and zlib's uncompress of every record's Data value (both checked
+//    to give the texts written), each side in a fresh process of this program;
 //  - docsnames: GetDocsNames with a symbol and a date filter over an index of 50,000
 //    documents against one of 5,000 (SCALING, per document);
 //  - dictionary_ms: GetStrings then AddStrings of one phrase on a dictionary of 20,000
 //    phrases, the database written to disk by the add as the program does (LATENCY,
-//    milliseconds).
+//    milliseconds of CPU time); dictionary_wall_ms: the same in wall time, which adds
+//    the waits of the safe save (the new file flushed to the disk before it replaces
+//    the old one).
 
 #include "bench/support.h"
 #include "core/base/interfacedobject.h"
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -41,7 +44,11 @@
 
 namespace {
 
-constexpr int kRecords = 5000;
+constexpr int kRecords = 100000;
+// Distinct data texts the records take in turn: packing each record's own text would
+// make writing the file take longer than both sides' loads, and a load's work depends
+// on the bytes, not on their variety.
+constexpr int kTexts = 1024;
 
 QTemporaryDir& Dir()
 {
@@ -63,14 +70,15 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         std::abort();
 }
 
-// A record's data text: field lines with values that compress about as filled forms
-// do, about 8 KB once packed.
-QString RecordData(std::mt19937& rng)
+// Data text number Index: field lines with values that compress about as filled
+// forms do, about 1 KB once packed; the same in every process.
+QString RecordData(int Index)
 {
     static const char16_t* const words[] = {u"Kowalski", u"Łódź",    u"ulica", u"Żółta",    u"podatek",
                                             u"dochód",   u"składka", u"gęśla", u"zaliczka", u"urząd"};
+    std::mt19937 rng(4921u + uint32_t(Index));
     QString text;
-    for (int line = 0; text.size() < 12500; ++line) {
+    for (int line = 0; text.size() < 1800; ++line) {
         text += QStringLiteral("P%1=").arg(line);
         text += QString::fromUtf16(words[rng() % 10]);
         text += QStringLiteral(" %1,%2\r\n").arg(rng() % 1000000).arg(rng() % 100);
@@ -78,40 +86,54 @@ QString RecordData(std::mt19937& rng)
     return text;
 }
 
+// The data file lies in its own folder; the parent writes it once, and each side's
+// process finds it there and knows every record's text (record r holds text r % kTexts).
 struct DataFileFixture
 {
-    QString dir = Folder(QStringLiteral("data"));
-    QStringList texts; // every record's data, in order
+    QString dir;
+    std::vector<QString> texts;
     qint64 bytes = 0;
 
-    DataFileFixture()
+    explicit DataFileFixture(const QString& ADir) : dir(ADir)
     {
-        std::mt19937 rng(4921);
-        QByteArray file = "\xEF\xBB\xBF[DocList]\r\n";
-        QByteArray sections;
-        const QString created = QStringLiteral("01-02-2025 10:20:30");
-        const QString modified = QStringLiteral("03-04-2025 11:22:33");
-        for (int r = 0; r < kRecords; ++r) {
-            const QByteArray id = "DOC" + QByteArray::number(r);
-            file += id + "=PIT11\r\n";
-            const QString data = RecordData(rng);
-            texts.append(data);
-            sections += "[Doc_" + id + "]\r\nSymbol=PIT11\r\nID=" + id + "\r\nDataArea=2025\r\nName=Zeznanie " + id
-                + "\r\nDateSep=-\r\nDateFormat=dd-MM-yyyy\r\nDecSep=,\r\nThSep=\r\nFontName=Arial\r\n"
-                  "FontStyles=00\r\nFontColor=FF000080\r\nDateCreate="
-                + created.toLatin1() + "\r\nDateModify=" + modified.toLatin1()
-                + "\r\nSK=" + store::DataDocSK(created, modified, data).toLatin1()
-                + "\r\nData=" + core::PackString(data, false) + "\r\n\r\n";
-        }
-        file += "\r\n" + sections + "[Params]\r\nID=PIT11\r\nTitle=PIT-11\r\n\r\n";
-        bytes = file.size();
-        WriteFile(dir + QStringLiteral("D_PIT11.dta"), file);
+        for (int t = 0; t < kTexts; ++t)
+            texts.push_back(RecordData(t));
+        bytes = QFileInfo(dir + QStringLiteral("D_PIT11.dta")).size();
     }
+    const QString& Text(int Record) const { return texts[size_t(Record % kTexts)]; }
 };
+
+void WriteDataFile(const QString& Dir)
+{
+    const QString created = QStringLiteral("01-02-2025 10:20:30");
+    const QString modified = QStringLiteral("03-04-2025 11:22:33");
+    std::vector<QByteArray> packed, sks;
+    for (int t = 0; t < kTexts; ++t) {
+        const QString data = RecordData(t);
+        packed.push_back(core::PackString(data, false));
+        sks.push_back(store::DataDocSK(created, modified, data).toLatin1());
+    }
+    QByteArray file = "\xEF\xBB\xBF[DocList]\r\n";
+    QByteArray sections;
+    for (int r = 0; r < kRecords; ++r) {
+        const QByteArray id = "DOC" + QByteArray::number(r);
+        file += id + "=PIT11\r\n";
+        sections += "[Doc_" + id + "]\r\nSymbol=PIT11\r\nID=" + id + "\r\nDataArea=2025\r\nName=Zeznanie " + id
+            + "\r\nDateSep=-\r\nDateFormat=dd-MM-yyyy\r\nDecSep=,\r\nThSep=\r\nFontName=Arial\r\n"
+              "FontStyles=00\r\nFontColor=FF000080\r\nDateCreate="
+            + created.toLatin1() + "\r\nDateModify=" + modified.toLatin1() + "\r\nSK=" + sks[size_t(r % kTexts)]
+            + "\r\nData=" + packed[size_t(r % kTexts)] + "\r\n\r\n";
+    }
+    file += "\r\n" + sections + "[Params]\r\nID=PIT11\r\nTitle=PIT-11\r\n\r\n";
+    WriteFile(Dir + QStringLiteral("D_PIT11.dta"), file);
+}
+
+// The folder of the data file, for the sides' processes.
+constexpr char kDirVariable[] = "FZ_BENCH_DATALOAD_DIR";
 
 DataFileFixture& DataFixture()
 {
-    static DataFileFixture* fixture = new DataFileFixture;
+    static DataFileFixture* fixture = new DataFileFixture(qEnvironmentVariable(kDirVariable));
     return *fixture;
 }
 
@@ -123,13 +145,17 @@ void BM_DataLoad_Ours(benchmark::State& state)
         db->SetDir(f.dir);
         platform::IntfPtr<store::TFormularzeZUV_DataFile> file(
             core::New<store::TFormularzeZUV_DataFile>(QStringLiteral("PIT11"), QString(), db.Get()));
-        if (file->DataDocCount() != kRecords || !file->DataOK())
-            state.SkipWithError("records missing or damaged");
-        for (int r = 0; r < file->DataDocCount(); ++r)
-            if (file->GetDataDocs(r)->GetData() != f.texts[r]) {
+        if (file->DataDocCount() != kRecords)
+            state.SkipWithError("records missing");
+        for (int r = 0; r < file->DataDocCount(); ++r) {
+            const auto doc = file->GetDataDocs(r);
+            if (doc->LastError() != interfaces::dderr_none || doc->GetData() != f.Text(r)) {
                 state.SkipWithError("data differs");
                 break;
             }
+        }
+        if (!file->DataOK())
+            state.SkipWithError("records damaged");
         file.Reset();
         db.Reset();
     }
@@ -157,7 +183,7 @@ void BM_DataLoad_GKeyFile(benchmark::State& state)
             gchar* value = g_key_file_get_value(file, group.c_str(), "Data", nullptr);
             gsize packedSize = 0;
             guchar* packed = g_base64_decode(value, &packedSize);
-            const QString& expected = f.texts[int(k)];
+            const QString& expected = f.Text(int(k));
             QByteArray raw(expected.size() * 2, Qt::Uninitialized);
             uLongf rawSize = uLongf(raw.size());
             if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize, packed, uLong(packedSize)) != Z_OK
@@ -274,16 +300,28 @@ void ReportDictionary()
     platform::IntfPtr<store::TFormularzeZUV_DictionaryFile> dict(
         core::New<store::TFormularzeZUV_DictionaryFile>(defaults.Get(), nullptr, QString(), QString(), db.Get()));
     int round = 0;
-    const double seconds = bench::MedianSeconds(
-        [&] {
-            bool ws = false;
-            const QString phrases = dict->GetStrings(QStringLiteral("MIASTA"), ws);
-            if (phrases.isEmpty())
-                std::abort();
-            dict->AddStrings(QStringLiteral("MIASTA"), QStringLiteral("Nowa miejscowość %1").arg(++round));
-        },
-        9);
-    std::printf("LATENCY dictionary_ms %.3f\n", seconds * 1000);
+    auto addOne = [&] {
+        bool ws = false;
+        const QString phrases = dict->GetStrings(QStringLiteral("MIASTA"), ws);
+        if (phrases.isEmpty())
+            std::abort();
+        dict->AddStrings(QStringLiteral("MIASTA"), QStringLiteral("Nowa miejscowość %1").arg(++round));
+    };
+    // Each add measured in CPU time and in wall time at once (after one add not counted).
+    addOne();
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 9; ++i) {
+        const std::clock_t cpuStart = std::clock();
+        const auto wallStart = std::chrono::steady_clock::now();
+        addOne();
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
+        cpu.push_back(double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC);
+    }
+    bool ws = false;
+    if (!dict->GetStrings(QStringLiteral("MIASTA"), ws).contains(QStringLiteral("Nowa miejscowość %1").arg(round)))
+        std::abort();
+    std::printf("LATENCY dictionary_ms %.3f\n", Median(cpu));
+    std::printf("LATENCY dictionary_wall_ms %.3f\n", Median(wall));
     ReportDictionarySteps(*dict, *db, round);
     dict->SetAutoSave(false);
     db->Flush();
@@ -302,9 +340,12 @@ double SideMilliseconds(const QString& Side)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kSideVariable), Side);
+    environment.insert(QString::fromLatin1(kDirVariable), Dir().filePath(QStringLiteral("data")) + u'/');
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    // Three runs of a load of 150 MB are steady enough (the default of five is not
+    // worth its half a minute).
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_repetitions=3")});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "dataload: the run of %s failed\n", qPrintable(Side));
         std::exit(1);
@@ -333,12 +374,13 @@ int main(int argc, char** argv)
         DataFixture();
         if (side == QStringLiteral("Ours")) {
             std::printf("(data file %lld bytes, %d records)\n", static_cast<long long>(DataFixture().bytes), kRecords);
-            bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_Ours", BM_DataLoad_Ours), 3);
+            bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_Ours", BM_DataLoad_Ours), 1);
         } else {
-            bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 3);
+            bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 1);
         }
         return bench::RunAndReport(argc, argv);
     }
+    WriteDataFile(Folder(QStringLiteral("data")));
     const double ours = SideMilliseconds(QStringLiteral("Ours"));
     const double reference = SideMilliseconds(QStringLiteral("GKeyFile"));
     std::printf("RATIO dataload %.3f\n", ours / reference);

@@ -1,8 +1,9 @@
 // The data exchange: loading an exchange file of version 3 (200 forms of 300 fields)
 // into the object model and reading every field's value, against libxml2 parsing the
 // same bytes and walking every node, reading its attributes and text; and the look-up
-// of a field by symbol, measured per look-up over 200 and over 2,000 forms; and reading
-// an exchange file of 100,000 small forms against one of 10,000, per form ("SCALING
+// of a field by symbol inside its form, measured per look-up over forms of 300 and of
+// 3,000 fields (a form's own size is what a look-up could grow with); and reading an
+// exchange file of 100,000 small forms against one of 10,000, per form ("SCALING
 // exchangeread": 1.0 means a form costs the same however many the file holds).
 
 #include "bench/support.h"
@@ -31,6 +32,8 @@ using VT = interfaces::TDataFormReadWrite_ValueType;
 
 constexpr int kForms = 200;
 constexpr int kFields = 300;
+// The look-up's forms: their number stays, their fields grow.
+constexpr int kLookupForms = 20;
 
 QString Symbol(int field)
 {
@@ -38,7 +41,7 @@ QString Symbol(int field)
 }
 
 // A container of forms whose fields hold texts, amounts, numbers and dates.
-IntfPtr<TDataFormReadWrite> MakeContainer(int forms, bool longTexts)
+IntfPtr<TDataFormReadWrite> MakeContainer(int forms, int fields, bool longTexts)
 {
     IntfPtr<TDataFormReadWrite> c(core::New<TDataFormReadWrite>(false, 3));
     const QString phrase = QStringLiteral("Zażółć gęślą jaźń – dochód z pracy najemnej, umowy zlecenia i o dzieło, "
@@ -49,12 +52,12 @@ IntfPtr<TDataFormReadWrite> MakeContainer(int forms, bool longTexts)
         TDataFormRW* form = c->NewFormObject(QStringLiteral("FORM-%1").arg(f, 5, 10, QChar(u'0')), created, 3);
         form->SetFormSymbol(QStringLiteral("PIT-%1").arg(f % 7));
         form->SetUserCaption(QStringLiteral("Zeznanie %1").arg(f));
-        for (int i = 0; i < kFields; ++i) {
+        for (int i = 0; i < fields; ++i) {
             QString value;
             VT type = VT::vt_Text;
             switch (i % 4) {
             case 0:
-                value = longTexts ? phrase + QString::number(f * kFields + i) : QString::number(i);
+                value = longTexts ? phrase + QString::number(f * fields + i) : QString::number(i);
                 break;
             case 1:
                 type = VT::vt_Currency;
@@ -95,7 +98,7 @@ const Input& TheInput()
     static Input* input = [] {
         auto* in = new Input;
         in->path = in->dir.filePath(QStringLiteral("wymiana.xml"));
-        if (!MakeContainer(kForms, true)->SaveToFile(in->path))
+        if (!MakeContainer(kForms, kFields, true)->SaveToFile(in->path))
             std::abort();
         QFile f(in->path);
         if (!f.open(QIODevice::ReadOnly))
@@ -214,12 +217,12 @@ void CheckSameValues()
 }
 
 // Seconds for every field of every form found by its symbol.
-double LookupSeconds(int forms)
+double LookupSeconds(int fields)
 {
-    IntfPtr<TDataFormReadWrite> c = MakeContainer(forms, false);
+    IntfPtr<TDataFormReadWrite> c = MakeContainer(kLookupForms, fields, false);
     QStringList symbols;
-    for (int i = 0; i < kFields; ++i)
-        symbols.append(Symbol(kFields - 1 - i)); // not in list order
+    for (int i = 0; i < fields; ++i)
+        symbols.append(Symbol(fields - 1 - i)); // not in list order
     const double seconds = bench::MedianSeconds(
         [&] {
             size_t found = 0;
@@ -228,7 +231,7 @@ double LookupSeconds(int forms)
                 for (const QString& symbol : symbols)
                     found += form->FindDataField(symbol) ? 1 : 0;
             }
-            if (found != size_t(forms) * kFields)
+            if (found != size_t(kLookupForms) * fields)
                 std::abort();
         },
         5);
@@ -282,9 +285,9 @@ int main(int argc, char** argv)
     CheckSameValues();
     bench::AddRatio("exchangeload", "BM_ExchangeLoad_Ours", "BM_ExchangeLoad_Libxml2");
     const int result = bench::RunAndReport(argc, argv);
-    // Ten times the forms is ten times the look-ups: the figure is the ratio of the
+    // Ten times the fields is ten times the look-ups: the figure is the ratio of the
     // times per look-up.
-    bench::PrintScaling("exchangelookup", LookupSeconds(kForms), LookupSeconds(kForms * 10));
+    bench::PrintScaling("exchangelookup", LookupSeconds(kFields), LookupSeconds(kFields * 10));
     // Ten times the forms: the figure is the ratio of the times per form.
     bench::PrintScaling("exchangeread", ReadSeconds(10000), ReadSeconds(100000));
     return result;

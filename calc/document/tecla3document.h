@@ -138,11 +138,10 @@ struct TRNotes
 
 class TDocumentObservers;
 
-class TTecla3Fields
-    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc, ITecla3Fields,
-                                  interfaces::IDocumentObservable>,
-      public calc::TTecla3Fields,
-      public IRObjectOwner
+class TTecla3Fields : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_Doc,
+                                                  ITecla3Fields, interfaces::IDocumentObservable>,
+                      public calc::TTecla3Fields,
+                      public IRObjectOwner
 {
 public:
     TTecla3Fields();

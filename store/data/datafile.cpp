@@ -126,8 +126,9 @@ QString TFormularzeZUV_DataFile::GetID()
 
 bool TFormularzeZUV_DataFile::IsModified()
 {
-    return FModified
-        || std::any_of(FDataDocs.begin(), FDataDocs.end(), [](const RecordPtr& doc) { return doc->IsModified(); });
+    return FModified || std::any_of(FDataDocs.begin(), FDataDocs.end(), [](const std::unique_ptr<TSlot>& slot) {
+               return slot->Doc && slot->Doc->IsModified();
+           });
 }
 
 void TFormularzeZUV_DataFile::SetIsModified(bool Value)
@@ -135,36 +136,48 @@ void TFormularzeZUV_DataFile::SetIsModified(bool Value)
     FModified = Value;
     if (Value)
         return;
-    for (const RecordPtr& doc : FDataDocs) {
-        doc->SetIsModified(false);
-        doc->HiddenInfoIDs()->SetIsModified(false);
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
+        if (!slot->Doc)
+            continue;
+        slot->Doc->SetIsModified(false);
+        slot->Doc->HiddenInfoIDs()->SetIsModified(false);
     }
 }
 
 void TFormularzeZUV_DataFile::LoadDocs()
 {
     FDataDocs.clear();
+    FDocsByID.clear();
+    FLoadedDB = FIniDB;
     if (!FIniDB)
         return;
     FIniDB->Refresh(false);
-    platform::TStringList docList;
-    FIniDB->ReadSectionValues(TableName(), kDocList, docList);
-    FDataOK = true;
+    // A new budget per load: the records of this load share it as they are unpacked.
     FRefusal.clear();
-    core::TUnpackBudget budget(StoreLimits().UnpackBudgetBytes);
-    try {
-        for (int i = 0; i < docList.Count(); ++i)
-            LoadDoc(docList.Names(i), budget);
-    } catch (const core::EUnpackLimitError& e) {
-        // Refused as a whole: nothing of it is held, so nothing of it is written back.
-        FDataDocs.clear();
-        SetIsModified(false);
-        FRefusal =
-            QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.").arg(TableName(), e.Message());
-        core::LogFailure(lcStore(), FRefusal);
-        throw platform::Exception(FRefusal);
-    }
+    FBudget = std::make_unique<core::TUnpackBudget>(StoreLimits().UnpackBudgetBytes);
     const QString table = TableName();
+    FLoadedTable = table;
+    platform::TStringList docList;
+    FIniDB->ReadSectionValues(table, kDocList, docList);
+    FDataOK = true;
+    FDataDocs.reserve(size_t(docList.Count()));
+    FDocsByID.reserve(docList.Count());
+    // Only what the list and a save of an untouched record need; the rest waits in the
+    // table until the record is used.
+    QString symbol;
+    for (int i = 0; i < docList.Count(); ++i) {
+        auto slot = std::make_unique<TSlot>();
+        slot->Key = docList.Names(i);
+        const QString s = DocSection(slot->Key);
+        slot->ID = FIniDB->ReadString(table, s, QStringLiteral("ID"), QString());
+        if (slot->ID == slot->Key)
+            slot->ID = slot->Key; // one text for both
+        const QString recordSymbol = FIniDB->ReadString(table, s, QStringLiteral("Symbol"), QString());
+        if (recordSymbol != symbol)
+            symbol = recordSymbol; // the records of a file share their symbol's text
+        slot->Symbol = symbol;
+        AddSlot(std::move(slot));
+    }
     // The file answers for the form it was opened for and saves into itself: a
     // stored ID that names another form (a damaged or edited file) is only reported,
     // and the next save writes the right one.
@@ -183,21 +196,30 @@ void TFormularzeZUV_DataFile::LoadDocs()
     SetIsModified(false);
 }
 
-void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& Budget)
+TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot& Slot)
 {
-    IIniDataBase& db = *FIniDB;
-    const QString table = TableName();
+    IIniDataBase& db = *FLoadedDB;
+    const QString& table = FLoadedTable;
+    const QString& Key = Slot.Key;
     const QString s = DocSection(Key);
     auto read = [&](const char* ident) { return db.ReadString(table, s, QString::fromLatin1(ident), QString()); };
 
-    const DocPtr created = NewDataDoc(read("ID"), read("Symbol"));
-    TFormularzeZUV_DataDoc& doc = *FDataDocs.back();
+    // The ID and symbol read at opening: the record stays where the index put it.
+    RecordPtr created(core::New<TFormularzeZUV_DataDoc>(Slot.ID, Slot.Symbol));
+    TFormularzeZUV_DataDoc& doc = *created;
+    if (!Slot.ID.isEmpty() && !db.SectionExists(table, s)) {
+        // Erased since the file was opened (the table is being replaced): nothing to
+        // trust, and nothing to write back.
+        doc.SetLastError(interfaces::dderr_DataError);
+        doc.SetIsModified(false);
+        return created;
+    }
 
     const QString notes = read("Notes");
     if (!notes.isEmpty()) {
         QString unpacked;
         try {
-            unpacked = UnpackBase64(notes, Budget);
+            unpacked = UnpackBase64(notes, *FBudget);
         } catch (const core::EUnpackLimitError&) {
             throw;
         } catch (const platform::Exception&) {
@@ -249,7 +271,7 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& B
         doc.SetData(LinesText(db, table, legacyData));
     } else {
         try {
-            doc.SetData(UnpackBase64(read("Data"), Budget));
+            doc.SetData(UnpackBase64(read("Data"), *FBudget));
         } catch (const core::EUnpackLimitError&) {
             throw;
         } catch (const platform::Exception&) {
@@ -260,7 +282,7 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& B
     for (const QString& name : StrictCommaItems(read("DataExNames"))) {
         try {
             doc.SetDataEx(name,
-                          UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString()), Budget));
+                          UnpackBase64(db.ReadString(table, s, QStringLiteral("DataEx_") + name, QString()), *FBudget));
         } catch (const core::EUnpackLimitError&) {
             throw;
         } catch (const platform::Exception&) {
@@ -290,6 +312,50 @@ void TFormularzeZUV_DataFile::LoadDoc(const QString& Key, core::TUnpackBudget& B
             FDataOK = false;
         }
     }
+    doc.SetIsModified(false);
+    return created;
+}
+
+TFormularzeZUV_DataDoc& TFormularzeZUV_DataFile::Record(TSlot& Slot)
+{
+    if (!FRefusal.isEmpty())
+        throw platform::Exception(FRefusal);
+    if (!Slot.Doc) {
+        if (!FBudget)
+            FBudget = std::make_unique<core::TUnpackBudget>(StoreLimits().UnpackBudgetBytes);
+        try {
+            Slot.Doc = LoadDoc(Slot);
+        } catch (const core::EUnpackLimitError& e) {
+            Refuse(e.Message());
+        }
+    }
+    return *Slot.Doc;
+}
+
+void TFormularzeZUV_DataFile::Refuse(const QString& Reason)
+{
+    // Refused as a whole, as if it had not been opened: nothing of it is held any more,
+    // so nothing of it is written back; records handed out before stay their holders'
+    // but are not saved either, until a later load succeeds.
+    FDataDocs.clear();
+    FDocsByID.clear();
+    SetIsModified(false);
+    FRefusal = QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.").arg(FLoadedTable, Reason);
+    core::LogFailure(lcStore(), FRefusal);
+    throw platform::Exception(FRefusal);
+}
+
+bool TFormularzeZUV_DataFile::DataOK()
+{
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs)
+        Record(*slot);
+    return FDataOK;
+}
+
+int32_t TFormularzeZUV_DataFile::UnpackedDocCount() const
+{
+    return int32_t(std::count_if(FDataDocs.begin(), FDataDocs.end(),
+                                 [](const std::unique_ptr<TSlot>& slot) { return bool(slot->Doc); }));
 }
 
 QString TFormularzeZUV_DataFile::RecordNameFault(TFormularzeZUV_DataDoc& Doc)
@@ -334,14 +400,28 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
     QList<RecordPtr> saved;
     bool result = false;
     try {
-        for (const RecordPtr& doc : FDataDocs) {
-            if (const QString fault = RecordNameFault(*doc); !fault.isEmpty()) {
+        for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
+            // An untouched record (not unpacked yet) keeps its section as stored; only
+            // its list line is written, under the names the table gave.
+            const RecordPtr& doc = slot->Doc;
+            QString fault = doc ? RecordNameFault(*doc) : core::IniKeyFault(slot->ID);
+            if (fault.isEmpty() && !doc)
+                fault = core::IniKeyFault(slot->Symbol);
+            if (!fault.isEmpty() && doc) {
                 AddError(fault);
                 refused.append(doc.Get());
                 continue;
             }
-            FIniDB->WriteString(table, kDocList, doc->GetID(), doc->GetFormulSymbol());
-            if (doc->IsModified()) {
+            if (!fault.isEmpty()) {
+                // Nothing of it changed here: it stays in the table as it was, and only
+                // the log tells of it.
+                core::LogFailure(lcStore(),
+                                 QStringLiteral("Nie można zapisać dokumentu \"%1\" formularza %2: %3")
+                                     .arg(slot->ID, slot->Symbol, fault));
+                continue;
+            }
+            FIniDB->WriteString(table, kDocList, slot->ID, slot->Symbol);
+            if (doc && doc->IsModified()) {
                 SaveDoc(*doc, TakeDateCreate, TakeDateModify, now);
                 saved.append(doc);
             }
@@ -384,11 +464,11 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
         return true;
     }
     FModified = false;
-    for (const RecordPtr& doc : FDataDocs) {
-        if (refused.contains(doc.Get()))
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
+        if (!slot->Doc || refused.contains(slot->Doc.Get()))
             continue;
-        doc->SetIsModified(false);
-        doc->HiddenInfoIDs()->SetIsModified(false);
+        slot->Doc->SetIsModified(false);
+        slot->Doc->HiddenInfoIDs()->SetIsModified(false);
     }
     return false;
 }
@@ -526,40 +606,70 @@ void TFormularzeZUV_DataFile::SaveIndexEntry(TFormularzeZUV_DataDoc& Doc)
 
 int TFormularzeZUV_DataFile::IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const
 {
-    for (int i = 0; i < FDataDocs.size(); ++i)
-        if (static_cast<const IFormularzeZUV_DataDoc*>(FDataDocs[i].Get()) == ADataDoc)
-            return i;
+    // A record passed in was handed out, so its slot holds it.
+    for (size_t i = 0; i < FDataDocs.size(); ++i)
+        if (FDataDocs[i]->Doc && static_cast<const IFormularzeZUV_DataDoc*>(FDataDocs[i]->Doc.Get()) == ADataDoc)
+            return int(i);
     return -1;
+}
+
+void TFormularzeZUV_DataFile::AddSlot(std::unique_ptr<TSlot> Slot)
+{
+    TIDEntry& entry = FDocsByID[Slot->ID];
+    if (entry.Count++ == 0)
+        entry.Only = Slot.get();
+    FDataDocs.push_back(std::move(Slot));
+}
+
+TFormularzeZUV_DataFile::TSlot* TFormularzeZUV_DataFile::SlotByID(const QString& AID)
+{
+    const auto found = FDocsByID.constFind(AID);
+    if (found == FDocsByID.cend())
+        return nullptr;
+    if (found->Count == 1)
+        return found->Only;
+    // Two records of one ID (a file put together by hand or by two programs): the first
+    // in the list's current order.
+    for (const std::unique_ptr<TSlot>& slot : FDataDocs)
+        if (slot->ID == AID)
+            return slot.get();
+    return nullptr;
 }
 
 IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::DataDocByID(const QString& AID)
 {
-    for (const RecordPtr& doc : FDataDocs)
-        if (doc->GetID() == AID)
-            return DocPtr(doc.Get());
-    return nullptr;
+    TSlot* slot = SlotByID(AID);
+    return slot ? DocPtr(&Record(*slot)) : nullptr;
 }
 
 IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::GetDataDocs(int32_t Index)
 {
-    if (Index < 0 || Index >= FDataDocs.size())
+    if (Index < 0 || size_t(Index) >= FDataDocs.size())
         return nullptr;
-    return DocPtr(FDataDocs[Index].Get());
+    return DocPtr(&Record(*FDataDocs[size_t(Index)]));
 }
 
 void TFormularzeZUV_DataFile::MoveTo(IFormularzeZUV_DataDoc* ADataDoc, int32_t IndexTo)
 {
     const int from = IndexOf(ADataDoc);
-    if (from < 0 || IndexTo < 0 || IndexTo >= FDataDocs.size())
+    if (from < 0 || IndexTo < 0 || size_t(IndexTo) >= FDataDocs.size())
         return;
-    FDataDocs.move(from, IndexTo);
+    const auto at = FDataDocs.begin();
+    if (from < IndexTo)
+        std::rotate(at + from, at + from + 1, at + IndexTo + 1);
+    else
+        std::rotate(at + IndexTo, at + from, at + from + 1);
 }
 
 IFormularzeZUV_DataFile::DocPtr TFormularzeZUV_DataFile::NewDataDoc(const QString& AID, const QString& AFormulSymbol)
 {
-    RecordPtr doc(core::New<TFormularzeZUV_DataDoc>(AID, AFormulSymbol));
-    FDataDocs.append(doc);
-    return DocPtr(doc.Get());
+    auto slot = std::make_unique<TSlot>();
+    slot->ID = AID;
+    slot->Symbol = AFormulSymbol;
+    slot->Doc = RecordPtr(core::New<TFormularzeZUV_DataDoc>(AID, AFormulSymbol));
+    const DocPtr doc(slot->Doc.Get());
+    AddSlot(std::move(slot));
+    return doc;
 }
 
 int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
@@ -576,8 +686,18 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
         // An older record's data would otherwise come back with a new record of this ID.
         FIniDB->EraseSection(table, QStringLiteral("Data_") + id);
     }
-    if (index >= 0)
-        FDataDocs.removeAt(index);
+    if (index >= 0) {
+        const QString slotID = FDataDocs[size_t(index)]->ID;
+        FDataDocs.erase(FDataDocs.begin() + index);
+        const auto entry = FDocsByID.find(slotID);
+        if (entry != FDocsByID.end() && --entry->Count == 0) {
+            FDocsByID.erase(entry);
+        } else if (entry != FDocsByID.end() && entry->Count == 1) {
+            const auto left = std::find_if(FDataDocs.begin(), FDataDocs.end(),
+                                           [&](const std::unique_ptr<TSlot>& slot) { return slot->ID == slotID; });
+            entry->Only = left != FDataDocs.end() ? left->get() : nullptr;
+        }
+    }
     if (FIniDB && FRefusal.isEmpty()) {
         // As a save does: the data file first, then its index entries.
         const QString table = TableName();
@@ -608,7 +728,9 @@ void TFormularzeZUV_DataFile::SetTitle(const QString& Value)
 
 bool TFormularzeZUV_DataFile::Post(bool UseDocDates)
 {
-    if (FImportMode || IsModified())
+    // A refused table answers false: records handed out before the refusal may have
+    // been changed, and none of it is written.
+    if (FImportMode || IsModified() || !FRefusal.isEmpty())
         return SaveDocs(UseDocDates, UseDocDates);
     return true;
 }

@@ -5,7 +5,10 @@
 #include "interfaces/inidatabase.h"
 #include "store/db/livelists.h"
 
-#include <QList>
+#include <QHash>
+
+#include <memory>
+#include <vector>
 
 namespace core {
 class TUnpackBudget;
@@ -24,9 +27,15 @@ using interfaces::IIniDataBase;
 QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, const QString& Data);
 
 // All stored documents of one form: the table "D_" + symbol + ".dta" of the
-// document-data database. Reads every record when created, writes back only the
-// records that changed, checks each record's integrity value and keeps the document
-// index DIndex.dta in step with what it writes.
+// document-data database. Writes back only the records that changed, checks each
+// record's integrity value and keeps the document index DIndex.dta in step with what
+// it writes.
+//
+// Opening reads only [DocList] and each record's ID and symbol: a record stays packed
+// in the table until it is first handed out (GetDataDocs, DataDocByID), and only then
+// is it read, unpacked and checked. A record not handed out yet is untouched: a save
+// writes its [DocList] line and leaves its section as stored. DataOK reads every
+// record, since it answers for all of them. Records are found by ID through an index.
 //
 // A record whose data or extra data did not unpack (LastError dderr_DataError) was
 // read only in part: a save of it, changed, writes its other keys and leaves the stored
@@ -36,10 +45,11 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // file's [Params] SaveStamp, the index's [SaveStamps] entry for the table), so that
 // an index left behind by a cut save notices and repairs itself. Owners call flush()
 // before releasing the last reference; the destruction saves what is left too, but
-// only logs a failure. A table whose packed values unpack beyond the store's budget
-// (StoreLimits) is refused as a whole: the load raises platform::Exception naming the
-// file, and the object, holding no records, writes nothing to the file until a later
-// load succeeds.
+// only logs a failure. The records of one load share one unpack budget (StoreLimits),
+// charged as each record is unpacked on first use: the record whose unpacking passes it
+// refuses the table as a whole. Handing it out raises platform::Exception naming the
+// file, as does every later hand-out; the object drops its records and writes nothing
+// to the file until a later load succeeds.
 class TFormularzeZUV_DataFile : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFile>
 {
 public:
@@ -65,6 +75,8 @@ public:
 
     DocPtr DataDocByID(const QString& AID) override;
     int32_t DataDocCount() override { return int32_t(FDataDocs.size()); }
+    // The records handed out so far (the others are untouched).
+    int32_t UnpackedDocCount() const;
     QString GetDataAreaID() override { return QString(); }
     DocPtr GetDataDocs(int32_t Index) override;
     QString GetID() override;
@@ -74,7 +86,7 @@ public:
     DocPtr NewDataDoc(const QString& AID, const QString& AFormulSymbol) override;
     int32_t RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc) override;
     void SetTitle(const QString& Value) override;
-    bool DataOK() override { return FDataOK; }
+    bool DataOK() override;
     platform::TDateTime GetDateCreate() override { return FDateCreate; }
     platform::TDateTime GetDateModify() override { return FDateModify; }
     void SetDateCreate(platform::TDateTime Value) override { FDateCreate = Value; }
@@ -105,33 +117,68 @@ protected:
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
+    // One entry of the record list. Key, ID and Symbol are what opening read ([DocList]
+    // key, ID and Symbol of the record's section; a record made here has no key); Doc
+    // is empty while the record is untouched.
+    struct TSlot
+    {
+        QString Key;
+        QString ID;
+        QString Symbol;
+        RecordPtr Doc;
+    };
+    // The slots of one ID: the first one when it is the only one (with more, the list
+    // order decides, which MoveTo changes).
+    struct TIDEntry
+    {
+        TSlot* Only = nullptr;
+        int Count = 0;
+    };
+
     int IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const;
     // Why the record cannot be stored (a name the database could not read back: its
     // ID, symbol, extra data names or hidden-info lines); empty when it can.
     static QString RecordNameFault(TFormularzeZUV_DataDoc& Doc);
     // Kept for GetErrors and logged.
     void AddError(const QString& Text);
-    void LoadDoc(const QString& Key, core::TUnpackBudget& Budget);
+    TSlot* SlotByID(const QString& AID);
+    void AddSlot(std::unique_ptr<TSlot> Slot);
+    // The record of the slot, read from the table on first use. Raises the refusal when
+    // the table is refused (now or by this record's unpacking).
+    TFormularzeZUV_DataDoc& Record(TSlot& Slot);
+    // Reads, unpacks and checks one stored record, charging the file's unpack budget.
+    RecordPtr LoadDoc(const TSlot& Slot);
+    // Refuses the table: drops every record, logs and raises the message.
+    [[noreturn]] void Refuse(const QString& Reason);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
     // The dates, SK, data and extra data of a record.
     void SaveDocData(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
     // The record's entries in the index table.
     void SaveIndexEntry(TFormularzeZUV_DataDoc& Doc);
 
-    QList<RecordPtr> FDataDocs;
+    std::vector<std::unique_ptr<TSlot>> FDataDocs;
+    QHash<QString, TIDEntry> FDocsByID;
+    // The table and database the records were listed from: an untouched record is read
+    // from them, even when TableName names another table by then.
+    QString FLoadedTable;
+    platform::IntfPtr<IIniDataBase> FLoadedDB;
     QString FID;
     bool FModified = false;
     QString FTitle;
     QString FUserID;
     bool FDataOK = true;
-    QString FRefusal; // why the last load refused the table; empty when it did not
+    // Why the table was refused (its records unpacked beyond the budget); empty when it
+    // was not. Set by the record whose unpacking passed the budget, cleared by a load.
+    QString FRefusal;
+    // What the records of this load may still unpack to, charged as they are read.
+    std::unique_ptr<core::TUnpackBudget> FBudget;
     platform::TDateTime FDateCreate = 0;
     platform::TDateTime FDateModify = 0;
     bool FImportMode = false;
     const void* FOwner = nullptr;
     QString DIndexFileName;
     QString FSaveError; // why the last save failed, until GetErrors reads it
-    QString FErrors;    // names this file refused, emptied by GetErrors
+    QString FErrors; // names this file refused, emptied by GetErrors
     platform::IntfPtr<IIniDataBase> FIniDB;
     TLiveListEntry<TFormularzeZUV_DataFile> FLiveEntry{this};
 };

@@ -200,6 +200,31 @@ TEST_P(DataFileNamesTest, AnUnwritableHiddenInfoLineOfADamagedFileIsLeftOutWhenR
     EXPECT_TRUE(file->Post(false)) << file->GetErrors().toStdString();
 }
 
+// A damaged file whose record names an ID the table cannot take as a key: the record is
+// never handed out before the save; the save raises nothing, keeps its section as
+// stored and saves the others.
+TEST_P(DataFileNamesTest, AnUntouchedRecordWithAnUnwritableIDStaysAsStoredAndTheOthersAreSaved)
+{
+    if (UseFacade())
+        GTEST_SKIP() << "the hand-made file is read by the core database";
+    const QByteArray damaged = "[DocList]\r\nR=X\r\n[Doc_R]\r\nSymbol=X\r\nID=a=b\r\n";
+    NamesWriteFile(DataDir() + QStringLiteral("D_X.dta"), damaged);
+    Reopen();
+    auto file = Open(QStringLiteral("X"));
+    file->NewDataDoc(QStringLiteral("GOOD"), QStringLiteral("X"))->SetData(QStringLiteral("P1=V=1"));
+    bool saved = false;
+    EXPECT_NO_THROW(saved = file->Post(false));
+    EXPECT_TRUE(saved) << "nothing the user changed was left unsaved";
+    file.Reset();
+    QFile stored(DataDir() + QStringLiteral("D_X.dta"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("ID=a=b")) << "the damaged record stays as stored";
+    Reopen();
+    auto back = Open(QStringLiteral("X"));
+    EXPECT_TRUE(back->DataDocByID(QStringLiteral("GOOD")));
+    EXPECT_EQ(back->DataDocByID(QStringLiteral("GOOD"))->GetData(), QStringLiteral("P1=V=1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, DataFileNamesTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Facade" : "Core"; });
 

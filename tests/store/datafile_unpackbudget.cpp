@@ -1,6 +1,8 @@
 // Packed values are bounded per file: a data file, a one-file store or the dictionary
 // whose values unpack beyond the store's budget, or one value packed beyond the ratio,
-// is refused as a whole with a message naming it, and the file stays as it was.
+// is refused as a whole with a message naming it, and the file stays as it was. A data
+// file unpacks its records when they are first handed out, so opening it succeeds and
+// the record that passes the budget raises the refusal (DataOK hands out every one).
 
 #include "core/ini/inidatabase.h"
 #include "core/text/packedstring.h"
@@ -76,8 +78,19 @@ TEST_F(UnpackBudgetTest, DataFileBeyondTheBudgetIsRefusedAndLeftAsItWas)
     store::StoreLimits().UnpackBudgetBytes = 2 * 1024 * 1024;
     {
         auto db = Manager();
-        EXPECT_EQ(testsupport::MessageOf([&] { db->GetDataFile(QStringLiteral("PIT"), QString(), QString()); }),
-                  kBudgetRefusal.arg(u"D_PIT.dta"_qs));
+        const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+        ASSERT_TRUE(file) << "opening unpacks nothing";
+        // A record handed out within the budget, changed, is not written once the file
+        // is refused.
+        const auto first = file->GetDataDocs(0);
+        ASSERT_TRUE(first);
+        first->SetUserCaption(QStringLiteral("zmieniony"));
+        const QString refusal = kBudgetRefusal.arg(u"D_PIT.dta"_qs);
+        EXPECT_EQ(testsupport::MessageOf([&] { file->DataOK(); }), refusal);
+        EXPECT_EQ(file->DataDocCount(), 0);
+        EXPECT_FALSE(file->DataDocByID(QStringLiteral("D2")));
+        EXPECT_FALSE(file->Post(false));
+        EXPECT_EQ(file->GetErrors(), refusal);
         db->Flush();
     }
     EXPECT_EQ(UnpackBudgetBytesOf(path), before);
@@ -113,7 +126,7 @@ TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsFile)
         const QByteArray before = UnpackBudgetBytesOf(path);
         {
             auto db = Manager();
-            EXPECT_EQ(testsupport::MessageOf([&] { db->GetDataFile(symbol, QString(), QString()); }),
+            EXPECT_EQ(testsupport::MessageOf([&] { db->GetDataFile(symbol, QString(), QString())->DataOK(); }),
                       kRatioRefusal.arg(QStringLiteral("D_") + symbol + QStringLiteral(".dta")));
             db->Flush();
         }
@@ -138,7 +151,7 @@ TEST_F(UnpackBudgetTest, OneFileStoreBeyondTheBudgetIsRefusedAndLeftAsItWas)
     {
         IntfPtr<store::TFormularzeZUVOneFile_DBManager> one(
             core::New<store::TFormularzeZUVOneFile_DBManager>(path, true, main.Get()));
-        EXPECT_EQ(testsupport::MessageOf([&] { one->GetDataFile(QString(), QString(), QString()); }),
+        EXPECT_EQ(testsupport::MessageOf([&] { one->GetDataFile(QString(), QString(), QString())->DataOK(); }),
                   kBudgetRefusal.arg(u"wybrane.FENDZUV"_qs));
         one->Flush();
     }
