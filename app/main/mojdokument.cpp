@@ -53,7 +53,7 @@ TMojDokument::TMojDokument(TDocumentsForm* AMainForm) : FMainForm(AMainForm)
 
 TMojDokument::~TMojDokument()
 {
-    platform::LogNeverThrow(lcApp(), "the specification output", [this] { WriteSpecOut(FDaneDokumentu.Get()); });
+    platform::LogNeverThrow(lcApp(), "the SPECOUT output", [this] { WriteSpecOut(FDaneDokumentu.Get()); });
 }
 
 QString TMojDokument::GetShortCaption()
@@ -96,7 +96,7 @@ platform::IntfPtr<interfaces::IFormularzeZUV_Doc> EngineDocOf(IMojDokument* Docu
     return data ? data->GetFormularzeZUV_Doc() : nullptr;
 }
 
-// --- The specification output -----------------------------------------------------------------
+// --- The SPECOUT output -----------------------------------------------------------------
 
 QStringList& SpecOutCommandLine()
 {
@@ -132,7 +132,7 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document)
     try {
         platform::TStringList list;
         list.Add(QStringLiteral("<?xml version=\"1.0\" encoding=\"WINDOWS-1250\"?>"));
-        // A file that cannot be read is not overwritten: the specifications already in
+        // A file that cannot be read is not overwritten: the SPECOUT texts already in
         // it would be lost.
         if (QFileInfo::exists(fileName))
             list.LoadFromFile(fileName, platform::TTextEncoding::Ansi);

@@ -43,7 +43,7 @@ class TMojDokument : public platform::Implements<core::TTarn2LibInterfacedObject
 {
 public:
     explicit TMojDokument(TDocumentsForm* AMainForm = nullptr);
-    // Writes the document's specification when the command line asks for it.
+    // Writes the document's SPECOUT text when the command line asks for it.
     ~TMojDokument() override;
 
     platform::IntfPtr<model::IVKD5DaneDokumentu> GetDaneDokumentu() override { return FDaneDokumentu; }
@@ -79,14 +79,14 @@ private:
 // The engine document of an open document; none without one.
 platform::IntfPtr<interfaces::IFormularzeZUV_Doc> EngineDocOf(IMojDokument* Document);
 
-// --- The specification output ("/SPECOUT=") -------------------------------------------------
+// --- The SPECOUT output ("/SPECOUT=") -------------------------------------------------
 
-// The command line the specification output reads (the program's parameters unless a
+// The command line the SPECOUT output reads (the program's parameters unless a
 // test sets it).
 QStringList& SpecOutCommandLine();
-// The engine-document identifiers whose specification was written in this process.
+// The engine-document identifiers whose SPECOUT text was written in this process.
 QStringList& SpecOutWrittenIDs();
-// Appends the document's specification to the "/SPECOUT=" file when the command line
+// Appends the document's SPECOUT text to the "/SPECOUT=" file when the command line
 // names one, the document has no parent and its identifier was not written yet. A file
 // that cannot be read is left as it is (nothing is written) and reported like a write
 // error.

@@ -190,7 +190,7 @@ QString ResPictureFile(const QString& Name)
         {u"bNotes", u"notes.svg"},
         {u"bAdder", u"adder.svg"},
         {u"bLock", u"lock.svg"},
-        {u"bSpecFunction", u"specfunction.svg"},
+        {u"bSpecFunction", u"functionbutton.svg"},
         {u"bCalendar", u"calendar.svg"},
         {u"bCloseInfoPanel", u"close.svg"},
         {u"bCloseInfoPanelOver", u"close_hover.svg"},

@@ -1,7 +1,7 @@
 // Creating documents of the catalogue's forms in a window: one form with its module
 // checks and download offers, batches with their collected report, the chooser's
 // road, the open documents' tabs and captions, the calculation queue and the
-// specification output.
+// SPECOUT output.
 #include "tests/app/formsfixture.h"
 
 #include "app/dialogs/wyborformularzyform.h"
@@ -709,7 +709,7 @@ TEST_F(NewForms, TheMainWindowHostsTheYearImport)
     EXPECT_EQ(platform::Service<interfaces::IYearImportHost>(), nullptr);
 }
 
-// --- The specification output ------------------------------------------------------------------
+// --- The SPECOUT output ------------------------------------------------------------------
 
 TEST_F(NewForms, TheSpecificationIsAppendedOnceForADocumentWithoutParent)
 {
