@@ -6,6 +6,7 @@
 
 #include "core/ini/fastinifile.h"
 #include "core/ini/inidatabase.h"
+#include "core/ini/ininames.h"
 #include "store/data/dictionaryfile.h"
 #include "store/data/streamtables.h"
 
@@ -81,9 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QMap<QString, QString> listed = d.Listing();
         for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
             const QString& symbol = it.key();
-            if (symbol.isEmpty() || std::any_of(symbol.begin(), symbol.end(), [](QChar c) {
-                    return c.unicode() <= 0x20 || c == u',' || c == u'"' || c == u'=';
-                }))
+            // Names the store refuses as a section (a control character such as DEL)
+            // are left out: refusing them is the store's answer, checked elsewhere.
+            if (symbol.isEmpty() || !core::IniSectionFault(symbol).isEmpty()
+                || std::any_of(symbol.begin(), symbol.end(),
+                               [](QChar c) { return c.unicode() <= 0x20 || c == u',' || c == u'"' || c == u'='; }))
                 continue;
             d.dict->AddStrings(symbol, phrase);
             plain.append(symbol);
