@@ -4,6 +4,10 @@
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
+#include "model/newer/fielddefs.h"
+#include "model/newer/fieldrectangle.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -23,6 +27,68 @@ TFieldRectangle::TFieldRectangle(QWidget* Parent, IFormularzeZUV_DataField* Fiel
 TFieldRectangle::~TFieldRectangle() = default;
 
 void TFieldRectangle::UpdatePanels(bool)
+{ }
+
+QString TFieldRectangle::FieldSymbol() const
+{
+    const auto* element = model::ObjectAs<model::TVKD5FieldRectangle>(SourceElement);
+    return element ? element->FieldSymbol() : QString();
+}
+
+interfaces::IVKD5DefinicjaPolaDanych* TFieldRectangle::GetFieldDefinition() const
+{
+    const auto* element = model::ObjectAs<model::TVKD5FieldRectangle>(SourceElement);
+    return element && element->DefinicjaPolaDanych() ? element->DefinicjaPolaDanych()->AsFieldDefinition() : nullptr;
+}
+
+void TFieldRectangle::SetDataField(IFormularzeZUV_DataField* Field, model::IVKD5DaneDokumentu* Document)
+{
+    FDataField = Field;
+    FDocument = Document;
+    FTextShown = false;
+}
+
+void TFieldRectangle::AddGraphicElement(TMainShape* Shape)
+{
+    if (Shape && std::find(FGraphicElements.begin(), FGraphicElements.end(), Shape) == FGraphicElements.end())
+        FGraphicElements.emplace_back(Shape);
+}
+
+void TFieldRectangle::ApplyEditorFont(const QString& Name, uint8_t Styles, TAlphaColor Color)
+{
+    for (const TMainShapePtr& shape : FGraphicElements) {
+        if (!dynamic_cast<ITextShape*>(shape.Get()))
+            continue;
+        shape->SetFontFamily(Name);
+        shape->SetFontStyle(Styles);
+        shape->SetColor(Color);
+    }
+}
+
+QString TFieldRectangle::DisplayText() const
+{
+    if (!FDataField)
+        return {};
+    const QString text = FDataField->GetOutputText();
+    // A set switch shows its cross.
+    if (text.startsWith(QStringLiteral("!!")))
+        return QStringLiteral("X");
+    return text;
+}
+
+void TFieldRectangle::UpdateText(bool Force, bool)
+{
+    const QString text = DisplayText();
+    if (!Force && FTextShown && text == FShownText)
+        return;
+    FShownText = text;
+    FTextShown = true;
+    for (const TMainShapePtr& shape : FGraphicElements)
+        if (auto* textShape = dynamic_cast<ITextShape*>(shape.Get()))
+            textShape->SetTextShapeText(text);
+}
+
+void TFieldRectangle::UpdateFrame()
 { }
 
 TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRectangle, QChar ADecimalSeparator,

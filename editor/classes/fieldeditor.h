@@ -5,10 +5,12 @@
 // action after the current event, keys and the context menu. The text, amount and
 // date editors complete it; the switch editor toggles a switch field.
 
+#include "editor/classes/shapes.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -38,9 +40,39 @@ public:
     // Refreshes the buttons and information panels beside the field.
     virtual void UpdatePanels(bool Force);
 
+    // --- what the page drawer and its factory set (the rectangle's own behaviour
+    // comes with the field rectangle itself)
+    // The definition element the rectangle was made from.
+    platform::IntfPtr<interfaces::IVKD5ElementGraficzny> SourceElement;
+    // Where the rectangle lies in its drawer (drawer units).
+    QRectF DrawerRect;
+    bool NoEdit = false;
+    bool Editing = false;
+    bool EditingReadOnly = false;
+    // The field's symbol in its definition element; empty for none.
+    QString FieldSymbol() const;
+    // The data-field definition of the source element; none without one.
+    interfaces::IVKD5DefinicjaPolaDanych* GetFieldDefinition() const;
+    void SetDataField(interfaces::IFormularzeZUV_DataField* Field, model::IVKD5DaneDokumentu* Document);
+    // The fill shape under the rectangle, and the shapes that show the field's value.
+    TMainShape* FillRect() const { return FFillRect.Get(); }
+    void SetFillRect(TMainShape* Shape) { FFillRect = Shape; }
+    void AddGraphicElement(TMainShape* Shape);
+    const std::vector<TMainShapePtr>& GraphicElements() const { return FGraphicElements; }
+    void ApplyEditorFont(const QString& Name, uint8_t Styles, TAlphaColor Color);
+    // The value shapes show the field's display text (Force: also when unchanged).
+    virtual void UpdateText(bool Force, bool Editing);
+    virtual void UpdateFrame();
+    // The text the value shapes show.
+    QString DisplayText() const;
+
 private:
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField> FDataField;
     platform::IntfPtr<model::IVKD5DaneDokumentu> FDocument;
+    TMainShapePtr FFillRect;
+    std::vector<TMainShapePtr> FGraphicElements;
+    QString FShownText;
+    bool FTextShown = false;
 };
 
 class TMainFieldEditor : public QObject

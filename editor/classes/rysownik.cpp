@@ -1,0 +1,823 @@
+#include "editor/classes/rysownik.h"
+
+#include "editor/classes/dokument.h"
+#include "editor/classes/elementfactory.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/controls/timersource.h"
+#include "interfaces/enginevalues.h"
+#include "model/newer/documentdata.h"
+#include "model/newer/fieldformat.h"
+#include "model/newer/fieldrectangle.h"
+#include "model/newer/notes.h"
+#include "platform/runtime/services.h"
+#include "platform/runtime/stringlist.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyleOptionGraphicsItem>
+#include <QWidget>
+#include <algorithm>
+
+namespace editor {
+
+using namespace model;
+using interfaces::IFormularzeZUV_DataField;
+using platform::IntfPtr;
+
+IElementGraficzny* TElementEntry::Intf() const
+{
+    if (Shape)
+        return Shape.Get();
+    return dynamic_cast<IElementGraficzny*>(Object.data());
+}
+
+TFMRysownik::TFMRysownik(QGraphicsItem* AParent)
+    : QGraphicsObject(AParent), FFactory(std::make_unique<TElementFactory>(*this))
+{
+    setFlag(ItemClipsChildrenToShape, true);
+    setFlag(ItemUsesExtendedStyleOption, true);
+}
+
+TFMRysownik::~TFMRysownik()
+{
+    FDestroying = true;
+    delete FFieldEditor;
+    FFieldEditor = nullptr;
+    FMainShapeList.clear();
+    FListaFieldRectangle.clear();
+    for (auto it = FElementyGraficzne.rbegin(); it != FElementyGraficzne.rend(); ++it)
+        if (it->Object) {
+            QObject* object = it->Object.data();
+            it->Object = nullptr;
+            delete object;
+        }
+    FElementyGraficzne.clear();
+}
+
+TFMFigura::TFMFigura(QGraphicsItem* AParent) : TFMRysownik(AParent)
+{
+    // Painted by its parent drawer, in the parent's paint order.
+    setFlag(ItemHasNoContents, true);
+}
+
+// --- definition and build --------------------------------------------------------------
+
+void TFMRysownik::SetDefinicjaRysunku(interfaces::IVKD5ElementGraficznyZlozony* Value)
+{
+    if (FDefinicjaRysunku.Get() == Value)
+        return;
+    ClearDrawing();
+    FDefinicjaRysunku = Value;
+    TworzRysunek();
+}
+
+void TFMRysownik::SetDokument(TFMDokument* Value)
+{
+    if (FDokument == Value)
+        return;
+    FDokument = Value;
+    AttachDataFields();
+}
+
+model::IVKD5DaneDokumentu* TFMRysownik::GetDaneDokumentu() const
+{
+    return FDokument ? FDokument->DaneDokumentu() : nullptr;
+}
+
+int32_t TFMRysownik::GetPageNumber() const
+{
+    auto* page = ObjectAs<TVKD5DefinicjaRysunkuStrony>(FDefinicjaRysunku.Get());
+    return page ? page->GetPageNumber() : 0;
+}
+
+void TFMRysownik::ClearDrawing()
+{
+    delete FFieldEditor;
+    FFieldEditor = nullptr;
+    for (auto it = FElementyGraficzne.rbegin(); it != FElementyGraficzne.rend(); ++it)
+        if (it->Object) {
+            QObject* object = it->Object.data();
+            it->Object = nullptr;
+            delete object;
+        }
+    FElementyGraficzne.clear();
+    FMainShapeList.clear();
+    FListaFieldRectangle.clear();
+    FIDIndex.clear();
+    FDefinicjaRysunku = nullptr;
+    FTworzRysunek_Przebieg = 0;
+    FTworzRysunek_statycznie = false;
+    FSVGCount = 0;
+}
+
+void TFMRysownik::TworzRysunek()
+{
+    if (!FDefinicjaRysunku || FTworzRysunek_Przebieg > 1)
+        return;
+    auto* composite = ObjectAs<TVKD5ElementGraficznyZlozony>(FDefinicjaRysunku.Get());
+    if (!composite)
+        return;
+    auto* page = ObjectAs<TVKD5DefinicjaRysunkuStrony>(FDefinicjaRysunku.Get());
+    FIDIndex.clear();
+    FFactory->Clear();
+    prepareGeometryChange();
+    try {
+        bool secondPass = true;
+        if (FTworzRysunek_Przebieg == 0 && page) {
+            const core::TRect r = page->GetRect();
+            FOriginalHeight = (r.Bottom - r.Top) / 10.0 + FMargins.top() + FMargins.bottom();
+            FOriginalWidth = (r.Right - r.Left) / 10.0 + FMargins.left() + FMargins.right();
+            FOriginalHeightOrg = FOriginalHeight;
+            FOriginalWidthOrg = FOriginalWidth;
+            for (int32_t i = 0; i < composite->ElementyCount(); ++i) {
+                const auto element = composite->GetElementy(i);
+                if (ObjectAs<TVKD5FieldRectangle>(element))
+                    FFactory->CreateElementShapes(element.Get(), 0, 0);
+                else if (!FTworzRysunek_statycznie && DefinitionHoldsSVG(element.Get())) {
+                    FTworzRysunek_statycznie = true;
+                }
+            }
+            if (FTworzRysunek_statycznie)
+                FTworzRysunek_Przebieg = 1;
+            else
+                secondPass = false;
+        } else if (FTworzRysunek_Przebieg == 0) {
+            FTworzRysunek_Przebieg = 1;
+        }
+        if (secondPass) {
+            for (int32_t i = 0; i < composite->ElementyCount(); ++i) {
+                const auto element = composite->GetElementy(i);
+                if (page && ObjectAs<TVKD5FieldRectangle>(element))
+                    continue;
+                FFactory->CreateElementShapes(element.Get(), 0, 0);
+            }
+            FFactory->FlushLines();
+            FFactory->FlushRectangles();
+            FFactory->LinkFieldRectangles();
+            Normalise(FFactory->ExtentRight, FFactory->ExtentBottom);
+        }
+    } catch (...) {
+        // The end of a build runs also when the factory raises (below), then the
+        // exception goes on.
+        FFactory->Clear();
+        if (FTworzRysunek_Przebieg == 0)
+            FTworzRysunek_Przebieg = 1;
+        ApplyActiveLayers();
+        RecalcAbsolute();
+        FIDIndex.clear();
+        ++FTworzRysunek_Przebieg;
+        throw;
+    }
+    if (FTworzRysunek_Przebieg > 0) {
+        ApplyActiveLayers();
+        for (const TElementEntry& e : FElementyGraficzne)
+            if (IElementGraficzny* intf = e.Intf())
+                intf->SetNewScene(this);
+        RecalcAbsolute();
+        RecalcUpdateRect();
+    }
+    ++FTworzRysunek_Przebieg;
+    AttachDataFields();
+    if (FTworzRysunek_Przebieg > 1 && FWymaganeAktualizujTekstyElementow) {
+        FWymaganeAktualizujTekstyElementow = false;
+        AktualizujTekstyElementow(true);
+    }
+    SetDisplaySize(QSizeF(FOriginalWidth, FOriginalHeight));
+    update();
+}
+
+void TFMRysownik::Normalise(double ExtentW, double ExtentH)
+{
+    double least_left = 0, least_top = 0;
+    bool any = false;
+    auto see = [&](const QRectF& r) {
+        if (!any) {
+            least_left = r.left();
+            least_top = r.top();
+            any = true;
+        } else {
+            least_left = std::min(least_left, r.left());
+            least_top = std::min(least_top, r.top());
+        }
+    };
+    for (const TElementEntry& e : FMainShapeList)
+        if (e.Shape)
+            see(e.Shape->GetRect());
+    for (QGraphicsItem* child : childItems())
+        see(QRectF(child->pos(), QSizeF(0, 0)));
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+        if (r)
+            see(r->DrawerRect);
+    if (any && (least_left != 0 || least_top != 0)) {
+        const QPointF by(FMargins.left() - least_left, FMargins.top() - least_top);
+        for (const TElementEntry& e : FMainShapeList)
+            if (e.Shape)
+                e.Shape->SetPosition(e.Shape->Position() + by);
+        for (QGraphicsItem* child : childItems())
+            child->setPos(child->pos() + by);
+        for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+            if (r)
+                r->DrawerRect.translate(by);
+        ExtentW -= least_left;
+        ExtentH -= least_top;
+    }
+    FOriginalHeight = ExtentH + FMargins.top() + FMargins.bottom();
+    FOriginalWidth = ExtentW + FMargins.left() + FMargins.right();
+    FOriginalHeightOrg = FOriginalHeight;
+    FOriginalWidthOrg = FOriginalWidth;
+    if (ObjectAs<TVKD5DefinicjaRysunkuStrony>(FDefinicjaRysunku.Get())) {
+        auto background = core::NewIntf<TRectangles>();
+        background->SetPosition({0, 0});
+        background->SetSize(ExtentW, ExtentH);
+        background->AddRect(QRectF(0, 0, FOriginalWidth, FOriginalHeight));
+        background->Fill().Color = 0xFFFFFFFF;
+        background->Fill().Kind = TBrushKind::Solid;
+        background->SetParent(this);
+        background->SetVisible(true);
+        FMainShapeList.insert(FMainShapeList.begin(), TElementEntry{background, nullptr});
+    }
+}
+
+void TFMRysownik::SetDisplaySize(QSizeF Size)
+{
+    if (FOriginalWidth <= 0 || FOriginalHeight <= 0 || Size.isEmpty())
+        return;
+    setTransform(QTransform::fromScale(Size.width() / FOriginalWidth, Size.height() / FOriginalHeight));
+}
+
+// --- element lists -------------------------------------------------------------------
+
+void TFMRysownik::AppendToIndex(int32_t AID, int Position)
+{
+    if (AID != 0)
+        FIDIndex.emplace(AID, Position);
+}
+
+void TFMRysownik::AddElement(TMainShape* Shape)
+{
+    FElementyGraficzne.push_back({TMainShapePtr(Shape), nullptr});
+    FMainShapeList.push_back({TMainShapePtr(Shape), nullptr});
+    AppendToIndex(Shape->GetID(), int(FElementyGraficzne.size()) - 1);
+}
+
+void TFMRysownik::AddElement(QObject* Item, IElementGraficzny* Intf, bool ToPaintList)
+{
+    FElementyGraficzne.push_back({nullptr, Item});
+    connect(Item, &QObject::destroyed, this, &TFMRysownik::OnItemDestroyed);
+    if (ToPaintList)
+        FMainShapeList.push_back({nullptr, Item});
+    if (Intf)
+        AppendToIndex(Intf->GetID(), int(FElementyGraficzne.size()) - 1);
+}
+
+void TFMRysownik::InsertElement(int Index, TMainShape* Shape)
+{
+    FElementyGraficzne.push_back({TMainShapePtr(Shape), nullptr});
+    FMainShapeList.insert(FMainShapeList.begin() + std::clamp(Index, 0, int(FMainShapeList.size())),
+                          TElementEntry{TMainShapePtr(Shape), nullptr});
+    AppendToIndex(Shape->GetID(), int(FElementyGraficzne.size()) - 1);
+}
+
+void TFMRysownik::OnItemDestroyed(QObject* Item)
+{
+    if (FDestroying)
+        return;
+    if (Item == FFieldEditor)
+        FFieldEditor = nullptr;
+    // Positions in the ID index stay valid: the entry stays, emptied.
+    for (TElementEntry& e : FElementyGraficzne)
+        if (e.Object == Item)
+            e.Object = nullptr;
+    std::erase_if(FMainShapeList, [](const TElementEntry& e) { return !e.Shape && !e.Object; });
+    std::erase_if(FListaFieldRectangle, [](const QPointer<TFieldRectangle>& r) { return r.isNull(); });
+}
+
+TFieldRectangle* TFMRysownik::GetFieldRectangle(int Index) const
+{
+    return Index >= 0 && Index < int(FListaFieldRectangle.size()) ? FListaFieldRectangle[size_t(Index)].data()
+                                                                  : nullptr;
+}
+
+TFieldRectangle* TFMRysownik::FieldRectangleByDataField(IFormularzeZUV_DataField* ADataField) const
+{
+    if (!ADataField)
+        return nullptr;
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+        if (r && r->DataField()
+            && (r->DataField()->Symbol() == ADataField->Symbol() || r->DataField()->IsSubfield(ADataField)))
+            return r;
+    return nullptr;
+}
+
+TFieldRectangle* TFMRysownik::GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
+                                                               IFormularzeZUV_DataField* ADataField,
+                                                               bool APrevious) const
+{
+    if (!ADataField)
+        return nullptr;
+    const int n = int(FListaFieldRectangle.size());
+    int start = 0;
+    if (ACurrent) {
+        start = -1;
+        for (int i = 0; i < n; ++i)
+            if (FListaFieldRectangle[size_t(i)] == ACurrent)
+                start = i;
+        if (start < 0)
+            return nullptr;
+        start += APrevious ? -1 : 1;
+    } else if (APrevious) {
+        start = n - 1;
+    }
+    for (int i = start; i >= 0 && i < n; i += APrevious ? -1 : 1) {
+        TFieldRectangle* r = FListaFieldRectangle[size_t(i)];
+        if (r && r->DataField() && r->DataField()->SymbolAbsolute() == ADataField->SymbolAbsolute())
+            return r;
+    }
+    return nullptr;
+}
+
+// --- flags ---------------------------------------------------------------------------
+
+void TFMRysownik::SetEditing(bool Value)
+{
+    FEditing = Value;
+    if (!Value) {
+        delete FFieldEditor;
+        FFieldEditor = nullptr;
+    }
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+        if (r)
+            r->Editing = Value;
+}
+
+void TFMRysownik::SetEditingReadOnly(bool Value)
+{
+    FEditingReadOnly = Value;
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+        if (r)
+            r->EditingReadOnly = Value;
+}
+
+void TFMRysownik::SetFieldRectCreating(bool Value)
+{
+    if (FFieldRectCreating == Value)
+        return;
+    const IntfPtr<interfaces::IVKD5ElementGraficznyZlozony> definition = FDefinicjaRysunku;
+    ClearDrawing();
+    FFieldRectCreating = Value;
+    SetDefinicjaRysunku(definition.Get());
+    update();
+}
+
+void TFMRysownik::SetFieldRectVisible(bool Value)
+{
+    FFieldRectVisible = Value;
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+        if (r && r->FillRect())
+            r->FillRect()->SetVisible(Value);
+    update();
+}
+
+void TFMRysownik::SetPreciseFitText(bool Value)
+{
+    if (FPreciseFitText == Value)
+        return;
+    FPreciseFitText = Value;
+    for (QGraphicsItem* child : childItems())
+        if (auto* drawer = dynamic_cast<TFMRysownik*>(child))
+            drawer->SetPreciseFitText(Value);
+    for (const TElementEntry& e : FMainShapeList)
+        if (auto* text = dynamic_cast<TMainText*>(e.Shape.Get()))
+            text->Stretch = Value;
+    update();
+}
+
+// --- layers --------------------------------------------------------------------------
+
+int32_t TFMRysownik::GetID() const
+{
+    if (ID != 0)
+        return ID;
+    return FGraphicSource ? FGraphicSource->GetID() : 0;
+}
+
+QString TFMRysownik::LayerSymbol() const
+{
+    if (!FGraphicSource)
+        return {};
+    const auto layer = FGraphicSource->GetLayer();
+    return layer ? layer->GetSymbol() : QString();
+}
+
+void TFMRysownik::RecalcAbsolute()
+{
+    for (const TElementEntry& e : FMainShapeList)
+        if (IElementGraficzny* intf = e.Intf())
+            intf->RecalcAbsolute();
+}
+
+void TFMRysownik::RecalcUpdateRect()
+{
+    for (const TElementEntry& e : FMainShapeList)
+        if (IElementGraficzny* intf = e.Intf())
+            intf->RecalcUpdateRect();
+}
+
+void TFMRysownik::SetActiveLayers(const QStringList* Layers)
+{
+    FActiveLayers = Layers ? *Layers : QStringList();
+    ApplyActiveLayers();
+}
+
+void TFMRysownik::SetActiveLayersList(const QStringList& Layers)
+{
+    SetActiveLayers(&Layers);
+}
+
+void TFMRysownik::ApplyActiveLayers()
+{
+    FNoLayers = !FActiveLayers.contains(LayerSymbol()) && !FActiveLayers.contains(QStringLiteral("All"));
+    UpdateVisibility();
+    if (FNoLayers)
+        return;
+    for (const TElementEntry& e : FElementyGraficzne)
+        if (IElementGraficzny* intf = e.Intf())
+            intf->SetActiveLayers(&FActiveLayers);
+    update();
+}
+
+void TFMRysownik::SetText(const QString& Value)
+{
+    if (FText == Value)
+        return;
+    FText = Value;
+    UpdateVisibility();
+}
+
+void TFMRysownik::UpdateVisibility()
+{
+    bool visible = true;
+    if (FNoLayers) {
+        visible = false;
+    } else if (FGraphicSource) {
+        auto toList = [](platform::TStringList* l) {
+            QStringList r;
+            for (int32_t i = 0; l && i < l->Count(); ++i)
+                r << l->Strings(i);
+            return r;
+        };
+        if (platform::TStringList* hide = FGraphicSource->GetHideFilter(); hide && hide->Count() > 0)
+            visible = !toList(hide).contains(FText);
+        else if (platform::TStringList* show = FGraphicSource->GetVisibleFilter(); show && show->Count() > 0)
+            visible = toList(show).contains(FText);
+    }
+    setVisible(visible);
+}
+
+// --- data ----------------------------------------------------------------------------
+
+void TFMRysownik::AttachDataFields()
+{
+    model::IVKD5DaneDokumentu* data = GetDaneDokumentu();
+    const bool none = !data || data->DataFieldCount() == 0;
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle) {
+        if (!r)
+            continue;
+        if (none) {
+            r->SetDataField(nullptr, nullptr);
+            continue;
+        }
+        if (const QString symbol = r->FieldSymbol(); !symbol.isEmpty())
+            r->SetDataField(data->DataFieldBySymbol(symbol, false).Get(), data);
+    }
+}
+
+void TFMRysownik::AktualizujTekstyElementow(bool Allways)
+{
+    if (!isVisible()) {
+        FAktualizujTekstyElementowGdyVisible = true;
+        return;
+    }
+    if (FTworzRysunek_Przebieg < 2) {
+        FWymaganeAktualizujTekstyElementow = true;
+        return;
+    }
+    FAktualizujTekstyElementowGdyVisible = false;
+    FWymaganeAktualizujTekstyElementow = false;
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle) {
+        if (!r)
+            continue;
+        if (FFieldEditor && FFieldEditor->FieldRectangle() == r) {
+            FFieldEditor->Load(true);
+            r->UpdatePanels(false);
+        } else {
+            r->UpdateText(Allways, false);
+        }
+    }
+    update();
+}
+
+void TFMRysownik::UpdateFillRect()
+{
+    if (!isVisible()) {
+        FUpdateFillRectGdyVisible = true;
+        return;
+    }
+    FUpdateFillRectGdyVisible = false;
+    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle) {
+        if (!r)
+            continue;
+        if (FFieldEditor && FFieldEditor->FieldRectangle() == r)
+            FFieldEditor->Load(true);
+        else
+            r->UpdateFrame();
+    }
+    update();
+}
+
+bool TFMRysownik::UpdateSizeWithPodrysownicy(bool)
+{
+    // No sub-drawer containers yet: the size is the one of the last build.
+    const QRectF united(0, 0, FOriginalWidthOrg, FOriginalHeightOrg);
+    const bool changed = united.width() != FOriginalWidth || united.height() != FOriginalHeight;
+    FOriginalWidth = united.width();
+    FOriginalHeight = united.height();
+    return changed;
+}
+
+// --- editing -------------------------------------------------------------------------
+
+bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu)
+{
+    if (!FEditing)
+        return false;
+    if (FFieldEditor && FFieldEditor->FieldRectangle() == AFieldRectangle) {
+        AFieldRectangle->UpdatePanels(false);
+        return true;
+    }
+    if (!StopEditor(false))
+        return false;
+    return CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+}
+
+bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool)
+{
+    if (!FEditing)
+        return false;
+    TworzRysunek();
+    if (!Rect)
+        return true;
+    if (Rect->NoEdit || !Rect->DataField())
+        return false;
+    QString dateFormat;
+    QChar dateChar, thousandChar, decimalChar;
+    model::GetDataFieldFormat(FDokument ? FDokument->DefFormularza() : nullptr, GetDaneDokumentu(), Rect->DataField(),
+                              true, dateFormat, dateChar, thousandChar, decimalChar);
+    const auto value = Rect->DataField()->GetFieldValue();
+    const auto type = value ? value->ValueType() : interfaces::vt_Text;
+    // The text, number, amount and date editors come with their own classes; until
+    // then only a switch has an editor.
+    if (type != interfaces::vt_Bool)
+        return false;
+    // The editors' widgets wait in a host of their own until the viewer shows them.
+    if (!FEditorHost)
+        FEditorHost = std::make_unique<QWidget>();
+    auto* editor = new TMainCheckBoxEditor(FEditorHost.get(), Rect, decimalChar, thousandChar, dateFormat, dateChar);
+    FFieldEditor = editor;
+    connect(editor, &QObject::destroyed, this, &TFMRysownik::OnItemDestroyed);
+    editor->Load(false);
+    editor->OnAcceptValue = [this](TMainFieldEditor*) {
+        if (OnChangeEditorValue)
+            OnChangeEditorValue(this);
+    };
+    editor->OnEscape = [this](TMainFieldEditor*) { StopEditor(false); };
+    if (StartByMouse)
+        editor->Click();
+    if (OnAfterStartEditor)
+        OnAfterStartEditor(this);
+    return true;
+}
+
+bool TFMRysownik::StopEditor(bool Always)
+{
+    if (!FFieldEditor)
+        return true;
+    if (!Always) {
+        bool canStop = true;
+        if (OnCanStopEditor)
+            OnCanStopEditor(this, canStop);
+        if (!canStop)
+            return false;
+    }
+    TMainFieldEditor* editor = std::exchange(FFieldEditor, nullptr);
+    TFieldRectangle* rect = editor->FieldRectangle();
+    auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor);
+    const bool changed = switchEditor && switchEditor->Modified();
+    IntfPtr<IFormularzeZUV_DataField> field(editor->DataField());
+    delete editor;
+    if (changed && FDokument)
+        FDokument->Calculate(field.Get());
+    if (rect)
+        rect->UpdateText(changed, false);
+    if (OnAfterStopEditor)
+        OnAfterStopEditor(this);
+    return true;
+}
+
+void TFMRysownik::EditNote(TFieldRectangle* AFieldRectangle)
+{
+    model::IVKD5DaneDokumentu* data = GetDaneDokumentu();
+    if (!data)
+        return;
+    QString key = QStringLiteral("FormData");
+    bool isSwitch = false;
+    if (AFieldRectangle && AFieldRectangle->DataField()) {
+        IFormularzeZUV_DataField* field = AFieldRectangle->DataField();
+        const auto value = field->GetFieldValue();
+        isSwitch = value && value->ValueType() == interfaces::vt_Bool && field->ParentField();
+        key = isSwitch ? field->ParentField()->Symbol() : field->Symbol();
+    }
+    const IntfPtr<model::IVKD5NotesList> notes = data->CreateNotesList({key}, AFieldRectangle != nullptr);
+    const auto window = platform::Service<NotesWindowService>();
+    if (!window || !notes)
+        return;
+    const QString caption = QStringLiteral("Notatki w: ") + (FDokument ? FDokument->ShortCaption() : QString());
+    if (!window(caption, AFieldRectangle, notes.Get(), FEditingReadOnly))
+        return;
+    // The notes are saved whatever was clicked; only the refresh needs a rectangle.
+    data->SaveNotesList(notes.Get());
+    if (AFieldRectangle) {
+        if (isSwitch) {
+            const QString parent = AFieldRectangle->DataField()->ParentField()->Symbol();
+            for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+                if (r && r->DataField() && r->DataField()->ParentField()
+                    && r->DataField()->ParentField()->Symbol() == parent)
+                    r->UpdateFrame();
+        }
+        AFieldRectangle->UpdatePanels(true);
+    }
+    if (FDokument)
+        FDokument->ErrorsChanged();
+}
+
+// --- dictionaries --------------------------------------------------------------------
+
+QString TFMRysownik::GetDictionaryStrings(const QString& FormSymbol, const QString& FieldSymbol,
+                                          const QString& DataLinkSymbols, bool& WordsSeparate, bool& Exists)
+{
+    Exists = false;
+    QString result;
+    if (OnGetDictionaryStrings)
+        OnGetDictionaryStrings(this, FormSymbol, Exists, WordsSeparate, result, DataLinkSymbols, FieldSymbol);
+    return result;
+}
+
+QString TFMRysownik::GetDataLinkSymbols(const QString& FormSymbol, const QString& FieldSymbol,
+                                        const QString& DataLinkSymbolsDef)
+{
+    QString result;
+    if (OnGetDataLinkSymbols)
+        OnGetDataLinkSymbols(this, FormSymbol, FieldSymbol, DataLinkSymbolsDef, result);
+    return result;
+}
+
+void TFMRysownik::SaveDictionaryStrings(const QString& DataLinkSymbols, const QString& Strings)
+{
+    if (!OnSaveNewDictionaryStrings)
+        return;
+    const QStringList lines = DataLinkSymbols.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QString stored = Strings;
+    // Stored phrases carry a line break as these two characters.
+    stored.replace(QStringLiteral("\r\n"), QString(QChar(0x02D9)) + QChar(0x0163));
+    QStringList used;
+    if (lines.size() == 1)
+        used = lines;
+    else
+        for (const QString& line : lines)
+            if (line.contains(u'_'))
+                used << line;
+    for (const QString& line : used)
+        if (!line.isEmpty())
+            OnSaveNewDictionaryStrings(this, line, stored);
+}
+
+void TFMRysownik::DeleteDictionaryStrings(const QString& DataLinkSymbols, const QString& Strings)
+{
+    if (!OnDeleteDictionaryStrings)
+        return;
+    for (const QString& line : DataLinkSymbols.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        if (!line.isEmpty())
+            OnDeleteDictionaryStrings(this, line, Strings);
+}
+
+// --- painting ------------------------------------------------------------------------
+
+QRectF TFMRysownik::boundingRect() const
+{
+    return {0, 0, FOriginalWidth, FOriginalHeight};
+}
+
+void TFMRysownik::paint(QPainter* Painter, const QStyleOptionGraphicsItem* Option, QWidget*)
+{
+    TworzRysunek();
+    PaintContent(*Painter, {Option ? Option->exposedRect : boundingRect()});
+    if (OnAfterPaint)
+        OnAfterPaint(this);
+}
+
+void TFMRysownik::PaintContent(QPainter& Painter, const std::vector<QRectF>& Areas)
+{
+    TworzRysunek();
+    FUpdateRects = Areas;
+    const QRectF own = boundingRect();
+    const bool clip = flags() & ItemClipsChildrenToShape;
+    auto meets = [&](const QRectF& r) {
+        for (const QRectF& a : FUpdateRects)
+            if (r.intersects(a) || (r.width() == 0 || r.height() == 0 ? a.contains(r.topLeft()) : false))
+                return true;
+        return false;
+    };
+    const QTransform base = Painter.worldTransform();
+    for (const TElementEntry& e : FMainShapeList) {
+        if (TMainShape* shape = e.Shape.Get()) {
+            if (!shape->GetVisible())
+                continue;
+            const QRectF update = shape->UpdateRect();
+            if (update.width() == 0 || update.height() == 0)
+                continue;
+            if (clip && !update.intersects(own))
+                continue;
+            if (!meets(shape->AbsoluteRect().united(update)))
+                continue;
+            Painter.save();
+            Painter.setWorldTransform(shape->AbsoluteMatrix() * base);
+            shape->Painting(Painter);
+            shape->Paint(Painter);
+            Painter.restore();
+        } else if (auto* figure = dynamic_cast<TFMRysownik*>(e.Object.data())) {
+            if (!figure->isVisible())
+                continue;
+            const QTransform full = figure->itemTransform(this);
+            const QRectF placed = full.mapRect(figure->boundingRect());
+            if (!meets(placed))
+                continue;
+            const QTransform back = full.inverted();
+            std::vector<QRectF> areas;
+            for (const QRectF& a : FUpdateRects)
+                areas.push_back(back.mapRect(a));
+            Painter.save();
+            Painter.setWorldTransform(full * base);
+            if (clip)
+                Painter.setClipRect(figure->boundingRect(), Qt::IntersectClip);
+            figure->PaintContent(Painter, areas);
+            Painter.restore();
+        }
+    }
+}
+
+// --- mouse ---------------------------------------------------------------------------
+
+void TFMRysownik::mousePressEvent(QGraphicsSceneMouseEvent* Event)
+{
+    if (!CanMouseMove) {
+        Event->accept();
+        return;
+    }
+    FMouseDownPoint = Event->scenePos();
+    FMouseMoveMode = false;
+    setCursor(Qt::SizeAllCursor);
+    Event->accept();
+}
+
+void TFMRysownik::mouseMoveEvent(QGraphicsSceneMouseEvent* Event)
+{
+    if (!CanMouseMove)
+        return;
+    const QPointF d = Event->scenePos() - FMouseDownPoint;
+    if (!FMouseMoveMode && (Event->buttons() != Qt::NoButton) && (std::abs(d.x()) > 3.0 || std::abs(d.y()) > 3.0))
+        FMouseMoveMode = true;
+    else if (FMouseMoveMode && !(Event->buttons() & Qt::LeftButton)) {
+        FMouseMoveMode = false;
+        unsetCursor();
+        return;
+    }
+    if (FMouseMoveMode) {
+        setPos(pos() + d);
+        FMouseDownPoint = Event->scenePos();
+    }
+}
+
+void TFMRysownik::mouseReleaseEvent(QGraphicsSceneMouseEvent* Event)
+{
+    const bool wasDragging = FMouseMoveMode;
+    FMouseMoveMode = false;
+    unsetCursor();
+    // A click on the page (not on a field) closes the open editor.
+    if (!wasDragging)
+        StopEditor(false);
+    Event->accept();
+}
+
+} // namespace editor
