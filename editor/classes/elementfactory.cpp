@@ -294,7 +294,8 @@ void TElementFactory::CreateElementShapes(IVKD5ElementFormularza* AElement, int3
     }
 
     if (auto* repeat = ObjectAs<TVKD5Repeat>(AElement)) {
-        auto* parent = dynamic_cast<IVKD5ElementFormularza*>(repeat->Parent());
+        auto* parentObject = CachedCast<TVKD5ElementFormularza>(repeat->Parent());
+        IVKD5ElementFormularza* parent = parentObject ? parentObject->AsElement() : nullptr;
         if (!parent || !repeat->ListaID)
             return;
         const core::TPoints points = repeat->Points();
@@ -311,7 +312,8 @@ void TElementFactory::CreateElementShapes(IVKD5ElementFormularza* AElement, int3
     if (auto* draw = ObjectAs<TVKD5Draw>(AElement)) {
         FlushRectangles();
         FlushLines();
-        auto* parent = dynamic_cast<IVKD5ElementFormularza*>(draw->Parent());
+        auto* parentObject = CachedCast<TVKD5ElementFormularza>(draw->Parent());
+        IVKD5ElementFormularza* parent = parentObject ? parentObject->AsElement() : nullptr;
         if (!parent || draw->ElementID() == 0)
             return;
         IntfPtr<IVKD5ElementFormularza> found = parent->FindByID(draw->ElementID());

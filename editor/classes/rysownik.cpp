@@ -73,6 +73,11 @@ void TFMRysownik::SetDefinicjaRysunku(interfaces::IVKD5ElementGraficznyZlozony* 
     TworzRysunek();
 }
 
+TFMDokument* TFMRysownik::Dokument() const
+{
+    return FDokument.data();
+}
+
 void TFMRysownik::SetDokument(TFMDokument* Value)
 {
     if (FDokument == Value)

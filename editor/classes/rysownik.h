@@ -69,7 +69,7 @@ public:
     // --- the drawn definition
     interfaces::IVKD5ElementGraficznyZlozony* DefinicjaRysunku() const { return FDefinicjaRysunku.Get(); }
     void SetDefinicjaRysunku(interfaces::IVKD5ElementGraficznyZlozony* Value);
-    TFMDokument* Dokument() const { return FDokument; }
+    TFMDokument* Dokument() const;
     void SetDokument(TFMDokument* Value);
     model::IVKD5DaneDokumentu* GetDaneDokumentu() const;
     int32_t GetPageNumber() const;

@@ -408,7 +408,8 @@ QTransform TMainShape::LocalMatrix() const
         if (const double angle = RotationAngle(); angle != 0) {
             const QPointF c = RotationCenter();
             QTransform r;
-            r.rotate(angle);
+            // Quarter turns as Qt's exact ones (-90 would leave a rounding trace).
+            r.rotate(std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0));
             m = QTransform::fromTranslate(-c.x() * FWidth, -c.y() * FHeight) * r
                 * QTransform::fromTranslate(c.x() * FWidth, c.y() * FHeight) * m;
         }
