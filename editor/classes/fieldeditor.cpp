@@ -1,10 +1,12 @@
 #include "editor/classes/fieldeditor.h"
 
+#include "core/text/numberutils.h"
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/fielddefs.h"
+#include "model/newer/fieldformat.h"
 #include "model/newer/fieldrectangle.h"
 
 #include <algorithm>
@@ -32,7 +34,13 @@ void TFieldRectangle::UpdatePanels(bool)
 QString TFieldRectangle::FieldSymbol() const
 {
     const auto* element = model::ObjectAs<model::TVKD5FieldRectangle>(SourceElement);
-    return element ? element->FieldSymbol() : QString();
+    if (!element)
+        return {};
+    // A rectangle bound to a field definition by the definition's list of elements
+    // carries no symbol of its own.
+    if (element->FieldSymbol().isEmpty() && element->DefinicjaPolaDanych())
+        return element->DefinicjaPolaDanych()->GetSymbol();
+    return element->FieldSymbol();
 }
 
 interfaces::IVKD5DefinicjaPolaDanych* TFieldRectangle::GetFieldDefinition() const
@@ -69,11 +77,27 @@ QString TFieldRectangle::DisplayText() const
 {
     if (!FDataField)
         return {};
+    const auto value = FDataField->GetFieldValue();
+    if (value && value->ValueType() == vt_Bool) {
+        // A set switch shows its cross.
+        const QString v = FDataField->GetValueAsText();
+        const bool set = v == u"1" || v.startsWith(QStringLiteral("!!")) || v.compare(u"X", Qt::CaseInsensitive) == 0;
+        return set ? QStringLiteral("X") : QString();
+    }
     const QString text = FDataField->GetOutputText();
-    // A set switch shows its cross.
-    if (text.startsWith(QStringLiteral("!!")))
-        return QStringLiteral("X");
-    return text;
+    if (!text.isEmpty())
+        return text;
+    // A typed amount has no shown text of the engine's yet: grouped as the document
+    // shows amounts.
+    const QString typed = FDataField->GetValueAsText();
+    if (value && (value->ValueType() == vt_Currency || value->ValueType() == vt_Float)) {
+        QString dateFormat;
+        QChar dateChar, thousandChar, decimalChar;
+        model::GetDataFieldFormat(nullptr, FDocument.Get(), FDataField.Get(), false, dateFormat, dateChar, thousandChar,
+                                  decimalChar);
+        return core::FormatNumbersInText(typed, decimalChar, thousandChar);
+    }
+    return typed;
 }
 
 void TFieldRectangle::UpdateText(bool Force, bool)

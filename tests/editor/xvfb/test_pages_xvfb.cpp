@@ -1,0 +1,191 @@
+// The sample form PDR-1 in the editor on a real display: its definition read from the
+// module, its data an engine document with the example return typed in, each page
+// built by its drawer and painted in a graphics view, one screenshot per page.
+
+#ifdef FZ_FORM_MODULE_DIR
+
+#include "calc/document/tecla3document.h"
+#include "core/files/fileutils.h"
+#include "core/xml/simplexml.h"
+#include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/startup.h"
+#include "model/newer/documentdata.h"
+#include "model/newer/xmlloader.h"
+#include "model/startup.h"
+#include "modules/moduleunit.h"
+#include "modules/tecla3dll.h"
+#include "platform/os/library.h"
+#include "platform/runtime/stringlist.h"
+#include "samples/showform/exampledocument.h"
+#include "tests/support/engine_environment.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace editor;
+using platform::IntfPtr;
+
+namespace {
+
+class PagesModelEnvironment : public testsupport::EngineEnvironment
+{
+public:
+    void SetUp() override
+    {
+        EngineEnvironment::SetUp();
+        model::StartUpModel();
+    }
+    void TearDown() override
+    {
+        model::ShutDownModel();
+        EngineEnvironment::TearDown();
+    }
+};
+
+const auto* const g_pagesEnvironment = ::testing::AddGlobalTestEnvironment(new PagesModelEnvironment);
+
+class Pdr1OnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(copies.isValid());
+        platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {QStringLiteral(FZ_FORM_MODULE_DIR)});
+        core::SetTempFolder(copies.path());
+        modules::StartUpModules();
+        StartUpEditor();
+        adapter = core::New<modules::TTecla3DLL>();
+        adapter->SetLibFileName(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"));
+        // The definition with its pictures inside, as the module writes it.
+        adapter->SetMode(interfaces::f3m_VKD5);
+        adapter->SetActive(true);
+        const QString text = adapter->GetXML();
+        IntfPtr<core::ITarn2LIBSimpleXMLParser> parser =
+            core::NewIntf<core::ITarn2LIBSimpleXMLParser, core::TTarn2LIBSimpleXMLParser>(QString(), true, true);
+        model::TVKD5XMLLoader loader(parser);
+        platform::TStringList lines;
+        lines.SetText(text);
+        loader.LoadFromXML(lines, core::GlobalXMLStructure());
+        definition = loader.DefinicjaFormularza();
+        ASSERT_TRUE(definition);
+        QString error;
+        engine = showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error);
+        ASSERT_TRUE(engine) << error.toStdString();
+        data = core::New<model::TVKD5DaneDokumentu>(static_cast<interfaces::IFormularzeZUV_Doc*>(engine.Get()),
+                                                    definition.Get(), QString());
+    }
+    void TearDown() override
+    {
+        data = nullptr;
+        engine = nullptr;
+        definition = nullptr;
+        adapter = nullptr;
+        ShutDownEditor();
+        modules::ShutDownModules();
+        core::SetTempFolder(QString());
+        platform::ResetAllowedLibraryFolders();
+    }
+
+    QTemporaryDir copies;
+    IntfPtr<modules::TTecla3DLL> adapter;
+    IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition;
+    IntfPtr<calc::document::TTecla3Fields> engine;
+    IntfPtr<model::IVKD5DaneDokumentu> data;
+};
+
+// Whether any pixel of the area (view coordinates) is far from white.
+bool PagesInked(const QImage& Image, QRect Area)
+{
+    Area = Area.intersected(Image.rect());
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            if (qGray(Image.pixel(x, y)) < 160)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(Pdr1OnScreen, EveryPageIsBuiltAndPaintedWithItsDataLogoAndHeadings)
+{
+    QGraphicsScene scene;
+    auto* root = new QGraphicsRectItem();
+    scene.addItem(root);
+    TFMDokument document;
+    document.ParentControl = root;
+    document.SetDefFormularza(definition.Get());
+    document.SetDaneDokumentu(data.Get());
+    ASSERT_EQ(document.RysownikCount(), 3);
+
+    QGraphicsView view(&scene);
+    view.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    view.setBackgroundBrush(QColor(0x80, 0x80, 0x80));
+    view.resize(800, 1160);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    double top = 0;
+    for (int i = 0; i < document.RysownikCount(); ++i) {
+        TFMRysownik* page = document.Rysownik(i);
+        page->SetPreciseFitText(true);
+        page->setPos(0, top);
+        page->SetDisplaySize({760, 760 * page->OriginalHeight() / page->OriginalWidth()});
+        top += page->sceneBoundingRect().height() + 20;
+    }
+    for (int i = 0; i < document.RysownikCount(); ++i) {
+        SCOPED_TRACE(i + 1);
+        TFMRysownik* page = document.Rysownik(i);
+        view.setSceneRect(page->sceneBoundingRect().adjusted(-10, -10, 10, 10));
+        view.centerOn(page);
+        QApplication::processEvents();
+        // The second pass runs on the first paint.
+        EXPECT_GE(page->BuildPass(), 2);
+        EXPECT_GT(page->FieldRectangleCount(), 10);
+        const QString file = testsupport::SaveScreenshot(view, QStringLiteral("editor_pdr1_page%1").arg(i + 1));
+        ASSERT_FALSE(file.isEmpty());
+        const QImage shot(file);
+
+        // The headings and field values are drawn.
+        int headings = 0, values = 0;
+        for (const TElementEntry& e : page->MainShapeList()) {
+            auto* text = dynamic_cast<TMainText*>(e.Shape.Get());
+            auto* memo = dynamic_cast<TMemoLabel*>(e.Shape.Get());
+            if (!text && !memo)
+                continue;
+            const QString shown = text ? text->Text() : memo->Text();
+            if (shown.isEmpty())
+                continue;
+            const QRect where =
+                view.mapFromScene(page->mapToScene(e.Shape->AbsoluteRect())).boundingRect().adjusted(1, 1, -1, -1);
+            if (text && shown == QStringLiteral("PDR-1")) {
+                EXPECT_TRUE(PagesInked(shot, where)) << "heading";
+            }
+            if (text && PagesInked(shot, where))
+                ++headings;
+            if (memo && PagesInked(shot, where))
+                ++values;
+        }
+        EXPECT_GT(headings, 10);
+        if (i == 0) {
+            EXPECT_GT(values, 3);
+            // The logo on the first page.
+            bool logo = false;
+            for (const TElementEntry& e : page->MainShapeList())
+                if (dynamic_cast<TMainSVG*>(e.Shape.Get())) {
+                    logo = true;
+                    const QRect where = view.mapFromScene(page->mapToScene(e.Shape->AbsoluteRect())).boundingRect();
+                    EXPECT_TRUE(PagesInked(shot, where.adjusted(2, 2, -2, -2))) << "logo";
+                }
+            EXPECT_TRUE(logo);
+        }
+    }
+}
+
+#endif
