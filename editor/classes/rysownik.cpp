@@ -443,7 +443,9 @@ void TFMRysownik::SetActiveLayersList(const QStringList& Layers)
 
 void TFMRysownik::ApplyActiveLayers()
 {
-    FNoLayers = !FActiveLayers.contains(LayerSymbol()) && !FActiveLayers.contains(QStringLiteral("All"));
+    // A page drawer has no source element: only a figure drawer belongs to a layer.
+    FNoLayers =
+        FGraphicSource && !FActiveLayers.contains(LayerSymbol()) && !FActiveLayers.contains(QStringLiteral("All"));
     UpdateVisibility();
     if (FNoLayers)
         return;

@@ -1,0 +1,321 @@
+#include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/rysownik.h"
+#include "interfaces/hiddenerrors.h"
+#include "model/newer/documentdata.h"
+#include "model/newer/notes.h"
+#include "tests/editor/classes/pagedefinitions.h"
+#include "tests/editor/classes/pagefixtures.h"
+#include "tests/editor/editor_environment.h"
+#include "tests/editor/editor_fakes.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace editor;
+using namespace pagetest;
+using platform::IntfPtr;
+
+namespace {
+
+QString DrawerSvgHex()
+{
+    return QString::fromLatin1(
+        QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" "
+                   "height=\"4\"/></svg>")
+            .toHex()
+            .toUpper());
+}
+
+// A drawer over the first page of a definition given as page elements.
+struct TDrawerPage
+{
+    explicit TDrawerPage(const QString& Elements, const QString& Fields = QString())
+    {
+        QString text = OnePage(Elements);
+        if (!Fields.isEmpty())
+            text.replace(QStringLiteral("</FDEF>"),
+                         QStringLiteral("<FIELDSDEF>") + Fields + QStringLiteral("</FIELDSDEF>\n</FDEF>"));
+        definition = DefinitionFromText(text);
+        EXPECT_TRUE(definition);
+        drawer.SetMargins({10, 10, 10, 10});
+        if (definition)
+            drawer.SetDefinicjaRysunku(Pages(definition.Get()).front());
+    }
+    IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition;
+    TFMRysownik drawer;
+};
+
+// An engine document whose modified flag can be watched.
+class TDrawerDoc : public testsupport::TEditorDoc
+{
+public:
+    bool modified = false;
+    bool GetModifiedFlag() override { return modified; }
+    void SetModifiedFlag(bool Value) override { modified = Value; }
+    void SetNotes(const QString& Value) override { notes = Value; }
+};
+
+// The user's hidden messages.
+class TDrawerHiddenList final
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IGlobalnaListaUkrytychBledow>
+{
+public:
+    std::set<QString> ids;
+    void Add(const QString& ID) override { ids.insert(ID); }
+    bool Remove(const QString& ID) override { return ids.erase(ID) > 0; }
+    bool IsID(const QString& ID) override { return ids.count(ID) > 0; }
+    int32_t Count() override { return int32_t(ids.size()); }
+    QString GetAsText() override { return {}; }
+    static inline IntfPtr<TDrawerHiddenList> current;
+    static IntfPtr<interfaces::IGlobalnaListaUkrytychBledow> Get() { return current.Get(); }
+};
+
+} // namespace
+
+TEST(PageDrawer, APageWithAPictureIsBuiltInOnePassAnyOtherOnItsFirstPaint)
+{
+    FixedShapeMetrics metrics;
+    const QString line = QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,100,0</XY></PL>");
+    TDrawerPage plain(line + QStringLiteral("<FRC ID=\"3\"><R>0,100,100,200</R><FS>A</FS></FRC>"));
+    // The field rectangles are there at once, the shapes wait for the paint.
+    EXPECT_EQ(plain.drawer.BuildPass(), 1);
+    EXPECT_EQ(plain.drawer.FieldRectangleCount(), 1);
+    EXPECT_TRUE(plain.drawer.MainShapeList().empty());
+    QImage image(200, 200, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    plain.drawer.PaintContent(painter, {plain.drawer.boundingRect()});
+    painter.end();
+    EXPECT_EQ(plain.drawer.BuildPass(), 2);
+    EXPECT_EQ(DumpPaintList(plain.drawer).size(), 2u); // background and the line
+
+    TDrawerPage pictured(line
+                         + QStringLiteral("<FD ID=\"5\"><SVG ID=\"6\"><XY>0,0,40,40</XY><SH>%1</SH></SVG></FD>"
+                                          "<DW ID=\"7\"><E>5</E><RC>0,50,40,90</RC></DW>")
+                               .arg(DrawerSvgHex()));
+    EXPECT_EQ(pictured.drawer.BuildPass(), 2);
+    EXPECT_TRUE(pictured.drawer.BuiltStatically());
+    EXPECT_EQ(pictured.drawer.SVGCount(), 1);
+}
+
+TEST(PageDrawer, NormalisationKeepsAPageAtZeroAndAddsTheMarginsToItsSize)
+{
+    FixedShapeMetrics metrics;
+    // A rectangle without a stroke at (0, 0): the page keeps its coordinates.
+    TDrawerPage page(QStringLiteral("<PEN><C>0</C><W>10</W><S>CLEAR</S></PEN><BRUSH><C>0</C><S>SOLID</S></BRUSH>"
+                                    "<RC ID=\"2\"><R>0,0,500,300</R></RC>"
+                                    "<LL ID=\"3\"><R>100,400,300,500</R><TX>\"x\"</TX><AE>900</AE></LL>"));
+    page.drawer.TworzRysunek();
+    const QStringList list = DumpPaintList(page.drawer);
+    ASSERT_EQ(list.size(), 3);
+    // The background covers the extent and the margins, under everything.
+    EXPECT_EQ(list[0], QStringLiteral("Rectangles @0,0 50x30 [0,0 70x50]"));
+    EXPECT_EQ(list[1], QStringLiteral("Rectangles @0,0 50x30 id=2 [0,0 50x30]"));
+    // The turned label does not widen the page.
+    EXPECT_DOUBLE_EQ(page.drawer.OriginalWidth(), 70.0);
+    EXPECT_DOUBLE_EQ(page.drawer.OriginalHeight(), 50.0);
+}
+
+TEST(PageDrawer, OnlyShapesAndSegmentsInTheExposedAreaReachThePainter)
+{
+    FixedShapeMetrics metrics;
+    TDrawerPage page(
+        QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN>"
+                       "<PL ID=\"2\"><XY>0,0,100,0</XY></PL><PL ID=\"2\"><XY>0,500,100,500</XY></PL>"
+                       "<PL ID=\"2\"><XY>0,900,100,900</XY></PL>"
+                       "<PEN><C>255</C><W>10</W><S>SOLID</S></PEN><PL ID=\"9\"><XY>0,1000,100,1000</XY></PL>"));
+    page.drawer.TworzRysunek();
+    TRecordingDevice device;
+    QPainter painter(&device);
+    // Only the middle of the page: one of the three batched segments, and not the red line.
+    page.drawer.PaintContent(painter, {QRectF(0, 45, 30, 10)});
+    painter.end();
+    ASSERT_EQ(device.Engine().lines.size(), 1u);
+    EXPECT_EQ(device.Engine().lines[0], QLineF(0, 50, 10, 50));
+}
+
+TEST(PageDrawer, LayersAndFiltersDecideWhatIsShown)
+{
+    FixedShapeMetrics metrics;
+    TDrawerPage page(QStringLiteral("<LY><S>front</S></LY><LL ID=\"2\"><R>0,0,100,100</R><TX>\"a\"</TX></LL>"
+                                    "<LY><S>back</S></LY><LL ID=\"3\"><R>0,200,100,300</R><TX>\"b\"</TX></LL>"
+                                    "<LL ID=\"4\"><R>0,400,100,500</R><TX>\"c\"</TX><VF>KOREKTA</VF></LL>"));
+    page.drawer.TworzRysunek();
+    auto visible = [&] {
+        QStringList shown;
+        for (const TElementEntry& e : page.drawer.MainShapeList())
+            if (auto* t = dynamic_cast<TMainText*>(e.Shape.Get()); t && t->GetVisible())
+                shown << t->Text();
+        return shown;
+    };
+    // "c" shows only for the filter's text, which a label's own text is not.
+    EXPECT_EQ(visible(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    page.drawer.SetActiveLayersList({QStringLiteral("back")});
+    EXPECT_EQ(visible(), (QStringList{QStringLiteral("b")}));
+    page.drawer.SetActiveLayersList({QStringLiteral("All")});
+    EXPECT_EQ(visible(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(PageDrawer, DictionaryPhrasesGoToTheSymbolsWithAnUnderscoreAndKeepTheirLineBreaks)
+{
+    TFMRysownik drawer;
+    QStringList saved;
+    drawer.SaveDictionaryStrings(QStringLiteral("A_1\r\nB"), QStringLiteral("x")); // no hook: nothing
+    drawer.OnSaveNewDictionaryStrings = [&](TFMRysownik*, const QString& Symbol, const QString& Strings) {
+        saved << Symbol + u'=' + Strings;
+    };
+    drawer.SaveDictionaryStrings(QStringLiteral("A_1\r\nB"), QStringLiteral("ul. Długa\r\n5"));
+    drawer.SaveDictionaryStrings(QStringLiteral("C"), QStringLiteral("y"));
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("A_1=ul. Długa\u02D9\u01635"), QStringLiteral("C=y")}));
+}
+
+namespace {
+
+// A page with two switch rectangles and a document over fake fields: "M" with its
+// sub-field "S".
+class DrawerDocument : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        doc = core::New<TDrawerDoc>();
+        main = core::New<testsupport::TEditorField>();
+        main->symbol = QStringLiteral("M");
+        main->value->type = interfaces::vt_Bool;
+        sub = core::New<testsupport::TEditorField>();
+        sub->symbol = QStringLiteral("S");
+        sub->value->type = interfaces::vt_Bool;
+        main->AddSub(sub.Get());
+        doc->fields = {main.Get(), sub.Get()};
+        doc->id = QStringLiteral("D1");
+        definition = DefinitionFromText(
+            OnePage(QStringLiteral("<FRC ID=\"2\"><R>0,0,100,100</R><FS>M</FS></FRC>"
+                                   "<FRC ID=\"3\"><R>200,0,300,100</R><FS>S</FS></FRC>"
+                                   "<LL ID=\"4\"><R>0,0,100,100</R></LL><LL ID=\"5\"><R>200,0,300,100</R></LL>"))
+                .replace(QStringLiteral("</FDEF>"),
+                         QStringLiteral("<FIELDSDEF><SF><S>M</S><GID>2,4</GID></SF><SF><S>S</S><GID>3,5</GID></SF>"
+                                        "</FIELDSDEF></FDEF>")));
+        ASSERT_TRUE(definition);
+        data = core::New<model::TVKD5DaneDokumentu>(doc.Get(), definition.Get(), QString());
+        document = std::make_unique<TFMDokument>();
+        document->SetEditing(true);
+        document->SetDefFormularza(definition.Get());
+        document->SetDaneDokumentu(data.Get());
+    }
+    void TearDown() override
+    {
+        document.reset();
+        platform::ResetService<interfaces::HiddenErrorListService>();
+        TDrawerHiddenList::current = nullptr;
+    }
+
+    IntfPtr<TDrawerDoc> doc;
+    IntfPtr<testsupport::TEditorField> main, sub;
+    IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition;
+    IntfPtr<model::IVKD5DaneDokumentu> data;
+    std::unique_ptr<TFMDokument> document;
+    FixedShapeMetrics metrics;
+    testsupport::ManualTimers timers;
+};
+
+} // namespace
+
+TEST_F(DrawerDocument, OpenEditorOnASubFieldOpensTheMainFieldThenMovesToTheSubField)
+{
+    ASSERT_EQ(document->RysownikCount(), 1);
+    TFMRysownik* drawer = document->Rysownik(0);
+    ASSERT_EQ(drawer->FieldRectangleCount(), 2);
+    int started = 0;
+    document->OnAfterStartEditor = [&](TFMDokument*) { ++started; };
+    EXPECT_TRUE(document->OpenEditor(QStringLiteral("S"), false));
+    ASSERT_TRUE(drawer->FieldEditor());
+    EXPECT_EQ(drawer->FieldEditor()->FieldRectangle()->FieldSymbol(), QStringLiteral("S"));
+    EXPECT_EQ(started, 2);
+    // Unknown and empty symbols open nothing.
+    EXPECT_FALSE(document->OpenEditor(QStringLiteral("X"), false));
+    EXPECT_FALSE(document->OpenEditor(QString(), false));
+    EXPECT_EQ(document->Rysownik(1), nullptr);
+}
+
+TEST_F(DrawerDocument, StopEditorRefusedLeavesTheEditorOpenUnlessItMustClose)
+{
+    TFMRysownik* drawer = document->Rysownik(0);
+    ASSERT_TRUE(document->OpenEditor(QStringLiteral("M"), false));
+    bool allow = false;
+    int stopped = 0;
+    document->OnCanStopEditor = [&](TFMDokument*, bool& CanStop) { CanStop = allow; };
+    document->OnAfterStopEditor = [&](TFMDokument*) { ++stopped; };
+    EXPECT_FALSE(document->StopEditor(false));
+    EXPECT_TRUE(drawer->IsEditing());
+    // Another field cannot take the input either.
+    EXPECT_FALSE(drawer->StartEditor(drawer->GetFieldRectangle(1), false, false));
+    EXPECT_TRUE(document->StopEditor(true));
+    EXPECT_FALSE(drawer->IsEditing());
+    EXPECT_EQ(stopped, 1);
+    EXPECT_TRUE(document->StopEditor(false)); // nothing open
+}
+
+TEST_F(DrawerDocument, TheTextRefreshLatchesEveryModifiedFlagBeforeClearingIt)
+{
+    TFMDokument other;
+    auto otherDoc = core::New<TDrawerDoc>();
+    IntfPtr<model::IVKD5DaneDokumentu> otherData(core::New<model::TVKD5DaneDokumentu>(otherDoc, nullptr, QString()));
+    other.SetDaneDokumentu(otherData.Get());
+    otherDoc->modified = true;
+    doc->modified = true;
+    TFMDokument::AktualizujTekstyWDokumentach(true);
+    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(otherDoc->modified);
+    // The document data remembers the edit, so it is saved.
+    EXPECT_TRUE(data->GetIsModified());
+    EXPECT_TRUE(otherData->GetIsModified());
+}
+
+TEST_F(DrawerDocument, FormNoticesAreHiddenInTheUsersListAndChangesAreReportedOnce)
+{
+    TDrawerHiddenList::current = core::NewIntf<TDrawerHiddenList>();
+    platform::InstallService<interfaces::HiddenErrorListService>(&TDrawerHiddenList::Get);
+    int updates = 0;
+    document->OnErrorsUpdate = [&](TFMDokument*) { ++updates; };
+    document->AddHideError(QStringLiteral("FormTestVersion"));
+    document->AddHideError(QStringLiteral("FormIsNotCurrencyDateEnd"));
+    document->AddHideError(QStringLiteral("D1#Błąd"));
+    EXPECT_TRUE(TDrawerHiddenList::current->IsID(QStringLiteral("FormTestVersion")));
+    EXPECT_TRUE(document->IsHideError(QStringLiteral("FormTestVersion")));
+    EXPECT_TRUE(document->IsHideError(QStringLiteral("FormIsNotCurrencyDateEnd")));
+    EXPECT_TRUE(document->IsHideError(QStringLiteral("D1#Błąd")));
+    EXPECT_FALSE(TDrawerHiddenList::current->IsID(QStringLiteral("D1#Błąd")));
+    // Three changes in one cycle: one update.
+    EXPECT_EQ(updates, 0);
+    timers.Advance(1);
+    EXPECT_EQ(updates, 1);
+    document->RemoveHideError(QStringLiteral("FormTestVersion"));
+    EXPECT_FALSE(document->IsHideError(QStringLiteral("FormTestVersion")));
+    timers.Advance(1);
+    EXPECT_EQ(updates, 2);
+}
+
+TEST_F(DrawerDocument, NotesAreSavedOnOkAlsoForTheWholeFormAndTheErrorsChange)
+{
+    int windows = 0;
+    platform::ScopedService<NotesWindowService> window(
+        [&](const QString& Caption, TFieldRectangle*, model::IVKD5NotesList* Notes, bool) {
+            ++windows;
+            EXPECT_EQ(Caption, QStringLiteral("Notatki w: T (1)"));
+            if (Notes && Notes->Count() > 0) {
+                Notes->First()->SetText(QStringLiteral("Do sprawdzenia"));
+                Notes->First()->SetModified(true);
+            }
+            return true;
+        });
+    int updates = 0;
+    document->OnErrorsUpdate = [&](TFMDokument*) { ++updates; };
+    document->Rysownik(0)->EditNote(nullptr);
+    EXPECT_EQ(windows, 1);
+    // Saved without a field rectangle: the document's own note.
+    EXPECT_EQ(doc->notes, QStringLiteral("Do sprawdzenia"));
+    timers.Advance(1);
+    EXPECT_EQ(updates, 1);
+}
