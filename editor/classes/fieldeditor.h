@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-class QMenu;
+#include <QMenu>
 
 namespace model {
 class IVKD5DaneDokumentu;
