@@ -746,6 +746,14 @@ double TShapeTextMetrics::Width(QStringView Text) const
     return sum / 100.0;
 }
 
+TTextDrawn TShapeTextMetrics::Drawn(const QPainter& Canvas, const QString& Text, QPointF TopLeft,
+                                    TAlphaColor Color) const
+{
+    const QTransform t = Canvas.worldTransform();
+    const QRectF rect = t.mapRect(QRectF(TopLeft, QSizeF(Width(Text), FHeight)));
+    return {Text, rect, Color, FFont.Size * std::sqrt(t.m12() * t.m12() + t.m22() * t.m22()), FFont.Style};
+}
+
 void TShapeTextMetrics::Draw(QPainter& Canvas, QPointF TopLeft, QStringView Text, TAlphaColor Color,
                              double Opacity) const
 {
@@ -795,8 +803,7 @@ void TMainText::DrawString(QPainter& Canvas, const TShapeTextMetrics& M, QPointF
                            TAlphaColor Color)
 {
     if (Recorder)
-        Recorder->push_back(
-            {S, Canvas.worldTransform().mapRect(QRectF(TopLeft, QSizeF(M.Width(S), M.Height()))), Color});
+        Recorder->push_back(M.Drawn(Canvas, S, TopLeft, Color));
     M.Draw(Canvas, TopLeft, S, Color, ParentOpacity());
 }
 
@@ -1265,7 +1272,7 @@ void TMemoLabel::PaintMemo(QPainter* Canvas)
             const int selStart = FSelectStart, selEnd = FSelectStart + FSelectLen;
             if (FSelectLen <= 0 || selEnd <= lineStart || selStart >= lineEnd) {
                 if (Recorder)
-                    Recorder->push_back({line, Canvas->worldTransform().mapRect(QRectF(at, QSizeF(own, G))), color});
+                    Recorder->push_back(m.Drawn(*Canvas, line, at, color));
                 m.Draw(*Canvas, at, line, color, ParentOpacity());
             } else {
                 const int a = std::max(0, selStart - lineStart), b = std::min(int(line.size()), selEnd - lineStart);
@@ -1278,7 +1285,7 @@ void TMemoLabel::PaintMemo(QPainter* Canvas)
                 m.Draw(*Canvas, QPointF(x, top), mid, 0xFFFFFFFF, ParentOpacity());
                 m.Draw(*Canvas, QPointF(x + wm, top), post, color, ParentOpacity());
                 if (Recorder)
-                    Recorder->push_back({line, Canvas->worldTransform().mapRect(QRectF(at, QSizeF(own, G))), color});
+                    Recorder->push_back(m.Drawn(*Canvas, line, at, color));
             }
         }
         offset += int32_t(line.size()) + 2;

@@ -382,6 +382,17 @@ public:
     virtual void SetTextShapeText(const QString& Value) = 0;
 };
 
+// One string a text shape painted: where (in the painter's world coordinates), in what
+// colour, em and style.
+struct TTextDrawn
+{
+    QString Text;
+    QRectF Rect;
+    TAlphaColor Color = 0;
+    double Em = 0;
+    uint8_t Style = 0;
+};
+
 // Measured text of a shape's font: widths and heights in drawer units.
 class TShapeTextMetrics
 {
@@ -390,6 +401,9 @@ public:
     double Width(QStringView Text) const;
     double Height() const { return FHeight; }
     double Ascent() const { return FAscent; }
+    const TFont_& Font() const { return FFont; }
+    // What the recorders of the text shapes note of one drawn string.
+    TTextDrawn Drawn(const QPainter& Canvas, const QString& Text, QPointF TopLeft, TAlphaColor Color) const;
     // Draws the text with its top-left at P, character by character at the measured
     // advances (so drawing and measuring agree).
     void Draw(QPainter& Canvas, QPointF TopLeft, QStringView Text, TAlphaColor Color, double Opacity) const;
@@ -428,13 +442,8 @@ public:
     QString GetTextShapeText() const override { return Text(); }
     void SetTextShapeText(const QString& Value) override { SetText(Value); }
 
-    // The painted text items of the last paint (tests): text, position in shape units.
-    struct TDrawn
-    {
-        QString Text;
-        QRectF Rect;
-        TAlphaColor Color;
-    };
+    using TDrawn = TTextDrawn;
+    // The strings painted while set (tests, the paint benchmark).
     std::vector<TDrawn>* Recorder = nullptr;
 
 protected:
