@@ -86,6 +86,22 @@ void TFMRysownik::SetDokument(TFMDokument* Value)
     AttachDataFields();
 }
 
+TFMRysownik* TFMRysownik::GetParentRysownik() const
+{
+    for (QGraphicsItem* item = parentItem(); item; item = item->parentItem())
+        if (auto* drawer = dynamic_cast<TFMRysownik*>(item))
+            return drawer;
+    return nullptr;
+}
+
+TFMRysownik* TFMRysownik::GetTopEditorControler()
+{
+    TFMRysownik* top = this;
+    while (TFMRysownik* parent = top->GetParentRysownik())
+        top = parent;
+    return top;
+}
+
 model::IVKD5DaneDokumentu* TFMRysownik::GetDaneDokumentu() const
 {
     return FDokument ? FDokument->DaneDokumentu() : nullptr;
@@ -295,8 +311,12 @@ void TFMRysownik::OnItemDestroyed(QObject* Item)
     for (TElementEntry& e : FElementyGraficzne)
         if (e.Object == Item)
             e.Object = nullptr;
-    std::erase_if(FMainShapeList, [](const TElementEntry& e) { return !e.Shape && !e.Object; });
-    std::erase_if(FListaFieldRectangle, [](const QPointer<TFieldRectangle>& r) { return r.isNull(); });
+    // The guards may still name the object while it signals its end: compare addresses.
+    std::erase_if(FMainShapeList,
+                  [Item](const TElementEntry& e) { return !e.Shape && (!e.Object || e.Object == Item); });
+    std::erase_if(FListaFieldRectangle, [Item](const QPointer<TFieldRectangle>& r) {
+        return r.isNull() || static_cast<QObject*>(r.data()) == Item;
+    });
 }
 
 TFieldRectangle* TFMRysownik::GetFieldRectangle(int Index) const

@@ -188,6 +188,10 @@ public:
 
     // The number of SVG images the factory put on this page (the document's count).
     int SVGCount() const { return FSVGCount; }
+    // The nearest drawer above this one; none for a page.
+    TFMRysownik* GetParentRysownik() const;
+    // The top of the chain of drawers (the one that hosts the editors).
+    TFMRysownik* GetTopEditorControler();
     // The page drawer this figure drawer belongs to (itself for a page).
     TFMRysownik* TopDrawer() { return FTopDrawer ? FTopDrawer.data() : this; }
 

@@ -319,3 +319,48 @@ TEST_F(DrawerDocument, NotesAreSavedOnOkAlsoForTheWholeFormAndTheErrorsChange)
     timers.Advance(1);
     EXPECT_EQ(updates, 1);
 }
+
+TEST(PageDrawer, FieldRectanglesFollowTheFlagsAndLeaveTheListsWhenFreed)
+{
+    FixedShapeMetrics metrics;
+    const QString elements = QStringLiteral("<FRC ID=\"2\"><R>0,0,100,100</R><FS>A</FS></FRC>"
+                                            "<FRC ID=\"3\"><R>200,0,300,100</R><FS>B</FS></FRC>");
+    const QString fields = QStringLiteral("<SF><S>A</S><GID>2</GID></SF>");
+    TDrawerPage page(elements, fields);
+    page.drawer.TworzRysunek();
+    ASSERT_EQ(page.drawer.FieldRectangleCount(), 2);
+    // Only the rectangle with a field definition has a fill shape; the other is not editable.
+    TFieldRectangle* a = page.drawer.GetFieldRectangle(0);
+    TFieldRectangle* b = page.drawer.GetFieldRectangle(1);
+    ASSERT_TRUE(a->FillRect());
+    EXPECT_FALSE(a->NoEdit);
+    EXPECT_TRUE(b->NoEdit);
+    EXPECT_FALSE(b->FillRect());
+    EXPECT_EQ(a->FillRect()->Fill().Color, 0x3F90EE90u);
+    page.drawer.SetFieldRectVisible(false);
+    EXPECT_FALSE(a->FillRect()->GetVisible());
+    // A rectangle freed elsewhere leaves the drawer's lists.
+    delete b;
+    EXPECT_EQ(page.drawer.FieldRectangleCount(), 1);
+    EXPECT_EQ(page.drawer.GetFieldRectangle(0), a);
+    // Without field rectangles the page builds none.
+    page.drawer.SetFieldRectCreating(false);
+    page.drawer.TworzRysunek();
+    EXPECT_EQ(page.drawer.FieldRectangleCount(), 0);
+}
+
+TEST(PageDrawer, TextRefreshesWaitUntilTheDrawerIsShownAndBuilt)
+{
+    FixedShapeMetrics metrics;
+    TDrawerPage page(QStringLiteral("<FRC ID=\"2\"><R>0,0,100,100</R><FS>A</FS></FRC>"));
+    // Before the second pass the request waits for it.
+    page.drawer.AktualizujTekstyElementow(true);
+    EXPECT_TRUE(page.drawer.PendingTextRefresh());
+    page.drawer.TworzRysunek();
+    EXPECT_FALSE(page.drawer.PendingTextRefresh());
+    page.drawer.setVisible(false);
+    page.drawer.AktualizujTekstyElementow(false);
+    page.drawer.UpdateFillRect();
+    EXPECT_TRUE(page.drawer.PendingTextRefresh());
+    EXPECT_TRUE(page.drawer.PendingFillRefresh());
+}
