@@ -133,6 +133,12 @@ void TFMDokument::BuildDrawers()
             if (OnAfterStopEditor)
                 OnAfterStopEditor(this);
         };
+        drawer->OnPopupMenuEditor = [this](TFMRysownik* Sender, QPointF Position, bool& Popup) {
+            if (OnPopupMenuEditor)
+                OnPopupMenuEditor(Sender, Position, Popup);
+        };
+        // The page itself takes no pointer: its field rectangles do.
+        drawer->setAcceptedMouseButtons(Qt::NoButton);
         drawer->setAcceptHoverEvents(false);
     }
 }

@@ -205,7 +205,8 @@ void TFMRysownik::TworzRysunek()
         FWymaganeAktualizujTekstyElementow = false;
         AktualizujTekstyElementow(true);
     }
-    SetDisplaySize(QSizeF(FOriginalWidth, FOriginalHeight));
+    // The size given stays; a new design size changes the scale.
+    ApplyDisplaySize();
     update();
 }
 
@@ -263,9 +264,16 @@ void TFMRysownik::Normalise(double ExtentW, double ExtentH)
 
 void TFMRysownik::SetDisplaySize(QSizeF Size)
 {
-    if (FOriginalWidth <= 0 || FOriginalHeight <= 0 || Size.isEmpty())
+    FDisplaySize = Size;
+    ApplyDisplaySize();
+}
+
+void TFMRysownik::ApplyDisplaySize()
+{
+    if (FOriginalWidth <= 0 || FOriginalHeight <= 0)
         return;
-    setTransform(QTransform::fromScale(Size.width() / FOriginalWidth, Size.height() / FOriginalHeight));
+    const QSizeF size = FDisplaySize.isEmpty() ? QSizeF(FOriginalWidth, FOriginalHeight) : FDisplaySize;
+    setTransform(QTransform::fromScale(size.width() / FOriginalWidth, size.height() / FOriginalHeight));
 }
 
 // --- element lists -------------------------------------------------------------------

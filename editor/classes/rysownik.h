@@ -84,8 +84,10 @@ public:
     double OriginalHeight() const { return FOriginalHeight; }
     QMarginsF Margins() const { return FMargins; }
     void SetMargins(const QMarginsF& Value) { FMargins = Value; }
-    // The item's transform maps the design size to this size.
+    // The item's transform maps the design size to this size (none given: the design
+    // size); it stays when a build changes the design size.
     void SetDisplaySize(QSizeF Size);
+    QSizeF DisplaySize() const { return FDisplaySize; }
 
     // --- flags
     bool Editing() const { return FEditing; }
@@ -150,6 +152,7 @@ public:
     std::function<void(TFMRysownik*)> OnAfterPaint, OnAfterStartEditor, OnAfterStopEditor, OnChangeEditorValue,
         OnEscapeEditor, OnEditorMenuUpdate;
     std::function<void(TFMRysownik*, bool& CanStop)> OnCanStopEditor;
+    std::function<void(TFMRysownik*, QPointF ScreenPosition, bool& Popup)> OnPopupMenuEditor;
     std::function<void(TFMRysownik*, const QString&DataLinkSymbol, const QString&Strings)> OnSaveNewDictionaryStrings,
         OnDeleteDictionaryStrings;
     std::function<void(TFMRysownik*, const QString& FormSymbol, bool& Exists, bool& WordsSeparate, QString& Result,
@@ -243,6 +246,9 @@ private:
     int FSVGCount = 0;
     QPointer<TFMRysownik> FTopDrawer;
     std::unique_ptr<QWidget> FEditorHost;
+    QSizeF FDisplaySize;
+
+    void ApplyDisplaySize();
 };
 
 // The drawer of a figure placed on a page; it paints as a page drawer does, called by

@@ -90,6 +90,11 @@ TEST(PageDrawer, APageWithAPictureIsBuiltInOnePassAnyOtherOnItsFirstPaint)
     painter.end();
     EXPECT_EQ(plain.drawer.BuildPass(), 2);
     EXPECT_EQ(DumpPaintList(plain.drawer).size(), 2u); // background and the line
+    // The size a host gives stays across the second pass, which changes the design size.
+    TDrawerPage sized(line + QStringLiteral("<FRC ID=\"3\"><R>0,100,100,200</R><FS>A</FS></FRC>"));
+    sized.drawer.SetDisplaySize({300, 300});
+    sized.drawer.TworzRysunek();
+    EXPECT_EQ(sized.drawer.mapRectToScene(sized.drawer.boundingRect()), QRectF(0, 0, 300, 300));
 
     TDrawerPage pictured(line
                          + QStringLiteral("<FD ID=\"5\"><SVG ID=\"6\"><XY>0,0,40,40</XY><SH>%1</SH></SVG></FD>"
