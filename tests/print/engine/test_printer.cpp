@@ -41,6 +41,7 @@ public:
     void BeginDoc() override { }
     QString DriverID() override { return {}; }
     void EndDoc() override { }
+    void Abort() override { }
     void NewPage() override { }
     bool PauseInclude() override { return true; }
     bool Printing() override { return false; }
