@@ -7,6 +7,7 @@
 // document named after it.
 //
 // Lengths on the sheet in 0.01 mm, angles in tenths of a degree, scales in per cent.
+#include "print/engine/formsetcomponents.h"
 #include "print/engine/pagesetup.h"
 #include "print/engine/printerclasses.h"
 
@@ -24,7 +25,6 @@ class QWidget;
 namespace print {
 
 class TVKD2VCLCustomPagePanel;
-class TVKD2VCLFormuls;
 
 // One entry of the print list, in print order.
 struct TRPagesToPrint
