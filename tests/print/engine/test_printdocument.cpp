@@ -526,3 +526,71 @@ TEST_F(PrintDocumentTest, AFailedPdfLeavesNoFileAndSendsNoMail)
     EXPECT_EQ(ui.CountOf(QStringLiteral("ShowItemsInFolder")), 0);
     EXPECT_FALSE(pdf->Printing());
 }
+
+// The printed PDF page, rasterised, shows what the page panel paints into an image at
+// the same resolution: the same drawing layer, within smoothing.
+TEST_F(PrintDocumentTest, ThePrintedPageEqualsThePanelsImage)
+{
+    const QString folder = Path(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    print::TTARN2LIBPDFPrinter* pdf = PdPdfPrinter(folder);
+    pdf->SetOpenFolderAfterSave(false);
+    pdf->SetPDFFileName(QStringLiteral("strona"));
+    pdf->SetPDFFileNameLock(true);
+    document.SetPrinter(pdf);
+    const int sheet = AddSheet(QStringLiteral("D1"), 1);
+    setup.SetPagePos(sheet, 0, {0, 0});
+    List({"0"});
+    ASSERT_TRUE(document.PrintPagesToPrinter());
+    const QString file = QDir(folder).filePath(QStringLiteral("strona.PDF"));
+    const QString prefix = Path(QStringLiteral("raster"));
+    const printtest::ToolRun run =
+        printtest::RunPdfTool(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), file, prefix});
+    if (!run.Ran)
+        GTEST_SKIP() << "pdftoppm missing";
+    const QImage printed = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(printed.isNull());
+
+    QImage image(printed.size(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(3937);
+    image.setDotsPerMeterY(3937);
+    image.fill(Qt::white);
+    print::TVKD2VCLPagePanel panel;
+    panel.SetVCLFormuls(set.get());
+    panel.SetFormulDefSymbol(QStringLiteral("TEST-1"));
+    panel.SetFormulDefVersion(QStringLiteral("3"));
+    panel.SetFormulDataID(QStringLiteral("D1"));
+    panel.SetPageDefID(1);
+    panel.SetToPrinter(true);
+    panel.UpdateCanvas(&image);
+    panel.AdjustPanelSize();
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        panel.PaintTo(painter);
+    }
+    // Inside the printable area (5 mm is 20 pixels), pixels that differ by more than
+    // smoothing does. The 2 × 2 bitmap (10..30 × 70..90 mm) is left out: poppler shows
+    // the PDF's copy of it in grey (noted for the drawing layer).
+    const QRect bitmap(37, 273, 84, 84);
+    int compared = 0;
+    int differing = 0;
+    int inked = 0;
+    for (int y = 22; y < image.height() - 22; ++y)
+        for (int x = 22; x < image.width() - 22; ++x) {
+            if (bitmap.contains(x, y))
+                continue;
+            const QRgb a = image.pixel(x, y);
+            const QRgb b = printed.pixel(x, y);
+            ++compared;
+            inked += qGray(a) < 200 ? 1 : 0;
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            differing += d > 96 ? 1 : 0;
+        }
+    EXPECT_GT(inked, 10000);
+    EXPECT_LT(differing, compared / 300) << differing << " of " << compared;
+}
