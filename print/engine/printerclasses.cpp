@@ -590,7 +590,10 @@ void TTARN2LIBPrinter::Abort()
 {
     if (FICMode || !FPainter)
         return;
-    Printer().abort();
+    // Qt's print engines for CUPS and PDF cannot cancel a started job: what was drawn
+    // so far is still handed over when the painter ends.
+    if (!Printer().abort())
+        qCWarning(lcPrint) << "the print system could not cancel the job on" << ID();
     if (FPainter->isActive())
         FPainter->end();
     FPainter.reset();

@@ -163,7 +163,7 @@ TVKD2VCLCustomPrintDocumentViewer::TVKD2VCLCustomPrintDocumentViewer(QWidget* AO
     connect(&FUpdateTimer, &QTimer::timeout, this, &TVKD2VCLCustomPrintDocumentViewer::OnUpdateTimer);
     FCursorTimer.setSingleShot(true);
     FCursorTimer.setInterval(500);
-    connect(&FCursorTimer, &QTimer::timeout, this, [this] { setCursor(Qt::SizeAllCursor); });
+    connect(&FCursorTimer, &QTimer::timeout, this, [this] { setCursor(FMovePageCursor); });
 }
 
 TVKD2VCLCustomPrintDocumentViewer::~TVKD2VCLCustomPrintDocumentViewer()
@@ -457,17 +457,23 @@ void TVKD2VCLCustomPrintDocumentViewer::UpdatePanelsPosition()
     TPagesSetup& setup = PagesSetup();
     const int dpi = FScreenDpi > 0 ? FScreenDpi : logicalDpiX();
     // Panels measure at the zoom's resolution.
-    static QImage screen;
-    if (screen.isNull() || screen.logicalDpiX() != dpi) {
-        screen = QImage(1, 1, QImage::Format_RGB32);
-        screen.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
-        screen.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    if (FMeasureDevice.isNull() || FMeasureDevice.logicalDpiX() != dpi) {
+        FMeasureDevice = QImage(1, 1, QImage::Format_RGB32);
+        FMeasureDevice.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        FMeasureDevice.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     }
     TSheetLayoutInput in;
     in.M = PrinterMargins();
     in.Method = setup.GetPageScaleMethod(index);
     in.StoredScale = setup.GetLargePageScale(index);
     in.SheetAngle = setup.GetLargePageAngle(index);
+    if (FOnGetLargePageAngle)
+        FOnGetLargePageAngle(this, in.SheetAngle);
+    if (FOnGetLargePageScale) {
+        TScaleXY scale{-100, -100};
+        FOnGetLargePageScale(this, scale);
+        in.ScaleOverride = scale;
+    }
     in.DualMode = FPagePanels.Count() > 1;
     in.OnlyDataLayer = OnlyDataLayer();
     in.DpiX = in.DpiY = dpi;
@@ -477,15 +483,31 @@ void TVKD2VCLCustomPrintDocumentViewer::UpdatePanelsPosition()
     std::vector<TSheetLayoutPage> pages;
     for (int k = 0; k < FPagePanels.Count(); ++k) {
         TVKD2VCLCustomPagePanel* panel = FPagePanels.GetItems(k);
-        panel->UpdateCanvas(&screen);
-        panel->SetFontScale(setup.GetFontScale(index, k));
-        panel->SetBlackFonts(setup.GetPageBlackFonts(index, k));
+        panel->UpdateCanvas(&FMeasureDevice);
+        int fontScale = 100;
+        if (FOnGetPageFontScale)
+            FOnGetPageFontScale(this, k, fontScale);
+        else
+            fontScale = setup.GetFontScale(index, k);
+        bool blackFonts = false;
+        if (FOnGetPageBlackFonts)
+            FOnGetPageBlackFonts(this, k, blackFonts);
+        else
+            blackFonts = setup.GetPageBlackFonts(index, k);
+        panel->SetFontScale(fontScale);
+        panel->SetBlackFonts(blackFonts);
         TSheetLayoutPage page;
         page.HasDefinition = panel->PagePainter() != nullptr;
         page.Placeholder = panel->GetPageDefID() == 0;
         page.SmallAngle = setup.GetPageAngle(index, k);
+        if (FOnGetPageAngle)
+            FOnGetPageAngle(this, k, page.SmallAngle);
         page.PagePos = setup.GetPagePos(index, k);
+        if (FOnGetPageMargins)
+            FOnGetPageMargins(this, k, page.PagePos.X, page.PagePos.Y);
         page.PagePosCorrect = setup.GetPagePosCorrect(index, k);
+        if (FOnGetPageMarginsCorrect)
+            FOnGetPageMarginsCorrect(this, k, page.PagePosCorrect.X, page.PagePosCorrect.Y);
         page.Measure = [panel](double sx, double sy, int32_t angle) {
             panel->SetRotateAngle(angle);
             panel->SetScaleX(sx);
@@ -614,7 +636,7 @@ void TVKD2VCLCustomPrintDocumentViewer::mousePressEvent(QMouseEvent* event)
 void TVKD2VCLCustomPrintDocumentViewer::mouseMoveEvent(QMouseEvent* event)
 {
     if (FMouseData.Pressed && event->position().toPoint() != FMouseData.Press)
-        setCursor(Qt::SizeAllCursor);
+        setCursor(FMovePageCursor);
     FMouseData.Last = event->position().toPoint();
 }
 
@@ -643,7 +665,7 @@ bool TVKD2VCLCustomPrintDocumentViewer::eventFilter(QObject* watched, QEvent* ev
             else if (event->type() == QEvent::MouseButtonRelease)
                 ReleaseAt(at);
             else if (FMouseData.Pressed && at != FMouseData.Press)
-                setCursor(Qt::SizeAllCursor);
+                setCursor(FMovePageCursor);
             return true;
         }
         if (event->type() == QEvent::Wheel) {

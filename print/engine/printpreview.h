@@ -7,6 +7,7 @@
 #include "print/engine/pagesetup.h"
 #include "print/engine/printdocument.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -49,6 +50,12 @@ using TGetPageToPrintEvent = std::function<void(QObject* Sender, int& APageNum, 
 using TGetPagesSetupEvent = std::function<void(QObject* Sender, TPagesSetup*& APagesSetup)>;
 using TMouseClickEvent = std::function<void(QObject* Sender, QPoint ClickPoint, bool& Used)>;
 using TMouseScrollEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TGetPageAngleEvent = std::function<void(QObject* Sender, int smallPageIndex, int& AAngle)>;
+using TGetPageMarginsEvent = std::function<void(QObject* Sender, int smallPageIndex, int& ALeft, int& ATop)>;
+using TGetPageFontScaleEvent = std::function<void(QObject* Sender, int smallPageIndex, int& AFontScale)>;
+using TGetPageBlackFonts = std::function<void(QObject* Sender, int smallPageIndex, bool& BlackFonts)>;
+using TGetLargePageAngleEvent = std::function<void(QObject* Sender, int& AAngle)>;
+using TGetLargePageScaleEvent = std::function<void(QObject* Sender, TScaleXY& AScale)>;
 
 class TVKD2VCLCustomPrintDocumentViewer : public QWidget
 {
@@ -99,6 +106,18 @@ public:
     void SetOnGetPagesSetup(TGetPagesSetupEvent Value) { FOnGetPagesSetup = std::move(Value); }
     void SetOnMouseClick(TMouseClickEvent Value) { FOnMouseClick = std::move(Value); }
     void SetOnMouseScroll(TMouseScrollEvent Value) { FOnMouseScroll = std::move(Value); }
+    // Per-page values asked of the host; without a handler they come from PagesSetup().
+    void SetOnGetPageAngle(TGetPageAngleEvent Value) { FOnGetPageAngle = std::move(Value); }
+    void SetOnGetPageMargins(TGetPageMarginsEvent Value) { FOnGetPageMargins = std::move(Value); }
+    void SetOnGetPageMarginsCorrect(TGetPageMarginsEvent Value) { FOnGetPageMarginsCorrect = std::move(Value); }
+    void SetOnGetPageFontScale(TGetPageFontScaleEvent Value) { FOnGetPageFontScale = std::move(Value); }
+    void SetOnGetPageBlackFonts(TGetPageBlackFonts Value) { FOnGetPageBlackFonts = std::move(Value); }
+    void SetOnGetLargePageAngle(TGetLargePageAngleEvent Value) { FOnGetLargePageAngle = std::move(Value); }
+    void SetOnGetLargePageScale(TGetLargePageScaleEvent Value) { FOnGetLargePageScale = std::move(Value); }
+    int ColumnPageCount() const { return FColumnPageCount; }
+    void SetColumnPageCount(int Value) { FColumnPageCount = Value; }
+    Qt::CursorShape MovePageCursor() const { return FMovePageCursor; }
+    void SetMovePageCursor(Qt::CursorShape Value) { FMovePageCursor = Value; }
 
     int GetMaxPageNum() const;
     // The sheet APageNum (1-based) as text: format 0 one line "ID=<comma text of
@@ -151,6 +170,15 @@ private:
     TGetPagesSetupEvent FOnGetPagesSetup;
     TMouseClickEvent FOnMouseClick;
     TMouseScrollEvent FOnMouseScroll;
+    TGetPageAngleEvent FOnGetPageAngle;
+    TGetPageMarginsEvent FOnGetPageMargins;
+    TGetPageMarginsEvent FOnGetPageMarginsCorrect;
+    TGetPageFontScaleEvent FOnGetPageFontScale;
+    TGetPageBlackFonts FOnGetPageBlackFonts;
+    TGetLargePageAngleEvent FOnGetLargePageAngle;
+    TGetLargePageScaleEvent FOnGetLargePageScale;
+    int FColumnPageCount = 1;
+    Qt::CursorShape FMovePageCursor = Qt::SizeAllCursor;
     TPagePanelList FPagePanels;
     std::vector<std::unique_ptr<TVKD2VCLCustomPagePanel>> FOwnedPanels;
     int FPanelsMarginX = 0;
@@ -165,6 +193,7 @@ private:
     QString FVisibleLayersSymbols;
     QPoint FSheetCorner;
     int FScreenDpi = 0;
+    QImage FMeasureDevice; // a pixel at the zoom's resolution, for the panels' measures
 };
 
 class TVKD2VCLPrintDocumentViewer : public TVKD2VCLCustomPrintDocumentViewer

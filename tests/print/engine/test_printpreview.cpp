@@ -188,3 +188,22 @@ TEST_F(PrintPreviewTest, SeveralResizesLayThePanelsOutOnce)
     ASSERT_EQ(viewer.PagePanels().Count(), 1);
     EXPECT_FALSE(viewer.PagePanels().GetItems(0)->isHidden());
 }
+
+TEST_F(PrintPreviewTest, TheHostsValuesComeBeforeThePageSetup)
+{
+    viewer.SetPrinter(PvPrinter(false));
+    viewer.SetVCLFormuls(set.get());
+    viewer.CreateOrgPagesSetup({1});
+    viewer.resize(400, 500);
+    viewer.UpdateAndRepaint(false);
+    ASSERT_EQ(viewer.PagePanels().Count(), 1);
+    print::TVKD2VCLCustomPagePanel* panel = viewer.PagePanels().GetItems(0);
+    EXPECT_EQ(panel->RotateAngle(), 0);
+    const QSize upright = panel->size();
+    viewer.SetOnGetLargePageAngle([](QObject*, int& angle) { angle = 900; });
+    viewer.SetOnGetPageFontScale([](QObject*, int, int& scale) { scale = 80; });
+    viewer.UpdatePanelsPosition();
+    EXPECT_EQ(panel->RotateAngle(), 900);
+    EXPECT_EQ(panel->FontScale(), 80);
+    EXPECT_NE(panel->size(), upright);
+}
