@@ -586,6 +586,19 @@ void TTARN2LIBPrinter::EndDoc()
         throw platform::Exception(QStringLiteral("Nie można zakończyć wydruku na drukarce \"%1\".").arg(ID()));
 }
 
+void TTARN2LIBPrinter::Abort()
+{
+    if (FICMode || !FPainter)
+        return;
+    // Qt's print engines for CUPS and PDF cannot cancel a started job: what was drawn
+    // so far is still handed over when the painter ends.
+    if (!Printer().abort())
+        qCWarning(lcPrint) << "the print system could not cancel the job on" << ID();
+    if (FPainter->isActive())
+        FPainter->end();
+    FPainter.reset();
+}
+
 bool TTARN2LIBPrinter::Printing()
 {
     return !FICMode && FPainter && FPainter->isActive();
@@ -1014,6 +1027,23 @@ void TTARN2LIBPDFPrinter::EndDoc()
         SendMailOfFile(fileName);
     if (FOpenFolderAfterSave)
         FPDFFilesCreatedList.clear();
+}
+
+void TTARN2LIBPDFPrinter::Abort()
+{
+    if (!FPrinting)
+        return;
+    FPrinting = false;
+    if (FPainter && FPainter->isActive())
+        FPainter->end();
+    FPainter.reset();
+    FPDF.reset();
+    FBuffer.reset();
+    // The name was reserved by an empty file of our own; a file with content is not ours.
+    const QFileInfo reserved(FCurrentFileName);
+    if (reserved.isFile() && !reserved.isSymLink() && reserved.size() == 0)
+        QFile::remove(FCurrentFileName);
+    FPDFFilesCreatedList.removeAll(FCurrentFileName);
 }
 
 QByteArray TTARN2LIBPDFPrinter::PrinterData()

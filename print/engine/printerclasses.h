@@ -97,6 +97,10 @@ public:
     virtual void BeginDoc() = 0;
     virtual QString DriverID() = 0;
     virtual void EndDoc() = 0;
+    // Drops the job being printed after a failure: a printer's job is cancelled, a PDF
+    // file is not written (its reserved name removed) and nothing is opened or
+    // mailed.
+    virtual void Abort() = 0;
     virtual void NewPage() = 0;
     // True when the output may stop between pages for the user.
     virtual bool PauseInclude() = 0;
@@ -191,6 +195,7 @@ public:
     void BeginDoc() override;
     QString DriverID() override;
     void EndDoc() override;
+    void Abort() override;
     void NewPage() override;
     bool PauseInclude() override { return true; }
     bool Printing() override;
@@ -259,6 +264,7 @@ public:
     void BeginDoc() override;
     QString DriverID() override { return QStringLiteral("400"); }
     void EndDoc() override;
+    void Abort() override;
     void NewPage() override;
     bool PauseInclude() override { return false; }
     bool Printing() override { return FPrinting; }

@@ -21,9 +21,6 @@
 
 namespace print {
 
-namespace {
-
-// Every layer of the design is shown.
 QString AllLayers(model::TVKD2FormulDesign* ADesign)
 {
     if (!ADesign)
@@ -35,8 +32,6 @@ QString AllLayers(model::TVKD2FormulDesign* ADesign)
                 symbols << layer->Symbol();
     return symbols.join(u',');
 }
-
-} // namespace
 
 TPageRenderer::TPageRenderer(model::TVKD2FormulData& AData, model::TVKD2PageDefinition& APage)
     : FData(AData), FPage(APage), FLayers(AllLayers(AData.FormulDesign()))

@@ -21,7 +21,15 @@ class TVKD2PageDefinition;
 class TVKD2PagePainter;
 } // namespace model
 
+namespace model {
+class TVKD2FormulDesign;
+}
+
 namespace print {
+
+// The comma list of every layer symbol of the design: what is shown when no layers are
+// chosen.
+QString AllLayers(model::TVKD2FormulDesign* ADesign);
 
 // What a replay draws on. Pictures go to a printer or a PDF as vectors and to a raster
 // device (an image, the screen) as bitmaps of its resolution; raster operations apply on

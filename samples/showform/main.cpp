@@ -1,8 +1,8 @@
 // fz-showform: a compiled form module shown as its pages. The module is loaded through
 // the module adapter, which writes its form definition; an example return is typed
 // into the engine's document of the module and recalculated by the engine, whose
-// values fill the pages; every page is drawn into a PNG image and all of them into one
-// PDF file.
+// values fill the pages; every page is drawn into a PNG image, and all of them are
+// printed into one PDF file through the print document on the PDF printer.
 #include "exampledocument.h"
 #include "storedcopies.h"
 
@@ -14,15 +14,17 @@
 #include "platform/os/library.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/variant.h"
+#include "print/engine/printdocument.h"
+#include "print/engine/printpreview.h"
 #include "print/output/png.h"
 #include "print/output/wholefile.h"
 #include "print/page/filledform.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <cstdio>
 
 namespace {
@@ -42,6 +44,58 @@ bool WriteText(const QString& AFileName, const QString& AText, int& AResult)
         return true;
     AResult = Fail(error);
     return false;
+}
+
+// The saved definition and document printed as a user prints them: every sheet of the
+// form in order, placed by the definition at the automatic scale, through the print
+// document into one PDF file.
+bool PrintPdf(const QStringList& AFiles, const QString& APdfFile, int& AResult)
+{
+    print::TVKD2VCLFormuls formuls;
+    auto* set = new model::TVKD2Formuls;
+    formuls.SetFormuls(set);
+    for (const QString& name : AFiles) {
+        QFile file(name);
+        platform::TStringList lines;
+        if (!file.open(QIODevice::ReadOnly)) {
+            AResult = Fail(QStringLiteral("nie można otworzyć pliku %1").arg(name));
+            return false;
+        }
+        lines.SetText(QString::fromUtf8(file.readAll()));
+        if (!set->LoadFromStrings(lines)) {
+            AResult = Fail(set->ErrorsList().Text().trimmed());
+            return false;
+        }
+    }
+    print::TPagesSetup sheets;
+    print::UpdateBasicPagesSetup(formuls, false, sheets);
+    print::TPagesToPrint list;
+    for (int i = 0; i < sheets.Count(); ++i) {
+        print::TRPagesToPrint entry;
+        entry.PageNo = i + 1;
+        entry.PageSetupIndex = i;
+        list.push_back(entry);
+    }
+    auto* printer = new print::TTARN2LIBPDFPrinter;
+    printer->SetTempFolderPDF(false);
+    printer->SetOpenFolderAfterSave(false);
+    // The file is written anew: the printer numbers names that are taken.
+    QFile::remove(APdfFile);
+    printer->SetPDFFileName(APdfFile);
+    printer->SetPDFFileNameLock(true);
+    print::TVKD2VCLPrintDocument document;
+    document.SetPrinter(printer);
+    document.SetFormuls(&formuls);
+    document.SetPagesSetup(sheets);
+    document.SetPagesToPrint(list);
+    document.SetTitle(QFileInfo(APdfFile).completeBaseName());
+    try {
+        document.PrintPagesToPrinter();
+    } catch (const std::exception& e) {
+        AResult = Fail(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
 }
 
 QString Quoted(const QString& AText)
@@ -109,8 +163,8 @@ platform::IntfPtr<calc::document::TTecla3Fields> SaveAndReopen(calc::document::T
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("fz-showform"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("fz-showform"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows a compiled form module as its pages. The module is loaded through the module adapter,\n"
@@ -225,8 +279,8 @@ int main(int argc, char** argv)
                 result = Fail(error);
         }
         const QString pdf = out.filePath(QString(symbol).replace(u'/', u'_') + QStringLiteral(".pdf"));
-        if (result == 0 && !form.WritePdf(pdf))
-            result = Fail(form.Error());
+        if (result == 0)
+            PrintPdf({definitionFile, documentFile}, pdf, result);
         if (result == 0)
             std::printf("%s: stron %d, w folderze %s\n  %s\n", qPrintable(symbol), form.PageCount(),
                         qPrintable(QDir::toNativeSeparators(out.absolutePath())),

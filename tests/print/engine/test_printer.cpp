@@ -41,6 +41,7 @@ public:
     void BeginDoc() override { }
     QString DriverID() override { return {}; }
     void EndDoc() override { }
+    void Abort() override { }
     void NewPage() override { }
     bool PauseInclude() override { return true; }
     bool Printing() override { return false; }
@@ -313,3 +314,19 @@ TEST_F(PrinterTest, AssignToAnotherPrinterTakesTheQueueFirst)
 }
 
 } // namespace
+
+TEST_F(PrinterTest, AnAbortedJobEnds)
+{
+    TTARN2LIBPrinter printer(&device);
+    printer.BeginDoc();
+    ASSERT_TRUE(printer.Printing());
+    printer.Canvas()->drawText(100, 100, QStringLiteral("strona 1"));
+    printer.Abort();
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_EQ(printer.Canvas(), nullptr);
+    printer.Abort(); // nothing printing: nothing happens
+    // The next job starts as usual.
+    printer.BeginDoc();
+    EXPECT_TRUE(printer.Printing());
+    printer.EndDoc();
+}
