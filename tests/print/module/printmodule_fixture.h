@@ -110,10 +110,11 @@ inline platform::IntfPtr<interfaces::IInterface> MainFromExport(interfaces::TPri
     return platform::IntfPtr<interfaces::IInterface>::Adopt(raw);
 }
 
-inline int32_t Register(interfaces::IMain_ver1_1& Main, const QString& Text)
+template <class Main>
+int32_t Register(Main& Object, const QString& Text)
 {
     const core::TAutoVariantHolder data{platform::Variant(Text)};
-    return Main.RegisterFormsDefinitionsFromData(data.Get());
+    return Object.RegisterFormsDefinitionsFromData(data.Get());
 }
 
 } // namespace pmtest
