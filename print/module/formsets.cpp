@@ -117,7 +117,11 @@ TFormObject* TSetFormsObject::MakeForm(const QString& FormSymbol, const platform
     platform::TStringList lines;
     lines.SetText(text);
     const bool loaded = FVCLFormuls->LoadFromStrings(lines);
-    model::TVKD2FormulData* document = set->FormulDataByID(form->ID());
+    // The document read last is the form's, unless the load went wrong.
+    model::TVKD2FormulData* document =
+        set->FormulDataCount() ? set->GetFormulData(set->FormulDataCount() - 1) : nullptr;
+    if (!document || document->ID() != form->ID())
+        document = set->FormulDataByID(form->ID());
     QStringList messages;
     for (int i = 0; i < set->ErrorsList().Count(); ++i)
         messages << set->ErrorsList().Strings(i);

@@ -126,6 +126,8 @@ int TMainObject::RegisterFromData(const QString& Data)
     text->Scan = ScanFormDefinitions(Data);
     if (text->Scan.HasModuleHandle)
         FHInstance = text->Scan.ModuleHandle;
+    for (int i = 0; i < int(text->Scan.Tags.size()); ++i)
+        text->TagsByName[text->Scan.Tags[size_t(i)].Symbol + u'\n' + text->Scan.Tags[size_t(i)].Version].append(i);
     int added = 0;
     for (const TDefinitionTag& tag : text->Scan.Tags) {
         if (tag.Symbol.isEmpty())
@@ -208,10 +210,12 @@ model::TVKD2FormulDefinition* TMainObject::ExtractDefinition(const QString& Symb
     const std::shared_ptr<const TRegisteredText> text = entry->Text;
     if (text->Scan.HasModuleHandle)
         ModuleHandle = text->Scan.ModuleHandle;
-    for (const TDefinitionTag& tag : text->Scan.Tags) {
-        // The scanned values are upper case: a request in lower case finds none.
+    // The tags whose scanned symbol and version (upper case) equal the request exactly:
+    // a request in lower case finds none.
+    for (const int index : text->TagsByName.value(Symbol + u'\n' + Version)) {
+        const TDefinitionTag& tag = text->Scan.Tags[size_t(index)];
         if (tag.Symbol != Symbol || tag.Version != Version)
-            continue;
+            continue; // a line break inside a name joins texts ambiguously
         const QString definitionText = CutFormDefinition(text->Data, tag);
         if (definitionText.isEmpty())
             continue;

@@ -9,6 +9,8 @@
 #include "platform/runtime/interface.h"
 #include "print/module/definitionscan.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -28,6 +30,8 @@ struct TRegisteredText
 {
     QString Data;
     TDefinitionScan Scan;
+    // The tags of each "SYMBOL\nVERSION" (as scanned, upper case), in scan order.
+    QHash<QString, QList<int>> TagsByName;
 };
 
 // A registry entry: the whole text registered, unchanged (shared with the text's other
