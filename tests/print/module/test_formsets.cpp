@@ -1,6 +1,7 @@
 // Form sets, forms and fields of the form-filling interface over the real form model:
 // forms made through the client's call-back, the registry's order, the model's messages,
 // field values, dates, colours and styles.
+#include "core/ui/messages.h"
 #include "model/older/filleddata.h"
 #include "model/older/formuls.h"
 #include "platform/runtime/datetime.h"
@@ -281,13 +282,13 @@ TEST(PrintModuleFieldTest, TheFiveSettersOfThePrintCommand)
     EXPECT_EQ(pmtest::VariantText(read.Get()), QStringLiteral("KOWALSKI Jan"));
 
     EXPECT_EQ(field->Set_Color(0x0000FF), S_OK);
-    EXPECT_EQ(data->ParamForFieldData().FDataColorOrg, 0x0000FFu);
+    EXPECT_EQ(data->ParamForFieldData().FDataColorOrg, 0x0000FF);
     // Colour 0 changes the current colour only.
     EXPECT_EQ(field->Set_Color(0), S_OK);
     int32_t color = -1;
     EXPECT_EQ(field->Get_Color(&color), S_OK);
     EXPECT_EQ(color, 0);
-    EXPECT_EQ(data->ParamForFieldData().FDataColorOrg, 0x0000FFu);
+    EXPECT_EQ(data->ParamForFieldData().FDataColorOrg, 0x0000FF);
 
     const core::TAutoVariantHolder font{platform::Variant(QStringLiteral("Arial"))};
     EXPECT_EQ(field->Set_FontName(font.Get()), S_OK);
@@ -343,6 +344,46 @@ TEST(PrintModuleFieldTest, AFieldWithoutDataAnswersEmptyAndChangesNothing)
     EXPECT_EQ(bold, 0);
     EXPECT_TRUE(pmtest::ErrorLines(static_cast<print::TField_ver1_1&>(*field)).isEmpty());
     EXPECT_EQ(field->Get_FieldValue(nullptr), interfaces::E_POINTER);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintModuleFormSetTest, VersionsDifferInResourceModuleAndWaitCursor)
+{
+    struct VersionRow
+    {
+        const char* name;
+        int version;
+        uintptr_t resources; // the definition's resource module
+        bool waits; // the wait cursor is up while the form is made
+    };
+    const VersionRow rows[] = {{"1.0", 10, 0, false}, {"1.1", 11, 77, false}, {"1.2", 12, 77, true}};
+    for (const VersionRow& row : rows) {
+        FZ_ROW(row.name);
+        auto feedBack = core::NewIntf<pmtest::TRecordingFeedBack>();
+        int depth = -1;
+        feedBack->Definitions = [&](const QString& symbol) {
+            depth = core::WaitCursorDepth();
+            return Definition(symbol, QStringLiteral("1"), kSetsFields);
+        };
+        auto main = core::NewIntf<print::TMain_ver1_2>();
+        main->SetFeedBack(pmtest::AsCallBack(feedBack.Get()));
+        // The main object's module handle comes from another text than the definition.
+        pmtest::Register(
+            *main, Definition(QStringLiteral("INNY"), QStringLiteral("1")) + QStringLiteral("<!-- HINSTANCE:77 -->"));
+        auto* set = main->MakeSetForms(row.version);
+        const platform::IntfPtr<core::IBase> keep(set);
+        const core::TAutoVariantHolder symbol{platform::Variant(QStringLiteral("A"))};
+        print::TFormObject* form = set->NewFormGuarded(symbol.Get());
+        ASSERT_NE(form, nullptr);
+        const platform::IntfPtr<core::IBase> keepForm(form);
+        form->_Release(); // the reference the maker handed over
+        EXPECT_EQ(form->Document()->FormulDefinition()->ResInstance(), row.resources);
+        EXPECT_EQ(depth > 0, row.waits);
+        EXPECT_EQ(core::WaitCursorDepth(), 0);
+    }
 }
 
 } // namespace
