@@ -29,7 +29,7 @@
 // - Booleans are WordBool (-1 / 0); windows are intptr_t handles (the native window id,
 //   0 for none); colours are 32-bit 0x00BBGGRR values.
 //
-// Error lines (IBase, below): "1=<text>" a date could not be read or written (on the
+// Error lines (IBase, errorlist.h): "1=<text>" a date could not be read or written (on the
 // field; the text for writing), "3=<message>" a message of the form model after a
 // form's document was loaded (on the form set), "4=" the application window belongs
 // to the print module (on the main object), "100=<message>" an exception inside a
@@ -47,6 +47,7 @@
 // one. The call-back is queried for its interface, never cast.
 
 #include "interfaces/abi/automation.h"
+#include "interfaces/abi/errorlist.h"
 #include "interfaces/abi/iinterface.h"
 #include "interfaces/abi/printmanager.h"
 
@@ -64,19 +65,7 @@ class IPrintWindow_ver1_3;
 class ISetForms_ver1_1;
 class ISetForms_ver1_2;
 
-// The error list every object of the interface answers: counts and indexes cover the
-// object's own lines, then those of its parents (field, form, form set, main object).
-class IBase : public IInterface
-{
-    FZ_INTERFACE(IBase, IInterface)
-public:
-    static constexpr TGUID IID = TGUID::Parse("{1EF4779A-00E4-4E10-8CD3-5B48ECE7445D}");
-
-    virtual int32_t ErrorCount() noexcept = 0;
-    virtual HRESULT ErrorsClear() noexcept = 0;
-    // The code of error line Index; 0 (and success) for an index out of range.
-    virtual HRESULT Get_Errors(int32_t Index, int32_t* ErrID) noexcept = 0;
-};
+// IBase, the error list every object of the interface answers, is in errorlist.h.
 
 // The default action of a print window's dialog.
 enum TDefaultPrintAction : int32_t {

@@ -21,8 +21,6 @@ class TVKD2FormulDefinition;
 
 namespace print {
 
-static_assert(interfaces::IBase::IID == core::IBase::IID, "the contract's error list is the core's");
-
 enum TFormDefinitionDataType : int32_t { fddt_FileName = 0, fddt_VKD2XMLString = 1 };
 
 // A registered text and what the scan found in it, shared by every entry it gave.
