@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
+#include "interfaces/abi/errorlist.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,18 +24,9 @@ public:
 };
 
 // The error list of an object tree: counts and indexes cover the object's own error
-// lines followed by those of its ancestors. Answered by every TTarn2MainObjectNOCOM.
-class IBase : public platform::IInterface
-{
-    FZ_INTERFACE(IBase, platform::IInterface)
-public:
-    static constexpr platform::TGUID IID = platform::TGUID::Parse("{1EF4779A-00E4-4E10-8CD3-5B48ECE7445D}");
-
-    virtual int32_t ErrorCount() noexcept = 0;
-    virtual platform::HRESULT ErrorsClear() noexcept = 0;
-    // The identifier of error line Index; 0 (and success) for an index out of range.
-    virtual platform::HRESULT Get_Errors(int32_t Index, int32_t* ErrID) noexcept = 0;
-};
+// lines followed by those of its ancestors. Answered by every TTarn2MainObjectNOCOM; a
+// binary contract, since clients of the form-filling interface read it.
+using IBase = interfaces::IBase;
 
 // A node of a parent-linked object tree with an error list. A child created with a
 // parent registers with it and holds one reference on it, so a parent outlives its

@@ -15,6 +15,7 @@
 
 #include <QMap>
 #include <algorithm>
+#include <utility>
 
 namespace model {
 
@@ -764,11 +765,35 @@ TVKD2FormulData* TVKD2Formuls::GetFormulData(int Index) const
     return Index >= 0 && Index < FormulDataCount() ? FFormulDataList[size_t(Index)] : nullptr;
 }
 
+namespace {
+
+// Whether two document IDs are equal after case folding, without folding them whole:
+// folding maps each code point to one, so texts of different lengths differ, and units
+// are compared from the end, where identifiers made in one run differ. A difference
+// beside a surrogate is settled by folding the texts.
+bool SameDataID(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = a.size() - 1; i >= 0; --i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (QChar::isSurrogate(x) || QChar::isSurrogate(y))
+            return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+        if (QChar::toCaseFolded(x) != QChar::toCaseFolded(y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int TVKD2Formuls::IndexOfData(const QString& AID) const
 {
-    const QString folded = AID.toCaseFolded();
     for (size_t i = 0; i < FFormulDataList.size(); ++i)
-        if (FFormulDataList[i]->ID().toCaseFolded() == folded)
+        if (SameDataID(FFormulDataList[i]->ID(), AID))
             return int(i);
     return -1;
 }
@@ -857,6 +882,7 @@ void TVKD2Formuls::ReadDocument(TVKD2XMLParser& AParser, const TXMLNode& ANode, 
         FormulDataRemove(FFormulDataList[size_t(old)]->ID());
     BasicAddRef(AData);
     FFormulDataList.push_back(AData);
+    FLoadRead.push_back(AData);
     const QString symbol = AData->FormulDefSymbol();
     const QString version = AData->FormulDefVersion();
     TVKD2FormulDefinition* definition = FFormulDefinitionList->GetFormulDefinition(symbol, version);
@@ -885,6 +911,10 @@ void TVKD2Formuls::ReadDocument(TVKD2XMLParser& AParser, const TXMLNode& ANode, 
 
 bool TVKD2Formuls::LoadFromStrings(const platform::TStringList& AStrings)
 {
+    // A set that gains its documents one load at a time binds each document once, not
+    // all of them at every load. A load started from a definition call-back keeps its
+    // own list.
+    std::vector<TVKD2FormulData*> outerLoad = std::exchange(FLoadRead, {});
     try {
         // 1.
         TVKD2XMLParser parser;
@@ -910,16 +940,21 @@ bool TVKD2Formuls::LoadFromStrings(const platform::TStringList& AStrings)
     } catch (const platform::Exception& e) {
         // 4.
         AddErr(QStringLiteral("XML Parser: Błąd w pliku XML: \r\n\r\n") + e.Message());
+        FLoadRead = std::move(outerLoad);
         return false;
     }
     // 3.
     BindFieldValues();
+    FLoadRead = std::move(outerLoad);
     return true;
 }
 
 void TVKD2Formuls::BindFieldValues()
 {
+    std::sort(FLoadRead.begin(), FLoadRead.end());
     for (TVKD2FormulData* data : FFormulDataList) {
+        if (data->FormulDefinition() && !std::binary_search(FLoadRead.begin(), FLoadRead.end(), data))
+            continue;
         TVKD2FormulDefinition* definition =
             FFormulDefinitionList->GetFormulDefinition(data->FormulDefSymbol(), data->FormulDefVersion());
         TVKD2FormulDesign* design = definition ? definition->FormulDesign() : nullptr;

@@ -260,6 +260,9 @@ public:
 private:
     void ReadDefinition(TVKD2XMLParser& AParser, const TXMLNode& ANode, TVKD2FormulDefinition* ADefinition);
     void ReadDocument(TVKD2XMLParser& AParser, const TXMLNode& ANode, TVKD2FormulData* AData);
+    // Binds the field values of the documents read by this load, and of earlier ones
+    // still without a definition (an earlier one with a definition was bound when it was
+    // read, to the definition it still holds).
     void BindFieldValues();
     TGetTextAndParamForFieldEvent FieldTextHandler();
     int IndexOfData(const QString& AID) const;
@@ -268,6 +271,7 @@ private:
     std::vector<TVKD2FormulData*> FFormulDataList;
     TGetFormulDefinitionEvent FOnGetFormulDefinition;
     uintptr_t FResInstance = 0;
+    std::vector<TVKD2FormulData*> FLoadRead; // the documents the running load read
 };
 
 // The empty DOCDATA text, one line; the values are escaped for their places.

@@ -45,7 +45,8 @@ bool LoadFormuls(TVKD2Formuls& set, const QString& parts)
 TEST(Formuls, ReadsDefinitionsAndDocumentsSharedByReference)
 {
     TVKD2Formuls set;
-    ASSERT_TRUE(LoadFormuls(set, QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("D1")) + Doc(QStringLiteral("D2"))));
+    ASSERT_TRUE(LoadFormuls(
+        set, QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("D1")) + Doc(QStringLiteral("D2"))));
     EXPECT_EQ(set.ErrorsList().Count(), 0) << set.ErrorsList().Text().toStdString();
     ASSERT_EQ(set.FormulDefinitionCount(), 1);
     TVKD2FormulDefinition* def = set.GetFormulDefinition(0);
@@ -81,8 +82,8 @@ TEST(Formuls, ReadsDefinitionsAndDocumentsSharedByReference)
 TEST(Formuls, SameDefinitionTwiceKeepsOneWithThreeReferences)
 {
     TVKD2Formuls set;
-    QString second =
-        QString::fromUtf8(kFormulsDefinition).replace(QStringLiteral("<SC>PIT-11</SC>"), QStringLiteral("<SC>other</SC>"));
+    QString second = QString::fromUtf8(kFormulsDefinition)
+                         .replace(QStringLiteral("<SC>PIT-11</SC>"), QStringLiteral("<SC>other</SC>"));
     ASSERT_TRUE(LoadFormuls(set, QString::fromUtf8(kFormulsDefinition) + second));
     ASSERT_EQ(set.FormulDefinitionCount(), 1);
     EXPECT_EQ(set.GetFormulDefinition(0)->RefCount(), 3);
@@ -104,8 +105,8 @@ TEST(Formuls, SecondDocumentWithTheSameIDReplacesTheFirst)
 {
     TVKD2Formuls set;
     ASSERT_TRUE(LoadFormuls(set,
-                     QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("D1"))
-                         + Doc(QStringLiteral("D1")).replace(QStringLiteral("Jan"), QStringLiteral("Ewa"))));
+                            QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("D1"))
+                                + Doc(QStringLiteral("D1")).replace(QStringLiteral("Jan"), QStringLiteral("Ewa"))));
     ASSERT_EQ(set.FormulDataCount(), 1);
     EXPECT_EQ(set.GetFormulData(0)->Alias(), QStringLiteral("Ewa, Kowalski"));
     EXPECT_EQ(set.GetFormulDefinition(0)->RefCount(), 4);
@@ -122,8 +123,8 @@ TEST(Formuls, MissingDefinitionIsAskedFromTheHost)
         asked << symbol + u'/' + version;
         if (symbol == QLatin1String("PIT-11")) {
             definition = new TVKD2FormulDefinition;
-            ASSERT_TRUE(definition->LoadFromStrings(
-                FormulLines(QStringLiteral("<root>") + QString::fromUtf8(kFormulsDefinition) + QStringLiteral("</root>"))));
+            ASSERT_TRUE(definition->LoadFromStrings(FormulLines(
+                QStringLiteral("<root>") + QString::fromUtf8(kFormulsDefinition) + QStringLiteral("</root>"))));
         }
     });
     ASSERT_TRUE(LoadFormuls(set, Doc(QStringLiteral("D1")) + Doc(QStringLiteral("D2"), QStringLiteral("VAT-7"))));
@@ -172,7 +173,7 @@ TEST(Formuls, AnOutermostElementWithChildrenStandsInForRoot)
 {
     TVKD2Formuls set;
     EXPECT_TRUE(set.LoadFromStrings(FormulLines(QStringLiteral("<set><FDEF SYMBOL=\"A\"><GRAPH/></FDEF>%1</set>")
-                                              .arg(Doc(QStringLiteral("D1"), QStringLiteral("A"), QString())))))
+                                                    .arg(Doc(QStringLiteral("D1"), QStringLiteral("A"), QString())))))
         << set.ErrorsList().Text().toStdString();
     EXPECT_EQ(set.ErrorsList().Count(), 0) << set.ErrorsList().Text().toStdString();
     ASSERT_EQ(set.FormulDefinitionCount(), 1);
@@ -183,8 +184,8 @@ TEST(Formuls, AnOutermostElementWithChildrenStandsInForRoot)
 TEST(Formuls, DefinitionsByKeyAndBySymbol)
 {
     TVKD2Formuls set;
-    QString v28 =
-        QString::fromUtf8(kFormulsDefinition).replace(QStringLiteral("VERSION=\"27\""), QStringLiteral("VERSION=\"28\""));
+    QString v28 = QString::fromUtf8(kFormulsDefinition)
+                      .replace(QStringLiteral("VERSION=\"27\""), QStringLiteral("VERSION=\"28\""));
     ASSERT_TRUE(LoadFormuls(set, v28 + QString::fromUtf8(kFormulsDefinition)));
     ASSERT_EQ(set.FormulDefinitionCount(), 2);
     // Key order, not reading order.
@@ -249,8 +250,8 @@ TEST(FormulDefinition, PageListValuesNeedTheirQuotes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.param);
         TVKD2FormulDefinition def;
-        ASSERT_TRUE(def.LoadFromStrings(FormulLines(QStringLiteral("<root><FDEF SYMBOL=\"S\">") + QString::fromUtf8(c.param)
-                                              + QStringLiteral("</FDEF></root>"))));
+        ASSERT_TRUE(def.LoadFromStrings(FormulLines(QStringLiteral("<root><FDEF SYMBOL=\"S\">")
+                                                    + QString::fromUtf8(c.param) + QStringLiteral("</FDEF></root>"))));
         ASSERT_EQ(def.DefaultPageCount(), int(c.pages.size()));
         for (size_t i = 0; i < c.pages.size(); ++i) {
             EXPECT_EQ(def.GetDefaultPage(int(i)).ID, c.pages[i].first);
@@ -373,9 +374,9 @@ TEST(FormulData, EmptyDataTextOfADocument)
 {
     TVKD2Formuls set;
     ASSERT_TRUE(LoadFormuls(set,
-                     QString::fromUtf8(kFormulsDefinition)
-                         + QStringLiteral("<DOCDATA ID=\"X\"><FDS>\"PIT-11\"</FDS><FDV>\"27\"</FDV>"
-                                          "<DC>\",\"</DC><TC>\" \"</TC><NOPE/></DOCDATA>")));
+                            QString::fromUtf8(kFormulsDefinition)
+                                + QStringLiteral("<DOCDATA ID=\"X\"><FDS>\"PIT-11\"</FDS><FDV>\"27\"</FDV>"
+                                                 "<DC>\",\"</DC><TC>\" \"</TC><NOPE/></DOCDATA>")));
     TVKD2FormulData* data = set.GetFormulData(0);
     ASSERT_EQ(data->ErrorsList().Count(), 1);
     EXPECT_EQ(data->ErrorsList().Strings(0), QStringLiteral("Nieznany element o nazwie NOPE."));
@@ -444,12 +445,46 @@ TEST(Formuls, ValueNameInAFieldsNumericParameterKeepsTheField)
 {
     TVKD2Formuls set;
     ASSERT_TRUE(LoadFormuls(set,
-                     QStringLiteral("<FDEF SYMBOL=\"A\"><GRAPH><FIELDSDEF><SF ID=\"1\" S=\"P1\"><GID>S</GID>"
-                                    "<ML>12</ML></SF></FIELDSDEF></GRAPH></FDEF>"
-                                    "<FDEF SYMBOL=\"B\"><GRAPH/></FDEF>")));
+                            QStringLiteral("<FDEF SYMBOL=\"A\"><GRAPH><FIELDSDEF><SF ID=\"1\" S=\"P1\"><GID>S</GID>"
+                                           "<ML>12</ML></SF></FIELDSDEF></GRAPH></FDEF>"
+                                           "<FDEF SYMBOL=\"B\"><GRAPH/></FDEF>")));
     ASSERT_EQ(set.FormulDefinitionCount(), 2);
     TVKD2DataFieldsDefinitions* fields = set.GetFormulDefinition(0)->FormulDesign()->DataFieldsDefinitions();
     ASSERT_NE(fields, nullptr);
     ASSERT_EQ(fields->Count(), 1);
     EXPECT_EQ(fields->FieldDefinition(0)->Symbol(), QStringLiteral("P1"));
+}
+
+TEST(Formuls, DocumentsReadOneLoadAtATimeAreEachBound)
+{
+    const QString definition =
+        QString::fromUtf8(kFormulsDefinition)
+            .replace(QStringLiteral("</GRAPH>"),
+                     QStringLiteral("<FIELDSDEF><SF ID=\"100\"><S>A</S></SF></FIELDSDEF></GRAPH>"));
+    TVKD2Formuls set;
+    // A document read before its definition is bound when the definition comes later.
+    ASSERT_TRUE(LoadFormuls(set, Doc(QStringLiteral("D0"))));
+    EXPECT_EQ(set.GetFormulData(0)->FieldDataList().Count(), 0);
+    ASSERT_TRUE(LoadFormuls(set, definition + Doc(QStringLiteral("D1"))));
+    EXPECT_EQ(set.FormulDataByID(QStringLiteral("D0"))->FieldDataList().Count(), 1);
+    TVKD2CustomFieldData* first =
+        set.FormulDataByID(QStringLiteral("D1"))->FieldDataList().ItemBySymbol(QStringLiteral("a"));
+    ASSERT_NE(first, nullptr);
+    for (int i = 2; i < 6; ++i)
+        ASSERT_TRUE(LoadFormuls(set, Doc(QStringLiteral("D%1").arg(i))));
+    ASSERT_EQ(set.FormulDataCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(set.GetFormulData(i)->FieldDataList().Count(), 1) << i;
+    EXPECT_EQ(set.FormulDataByID(QStringLiteral("D1"))->FieldDataList().ItemBySymbol(QStringLiteral("A")), first);
+}
+
+TEST(Formuls, DocumentIDsAreFoundWhateverTheirLetterCase)
+{
+    TVKD2Formuls set;
+    const QString deseret = QStringLiteral("x\U00010400");
+    ASSERT_TRUE(LoadFormuls(set, QString::fromUtf8(kFormulsDefinition) + Doc(QStringLiteral("Ąb1")) + Doc(deseret)));
+    EXPECT_EQ(set.FormulDataByID(QStringLiteral("ąB1")), set.GetFormulData(0));
+    EXPECT_EQ(set.FormulDataByID(QStringLiteral("X\U00010428")), set.GetFormulData(1));
+    EXPECT_EQ(set.FormulDataByID(QStringLiteral("ąB")), nullptr);
+    EXPECT_EQ(set.FormulDataByID(QStringLiteral("ąB2")), nullptr);
 }
