@@ -59,6 +59,8 @@ public:
     // manager's error texts, one per line.
     QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet) override;
     void PrepareFormsChooser() override;
+    // "O programie": the about box.
+    void ShowAbautForm() override;
     // The forms catalogue's refresh, once per process, with the profile's update
     // switches (off-line: UpdateFormsOffLine; internet: DownloadFormulList,
     // DownloadAppNews or DownloadServiceNews); a failure is logged and counts as done.
