@@ -252,7 +252,9 @@ public:
     virtual void WypelnijOknoBledow(bool ForceHeight) { (void)ForceHeight; }
     virtual void UpdateErrorStatusPanel() { }
     virtual void ShowInfo(const QString& Text);
-    virtual void MenuImportOnClick(int Tag) { (void)Tag; }
+    // An entry under "Importuj ..." (tag = module position + 1): its module runs from
+    // the deferred action timer.
+    virtual void MenuImportOnClick(int Tag) { StartDeferredAction(da_Import, Tag - 1); }
     // Rebuilds a menu's items before it opens (the view, edit, form and help menus).
     virtual void MenuItemOnBeforePopup(QMenu* Menu) { (void)Menu; }
     virtual QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet)

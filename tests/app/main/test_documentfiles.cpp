@@ -290,3 +290,16 @@ TEST_F(DocumentFiles, OneImportWindowAndTheExportAnswersOnlyForAMainWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentFiles, AnImportMenuEntryRunsOnceFromTheActionTimer)
+{
+    FilesWindow* form = Window();
+    form->MenuImportOnClick(1);
+    EXPECT_TRUE(form->TimerUpdateTabsCaption.isActive());
+    QTest::qWait(20);
+    EXPECT_FALSE(form->TimerUpdateTabsCaption.isActive()) << "no module here: nothing runs and nothing repeats";
+}
+
+} // namespace
