@@ -479,12 +479,22 @@ QStringList MapPasteLines(const QStringList& SourceLines, const QStringList& Sou
 
 namespace {
 
+// Lines split at CR LF, LF or a lone CR, as the exchange reader splits them: a value
+// holding a lone CR would otherwise break the header it is written into.
 QStringList TextLines(const QString& Text)
 {
-    QStringList lines = Text.split(u'\n');
-    for (QString& line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (Text[i] != u'\r' && Text[i] != u'\n')
+            continue;
+        lines << Text.mid(start, i - start);
+        if (Text[i] == u'\r' && i + 1 < n && Text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << Text.mid(start);
     return lines;
 }
 

@@ -233,6 +233,13 @@ TEST(ExchangeText, SimpleTextConversion)
     EXPECT_EQ(app::ExchangeItem(items, u"CAPT"), QStringLiteral("moje dane SYM=X, 2025.txt"));
     EXPECT_EQ(app::ExchangeItem(items, u"SYM"), QStringLiteral("PDR-1"));
     EXPECT_EQ(ini.ReadString(ini.Sections().value(0), QStringLiteral("2")), QStringLiteral("\"V=12,5\""));
+
+    // A lone CR ends a line, as the reader of the result ends it.
+    ASSERT_TRUE(
+        app::ConvertSimpleTextToExchange(QStringLiteral("Symbol=F\rx\rp1=a"), QStringLiteral("c"), out, error, id));
+    ini.SetText(out);
+    EXPECT_EQ(app::ExchangeItem(app::ExchangeSplitCommaText(ini.Sections().value(0)), u"SYM"), QStringLiteral("F"));
+    EXPECT_EQ(ini.ReadString(ini.Sections().value(0), QStringLiteral("1")), QStringLiteral("V=a"));
 }
 
 TEST(ExchangeText, ImportedFilesAreDecodedByMarkThenUtf8ThenWindows1250)
