@@ -1,6 +1,7 @@
 #include "app/main/documentsform.h"
-#include "app/main/applog.h"
 
+#include "app/dialogs/loginpasswordform.h"
+#include "app/main/applog.h"
 #include "app/main/editoroptions.h"
 #include "app/main/newspanel.h"
 #include "app/main/pagesviewer.h"
@@ -127,6 +128,8 @@ void InitializeDocumentsFormUnit()
 {
     platform::CheckMainThread(Q_FUNC_INFO);
     Unit().Forms = std::make_unique<TDocumentsFormsList>();
+    // The core's proxy log-in asks through the program's log-in window.
+    InstallLoginPasswordFormFactory();
     // A notice's "hide" link removes the application notice it names.
     core::RegisterCmdHandler(
         [](const QString& Params, QObject*) {
@@ -257,6 +260,8 @@ void TDocumentsForm::BuildForm()
     mClipBrdPaste->setObjectName(QStringLiteral("mClipBrdPaste"));
     mClipBrdCopy->setVisible(false);
     mClipBrdPaste->setVisible(false);
+    connect(mClipBrdCopy, &QAction::triggered, this, [this] { mClipBrdCopyClick(); });
+    connect(mClipBrdPaste, &QAction::triggered, this, [this] { mClipBrdPasteClick(); });
     pmRename = mEdit->addAction(QStringLiteral("Tylko zmień nazwę"));
     pmRename->setObjectName(QStringLiteral("pmRename"));
     pmRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));

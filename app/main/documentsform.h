@@ -34,6 +34,8 @@ namespace app {
 
 class IWindowNewsPanel;
 class IWindowPagesViewer;
+class TExchangeIni;
+class TImportClipboardForm;
 class TDocumentsForm;
 
 // What closing a window does.
@@ -250,7 +252,9 @@ public:
     virtual void WypelnijOknoBledow(bool ForceHeight) { (void)ForceHeight; }
     virtual void UpdateErrorStatusPanel() { }
     virtual void ShowInfo(const QString& Text);
-    virtual void MenuImportOnClick(int Tag) { (void)Tag; }
+    // An entry under "Importuj ..." (tag = module position + 1): its module runs from
+    // the deferred action timer.
+    virtual void MenuImportOnClick(int Tag) { StartDeferredAction(da_Import, Tag - 1); }
     // Rebuilds a menu's items before it opens (the view, edit, form and help menus).
     virtual void MenuItemOnBeforePopup(QMenu* Menu) { (void)Menu; }
     virtual QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet)
@@ -362,6 +366,28 @@ public:
     void ClearData(const TMojeDokumenty& AMojeDokumenty);
     // "Tylko zmień nazwę" (the main window's).
     virtual void RenameForms() { }
+
+    // --- Clipboard copy and paste (clipboardexchange.cpp) -------------------------
+    // Writes one document's sections into Ini (extended with the fields' items; with
+    // UseTabCaption the caption of the extra viewer's tab that shows it).
+    virtual void GetDataToIni(IMojDokument* MojDok, TExchangeIni& Ini, bool Ext, bool UseTabCaption);
+    // "Kopiuj dane do schowka": the active viewer's documents as exchange text.
+    void mClipBrdCopyClick();
+    // "Wklej dane".
+    void mClipBrdPasteClick();
+    // The paste: the import dialog (shown when OpenForm, else its OK handler only),
+    // the target (an open document or a new one), the mapped lines written into the
+    // target's visible, editable fields. FormsIDs: the target's ID and CR LF.
+    virtual bool ClipBrdPasteOpen(bool OpenForm, bool& IsAddForm, bool& IsDatachange, bool CopyEDeklaracje,
+                                  QString& FormsIDs);
+    // The next paste reads Text instead of the clipboard (once).
+    void SetTextToImportAsClip(const QString& Text) { FTextToImportAsClip = Text; }
+    // Pastes an exchange text (a file's); true when the paste's dialog ended with OK.
+    virtual bool ImportFromClip(const QString& TextAsClipFormat, bool OpenForm, bool CopyEDekalracje,
+                                QString& FormsIDs);
+    bool ISImportClipboardFormOK() const { return FISImportClipboardFormOK; }
+    // The exchange text of every open document (extended, with tab captions).
+    QString OpenDocumentsExchangeText();
 
     // --- Saving -------------------------------------------------------------------
     // The documents of the active viewer (with All, of every viewer), one entry per

@@ -1,5 +1,6 @@
 #include "app/main/fendozuvform.h"
 
+#include "app/dialogs/aboutform.h"
 #include "app/dialogs/savequeryform.h"
 #include "app/main/applog.h"
 #include "app/main/placement.h"
@@ -201,6 +202,11 @@ void TFendoZUVForm::RebuildFormsList()
 }
 
 // --- New documents from the forms chooser ------------------------------------------------
+
+void TFendoZUVForm::ShowAbautForm()
+{
+    ShowAboutBox();
+}
 
 bool TFendoZUVForm::NewForms(const QString& ADataArea, bool LoadDaneStale)
 {

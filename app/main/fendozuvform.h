@@ -2,6 +2,7 @@
 
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/documentsform.h"
+#include "interfaces/abi/plugins.h"
 #include "interfaces/formsmanager.h"
 #include "interfaces/yearimporthost.h"
 
@@ -59,6 +60,8 @@ public:
     // manager's error texts, one per line.
     QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet) override;
     void PrepareFormsChooser() override;
+    // "O programie": the about box.
+    void ShowAbautForm() override;
     // The forms catalogue's refresh, once per process, with the profile's update
     // switches (off-line: UpdateFormsOffLine; internet: DownloadFormulList,
     // DownloadAppNews or DownloadServiceNews); a failure is logged and counts as done.
@@ -148,9 +151,40 @@ public:
     const QStringList& WczytaneID() const { return FWczytaneID; }
 
     // The import window of the accounting-office program is open (closing waits).
-    virtual bool ImportWindowExists() { return false; }
+    virtual bool ImportWindowExists() { return !FImportWindow.isNull(); }
+
+    // --- Document files and imports (documentfiles.cpp) ---------------------------
+    // "Eksport do pliku": the chosen documents into a one-file store (new, replaced
+    // or appended to); a replaced file changes only once the new one is whole.
+    void SaveFormsToFile() override;
+    // "Z pliku": the file dialog, then OpenFormsFromFiles; false when cancelled. An
+    // empty list given to the one-argument form asks for the files.
+    bool OpenFormsFromFile(QString& IDs);
+    bool OpenFormsFromFile(const QString&) override;
+    void OpenFormsFromFiles(const QStringList& FileNameList) override;
+    // Text files are converted and pasted first; the stores (any letter case of
+    // ".FENDZUV") then go to the documents chooser together.
+    void OpenFormsFromFiles(const QStringList& FileNameList, QString& IDs);
+    // Stores named in a comma text, read as one through the documents chooser.
+    void LoadFormsFromFiles(const QString& AFileNames) override;
+    void LoadFormsFromFiles(const QString& AFileNames, QString& IDsLoaded);
+    // The documents chooser over the stores (the process-wide manager then reads
+    // them); the identifiers it opened.
+    virtual QString RunFilesChooser();
+    // The import window of the older programs' data: one window, brought to the top
+    // when open.
+    bool ShowImportFromNLZUV();
+    QWidget* ImportWindow() const { return FImportWindow; }
+    // The data area of documents is written into a store only when set.
+    bool SaveDateArea() const { return FSaveDateArea; }
+    const TDatasList& DatasList() const { return FDatasList; }
+    void SetSaveDateArea(bool Value) { FSaveDateArea = Value; }
 
 protected:
+    QPointer<QWidget> FImportWindow;
+    bool FSaveDateArea = false;
+    // The open documents handed to the documents chooser for stores, ticked.
+    TDatasList FDatasList;
     void TimerStartTimer() override;
     bool FormCloseQuery() override;
 
@@ -181,6 +215,10 @@ protected:
 TFendoZUVForm* FendoZUVForm();
 // The forms chooser of the process, made on first use (none before).
 TWyborFormularzyForm* FormsChooser(bool Create = true);
+
+// The import manager of the active main window for modules; none when the active
+// window is of another class or there is none.
+void ImportNLZUVProc(platform::IntfPtr<interfaces::IImportManager_Intf>& Intf, const QString& Text);
 // The forms-module manager through the getter the main window installed; none without.
 platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> GetFormsManager();
 // The forms catalogue's refresh has run in this process.

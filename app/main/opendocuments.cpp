@@ -550,12 +550,13 @@ void TDocumentsForm::TimerUpdateTabsCaptionTimer()
             UpdateMenu();
         }
         break;
-    case da_Import: {
-        const store::TDLLsList& modules = store::GetImportModulesList();
-        (void)modules;
-        MenuImportOnClick(FTimerUpdateTabsCaption_Index);
+    case da_Import:
+        // The import module of that position, over this window and the forms.
+        if (const auto manager = store::GetImportManager(FTimerUpdateTabsCaption_Index)) {
+            const auto forms = GetFormsManager();
+            manager->OpenImport(intptr_t(platform::RegisterNativeWindow(this)), 0, u"", forms.Get());
+        }
         break;
-    }
     case da_Caption:
         UpdateCaptionsOf(FDocumentUpdateCaptionAll ? nullptr : FDocumentUpdateCaption.Get());
         FDocumentUpdateCaption = nullptr;

@@ -59,6 +59,14 @@ public:
     // and hands it over whenever it changes. A viewer that shows no documents may
     // ignore it.
     virtual void SetDocuments(const TViewerDocuments& Documents) { (void)Documents; }
+    // The field the open field editor edits: its document-data ID and its symbol;
+    // false without an editor.
+    virtual bool EditedField(QString& DokID, QString& Symbol)
+    {
+        (void)DokID;
+        (void)Symbol;
+        return false;
+    }
 };
 
 // Makes the viewer of a window inside Parent.

@@ -1,5 +1,7 @@
 #include "app/services/qtuiservices.h"
 
+#include "app/dialogs/loginpasswordform.h"
+
 #include "platform/os/windowhandles.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/services.h"
@@ -297,37 +299,14 @@ bool TQtUIServices::SaveFileDialog(const QString& Caption, const QString& Filter
 
 bool TQtUIServices::LoginPassword(const QString& Caption, QString& Login, QString& Password)
 {
-    QDialog dialog(ActiveParent());
-    dialog.setObjectName(QStringLiteral("LoginPasswordDialog"));
-    dialog.setWindowTitle(QStringLiteral("Wpisz login i hasło"));
-    dialog.setMinimumWidth(360);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* header = new QLabel(Caption, &dialog);
-    header->setWordWrap(true);
-    layout->addWidget(header);
-    auto* form = new QFormLayout;
-    auto* login = new QLineEdit(Login, &dialog);
-    login->setObjectName(QStringLiteral("Login"));
-    auto* password = new QLineEdit(Password, &dialog);
-    password->setObjectName(QStringLiteral("Password"));
-    password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("Login:"), login);
-    form->addRow(QStringLiteral("Hasło:"), password);
-    layout->addLayout(form);
-    auto* show = new QCheckBox(QStringLiteral("Pokaż znaki"), &dialog);
-    QObject::connect(show, &QCheckBox::toggled, password,
-                     [password](bool on) { password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
-    layout->addWidget(show);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    TTarn2LIBLoginPasswordForm dialog(ActiveParent());
+    dialog.l_Header->setText(Caption);
+    dialog.e_Login->setText(Login);
+    dialog.e_Password->setText(Password);
     if (ExecModal(&dialog) != QDialog::Accepted)
         return false;
-    Login = login->text();
-    Password = password->text();
+    Login = dialog.e_Login->text();
+    Password = dialog.e_Password->text();
     return true;
 }
 

@@ -1,0 +1,154 @@
+// "Import danych ze schowka": the source and target lists, the automatic choices,
+// the data lines and the OK checks.
+#include "tests/app/windowfixture.h"
+
+#include "app/dialogs/importclipboardform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+using apptest::WindowTest;
+
+// The open document: two fields and a start-field caption.
+const QString kImpOpenText = QStringLiteral("[ID=OPEN,SYM=F,SCAPT=Otwarty,\"CAPT=\"\"Mój\"\"\",EXT=1]\r\n"
+                                            "#DataVersion=1\r\n"
+                                            "K_1=V=,VT=0,\"CPT=1. Nazwisko\",US=1\r\n"
+                                            "K_2=V=,VT=0,\"CPT=2. Imię\",US=2\r\n"
+                                            "K_10=V=,VT=0,CPT=10.x,US=10\r\n\r\n");
+// A copied document: the lines in a mixed order, one hidden symbol.
+QString ImpClipText(const QString& Version = QStringLiteral("1"))
+{
+    return QStringLiteral("[ID=CLIP,SYM=F,SCAPT=Kopia,\"CAPT=\"\"Z schowka\"\"\",EXT=1]\r\n#DataVersion=") + Version
+        + QStringLiteral("\r\n#DecChar=,\r\n"
+                         "K_10=V=dziesięć,US=10\r\n"
+                         "K_2=V=12·5,US=2\r\n"
+                         "K_1=V=Nowak,US=1\r\n"
+                         "K_3=V=ukryte,US=-3\r\n");
+}
+
+class ImportClipboard : public WindowTest
+{
+protected:
+    std::unique_ptr<app::TImportClipboardForm> Dialog(const QString& Clip, const QString& Open = kImpOpenText)
+    {
+        auto dialog = std::make_unique<app::TImportClipboardForm>();
+        dialog->SetSimulateClipText(Clip);
+        dialog->SetOnlySimulateClipText(true);
+        dialog->SetDataDok(Open);
+        return dialog;
+    }
+    static QStringList Rows(QListWidget* List)
+    {
+        QStringList rows;
+        for (int i = 0; i < List->count(); ++i)
+            rows << List->item(i)->text();
+        return rows;
+    }
+};
+
+TEST_F(ImportClipboard, AClipboardSectionAndAnEditedDocumentArePreselected)
+{
+    auto dialog = Dialog(ImpClipText());
+    dialog->SetEditingDokID(QStringLiteral("OPEN"));
+    dialog->SetEditingFieldSymbol(QStringLiteral("K_2"));
+    EXPECT_EQ(dialog->cbZFormularza->currentText(), QStringLiteral("plik: Kopia - Z schowka"));
+    EXPECT_EQ(dialog->cbZFormularza->count(), 1) << "only the file's sections in the simulated mode";
+    EXPECT_EQ(dialog->cbDoFormularza->currentText(), QStringLiteral("otwarty: Otwarty - Mój"));
+    EXPECT_EQ(dialog->cbDoFormularza->itemText(0), QStringLiteral("Nowy"));
+    EXPECT_TRUE(dialog->cbOdPola->currentText().startsWith(QStringLiteral("2: \tImię")));
+    EXPECT_EQ(dialog->EditingDokID(), QStringLiteral("OPEN"));
+    // Sorted by field number, "-" symbols hidden, the local separators shown, all
+    // lines of a file selected.
+    const auto& local = platform::SystemFormatSettings();
+    EXPECT_EQ(Rows(dialog->lb_dane),
+              (QStringList{QStringLiteral("1: \tNowak"), QStringLiteral("2: \t12") + local.DecimalSeparator + u'5',
+                           QStringLiteral("10: \tdziesięć")}));
+    // Chosen lines in list order.
+    EXPECT_EQ(dialog->lb_dane->selectedItems().size(), 3);
+    EXPECT_EQ(dialog->SelectedData(),
+              QStringLiteral("[ID=CLIP,SYM=F,SCAPT=Kopia,\"CAPT=\"\"Z schowka\"\"\",EXT=1]\r\n"
+                             "#DecChar=,\r\nK_1=V=Nowak,US=1\r\nK_2=V=12·5,US=2\r\n"
+                             "K_10=V=dziesięć,US=10\r\n"));
+    EXPECT_EQ(dialog->ItemsOut(), QStringLiteral("K_2,K_10"));
+}
+
+TEST_F(ImportClipboard, ASectionOfDataVersionTwoShowsNoLines)
+{
+    auto dialog = Dialog(ImpClipText(QStringLiteral("2")));
+    EXPECT_EQ(dialog->cbZFormularza->currentIndex(), 0);
+    EXPECT_EQ(dialog->lb_dane->count(), 0);
+}
+
+TEST_F(ImportClipboard, TheOkChecks)
+{
+    {
+        auto dialog = Dialog(QString(), QString());
+        EXPECT_FALSE(dialog->BitBtn1Click());
+        EXPECT_EQ(ui.Boxes.value(0).Text, QStringLiteral("Nie wybrano \"Z formularza\"."));
+        EXPECT_EQ(ui.Boxes.value(0).Caption, QStringLiteral("UWAGA!"));
+    }
+    auto dialog = Dialog(ImpClipText());
+    dialog->SetEditingDokID(QStringLiteral("OPEN"));
+    dialog->lb_dane->clearSelection();
+    dialog->cIgnorujNumert->setChecked(true);
+    dialog->cbOdPola->setCurrentIndex(-1);
+    EXPECT_FALSE(dialog->BitBtn1Click());
+    EXPECT_EQ(ui.Boxes.value(1).Text, QStringLiteral("Nie wybrano \"Wklej od pola\"."));
+    dialog->cIgnorujNumert->setChecked(false);
+    EXPECT_FALSE(dialog->BitBtn1Click());
+    EXPECT_EQ(ui.Boxes.value(2).Text, QStringLiteral("Nie zaznaczono danych."));
+    // Into "Nowy" with nothing chosen: a question, No keeps the dialog.
+    dialog->cbDoFormularza->setCurrentIndex(0);
+    ui.BoxAnswers << platform::IDNO << platform::IDYES;
+    EXPECT_FALSE(dialog->BitBtn1Click());
+    EXPECT_EQ(ui.Boxes.value(3).Text, QStringLiteral("Nie zaznaczono danych.\n\nCzy utworzyć pusty formularz?"));
+    EXPECT_TRUE(dialog->BitBtn1Click());
+    dialog->lb_dane->item(0)->setSelected(true);
+    EXPECT_TRUE(dialog->BitBtn1Click());
+    EXPECT_EQ(ui.Boxes.size(), 5);
+}
+
+TEST_F(ImportClipboard, DataLinksGroupTheLinesBySection)
+{
+    const QString clip = QStringLiteral("[SECTIONS_ID=C,SYM=F,CAPT=c]\r\nS1=Adres\r\nS2=EDEKLARACJE\r\n\r\n"
+                                        "[ID=C,SYM=F,CAPT=c]\r\n#DataVersion=1\r\n"
+                                        "K_2=V=b,SID=S1,LS=MIASTO,US=2\r\nK_1=V=a,US=1\r\n"
+                                        "K_3=V=c,SID=S2,LS=NR,US=3\r\nK_4=V=d,SID=S1,LS=ULICA,US=4\r\n");
+    auto dialog = Dialog(clip);
+    dialog->cDaneStale->setChecked(true);
+    EXPECT_EQ(Rows(dialog->lb_dane),
+              (QStringList{QStringLiteral("------ Adres ------"), QStringLiteral("2: \tb"), QStringLiteral("4: \td")}));
+    EXPECT_EQ(dialog->ListaSekcjiIn(), (QStringList{QStringLiteral("S1=Adres"), QStringLiteral("S2=EDEKLARACJE")}));
+}
+
+TEST_F(ImportClipboard, TheFileButtonConvertsAndRefusesWithItsText)
+{
+    const QString good = root.filePath(QStringLiteral("dane klienta.txt"));
+    const QString bad = root.filePath(QStringLiteral("zle.txt"));
+    {
+        QFile file(good);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Symbol=F\r\np1=Kowalski\r\np2=Jan\r\n");
+    }
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x=1\r\n");
+    }
+    auto dialog = Dialog(QString(), QString());
+    ui.DialogAnswers << QStringList{bad} << QStringList{good};
+    dialog->bFindFileClick();
+    EXPECT_EQ(ui.Boxes.value(0).Text, QStringLiteral("Dane zle.txt nie są danymi dla formularza."));
+    EXPECT_EQ(dialog->cbZFormularza->count(), 0) << "the lists stay as they were";
+    dialog->bFindFileClick();
+    EXPECT_EQ(dialog->cbZFormularza->currentText(), QStringLiteral("plik: dane klienta.txt"));
+    EXPECT_EQ(dialog->lb_dane->selectedItems().size(), 2);
+    EXPECT_TRUE(dialog->SelectedData().contains(QStringLiteral("#SymFormat=user")));
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The main window's document files over real PDR-1 documents and real one-file
+// stores: the export (new, appended, replaced, over a file that is not a store, data
+// areas), the opening of text files and stores, the import window and the export that
+// hands it to modules.
+#include "tests/app/formsfixture.h"
+
+#include "app/dialogs/decisionform.h"
+#include "app/dialogs/savequeryform.h"
+#include "app/main/mojdokument.h"
+#include "interfaces/dbmanagerservice.h"
+#include "store/onefile/onefile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using apptest::FormsWindowTest;
+
+class FilesWindow : public app::TFendoZUVForm
+{
+public:
+    FilesWindow() : TFendoZUVForm(nullptr, true) { }
+    bool FailSave = false;
+    int ChooserRuns = 0;
+    int DocumentsAtChooser = -1;
+    bool ChooserSawStore = false;
+    QStringList FastInfos;
+    bool SaveDaneDokumentow(const app::TMojeDokumenty& Documents, bool UseDocDates, bool ToFile) override
+    {
+        if (FailSave)
+            return false;
+        return TFendoZUVForm::SaveDaneDokumentow(Documents, UseDocDates, ToFile);
+    }
+    QString RunFilesChooser() override
+    {
+        ++ChooserRuns;
+        DocumentsAtChooser = MojeDokumentyCount();
+        const auto get = platform::Service<interfaces::DBManagerService>();
+        ChooserSawStore =
+            get && dynamic_cast<store::TFormularzeZUVOneFile_DBManagerForReadMultipleFiles*>(get(false).Get());
+        return QStringLiteral("Z1");
+    }
+    void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen) override
+    {
+        FastInfos << Text;
+        TFendoZUVForm::ShowFastInfo(Text, Ok, ATimeLen);
+    }
+    using TFendoZUVForm::FormCloseQuery;
+};
+
+class DocumentFiles : public FormsWindowTest
+{
+protected:
+    FilesWindow* Window()
+    {
+        auto* form = new FilesWindow;
+        form->FormInitialize(false, false, false);
+        return form;
+    }
+    platform::IntfPtr<app::IMojDokument> NewPdr(FilesWindow* Form, const QString& Caption)
+    {
+        const auto document = Form->AddNewFormul({symbol, QString()}, QString(), {});
+        if (document) {
+            document->GetDaneDokumentu()->SetUserCaption(Caption);
+            Form->UpdateAll(nullptr);
+        }
+        return document;
+    }
+    // The export's answers: the file, then the "Czy zapisać do pliku?" window
+    // confirmed with every row.
+    void AnswerExport(const QString& File)
+    {
+        ui.DialogAnswers << QStringList{File};
+        ui.ModalAnswers << [](QDialog* Dialog) {
+            EXPECT_TRUE(qobject_cast<app::TSaveQueryToFileForm*>(Dialog));
+            Dialog->accept();
+            return int(QDialog::Accepted);
+        };
+    }
+    void AnswerDecision(int Choice)
+    {
+        ui.ModalAnswers << [Choice](QDialog* Dialog) {
+            auto* decision = qobject_cast<app::TTarn2LIBDecisionForm*>(Dialog);
+            EXPECT_TRUE(decision);
+            if (!decision)
+                return int(QDialog::Rejected);
+            decision->SetItemIndex(Choice);
+            decision->bOK->click();
+            return decision->result();
+        };
+    }
+    // The documents of a store, by identifier.
+    bool StoreHas(const QString& File, const QString& ID)
+    {
+        const auto manager =
+            core::NewIntf<store::TFormularzeZUVOneFile_DBManager>(File, false, apptest::TDatabaseFake::Manager.Get());
+        if (!manager->IsDataFileValid())
+            return false;
+        const auto file = manager->GetDataFile(symbol, QString(), QString());
+        return file && file->DataDocByID(ID);
+    }
+    static QByteArray Bytes(const QString& File)
+    {
+        QFile file(File);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString StoreFile(const QString& Name = QStringLiteral("eksport.FENDZUV")) { return root.filePath(Name); }
+};
+
+TEST_F(DocumentFiles, AnExportedStoreOpensAgainAndTheManagerComesBack)
+{
+    FilesWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+    ASSERT_TRUE(document);
+    const QString id = document->GetDaneDokumentu()->GetID();
+    const auto before = platform::Service<interfaces::DBManagerService>();
+    AnswerExport(StoreFile());
+    form->SaveFormsToFile();
+    EXPECT_TRUE(StoreHas(StoreFile(), id));
+    EXPECT_EQ(form->FastInfos.value(0), QStringLiteral("Zapisano do pliku: \"%1\"").arg(StoreFile()));
+    EXPECT_EQ(platform::Service<interfaces::DBManagerService>(), before);
+    EXPECT_FALSE(apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString())->DataDocByID(id))
+        << "nothing written into the program's database";
+
+    // "Z pliku" offers the store's documents through the chooser, over the store.
+    QString ids;
+    ui.DialogAnswers << QStringList{StoreFile()};
+    EXPECT_TRUE(form->OpenFormsFromFile(ids));
+    EXPECT_EQ(form->ChooserRuns, 1);
+    EXPECT_TRUE(form->ChooserSawStore);
+    EXPECT_EQ(ids, QStringLiteral("Z1"));
+    EXPECT_EQ(form->DatasList().size(), 1u);
+    EXPECT_EQ(platform::Service<interfaces::DBManagerService>(), before);
+}
+
+TEST_F(DocumentFiles, AppendingKeepsTheStoresOtherDocuments)
+{
+    FilesWindow* form = Window();
+    const auto first = NewPdr(form, QStringLiteral("Pierwszy"));
+    ASSERT_TRUE(first);
+    const QString firstID = first->GetDaneDokumentu()->GetID();
+    AnswerExport(StoreFile());
+    form->SaveFormsToFile();
+    ASSERT_TRUE(StoreHas(StoreFile(), firstID));
+    form->CloseDocumentByID(firstID);
+    QTest::qWait(5);
+    Settle();
+    const auto second = NewPdr(form, QStringLiteral("Drugi"));
+    ASSERT_TRUE(second);
+    const QString secondID = second->GetDaneDokumentu()->GetID();
+    AnswerExport(StoreFile());
+    AnswerDecision(1);
+    form->SaveFormsToFile();
+    EXPECT_TRUE(StoreHas(StoreFile(), firstID));
+    EXPECT_TRUE(StoreHas(StoreFile(), secondID));
+}
+
+TEST_F(DocumentFiles, ReplacingWithAFailingWriteKeepsTheOldFile)
+{
+    FilesWindow* form = Window();
+    const auto first = NewPdr(form, QStringLiteral("Pierwszy"));
+    ASSERT_TRUE(first);
+    AnswerExport(StoreFile());
+    form->SaveFormsToFile();
+    const QByteArray old = Bytes(StoreFile());
+    ASSERT_FALSE(old.isEmpty());
+    form->FailSave = true;
+    AnswerExport(StoreFile());
+    AnswerDecision(0);
+    ui.BoxAnswers << platform::IDCANCEL;
+    form->SaveFormsToFile();
+    EXPECT_EQ(ui.Boxes.last().Text,
+              QStringLiteral("Pliku \"%1\" nie można zapisać!\n\nCzy wybierzesz inną nazwę pliku?").arg(StoreFile()));
+    EXPECT_EQ(Bytes(StoreFile()), old) << "the old store stays whole";
+    // A successful replace drops the other documents.
+    form->FailSave = false;
+    const QString firstID = first->GetDaneDokumentu()->GetID();
+    form->CloseDocumentByID(firstID);
+    QTest::qWait(5);
+    Settle();
+    const auto second = NewPdr(form, QStringLiteral("Drugi"));
+    AnswerExport(StoreFile());
+    AnswerDecision(0);
+    form->SaveFormsToFile();
+    EXPECT_TRUE(StoreHas(StoreFile(), second->GetDaneDokumentu()->GetID()));
+    EXPECT_FALSE(StoreHas(StoreFile(), firstID));
+}
+
+TEST_F(DocumentFiles, AFileThatIsNotAStoreIsReplacedOnlyWhenConfirmed)
+{
+    FilesWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+    ASSERT_TRUE(document);
+    const QString other = StoreFile(QStringLiteral("notatki.FENDZUV"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("zwykły tekst\n");
+    }
+    AnswerExport(other);
+    ui.BoxAnswers << platform::IDNO;
+    form->SaveFormsToFile();
+    EXPECT_EQ(ui.Boxes.last().Text, QStringLiteral("Plik \"%1\" już istnieje!\n\nCzy zastąpić go?").arg(other));
+    EXPECT_EQ(Bytes(other), QByteArray("zwykły tekst\n"));
+    AnswerExport(other);
+    ui.BoxAnswers << platform::IDYES;
+    form->SaveFormsToFile();
+    EXPECT_TRUE(StoreHas(other, document->GetDaneDokumentu()->GetID()));
+}
+
+TEST_F(DocumentFiles, WithoutTheDataAreaSwitchTheStoreGetsNoAreaAndTheWindowKeepsIt)
+{
+    FilesWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    dane->SetDataArea(QStringLiteral("2024"));
+    AnswerExport(StoreFile());
+    form->SaveFormsToFile();
+    EXPECT_EQ(dane->GetDataArea(), QStringLiteral("2024"));
+    EXPECT_TRUE(StoreHas(StoreFile(), dane->GetID())) << "stored without a data area";
+}
+
+TEST_F(DocumentFiles, ATextAndAStoreOpenedTogetherPasteTheTextFirst)
+{
+    FilesWindow* form = Window();
+    const QString text = root.filePath(QStringLiteral("dane klienta.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("Symbol=%1\r\np1=Kowalski\r\n").arg(symbol).toUtf8());
+    }
+    const QString store = StoreFile(QStringLiteral("maly.fendzuv"));
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString ids;
+    form->OpenFormsFromFiles({store, text}, ids);
+    EXPECT_EQ(form->ChooserRuns, 1) << "a lower-case extension is a store all the same";
+    EXPECT_EQ(form->DocumentsAtChooser, 1) << "the text was pasted first";
+    EXPECT_TRUE(ids.endsWith(QStringLiteral("Z1")));
+    EXPECT_TRUE(ids.startsWith(form->GetMojeDokumenty(0)->GetDaneDokumentu()->GetID()));
+
+    // A text that is no form data: "Import danych:", Cancel ends the run.
+    const QString bad = root.filePath(QStringLiteral("zle.txt"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x=1\r\n");
+    }
+    ui.BoxAnswers << platform::IDCANCEL;
+    form->OpenFormsFromFiles({bad, store}, ids);
+    EXPECT_EQ(ui.Boxes.last().Caption, QStringLiteral("Import danych:"));
+    EXPECT_EQ(form->ChooserRuns, 1) << "the run ended";
+}
+
+TEST_F(DocumentFiles, OneImportWindowAndTheExportAnswersOnlyForAMainWindow)
+{
+    FilesWindow* form = Window();
+    platform::IntfPtr<interfaces::IImportManager_Intf> intf;
+    app::ImportNLZUVProc(intf, QString());
+    EXPECT_FALSE(intf) << "no active window";
+
+    auto* plain = new app::TDocumentsForm(nullptr, QStringLiteral("Inne"));
+    plain->show();
+    QApplication::setActiveWindow(plain);
+    ASSERT_TRUE(QTest::qWaitFor([plain] { return app::ActiveDocumentsForm() == plain; }, 2000));
+    app::ImportNLZUVProc(intf, QString());
+    EXPECT_FALSE(intf) << "another class of window: none, no error";
+
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return app::ActiveDocumentsForm() == form; }, 2000));
+    app::ImportNLZUVProc(intf, QString());
+    ASSERT_TRUE(intf);
+    EXPECT_EQ(intf->OpenImport(0, 0, u"", nullptr), 1);
+    QWidget* window = form->ImportWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(intf->OpenImport(0, 0, u"", nullptr), 1);
+    EXPECT_EQ(form->ImportWindow(), window) << "one window";
+    EXPECT_FALSE(form->FormCloseQuery()) << "closing refused while it is open";
+    window->close();
+    Settle();
+    EXPECT_FALSE(form->ImportWindow());
+    EXPECT_TRUE(form->ImportWindowExists() == false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentFiles, AnImportMenuEntryRunsOnceFromTheActionTimer)
+{
+    FilesWindow* form = Window();
+    form->MenuImportOnClick(1);
+    EXPECT_TRUE(form->TimerUpdateTabsCaption.isActive());
+    QTest::qWait(20);
+    EXPECT_FALSE(form->TimerUpdateTabsCaption.isActive()) << "no module here: nothing runs and nothing repeats";
+}
+
+} // namespace
