@@ -378,7 +378,9 @@ int main(int argc, char** argv)
         } else {
             bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 1);
         }
-        return bench::RunAndReport(argc, argv);
+        const int result = bench::RunAndReport(argc, argv);
+        Dir().remove(); // held for the whole run, never destroyed
+        return result;
     }
     WriteDataFile(Folder(QStringLiteral("data")));
     const double ours = SideMilliseconds(QStringLiteral("Ours"));
@@ -386,5 +388,6 @@ int main(int argc, char** argv)
     std::printf("RATIO dataload %.3f\n", ours / reference);
     ReportDocsNames();
     ReportDictionary();
+    Dir().remove();
     return 0;
 }
