@@ -21,6 +21,7 @@
 #include "store/data/datafileindex.h"
 #include "store/data/dictionaryfile.h"
 #include "store/data/streamtables.h"
+#include "store/storelimits.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -371,6 +372,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString side = qEnvironmentVariable(kSideVariable);
     if (!side.isEmpty()) {
+        // Every record of 100,000 unpacked at once passes the default budget of one
+        // table (the program would refuse such a file once all of it is read, see the
+        // notes); the benchmark measures the reading, so its budget holds them all.
+        store::StoreLimits().UnpackBudgetBytes = qsizetype(4) << 30;
         DataFixture();
         if (side == QStringLiteral("Ours")) {
             std::printf("(data file %lld bytes, %d records)\n", static_cast<long long>(DataFixture().bytes), kRecords);
