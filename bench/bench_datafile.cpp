@@ -21,6 +21,7 @@
 #include "store/data/datafileindex.h"
 #include "store/data/dictionaryfile.h"
 #include "store/data/streamtables.h"
+#include "store/storelimits.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -371,6 +372,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString side = qEnvironmentVariable(kSideVariable);
     if (!side.isEmpty()) {
+        // Every record of 100,000 unpacked at once passes the default budget of one
+        // table (the program would refuse such a file once all of it is read, see the
+        // notes); the benchmark measures the reading, so its budget holds them all.
+        store::StoreLimits().UnpackBudgetBytes = qsizetype(4) << 30;
         DataFixture();
         if (side == QStringLiteral("Ours")) {
             std::printf("(data file %lld bytes, %d records)\n", static_cast<long long>(DataFixture().bytes), kRecords);
@@ -378,7 +383,9 @@ int main(int argc, char** argv)
         } else {
             bench::Steady(benchmark::RegisterBenchmark("BM_DataLoad_GKeyFile", BM_DataLoad_GKeyFile), 1);
         }
-        return bench::RunAndReport(argc, argv);
+        const int result = bench::RunAndReport(argc, argv);
+        Dir().remove(); // held for the whole run, never destroyed
+        return result;
     }
     WriteDataFile(Folder(QStringLiteral("data")));
     const double ours = SideMilliseconds(QStringLiteral("Ours"));
@@ -386,5 +393,6 @@ int main(int argc, char** argv)
     std::printf("RATIO dataload %.3f\n", ours / reference);
     ReportDocsNames();
     ReportDictionary();
+    Dir().remove();
     return 0;
 }

@@ -333,5 +333,6 @@ int main(int argc, char** argv)
         return OpenOneDocument(root, qEnvironmentVariableIntValue(kIndexVariable), qEnvironmentVariable(kWayVariable));
     ReportOpenDoc();
     bench::PrintScaling("docsbyid", DocsByIDSeconds(2000), DocsByIDSeconds(20000));
+    Dir().remove(); // held for the whole run, never destroyed: the databases go here
     return 0;
 }

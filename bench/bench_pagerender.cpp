@@ -1,25 +1,45 @@
-// Drawing a page of a filled form into a 150 dpi PNG, whole process against whole
-// process: fz-pagerender from the definition and document files against pdftoppm and
-// against mutool draw, each drawing the one-page PDF that fz-pagerender wrote of the
-// same page. Every program starts afresh for every run and pays for its own start,
-// reading and encoding; the time of a run is the CPU time of the child process. Two
-// pages: the sample form's page 1 (few elements, where start-up counts most) and a
-// generated page of 2,000 filled fields in framed cells. "RATIO pagerender_pdftoppm"
-// and "RATIO pagerender_mutool" give the larger of the two pages' ratios of medians.
+// Drawing a page of a filled form at 150 dpi, ours against pdftoppm and mutool draw,
+// each reference drawing the one-page PDF that fz-pagerender wrote of the same page.
+// Two pages: the sample form's page 1 (few elements, where start-up counts most) and a
+// generated page of 2,000 filled fields in framed cells.
+//  - Drawing alone ("RATIO drawonly_mutool", the generated page): ours records the page
+//    from the document and replays it into a QImage in this process (CPU time, median
+//    of warm runs, the recording dropped before each); mutool draw loads, interprets and
+//    rasterises the page without writing anything, its time per drawing taken as the
+//    difference of the CPU time of one process drawing the page 11 times and of one
+//    drawing it once, over 10 (so its start-up and first reading fall out).
+//  - The whole process ("RATIO pagerender_pdftoppm", "RATIO pagerender_mutool", the
+//    larger of the two pages' ratios of medians): every program starts afresh, reads its
+//    input, draws and writes a PNG with the same settings on every side: 8-bit RGB,
+//    deflated at zlib's default level (ours: this program started as a child, drawing
+//    as fz-pagerender does and writing the PNG as the program's encoder does, each row
+//    filtered against the one above, but at the default level and always RGB, as
+//    mutool writes it; pdftoppm's libpng picks a filter a row at the same level).
+//    fz-pagerender as shipped (its own encoder: grey where the page is grey, zlib's
+//    fastest level) is timed beside, for information. The time of a run is the CPU
+//    time of the child process.
+// Every side's picture is checked against ours: the same size, ink, the same blocks.
+#include "bench/support.h"
+#include "core/startup.h"
+#include "model/startup.h"
 #include "platform/os/processtimes.h"
 #include "print/output/wholefile.h"
+#include "print/page/filledform.h"
 #include "tests/support/testdata.h"
 
-#include <QCoreApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -43,7 +63,14 @@ struct TProgram
     std::vector<double> cpu, wall;
 };
 
+// Ours with the shared PNG settings: this program as a child (ChildDrawPng).
 QStringList OursArguments(const TPage& APage, const QString& APng)
+{
+    return {QStringLiteral("--draw-png"), APage.definition, APage.document, APng};
+}
+
+// fz-pagerender as shipped: its own encoder (grey or RGB, zlib's fastest level).
+QStringList ShippedArguments(const TPage& APage, const QString& APng)
 {
     return {QStringLiteral("--page"), QStringLiteral("1"),     QStringLiteral("--dpi"),
             QString::number(kDpi),    QStringLiteral("--png"), APng,
@@ -178,13 +205,132 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+void AppendPngChunk(QByteArray& AOut, const char* AType, const QByteArray& AData)
+{
+    const auto appendUInt32 = [&AOut](uint32_t AValue) {
+        const char bytes[4] = {char(AValue >> 24), char(AValue >> 16), char(AValue >> 8), char(AValue)};
+        AOut.append(bytes, 4);
+    };
+    appendUInt32(uint32_t(AData.size()));
+    const qsizetype start = AOut.size();
+    AOut.append(AType, 4).append(AData);
+    appendUInt32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(AOut.constData() + start), uInt(AData.size() + 4))));
+}
+
+// The picture as an 8-bit RGB PNG, rows filtered "up", deflated at zlib's default level.
+QByteArray RgbPngAtDefaultLevel(const QImage& AImage)
+{
+    const QImage image = AImage.convertToFormat(QImage::Format_RGB888);
+    const int width = image.width(), height = image.height();
+    const size_t rowBytes = size_t(width) * 3;
+    QByteArray header(13, '\0');
+    for (int b = 0; b < 4; ++b) {
+        header[b] = char(uint32_t(width) >> (24 - 8 * b));
+        header[4 + b] = char(uint32_t(height) >> (24 - 8 * b));
+    }
+    header[8] = 8; // bits a channel
+    header[9] = 2; // RGB
+    QByteArray raw(qsizetype((rowBytes + 1) * size_t(height)), Qt::Uninitialized);
+    std::vector<unsigned char> previous(rowBytes, 0);
+    unsigned char* to = reinterpret_cast<unsigned char*>(raw.data());
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = image.constScanLine(y);
+        *to++ = 2;
+        for (size_t i = 0; i < rowBytes; ++i)
+            *to++ = static_cast<unsigned char>(row[i] - previous[i]);
+        std::copy(row, row + rowBytes, previous.begin());
+    }
+    QByteArray packed(qsizetype(compressBound(uLong(raw.size()))), Qt::Uninitialized);
+    uLongf packedSize = uLongf(packed.size());
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
+                  uLong(raw.size()), Z_DEFAULT_COMPRESSION)
+        != Z_OK)
+        return {};
+    packed.truncate(qsizetype(packedSize));
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    AppendPngChunk(out, "IHDR", header);
+    AppendPngChunk(out, "IDAT", packed);
+    AppendPngChunk(out, "IEND", {});
+    return out;
+}
+
+// The child of the whole-process comparison: draws page 1 as fz-pagerender does and
+// writes it as an 8-bit RGB PNG at zlib's default level, as the references do.
+int ChildDrawPng(const QString& ADefinition, const QString& ADocument, const QString& APng)
+{
+    core::StartUpCore();
+    model::StartUpModel();
+    int result = 0;
+    {
+        print::TFilledForm form;
+        if (!form.Load(ADefinition, ADocument)) {
+            std::fprintf(stderr, "bench_pagerender: %s\n", qPrintable(form.Error()));
+            result = 1;
+        } else {
+            QString error;
+            const QByteArray png = RgbPngAtDefaultLevel(form.RenderImage(1, kDpi));
+            if (png.isEmpty() || !print::SaveWholeFile(APng, png, error)) {
+                std::fprintf(stderr, "bench_pagerender: cannot write %s %s\n", qPrintable(APng), qPrintable(error));
+                result = 1;
+            }
+        }
+    }
+    model::ShutDownModel();
+    core::ShutDownCore();
+    return result;
+}
+
+// Ours and mutool drawing the page into memory, each warm: CPU seconds of one drawing.
+// AImage gets our picture, for the check.
+bool DrawOnly(const TPage& APage, const QString& AMutool, double& AOurs, double& AMutoolDraw, QImage& AImage)
+{
+    constexpr int kRuns = 7;
+    {
+        print::TFilledForm form;
+        if (!form.Load(APage.definition, APage.document)) {
+            std::fprintf(stderr, "bench_pagerender: %s\n", qPrintable(form.Error()));
+            return false;
+        }
+        AOurs = bench::MedianSeconds(
+            [&] {
+                form.DocumentChanged(); // recorded again from the document
+                AImage = form.RenderImage(1, kDpi);
+            },
+            kRuns);
+    }
+    constexpr int kDraws = 10;
+    QStringList once = {
+        QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(kDpi), APage.pdf,
+        QStringLiteral("1")};
+    QStringList more = once;
+    QString pages = QStringLiteral("1");
+    for (int i = 0; i < kDraws; ++i)
+        pages += QStringLiteral(",1");
+    more.last() = pages;
+    std::vector<double> single, many;
+    for (int round = 0; round < kRuns; ++round) {
+        double cpu = 0;
+        if (!Run(AMutool, once, &cpu))
+            return false;
+        single.push_back(cpu);
+        if (!Run(AMutool, more, &cpu))
+            return false;
+        many.push_back(cpu);
+    }
+    AMutoolDraw = (Median(many) - Median(single)) / kDraws;
+    return AMutoolDraw > 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--draw-png") == 0)
+        return ChildDrawPng(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            QString::fromLocal8Bit(argv[4]));
     const QTemporaryDir dir;
     const QString data = testsupport::TestDataPath(u"older/");
     std::vector<TPage> pages = {
@@ -197,25 +343,37 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_pagerender: cannot write the generated page\n");
         return 1;
     }
+    const QString shipped = QStringLiteral(FZ_PAGERENDER);
     TProgram programs[] = {
-        {"fz-pagerender", QStringLiteral(FZ_PAGERENDER), OursArguments, {}, {}},
+        {"ours", QCoreApplication::applicationFilePath(), OursArguments, {}, {}},
         {"pdftoppm", QStandardPaths::findExecutable(QStringLiteral("pdftoppm")), PdftoppmArguments, {}, {}},
         {"mutool", QStandardPaths::findExecutable(QStringLiteral("mutool")), MutoolArguments, {}, {}},
+        {"fz-pagerender", shipped, ShippedArguments, {}, {}},
     };
     for (const TProgram& program : programs)
         if (program.path.isEmpty()) {
             std::fprintf(stderr, "bench_pagerender: %s missing (scripts/setup)\n", program.name);
             return 1;
         }
+    // Every picture is compared with ours: the same size (to the pixel that the
+    // rounding of the page size may add), ink on it, and the same blocks.
+    const auto same = [](const QImage& AOurs, const QImage& AOther, const char* AName) {
+        const int64_t inked = InkedPixels(AOurs);
+        if (inked < 1000 || std::abs(AOurs.width() - AOther.width()) > 1
+            || std::abs(AOurs.height() - AOther.height()) > 1 || InkedPixels(AOther) < inked / 2
+            || Agreement(AOurs, AOther) < 0.97) {
+            std::fprintf(stderr, "bench_pagerender: ours and %s draw different pages\n", AName);
+            return false;
+        }
+        return true;
+    };
 
     double ratio[2] = {0, 0}; // pdftoppm, mutool: the larger over the pages
     for (TPage& page : pages) {
-        if (!Run(programs[0].path,
+        if (!Run(shipped,
                  {QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--pdf"), page.pdf, page.definition,
                   page.document}))
             return 1;
-        // Every program draws the same page: the same size (to the pixel that the
-        // rounding of the page size may add), ink on it, and the same pixels.
         std::vector<QImage> images;
         for (TProgram& program : programs) {
             const QString png = dir.filePath(QString::fromUtf8(program.name) + QStringLiteral(".png"));
@@ -226,21 +384,15 @@ int main(int argc, char** argv)
             program.cpu.clear();
             program.wall.clear();
         }
-        const int64_t inked = InkedPixels(images[0]);
-        std::printf("pagerender %s: fz-pagerender %dx%d, %lld inked pixels", page.name, images[0].width(),
-                    images[0].height(), static_cast<long long>(inked));
+        std::printf("pagerender %s: ours %dx%d, %lld inked pixels", page.name, images[0].width(), images[0].height(),
+                    static_cast<long long>(InkedPixels(images[0])));
         for (size_t i = 1; i < images.size(); ++i)
             std::printf("; %s %dx%d, %.1f %% of blocks agree", programs[i].name, images[i].width(), images[i].height(),
                         Agreement(images[0], images[i]) * 100);
         std::printf("\n");
         for (size_t i = 1; i < images.size(); ++i)
-            if (inked < 1000 || std::abs(images[0].width() - images[i].width()) > 1
-                || std::abs(images[0].height() - images[i].height()) > 1 || InkedPixels(images[i]) < inked / 2
-                || Agreement(images[0], images[i]) < 0.97) {
-                std::fprintf(stderr, "bench_pagerender: %s and %s draw different pages\n", programs[0].name,
-                             programs[i].name);
+            if (!same(images[0], images[i], programs[i].name))
                 return 1;
-            }
 
         // Rounds of one run of each program in turn, so that a change of the
         // machine's load falls on all of them.
@@ -256,14 +408,36 @@ int main(int argc, char** argv)
                 program.cpu.push_back(cpu);
                 program.wall.push_back(wall);
             }
-        std::printf("pagerender %s, medians of %d runs:", page.name, kRounds);
+        std::printf("pagerender %s, whole process to an RGB PNG at zlib's default level, medians of %d runs:",
+                    page.name, kRounds);
         for (const TProgram& program : programs)
-            std::printf(" %s %.1f ms CPU (%.1f ms wall);", program.name, Median(program.cpu) * 1e3,
+            std::printf(" %s%s %.1f ms CPU (%.1f ms wall);", program.name,
+                        &program == &programs[3] ? " (its own encoder)" : "", Median(program.cpu) * 1e3,
                         Median(program.wall) * 1e3);
         std::printf("\n");
         for (int i = 0; i < 2; ++i)
             ratio[i] = std::max(ratio[i], Median(programs[0].cpu) / Median(programs[i + 1].cpu));
     }
+
+    // The drawing alone, on the generated page.
+    core::StartUpCore();
+    model::StartUpModel();
+    double ours = 0, mutool = 0;
+    QImage drawn;
+    const bool drew = DrawOnly(pages[1], programs[2].path, ours, mutool, drawn);
+    model::ShutDownModel();
+    core::ShutDownCore();
+    if (!drew)
+        return 1;
+    const QString pnm = dir.filePath(QStringLiteral("mutool.pnm"));
+    if (!Run(programs[2].path,
+             {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(kDpi),
+              QStringLiteral("-o"), pnm, pages[1].pdf, QStringLiteral("1")})
+        || !same(drawn, QImage(pnm), "mutool (drawing alone)"))
+        return 1;
+    std::printf("drawonly %s: ours %.1f ms CPU, mutool draw %.1f ms CPU a drawing\n", pages[1].name, ours * 1e3,
+                mutool * 1e3);
+    std::printf("RATIO drawonly_mutool %.3f\n", ours / mutool);
     std::printf("RATIO pagerender_pdftoppm %.3f\n", ratio[0]);
     std::printf("RATIO pagerender_mutool %.3f\n", ratio[1]);
     return 0;

@@ -7,6 +7,7 @@
 #include "core/lists/stringlistintf.h"
 #include "core/ui/messages.h"
 #include "platform/os/fileio.h"
+#include "platform/os/mappedfile.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/numbers.h"
@@ -92,9 +93,20 @@ QString OpenErrorText(int error, bool lockConflict)
     return platform::ErrnoText(error);
 }
 
-// Reads the whole file from position 0.
-QByteArray ReadAll(int fd)
+// From this size on a file is mapped rather than read (platform::MapWholeFile): the
+// data files of a large database, whose copy would cost more than parsing them.
+constexpr int64_t kMapFrom = int64_t(16) << 20;
+
+// Reads the whole file from position 0; a large one is mapped, kept by Keeper.
+QByteArray ReadAll(int fd, int64_t size, std::shared_ptr<const void>& Keeper)
 {
+    if (size >= kMapFrom) {
+        platform::TMappedFile mapped;
+        if (platform::MapWholeFile(fd, mapped)) {
+            Keeper = std::move(mapped.Keeper);
+            return mapped.Bytes;
+        }
+    }
     QByteArray bytes;
     if (!platform::ReadAllAt0(fd, bytes))
         throw platform::EStreamError(QStringLiteral("Stream read error"));
@@ -177,8 +189,8 @@ QByteArrayView TrimBytes(QByteArrayView s)
 // whose bytes the sections' lines keep pointing into. With Image, Buffer is the
 // file's bytes, and every section whose bytes are exactly what the writer would write
 // for it keeps them as its written text.
-void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target, bool Image,
-                                bool KeepTrailingParts)
+void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<const void>& Keeper,
+                                QByteArrayView Text, TFastStringList& Target, bool Image, bool KeepTrailingParts)
 {
     const char* p = Text.data();
     const char* const end = p + Text.size();
@@ -190,6 +202,14 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
     // Blank-only lines that start with a blank, right after a value: parts of it only
     // when a continuation of the same value follows (the writer's inner empty lines).
     std::vector<QByteArrayView> heldParts;
+    // An empty target keeps the section names where they lie, as the sections do their
+    // lines.
+    const bool namesInBase = Target.Count() == 0;
+    if (namesInBase)
+        Target.SetBase(Buffer, Keeper);
+    // The sections of one file mostly hold as many lines as the one before: room for
+    // that many at once instead of growing line by line.
+    size_t lastCount = 0;
     auto dropHeldParts = [&] {
         if (KeepTrailingParts)
             for (QByteArrayView part : heldParts)
@@ -200,9 +220,10 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
     };
     auto finishSection = [&](const char* sectionEnd) {
         dropHeldParts();
-        // Indexed while its lines are still in the cache.
-        if (current)
-            current->Reindex();
+        if (current) {
+            lastCount = current->FList.size();
+            current->DeferIndex();
+        }
         if (current && Image && canonical && empties == 1) {
             current->SetImageInBase(sectionStart - Buffer.constData(), sectionEnd - sectionStart);
         }
@@ -232,8 +253,12 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, T
             finishSection(line);
             const QByteArrayView name = TrimBytes(QByteArrayView(line + 1, len - 2));
             current = new TFastStringList();
-            current->SetBase(Buffer);
-            Target.AppendUnindexed(name, current);
+            current->SetBase(Buffer, Keeper);
+            current->FList.reserve(lastCount);
+            if (namesInBase)
+                Target.AppendBaseHeaded(name.data() - Buffer.constData(), name.size(), current);
+            else
+                Target.AppendUnindexed(name, current);
             sectionStart = line;
             canonical = crlf && name.size() == len - 2;
             empties = 0;
@@ -531,6 +556,7 @@ void TFastMemIniFile::LoadFromFile()
 
     // A save renames a whole new file into place, so whatever opens here is whole.
     QByteArray bytes;
+    std::shared_ptr<const void> keeper; // of a mapped file's bytes
     TFileStamp stamp;
     const QString path = platform::NativePath(CurrentFileName());
     const int fd = platform::OpenFile(path, platform::TOpenMode::Read);
@@ -540,8 +566,8 @@ void TFastMemIniFile::LoadFromFile()
             int fd;
             ~TClose() { platform::CloseFile(fd); }
         } close{fd};
-        bytes = ReadAll(fd);
         stamp = platform::FileStampOf(fd);
+        bytes = ReadAll(fd, stamp.size, keeper);
     } else if (platform::FileKind(path) != platform::TFileKind::None) {
         throw platform::EStreamError(QStringLiteral("Stream read error"));
     }
@@ -574,8 +600,9 @@ void TFastMemIniFile::LoadFromFile()
         FIsLoadValues = true;
         // Valid UTF-8 is parsed where it was read, and sections keep those bytes.
         const bool inPlace = storage.isNull();
-        ParseUtf8(inPlace ? bytes : storage, text, *FSections, inPlace);
-        FSections->Reindex();
+        ParseUtf8(inPlace ? bytes : storage, inPlace ? keeper : std::shared_ptr<const void>(), text, *FSections,
+                  inPlace);
+        FSections->DeferIndex();
         FIsLoadValues = false;
     }
 
@@ -1474,8 +1501,8 @@ void TFastMemIniFile::GetStringsNew(TStringList& List) const
 
 void TFastMemIniFile::ParseIntoPending(const QByteArray& Utf8)
 {
-    ParseUtf8(Utf8, Utf8, *FSectionsNew, false);
-    FSectionsNew->Reindex();
+    ParseUtf8(Utf8, {}, Utf8, *FSectionsNew, false);
+    FSectionsNew->DeferIndex();
     for (int i = 0; i < FSectionsNew->Count(); ++i)
         ChangesOf(FSectionsNew->GetStrings(i)).whole = true;
 }
@@ -1518,7 +1545,7 @@ void TFastMemIniFile::SetStringsNew(const TStringList& List, bool AClear)
     // reader gives them.
     const QByteArray utf8 = List.Text().toUtf8();
     TFastStringList parsed(false);
-    ParseUtf8(utf8, utf8, parsed, false, true);
+    ParseUtf8(utf8, {}, utf8, parsed, false, true);
     struct TFree
     {
         TFastStringList& list;

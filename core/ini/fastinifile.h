@@ -337,13 +337,14 @@ private:
     void WriteToStream();
     QByteArray OutputUtf8(const TFastStringList& Sections) const;
     void GetOutputLines(const TFastStringList& Sections, platform::TStringList& List) const;
-    // Text lies in Buffer, which the parsed sections share; with Image, Buffer is the
-    // file's bytes and sections written as the writer writes them keep them as image.
+    // Text lies in Buffer, which the parsed sections share (with Keeper, which keeps a
+    // mapped file's bytes alive); with Image, Buffer is the file's bytes and sections
+    // written as the writer writes them keep them as image.
     // The sections come out indexed; Target itself is not.
     // KeepTrailingParts: blank-only lines that end a value are parts of it (a recovery
     // copy, which only the engine writes, keeps values exactly).
-    static void ParseUtf8(const QByteArray& Buffer, QByteArrayView Text, TFastStringList& Target, bool Image,
-                          bool KeepTrailingParts = false);
+    static void ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<const void>& Keeper, QByteArrayView Text,
+                          TFastStringList& Target, bool Image, bool KeepTrailingParts = false);
     static QByteArray SectionText(QByteArrayView Name, const TFastStringList* Lines);
     // The section's known written text starts with the header of Name.
     static bool HeadedBy(const TFastStringList& Section, QByteArrayView Name);

@@ -274,6 +274,7 @@ void TFastStringList::PutObject(platform::TObject* AObject)
 
 int TFastStringList::AddRaw(QByteArrayView raw, platform::TObject* AObject)
 {
+    EnsureIndexed();
     // A known written text is extended once the line is in; a failure on the way
     // drops it, so that a save rebuilds the section from its lines.
     const bool extend = FImageOffset >= 0 && !AObject;
@@ -329,8 +330,10 @@ void TFastStringList::Assign(const TFastStringList& Source)
     // The same lines in the same order: the indexes hold for the copy as they are.
     FList = Source.FList;
     FBase = Source.FBase;
+    FBaseKeeper = Source.FBaseKeeper;
     FNameList = Source.FNameList;
     FNamesUnique = Source.FNamesUnique;
+    FNamesIndexed = Source.FNamesIndexed;
     FValueListValid = Source.FValueListValid;
     FRare.reset();
     if (Source.FRare) {
@@ -395,8 +398,11 @@ void TFastStringList::Clear()
     Touched();
     FList.clear();
     FBase.clear();
+    FBaseKeeper.reset();
+    FLoadHeads = {};
     FNameList.clear();
     FNamesUnique = true;
+    FNamesIndexed = true;
     FValueListValid = true;
     FRare.reset();
 }
@@ -404,6 +410,7 @@ void TFastStringList::Clear()
 void TFastStringList::Delete(int Index)
 {
     CheckIndex(Index);
+    EnsureIndexed();
     Touched();
     UnindexName(Index);
     Disown(FList[size_t(Index)]);
@@ -433,6 +440,7 @@ QString TFastStringList::GetStrings(int Index) const
 void TFastStringList::SetStrings(int Index, const QString& S)
 {
     CheckIndex(Index);
+    EnsureIndexed();
     Touched();
     UnindexName(Index);
     Disown(FList[size_t(Index)]);
@@ -443,6 +451,7 @@ void TFastStringList::SetStrings(int Index, const QString& S)
 
 void TFastStringList::ReplaceValueLine(int Index, QByteArrayView raw)
 {
+    EnsureIndexed();
     Touched();
     Disown(FList[size_t(Index)]);
     FList[size_t(Index)] = Own(raw);
@@ -541,6 +550,19 @@ int TFastStringList::IndexOfName(QStringView Name) const
     const auto compare = [this](int i, QStringView s) {
         return FSplitLines ? CompareNameFolded(Raw(i), s) : CompareFolded(Raw(i), s);
     };
+    if (!FNamesIndexed) {
+        // Nothing changed since the load: among equal names the last line is the one
+        // entered last.
+        if (Count() <= kScannedList && FScans < kScans) {
+            ++FScans;
+            int found = -1;
+            for (int i = 0; i < Count(); ++i) // in the order the lines lie in memory
+                if (compare(i, Name) == 0)
+                    found = i;
+            return found;
+        }
+        EnsureIndexed();
+    }
     // Names are mostly looked up in the order of their lines: the line after the one
     // found last is tried first. Only while no two lines share a name, since among
     // equal names the search finds the one entered last.
@@ -654,37 +676,52 @@ void TFastStringList::AssignLastWins(const std::vector<QByteArray>& Lines)
     Reindex();
 }
 
+void TFastStringList::DeferIndex()
+{
+    FList.shrink_to_fit(); // loaded lists rarely grow again; short lines feel the slack
+    FNameList.clear();
+    FNameList.shrink_to_fit();
+    FNamesIndexed = false;
+    FNamesUnique = false; // not known until indexed
+    FScans = 0;
+    FValueListValid = false;
+    if (FRare) {
+        FRare->valueList.clear();
+        FRare->reentered.clear();
+    }
+}
+
 void TFastStringList::Reindex()
 {
     FList.shrink_to_fit(); // loaded lists rarely grow again; short lines feel the slack
+    FNamesIndexed = true;
     const int n = Count();
     FNameList.resize(size_t(n));
-    // Each name found once, with its first eight bytes folded and packed into a
-    // number when they are plain ASCII: most comparisons end there. Equal names keep
-    // their order. A section's few keys are sorted by insertion, which needs no buffer.
+    // Each name found once, with its first sixteen bytes folded and packed into two
+    // numbers when they are plain ASCII: most comparisons end there, also for names
+    // sharing a prefix ("Doc_{" and a GUID). Equal names keep their order. A
+    // section's few keys are sorted by insertion, which needs no buffer.
     struct TEntry
     {
-        uint64_t head; // the folded bytes, the first in the high bits; 0 past the end
-        bool plain; // head stands for the name's first eight bytes
+        THead head;
         QByteArrayView name;
         int index;
     };
     // < 0, 0, > 0 as CompareFolded of the names.
     const auto compare = [](const TEntry& a, const TEntry& b) {
-        if (a.plain && b.plain && a.head != b.head)
-            return a.head < b.head ? -1 : 1;
+        if (a.head.plain && b.head.plain) {
+            if (a.head.bytes[0] != b.head.bytes[0])
+                return a.head.bytes[0] < b.head.bytes[0] ? -1 : 1;
+            if (a.head.bytes[1] != b.head.bytes[1])
+                return a.head.bytes[1] < b.head.bytes[1] ? -1 : 1;
+        }
         return CompareFolded(a.name, b.name);
     };
     auto sortEntries = [this, &compare](TEntry* entries, int count) {
+        const bool known = FLoadHeads.size() == size_t(count);
         for (int i = 0; i < count; ++i) {
-            TEntry e{0, true, NameOf(i), i};
-            const qsizetype k = std::min<qsizetype>(e.name.size(), 8);
-            for (qsizetype b = 0; b < k; ++b) {
-                const unsigned char c = static_cast<unsigned char>(e.name[b]);
-                e.plain = e.plain && IsPlainAscii(c);
-                e.head |= uint64_t(FoldAscii(c)) << (56 - 8 * b);
-            }
-            entries[i] = e;
+            const QByteArrayView name = NameOf(i);
+            entries[i] = TEntry{known ? FLoadHeads[size_t(i)] : HeadOf(name), name, i};
         }
         if (count <= kSmallList) {
             for (int i = 1; i < count; ++i) {
@@ -719,6 +756,26 @@ void TFastStringList::Reindex()
         FRare->valueList.clear();
         FRare->reentered.clear();
     }
+    FLoadHeads = {};
+}
+
+TFastStringList::THead TFastStringList::HeadOf(QByteArrayView Name)
+{
+    THead head;
+    const qsizetype k = std::min<qsizetype>(Name.size(), 16);
+    for (qsizetype b = 0; b < k; ++b) {
+        const unsigned char c = static_cast<unsigned char>(Name[b]);
+        head.plain = head.plain && IsPlainAscii(c);
+        head.bytes[b / 8] |= uint64_t(FoldAscii(c)) << (56 - 8 * (b % 8));
+    }
+    return head;
+}
+
+void TFastStringList::AppendBaseHeaded(qsizetype Offset, qsizetype Length, platform::TObject* AObject)
+{
+    if (FLoadHeads.size() == FList.size())
+        FLoadHeads.push_back(HeadOf(QByteArrayView(FBase.constData() + Offset, Length)));
+    AppendBaseUnindexed(Offset, Length, AObject);
 }
 
 } // namespace core

@@ -139,13 +139,44 @@ private:
 
     // Bulk loading: lines appended without index entries, then indexed at once.
     // Lines of Base lie in the buffer the list shares (SetBase); others are copied.
-    void SetBase(const QByteArray& Base) { FBase = Base; }
+    // Keeper keeps Base's bytes alive when they are a view of a mapped file.
+    void SetBase(const QByteArray& Base, std::shared_ptr<const void> Keeper)
+    {
+        FBase = Base;
+        FBaseKeeper = std::move(Keeper);
+    }
     void AppendBaseUnindexed(qsizetype Offset, qsizetype Length, platform::TObject* AObject);
     void AppendUnindexed(QByteArrayView raw, platform::TObject* AObject);
     // Appends a continuation (raw text starting with its blank) to the last line.
     void AppendContinuationUnindexed(QByteArrayView raw);
+    // A name's first sixteen bytes folded and packed into two numbers (the first byte
+    // highest, 0 past the end), which order the names as CompareFolded does when both
+    // are plain: the name index compares them before the names.
+    struct THead
+    {
+        uint64_t bytes[2] = {0, 0};
+        bool plain = true; // the bytes taken are all plain ASCII
+    };
+    static THead HeadOf(QByteArrayView Name);
+    // AppendBaseUnindexed, taking the line's head while its bytes are at hand (the
+    // section names of a large file, spread over it, are indexed much later).
+    void AppendBaseHeaded(qsizetype Offset, qsizetype Length, platform::TObject* AObject);
     void Reindex();
+    // The bulk load is done: the name index is built when a name is first looked up
+    // or a line changes, since most sections of a large file are never searched by
+    // name or only for a key or two (a small one is scanned for its first few
+    // look-ups instead).
+    void DeferIndex();
+    // Builds the deferred name index; a change to the lines builds it first, so that
+    // lines entered again still count as entered last among equal names.
+    void EnsureIndexed() const
+    {
+        if (!FNamesIndexed)
+            const_cast<TFastStringList*>(this)->Reindex();
+    }
     static constexpr int kSmallList = 48; // sorted by insertion when reindexed
+    static constexpr int kScannedList = 24; // searched line by line while not indexed
+    static constexpr int kScans = 4; // look-ups by scanning before the index is built
     // The lines changed: the section's written text is no longer the cached one, and
     // values decoded before belong to an older generation.
     void Touched();
@@ -161,13 +192,17 @@ private:
     // FRare, made when first needed.
     std::vector<TLine> FList;
     QByteArray FBase; // shared with the other lists of the file
-    std::vector<int> FNameList; // line indexes sorted by name
+    std::shared_ptr<const void> FBaseKeeper; // the mapping FBase views, if it is one
+    std::vector<int> FNameList; // line indexes sorted by name, when FNamesIndexed
+    std::vector<THead> FLoadHeads; // of every line, when taken at the load; until indexed
     uint64_t FGeneration = NextGeneration(); // unique across lists and their changes
     int FUseCount = 0;
     bool FSplitLines = true;
     mutable bool FValueListValid = true;
     bool FImageInBase = false;
     bool FNamesUnique = true; // false: two lines may share a name
+    bool FNamesIndexed = true; // false: FNameList is empty until the first need
+    mutable uint8_t FScans = 0; // look-ups answered by scanning while not indexed
     mutable int FHint = -1; // the line IndexOfName found last
     // A section's written text ("[name]", its lines, the empty line) as the bytes at
     // FImageOffset of FBase (FImageInBase) or of its own image (FImageOffset -1: not

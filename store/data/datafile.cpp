@@ -148,6 +148,7 @@ void TFormularzeZUV_DataFile::LoadDocs()
 {
     FDataDocs.clear();
     FDocsByID.clear();
+    FByIDState = TByID::None;
     FLoadedDB = FIniDB;
     if (!FIniDB)
         return;
@@ -161,7 +162,6 @@ void TFormularzeZUV_DataFile::LoadDocs()
     FIniDB->ReadSectionValues(table, kDocList, docList);
     FDataOK = true;
     FDataDocs.reserve(size_t(docList.Count()));
-    FDocsByID.reserve(docList.Count());
     // Only what the list and a save of an untouched record need; the rest waits in the
     // table until the record is used.
     QString symbol;
@@ -615,14 +615,34 @@ int TFormularzeZUV_DataFile::IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) con
 
 void TFormularzeZUV_DataFile::AddSlot(std::unique_ptr<TSlot> Slot)
 {
-    TIDEntry& entry = FDocsByID[Slot->ID];
-    if (entry.Count++ == 0)
-        entry.Only = Slot.get();
+    if (FByIDState == TByID::Indexed) {
+        TIDEntry& entry = FDocsByID[Slot->ID];
+        if (entry.Count++ == 0)
+            entry.Only = Slot.get();
+    }
     FDataDocs.push_back(std::move(Slot));
 }
 
 TFormularzeZUV_DataFile::TSlot* TFormularzeZUV_DataFile::SlotByID(const QString& AID)
 {
+    if (FByIDState == TByID::None) {
+        // The first look-up after opening (one document opened among many) costs less
+        // as a walk over the list than building the index would; the next one builds it.
+        FByIDState = TByID::Scanned;
+        for (const std::unique_ptr<TSlot>& slot : FDataDocs)
+            if (slot->ID == AID)
+                return slot.get();
+        return nullptr;
+    }
+    if (FByIDState == TByID::Scanned) {
+        FByIDState = TByID::Indexed;
+        FDocsByID.reserve(qsizetype(FDataDocs.size()));
+        for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
+            TIDEntry& entry = FDocsByID[slot->ID];
+            if (entry.Count++ == 0)
+                entry.Only = slot.get();
+        }
+    }
     const auto found = FDocsByID.constFind(AID);
     if (found == FDocsByID.cend())
         return nullptr;
@@ -689,7 +709,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
     if (index >= 0) {
         const QString slotID = FDataDocs[size_t(index)]->ID;
         FDataDocs.erase(FDataDocs.begin() + index);
-        const auto entry = FDocsByID.find(slotID);
+        const auto entry = FDocsByID.find(slotID); // none while not indexed
         if (entry != FDocsByID.end() && --entry->Count == 0) {
             FDocsByID.erase(entry);
         } else if (entry != FDocsByID.end() && entry->Count == 1) {

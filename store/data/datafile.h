@@ -157,7 +157,15 @@ private:
     void SaveIndexEntry(TFormularzeZUV_DataDoc& Doc);
 
     std::vector<std::unique_ptr<TSlot>> FDataDocs;
+    // Built on the second look-up by ID after a load (the first walks the list); kept
+    // by every change of the list from then on.
     QHash<QString, TIDEntry> FDocsByID;
+    enum class TByID {
+        None, // no look-up yet
+        Scanned, // one look-up walked the list
+        Indexed // FDocsByID holds every slot
+    };
+    TByID FByIDState = TByID::None;
     // The table and database the records were listed from: an untouched record is read
     // from them, even when TableName names another table by then.
     QString FLoadedTable;

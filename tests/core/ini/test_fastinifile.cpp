@@ -1507,3 +1507,78 @@ TEST_F(FastMemIniFileTest, ASaveOnAFullDiskFailsAndLeavesTheOldFileWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A section of Keys keys "k0".. with "dup" first and last.
+QByteArray FastIniDuplicatesSection(const char* Name, int Keys)
+{
+    QByteArray text = QByteArray("[") + Name + "]\r\ndup=first\r\n";
+    for (int i = 0; i < Keys; ++i)
+        text += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    return text + "DUP=last\r\n\r\n";
+}
+
+} // namespace
+
+// The names of a loaded file are indexed when first looked up (a short section is
+// scanned for its first few look-ups): either way the last of equal names is found,
+// before and after the section changes, and for section names too.
+TEST_F(FastMemIniFileTest, EqualNamesOfALoadedFileFindTheLastOneHoweverTheyAreLookedUp)
+{
+    for (const int keys : {2, 40}) {
+        SCOPED_TRACE(keys);
+        const QString name = QStringLiteral("d%1.ini").arg(keys);
+        WriteFile(name,
+                  kBom + FastIniDuplicatesSection("S", keys) + "[T]\r\nt=old\r\n\r\n"
+                      + FastIniDuplicatesSection("s", keys) + "[t]\r\nt=new\r\n\r\n");
+        TFastMemIniFile ini(Path(name));
+        for (int round = 0; round < 6; ++round) { // past the scanned look-ups
+            EXPECT_EQ(ini.ReadString("S", "dup"), QStringLiteral("last"));
+            EXPECT_EQ(ini.ReadString("S", "k1"), QStringLiteral("1"));
+            EXPECT_EQ(ini.ReadString("S", "none", "-"), QStringLiteral("-"));
+            EXPECT_EQ(ini.ReadString("T", "t"), QStringLiteral("new"));
+        }
+        ini.WriteString("S", "k0", "changed");
+        EXPECT_EQ(ini.ReadString("S", "dup"), QStringLiteral("last"));
+        ini.WriteString("S", "Dup", "written");
+        EXPECT_EQ(ini.ReadString("S", "dup"), QStringLiteral("written"));
+        EXPECT_EQ(ini.ReadString("S", "k0"), QStringLiteral("changed"));
+        ini.Flush();
+        TFastMemIniFile again(Path(name));
+        EXPECT_EQ(again.ReadString("S", "dup"), QStringLiteral("written"));
+        EXPECT_EQ(again.ReadString("T", "t"), QStringLiteral("new"));
+    }
+}
+
+// A file of many megabytes is read where the system keeps it (mapped): it reads as any
+// other, a file put over it on the disk leaves what was read whole until the object
+// looks again, and a save writes the sections it did not change as they were.
+TEST_F(FastMemIniFileTest, ALargeFileReadInPlaceKeepsItsTextWhenAnotherReplacesIt)
+{
+    const auto text = [](char AValue) {
+        QByteArray bytes = kBom;
+        const QByteArray filler(900, AValue);
+        for (int i = 0; i < 20000; ++i)
+            bytes += "[Doc_" + QByteArray::number(i) + "]\r\nID=" + QByteArray::number(i) + "\r\nData=" + filler
+                + "\r\n\r\n";
+        return bytes;
+    };
+    const QByteArray before = text('a');
+    ASSERT_GT(before.size(), 16 << 20);
+    WriteFile("big.dta", before);
+    TFastMemIniFile ini(Path("big.dta"));
+    EXPECT_EQ(ini.ReadString("Doc_19999", "ID"), QStringLiteral("19999"));
+    // Another program's save: a new file renamed over the old one.
+    WriteFile("big.new", text('b'));
+    ASSERT_EQ(::rename(QFile::encodeName(Path("big.new")).constData(), QFile::encodeName(Path("big.dta")).constData()),
+              0);
+    EXPECT_EQ(ini.ReadString("Doc_7", "Data"), QString(900, u'a'));
+    EXPECT_TRUE(ini.Refresh());
+    EXPECT_EQ(ini.ReadString("Doc_7", "Data"), QString(900, u'b'));
+    ini.WriteString("Doc_3", "ID", "three");
+    ini.Flush();
+    QByteArray expected = text('b');
+    expected.replace("[Doc_3]\r\nID=3\r\n", "[Doc_3]\r\nID=three\r\n");
+    EXPECT_EQ(ReadFile("big.dta"), expected);
+}
