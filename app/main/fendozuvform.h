@@ -103,11 +103,15 @@ public:
         Changed = false;
         return true;
     }
-    virtual int DataAsTextHook(QString& Text, QString& Name)
+    // A document's data as a text form from elsewhere than the database (true when it
+    // supplies it; Failed with ErrorText when it failed instead). Supplies nothing here.
+    virtual bool DataAsTextHook(const QString& ID, QString& Text, bool& Failed, QString& ErrorText)
     {
+        (void)ID;
         Text.clear();
-        Name.clear();
-        return 0;
+        Failed = false;
+        ErrorText.clear();
+        return false;
     }
     // The store's year import (interfaces::IYearImportHost, installed while this is
     // the main window): documents made silently and without downloads, never added

@@ -4,6 +4,7 @@
 #include "app/main/documentsform.h"
 
 #include "app/main/applog.h"
+#include "app/main/documentrecords.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/newspanel.h"
 #include "core/ui/messages.h"
@@ -634,13 +635,13 @@ void TDocumentsForm::RemoveMojeDokumenty(const TMojeDokumenty& Documents)
 void TDocumentsForm::LoadFromDataString(IMojDokument* Document, const QString& Data)
 {
     if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
-        dane->SetAsString({}, {}, Data);
+        app::LoadFromDataString(dane.Get(), Data, false);
 }
 
 void TDocumentsForm::LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form)
 {
     if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
-        dane->SetAsDataRW(Form, {}, {});
+        app::LoadFromDataRW(dane.Get(), Form, false);
 }
 
 bool TDocumentsForm::LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,

@@ -399,11 +399,40 @@ void TFendoZUVForm::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TN
     const auto loadOne = [&](IMojDokument* Document) {
         const auto dane = Document ? Document->GetDaneDokumentu() : nullptr;
         const auto definition = Document ? Document->GetDefFormul() : nullptr;
-        if (!dane || !definition || !manager)
+        if (!dane || !definition)
             return;
         const QString id = dane->GetID();
         // A document is never loaded inside its own load.
         if (FWczytaneID.contains(id))
+            return;
+        const auto loadError = [&] {
+            errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n"))
+                + QStringLiteral("Wystąpił błąd wczytania danych formularza \"%1\". Dane nie zostały wczytane")
+                      .arg(definition->GetCaption());
+        };
+        QString text, hookError;
+        bool failed = false;
+        if (DataAsTextHook(id, text, failed, hookError)) {
+            if (FUserProfile)
+                if (const auto history = FUserProfile->HistoryOpenedData())
+                    history->Add(id);
+            FWczytaneID << id;
+            try {
+                app::LoadFromDataString(dane.Get(), text, false, Options.OnlyDataLinkSections,
+                                        Options.ExcludeDataLinkSections, Options.ExcludeExtData);
+            } catch (...) {
+                FWczytaneID.removeOne(id);
+                throw;
+            }
+            ToCalculate(Document, false, false);
+            FWczytaneID.removeOne(id);
+            return;
+        }
+        if (failed) {
+            loadError();
+            return;
+        }
+        if (!manager)
             return;
         const QString symbol = definition->GetSymbol();
         platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> file;
@@ -429,9 +458,7 @@ void TFendoZUVForm::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TN
             throw;
         }
         if (record->LastError() == interfaces::dderr_DataError)
-            errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n"))
-                + QStringLiteral("Wystąpił błąd wczytania danych formularza \"%1\". Dane nie zostały wczytane")
-                      .arg(definition->GetCaption());
+            loadError();
         else
             ToCalculate(Document, false, false);
         FWczytaneID.removeOne(id);
