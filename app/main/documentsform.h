@@ -356,6 +356,11 @@ public:
     // Closes the marked documents (after the save query when Query); false when the
     // query refused.
     virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query);
+    // Removes the stored records of open documents (the main window's; nothing here).
+    virtual void DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)
+    {
+        (void)MojeDokumentyDoUsuniecia;
+    }
     virtual void SaveFormuls(bool SaveAs) { (void)SaveAs; }
     // Clears the documents' data, applies the profile's display options again and
     // calculates them.

@@ -146,6 +146,9 @@ public:
     // "Usuwanie zapisanych": removes the checked stored documents of the documents
     // chooser's list (last first); records kept in a data area stay.
     void DeleteDaneDokumentow(const TDatasList& DatasList);
+    // Removes the stored records of the open documents (last first) and, when every
+    // one was removed, closes them.
+    void DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia) override;
     // Nothing while stored records are being read into documents.
     void UpdateAll(IMojDokument* SelectedDok = nullptr) override;
     // The identifiers being loaded.

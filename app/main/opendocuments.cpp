@@ -612,14 +612,26 @@ void TDocumentsForm::ClearDeletedMarks()
 
 bool TDocumentsForm::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query)
 {
-    if (Documents.empty())
-        return false;
-    if (Query && !RemoveDokumentyQuery(Documents))
-        return false;
-    for (const platform::IntfPtr<IMojDokument>& document : Documents)
-        document->SetDeleted(true);
-    UpdateAll(nullptr);
-    return true;
+    const auto clearMarks = [&Documents] {
+        for (const platform::IntfPtr<IMojDokument>& document : Documents)
+            document->SetDeleted(false);
+    };
+    bool closed = false;
+    try {
+        // With the query the caller's marks stand; the query marks what may go.
+        if (!Query)
+            for (const platform::IntfPtr<IMojDokument>& document : Documents)
+                document->SetDeleted(true);
+        if (!Query || RemoveDokumentyQuery(Documents)) {
+            UpdateAll(nullptr);
+            closed = true;
+        }
+    } catch (...) {
+        clearMarks();
+        throw;
+    }
+    clearMarks();
+    return closed;
 }
 
 void TDocumentsForm::RemoveMojeDokumenty(const TMojeDokumenty& Documents)

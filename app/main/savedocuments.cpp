@@ -518,4 +518,34 @@ void TFendoZUVForm::DeleteDaneDokumentow(const TDatasList& DatasList)
     finish();
 }
 
+void TFendoZUVForm::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)
+{
+    const auto manager = SaveDBManager(FUseDBFendo);
+    if (!manager || MojeDokumentyDoUsuniecia.empty())
+        return;
+    TSaveWaitCursor wait;
+    size_t removed = 0;
+    manager->BeginBuffered();
+    try {
+        for (auto entry = MojeDokumentyDoUsuniecia.rbegin(); entry != MojeDokumentyDoUsuniecia.rend(); ++entry) {
+            const auto dane = *entry ? (*entry)->GetDaneDokumentu() : nullptr;
+            const auto definition = *entry ? (*entry)->GetDefFormul() : nullptr;
+            if (!dane || !definition)
+                continue;
+            const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
+            const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
+            if (record && file->RemoveDataDoc(record.Get()) >= 0)
+                ++removed;
+            dane->SetIsModified(false);
+        }
+    } catch (...) {
+        manager->EndBuffered();
+        throw;
+    }
+    manager->EndBuffered();
+    // Nothing is left to save, so the close query asks nothing.
+    if (removed == MojeDokumentyDoUsuniecia.size())
+        DeleteMojeDokumenty(MojeDokumentyDoUsuniecia, true);
+}
+
 } // namespace app
