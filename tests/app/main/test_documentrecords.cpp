@@ -254,6 +254,19 @@ TEST_F(DocumentRecords, ReadersTakeMissingKeysAsThePartSays)
          [](model::IVKD5DaneDokumentu& Dane) {
              EXPECT_EQ(Dane.GetDataEx(QStringLiteral("k")), QStringLiteral("stare"));
          }},
+        {"(\"*\") keeps every extra item of the document (stored record)",
+         [this](model::IVKD5DaneDokumentu& Dane) {
+             const auto file = apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString());
+             ASSERT_TRUE(file);
+             const auto record = file->NewDataDoc(QStringLiteral("REK-X"), symbol);
+             record->SetData(Dane.GetAsString({}, {}));
+             record->SetDataEx(QStringLiteral("k"), QStringLiteral("nowe"));
+             app::LoadFromDataDoc(&Dane, record.Get(), false, {}, {}, {QStringLiteral("*")});
+         },
+         [](model::IVKD5DaneDokumentu& Dane) {
+             EXPECT_EQ(Dane.GetDataEx(QStringLiteral("k")), QStringLiteral("stare"));
+             EXPECT_EQ(Dane.GetID(), QStringLiteral("REK-X"));
+         }},
         {"a listed name is left out in any case",
          [](model::IVKD5DaneDokumentu& Dane) {
              app::LoadFromDataString(&Dane,
