@@ -818,10 +818,19 @@ void TDocumentsForm::resizeEvent(QResizeEvent* Event)
 
 TMojeDokumenty TDocumentsForm::GetMojeDokumentyToDelete()
 {
+    // New entries over the same document data: what a close query does to them leaves
+    // the window's own entries alone.
     TMojeDokumenty marked;
-    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
-        if (document->GetDeleted())
-            marked.push_back(document);
+    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty) {
+        if (!document->GetDeleted())
+            continue;
+        const auto copy = core::NewIntf<TMojDokument>(this);
+        copy->SetSpecOutOwner(false);
+        copy->SetDaneDokumentu(document->GetDaneDokumentu().Get());
+        copy->SetDefFormul(document->GetDefFormul().Get());
+        copy->SetDeleted(true);
+        marked.push_back(platform::IntfPtr<IMojDokument>(copy.Get()));
+    }
     return marked;
 }
 

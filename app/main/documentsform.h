@@ -329,8 +329,8 @@ public:
                            bool Calculate, bool FormatOnly, bool All, bool Silent);
     virtual bool LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
                            bool Calculate, bool FormatOnly, bool All, bool Silent);
-    // Loads a text form / an exchanged form into an open document (the documents'
-    // records part fills these in full).
+    // Loads a document's text form / exchange record into an open document, all of it
+    // (documentrecords.h).
     virtual void LoadFromDataString(IMojDokument* Document, const QString& Data);
     virtual void LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form);
     // "Formularz, Formularz 2" of symbols: short titles, else titles, else the symbols.
@@ -360,6 +360,11 @@ public:
     // Closes the marked documents (after the save query when Query); false when the
     // query refused.
     virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query);
+    // Removes the stored records of open documents (the main window's; nothing here).
+    virtual void DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)
+    {
+        (void)MojeDokumentyDoUsuniecia;
+    }
     virtual void SaveFormuls(bool SaveAs) { (void)SaveAs; }
     // Clears the documents' data, applies the profile's display options again and
     // calculates them.

@@ -106,11 +106,15 @@ public:
         Changed = false;
         return true;
     }
-    virtual int DataAsTextHook(QString& Text, QString& Name)
+    // A document's data as a text form from elsewhere than the database (true when it
+    // supplies it; Failed with ErrorText when it failed instead). Supplies nothing here.
+    virtual bool DataAsTextHook(const QString& ID, QString& Text, bool& Failed, QString& ErrorText)
     {
+        (void)ID;
         Text.clear();
-        Name.clear();
-        return 0;
+        Failed = false;
+        ErrorText.clear();
+        return false;
     }
     // The store's year import (interfaces::IYearImportHost, installed while this is
     // the main window): documents made silently and without downloads, never added
@@ -145,6 +149,9 @@ public:
     // "Usuwanie zapisanych": removes the checked stored documents of the documents
     // chooser's list (last first); records kept in a data area stay.
     void DeleteDaneDokumentow(const TDatasList& DatasList);
+    // Removes the stored records of the open documents (last first) and, when every
+    // one was removed, closes them.
+    void DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia) override;
     // Nothing while stored records are being read into documents.
     void UpdateAll(IMojDokument* SelectedDok = nullptr) override;
     // The identifiers being loaded.

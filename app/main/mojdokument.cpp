@@ -53,7 +53,8 @@ TMojDokument::TMojDokument(TDocumentsForm* AMainForm) : FMainForm(AMainForm)
 
 TMojDokument::~TMojDokument()
 {
-    platform::LogNeverThrow(lcApp(), "the SPECOUT output", [this] { WriteSpecOut(FDaneDokumentu.Get()); });
+    if (FSpecOutOwner)
+        platform::LogNeverThrow(lcApp(), "the SPECOUT output", [this] { WriteSpecOut(FDaneDokumentu.Get()); });
 }
 
 QString TMojDokument::GetShortCaption()

@@ -66,6 +66,9 @@ public:
 
     // The engine document, through the document-data object; none without one.
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> EngineDoc();
+    // Only the window's own entries write the SPECOUT text when they go: a copy that
+    // a close query drops must not write it early (and so never after later edits).
+    void SetSpecOutOwner(bool Value) { FSpecOutOwner = Value; }
 
 private:
     platform::IntfPtr<model::IVKD5DaneDokumentu> FDaneDokumentu;
@@ -74,6 +77,7 @@ private:
     bool FDeleted = false;
     bool FTestOnly = false;
     bool FFormatOnly = false;
+    bool FSpecOutOwner = true;
 };
 
 // The engine document of an open document; none without one.

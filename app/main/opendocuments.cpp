@@ -4,6 +4,7 @@
 #include "app/main/documentsform.h"
 
 #include "app/main/applog.h"
+#include "app/main/documentrecords.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/newspanel.h"
 #include "core/ui/messages.h"
@@ -612,14 +613,26 @@ void TDocumentsForm::ClearDeletedMarks()
 
 bool TDocumentsForm::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query)
 {
-    if (Documents.empty())
-        return false;
-    if (Query && !RemoveDokumentyQuery(Documents))
-        return false;
-    for (const platform::IntfPtr<IMojDokument>& document : Documents)
-        document->SetDeleted(true);
-    UpdateAll(nullptr);
-    return true;
+    const auto clearMarks = [&Documents] {
+        for (const platform::IntfPtr<IMojDokument>& document : Documents)
+            document->SetDeleted(false);
+    };
+    bool closed = false;
+    try {
+        // With the query the caller's marks stand; the query marks what may go.
+        if (!Query)
+            for (const platform::IntfPtr<IMojDokument>& document : Documents)
+                document->SetDeleted(true);
+        if (!Query || RemoveDokumentyQuery(Documents)) {
+            UpdateAll(nullptr);
+            closed = true;
+        }
+    } catch (...) {
+        clearMarks();
+        throw;
+    }
+    clearMarks();
+    return closed;
 }
 
 void TDocumentsForm::RemoveMojeDokumenty(const TMojeDokumenty& Documents)
@@ -635,13 +648,13 @@ void TDocumentsForm::RemoveMojeDokumenty(const TMojeDokumenty& Documents)
 void TDocumentsForm::LoadFromDataString(IMojDokument* Document, const QString& Data)
 {
     if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
-        dane->SetAsString({}, {}, Data);
+        app::LoadFromDataString(dane.Get(), Data, false);
 }
 
 void TDocumentsForm::LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form)
 {
     if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
-        dane->SetAsDataRW(Form, {}, {});
+        app::LoadFromDataRW(dane.Get(), Form, false);
 }
 
 bool TDocumentsForm::LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,

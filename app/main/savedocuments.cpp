@@ -399,11 +399,40 @@ void TFendoZUVForm::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TN
     const auto loadOne = [&](IMojDokument* Document) {
         const auto dane = Document ? Document->GetDaneDokumentu() : nullptr;
         const auto definition = Document ? Document->GetDefFormul() : nullptr;
-        if (!dane || !definition || !manager)
+        if (!dane || !definition)
             return;
         const QString id = dane->GetID();
         // A document is never loaded inside its own load.
         if (FWczytaneID.contains(id))
+            return;
+        const auto loadError = [&] {
+            errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n"))
+                + QStringLiteral("Wystąpił błąd wczytania danych formularza \"%1\". Dane nie zostały wczytane")
+                      .arg(definition->GetCaption());
+        };
+        QString text, hookError;
+        bool failed = false;
+        if (DataAsTextHook(id, text, failed, hookError)) {
+            if (FUserProfile)
+                if (const auto history = FUserProfile->HistoryOpenedData())
+                    history->Add(id);
+            FWczytaneID << id;
+            try {
+                app::LoadFromDataString(dane.Get(), text, false, Options.OnlyDataLinkSections,
+                                        Options.ExcludeDataLinkSections, Options.ExcludeExtData);
+            } catch (...) {
+                FWczytaneID.removeOne(id);
+                throw;
+            }
+            ToCalculate(Document, false, false);
+            FWczytaneID.removeOne(id);
+            return;
+        }
+        if (failed) {
+            loadError();
+            return;
+        }
+        if (!manager)
             return;
         const QString symbol = definition->GetSymbol();
         platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> file;
@@ -429,9 +458,7 @@ void TFendoZUVForm::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TN
             throw;
         }
         if (record->LastError() == interfaces::dderr_DataError)
-            errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n"))
-                + QStringLiteral("Wystąpił błąd wczytania danych formularza \"%1\". Dane nie zostały wczytane")
-                      .arg(definition->GetCaption());
+            loadError();
         else
             ToCalculate(Document, false, false);
         FWczytaneID.removeOne(id);
@@ -489,6 +516,36 @@ void TFendoZUVForm::DeleteDaneDokumentow(const TDatasList& DatasList)
         throw;
     }
     finish();
+}
+
+void TFendoZUVForm::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)
+{
+    const auto manager = SaveDBManager(FUseDBFendo);
+    if (!manager || MojeDokumentyDoUsuniecia.empty())
+        return;
+    TSaveWaitCursor wait;
+    size_t removed = 0;
+    manager->BeginBuffered();
+    try {
+        for (auto entry = MojeDokumentyDoUsuniecia.rbegin(); entry != MojeDokumentyDoUsuniecia.rend(); ++entry) {
+            const auto dane = *entry ? (*entry)->GetDaneDokumentu() : nullptr;
+            const auto definition = *entry ? (*entry)->GetDefFormul() : nullptr;
+            if (!dane || !definition)
+                continue;
+            const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
+            const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
+            if (record && file->RemoveDataDoc(record.Get()) >= 0)
+                ++removed;
+            dane->SetIsModified(false);
+        }
+    } catch (...) {
+        manager->EndBuffered();
+        throw;
+    }
+    manager->EndBuffered();
+    // Nothing is left to save, so the close query asks nothing.
+    if (removed == MojeDokumentyDoUsuniecia.size())
+        DeleteMojeDokumenty(MojeDokumentyDoUsuniecia, true);
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "tests/app/formsfixture.h"
 
 #include "app/dialogs/wyborformularzyform.h"
+#include "app/main/documentrecords.h"
 #include "app/main/mojdokument.h"
 #include "interfaces/yearimporthost.h"
 
@@ -612,7 +613,7 @@ TEST_F(NewForms, LoadFormsReloadsTheSameSetInPlaceAndOpensOrMarksTheRest)
     form->UpdateAll(nullptr);
     const auto itemOf = [this](const platform::IntfPtr<app::IMojDokument>& Document) {
         const auto dane = Document->GetDaneDokumentu();
-        return app::TImportFormsData{dane->GetID(), dane->GetAsString({}, {}), symbol, QString(), QString()};
+        return app::TImportFormsData{dane->GetID(), app::SaveToDataString(dane.Get()), symbol, QString(), QString()};
     };
     // The same set: every document takes its item's data in place.
     EXPECT_TRUE(form->LoadForms({itemOf(first), itemOf(second)}, QString(), true, false, false, false, true));

@@ -31,6 +31,7 @@ public:
         FastInfos << Text;
         TFendoZUVForm::ShowFastInfo(Text, Ok, ATimeLen);
     }
+    using TDocumentsForm::GetMojeDokumentyToDelete;
     using TDocumentsForm::RemoveDokumentyQuery;
 };
 
@@ -84,6 +85,11 @@ protected:
         };
     }
     QStringList Shown;
+    // Saves the documents as they are.
+    static void SaveAsTheyAre(SaveDocsWindow* Form, const app::TMojeDokumenty& Documents)
+    {
+        EXPECT_TRUE(Form->SaveDaneDokumentow(Documents, false, false));
+    }
 };
 
 // --- Saving ----------------------------------------------------------------------------------
@@ -340,6 +346,87 @@ TEST_F(SaveDocuments, OnlyTheCheckedStoredDocumentsAreDeleted)
     EXPECT_FALSE(kept->GetDaneDokumentu()->GetIsModified());
     EXPECT_FALSE(form->UserProfile()->HistoryOpenedData()->Exists(goneID));
     EXPECT_TRUE(form->UserProfile()->HistoryOpenedData()->Exists(keptID));
+}
+
+// --- Closing documents -------------------------------------------------------------------------
+
+TEST_F(SaveDocuments, ClosingTakesNewEntriesAndClearsTheMarksWhateverTheAnswer)
+{
+    SaveDocsWindow* form = Window();
+    const auto first = NewPdr(form, QStringLiteral("Pierwszy"));
+    const auto second = NewPdr(form, QStringLiteral("Drugi"));
+    ASSERT_TRUE(first && second);
+    first->GetDaneDokumentu()->SetIsModified(false);
+    second->GetDaneDokumentu()->SetIsModified(false);
+
+    // The documents to delete are new entries over the marked documents' data.
+    second->SetDeleted(true);
+    const app::TMojeDokumenty marked = form->GetMojeDokumentyToDelete();
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_NE(marked[0].Get(), second.Get());
+    EXPECT_EQ(marked[0]->GetDaneDokumentu().Get(), second->GetDaneDokumentu().Get());
+    EXPECT_EQ(marked[0]->GetDefFormul().Get(), second->GetDefFormul().Get());
+    EXPECT_TRUE(marked[0]->GetDeleted());
+    second->SetDeleted(false);
+
+    // Without the query: marked, closed, the marks cleared again.
+    EXPECT_TRUE(form->DeleteMojeDokumenty({first}, false));
+    ASSERT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_EQ(form->GetMojeDokumenty(0), second.Get());
+    EXPECT_FALSE(first->GetDeleted());
+
+    // With the query and Cancel: the document stays and keeps no mark.
+    second->GetDaneDokumentu()->SetIsModified(true);
+    second->SetDeleted(true);
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bAnuluj, Qt::LeftButton); });
+    EXPECT_FALSE(form->DeleteMojeDokumenty({second}, true));
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_FALSE(second->GetDeleted());
+    EXPECT_TRUE(form->DeleteMojeDokumenty({}, true)) << "nothing to close";
+}
+
+TEST_F(SaveDocuments, AClosingCopyWritesNoSpecification)
+{
+    const QString file = root.filePath(QStringLiteral("spec.xml"));
+    app::SpecOutCommandLine() = {QStringLiteral("/SPECOUT=") + file};
+    app::SpecOutWrittenIDs().clear();
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Ze specyfikacją"));
+    ASSERT_TRUE(document);
+    document->SetDeleted(true);
+    form->GetMojeDokumentyToDelete(); // the copies go at once
+    document->SetDeleted(false);
+    EXPECT_FALSE(QFile::exists(file)) << "a dropped copy writes nothing";
+    EXPECT_TRUE(app::SpecOutWrittenIDs().isEmpty());
+    app::SpecOutCommandLine().clear();
+}
+
+TEST_F(SaveDocuments, DeletingTheRecordsOfOpenDocumentsClosesThemWithoutAQuestion)
+{
+    SaveDocsWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Do usunięcia"));
+    const auto unsaved = NewPdr(form, QStringLiteral("Niezapisany"));
+    ASSERT_TRUE(document && unsaved);
+    form->SetActivePagesViewer(-1);
+    const QString id = document->GetDaneDokumentu()->GetID();
+    SaveAsTheyAre(form, {document});
+    ASSERT_TRUE(Stored(id));
+    unsaved->GetDaneDokumentu()->SetIsModified(true);
+
+    // One of them has no record: not all were removed, both stay open.
+    form->DeleteDaneDokumentow(app::TMojeDokumenty{document, unsaved});
+    EXPECT_FALSE(Stored(id));
+    EXPECT_EQ(form->MojeDokumentyCount(), 2);
+    EXPECT_FALSE(unsaved->GetDaneDokumentu()->GetIsModified());
+
+    SaveAsTheyAre(form, {document});
+    ASSERT_TRUE(Stored(id));
+    document->GetDaneDokumentu()->SetIsModified(true);
+    form->DeleteDaneDokumentow(app::TMojeDokumenty{document});
+    EXPECT_FALSE(Stored(id));
+    ASSERT_EQ(form->MojeDokumentyCount(), 1);
+    EXPECT_EQ(form->GetMojeDokumenty(0), unsaved.Get());
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 0) << "nothing was left to save";
 }
 
 // --- The save query window -------------------------------------------------------------------
