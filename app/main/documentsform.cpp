@@ -1,4 +1,5 @@
 #include "app/main/documentsform.h"
+#include "app/dialogs/applicationparamsform.h"
 #include "app/main/applog.h"
 
 #include "app/main/editoroptions.h"
@@ -581,9 +582,16 @@ void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDoku
     ADaneDokumentu->SetZakKwotBezDec(UP->GetZakKwotBezDec());
 }
 
-bool TDocumentsForm::OpenApplicationParams(const QString&, bool&, uint8_t, bool&, bool&)
+bool TDocumentsForm::OpenApplicationParams(const QString& AUserID, bool& UpdateFormListNow, uint8_t Tabs, bool&,
+                                            bool& UpdateFormsOfflineNow)
 {
-    return false;
+    bool applyInOpenForms = DocumentsCount() >= 1;
+    return app::ShowApplicationParamsForm(AUserID, UpdateFormListNow, UpdateFormsOfflineNow, applyInOpenForms, Tabs);
+}
+
+void TDocumentsForm::ShowDatabaseParamsForm()
+{
+    app::ShowDatabaseParamsForm(true);
 }
 
 void TDocumentsForm::OpenAppParams(uint8_t Tabs)

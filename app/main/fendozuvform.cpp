@@ -1,5 +1,6 @@
 #include "app/main/fendozuvform.h"
 
+#include "app/dialogs/applicationparamsform.h"
 #include "app/dialogs/savequeryform.h"
 #include "app/main/applog.h"
 #include "app/main/placement.h"
@@ -149,6 +150,7 @@ TFendoZUVForm::~TFendoZUVForm()
         // The chooser lives as long as the main window; a later main window makes its own.
         delete FormsChooser(false);
         DeleteSaveQueryForm();
+        DeleteApplicationParamsForm();
     }
 }
 
