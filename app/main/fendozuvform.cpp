@@ -2,6 +2,7 @@
 
 #include "app/dialogs/applicationparamsform.h"
 #include "app/dialogs/savequeryform.h"
+#include "app/dialogs/updateprogress.h"
 #include "app/main/applog.h"
 #include "app/main/placement.h"
 
@@ -515,9 +516,26 @@ QString TFendoZUVForm::UpdateFormList(interfaces::TUpdateType OffLine, interface
         const bool agreed =
             FUserProfile && FUserProfile->GetDownloadFormulListNotAsk() && FUserProfile->GetDownloadFormulList();
         store::TParametryAplikacji* settings = store::ApplicationSettings();
-        manager->Reload(OffLine, OffLine != interfaces::ut_none, agreed ? Internet : interfaces::ut_none, nullptr,
-                        QString(), settings ? settings->UniqueID() : QString());
+        // The progress object asks what to fetch, checks the program's version and shows
+        // the progress texts.
+        const platform::IntfPtr<interfaces::IFormularzeZUV_UpdateProgress> progress =
+            core::NewIntf<interfaces::IFormularzeZUV_UpdateProgress, TUpdateProgress>(this);
+        manager->Reload(OffLine, OffLine != interfaces::ut_none, agreed ? Internet : interfaces::ut_none,
+                        progress.Get(), QString(), settings ? settings->UniqueID() : QString());
         collect();
+        if (!errors.isEmpty()) {
+            if (settings)
+                settings->AddAppError(
+                    QStringLiteral("InternetError"), interfaces::er_info,
+                    QStringLiteral("Wystąpił błąd połączenia z serwerem danych."),
+                    QStringLiteral(
+                        "Należy sprawdzić ustawienia połaczenia internetowego i zapory internetowej (\"firewall\")."),
+                    QStringLiteral("cmd:HideInfo&InternetError"));
+            RegisterUpgradeHandlers();
+            TDocumentsFormsList& forms = DocumentsForms();
+            for (int i = 0; i < forms.Count(); ++i)
+                forms.GetItems(i)->WypelnijOknoBledow(true);
+        }
     }
     platform::LogNeverThrow(lcApp(), "the data-stream defaults", [] { model::LoadDataStreamDefaults(); });
     return errors.join(QStringLiteral("\r\n"));
