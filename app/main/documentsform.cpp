@@ -583,7 +583,7 @@ void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDoku
 }
 
 bool TDocumentsForm::OpenApplicationParams(const QString& AUserID, bool& UpdateFormListNow, uint8_t Tabs, bool&,
-                                            bool& UpdateFormsOfflineNow)
+                                           bool& UpdateFormsOfflineNow)
 {
     bool applyInOpenForms = DocumentsCount() >= 1;
     return app::ShowApplicationParamsForm(AUserID, UpdateFormListNow, UpdateFormsOfflineNow, applyInOpenForms, Tabs);
