@@ -1,5 +1,6 @@
 #include "app/main/documentsform.h"
 #include "app/dialogs/applicationparamsform.h"
+#include "app/dialogs/helpforms.h"
 #include "app/main/applog.h"
 
 #include "app/main/editoroptions.h"
@@ -9,6 +10,7 @@
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
 #include "editor/classes/editorroutines.h"
+#include "editor/classes/htmlpages.h"
 #include "interfaces/dbmanagerservice.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/registry.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -273,9 +276,29 @@ void TDocumentsForm::BuildForm()
 
     mHelp = bar->addMenu(QStringLiteral("Pomoc"));
     mHelp->setObjectName(QStringLiteral("mHelp"));
-    QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc programu"), this, [this] { OpenHelpForApp(); });
+    // "Pomoc": the forms that offer help in a menu (with the manual first), else the manual.
+    QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc"), this, [this] {
+        if (DocumentsWithHelp(ActiveViewerDocuments()).isEmpty()) {
+            OpenHelpForApp();
+            return;
+        }
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Instrukcja obsługi programu"), this, [this] { OpenHelpForApp(); });
+        FillFormHelpMenu(&menu, ActiveViewerDocuments(), [this](int Index) {
+            const TViewerDocuments& documents = ActiveViewerDocuments();
+            if (Index < int(documents.size()) && documents[size_t(Index)].DefFormul)
+                editor::ShowHTMLPage(this, documents[size_t(Index)].DefFormul->GetHelpURL());
+        });
+        menu.exec(QCursor::pos());
+    });
     helpApp->setObjectName(QStringLiteral("mHelpApp"));
     helpApp->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* formsInfo = mHelp->addAction(QStringLiteral("O formularzu (-ach)"), this, [this] {
+        const QString text = FormsInfoText(ActiveViewerDocuments());
+        if (!text.isEmpty())
+            ShowFormsInfo(text);
+    });
+    formsInfo->setObjectName(QStringLiteral("mFormsInfo"));
     QAction* about = mHelp->addAction(QStringLiteral("O programie"), this, [this] { ShowAbautForm(); });
     about->setObjectName(QStringLiteral("mAbout"));
 
