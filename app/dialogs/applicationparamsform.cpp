@@ -113,7 +113,8 @@ TApplicationParamsForm::TApplicationParamsForm(QWidget* Parent) : QDialog(Parent
 {
     setWindowTitle(QStringLiteral("Parametry programu"));
     setWindowFlag(Qt::Tool);
-    resize(525, 458);
+    // Wide enough for the seven tab captions in the desktop font.
+    resize(600, 458);
     Tabs = new QTabWidget(this);
 
     // Ogólne

@@ -183,6 +183,7 @@ void TTarn2RSSFMXViewerIn::UpdateView()
         FHeader->setText(QStringLiteral("Wiadomości ..."));
         QPalette p = FHeader->palette();
         p.setColor(QPalette::WindowText, kRssGrey);
+        p.setColor(QPalette::ButtonText, kRssGrey);
         FHeader->setPalette(p);
         FFoldButton->setText(QStringLiteral("▼"));
         FFoldButton->setPalette(p);
