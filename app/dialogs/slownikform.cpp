@@ -21,8 +21,11 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <unordered_set>
 
 #include <cstring>
 
@@ -145,6 +148,36 @@ void PagesViewerGetDataLinkSymbols(IFormularzeZUV_DictionaryFile* DictFile, cons
     DataLinkSymbols = list.join(QStringLiteral("\r\n"));
 }
 
+namespace {
+
+// Phrases compared without regard to letter case, as views into the dictionaries'
+// texts: the merge allocates nothing per phrase.
+struct TSlownikFoldedHash
+{
+    size_t operator()(QStringView Text) const noexcept
+    {
+        size_t h = 1469598103934665603ull;
+        for (const QChar c : Text) {
+            char16_t u = c.unicode();
+            if (u < 0x80)
+                u = (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+            else
+                u = c.toCaseFolded().unicode();
+            h = (h ^ u) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+struct TSlownikFoldedEqual
+{
+    bool operator()(QStringView A, QStringView B) const noexcept
+    {
+        return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
+    }
+};
+
+} // namespace
+
 void PagesViewerGetDictionaryStrings(IFormularzeZUV_DictionaryFile* DictFile, const QString& FormSymbol, bool& Exists,
                                      bool& WordsSeparate, QString& DictionaryStrings, const QString& DataLinkSymbols,
                                      const QString& FieldSymbol)
@@ -156,29 +189,38 @@ void PagesViewerGetDictionaryStrings(IFormularzeZUV_DictionaryFile* DictFile, co
         return;
     }
     const QStringList dictionaries = DictionariesForField(DictFile, FormSymbol, DataLinkSymbols, FieldSymbol);
-    QSet<QString> taken;
-    QStringList phrases;
+    // The texts stay alive while the views into them are used.
+    QStringList texts;
     for (const QString& symbol : dictionaries) {
         if (!DictFile->Exists(symbol))
             continue;
         Exists = true;
         bool ws = true;
-        const QString strings = DictFile->GetStrings(symbol, ws);
+        texts.append(DictFile->GetStrings(symbol, ws));
         bool separate = false;
         DictFile->DictionarySymbolsByAlias(symbol, separate);
         if (!separate)
             WordsSeparate = false;
-        for (const QString& phrase : SlownikLines(strings)) {
-            const QString key = phrase.toCaseFolded();
-            if (phrase.isEmpty() || taken.contains(key))
-                continue;
-            taken.insert(key);
-            phrases.append(phrase);
-        }
     }
     if (!Exists)
         WordsSeparate = false;
-    DictionaryStrings = phrases.join(QStringLiteral("\r\n"));
+    qsizetype total = 0;
+    for (const QString& text : texts)
+        total += text.size();
+    std::unordered_set<QStringView, TSlownikFoldedHash, TSlownikFoldedEqual> taken;
+    taken.reserve(size_t(total / 8 + 16));
+    DictionaryStrings.reserve(total);
+    for (const QString& text : texts) {
+        for (QStringView phrase : QStringTokenizer(text, u'\n')) {
+            if (phrase.endsWith(u'\r'))
+                phrase.chop(1);
+            if (phrase.isEmpty() || !taken.insert(phrase).second)
+                continue;
+            if (!DictionaryStrings.isEmpty())
+                DictionaryStrings += QStringLiteral("\r\n");
+            DictionaryStrings += phrase;
+        }
+    }
 }
 
 bool IsAcceptableDictionarySymbol(const QString& Symbol)
