@@ -1,5 +1,7 @@
 #include "app/main/documentsform.h"
 
+#include "app/dialogs/applicationparamsform.h"
+#include "app/dialogs/helpforms.h"
 #include "app/dialogs/loginpasswordform.h"
 #include "app/main/applog.h"
 #include "app/main/editoroptions.h"
@@ -9,6 +11,7 @@
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
 #include "editor/classes/editorroutines.h"
+#include "editor/classes/htmlpages.h"
 #include "interfaces/dbmanagerservice.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/registry.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -277,9 +281,29 @@ void TDocumentsForm::BuildForm()
 
     mHelp = bar->addMenu(QStringLiteral("Pomoc"));
     mHelp->setObjectName(QStringLiteral("mHelp"));
-    QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc programu"), this, [this] { OpenHelpForApp(); });
+    // "Pomoc": the forms that offer help in a menu (with the manual first), else the manual.
+    QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc"), this, [this] {
+        if (DocumentsWithHelp(ActiveViewerDocuments()).isEmpty()) {
+            OpenHelpForApp();
+            return;
+        }
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Instrukcja obsługi programu"), this, [this] { OpenHelpForApp(); });
+        FillFormHelpMenu(&menu, ActiveViewerDocuments(), [this](int Index) {
+            const TViewerDocuments& documents = ActiveViewerDocuments();
+            if (Index < int(documents.size()) && documents[size_t(Index)].DefFormul)
+                editor::ShowHTMLPage(this, documents[size_t(Index)].DefFormul->GetHelpURL());
+        });
+        menu.exec(QCursor::pos());
+    });
     helpApp->setObjectName(QStringLiteral("mHelpApp"));
     helpApp->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* formsInfo = mHelp->addAction(QStringLiteral("O formularzu (-ach)"), this, [this] {
+        const QString text = FormsInfoText(ActiveViewerDocuments());
+        if (!text.isEmpty())
+            ShowFormsInfo(text);
+    });
+    formsInfo->setObjectName(QStringLiteral("mFormsInfo"));
     QAction* about = mHelp->addAction(QStringLiteral("O programie"), this, [this] { ShowAbautForm(); });
     about->setObjectName(QStringLiteral("mAbout"));
 
@@ -586,9 +610,16 @@ void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDoku
     ADaneDokumentu->SetZakKwotBezDec(UP->GetZakKwotBezDec());
 }
 
-bool TDocumentsForm::OpenApplicationParams(const QString&, bool&, uint8_t, bool&, bool&)
+bool TDocumentsForm::OpenApplicationParams(const QString& AUserID, bool& UpdateFormListNow, uint8_t Tabs, bool&,
+                                           bool& UpdateFormsOfflineNow)
 {
-    return false;
+    bool applyInOpenForms = DocumentsCount() >= 1;
+    return app::ShowApplicationParamsForm(AUserID, UpdateFormListNow, UpdateFormsOfflineNow, applyInOpenForms, Tabs);
+}
+
+void TDocumentsForm::ShowDatabaseParamsForm()
+{
+    app::ShowDatabaseParamsForm(true);
 }
 
 void TDocumentsForm::OpenAppParams(uint8_t Tabs)

@@ -446,7 +446,7 @@ protected:
     // The owner of the engine's save request while it runs (0: the window).
     platform::TWindowHandle FSaveQueryOwner = 0;
     // The settings dialog on its database page only (the settings dialog's part).
-    virtual void ShowDatabaseParamsForm() { }
+    virtual void ShowDatabaseParamsForm();
     // Runs TimerStart's work; the main window adds the command line.
     virtual void TimerStartTimer();
     // Closing may be refused (FormCloseQuery).

@@ -1,7 +1,9 @@
 #include "app/main/fendozuvform.h"
 
 #include "app/dialogs/aboutform.h"
+#include "app/dialogs/applicationparamsform.h"
 #include "app/dialogs/savequeryform.h"
+#include "app/dialogs/updateprogress.h"
 #include "app/main/applog.h"
 #include "app/main/placement.h"
 
@@ -150,6 +152,7 @@ TFendoZUVForm::~TFendoZUVForm()
         // The chooser lives as long as the main window; a later main window makes its own.
         delete FormsChooser(false);
         DeleteSaveQueryForm();
+        DeleteApplicationParamsForm();
     }
 }
 
@@ -519,9 +522,26 @@ QString TFendoZUVForm::UpdateFormList(interfaces::TUpdateType OffLine, interface
         const bool agreed =
             FUserProfile && FUserProfile->GetDownloadFormulListNotAsk() && FUserProfile->GetDownloadFormulList();
         store::TParametryAplikacji* settings = store::ApplicationSettings();
-        manager->Reload(OffLine, OffLine != interfaces::ut_none, agreed ? Internet : interfaces::ut_none, nullptr,
-                        QString(), settings ? settings->UniqueID() : QString());
+        // The progress object asks what to fetch, checks the program's version and shows
+        // the progress texts.
+        const platform::IntfPtr<interfaces::IFormularzeZUV_UpdateProgress> progress =
+            core::NewIntf<interfaces::IFormularzeZUV_UpdateProgress, TUpdateProgress>(this);
+        manager->Reload(OffLine, OffLine != interfaces::ut_none, agreed ? Internet : interfaces::ut_none,
+                        progress.Get(), QString(), settings ? settings->UniqueID() : QString());
         collect();
+        if (!errors.isEmpty()) {
+            if (settings)
+                settings->AddAppError(
+                    QStringLiteral("InternetError"), interfaces::er_info,
+                    QStringLiteral("Wystąpił błąd połączenia z serwerem danych."),
+                    QStringLiteral(
+                        "Należy sprawdzić ustawienia połaczenia internetowego i zapory internetowej (\"firewall\")."),
+                    QStringLiteral("cmd:HideInfo&InternetError"));
+            RegisterUpgradeHandlers();
+            TDocumentsFormsList& forms = DocumentsForms();
+            for (int i = 0; i < forms.Count(); ++i)
+                forms.GetItems(i)->WypelnijOknoBledow(true);
+        }
     }
     platform::LogNeverThrow(lcApp(), "the data-stream defaults", [] { model::LoadDataStreamDefaults(); });
     return errors.join(QStringLiteral("\r\n"));

@@ -1,5 +1,6 @@
 #include "app/main/program.h"
 
+#include "app/dialogs/newspanelform.h"
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/singleinstance.h"
@@ -38,6 +39,7 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     FUI = std::make_unique<TQtUIServices>();
     FUI->Install();
     InstallEditorOptions();
+    InstallNewsPanel();
 
     TFendoZUVForm::ParametryAplikacjiInit();
     store::TParametryAplikacji* settings = store::ApplicationSettings();
@@ -76,6 +78,7 @@ void TProgramBody::ShutDown()
     FInstance.reset();
     UninstallServiceGetters();
     UninstallEditorOptions();
+    UninstallNewsPanel();
     if (FUI)
         FUI->Uninstall();
     FUI.reset();

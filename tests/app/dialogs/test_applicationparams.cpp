@@ -1,0 +1,161 @@
+// "Parametry programu" over the settings object and a text database's user profile:
+// OK without changes leaves the pending values as they were, folder edits and their
+// checks, the dictionary placement boxes, the tab mask, "Pobierz teraz" without folder
+// checks, and the profile options written back.
+#include "tests/app/windowfixture.h"
+
+#include "app/dialogs/applicationparamsform.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using app::TApplicationParamsForm;
+
+class ParamsDialog : public apptest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // The built-in database, as the window's own manager is.
+        settings->SetDBManagerModuleName(QString());
+    }
+    void TearDown() override
+    {
+        app::DeleteApplicationParamsForm();
+        WindowTest::TearDown();
+    }
+
+    bool Show(const std::function<void(TApplicationParamsForm*)>& Drive, uint8_t Mask = 0)
+    {
+        ui.ModalAnswers.append([Drive](QDialog* dialog) {
+            auto* form = static_cast<TApplicationParamsForm*>(dialog);
+            Drive(form);
+            return dialog->result();
+        });
+        bool listNow = false, offlineNow = false, apply = true;
+        const bool ok = app::ShowApplicationParamsForm(QString(), listNow, offlineNow, apply, Mask);
+        ListNow = listNow;
+        return ok;
+    }
+
+    bool ListNow = false;
+};
+
+TEST_F(ParamsDialog, OKWithoutChangesWritesNoPendingValueAndKeepsThoseThereWere)
+{
+    const QString pendingForms = root.filePath(u"nowe-formularze"_qs);
+    settings->SetKatalogModulowFormularzyDoZastosowania(pendingForms);
+    const QString appData = settings->KatalogDanychAplikacji();
+    ASSERT_TRUE(Show([](TApplicationParamsForm* form) { QTest::mouseClick(form->Button1, Qt::LeftButton); }));
+    EXPECT_EQ(settings->KatalogDanychAplikacjiDoZastosowania(), appData);
+    EXPECT_EQ(settings->KatalogUserProfileDoZastosowania(), settings->KatalogUserProfile());
+    EXPECT_EQ(settings->KatalogModulowFormularzyDoZastosowania(), pendingForms);
+    EXPECT_EQ(settings->DBManagerModuleNameDoZastosowania(), settings->DBManagerModuleName());
+    EXPECT_EQ(settings->DictionaryInRegistryDoZastosowania(), int(settings->DictionaryInRegistry()));
+    // A pending value was there: the restart notice.
+    ASSERT_EQ(ui.Boxes.size(), 1);
+    EXPECT_EQ(ui.Boxes[0].Text,
+              u"Aby zmiany w \"Bazie danych\" były aktywne należy zamknąć i ponownie uruchomić program"_qs);
+}
+
+TEST_F(ParamsDialog, AnEmptiedFolderEditTakesItsDefaultAndAnEmptyPathIsRefusedAtOK)
+{
+    bool stayedOpen = false;
+    const bool ok = Show([&](TApplicationParamsForm* form) {
+        form->e_AppDataPath->clear();
+        form->FolderEditExit(form->e_AppDataPath);
+        EXPECT_EQ(form->e_AppDataPath->text(), settings->KatalogDanychAplikacjiDefault());
+        form->e_FormsModulesPath->clear();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        stayedOpen = form->result() != QDialog::Accepted;
+        EXPECT_EQ(form->Tabs->currentIndex(), int(app::ptBazaDanych));
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(ui.Boxes.isEmpty());
+    EXPECT_EQ(ui.Boxes[0].Text, u"Ścieżka folderu spisu dostępnych formularzy nie może być pusta"_qs);
+}
+
+TEST_F(ParamsDialog, AFolderThatCannotBeMadeIsRefused)
+{
+    QFile blocker(root.filePath(u"plik"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Show([&](TApplicationParamsForm* form) {
+        form->e_UserProfilePath->setText(root.filePath(u"plik/profil"_qs));
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    });
+    ASSERT_FALSE(ui.Boxes.isEmpty());
+    EXPECT_TRUE(ui.Boxes[0].Text.startsWith(u"Nie można utworzyć folderu danych profilu użytkownika:"_qs))
+        << ui.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(ui.Boxes[0].Text.endsWith(u"\n\nProszę wybrać właściwy folder."_qs));
+}
+
+TEST_F(ParamsDialog, DownloadNowClosesAsOKWithoutFolderChecks)
+{
+    const bool ok = Show([](TApplicationParamsForm* form) {
+        form->e_AppDataPath->clear();
+        QTest::mouseClick(form->b_DownloadFormulListNow, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ListNow);
+    EXPECT_TRUE(ui.Boxes.isEmpty());
+}
+
+TEST_F(ParamsDialog, TheProfilesOptionsAreWrittenBack)
+{
+    ASSERT_TRUE(Show([](TApplicationParamsForm* form) {
+        EXPECT_TRUE(form->c_DownloadAsk->isChecked());
+        form->c_DownloadAsk->setChecked(false);
+        form->cUpperCase->setChecked(true);
+        form->eAutohintWordMinLen->setValue(7);
+        form->cAutohintSave->setChecked(false);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    }));
+    auto profile = apptest::TDatabaseFake::Manager->GetUserProfile(QString());
+    EXPECT_TRUE(profile->GetDownloadFormulListNotAsk());
+    EXPECT_TRUE(profile->GetDownloadNewsNotAsk());
+    EXPECT_TRUE(profile->GetUpperCaseOutputText());
+    EXPECT_EQ(profile->GetDictionarySaveMinLengthWord(), 7);
+    EXPECT_TRUE(profile->GetDictionaryNoSaveWord());
+}
+
+TEST_F(ParamsDialog, PlacementBoxesActAsRadioButtonsAndTheMaskChoosesTabs)
+{
+    Show(
+        [](TApplicationParamsForm* form) {
+            EXPECT_FALSE(form->TabVisible(app::ptBazaDanych));
+            EXPECT_TRUE(form->TabVisible(app::ptDictionary));
+            EXPECT_TRUE(form->TabVisible(app::ptInternet));
+            EXPECT_FALSE(form->TabVisible(app::ptKartoteki));
+            form->Tabs->setCurrentIndex(app::ptDictionary);
+            form->cDictionaryInRegistry->click();
+            EXPECT_TRUE(form->cDictionaryInRegistry->isChecked());
+            EXPECT_FALSE(form->cDictionaryInDefault->isChecked());
+            EXPECT_FALSE(form->cDictionaryInUserProfile->isChecked());
+            EXPECT_TRUE(form->DBModify());
+            form->cAutoHintEnable->click();
+            EXPECT_EQ(form->eAutohintWordMinLen->isEnabled(), form->cAutoHintEnable->isChecked());
+            // Ctrl+Tab moves on through the shown tabs and wraps.
+            form->Tabs->setCurrentIndex(app::ptInternet);
+            QTest::keyClick(form, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(form->Tabs->currentIndex(), int(app::ptDictionary));
+        },
+        (1u << app::ptDictionary) | (1u << app::ptInternet));
+}
+
+TEST(ParamsVersions, ComparePartByPart)
+{
+    EXPECT_LT(app::CompareVersionTexts(u"1.3.2.9"_qs, u"1.3.3.0"_qs), 0);
+    EXPECT_EQ(app::CompareVersionTexts(u"1.3.3"_qs, u"1.3.3.0"_qs), 0);
+    EXPECT_GT(app::CompareVersionTexts(u"1.10.0.0"_qs, u"1.3.3.0"_qs), 0);
+}
+
+} // namespace
