@@ -11,6 +11,7 @@
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
 #include "platform/runtime/diagnostics.h"
+#include "print/module/mainobject.h"
 #include "store/settings/parametryaplikacji.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     FUI->Install();
     InstallEditorOptions();
     InstallNewsPanel();
+    // After the store's services: the store's loader asks for the program's own print
+    // manager when no PrintManager module is set.
+    print::StartUpPrintModule();
 
     TFendoZUVForm::ParametryAplikacjiInit();
     store::TParametryAplikacji* settings = store::ApplicationSettings();
@@ -76,6 +80,7 @@ void TProgramBody::ShutDown()
     while (DocumentsForms().Count() > 0)
         delete DocumentsForms().GetItems(DocumentsForms().Count() - 1);
     FInstance.reset();
+    print::ShutDownPrintModule();
     UninstallServiceGetters();
     UninstallEditorOptions();
     UninstallNewsPanel();

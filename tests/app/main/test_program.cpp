@@ -8,6 +8,8 @@
 #include "app/services/qtuiservices.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/runtime/services.h"
+#include "print/module/mainobject.h"
+#include "store/services/serviceloaders.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
 
@@ -92,6 +94,29 @@ TEST_F(ProgramBody, StartsInOrderAndShutsEverythingDownAgain)
     QFile profile(found);
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(profile.readAll().contains("700")) << "the window's width stored";
+}
+
+// The started program is its own print manager: the store's loader, with no
+// PrintManager module set, gets the 1.2 export's process object, and the program's
+// call-back is the one it keeps; the shutdown withdraws the factory.
+TEST_F(ProgramBody, TheStoresLoaderGetsTheProgramsOwnPrintManager)
+{
+    app::TProgramBody body;
+    ASSERT_EQ(body.Start({}), app::TProgramBody::TStart::Started);
+    ASSERT_EQ(platform::Service<interfaces::OwnPrintManagerFactoryService>(), &FormZUVMainInterface_ver1_2);
+    ASSERT_TRUE(store::ApplicationSettings()->PrintManager().isEmpty());
+
+    const auto manager = store::GetPrintManagerModule();
+    ASSERT_TRUE(manager);
+    auto* main = static_cast<print::TMain_ver1_2*>(print::ProcessMainObject(12));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(manager.Get(), static_cast<interfaces::IMain_ver1_2*>(main));
+    EXPECT_EQ(static_cast<interfaces::IMain_ver1_2*>(manager.Get())->FormDefinitionCount(), 0);
+    EXPECT_EQ(main->FeedBackIntf(), static_cast<interfaces::IFeedBack*>(store::GetPrintManagerFeedBack().Get()));
+    EXPECT_EQ(print::ProcessMainObject(10), nullptr) << "only the 1.2 object is made";
+
+    body.ShutDown();
+    EXPECT_EQ(platform::Service<interfaces::OwnPrintManagerFactoryService>(), nullptr);
 }
 
 } // namespace
