@@ -404,10 +404,23 @@ QStringList MapPasteLines(const QStringList& SourceLines, const QStringList& Sou
             for (int loose = 0; loose < 2; ++loose)
                 targetByName[loose][PasteSectionKey(line.mid(eq + 1), loose == 1)].insert(line.left(eq));
         }
-        std::vector<TExchangeLine> parsed;
-        parsed.reserve(size_t(lines.size()));
-        for (const QString& line : lines)
-            parsed.push_back(ParseExchangeLine(line));
+        // Each source line's section ID and link symbols, read once.
+        struct TSourceLink
+        {
+            QString SID;
+            QStringList LS;
+        };
+        std::vector<TSourceLink> links;
+        links.reserve(size_t(lines.size()));
+        for (const QString& line : lines) {
+            const TExchangeLine parsed = ParseExchangeLine(line);
+            links.push_back({parsed.SID(), parsed.LS()});
+        }
+        // The compared names of the source's sections, by ID, for both passes.
+        QHash<QString, QString> sourceKeys[2];
+        for (auto it = sourceSections.cbegin(); it != sourceSections.cend(); ++it)
+            for (int loose = 0; loose < 2; ++loose)
+                sourceKeys[loose].insert(it.key(), PasteSectionKey(it.value(), loose == 1));
         std::vector<bool> mapped(size_t(lines.size()), false);
         auto assign = [&](int i, int field) {
             TTargetIndex::TField& f = target.Fields[size_t(field)];
@@ -417,19 +430,16 @@ QStringList MapPasteLines(const QStringList& SourceLines, const QStringList& Sou
         };
         for (int pass = 0; pass < 2; ++pass) {
             for (int i = 0; i < lines.size(); ++i) {
-                if (mapped[size_t(i)])
+                const TSourceLink& link = links[size_t(i)];
+                if (mapped[size_t(i)] || link.SID.isEmpty() || link.LS.isEmpty())
                     continue;
-                const QString sid = parsed[size_t(i)].SID();
-                const QStringList ls = parsed[size_t(i)].LS();
-                if (sid.isEmpty() || ls.isEmpty())
+                const auto key = sourceKeys[pass].constFind(link.SID);
+                if (key == sourceKeys[pass].cend())
                     continue;
-                const auto name = sourceSections.constFind(sid);
-                if (name == sourceSections.cend())
-                    continue;
-                const auto ids = targetByName[pass].constFind(PasteSectionKey(*name, pass == 1));
+                const auto ids = targetByName[pass].constFind(*key);
                 if (ids == targetByName[pass].cend())
                     continue;
-                const int field = target.Find(ls, &*ids);
+                const int field = target.Find(link.LS, &*ids);
                 if (field >= 0)
                     assign(i, field);
             }
@@ -438,8 +448,8 @@ QStringList MapPasteLines(const QStringList& SourceLines, const QStringList& Sou
         for (int i = 0; i < lines.size(); ++i) {
             if (mapped[size_t(i)])
                 continue;
-            const QString sid = parsed[size_t(i)].SID();
-            const QStringList ls = parsed[size_t(i)].LS();
+            const QString& sid = links[size_t(i)].SID;
+            const QStringList& ls = links[size_t(i)].LS;
             const QString pair = sid + u'=' + ls.join(u',');
             int field = -1;
             if (!sid.isEmpty() && !ls.isEmpty() && !failed.contains(pair))

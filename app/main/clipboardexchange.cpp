@@ -217,7 +217,8 @@ bool TDocumentsForm::ClipBrdPasteOpen(bool OpenForm, bool& IsAddForm, bool& IsDa
     // 5. The source lines.
     QStringList source = dialog.SelectedData().split(QStringLiteral("\r\n"));
     source.removeAll(QString());
-    if (source.isEmpty())
+    // No source section chosen (a text without document sections): nothing to paste.
+    if (source.isEmpty() || source.front() == QStringLiteral("[]"))
         return false;
     // 6. The target.
     platform::IntfPtr<IMojDokument> target;

@@ -182,3 +182,17 @@ TEST_F(ClipExchange, ACancelledDialogChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClipExchange, ATextWithoutDocumentSectionsPastesNothingAndAsksNothing)
+{
+    auto* form = Window();
+    QString ids;
+    form->ImportFromClip(QStringLiteral("p1=Kowalski\r\n"), false, false, ids);
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 0) << "no forms chooser";
+    EXPECT_EQ(form->MojeDokumentyCount(), 0);
+    EXPECT_TRUE(ids.isEmpty());
+}
+
+} // namespace
