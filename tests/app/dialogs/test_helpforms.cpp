@@ -20,10 +20,10 @@ class HelpForms : public apptest::WindowTest
 
 app::TViewerDocument HelpDocument(bool Help)
 {
-    auto* definition = new model::TVKD5DefinicjaFormularza;
+    const auto definition = core::NewIntf<model::TVKD5DefinicjaFormularza>();
     definition->SetHelp(Help ? u"https://example.invalid/pomoc.html"_qs : QString(), Help);
     app::TViewerDocument document;
-    document.DefFormul = platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza>(definition);
+    document.DefFormul = platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza>(definition.Get());
     return document;
 }
 
