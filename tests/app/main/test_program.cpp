@@ -6,6 +6,7 @@
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
 #include "app/services/qtuiservices.h"
+#include "app/startup.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/runtime/services.h"
 #include "store/settings/parametryaplikacji.h"
@@ -36,6 +37,16 @@ protected:
         qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("shared"))));
         qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
         QDir().mkpath(root.filePath(QStringLiteral("home")));
+    }
+    // The body's shutdown is the program's last: the composition root stays shut for
+    // the rest of the process and the window units keep what they made once. The next
+    // test in this process starts them afresh.
+    void TearDown() override
+    {
+        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
+        app::ResetEditorOptionsForTests();
+        app::FormListInitialized() = false;
+        app::ResetForTests();
     }
 
     testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
