@@ -11,6 +11,7 @@
 #include "platform/runtime/services.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/registry_guard.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
-        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("config/formularze"))));
+        registryDir.Set(root.filePath(QStringLiteral("config/formularze")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("shared"))));
         qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
@@ -49,9 +50,9 @@ protected:
         app::ResetForTests();
     }
 
+    testsupport::RegistryDirGuard registryDir; // first: it reads the environment the others restore
     testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
     testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
-    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
     testsupport::EnvGuard dataDir{"XDG_DATA_HOME"};
     testsupport::EnvGuard dataDirs{"XDG_DATA_DIRS"};
     testsupport::EnvGuard homeDir{"HOME"};
