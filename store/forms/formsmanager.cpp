@@ -773,7 +773,9 @@ void StartUpFormsManager()
 void ShutDownFormsManager()
 {
     platform::ResetServiceIf<interfaces::OwnFormsManagerFactoryService>(&FormsZUVManagerMainIntfEx);
-    FreeModuleBuffer();
+    // The limit goes with the modules: it was set through the managers that go here,
+    // and a later start begins without a buffer, as the process did.
+    SetFormBuffer(0);
     TManagerState& state = State();
     // The managers still listed let their entries go, from the last.
     std::vector<TMainVovuVOZOvi_ver1_0*> managers;

@@ -125,9 +125,10 @@ private:
 
 // The forms manager's process-wide part: StartUpFormsManager installs the program's
 // own factory (interfaces::OwnFormsManagerFactoryService); ShutDownFormsManager frees
-// the module buffer, empties the managers still listed (showing "Klient biblioteki
-// VOVUVOZOvi.dll nie odłączył wszystkich interfejsów przed jej wyładowaniem." when
-// some outlive that), and frees the catalogue cache.
+// the module buffer and sets its limit back to 0 (no buffer), empties the managers
+// still listed (showing "Klient biblioteki VOVUVOZOvi.dll nie odłączył wszystkich
+// interfejsów przed jej wyładowaniem." when some outlive that), and frees the
+// catalogue cache.
 void StartUpFormsManager();
 void ShutDownFormsManager();
 // Number of managers listed (tests).

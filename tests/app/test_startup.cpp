@@ -21,6 +21,7 @@
 #include "store/settings/parametryaplikacji.h"
 #include "store/update/serveranswers.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/registry_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(u"registry"_qs)));
+        registryDir.Set(root.filePath(u"registry"_qs));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(u"config"_qs)));
         forms = root.filePath(u"forms"_qs);
         ASSERT_TRUE(QDir().mkpath(forms));
@@ -99,7 +100,7 @@ protected:
         return names;
     }
 
-    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
+    testsupport::RegistryDirGuard registryDir; // first: it reads the environment the others restore
     testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
     QTemporaryDir root;
     QString forms;

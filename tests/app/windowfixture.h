@@ -17,6 +17,7 @@
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/registry_guard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("registry"))));
+        registryDir.Set(root.filePath(QStringLiteral("registry")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
         store::TSettingsLocation location;
         location.ProgramFile = root.filePath(QStringLiteral("formularze"));
@@ -121,7 +122,7 @@ protected:
         }
     }
 
-    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
+    testsupport::RegistryDirGuard registryDir; // first: it reads the environment the others restore
     testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
     QTemporaryDir root;
     QString data;

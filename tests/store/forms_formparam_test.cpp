@@ -75,6 +75,21 @@ TEST_F(FormEntry, ADocumentHoldsItsModuleAndTheEntryForgetsAModuleThatWent)
     EXPECT_EQ(entry->GetFormInfo(), QString());
 }
 
+TEST_F(FormEntry, TheShutdownTakesTheBufferAndItsLimit)
+{
+    WriteModules(1);
+    {
+        const auto manager = Loaded();
+        manager->SetFormBuffer(-1);
+        EXPECT_TRUE(Entry(*manager, u"M0"_qs)->DataDoc());
+        ASSERT_EQ(store::ModuleBufferCount(), 1);
+    }
+    store::ShutDownFormsManager();
+    EXPECT_FALSE(store::ModuleBufferExists());
+    EXPECT_EQ(loader.live, 0);
+    EXPECT_EQ(store::FormBuffer(), 0) << "the next start buffers nothing until told";
+}
+
 TEST_F(FormEntry, TheBufferKeepsTheNewestModulesUpToItsLimit)
 {
     WriteModules(3);

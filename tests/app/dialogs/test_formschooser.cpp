@@ -276,10 +276,13 @@ TEST(ChooserSwitches, RecentAndOffLineCarryToTheNextChooser)
         app::TWyborFormularzyForm chooser;
         chooser.c_offlineOnly->setChecked(true);
     }
-    app::TWyborFormularzyForm next;
-    EXPECT_TRUE(next.c_offlineOnly->isChecked());
-    EXPECT_TRUE(next.c_offlineOnly->font().bold());
-    EXPECT_FALSE(next.c_Ostatnio->isChecked());
+    {
+        app::TWyborFormularzyForm next;
+        EXPECT_TRUE(next.c_offlineOnly->isChecked());
+        EXPECT_TRUE(next.c_offlineOnly->font().bold());
+        EXPECT_FALSE(next.c_Ostatnio->isChecked());
+    }
+    // Only now: the last chooser stores its switches as it goes.
     app::FormsChooserLastOffLine() = false;
 }
 

@@ -6,12 +6,14 @@
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
 #include "app/services/qtuiservices.h"
+#include "app/startup.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/runtime/services.h"
 #include "print/module/mainobject.h"
 #include "store/services/serviceloaders.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/registry_guard.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -33,16 +35,26 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
-        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("config/formularze"))));
+        registryDir.Set(root.filePath(QStringLiteral("config/formularze")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("shared"))));
         qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
         QDir().mkpath(root.filePath(QStringLiteral("home")));
     }
+    // The body's shutdown is the program's last: the composition root stays shut for
+    // the rest of the process and the window units keep what they made once. The next
+    // test in this process starts them afresh.
+    void TearDown() override
+    {
+        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
+        app::ResetEditorOptionsForTests();
+        app::FormListInitialized() = false;
+        app::ResetForTests();
+    }
 
+    testsupport::RegistryDirGuard registryDir; // first: it reads the environment the others restore
     testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
     testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
-    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
     testsupport::EnvGuard dataDir{"XDG_DATA_HOME"};
     testsupport::EnvGuard dataDirs{"XDG_DATA_DIRS"};
     testsupport::EnvGuard homeDir{"HOME"};

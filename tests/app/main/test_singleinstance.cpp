@@ -5,6 +5,7 @@
 #include "app/main/singleinstance.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/registry_guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
-        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("config/formularze"))));
+        registryDir.Set(root.filePath(QStringLiteral("config/formularze")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
         qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
         QDir().mkpath(root.filePath(QStringLiteral("home")));
@@ -42,9 +43,9 @@ protected:
         return location.ConfigFolder;
     }
 
+    testsupport::RegistryDirGuard registryDir; // first: it reads the environment the others restore
     testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
     testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
-    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
     testsupport::EnvGuard dataDir{"XDG_DATA_HOME"};
     testsupport::EnvGuard homeDir{"HOME"};
     QTemporaryDir root;

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/registry_guard.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
-        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(root.filePath(QStringLiteral("config/formularze"))));
+        registryDir.Set(root.filePath(QStringLiteral("config/formularze")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
         // The program's default folders (personal and shared documents) lie inside.
         qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
@@ -55,9 +56,9 @@ protected:
         app::ResetForTests();
     }
 
+    testsupport::RegistryDirGuard registryDir; // first: it reads the environment the others restore
     testsupport::EnvGuard runtimeDir{"XDG_RUNTIME_DIR"};
     testsupport::EnvGuard configDir{"XDG_CONFIG_HOME"};
-    testsupport::EnvGuard registryDir{"FZ_REGISTRY_DIR"};
     testsupport::EnvGuard dataDir{"XDG_DATA_HOME"};
     testsupport::EnvGuard homeDir{"HOME"};
     testsupport::EnvGuard dataDirs{"XDG_DATA_DIRS"};

@@ -10,8 +10,8 @@
 #include "platform/runtime/datetime.h"
 #include "store/manager/dbmanager.h"
 #include "store/manager/dbsettings.h"
-#include "tests/support/env_guard.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/registry_guard.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -49,7 +49,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         core::ResetDefaultIniFormatSettings();
-        qputenv("FZ_REGISTRY_DIR", QFile::encodeName(dir_.filePath(QStringLiteral("registry"))));
+        registry_.Set(dir_.filePath(QStringLiteral("registry")));
         store::DBManagerSettings() = store::TDBManagerSettings();
     }
 
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(file->Post(true));
     }
 
-    EnvGuard registry_{"FZ_REGISTRY_DIR"};
+    RegistryDirGuard registry_;
     QTemporaryDir dir_;
     RecordingUI ui_;
 };
