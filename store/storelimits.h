@@ -13,6 +13,10 @@ struct TStoreLimits
     // What the packed values of one opened table (a data file, a one-file store, the
     // dictionary) may unpack to together.
     qsizetype UnpackBudgetBytes = qsizetype(256) * 1024 * 1024;
+    // A data file of many records may unpack to this much per record when that is more:
+    // an office's 100,000 returns unpack to some 500 MB, and a bomb must then be as
+    // large a file as the records it claims.
+    qsizetype UnpackBudgetPerRecordBytes = qsizetype(64) * 1024;
     // An exchange XML file, read whole.
     qint64 ExchangeFileBytes = qint64(128) * 1024 * 1024;
     // One file of a module archive, and all files of one archive, unpacked.
@@ -25,5 +29,8 @@ struct TStoreLimits
 };
 
 TStoreLimits& StoreLimits();
+
+// The unpack budget of a data file holding Records records.
+qsizetype UnpackBudgetForRecords(qsizetype Records);
 
 } // namespace store

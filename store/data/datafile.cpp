@@ -155,11 +155,11 @@ void TFormularzeZUV_DataFile::LoadDocs()
     FIniDB->Refresh(false);
     // A new budget per load: the records of this load share it as they are unpacked.
     FRefusal.clear();
-    FBudget = std::make_unique<core::TUnpackBudget>(StoreLimits().UnpackBudgetBytes);
     const QString table = TableName();
     FLoadedTable = table;
     platform::TStringList docList;
     FIniDB->ReadSectionValues(table, kDocList, docList);
+    FBudget = std::make_unique<core::TUnpackBudget>(UnpackBudgetForRecords(docList.Count()));
     FDataOK = true;
     FDataDocs.reserve(size_t(docList.Count()));
     // Only what the list and a save of an untouched record need; the rest waits in the
@@ -322,7 +322,7 @@ TFormularzeZUV_DataDoc& TFormularzeZUV_DataFile::Record(TSlot& Slot)
         throw platform::Exception(FRefusal);
     if (!Slot.Doc) {
         if (!FBudget)
-            FBudget = std::make_unique<core::TUnpackBudget>(StoreLimits().UnpackBudgetBytes);
+            FBudget = std::make_unique<core::TUnpackBudget>(UnpackBudgetForRecords(qsizetype(FDataDocs.size())));
         try {
             Slot.Doc = LoadDoc(Slot);
         } catch (const core::EUnpackLimitError& e) {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -94,6 +95,43 @@ TEST_F(UnpackBudgetTest, DataFileBeyondTheBudgetIsRefusedAndLeftAsItWas)
         db->Flush();
     }
     EXPECT_EQ(UnpackBudgetBytesOf(path), before);
+}
+
+TEST_F(UnpackBudgetTest, ManyRecordsGetABudgetPerRecord)
+{
+    // An office's large file: the flat budget would refuse it, its records' share does not.
+    const store::TStoreLimits saved = store::StoreLimits();
+    QString path;
+    {
+        auto db = Manager();
+        for (int i = 0; i < 3; ++i)
+            Store(*db, QStringLiteral("PIT"), QStringLiteral("D%1").arg(i), UnpackBudgetPlainText(512 * 1024, i), 1);
+        db->Flush();
+        path = DataFilePath(*db, QStringLiteral("PIT"));
+    }
+    store::StoreLimits().UnpackBudgetBytes = 2 * 1024 * 1024;
+    store::StoreLimits().UnpackBudgetPerRecordBytes = 2 * 1024 * 1024;
+    EXPECT_EQ(store::UnpackBudgetForRecords(3), 6 * 1024 * 1024);
+    EXPECT_EQ(store::UnpackBudgetForRecords(0), 2 * 1024 * 1024);
+    EXPECT_EQ(store::UnpackBudgetForRecords(std::numeric_limits<qsizetype>::max() / 2),
+              std::numeric_limits<qsizetype>::max());
+    {
+        auto db = Manager();
+        const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->DataOK());
+        EXPECT_EQ(file->DataDocCount(), 3);
+        ASSERT_TRUE(file->DataDocByID(QStringLiteral("D2")));
+        EXPECT_EQ(file->DataDocByID(QStringLiteral("D2"))->GetData(), UnpackBudgetPlainText(512 * 1024, 2));
+    }
+    // A share too small for what the records hold still refuses the file.
+    store::StoreLimits().UnpackBudgetPerRecordBytes = 512 * 1024;
+    {
+        auto db = Manager();
+        const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+        EXPECT_EQ(testsupport::MessageOf([&] { file->DataOK(); }), kBudgetRefusal.arg(u"D_PIT.dta"_qs));
+    }
+    store::StoreLimits() = saved;
 }
 
 TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsFile)
