@@ -808,6 +808,17 @@ void TFMRysownik::PaintContent(QPainter& Painter, const std::vector<QRectF>& Are
             Painter.restore();
         }
     }
+    // Field rectangles are no items yet: as the controls over the page they draw their
+    // own part after every shape.
+    if (!FFieldRectVisible)
+        return;
+    for (TFieldRectangle* rect : FListaFieldRectangle)
+        if (rect && meets(rect->DrawerRect)) {
+            Painter.save();
+            Painter.setWorldTransform(base);
+            rect->PaintOwn(Painter);
+            Painter.restore();
+        }
 }
 
 // --- mouse ---------------------------------------------------------------------------

@@ -184,6 +184,24 @@ TEST_F(Pdr1OnScreen, EveryPageIsBuiltAndPaintedWithItsDataLogoAndHeadings)
                     EXPECT_TRUE(PagesInked(shot, where.adjusted(2, 2, -2, -2))) << "logo";
                 }
             EXPECT_TRUE(logo);
+            // Set switches show their cross (drawn by the rectangle: their only shape is
+            // the box), cleared ones an empty box.
+            int crosses = 0, empty = 0;
+            for (int r = 0; r < page->FieldRectangleCount(); ++r) {
+                TFieldRectangle* rect = page->GetFieldRectangle(r);
+                const auto value = rect->DataField() ? rect->DataField()->GetFieldValue() : nullptr;
+                if (!value || value->ValueType() != interfaces::vt_Bool)
+                    continue;
+                const QRectF box = rect->DrawerRect;
+                const QRect centre =
+                    view.mapFromScene(page->mapToScene(QRectF(box.center() - QPointF(4, 4), QSizeF(8, 8))))
+                        .boundingRect();
+                const bool set = IsMarkCode(rect->Text());
+                EXPECT_EQ(PagesInked(shot, centre), set) << rect->FieldSymbol().toStdString();
+                ++(set ? crosses : empty);
+            }
+            EXPECT_EQ(crosses, 2);
+            EXPECT_EQ(empty, 2);
         }
     }
 }
