@@ -1,0 +1,282 @@
+#include "editor/classes/pagesviewer.h"
+
+#include "editor/classes/dokument.h"
+#include "editor/classes/rysownik.h"
+
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+// Places the pages in rows; Width and Height give each page's size. Returns the right
+// edge of each row's last page (less the gap) by row-start index.
+struct TViewerRow
+{
+    size_t First = 0, Last = 0;
+    double Right = 0;
+};
+
+std::vector<TViewerRow> ViewerPlaceRows(std::vector<TPagePlace>& Places, const std::vector<TPageToLayout>& Pages,
+                                        int ColumnsSetting, double& TotalHeight)
+{
+    std::vector<TViewerRow> rows;
+    const double g = TFMPagesViewer::PageGap, c = TFMPagesViewer::CaptionHeight;
+    double x = 0, y = 0, rowHeight = 0;
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        const bool start = i == 0
+            || (ColumnsSetting > 0 ? i % size_t(ColumnsSetting) == 0 : Pages[i].Document != Pages[i - 1].Document);
+        if (start) {
+            y = rows.empty() ? c : y + c + rowHeight;
+            x = 0;
+            rowHeight = 0;
+            rows.push_back({i, i, 0});
+        }
+        Places[i].X = x;
+        Places[i].Y = y;
+        x += Places[i].Width + g;
+        rowHeight = std::max(rowHeight, Places[i].Height);
+        rows.back().Last = i;
+        rows.back().Right = x - g;
+    }
+    TotalHeight = rows.empty() ? 0 : y + rowHeight;
+    return rows;
+}
+
+} // namespace
+
+TPagesLayout LayoutPages(const std::vector<TPageToLayout>& Pages, double Width, double Height, double ScrollBarWidth,
+                         int Columns, double Scale, TPVRealignType Type)
+{
+    TPagesLayout layout;
+    if (Pages.empty())
+        return layout;
+    const double g = TFMPagesViewer::PageGap, c = TFMPagesViewer::CaptionHeight;
+    const bool scaled = Scale != 1 && Scale != 0;
+    const double s = scaled ? Scale : 1;
+    int C = Columns;
+    if (C <= 0) {
+        // A row per document: as many columns as the longest document has pages.
+        C = 0;
+        for (size_t i = 0, run = 0; i < Pages.size(); ++i) {
+            run = i > 0 && Pages[i].Document == Pages[i - 1].Document ? run + 1 : 1;
+            C = std::max(C, int(run));
+        }
+    }
+    const double available = Width - ScrollBarWidth;
+    // A narrow viewer would give negative sizes: every page keeps at least one unit.
+    auto atLeastOne = [](double v) { return std::max(1.0, v); };
+    layout.Pages.resize(Pages.size());
+    std::vector<TPagePlace>& places = layout.Pages;
+
+    if (Type == pvrt_HorzFitVertOrg || Type == pvrt_HorzFitVertFit) {
+        const double w = atLeastOne((available - (C - 1) * g) / C * s);
+        for (size_t i = 0; i < Pages.size(); ++i) {
+            places[i].Width = w;
+            places[i].Height = Type == pvrt_HorzFitVertOrg
+                ? atLeastOne(Pages[i].OriginalWidth > 0 ? w / Pages[i].OriginalWidth * Pages[i].OriginalHeight : w)
+                : atLeastOne((Height - c) * s);
+        }
+        const std::vector<TViewerRow> rows = ViewerPlaceRows(places, Pages, Columns, layout.TotalHeight);
+        double widest = 0;
+        for (const TViewerRow& r : rows)
+            widest = std::max(widest, r.Right);
+        if (widest < available)
+            for (TPagePlace& p : places)
+                p.X += (available - widest) / 2;
+        return layout;
+    }
+
+    // Relative widths: a first pass at half the design sizes finds the widest row.
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        places[i].Width = Pages[i].OriginalWidth / 2;
+        places[i].Height = Pages[i].OriginalHeight / 2;
+    }
+    if (Type == pvrt_HorzOrgVertFit) {
+        double factor = 1;
+        for (size_t i = 0; i < Pages.size(); ++i) {
+            const bool start =
+                i == 0 || (Columns > 0 ? i % size_t(Columns) == 0 : Pages[i].Document != Pages[i - 1].Document);
+            if (start) {
+                double m = 0;
+                for (size_t j = i; j < std::min(Pages.size(), i + size_t(C)); ++j)
+                    m = std::max(m, Pages[j].OriginalHeight);
+                factor = (m != 0 ? (Height - c) / m : 1) * s;
+            }
+            places[i].Height = atLeastOne(Pages[i].OriginalHeight * factor);
+        }
+    }
+    double total = 0;
+    ViewerPlaceRows(places, Pages, Columns, total);
+    double R = 0;
+    for (const TPagePlace& p : places)
+        R = std::max(R, p.X + p.Width);
+    // The gaps can leave nothing to divide by: the pages keep their first-pass widths.
+    const double divisor = R - (C - 1) * g;
+    const double F = (R != 0 && divisor > 0 ? (available - (C - 1) * g) / divisor : 1) * s;
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        places[i].Width = atLeastOne(places[i].Width * F);
+        if (Type == pvrt_HorzOrgVertOrg)
+            places[i].Height = atLeastOne(places[i].Height * F);
+    }
+    for (const TViewerRow& r : ViewerPlaceRows(places, Pages, Columns, layout.TotalHeight))
+        if (r.Right < available)
+            for (size_t i = r.First; i <= r.Last; ++i)
+                places[i].X += (available - r.Right) / 2;
+    return layout;
+}
+
+int TWheelAccumulator::Notches(int Delta)
+{
+    // A change of direction drops what was gathered the other way.
+    if ((Delta > 0 && FZoom < 0) || (Delta < 0 && FZoom > 0))
+        FZoom = 0;
+    FZoom += Delta;
+    const int notches = FZoom / 120;
+    FZoom -= notches * 120;
+    return notches;
+}
+
+int TWheelAccumulator::ScrollSteps(int Delta)
+{
+    if ((Delta > 0 && FScroll < 0) || (Delta < 0 && FScroll > 0))
+        FScroll = 0;
+    FScroll += Delta;
+    const int steps = FScroll / 5;
+    FScroll -= steps * 5;
+    return steps;
+}
+
+double ZoomedScale(double Scale, int Notches)
+{
+    for (; Notches > 0 && Scale < 5; --Notches)
+        Scale *= 1.2;
+    for (; Notches < 0 && Scale > 0.01; ++Notches)
+        Scale /= 1.2;
+    return Scale;
+}
+
+TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(new QGraphicsScene(this))
+{
+    setScene(FScene);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+}
+
+TFMPagesViewer::~TFMPagesViewer()
+{
+    // Last first, as they were added.
+    while (!FDokumenty.empty())
+        FDokumenty.pop_back();
+}
+
+TFMDokument* TFMPagesViewer::DodajNowyDokument(int DokIndex)
+{
+    auto document = std::make_unique<TFMDokument>();
+    auto* root = new QGraphicsRectItem();
+    root->setPen(Qt::NoPen);
+    FScene->addItem(root);
+    document->ParentControl = root;
+    document->PagesMargins = {10, 10, 10, 10};
+    TFMDokument* result = document.get();
+    if (DokIndex < 0 || DokIndex >= int(FDokumenty.size()))
+        FDokumenty.push_back(std::move(document));
+    else
+        FDokumenty.insert(FDokumenty.begin() + DokIndex, std::move(document));
+    return result;
+}
+
+void TFMPagesViewer::UsunDokument(int DokIndex)
+{
+    if (DokIndex < 0 || DokIndex >= int(FDokumenty.size()))
+        return;
+    QGraphicsItem* root = FDokumenty[size_t(DokIndex)]->ParentControl;
+    FDokumenty.erase(FDokumenty.begin() + DokIndex);
+    delete root;
+}
+
+TFMDokument* TFMPagesViewer::Dokument(int Index) const
+{
+    return Index >= 0 && Index < int(FDokumenty.size()) ? FDokumenty[size_t(Index)].get() : nullptr;
+}
+
+int TFMPagesViewer::RysownikCount() const
+{
+    int n = 0;
+    for (const auto& d : FDokumenty)
+        n += d->RysownikCount();
+    return n;
+}
+
+void TFMPagesViewer::Realign()
+{
+    if (FNoRealign)
+        return;
+    FNoRealign = true;
+    std::vector<TFMRysownik*> drawers;
+    std::vector<TPageToLayout> pages;
+    for (size_t d = 0; d < FDokumenty.size(); ++d)
+        for (int i = 0; i < FDokumenty[d]->RysownikCount(); ++i)
+            if (TFMRysownik* page = FDokumenty[d]->Rysownik(i)) {
+                drawers.push_back(page);
+                pages.push_back({page->OriginalWidth(), page->OriginalHeight(), int(d)});
+            }
+    QScrollBar* bar = verticalScrollBar();
+    const int oldValue = bar->value(), oldMax = bar->maximum() + bar->pageStep();
+    const double scrollBarWidth = bar->sizeHint().width();
+    const TPagesLayout layout = LayoutPages(pages, viewport()->width() + (bar->isVisible() ? scrollBarWidth : 0),
+                                            height(), scrollBarWidth, FPagesColumnsCount, FPageScale, FRealignType);
+    for (size_t i = 0; i < drawers.size(); ++i) {
+        const TPagePlace& p = layout.Pages[i];
+        drawers[i]->SetDisplaySize({p.Width, p.Height});
+        drawers[i]->setPos(p.X, p.Y);
+    }
+    FTotalHeight = layout.TotalHeight;
+    double right = 0;
+    for (const TPagePlace& p : layout.Pages)
+        right = std::max(right, p.X + p.Width);
+    FScene->setSceneRect(0, 0, std::max(right, double(viewport()->width())), FTotalHeight);
+    if (oldMax > 0 && !FNoUpdateVertScrollbarValue)
+        bar->setValue(int(FTotalHeight / oldMax * oldValue));
+    FNoRealign = false;
+}
+
+void TFMPagesViewer::RealignPages()
+{
+    FNoUpdateVertScrollbarValue = true;
+    Realign();
+    FNoUpdateVertScrollbarValue = false;
+}
+
+void TFMPagesViewer::wheelEvent(QWheelEvent* Event)
+{
+    const int delta = Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->pixelDelta().y();
+    if (Event->modifiers() & Qt::ControlModifier) {
+        if (const int notches = FWheel.Notches(delta)) {
+            const double scale = ZoomedScale(FPageScale, notches);
+            if (scale != FPageScale) {
+                FPageScale = scale;
+                Realign();
+            }
+        }
+        Event->accept();
+        return;
+    }
+    if (const int steps = FWheel.ScrollSteps(delta))
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);
+    Event->accept();
+}
+
+void TFMPagesViewer::resizeEvent(QResizeEvent* Event)
+{
+    QGraphicsView::resizeEvent(Event);
+    Realign();
+}
+
+} // namespace editor

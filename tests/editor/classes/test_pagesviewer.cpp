@@ -1,0 +1,200 @@
+// The pages viewer: where its pages go in each mode, zoom and scroll by the wheel.
+
+#include "editor/classes/dokument.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+#include "tests/editor/classes/pagedefinitions.h"
+#include "tests/editor/classes/pagefixtures.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace editor;
+
+namespace {
+
+struct ViewerLayoutCase
+{
+    const char* name;
+    std::vector<TPageToLayout> pages;
+    double width, height;
+    int columns;
+    double scale;
+    TPVRealignType type;
+    std::vector<TPagePlace> expected;
+    double total;
+};
+
+// Two A4-like pages (200 x 280) of one document, one page of another.
+const std::vector<TPageToLayout> kViewerPages{{200, 280, 0}, {200, 280, 0}, {100, 140, 1}};
+
+} // namespace
+
+TEST(PagesViewer, PagesAreLaidOutInRowsAndColumnsInEachMode)
+{
+    // Viewer 430 wide with a scroll bar of 20: 410 to fill; gap 10, caption row 23.
+    const ViewerLayoutCase cases[] = {
+        {"fit width, one column",
+         kViewerPages,
+         430,
+         500,
+         1,
+         1,
+         pvrt_HorzFitVertOrg,
+         {{0, 23, 410, 574}, {0, 620, 410, 574}, {0, 1217, 410, 574}},
+         1791},
+        {"fit width, two columns",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzFitVertOrg,
+         {{0, 23, 200, 280}, {210, 23, 200, 280}, {0, 326, 200, 280}},
+         606},
+        {"fit width, a row per document, centred",
+         kViewerPages,
+         430,
+         500,
+         0,
+         1,
+         pvrt_HorzFitVertOrg,
+         {{0, 23, 200, 280}, {210, 23, 200, 280}, {0, 326, 200, 280}},
+         606},
+        {"fit width at half scale, centred",
+         kViewerPages,
+         430,
+         500,
+         2,
+         0.5,
+         pvrt_HorzFitVertOrg,
+         {{100, 23, 100, 140}, {210, 23, 100, 140}, {100, 186, 100, 140}},
+         326},
+        {"fit both",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzFitVertFit,
+         {{0, 23, 200, 477}, {210, 23, 200, 477}, {0, 523, 200, 477}},
+         1000},
+        {"relative widths, each row centred",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzOrgVertOrg,
+         {{0, 23, 200, 280}, {210, 23, 200, 280}, {155, 326, 100, 140}},
+         466},
+        {"relative widths, fitted heights",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzOrgVertFit,
+         {{0, 23, 200, 477}, {210, 23, 200, 477}, {155, 523, 100, 477}},
+         1000},
+    };
+    for (const ViewerLayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPagesLayout layout = LayoutPages(c.pages, c.width, c.height, 20, c.columns, c.scale, c.type);
+        ASSERT_EQ(layout.Pages.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(layout.Pages[i].X, c.expected[i].X, 0.01);
+            EXPECT_NEAR(layout.Pages[i].Y, c.expected[i].Y, 0.01);
+            EXPECT_NEAR(layout.Pages[i].Width, c.expected[i].Width, 0.01);
+            EXPECT_NEAR(layout.Pages[i].Height, c.expected[i].Height, 0.01);
+        }
+        EXPECT_NEAR(layout.TotalHeight, c.total, 0.01);
+    }
+}
+
+TEST(PagesViewer, ANarrowViewerNeverGivesPagesNegativeOrNoSize)
+{
+    // Three columns in a viewer narrower than its gaps, and pages of no design size.
+    const std::vector<TPageToLayout> pages{{200, 280, 0}, {0, 0, 0}, {200, 280, 0}};
+    for (TPVRealignType type : {pvrt_HorzFitVertOrg, pvrt_HorzOrgVertOrg, pvrt_HorzFitVertFit, pvrt_HorzOrgVertFit})
+        for (double width : {0.0, 15.0, 30.0}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(type) << ", width " << width);
+            const TPagesLayout layout = LayoutPages(pages, width, 10, 20, 3, 1, type);
+            for (const TPagePlace& p : layout.Pages) {
+                EXPECT_GE(p.Width, 1);
+                EXPECT_GE(p.Height, 1);
+            }
+            EXPECT_GT(layout.TotalHeight, 0);
+        }
+    EXPECT_TRUE(LayoutPages({}, 400, 400, 20, 1, 1, pvrt_HorzFitVertOrg).Pages.empty());
+}
+
+TEST(PagesViewer, WheelDeltasGatherIntoNotchesAndSteps)
+{
+    TWheelAccumulator wheel;
+    EXPECT_EQ(wheel.Notches(120), 1);
+    EXPECT_EQ(wheel.Notches(-240), -2);
+    // A fine wheel: fifteen deltas of 8 make one notch, none of them alone zooms out.
+    int notches = 0;
+    for (int i = 0; i < 15; ++i) {
+        const int n = wheel.Notches(8);
+        EXPECT_GE(n, 0);
+        notches += n;
+    }
+    EXPECT_EQ(notches, 1);
+    // Turning back drops what was gathered the other way.
+    EXPECT_EQ(wheel.Notches(100), 0);
+    EXPECT_EQ(wheel.Notches(-100), 0);
+    EXPECT_EQ(wheel.Notches(-20), -1);
+    // Scrolling keeps the remainder of the fifth instead of losing it.
+    int steps = 0;
+    for (int i = 0; i < 10; ++i)
+        steps += wheel.ScrollSteps(3);
+    EXPECT_EQ(steps, 6);
+
+    EXPECT_NEAR(ZoomedScale(4.9, 1), 5.88, 1e-9);
+    EXPECT_NEAR(ZoomedScale(5.88, 1), 5.88, 1e-9);
+    EXPECT_NEAR(ZoomedScale(1.44, -2), 1.0, 1e-9);
+    EXPECT_NEAR(ZoomedScale(0.01, -1), 0.01, 1e-9);
+}
+
+TEST(PagesViewer, CtrlWheelZoomsThePagesAndTheWheelScrolls)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(pagetest::OnePage(
+        QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>")));
+    ASSERT_TRUE(definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetDefFormularza(definition.Get());
+    ASSERT_EQ(viewer.RysownikCount(), 1);
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = document->Rysownik(0);
+    const double width = page->sceneBoundingRect().width();
+    EXPECT_GT(width, 300);
+
+    auto wheel = [&](int Delta, Qt::KeyboardModifiers Modifiers) {
+        QWheelEvent event(QPointF(100, 100), viewer.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, Delta),
+                          Qt::NoButton, Modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer.viewport(), &event);
+    };
+    // Small deltas of a touchpad zoom in only once a notch is full, never out.
+    for (int i = 0; i < 7; ++i)
+        wheel(15, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(viewer.PageScale(), 1);
+    wheel(15, Qt::ControlModifier);
+    EXPECT_NEAR(viewer.PageScale(), 1.2, 1e-9);
+    EXPECT_NEAR(page->sceneBoundingRect().width(), width * 1.2, 1);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_NEAR(viewer.PageScale(), 1, 1e-9);
+
+    // Without Ctrl the wheel scrolls by a fifth of its delta.
+    ASSERT_GT(viewer.verticalScrollBar()->maximum(), 0);
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(viewer.verticalScrollBar()->value(), 24);
+}
