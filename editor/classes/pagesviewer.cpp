@@ -1,10 +1,13 @@
 #include "editor/classes/pagesviewer.h"
 
 #include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
 #include "editor/classes/rysownik.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -167,6 +170,8 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
+    // Hover frames follow the pointer without a button held.
+    viewport()->setMouseTracking(true);
 }
 
 TFMPagesViewer::~TFMPagesViewer()
@@ -224,6 +229,8 @@ void TFMPagesViewer::Realign()
     for (size_t d = 0; d < FDokumenty.size(); ++d)
         for (int i = 0; i < FDokumenty[d]->RysownikCount(); ++i)
             if (TFMRysownik* page = FDokumenty[d]->Rysownik(i)) {
+                // Until the paint-time governor comes, pages fit their texts precisely.
+                page->SetPreciseFitText(true);
                 drawers.push_back(page);
                 pages.push_back({page->OriginalWidth(), page->OriginalHeight(), int(d)});
             }
@@ -277,6 +284,138 @@ void TFMPagesViewer::resizeEvent(QResizeEvent* Event)
 {
     QGraphicsView::resizeEvent(Event);
     Realign();
+}
+
+TFMRysownik* TFMPagesViewer::FindRysownikByPoint(QPoint ViewportPoint) const
+{
+    const QPointF at = mapToScene(ViewportPoint);
+    for (const auto& d : FDokumenty)
+        for (int i = 0; i < d->RysownikCount(); ++i)
+            if (TFMRysownik* page = d->Rysownik(i); page && page->sceneBoundingRect().contains(at))
+                return page;
+    return nullptr;
+}
+
+TFieldRectangle* TFMPagesViewer::FindFieldRectangleByPoint(QPoint ViewportPoint) const
+{
+    TFMRysownik* page = FindRysownikByPoint(ViewportPoint);
+    if (!page)
+        return nullptr;
+    const QPointF at = page->mapFromScene(mapToScene(ViewportPoint));
+    for (int i = 0; i < page->FieldRectangleCount(); ++i)
+        if (TFieldRectangle* rect = page->GetFieldRectangle(i);
+            rect && !rect->NoEdit && rect->DataField() && rect->DrawerRect.contains(at))
+            return rect;
+    return nullptr;
+}
+
+void TFMPagesViewer::SetHovered(TFieldRectangle* Rect)
+{
+    if (FHovered == Rect)
+        return;
+    // The frame is drawn by the page: it repaints where the frame was and will be.
+    auto repaint = [this](TFieldRectangle* R) {
+        for (const auto& d : FDokumenty)
+            for (int i = 0; i < d->RysownikCount(); ++i)
+                if (TFMRysownik* page = d->Rysownik(i))
+                    for (int j = 0; j < page->FieldRectangleCount(); ++j)
+                        if (page->GetFieldRectangle(j) == R)
+                            page->update(R->DrawerRect);
+    };
+    if (TFieldRectangle* old = FHovered) {
+        old->SetHover(false);
+        repaint(old);
+    }
+    FHovered = Rect;
+    if (Rect) {
+        Rect->SetHover(true);
+        repaint(Rect);
+    }
+    viewport()->setCursor(Rect && Rect->Editing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TFMPagesViewer::keyPressEvent(QKeyEvent* Event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    switch (Event->key()) {
+    case Qt::Key_Down:
+        bar->setValue(bar->value() + page / 10);
+        break;
+    case Qt::Key_Up:
+        bar->setValue(bar->value() - page / 10);
+        break;
+    case Qt::Key_PageDown:
+        bar->setValue(bar->value() + page);
+        break;
+    case Qt::Key_PageUp:
+        bar->setValue(bar->value() - page);
+        break;
+    case Qt::Key_Home:
+        if (!(Event->modifiers() & Qt::ControlModifier))
+            bar->setValue(0);
+        break;
+    case Qt::Key_End:
+        bar->setValue(bar->maximum());
+        break;
+    default:
+        QGraphicsView::keyPressEvent(Event);
+        return;
+    }
+    Event->accept();
+}
+
+void TFMPagesViewer::mousePressEvent(QMouseEvent* Event)
+{
+    if (FDokumenty.empty())
+        return;
+    FMousedownPoint = Event->position().toPoint();
+    FMousePressed = true;
+    FMouseMoveMode = false;
+    viewport()->setCursor(Qt::SizeAllCursor);
+    Event->accept();
+}
+
+void TFMPagesViewer::mouseMoveEvent(QMouseEvent* Event)
+{
+    const QPoint at = Event->position().toPoint();
+    if (!(Event->buttons() & Qt::LeftButton)) {
+        FMouseMoveMode = false;
+        if (!FMousePressed)
+            SetHovered(FindFieldRectangleByPoint(at));
+        return;
+    }
+    if (!FMousePressed)
+        return;
+    if (!FMouseMoveMode && (std::abs(at.x() - FMousedownPoint.x()) > 3 || std::abs(at.y() - FMousedownPoint.y()) > 3))
+        FMouseMoveMode = true;
+    if (FMouseMoveMode) {
+        // The content follows the pointer.
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (at.x() - FMousedownPoint.x()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (at.y() - FMousedownPoint.y()));
+        FMousedownPoint = at;
+    }
+    Event->accept();
+}
+
+void TFMPagesViewer::mouseReleaseEvent(QMouseEvent* Event)
+{
+    viewport()->unsetCursor();
+    const bool click = FMousePressed && !FMouseMoveMode;
+    FMousePressed = false;
+    FMouseMoveMode = false;
+    if (click && Event->button() == Qt::LeftButton)
+        if (TFieldRectangle* rect = FindFieldRectangleByPoint(Event->position().toPoint()))
+            if (TFMRysownik* page = FindRysownikByPoint(Event->position().toPoint()))
+                page->FieldRectangleClick(rect);
+    SetHovered(FindFieldRectangleByPoint(Event->position().toPoint()));
+    Event->accept();
+}
+
+void TFMPagesViewer::leaveEvent(QEvent* Event)
+{
+    SetHovered(nullptr);
+    QGraphicsView::leaveEvent(Event);
 }
 
 } // namespace editor

@@ -4,6 +4,7 @@
 // and columns, scrolls and zooms them.
 
 #include <QGraphicsView>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,8 @@ class QWheelEvent;
 namespace editor {
 
 class TFMDokument;
+class TFMRysownik;
+class TFieldRectangle;
 
 enum TPVRealignType { pvrt_HorzFitVertOrg, pvrt_HorzOrgVertOrg, pvrt_HorzFitVertFit, pvrt_HorzOrgVertFit };
 
@@ -89,10 +92,20 @@ public:
     // Realign with the vertical scroll position left as it is.
     void RealignPages();
     double TotalHeight() const { return FTotalHeight; }
+    // The page under a point of the viewport, and the editable field rectangle there.
+    TFMRysownik* FindRysownikByPoint(QPoint ViewportPoint) const;
+    TFieldRectangle* FindFieldRectangleByPoint(QPoint ViewportPoint) const;
+    TFieldRectangle* HoveredFieldRectangle() const { return FHovered; }
+    bool Dragging() const { return FMouseMoveMode; }
 
 protected:
     void wheelEvent(QWheelEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
 
 private:
     QGraphicsScene* FScene;
@@ -104,6 +117,11 @@ private:
     bool FNoRealign = false;
     bool FNoUpdateVertScrollbarValue = false;
     TWheelAccumulator FWheel;
+    QPoint FMousedownPoint;
+    bool FMousePressed = false;
+    bool FMouseMoveMode = false;
+    QPointer<TFieldRectangle> FHovered;
+    void SetHovered(TFieldRectangle* Rect);
 };
 
 } // namespace editor
