@@ -7,6 +7,7 @@
 #include "tests/editor/classes/pagefixtures.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -197,4 +198,36 @@ TEST(PagesViewer, CtrlWheelZoomsThePagesAndTheWheelScrolls)
     ASSERT_GT(viewer.verticalScrollBar()->maximum(), 0);
     wheel(-120, Qt::NoModifier);
     EXPECT_EQ(viewer.verticalScrollBar()->value(), 24);
+}
+
+TEST(PagesViewer, AMoveOfThreeUnitsIsStillAClickAndAFourthStartsDragging)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(pagetest::OnePage(
+        QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>")));
+    ASSERT_TRUE(definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    viewer.DodajNowyDokument()->SetDefFormularza(definition.Get());
+    viewer.show();
+    viewer.Realign();
+    QScrollBar* bar = viewer.verticalScrollBar();
+    bar->setValue(100);
+    auto mouse = [&](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+        QMouseEvent event(Type, QPointF(At), viewer.viewport()->mapToGlobal(QPointF(At)),
+                          Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewer.viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {100, 103}, Qt::LeftButton);
+    EXPECT_FALSE(viewer.Dragging());
+    EXPECT_EQ(bar->value(), 100);
+    // Past the threshold the content follows the pointer.
+    mouse(QEvent::MouseMove, {100, 90}, Qt::LeftButton);
+    EXPECT_TRUE(viewer.Dragging());
+    EXPECT_EQ(bar->value(), 110);
+    mouse(QEvent::MouseMove, {100, 80}, Qt::LeftButton);
+    EXPECT_EQ(bar->value(), 120);
+    mouse(QEvent::MouseButtonRelease, {100, 80}, Qt::NoButton);
+    EXPECT_FALSE(viewer.Dragging());
 }
