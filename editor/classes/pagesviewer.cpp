@@ -4,10 +4,12 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/rysownik.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -15,6 +17,34 @@
 namespace editor {
 
 namespace {
+
+// A page's caption: bold text on light yellow, a caption row's 0.7 high.
+class TPageCaptionItem final : public QGraphicsItem
+{
+public:
+    static constexpr double Height = TFMPagesViewer::CaptionHeight * 0.7;
+    QString Text;
+    QFont Font;
+    double Width = 0;
+
+    void SetText(const QString& Value)
+    {
+        prepareGeometryChange();
+        Text = Value;
+        Font.setBold(true);
+        Font.setPixelSize(std::max(1, int(Height * 0.75)));
+        const QFontMetricsF m(Font);
+        Width = m.horizontalAdvance(Text) * 1.02 + m.horizontalAdvance(QStringLiteral("W"));
+    }
+    QRectF boundingRect() const override { return {0, 0, Width, Height}; }
+    void paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        Painter->fillRect(boundingRect(), QColor(0xFF, 0xFF, 0xE0));
+        Painter->setFont(Font);
+        Painter->setPen(Qt::black);
+        Painter->drawText(boundingRect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Text);
+    }
+};
 
 // Places the pages in rows; Width and Height give each page's size. Returns the right
 // edge of each row's last page (less the gap) by row-start index.
@@ -176,6 +206,7 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
 
 TFMPagesViewer::~TFMPagesViewer()
 {
+    FCaptions.clear();
     // Last first, as they were added.
     while (!FDokumenty.empty())
         FDokumenty.pop_back();
@@ -244,6 +275,20 @@ void TFMPagesViewer::Realign()
         drawers[i]->SetDisplaySize({p.Width, p.Height});
         drawers[i]->setPos(p.X, p.Y);
     }
+    // A caption above each page.
+    FCaptions.resize(drawers.size());
+    for (size_t i = 0, d = 0, n = 0; i < drawers.size(); ++i) {
+        if (!FCaptions[i]) {
+            FCaptions[i] = std::make_unique<TPageCaptionItem>();
+            FScene->addItem(FCaptions[i].get());
+        }
+        n = i > 0 && pages[i].Document == pages[i - 1].Document ? n + 1 : 1;
+        d = size_t(pages[i].Document);
+        auto* caption = static_cast<TPageCaptionItem*>(FCaptions[i].get());
+        const QString name = drawers[i]->TabCaption.isEmpty() ? FDokumenty[d]->ShortCaption() : drawers[i]->TabCaption;
+        caption->SetText(QStringLiteral("%1 #str.%2/%3").arg(name).arg(n).arg(FDokumenty[d]->RysownikCount()));
+        caption->setPos(layout.Pages[i].X, layout.Pages[i].Y - TPageCaptionItem::Height);
+    }
     FTotalHeight = layout.TotalHeight;
     double right = 0;
     for (const TPagePlace& p : layout.Pages)
@@ -284,6 +329,19 @@ void TFMPagesViewer::resizeEvent(QResizeEvent* Event)
 {
     QGraphicsView::resizeEvent(Event);
     Realign();
+}
+
+QStringList TFMPagesViewer::PageCaptions() const
+{
+    QStringList texts;
+    for (const auto& c : FCaptions)
+        texts << static_cast<const TPageCaptionItem*>(c.get())->Text;
+    return texts;
+}
+
+QRectF TFMPagesViewer::PageCaptionRect(int Index) const
+{
+    return Index >= 0 && Index < int(FCaptions.size()) ? FCaptions[size_t(Index)]->sceneBoundingRect() : QRectF();
 }
 
 TFMRysownik* TFMPagesViewer::FindRysownikByPoint(QPoint ViewportPoint) const

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QGraphicsScene;
+class QGraphicsItem;
 class QWheelEvent;
 
 namespace editor {
@@ -96,6 +97,9 @@ public:
     TFMRysownik* FindRysownikByPoint(QPoint ViewportPoint) const;
     TFieldRectangle* FindFieldRectangleByPoint(QPoint ViewportPoint) const;
     TFieldRectangle* HoveredFieldRectangle() const { return FHovered; }
+    // The caption above each page ("<caption> #str.<n>/<count>"), in running order.
+    QStringList PageCaptions() const;
+    QRectF PageCaptionRect(int Index) const;
     bool Dragging() const { return FMouseMoveMode; }
 
 protected:
@@ -121,6 +125,7 @@ private:
     bool FMousePressed = false;
     bool FMouseMoveMode = false;
     QPointer<TFieldRectangle> FHovered;
+    std::vector<std::unique_ptr<QGraphicsItem>> FCaptions;
     void SetHovered(TFieldRectangle* Rect);
 };
 

@@ -178,6 +178,12 @@ TEST(PagesViewer, CtrlWheelZoomsThePagesAndTheWheelScrolls)
     TFMRysownik* page = document->Rysownik(0);
     const double width = page->sceneBoundingRect().width();
     EXPECT_GT(width, 300);
+    // Its caption sits right above it.
+    ASSERT_EQ(viewer.PageCaptions().size(), 1);
+    EXPECT_TRUE(viewer.PageCaptions()[0].endsWith(QStringLiteral(" #str.1/1")))
+        << viewer.PageCaptions()[0].toStdString();
+    EXPECT_NEAR(viewer.PageCaptionRect(0).bottom(), page->sceneBoundingRect().top(), 0.01);
+    EXPECT_NEAR(viewer.PageCaptionRect(0).left(), page->sceneBoundingRect().left(), 0.01);
 
     auto wheel = [&](int Delta, Qt::KeyboardModifiers Modifiers) {
         QWheelEvent event(QPointF(100, 100), viewer.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, Delta),
