@@ -3,7 +3,9 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/rysownik.h"
+#include "model/newer/documentdata.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -206,6 +208,8 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
 
 TFMPagesViewer::~TFMPagesViewer()
 {
+    if (TFMRysownik* page = FocusedRysownik())
+        page->StopEditor(true);
     FCaptions.clear();
     // Last first, as they were added.
     while (!FDokumenty.empty())
@@ -329,6 +333,86 @@ void TFMPagesViewer::resizeEvent(QResizeEvent* Event)
 {
     QGraphicsView::resizeEvent(Event);
     Realign();
+}
+
+TFMRysownik* TFMPagesViewer::Rysownik(int Index) const
+{
+    if (Index < 0)
+        return nullptr;
+    for (const auto& d : FDokumenty) {
+        if (Index < d->RysownikCount())
+            return d->Rysownik(Index);
+        Index -= d->RysownikCount();
+    }
+    return nullptr;
+}
+
+TFMDokument* TFMPagesViewer::DokumentByID(const QString& AID) const
+{
+    for (const auto& d : FDokumenty)
+        if (d->DaneDokumentu() && d->DaneDokumentu()->GetID() == AID)
+            return d.get();
+    return nullptr;
+}
+
+TFMRysownik* TFMPagesViewer::FocusedRysownik() const
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->IsEditing())
+            return page;
+    return nullptr;
+}
+
+TFieldRectangle* TFMPagesViewer::GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
+                                                                  interfaces::IFormularzeZUV_DataField* ADataField,
+                                                                  bool APrevious) const
+{
+    const int n = RysownikCount();
+    for (int k = 0; k < n; ++k) {
+        TFMRysownik* page = Rysownik(APrevious ? n - 1 - k : k);
+        if (!page)
+            continue;
+        bool holdsCurrent = false;
+        for (int j = 0; ACurrent && j < page->FieldRectangleCount(); ++j)
+            holdsCurrent = holdsCurrent || page->GetFieldRectangle(j) == ACurrent;
+        TFieldRectangle* found = page->GetNextFieldRectangleByDataField(ACurrent, ADataField, APrevious);
+        // The page that holds the current rectangle has searched past it: the following
+        // pages search from their start (a page without it would answer nothing).
+        if (ACurrent && found == ACurrent) {
+            ACurrent = nullptr;
+            continue;
+        }
+        if (holdsCurrent)
+            ACurrent = nullptr;
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+bool TFMPagesViewer::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu)
+{
+    for (int i = 0; i < RysownikCount(); ++i) {
+        TFMRysownik* page = Rysownik(i);
+        if (!page)
+            continue;
+        for (int j = 0; j < page->FieldRectangleCount(); ++j)
+            if (page->GetFieldRectangle(j) == AFieldRectangle)
+                return page->StartEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+    }
+    return false;
+}
+
+bool TFMPagesViewer::StopEditor(bool Always)
+{
+    TFMRysownik* page = FocusedRysownik();
+    const bool result = !page || page->StopEditor(Always);
+    // The pointer's field is framed again once no editor holds it.
+    if (!FMouseMoveMode && viewport()->underMouse()) {
+        SetHovered(nullptr);
+        SetHovered(FindFieldRectangleByPoint(viewport()->mapFromGlobal(QCursor::pos())));
+    }
+    return result;
 }
 
 QStringList TFMPagesViewer::PageCaptions() const

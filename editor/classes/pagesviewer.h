@@ -5,8 +5,13 @@
 
 #include <QGraphicsView>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <vector>
+
+namespace interfaces {
+class IFormularzeZUV_DataField;
+}
 
 class QGraphicsScene;
 class QGraphicsItem;
@@ -81,6 +86,22 @@ public:
     int DokumentyCount() const { return int(FDokumenty.size()); }
     TFMDokument* Dokument(int Index) const;
     int RysownikCount() const;
+    // The page at a running index over the documents in order (none past the end).
+    TFMRysownik* Rysownik(int Index) const;
+    // The first document whose data has that ID.
+    TFMDokument* DokumentByID(const QString& AID) const;
+    // The first page with an open field editor.
+    TFMRysownik* FocusedRysownik() const;
+    bool IsEditing() const { return FocusedRysownik() != nullptr; }
+    // Asks every page in order (reverse order for APrevious); an answer equal to the
+    // current rectangle is skipped and the current one forgotten for the next pages.
+    TFieldRectangle* GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
+                                                      interfaces::IFormularzeZUV_DataField* ADataField,
+                                                      bool APrevious) const;
+    // The editor on a field rectangle of one of the pages; false when none holds it.
+    bool StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu);
+    // Closes the open editor; true when none is open.
+    bool StopEditor(bool Always);
 
     double PageScale() const { return FPageScale; }
     void SetPageScale(double Value) { FPageScale = Value; }

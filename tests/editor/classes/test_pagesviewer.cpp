@@ -1,10 +1,13 @@
 // The pages viewer: where its pages go in each mode, zoom and scroll by the wheel.
 
 #include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "model/newer/documentdata.h"
 #include "tests/editor/classes/pagedefinitions.h"
 #include "tests/editor/classes/pagefixtures.h"
+#include "tests/editor/editor_fakes.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -236,4 +239,60 @@ TEST(PagesViewer, AMoveOfThreeUnitsIsStillAClickAndAFourthStartsDragging)
     EXPECT_EQ(bar->value(), 120);
     mouse(QEvent::MouseButtonRelease, {100, 80}, Qt::NoButton);
     EXPECT_FALSE(viewer.Dragging());
+}
+
+TEST(PagesViewer, PagesAreFoundAcrossDocumentsAndTheEditorStartsOnTheirOwnPage)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(
+        pagetest::OnePage(QStringLiteral("<FRC ID=\"2\"><R>0,0,100,100</R><FS>M</FS></FRC>"
+                                         "<LL ID=\"4\"><R>0,0,100,100</R></LL>"))
+            .replace(QStringLiteral("</FDEF>"),
+                     QStringLiteral("<FIELDSDEF><SF><S>M</S><GID>2,4</GID></SF></FIELDSDEF></FDEF>")));
+    ASSERT_TRUE(definition);
+    std::vector<platform::IntfPtr<testsupport::TEditorDoc>> docs;
+    std::vector<platform::IntfPtr<testsupport::TEditorField>> fields;
+    std::vector<platform::IntfPtr<model::IVKD5DaneDokumentu>> data;
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    for (const char* id : {"D1", "D2"}) {
+        platform::IntfPtr<testsupport::TEditorDoc> doc = core::New<testsupport::TEditorDoc>();
+        platform::IntfPtr<testsupport::TEditorField> field = core::New<testsupport::TEditorField>();
+        field->symbol = QStringLiteral("M");
+        field->value->type = interfaces::vt_Bool;
+        doc->fields = {field.Get()};
+        doc->id = QString::fromLatin1(id);
+        data.push_back(core::New<model::TVKD5DaneDokumentu>(doc.Get(), definition.Get(), QString()));
+        TFMDokument* document = viewer.DodajNowyDokument();
+        document->SetEditing(true);
+        document->SetDefFormularza(definition.Get());
+        document->SetDaneDokumentu(data.back().Get());
+        docs.push_back(doc);
+        fields.push_back(field);
+    }
+    viewer.Realign();
+    ASSERT_EQ(viewer.RysownikCount(), 2);
+    EXPECT_EQ(viewer.Rysownik(1), viewer.Dokument(1)->Rysownik(0));
+    EXPECT_EQ(viewer.Rysownik(2), nullptr);
+    EXPECT_EQ(viewer.DokumentByID(QStringLiteral("D2")), viewer.Dokument(1));
+    EXPECT_EQ(viewer.DokumentByID(QStringLiteral("D3")), nullptr);
+
+    // Pages match fields by symbol: forward the first page answers, backward the last;
+    // from the first page's rectangle the search goes on to the next page.
+    TFieldRectangle* first = viewer.Rysownik(0)->GetFieldRectangle(0);
+    TFieldRectangle* second = viewer.Rysownik(1)->GetFieldRectangle(0);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(nullptr, fields[1].Get(), false), first);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(nullptr, fields[1].Get(), true), second);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(first, fields[1].Get(), false), second);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(second, fields[1].Get(), false), nullptr);
+
+    EXPECT_FALSE(viewer.IsEditing());
+    ASSERT_TRUE(viewer.StartEditor(second, false, false));
+    EXPECT_EQ(viewer.FocusedRysownik(), viewer.Rysownik(1));
+    EXPECT_TRUE(viewer.StopEditor(true));
+    EXPECT_FALSE(viewer.IsEditing());
+    TFieldRectangle stranger(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(viewer.StartEditor(&stranger, false, false));
+    // A viewer closed with an open editor closes it first.
+    ASSERT_TRUE(viewer.StartEditor(first, false, false));
 }
