@@ -296,3 +296,29 @@ TEST(PagesViewer, PagesAreFoundAcrossDocumentsAndTheEditorStartsOnTheirOwnPage)
     // A viewer closed with an open editor closes it first.
     ASSERT_TRUE(viewer.StartEditor(first, false, false));
 }
+
+TEST(PagesViewer, ARealignKeepsTheRelativeScrollPositionUnlessAskedNotTo)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(pagetest::OnePage(
+        QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>")));
+    ASSERT_TRUE(definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    for (int i = 0; i < 3; ++i)
+        viewer.DodajNowyDokument()->SetDefFormularza(definition.Get());
+    viewer.show();
+    viewer.Realign();
+    QScrollBar* bar = viewer.verticalScrollBar();
+    const double before = viewer.TotalHeight();
+    bar->setValue(bar->maximum() / 2);
+    const double share = bar->value() / (bar->maximum() + double(bar->pageStep()));
+    viewer.SetPageScale(2);
+    viewer.Realign();
+    EXPECT_NEAR(viewer.TotalHeight(), 2 * before, 2 * 2 * TFMPagesViewer::CaptionHeight + 1);
+    EXPECT_NEAR(bar->value() / viewer.TotalHeight(), share, 0.01);
+    const int kept = bar->value();
+    viewer.SetPageScale(1);
+    viewer.RealignPages();
+    EXPECT_EQ(bar->value(), std::min(kept, bar->maximum()));
+}
