@@ -590,7 +590,7 @@ void TElementFactory::LinkFieldRectangles()
 {
     if (!FDrawer.FFieldRectCreating)
         return;
-    for (const QPointer<TFieldRectangle>& rect : FDrawer.FListaFieldRectangle) {
+    for (TFieldRectangle* rect : FDrawer.FListaFieldRectangle) {
         if (!rect)
             continue;
         if (interfaces::IVKD5DefinicjaPolaDanych* def = rect->GetFieldDefinition()) {

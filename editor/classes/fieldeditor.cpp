@@ -1,6 +1,7 @@
 #include "editor/classes/fieldeditor.h"
 
 #include "core/text/numberutils.h"
+#include "editor/classes/editorroutines.h"
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace editor {
 
@@ -73,47 +75,250 @@ void TFieldRectangle::ApplyEditorFont(const QString& Name, uint8_t Styles, TAlph
     }
 }
 
+TFieldFill FieldFillFor(const TFieldFillState& S)
+{
+    TFieldFill fill;
+    if (!S.Visible)
+        return fill;
+    if (S.Editing && (S.Hover || (S.Selected && (S.Focused || S.ErrorCount == 0)))) {
+        if (S.Resulting)
+            fill.Color = S.Selected ? 0x3F808080 : (S.HasSubFields ? 0x3FFFFF00 : 0x1F808080);
+        else
+            fill.Color = 0x3FFFFF00;
+        fill.Solid = true;
+        if (!S.Selected) {
+            switch (S.HighestRange) {
+            case er_info:
+                fill.Color = 0x1F00A2E8;
+                break;
+            case er_Low:
+                fill.Color = 0x07FF0000;
+                break;
+            case er_Mid:
+                fill.Color = 0x1FFF8000;
+                break;
+            case er_High:
+                fill.Color = 0x3FFF3200;
+                break;
+            default:
+                break;
+            }
+        }
+        return fill;
+    }
+    if (S.ToFill) {
+        fill.Color = 0x3F90EE90;
+        fill.Solid = true;
+    }
+    if (S.HasNotes) {
+        fill.Color = 0x3F00A2E8;
+        fill.Solid = true;
+    }
+    switch (S.HighestRange) {
+    case er_info:
+        fill = {0x3F00A2E8, true};
+        break;
+    case er_Low:
+        fill = {0x0EFF0000, true};
+        break;
+    case er_Mid:
+        fill = {0x3FFF8000, true};
+        break;
+    case er_High:
+        fill = {0x7FFF3200, true};
+        break;
+    default:
+        break;
+    }
+    return fill;
+}
+
+namespace {
+
+TCrossType FieldRectCrossType(model::IVKD5DaneDokumentu* Document)
+{
+    if (Document)
+        if (const IntfPtr<IFormularzeZUV_Doc> engine = Document->GetFormularzeZUV_Doc())
+            if (const TCrossType type = engine->GetDefaultCrossType(); type >= ct_x && type <= ct_backslash)
+                return type;
+    return ct_x;
+}
+
+} // namespace
+
 QString TFieldRectangle::DisplayText() const
 {
-    if (!FDataField)
+    if (!FDataField || !FDataField->Visible())
         return {};
     const auto value = FDataField->GetFieldValue();
-    if (value && value->ValueType() == vt_Bool) {
-        // A set switch shows its cross.
-        const QString v = FDataField->GetValueAsText();
-        const bool set = v == u"1" || v.startsWith(QStringLiteral("!!")) || v.compare(u"X", Qt::CaseInsensitive) == 0;
-        return set ? QStringLiteral("X") : QString();
+    const TFormularzeZUV_ValueType type = value ? value->ValueType() : vt_Text;
+    if (type == vt_Bool) {
+        // A set switch shows the mark of the document's cross type; this engine gives a
+        // set switch no shown text, so its value decides.
+        bool set = false;
+        if (IntfPtr<IFormularzeZUV_BoolValue> on; platform::Supports(value, on)) {
+            set = on->GetValue();
+        } else {
+            const QString v = FDataField->GetValueAsText();
+            set = v == u"1" || IsMarkCode(v) || v.compare(u"X", Qt::CaseInsensitive) == 0;
+        }
+        return set ? CheckBoxMarkText(QString(), true, FieldRectCrossType(FDocument.Get())) : QString();
     }
-    const QString text = FDataField->GetOutputText();
-    if (!text.isEmpty())
-        return text;
-    // A typed amount has no shown text of the engine's yet: grouped as the document
-    // shows amounts.
-    const QString typed = FDataField->GetValueAsText();
-    if (value && (value->ValueType() == vt_Currency || value->ValueType() == vt_Float)) {
-        QString dateFormat;
-        QChar dateChar, thousandChar, decimalChar;
-        model::GetDataFieldFormat(nullptr, FDocument.Get(), FDataField.Get(), false, dateFormat, dateChar, thousandChar,
-                                  decimalChar);
-        return core::FormatNumbersInText(typed, decimalChar, thousandChar);
+    QString text = FDataField->GetOutputText();
+    QString dateFormat;
+    QChar dateChar, thousandChar, decimalChar;
+    model::GetDataFieldFormat(nullptr, FDocument.Get(), FDataField.Get(), false, dateFormat, dateChar, thousandChar,
+                              decimalChar);
+    if (text.isEmpty()) {
+        // A typed amount has no shown text of the engine's yet: grouped as the document
+        // shows amounts.
+        text = FDataField->GetValueAsText();
+        if (type == vt_Currency || type == vt_Float)
+            text = core::FormatNumbersInText(text, decimalChar, thousandChar);
     }
-    return typed;
+    if (FDataField->ErrorRange() == er_High) {
+        // A value the engine refused keeps its internal separators: show the field's.
+        if (type == vt_Int || type == vt_Float || type == vt_Currency)
+            text = core::ReplaceNumberSeparators(text, QChar(0x00B7), QChar(0x00A0), decimalChar, thousandChar);
+        else if (type == vt_Date)
+            text = core::ReplaceDateSeparator(text, u'~', dateChar);
+    }
+    return CheckBoxMarkText(text, false, ct_none);
 }
 
 void TFieldRectangle::UpdateText(bool Force, bool)
 {
+    if (FDataField)
+        NoEdit = NoEdit || FDataField->DoNoEdit();
     const QString text = DisplayText();
-    if (!Force && FTextShown && text == FShownText)
+    if (!Force && FTextShown && text == FShownText) {
+        UpdateFrame();
         return;
+    }
     FShownText = text;
     FTextShown = true;
-    for (const TMainShapePtr& shape : FGraphicElements)
-        if (auto* textShape = dynamic_cast<ITextShape*>(shape.Get()))
-            textShape->SetTextShapeText(text);
+    QString current = text;
+    const bool isLong = IsLongText(text);
+    for (const TMainShapePtr& shape : FGraphicElements) {
+        auto* textShape = dynamic_cast<ITextShape*>(shape.Get());
+        if (!textShape)
+            continue;
+        textShape->SetTextShapeText(current);
+        if (!isLong || !textShape->Multiline())
+            continue;
+        int32_t line = 0, column = 0;
+        textShape->FitText(line, column, true, true);
+        const QString fitted = textShape->GetTextShapeText();
+        if (fitted == text)
+            continue;
+        current = fitted;
+        if (FDataField && fitted != FDataField->GetOutputText()) {
+            // The fitted text is what the page shows and what is saved; fitting is no edit.
+            const bool modified = FDataField->GetModified();
+            FDataField->SetOutputText(fitted);
+            FDataField->SetModified(modified);
+        }
+    }
+    UpdateFrame();
+}
+
+void TFieldRectangle::PutText(QString& Text, bool Fit, int32_t CaretLine, int32_t CaretColumn, bool Typing)
+{
+    if (Text == FShownText)
+        return;
+    Text = StripCheckBoxMark(Text);
+    if (Fit && CaretLine != 0 && CaretColumn <= 0)
+        Fit = false;
+    const bool grew = Text.size() >= FShownText.size() + 2;
+    FShownText = Text;
+    FTextShown = true;
+    for (const TMainShapePtr& shape : FGraphicElements) {
+        auto* textShape = dynamic_cast<ITextShape*>(shape.Get());
+        if (!textShape)
+            continue;
+        textShape->SetTextShapeText(FShownText);
+        if (!Fit)
+            continue;
+        int32_t line = CaretLine, column = CaretColumn;
+        if (textShape->FitText(line, column, grew, Typing) && textShape->GetTextShapeText() != Text)
+            FShownText = textShape->GetTextShapeText();
+    }
+    Text = FShownText;
+}
+
+void TFieldRectangle::SetSelected(bool Value)
+{
+    if (FSelected == Value)
+        return;
+    FSelected = Value;
+    UpdateFrame();
+    UpdatePanels(false);
+}
+
+void TFieldRectangle::SetHover(bool Value)
+{
+    if (FHover == Value)
+        return;
+    FHover = Value;
+    UpdateFrame();
+    UpdatePanels(false);
 }
 
 void TFieldRectangle::UpdateFrame()
-{ }
+{
+    FFrameShown = FHover && !FSelected && Editing;
+    if (!FFillRect || !FDataField)
+        return;
+    TFieldFillState state;
+    state.Visible = FDataField->Visible();
+    state.Editing = Editing && !NoEdit;
+    state.Hover = FHover;
+    state.Selected = FSelected;
+    state.Focused = FSelected && hasFocus();
+    state.ErrorCount = FDataField->ErrorCount();
+    state.Resulting = FDataField->IsResultingField();
+    state.HasSubFields = FDataField->SubFieldCount(false) > 0;
+    state.HighestRange = MaxErrorRange(FDataField.Get());
+    state.ToFill = IsFieldToFill(FDataField.Get(), nullptr, true);
+    state.HasNotes = !FieldNotes(FDataField.Get()).isEmpty();
+    const TFieldFill fill = FieldFillFor(state);
+    TFill& target = FFillRect->Fill();
+    const TBrushKind kind = fill.Solid ? TBrushKind::Solid : TBrushKind::None;
+    if (target.Color != fill.Color || target.Kind != kind) {
+        target.Color = fill.Color;
+        target.Kind = kind;
+        FFillRect->Repaint();
+    }
+}
+
+void TFieldRectangle::PaintOwn(QPainter& Painter) const
+{
+    if (NoEdit && !FDataField)
+        return;
+    const QRectF r = DrawerRect;
+    if (IsMarkCode(FShownText)) {
+        // A switch shown by its box alone (no text shape to draw the mark) gets it here.
+        const bool shown = std::any_of(FGraphicElements.begin(), FGraphicElements.end(),
+                                       [](const TMainShapePtr& s) { return dynamic_cast<ITextShape*>(s.Get()); });
+        if (!shown) {
+            Painter.save();
+            Painter.setRenderHint(QPainter::Antialiasing);
+            PaintMarkCode(Painter, r, FShownText, 0xFF000080);
+            Painter.restore();
+        }
+    }
+    if (FFrameShown && !NoEdit) {
+        // Outlined twice inside the rectangle: white under a grey dash, visible on any fill.
+        const QRectF inner = r.adjusted(1, 1, -1, -1);
+        Painter.save();
+        Painter.setBrush(Qt::NoBrush);
+        Painter.setPen(QPen(Qt::white, 2, Qt::SolidLine));
+        Painter.drawRect(inner);
+        Painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 2, Qt::DashLine));
+        Painter.drawRect(inner);
+        Painter.restore();
+    }
+}
 
 TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRectangle, QChar ADecimalSeparator,
                                    QChar AThousandSeparator, const QString& ADateFormat, QChar ADateSeparator)

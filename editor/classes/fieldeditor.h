@@ -25,6 +25,31 @@ namespace editor {
 
 class TEditorTimer;
 
+// What decides the colour behind a field.
+struct TFieldFillState
+{
+    bool Visible = true;
+    bool Editing = false;
+    bool Hover = false;
+    bool Selected = false;
+    bool Focused = false;
+    int32_t ErrorCount = 0;
+    bool Resulting = false;
+    bool HasSubFields = false;
+    interfaces::TFormularzeZUV_ErrorRange HighestRange = interfaces::er_none;
+    bool ToFill = false;
+    bool HasNotes = false;
+};
+
+struct TFieldFill
+{
+    TAlphaColor Color = 0;
+    bool Solid = false;
+};
+
+// The fill behind a field: idle (to fill, notes, errors) or while pointed at or edited.
+TFieldFill FieldFillFor(const TFieldFillState& State);
+
 // The rectangle over a data field, as its editor sees it.
 class TFieldRectangle : public QWidget
 {
@@ -65,6 +90,18 @@ public:
     virtual void UpdateFrame();
     // The text the value shapes show.
     QString DisplayText() const;
+    // Text typed or chosen into the value shapes; Text comes back as they fitted it.
+    void PutText(QString& Text, bool Fit, int32_t CaretLine = 0, int32_t CaretColumn = 0, bool Typing = true);
+    const QString& Text() const { return FShownText; }
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool Value);
+    bool Hover() const { return FHover; }
+    void SetHover(bool Value);
+    // The dashed frame is shown (pointed at, not selected, editable).
+    bool FrameShown() const { return FFrameShown; }
+    // What the rectangle draws itself on its page, in drawer units: the dashed frame,
+    // and the cross of a set switch that has no text shape to show its mark.
+    void PaintOwn(QPainter& Painter) const;
 
 private:
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField> FDataField;
@@ -73,6 +110,9 @@ private:
     std::vector<TMainShapePtr> FGraphicElements;
     QString FShownText;
     bool FTextShown = false;
+    bool FSelected = false;
+    bool FHover = false;
+    bool FFrameShown = false;
 };
 
 class TMainFieldEditor : public QObject

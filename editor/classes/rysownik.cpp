@@ -229,7 +229,7 @@ void TFMRysownik::Normalise(double ExtentW, double ExtentH)
             see(e.Shape->GetRect());
     for (QGraphicsItem* child : childItems())
         see(QRectF(child->pos(), QSizeF(0, 0)));
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+    for (TFieldRectangle* r : FListaFieldRectangle)
         if (r)
             see(r->DrawerRect);
     if (any && (least_left != 0 || least_top != 0)) {
@@ -239,7 +239,7 @@ void TFMRysownik::Normalise(double ExtentW, double ExtentH)
                 e.Shape->SetPosition(e.Shape->Position() + by);
         for (QGraphicsItem* child : childItems())
             child->setPos(child->pos() + by);
-        for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+        for (TFieldRectangle* r : FListaFieldRectangle)
             if (r)
                 r->DrawerRect.translate(by);
         ExtentW -= least_left;
@@ -319,25 +319,23 @@ void TFMRysownik::OnItemDestroyed(QObject* Item)
     for (TElementEntry& e : FElementyGraficzne)
         if (e.Object == Item)
             e.Object = nullptr;
-    // The guards may still name the object while it signals its end: compare addresses.
+    // The guard may still name the object while it signals its end: compare addresses.
     std::erase_if(FMainShapeList,
                   [Item](const TElementEntry& e) { return !e.Shape && (!e.Object || e.Object == Item); });
-    std::erase_if(FListaFieldRectangle, [Item](const QPointer<TFieldRectangle>& r) {
-        return r.isNull() || static_cast<QObject*>(r.data()) == Item;
-    });
+    // The rectangle is a QObject only by now: compare it as one.
+    std::erase_if(FListaFieldRectangle, [Item](TFieldRectangle* r) { return static_cast<QObject*>(r) == Item; });
 }
 
 TFieldRectangle* TFMRysownik::GetFieldRectangle(int Index) const
 {
-    return Index >= 0 && Index < int(FListaFieldRectangle.size()) ? FListaFieldRectangle[size_t(Index)].data()
-                                                                  : nullptr;
+    return Index >= 0 && Index < int(FListaFieldRectangle.size()) ? FListaFieldRectangle[size_t(Index)] : nullptr;
 }
 
 TFieldRectangle* TFMRysownik::FieldRectangleByDataField(IFormularzeZUV_DataField* ADataField) const
 {
     if (!ADataField)
         return nullptr;
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+    for (TFieldRectangle* r : FListaFieldRectangle)
         if (r && r->DataField()
             && (r->DataField()->Symbol() == ADataField->Symbol() || r->DataField()->IsSubfield(ADataField)))
             return r;
@@ -380,7 +378,7 @@ void TFMRysownik::SetEditing(bool Value)
         delete FFieldEditor;
         FFieldEditor = nullptr;
     }
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+    for (TFieldRectangle* r : FListaFieldRectangle)
         if (r)
             r->Editing = Value;
 }
@@ -388,7 +386,7 @@ void TFMRysownik::SetEditing(bool Value)
 void TFMRysownik::SetEditingReadOnly(bool Value)
 {
     FEditingReadOnly = Value;
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+    for (TFieldRectangle* r : FListaFieldRectangle)
         if (r)
             r->EditingReadOnly = Value;
 }
@@ -407,7 +405,7 @@ void TFMRysownik::SetFieldRectCreating(bool Value)
 void TFMRysownik::SetFieldRectVisible(bool Value)
 {
     FFieldRectVisible = Value;
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+    for (TFieldRectangle* r : FListaFieldRectangle)
         if (r && r->FillRect())
             r->FillRect()->SetVisible(Value);
     update();
@@ -517,7 +515,7 @@ void TFMRysownik::AttachDataFields()
 {
     model::IVKD5DaneDokumentu* data = GetDaneDokumentu();
     const bool none = !data || data->DataFieldCount() == 0;
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle) {
+    for (TFieldRectangle* r : FListaFieldRectangle) {
         if (!r)
             continue;
         if (none) {
@@ -541,7 +539,7 @@ void TFMRysownik::AktualizujTekstyElementow(bool Allways)
     }
     FAktualizujTekstyElementowGdyVisible = false;
     FWymaganeAktualizujTekstyElementow = false;
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle) {
+    for (TFieldRectangle* r : FListaFieldRectangle) {
         if (!r)
             continue;
         if (FFieldEditor && FFieldEditor->FieldRectangle() == r) {
@@ -561,7 +559,7 @@ void TFMRysownik::UpdateFillRect()
         return;
     }
     FUpdateFillRectGdyVisible = false;
-    for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle) {
+    for (TFieldRectangle* r : FListaFieldRectangle) {
         if (!r)
             continue;
         if (FFieldEditor && FFieldEditor->FieldRectangle() == r)
@@ -686,7 +684,7 @@ void TFMRysownik::EditNote(TFieldRectangle* AFieldRectangle)
     if (AFieldRectangle) {
         if (isSwitch) {
             const QString parent = AFieldRectangle->DataField()->ParentField()->Symbol();
-            for (const QPointer<TFieldRectangle>& r : FListaFieldRectangle)
+            for (TFieldRectangle* r : FListaFieldRectangle)
                 if (r && r->DataField() && r->DataField()->ParentField()
                     && r->DataField()->ParentField()->Symbol() == parent)
                     r->UpdateFrame();
@@ -810,6 +808,17 @@ void TFMRysownik::PaintContent(QPainter& Painter, const std::vector<QRectF>& Are
             Painter.restore();
         }
     }
+    // Field rectangles are no items yet: as the controls over the page they draw their
+    // own part after every shape.
+    if (!FFieldRectVisible)
+        return;
+    for (TFieldRectangle* rect : FListaFieldRectangle)
+        if (rect && meets(rect->DrawerRect)) {
+            Painter.save();
+            Painter.setWorldTransform(base);
+            rect->PaintOwn(Painter);
+            Painter.restore();
+        }
 }
 
 // --- mouse ---------------------------------------------------------------------------

@@ -224,7 +224,8 @@ private:
     bool FFieldRectVisible = true;
     IUserFontForEditor FFontForEditor;
     platform::IntfPtr<interfaces::IVKD5ElementGraficzny> FGraphicSource;
-    std::vector<QPointer<TFieldRectangle>> FListaFieldRectangle;
+    // Owned through the element list; each leaves on QObject::destroyed.
+    std::vector<TFieldRectangle*> FListaFieldRectangle;
     std::vector<TElementEntry> FMainShapeList;
     QPointF FMouseDownPoint;
     bool FMouseMoveMode = false;

@@ -63,6 +63,43 @@ render::TLogFontW LogFontOf(const TFont_& Font)
 
 } // namespace
 
+bool IsMarkCode(const QString& Text)
+{
+    if (Text.size() != 3 || !Text.startsWith(u"!!"))
+        return false;
+    const char16_t last = Text.at(2).unicode();
+    return last == u'-' || last == u'/' || last == u'X' || last == u'\\' || last == u'x';
+}
+
+void PaintMarkCode(QPainter& Canvas, const QRectF& Box, const QString& Code, TAlphaColor Color)
+{
+    if (!IsMarkCode(Code) || Box.width() <= 0 || Box.height() <= 0)
+        return;
+    // Inside the box with a margin of a fifth, a twelfth of its side thick.
+    const QRectF b = Box.adjusted(Box.width() / 5, Box.height() / 5, -Box.width() / 5, -Box.height() / 5);
+    QPen pen(AlphaColorToQColor(Color), std::min(Box.width(), Box.height()) / 12);
+    pen.setCapStyle(Qt::RoundCap);
+    Canvas.save();
+    Canvas.setPen(pen);
+    Canvas.setBrush(Qt::NoBrush);
+    switch (Code.at(2).unicode()) {
+    case u'-':
+        Canvas.drawLine(QPointF(b.left(), b.center().y()), QPointF(b.right(), b.center().y()));
+        break;
+    case u'/':
+        Canvas.drawLine(b.bottomLeft(), b.topRight());
+        break;
+    case u'\\':
+        Canvas.drawLine(b.topLeft(), b.bottomRight());
+        break;
+    default:
+        Canvas.drawLine(b.topLeft(), b.bottomRight());
+        Canvas.drawLine(b.bottomLeft(), b.topRight());
+        break;
+    }
+    Canvas.restore();
+}
+
 QColor AlphaColorToQColor(TAlphaColor Color, double Opacity)
 {
     QColor c = QColor::fromRgba(Color);
@@ -812,6 +849,10 @@ void TMainText::Paint(QPainter& Canvas)
     if (!FVisible || !FFont)
         return;
     const TAlphaColor color = FFill ? FFill->Color : 0xFF000000;
+    if (IsMarkCode(FText)) {
+        PaintMarkCode(Canvas, QRectF(0, 0, FWidth, FHeight), FText, color);
+        return;
+    }
     const TShapeTextMetrics m(*FFont);
     const double size = FFont->Size;
     if (!Stretch) {
@@ -882,6 +923,10 @@ void TCellLabel::Paint(QPainter& Canvas)
 {
     if (!FVisible || FCellPoints.empty() || !FFont)
         return;
+    if (IsMarkCode(FText)) {
+        PaintMarkCode(Canvas, QRectF(0, 0, FWidth, FHeight), FText, FFill ? FFill->Color : 0xFF000000);
+        return;
+    }
     PaintCells(Canvas);
 }
 
@@ -1118,6 +1163,10 @@ void TMemoLabel::Paint(QPainter& Canvas)
 {
     if (!FVisible || FLines.isEmpty())
         return;
+    if (IsMarkCode(Text())) {
+        PaintMarkCode(Canvas, QRectF(0, 0, FWidth, FHeight), Text(), FFill ? FFill->Color : 0xFF000000);
+        return;
+    }
     PaintMemo(&Canvas);
 }
 

@@ -165,6 +165,12 @@ public:
 
 QColor AlphaColorToQColor(TAlphaColor Color, double Opacity = 1);
 
+// Whether a text is a switch's mark code ("!!x", "!!-", "!!/", "!!\\").
+bool IsMarkCode(const QString& Text);
+// Draws the mark of a code inside Box: no font maps the codes, so a text shape showing
+// one draws the stroke or cross itself.
+void PaintMarkCode(QPainter& Canvas, const QRectF& Box, const QString& Code, TAlphaColor Color);
+
 class TMainShape : public core::TTarn2LibInterfacedObject, public IElementGraficzny
 {
 public:

@@ -369,3 +369,46 @@ TEST(PageDrawer, TextRefreshesWaitUntilTheDrawerIsShownAndBuilt)
     EXPECT_TRUE(page.drawer.PendingTextRefresh());
     EXPECT_TRUE(page.drawer.PendingFillRefresh());
 }
+
+TEST_F(DrawerDocument, ASetSwitchShowsTheCrossOfTheDocumentAndAPointedFieldItsFrameAndColour)
+{
+    TFMRysownik* page = document->Rysownik(0);
+    ASSERT_TRUE(page);
+    page->TworzRysunek();
+    TFieldRectangle* rect = page->FieldRectangleByDataField(main.Get());
+    ASSERT_TRUE(rect);
+    auto paintPage = [&] {
+        TRecordingDevice device;
+        QPainter painter(&device);
+        page->PaintContent(painter, {page->boundingRect()});
+        painter.end();
+        return device.Engine().lines;
+    };
+    auto inside = [&](const std::vector<QLineF>& Lines) {
+        return std::count_if(Lines.begin(), Lines.end(), [&](const QLineF& l) {
+            return rect->DrawerRect.contains(l.p1()) && rect->DrawerRect.contains(l.p2()) && l.dx() != 0 && l.dy() != 0;
+        });
+    };
+    rect->UpdateText(true, false);
+    EXPECT_TRUE(rect->Text().isEmpty());
+    EXPECT_EQ(inside(paintPage()), 0);
+
+    // The switch's label draws the mark of the document's cross type as a cross.
+    main->value->on = true;
+    rect->UpdateText(false, false);
+    EXPECT_EQ(rect->Text(), QStringLiteral("!!x"));
+    EXPECT_EQ(inside(paintPage()), 2);
+
+    // Pointed at, an editable field gets its frame and the pointed colour.
+    ASSERT_TRUE(rect->FillRect());
+    EXPECT_FALSE(rect->FrameShown());
+    rect->SetHover(true);
+    EXPECT_TRUE(rect->FrameShown());
+    EXPECT_EQ(rect->FillRect()->Fill().Color, 0x3FFFFF00u);
+    rect->SetSelected(true);
+    EXPECT_FALSE(rect->FrameShown());
+    rect->SetSelected(false);
+    rect->SetHover(false);
+    EXPECT_FALSE(rect->FrameShown());
+    EXPECT_NE(rect->FillRect()->Fill().Color, 0x3FFFFF00u);
+}

@@ -9,6 +9,7 @@
 #include "core/xml/simplexml.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
 #include "editor/startup.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/xmlloader.h"
@@ -25,6 +26,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -184,8 +186,83 @@ TEST_F(Pdr1OnScreen, EveryPageIsBuiltAndPaintedWithItsDataLogoAndHeadings)
                     EXPECT_TRUE(PagesInked(shot, where.adjusted(2, 2, -2, -2))) << "logo";
                 }
             EXPECT_TRUE(logo);
+            // Set switches show their cross (drawn by the rectangle: their only shape is
+            // the box), cleared ones an empty box.
+            int crosses = 0, empty = 0;
+            for (int r = 0; r < page->FieldRectangleCount(); ++r) {
+                TFieldRectangle* rect = page->GetFieldRectangle(r);
+                const auto value = rect->DataField() ? rect->DataField()->GetFieldValue() : nullptr;
+                if (!value || value->ValueType() != interfaces::vt_Bool)
+                    continue;
+                const QRectF box = rect->DrawerRect;
+                const QRect centre =
+                    view.mapFromScene(page->mapToScene(QRectF(box.center() - QPointF(4, 4), QSizeF(8, 8))))
+                        .boundingRect();
+                const bool set = IsMarkCode(rect->Text());
+                EXPECT_EQ(PagesInked(shot, centre), set) << rect->FieldSymbol().toStdString();
+                ++(set ? crosses : empty);
+            }
+            EXPECT_EQ(crosses, 2);
+            EXPECT_EQ(empty, 2);
         }
     }
+}
+
+TEST_F(Pdr1OnScreen, TheViewerShowsThePagesAtTwoScalesAndFramesTheFieldUnderThePointer)
+{
+    TFMPagesViewer viewer;
+    viewer.setBackgroundBrush(QColor(0x80, 0x80, 0x80));
+    viewer.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    viewer.resize(820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    ASSERT_EQ(viewer.RysownikCount(), 3);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+    TFMRysownik* first = document->Rysownik(0);
+    EXPECT_NEAR(first->sceneBoundingRect().width(), viewer.viewport()->width(), 2);
+    EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_viewer_scale1")).isEmpty());
+
+    // The pointer over the surname: its rectangle is framed and takes the pointed colour.
+    TFieldRectangle* surname = nullptr;
+    for (int i = 0; i < first->FieldRectangleCount(); ++i)
+        if (first->GetFieldRectangle(i)->FieldSymbol() == QStringLiteral("6"))
+            surname = first->GetFieldRectangle(i);
+    ASSERT_TRUE(surname);
+    const QPoint over = viewer.mapFromScene(first->mapToScene(surname->DrawerRect.center()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), viewer.viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewer.viewport(), &move);
+    QApplication::processEvents();
+    EXPECT_EQ(viewer.HoveredFieldRectangle(), surname);
+    EXPECT_TRUE(surname->FrameShown());
+    ASSERT_TRUE(surname->FillRect());
+    EXPECT_EQ(surname->FillRect()->Fill().Color, 0x3FFFFF00u);
+    const QString hovered = testsupport::SaveScreenshot(viewer, QStringLiteral("editor_viewer_hover"));
+    ASSERT_FALSE(hovered.isEmpty());
+    // The frame's dashes lie on the rectangle's edge, inside the page.
+    const QRect edge = viewer.mapFromScene(first->mapToScene(surname->DrawerRect)).boundingRect();
+    const QImage shot(hovered);
+    int grey = 0;
+    for (int y = edge.top(); y <= edge.top() + 2; ++y)
+        for (int x = edge.left() + 2; x < edge.right() - 2; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qAbs(qRed(p) - qBlue(p)) < 24 && qAbs(qGreen(p) - qBlue(p)) < 24 && qGray(p) > 90 && qGray(p) < 210)
+                ++grey;
+        }
+    EXPECT_GT(grey, 10);
+
+    // Half the scale: pages half as wide, centred.
+    viewer.SetPageScale(0.5);
+    viewer.Realign();
+    QApplication::processEvents();
+    EXPECT_NEAR(first->sceneBoundingRect().width(), viewer.viewport()->width() / 2.0, 2);
+    EXPECT_GT(first->sceneBoundingRect().left(), viewer.viewport()->width() / 5.0);
+    EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_viewer_scale05")).isEmpty());
 }
 
 #endif

@@ -1,0 +1,563 @@
+#include "editor/classes/pagesviewer.h"
+
+#include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/rysownik.h"
+#include "model/newer/documentdata.h"
+
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+// A page's caption: bold text on light yellow, a caption row's 0.7 high.
+class TPageCaptionItem final : public QGraphicsItem
+{
+public:
+    static constexpr double Height = TFMPagesViewer::CaptionHeight * 0.7;
+    QString Text;
+    QFont Font;
+    double Width = 0;
+
+    void SetText(const QString& Value)
+    {
+        prepareGeometryChange();
+        Text = Value;
+        Font.setBold(true);
+        Font.setPixelSize(std::max(1, int(Height * 0.75)));
+        const QFontMetricsF m(Font);
+        Width = m.horizontalAdvance(Text) * 1.02 + m.horizontalAdvance(QStringLiteral("W"));
+    }
+    QRectF boundingRect() const override { return {0, 0, Width, Height}; }
+    void paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        Painter->fillRect(boundingRect(), QColor(0xFF, 0xFF, 0xE0));
+        Painter->setFont(Font);
+        Painter->setPen(Qt::black);
+        Painter->drawText(boundingRect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Text);
+    }
+};
+
+// Places the pages in rows; Width and Height give each page's size. Returns the right
+// edge of each row's last page (less the gap) by row-start index.
+struct TViewerRow
+{
+    size_t First = 0, Last = 0;
+    double Right = 0;
+};
+
+std::vector<TViewerRow> ViewerPlaceRows(std::vector<TPagePlace>& Places, const std::vector<TPageToLayout>& Pages,
+                                        int ColumnsSetting, double& TotalHeight)
+{
+    std::vector<TViewerRow> rows;
+    const double g = TFMPagesViewer::PageGap, c = TFMPagesViewer::CaptionHeight;
+    double x = 0, y = 0, rowHeight = 0;
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        const bool start = i == 0
+            || (ColumnsSetting > 0 ? i % size_t(ColumnsSetting) == 0 : Pages[i].Document != Pages[i - 1].Document);
+        if (start) {
+            y = rows.empty() ? c : y + c + rowHeight;
+            x = 0;
+            rowHeight = 0;
+            rows.push_back({i, i, 0});
+        }
+        Places[i].X = x;
+        Places[i].Y = y;
+        x += Places[i].Width + g;
+        rowHeight = std::max(rowHeight, Places[i].Height);
+        rows.back().Last = i;
+        rows.back().Right = x - g;
+    }
+    TotalHeight = rows.empty() ? 0 : y + rowHeight;
+    return rows;
+}
+
+} // namespace
+
+TPagesLayout LayoutPages(const std::vector<TPageToLayout>& Pages, double Width, double Height, double ScrollBarWidth,
+                         int Columns, double Scale, TPVRealignType Type)
+{
+    TPagesLayout layout;
+    if (Pages.empty())
+        return layout;
+    const double g = TFMPagesViewer::PageGap, c = TFMPagesViewer::CaptionHeight;
+    const bool scaled = Scale != 1 && Scale != 0;
+    const double s = scaled ? Scale : 1;
+    int C = Columns;
+    if (C <= 0) {
+        // A row per document: as many columns as the longest document has pages.
+        C = 0;
+        for (size_t i = 0, run = 0; i < Pages.size(); ++i) {
+            run = i > 0 && Pages[i].Document == Pages[i - 1].Document ? run + 1 : 1;
+            C = std::max(C, int(run));
+        }
+    }
+    const double available = Width - ScrollBarWidth;
+    // A narrow viewer would give negative sizes: every page keeps at least one unit.
+    auto atLeastOne = [](double v) { return std::max(1.0, v); };
+    layout.Pages.resize(Pages.size());
+    std::vector<TPagePlace>& places = layout.Pages;
+
+    if (Type == pvrt_HorzFitVertOrg || Type == pvrt_HorzFitVertFit) {
+        const double w = atLeastOne((available - (C - 1) * g) / C * s);
+        for (size_t i = 0; i < Pages.size(); ++i) {
+            places[i].Width = w;
+            places[i].Height = Type == pvrt_HorzFitVertOrg
+                ? atLeastOne(Pages[i].OriginalWidth > 0 ? w / Pages[i].OriginalWidth * Pages[i].OriginalHeight : w)
+                : atLeastOne((Height - c) * s);
+        }
+        const std::vector<TViewerRow> rows = ViewerPlaceRows(places, Pages, Columns, layout.TotalHeight);
+        double widest = 0;
+        for (const TViewerRow& r : rows)
+            widest = std::max(widest, r.Right);
+        if (widest < available)
+            for (TPagePlace& p : places)
+                p.X += (available - widest) / 2;
+        return layout;
+    }
+
+    // Relative widths: a first pass at half the design sizes finds the widest row.
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        places[i].Width = Pages[i].OriginalWidth / 2;
+        places[i].Height = Pages[i].OriginalHeight / 2;
+    }
+    if (Type == pvrt_HorzOrgVertFit) {
+        double factor = 1;
+        for (size_t i = 0; i < Pages.size(); ++i) {
+            const bool start =
+                i == 0 || (Columns > 0 ? i % size_t(Columns) == 0 : Pages[i].Document != Pages[i - 1].Document);
+            if (start) {
+                double m = 0;
+                for (size_t j = i; j < std::min(Pages.size(), i + size_t(C)); ++j)
+                    m = std::max(m, Pages[j].OriginalHeight);
+                factor = (m != 0 ? (Height - c) / m : 1) * s;
+            }
+            places[i].Height = atLeastOne(Pages[i].OriginalHeight * factor);
+        }
+    }
+    double total = 0;
+    ViewerPlaceRows(places, Pages, Columns, total);
+    double R = 0;
+    for (const TPagePlace& p : places)
+        R = std::max(R, p.X + p.Width);
+    // The gaps can leave nothing to divide by: the pages keep their first-pass widths.
+    const double divisor = R - (C - 1) * g;
+    const double F = (R != 0 && divisor > 0 ? (available - (C - 1) * g) / divisor : 1) * s;
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        places[i].Width = atLeastOne(places[i].Width * F);
+        if (Type == pvrt_HorzOrgVertOrg)
+            places[i].Height = atLeastOne(places[i].Height * F);
+    }
+    for (const TViewerRow& r : ViewerPlaceRows(places, Pages, Columns, layout.TotalHeight))
+        if (r.Right < available)
+            for (size_t i = r.First; i <= r.Last; ++i)
+                places[i].X += (available - r.Right) / 2;
+    return layout;
+}
+
+int TWheelAccumulator::Notches(int Delta)
+{
+    // A change of direction drops what was gathered the other way.
+    if ((Delta > 0 && FZoom < 0) || (Delta < 0 && FZoom > 0))
+        FZoom = 0;
+    FZoom += Delta;
+    const int notches = FZoom / 120;
+    FZoom -= notches * 120;
+    return notches;
+}
+
+int TWheelAccumulator::ScrollSteps(int Delta)
+{
+    if ((Delta > 0 && FScroll < 0) || (Delta < 0 && FScroll > 0))
+        FScroll = 0;
+    FScroll += Delta;
+    const int steps = FScroll / 5;
+    FScroll -= steps * 5;
+    return steps;
+}
+
+double ZoomedScale(double Scale, int Notches)
+{
+    for (; Notches > 0 && Scale < 5; --Notches)
+        Scale *= 1.2;
+    for (; Notches < 0 && Scale > 0.01; ++Notches)
+        Scale /= 1.2;
+    return Scale;
+}
+
+TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(new QGraphicsScene(this))
+{
+    setScene(FScene);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    // Hover frames follow the pointer without a button held.
+    viewport()->setMouseTracking(true);
+}
+
+TFMPagesViewer::~TFMPagesViewer()
+{
+    if (TFMRysownik* page = FocusedRysownik())
+        page->StopEditor(true);
+    FCaptions.clear();
+    // Last first, as they were added.
+    while (!FDokumenty.empty())
+        FDokumenty.pop_back();
+}
+
+TFMDokument* TFMPagesViewer::DodajNowyDokument(int DokIndex)
+{
+    auto document = std::make_unique<TFMDokument>();
+    auto* root = new QGraphicsRectItem();
+    root->setPen(Qt::NoPen);
+    FScene->addItem(root);
+    document->ParentControl = root;
+    document->PagesMargins = {10, 10, 10, 10};
+    TFMDokument* result = document.get();
+    if (DokIndex < 0 || DokIndex >= int(FDokumenty.size()))
+        FDokumenty.push_back(std::move(document));
+    else
+        FDokumenty.insert(FDokumenty.begin() + DokIndex, std::move(document));
+    return result;
+}
+
+void TFMPagesViewer::UsunDokument(int DokIndex)
+{
+    if (DokIndex < 0 || DokIndex >= int(FDokumenty.size()))
+        return;
+    QGraphicsItem* root = FDokumenty[size_t(DokIndex)]->ParentControl;
+    FDokumenty.erase(FDokumenty.begin() + DokIndex);
+    delete root;
+}
+
+TFMDokument* TFMPagesViewer::Dokument(int Index) const
+{
+    return Index >= 0 && Index < int(FDokumenty.size()) ? FDokumenty[size_t(Index)].get() : nullptr;
+}
+
+int TFMPagesViewer::RysownikCount() const
+{
+    int n = 0;
+    for (const auto& d : FDokumenty)
+        n += d->RysownikCount();
+    return n;
+}
+
+void TFMPagesViewer::Realign()
+{
+    if (FNoRealign)
+        return;
+    FNoRealign = true;
+    std::vector<TFMRysownik*> drawers;
+    std::vector<TPageToLayout> pages;
+    for (size_t d = 0; d < FDokumenty.size(); ++d)
+        for (int i = 0; i < FDokumenty[d]->RysownikCount(); ++i)
+            if (TFMRysownik* page = FDokumenty[d]->Rysownik(i)) {
+                // Until the paint-time governor comes, pages fit their texts precisely.
+                page->SetPreciseFitText(true);
+                drawers.push_back(page);
+                pages.push_back({page->OriginalWidth(), page->OriginalHeight(), int(d)});
+            }
+    QScrollBar* bar = verticalScrollBar();
+    const int oldValue = bar->value(), oldMax = bar->maximum() + bar->pageStep();
+    const double scrollBarWidth = bar->sizeHint().width();
+    const TPagesLayout layout = LayoutPages(pages, viewport()->width() + (bar->isVisible() ? scrollBarWidth : 0),
+                                            height(), scrollBarWidth, FPagesColumnsCount, FPageScale, FRealignType);
+    for (size_t i = 0; i < drawers.size(); ++i) {
+        const TPagePlace& p = layout.Pages[i];
+        drawers[i]->SetDisplaySize({p.Width, p.Height});
+        drawers[i]->setPos(p.X, p.Y);
+    }
+    // A caption above each page.
+    FCaptions.resize(drawers.size());
+    for (size_t i = 0, d = 0, n = 0; i < drawers.size(); ++i) {
+        if (!FCaptions[i]) {
+            FCaptions[i] = std::make_unique<TPageCaptionItem>();
+            FScene->addItem(FCaptions[i].get());
+        }
+        n = i > 0 && pages[i].Document == pages[i - 1].Document ? n + 1 : 1;
+        d = size_t(pages[i].Document);
+        auto* caption = static_cast<TPageCaptionItem*>(FCaptions[i].get());
+        const QString name = drawers[i]->TabCaption.isEmpty() ? FDokumenty[d]->ShortCaption() : drawers[i]->TabCaption;
+        caption->SetText(QStringLiteral("%1 #str.%2/%3").arg(name).arg(n).arg(FDokumenty[d]->RysownikCount()));
+        caption->setPos(layout.Pages[i].X, layout.Pages[i].Y - TPageCaptionItem::Height);
+    }
+    FTotalHeight = layout.TotalHeight;
+    double right = 0;
+    for (const TPagePlace& p : layout.Pages)
+        right = std::max(right, p.X + p.Width);
+    FScene->setSceneRect(0, 0, std::max(right, double(viewport()->width())), FTotalHeight);
+    if (oldMax > 0 && !FNoUpdateVertScrollbarValue)
+        bar->setValue(int(FTotalHeight / oldMax * oldValue));
+    FNoRealign = false;
+}
+
+void TFMPagesViewer::RealignPages()
+{
+    FNoUpdateVertScrollbarValue = true;
+    Realign();
+    FNoUpdateVertScrollbarValue = false;
+}
+
+void TFMPagesViewer::wheelEvent(QWheelEvent* Event)
+{
+    const int delta = Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->pixelDelta().y();
+    if (Event->modifiers() & Qt::ControlModifier) {
+        if (const int notches = FWheel.Notches(delta)) {
+            const double scale = ZoomedScale(FPageScale, notches);
+            if (scale != FPageScale) {
+                FPageScale = scale;
+                Realign();
+            }
+        }
+        Event->accept();
+        return;
+    }
+    if (const int steps = FWheel.ScrollSteps(delta))
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);
+    Event->accept();
+}
+
+void TFMPagesViewer::resizeEvent(QResizeEvent* Event)
+{
+    QGraphicsView::resizeEvent(Event);
+    Realign();
+}
+
+TFMRysownik* TFMPagesViewer::Rysownik(int Index) const
+{
+    if (Index < 0)
+        return nullptr;
+    for (const auto& d : FDokumenty) {
+        if (Index < d->RysownikCount())
+            return d->Rysownik(Index);
+        Index -= d->RysownikCount();
+    }
+    return nullptr;
+}
+
+TFMDokument* TFMPagesViewer::DokumentByID(const QString& AID) const
+{
+    for (const auto& d : FDokumenty)
+        if (d->DaneDokumentu() && d->DaneDokumentu()->GetID() == AID)
+            return d.get();
+    return nullptr;
+}
+
+TFMRysownik* TFMPagesViewer::FocusedRysownik() const
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->IsEditing())
+            return page;
+    return nullptr;
+}
+
+TFieldRectangle* TFMPagesViewer::GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
+                                                                  interfaces::IFormularzeZUV_DataField* ADataField,
+                                                                  bool APrevious) const
+{
+    const int n = RysownikCount();
+    for (int k = 0; k < n; ++k) {
+        TFMRysownik* page = Rysownik(APrevious ? n - 1 - k : k);
+        if (!page)
+            continue;
+        bool holdsCurrent = false;
+        for (int j = 0; ACurrent && j < page->FieldRectangleCount(); ++j)
+            holdsCurrent = holdsCurrent || page->GetFieldRectangle(j) == ACurrent;
+        TFieldRectangle* found = page->GetNextFieldRectangleByDataField(ACurrent, ADataField, APrevious);
+        // The page that holds the current rectangle has searched past it: the following
+        // pages search from their start (a page without it would answer nothing).
+        if (ACurrent && found == ACurrent) {
+            ACurrent = nullptr;
+            continue;
+        }
+        if (holdsCurrent)
+            ACurrent = nullptr;
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+bool TFMPagesViewer::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu)
+{
+    for (int i = 0; i < RysownikCount(); ++i) {
+        TFMRysownik* page = Rysownik(i);
+        if (!page)
+            continue;
+        for (int j = 0; j < page->FieldRectangleCount(); ++j)
+            if (page->GetFieldRectangle(j) == AFieldRectangle)
+                return page->StartEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+    }
+    return false;
+}
+
+bool TFMPagesViewer::StopEditor(bool Always)
+{
+    TFMRysownik* page = FocusedRysownik();
+    const bool result = !page || page->StopEditor(Always);
+    // The pointer's field is framed again once no editor holds it.
+    if (!FMouseMoveMode && viewport()->underMouse()) {
+        SetHovered(nullptr);
+        SetHovered(FindFieldRectangleByPoint(viewport()->mapFromGlobal(QCursor::pos())));
+    }
+    return result;
+}
+
+QStringList TFMPagesViewer::PageCaptions() const
+{
+    QStringList texts;
+    for (const auto& c : FCaptions)
+        texts << static_cast<const TPageCaptionItem*>(c.get())->Text;
+    return texts;
+}
+
+QRectF TFMPagesViewer::PageCaptionRect(int Index) const
+{
+    return Index >= 0 && Index < int(FCaptions.size()) ? FCaptions[size_t(Index)]->sceneBoundingRect() : QRectF();
+}
+
+TFMRysownik* TFMPagesViewer::FindRysownikByPoint(QPoint ViewportPoint) const
+{
+    const QPointF at = mapToScene(ViewportPoint);
+    for (const auto& d : FDokumenty)
+        for (int i = 0; i < d->RysownikCount(); ++i)
+            if (TFMRysownik* page = d->Rysownik(i); page && page->sceneBoundingRect().contains(at))
+                return page;
+    return nullptr;
+}
+
+TFieldRectangle* TFMPagesViewer::FindFieldRectangleByPoint(QPoint ViewportPoint) const
+{
+    TFMRysownik* page = FindRysownikByPoint(ViewportPoint);
+    if (!page)
+        return nullptr;
+    const QPointF at = page->mapFromScene(mapToScene(ViewportPoint));
+    for (int i = 0; i < page->FieldRectangleCount(); ++i)
+        if (TFieldRectangle* rect = page->GetFieldRectangle(i);
+            rect && !rect->NoEdit && rect->DataField() && rect->DrawerRect.contains(at))
+            return rect;
+    return nullptr;
+}
+
+void TFMPagesViewer::SetHovered(TFieldRectangle* Rect)
+{
+    if (FHovered == Rect)
+        return;
+    // The frame is drawn by the page: it repaints where the frame was and will be.
+    auto repaint = [this](TFieldRectangle* R) {
+        for (const auto& d : FDokumenty)
+            for (int i = 0; i < d->RysownikCount(); ++i)
+                if (TFMRysownik* page = d->Rysownik(i))
+                    for (int j = 0; j < page->FieldRectangleCount(); ++j)
+                        if (page->GetFieldRectangle(j) == R)
+                            page->update(R->DrawerRect);
+    };
+    if (TFieldRectangle* old = FHovered) {
+        old->SetHover(false);
+        repaint(old);
+    }
+    FHovered = Rect;
+    if (Rect) {
+        Rect->SetHover(true);
+        repaint(Rect);
+    }
+    viewport()->setCursor(Rect && Rect->Editing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TFMPagesViewer::keyPressEvent(QKeyEvent* Event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    switch (Event->key()) {
+    case Qt::Key_Down:
+        bar->setValue(bar->value() + page / 10);
+        break;
+    case Qt::Key_Up:
+        bar->setValue(bar->value() - page / 10);
+        break;
+    case Qt::Key_PageDown:
+        bar->setValue(bar->value() + page);
+        break;
+    case Qt::Key_PageUp:
+        bar->setValue(bar->value() - page);
+        break;
+    case Qt::Key_Home:
+        if (!(Event->modifiers() & Qt::ControlModifier))
+            bar->setValue(0);
+        break;
+    case Qt::Key_End:
+        bar->setValue(bar->maximum());
+        break;
+    default:
+        QGraphicsView::keyPressEvent(Event);
+        return;
+    }
+    Event->accept();
+}
+
+void TFMPagesViewer::mousePressEvent(QMouseEvent* Event)
+{
+    if (FDokumenty.empty())
+        return;
+    FMousedownPoint = Event->position().toPoint();
+    FMousePressed = true;
+    FMouseMoveMode = false;
+    viewport()->setCursor(Qt::SizeAllCursor);
+    Event->accept();
+}
+
+void TFMPagesViewer::mouseMoveEvent(QMouseEvent* Event)
+{
+    const QPoint at = Event->position().toPoint();
+    if (!(Event->buttons() & Qt::LeftButton)) {
+        FMouseMoveMode = false;
+        if (!FMousePressed)
+            SetHovered(FindFieldRectangleByPoint(at));
+        return;
+    }
+    if (!FMousePressed)
+        return;
+    if (!FMouseMoveMode && (std::abs(at.x() - FMousedownPoint.x()) > 3 || std::abs(at.y() - FMousedownPoint.y()) > 3))
+        FMouseMoveMode = true;
+    if (FMouseMoveMode) {
+        // The content follows the pointer.
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (at.x() - FMousedownPoint.x()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (at.y() - FMousedownPoint.y()));
+        FMousedownPoint = at;
+    }
+    Event->accept();
+}
+
+void TFMPagesViewer::mouseReleaseEvent(QMouseEvent* Event)
+{
+    viewport()->unsetCursor();
+    const bool click = FMousePressed && !FMouseMoveMode;
+    FMousePressed = false;
+    FMouseMoveMode = false;
+    if (click && Event->button() == Qt::LeftButton)
+        if (TFieldRectangle* rect = FindFieldRectangleByPoint(Event->position().toPoint()))
+            if (TFMRysownik* page = FindRysownikByPoint(Event->position().toPoint()))
+                page->FieldRectangleClick(rect);
+    SetHovered(FindFieldRectangleByPoint(Event->position().toPoint()));
+    Event->accept();
+}
+
+void TFMPagesViewer::leaveEvent(QEvent* Event)
+{
+    SetHovered(nullptr);
+    QGraphicsView::leaveEvent(Event);
+}
+
+} // namespace editor

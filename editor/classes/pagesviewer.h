@@ -1,0 +1,153 @@
+#pragma once
+
+// The pages viewer: the graphics view that lays out the pages of its documents in rows
+// and columns, scrolls and zooms them.
+
+#include <QGraphicsView>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace interfaces {
+class IFormularzeZUV_DataField;
+}
+
+class QGraphicsScene;
+class QGraphicsItem;
+class QWheelEvent;
+
+namespace editor {
+
+class TFMDokument;
+class TFMRysownik;
+class TFieldRectangle;
+
+enum TPVRealignType { pvrt_HorzFitVertOrg, pvrt_HorzOrgVertOrg, pvrt_HorzFitVertFit, pvrt_HorzOrgVertFit };
+
+// One page to lay out: its design size and the document it belongs to.
+struct TPageToLayout
+{
+    double OriginalWidth = 0;
+    double OriginalHeight = 0;
+    int Document = 0;
+};
+
+struct TPagePlace
+{
+    double X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+struct TPagesLayout
+{
+    std::vector<TPagePlace> Pages;
+    double TotalHeight = 0;
+};
+
+// Where each page goes in a viewer of Width x Height with a vertical scroll bar of
+// ScrollBarWidth: Columns pages a row (0: a row per document), Scale applied unless 1 or
+// 0. Page sizes stay at 1 unit or more however narrow the viewer.
+TPagesLayout LayoutPages(const std::vector<TPageToLayout>& Pages, double Width, double Height, double ScrollBarWidth,
+                         int Columns, double Scale, TPVRealignType Type);
+
+// Wheel deltas gathered into whole notches of 120 (zoom) and whole steps of 5 (scroll),
+// so the small deltas of fine wheels and touchpads add up instead of being lost.
+class TWheelAccumulator
+{
+public:
+    // The whole notches the delta completes (negative: back); the rest is kept.
+    int Notches(int Delta);
+    // The scroll distance the delta completes (a fifth of the wheel's units).
+    int ScrollSteps(int Delta);
+
+private:
+    int FZoom = 0;
+    int FScroll = 0;
+};
+
+// The zoom after the given whole notches: each forward notch multiplies by 1.2 unless
+// the scale is already 5 or more, each back notch divides by 1.2 unless it is 0.01 or
+// less.
+double ZoomedScale(double Scale, int Notches);
+
+class TFMPagesViewer : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    static constexpr double CaptionHeight = 23.0;
+    static constexpr double PageGap = 10.0;
+
+    explicit TFMPagesViewer(QWidget* Parent = nullptr);
+    ~TFMPagesViewer() override;
+
+    // A new document shown by the viewer (DokIndex < 0: appended).
+    TFMDokument* DodajNowyDokument(int DokIndex = -1);
+    void UsunDokument(int DokIndex);
+    int DokumentyCount() const { return int(FDokumenty.size()); }
+    TFMDokument* Dokument(int Index) const;
+    int RysownikCount() const;
+    // The page at a running index over the documents in order (none past the end).
+    TFMRysownik* Rysownik(int Index) const;
+    // The first document whose data has that ID.
+    TFMDokument* DokumentByID(const QString& AID) const;
+    // The first page with an open field editor.
+    TFMRysownik* FocusedRysownik() const;
+    bool IsEditing() const { return FocusedRysownik() != nullptr; }
+    // Asks every page in order (reverse order for APrevious); an answer equal to the
+    // current rectangle is skipped and the current one forgotten for the next pages.
+    TFieldRectangle* GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
+                                                      interfaces::IFormularzeZUV_DataField* ADataField,
+                                                      bool APrevious) const;
+    // The editor on a field rectangle of one of the pages; false when none holds it.
+    bool StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu);
+    // Closes the open editor; true when none is open.
+    bool StopEditor(bool Always);
+
+    double PageScale() const { return FPageScale; }
+    void SetPageScale(double Value) { FPageScale = Value; }
+    int PagesColumnsCount() const { return FPagesColumnsCount; }
+    void SetPagesColumnsCount(int Value) { FPagesColumnsCount = Value; }
+    TPVRealignType RealignType() const { return FRealignType; }
+    void SetRealignType(TPVRealignType Value) { FRealignType = Value; }
+    // Lays the pages out again; the vertical scroll keeps its relative position.
+    void Realign();
+    // Realign with the vertical scroll position left as it is.
+    void RealignPages();
+    double TotalHeight() const { return FTotalHeight; }
+    // The page under a point of the viewport, and the editable field rectangle there.
+    TFMRysownik* FindRysownikByPoint(QPoint ViewportPoint) const;
+    TFieldRectangle* FindFieldRectangleByPoint(QPoint ViewportPoint) const;
+    TFieldRectangle* HoveredFieldRectangle() const { return FHovered; }
+    // The caption above each page ("<caption> #str.<n>/<count>"), in running order.
+    QStringList PageCaptions() const;
+    QRectF PageCaptionRect(int Index) const;
+    bool Dragging() const { return FMouseMoveMode; }
+
+protected:
+    void wheelEvent(QWheelEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+
+private:
+    QGraphicsScene* FScene;
+    std::vector<std::unique_ptr<TFMDokument>> FDokumenty;
+    double FPageScale = 1;
+    int FPagesColumnsCount = 1;
+    TPVRealignType FRealignType = pvrt_HorzFitVertOrg;
+    double FTotalHeight = 0;
+    bool FNoRealign = false;
+    bool FNoUpdateVertScrollbarValue = false;
+    TWheelAccumulator FWheel;
+    QPoint FMousedownPoint;
+    bool FMousePressed = false;
+    bool FMouseMoveMode = false;
+    QPointer<TFieldRectangle> FHovered;
+    std::vector<std::unique_ptr<QGraphicsItem>> FCaptions;
+    void SetHovered(TFieldRectangle* Rect);
+};
+
+} // namespace editor

@@ -1,0 +1,324 @@
+// The pages viewer: where its pages go in each mode, zoom and scroll by the wheel.
+
+#include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+#include "model/newer/documentdata.h"
+#include "tests/editor/classes/pagedefinitions.h"
+#include "tests/editor/classes/pagefixtures.h"
+#include "tests/editor/editor_fakes.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace editor;
+
+namespace {
+
+struct ViewerLayoutCase
+{
+    const char* name;
+    std::vector<TPageToLayout> pages;
+    double width, height;
+    int columns;
+    double scale;
+    TPVRealignType type;
+    std::vector<TPagePlace> expected;
+    double total;
+};
+
+// Two A4-like pages (200 x 280) of one document, one page of another.
+const std::vector<TPageToLayout> kViewerPages{{200, 280, 0}, {200, 280, 0}, {100, 140, 1}};
+
+} // namespace
+
+TEST(PagesViewer, PagesAreLaidOutInRowsAndColumnsInEachMode)
+{
+    // Viewer 430 wide with a scroll bar of 20: 410 to fill; gap 10, caption row 23.
+    const ViewerLayoutCase cases[] = {
+        {"fit width, one column",
+         kViewerPages,
+         430,
+         500,
+         1,
+         1,
+         pvrt_HorzFitVertOrg,
+         {{0, 23, 410, 574}, {0, 620, 410, 574}, {0, 1217, 410, 574}},
+         1791},
+        {"fit width, two columns",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzFitVertOrg,
+         {{0, 23, 200, 280}, {210, 23, 200, 280}, {0, 326, 200, 280}},
+         606},
+        {"fit width, a row per document, centred",
+         kViewerPages,
+         430,
+         500,
+         0,
+         1,
+         pvrt_HorzFitVertOrg,
+         {{0, 23, 200, 280}, {210, 23, 200, 280}, {0, 326, 200, 280}},
+         606},
+        {"fit width at half scale, centred",
+         kViewerPages,
+         430,
+         500,
+         2,
+         0.5,
+         pvrt_HorzFitVertOrg,
+         {{100, 23, 100, 140}, {210, 23, 100, 140}, {100, 186, 100, 140}},
+         326},
+        {"fit both",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzFitVertFit,
+         {{0, 23, 200, 477}, {210, 23, 200, 477}, {0, 523, 200, 477}},
+         1000},
+        {"relative widths, each row centred",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzOrgVertOrg,
+         {{0, 23, 200, 280}, {210, 23, 200, 280}, {155, 326, 100, 140}},
+         466},
+        {"relative widths, fitted heights",
+         kViewerPages,
+         430,
+         500,
+         2,
+         1,
+         pvrt_HorzOrgVertFit,
+         {{0, 23, 200, 477}, {210, 23, 200, 477}, {155, 523, 100, 477}},
+         1000},
+    };
+    for (const ViewerLayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPagesLayout layout = LayoutPages(c.pages, c.width, c.height, 20, c.columns, c.scale, c.type);
+        ASSERT_EQ(layout.Pages.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(layout.Pages[i].X, c.expected[i].X, 0.01);
+            EXPECT_NEAR(layout.Pages[i].Y, c.expected[i].Y, 0.01);
+            EXPECT_NEAR(layout.Pages[i].Width, c.expected[i].Width, 0.01);
+            EXPECT_NEAR(layout.Pages[i].Height, c.expected[i].Height, 0.01);
+        }
+        EXPECT_NEAR(layout.TotalHeight, c.total, 0.01);
+    }
+}
+
+TEST(PagesViewer, ANarrowViewerNeverGivesPagesNegativeOrNoSize)
+{
+    // Three columns in a viewer narrower than its gaps, and pages of no design size.
+    const std::vector<TPageToLayout> pages{{200, 280, 0}, {0, 0, 0}, {200, 280, 0}};
+    for (TPVRealignType type : {pvrt_HorzFitVertOrg, pvrt_HorzOrgVertOrg, pvrt_HorzFitVertFit, pvrt_HorzOrgVertFit})
+        for (double width : {0.0, 15.0, 30.0}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(type) << ", width " << width);
+            const TPagesLayout layout = LayoutPages(pages, width, 10, 20, 3, 1, type);
+            for (const TPagePlace& p : layout.Pages) {
+                EXPECT_GE(p.Width, 1);
+                EXPECT_GE(p.Height, 1);
+            }
+            EXPECT_GT(layout.TotalHeight, 0);
+        }
+    EXPECT_TRUE(LayoutPages({}, 400, 400, 20, 1, 1, pvrt_HorzFitVertOrg).Pages.empty());
+}
+
+TEST(PagesViewer, WheelDeltasGatherIntoNotchesAndSteps)
+{
+    TWheelAccumulator wheel;
+    EXPECT_EQ(wheel.Notches(120), 1);
+    EXPECT_EQ(wheel.Notches(-240), -2);
+    // A fine wheel: fifteen deltas of 8 make one notch, none of them alone zooms out.
+    int notches = 0;
+    for (int i = 0; i < 15; ++i) {
+        const int n = wheel.Notches(8);
+        EXPECT_GE(n, 0);
+        notches += n;
+    }
+    EXPECT_EQ(notches, 1);
+    // Turning back drops what was gathered the other way.
+    EXPECT_EQ(wheel.Notches(100), 0);
+    EXPECT_EQ(wheel.Notches(-100), 0);
+    EXPECT_EQ(wheel.Notches(-20), -1);
+    // Scrolling keeps the remainder of the fifth instead of losing it.
+    int steps = 0;
+    for (int i = 0; i < 10; ++i)
+        steps += wheel.ScrollSteps(3);
+    EXPECT_EQ(steps, 6);
+
+    EXPECT_NEAR(ZoomedScale(4.9, 1), 5.88, 1e-9);
+    EXPECT_NEAR(ZoomedScale(5.88, 1), 5.88, 1e-9);
+    EXPECT_NEAR(ZoomedScale(1.44, -2), 1.0, 1e-9);
+    EXPECT_NEAR(ZoomedScale(0.01, -1), 0.01, 1e-9);
+}
+
+TEST(PagesViewer, CtrlWheelZoomsThePagesAndTheWheelScrolls)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(pagetest::OnePage(
+        QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>")));
+    ASSERT_TRUE(definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetDefFormularza(definition.Get());
+    ASSERT_EQ(viewer.RysownikCount(), 1);
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = document->Rysownik(0);
+    const double width = page->sceneBoundingRect().width();
+    EXPECT_GT(width, 300);
+    // Its caption sits right above it.
+    ASSERT_EQ(viewer.PageCaptions().size(), 1);
+    EXPECT_TRUE(viewer.PageCaptions()[0].endsWith(QStringLiteral(" #str.1/1")))
+        << viewer.PageCaptions()[0].toStdString();
+    EXPECT_NEAR(viewer.PageCaptionRect(0).bottom(), page->sceneBoundingRect().top(), 0.01);
+    EXPECT_NEAR(viewer.PageCaptionRect(0).left(), page->sceneBoundingRect().left(), 0.01);
+
+    auto wheel = [&](int Delta, Qt::KeyboardModifiers Modifiers) {
+        QWheelEvent event(QPointF(100, 100), viewer.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, Delta),
+                          Qt::NoButton, Modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer.viewport(), &event);
+    };
+    // Small deltas of a touchpad zoom in only once a notch is full, never out.
+    for (int i = 0; i < 7; ++i)
+        wheel(15, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(viewer.PageScale(), 1);
+    wheel(15, Qt::ControlModifier);
+    EXPECT_NEAR(viewer.PageScale(), 1.2, 1e-9);
+    EXPECT_NEAR(page->sceneBoundingRect().width(), width * 1.2, 1);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_NEAR(viewer.PageScale(), 1, 1e-9);
+
+    // Without Ctrl the wheel scrolls by a fifth of its delta.
+    ASSERT_GT(viewer.verticalScrollBar()->maximum(), 0);
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(viewer.verticalScrollBar()->value(), 24);
+}
+
+TEST(PagesViewer, AMoveOfThreeUnitsIsStillAClickAndAFourthStartsDragging)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(pagetest::OnePage(
+        QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>")));
+    ASSERT_TRUE(definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    viewer.DodajNowyDokument()->SetDefFormularza(definition.Get());
+    viewer.show();
+    viewer.Realign();
+    QScrollBar* bar = viewer.verticalScrollBar();
+    bar->setValue(100);
+    auto mouse = [&](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+        QMouseEvent event(Type, QPointF(At), viewer.viewport()->mapToGlobal(QPointF(At)),
+                          Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewer.viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {100, 103}, Qt::LeftButton);
+    EXPECT_FALSE(viewer.Dragging());
+    EXPECT_EQ(bar->value(), 100);
+    // Past the threshold the content follows the pointer.
+    mouse(QEvent::MouseMove, {100, 90}, Qt::LeftButton);
+    EXPECT_TRUE(viewer.Dragging());
+    EXPECT_EQ(bar->value(), 110);
+    mouse(QEvent::MouseMove, {100, 80}, Qt::LeftButton);
+    EXPECT_EQ(bar->value(), 120);
+    mouse(QEvent::MouseButtonRelease, {100, 80}, Qt::NoButton);
+    EXPECT_FALSE(viewer.Dragging());
+}
+
+TEST(PagesViewer, PagesAreFoundAcrossDocumentsAndTheEditorStartsOnTheirOwnPage)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(
+        pagetest::OnePage(QStringLiteral("<FRC ID=\"2\"><R>0,0,100,100</R><FS>M</FS></FRC>"
+                                         "<LL ID=\"4\"><R>0,0,100,100</R></LL>"))
+            .replace(QStringLiteral("</FDEF>"),
+                     QStringLiteral("<FIELDSDEF><SF><S>M</S><GID>2,4</GID></SF></FIELDSDEF></FDEF>")));
+    ASSERT_TRUE(definition);
+    std::vector<platform::IntfPtr<testsupport::TEditorDoc>> docs;
+    std::vector<platform::IntfPtr<testsupport::TEditorField>> fields;
+    std::vector<platform::IntfPtr<model::IVKD5DaneDokumentu>> data;
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    for (const char* id : {"D1", "D2"}) {
+        platform::IntfPtr<testsupport::TEditorDoc> doc = core::New<testsupport::TEditorDoc>();
+        platform::IntfPtr<testsupport::TEditorField> field = core::New<testsupport::TEditorField>();
+        field->symbol = QStringLiteral("M");
+        field->value->type = interfaces::vt_Bool;
+        doc->fields = {field.Get()};
+        doc->id = QString::fromLatin1(id);
+        data.push_back(core::New<model::TVKD5DaneDokumentu>(doc.Get(), definition.Get(), QString()));
+        TFMDokument* document = viewer.DodajNowyDokument();
+        document->SetEditing(true);
+        document->SetDefFormularza(definition.Get());
+        document->SetDaneDokumentu(data.back().Get());
+        docs.push_back(doc);
+        fields.push_back(field);
+    }
+    viewer.Realign();
+    ASSERT_EQ(viewer.RysownikCount(), 2);
+    EXPECT_EQ(viewer.Rysownik(1), viewer.Dokument(1)->Rysownik(0));
+    EXPECT_EQ(viewer.Rysownik(2), nullptr);
+    EXPECT_EQ(viewer.DokumentByID(QStringLiteral("D2")), viewer.Dokument(1));
+    EXPECT_EQ(viewer.DokumentByID(QStringLiteral("D3")), nullptr);
+
+    // Pages match fields by symbol: forward the first page answers, backward the last;
+    // from the first page's rectangle the search goes on to the next page.
+    TFieldRectangle* first = viewer.Rysownik(0)->GetFieldRectangle(0);
+    TFieldRectangle* second = viewer.Rysownik(1)->GetFieldRectangle(0);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(nullptr, fields[1].Get(), false), first);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(nullptr, fields[1].Get(), true), second);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(first, fields[1].Get(), false), second);
+    EXPECT_EQ(viewer.GetNextFieldRectangleByDataField(second, fields[1].Get(), false), nullptr);
+
+    EXPECT_FALSE(viewer.IsEditing());
+    ASSERT_TRUE(viewer.StartEditor(second, false, false));
+    EXPECT_EQ(viewer.FocusedRysownik(), viewer.Rysownik(1));
+    EXPECT_TRUE(viewer.StopEditor(true));
+    EXPECT_FALSE(viewer.IsEditing());
+    TFieldRectangle stranger(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(viewer.StartEditor(&stranger, false, false));
+    // A viewer closed with an open editor closes it first.
+    ASSERT_TRUE(viewer.StartEditor(first, false, false));
+}
+
+TEST(PagesViewer, ARealignKeepsTheRelativeScrollPositionUnlessAskedNotTo)
+{
+    pagetest::FixedShapeMetrics metrics;
+    const auto definition = pagetest::DefinitionFromText(pagetest::OnePage(
+        QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>")));
+    ASSERT_TRUE(definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    for (int i = 0; i < 3; ++i)
+        viewer.DodajNowyDokument()->SetDefFormularza(definition.Get());
+    viewer.show();
+    viewer.Realign();
+    QScrollBar* bar = viewer.verticalScrollBar();
+    const double before = viewer.TotalHeight();
+    bar->setValue(bar->maximum() / 2);
+    const double share = bar->value() / (bar->maximum() + double(bar->pageStep()));
+    viewer.SetPageScale(2);
+    viewer.Realign();
+    EXPECT_NEAR(viewer.TotalHeight(), 2 * before, 2 * 2 * TFMPagesViewer::CaptionHeight + 1);
+    EXPECT_NEAR(bar->value() / viewer.TotalHeight(), share, 0.01);
+    const int kept = bar->value();
+    viewer.SetPageScale(1);
+    viewer.RealignPages();
+    EXPECT_EQ(bar->value(), std::min(kept, bar->maximum()));
+}
