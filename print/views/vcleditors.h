@@ -1,0 +1,211 @@
+#pragma once
+// In-place field editors: the documents editor lays one of these exactly over a field.
+// The precision editor keeps the real text, caret, selection and undo in a hidden plain
+// text control (the memo) and mirrors it both ways (UpdateMemo / UpdateFromMemo); its own
+// positions count a line break as 2 characters, as the field data's CR LF text does.
+// The float editor switches to a plain edit box for formulas; the check-box editor
+// cycles a switch field through the states its drawing elements show.
+#include "print/views/pagepanel.h"
+
+#include <QColor>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QAction;
+
+namespace model {
+class TVKD2Draw;
+class TVKD2TextElement;
+} // namespace model
+
+namespace print {
+
+using TSpecialKeyDownEvent = std::function<void(QObject* Sender, int Key, bool& Used)>;
+using TEditNotifyEvent = std::function<void(QObject* Sender)>;
+
+class TVKD2VCLCustomEdit : public TVKD2VCLCustomPagePanel
+{
+    Q_OBJECT
+public:
+    explicit TVKD2VCLCustomEdit(QWidget* AOwner = nullptr);
+
+    QColor ColorEdit() const { return FColorEdit; }
+    void SetColorEdit(const QColor& Value) { FColorEdit = Value; }
+    TEditNotifyEvent OnChange;
+    TSpecialKeyDownEvent OnSpecialKeyDown;
+    // The beep for refused input (Enter beyond the element's lines); tests count it.
+    std::function<void()> OnBeep;
+
+protected:
+    virtual void Change();
+    void Beep();
+    // Tab, Page Up/Down always and Up/Down for a one-line element belong to the viewer:
+    // OnSpecialKeyDown first, then the page panel's parent. True when the key was routed.
+    bool RouteSpecialKey(QKeyEvent* event, bool UpDownToViewer);
+    // Keys reach keyPressEvent, never the focus chain's Tab handling.
+    bool focusNextPrevChild(bool) override { return false; }
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void SetBackColor(const QColor& Value);
+
+    QColor FColorEdit = Qt::yellow;
+    QColor FColorOrg;
+    bool FDbClick = false;
+    bool FMouseFocused = false;
+};
+
+// The hidden memo: wheel turns go to the viewer (the editor's parent) so the page scrolls.
+class THideMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit THideMemo(QWidget* AEditor);
+    // The editor's keys, handled here directly: sent as events they would come back to
+    // the editor (a parent gets what a child leaves).
+    void KeyDown(QKeyEvent* event) { QPlainTextEdit::keyPressEvent(event); }
+    void KeyUp(QKeyEvent* event) { QPlainTextEdit::keyReleaseEvent(event); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QWidget* FEditor;
+};
+
+class TEditPopupMenuEdit : public QMenu
+{
+    Q_OBJECT
+public:
+    explicit TEditPopupMenuEdit(QWidget* AParent = nullptr);
+    QAction* FUndo;
+    QAction* FUsun;
+    QAction* FKopiuj;
+    QAction* FWklej;
+    QAction* FWytnij;
+    QAction* FZaznaczWszystko;
+};
+
+class TVKD2VCLPrecisionEdit : public TVKD2VCLCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TVKD2VCLPrecisionEdit(QWidget* AOwner = nullptr);
+    ~TVKD2VCLPrecisionEdit() override;
+
+    // The lines joined with CR LF, no final line break.
+    QString Text() const;
+    virtual void SetText(const QString& Value);
+    const QStringList& Lines() const { return FText; }
+    int SelStart() const { return FSelStart; }
+    void SetSelStart(int Value);
+    int SelLength() const { return FSelLength; }
+    void SetSelLength(int Value);
+    QString SelText() const;
+    // Replaces the selection and selects the inserted text.
+    void SetSelText(const QString& Value);
+    // The field's text element (not owned); its line and character limits bound typing.
+    model::TVKD2TextElement* TextElement() const { return FTextElement; }
+    void SetTextElement(model::TVKD2TextElement* Value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value) { FHideSelection = Value; }
+    int DefLineCount() const { return FDefLineCount; }
+    void SetDefLineCount(int Value) { FDefLineCount = Value; }
+    THideMemo* Memo() const { return hideMemo; }
+    TEditPopupMenuEdit* PopupMenu() const { return FPopupMenu; }
+
+    virtual void UpdateFromMemo();
+    virtual void UpdateMemo();
+    void ClearSelection();
+    void CopyToClipboard();
+    void CutToClipboard();
+    // Plain text only, cut to the element's character limit.
+    void PasteFromClipboard();
+    void SelectAll();
+    void Undo();
+    // The word around the caret: back to just after a delimiter, on up to the next one.
+    void SelectWordAtCaret();
+    // Enables the menu's items by the memo's state and the clipboard.
+    void UpdatePopupMenu();
+
+    // Text positions (line break = 2) against memo positions (line break = 1).
+    static int MemoPosFromTextPos(const QString& AText, int ATextPos);
+    static int TextPosFromMemoPos(const QString& AMemoText, int AMemoPos);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // The memo's change: mirrored back, then Change.
+    virtual void MemoChanged();
+    int MaxLines() const;
+    int MaxChars() const;
+    // Characters that still fit when the selection is replaced; -1: no limit.
+    int RoomForChars() const;
+
+    QStringList FText;
+    int FSelStart = 0;
+    int FSelLength = 0;
+    int FDefLineCount = 1;
+    bool FHideSelection = true;
+    model::TVKD2TextElement* FTextElement = nullptr;
+    THideMemo* hideMemo = nullptr;
+    TEditPopupMenuEdit* FPopupMenu = nullptr;
+    int FMemoLock = 0;
+};
+
+class TVKD2VCLFloatEdit : public TVKD2VCLPrecisionEdit
+{
+    Q_OBJECT
+public:
+    explicit TVKD2VCLFloatEdit(QWidget* AOwner = nullptr);
+
+    void SetText(const QString& Value) override;
+    bool StdEdit() const { return FStdEdit; }
+    void SetStdEdit(bool Value);
+    // Blanks (also non-breaking), ",", "." and digits, a sign first: the on-page mode.
+    static bool IsPlainNumberText(const QString& Value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void MemoChanged() override;
+
+private:
+    bool FStdEdit = false;
+};
+
+class TVKD2VCLCheckBoxEdit : public TVKD2VCLCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TVKD2VCLCheckBoxEdit(QWidget* AOwner = nullptr);
+
+    // Appends the drawing element (not owned) and records its state once; its position.
+    int AddDrawElement(model::TVKD2Draw* ADrawElement);
+    model::TVKD2Draw* DrawElements(int Index) const { return FDrawElements.at(Index); }
+    const QStringList& States() const { return FStates; }
+    // The next state after the current one (the first when the text is none of them).
+    void ClickState();
+    QString Text() const { return FText; }
+    void SetText(const QString& Value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent*) override { }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    std::vector<model::TVKD2Draw*> FDrawElements;
+    QStringList FStates;
+    QString FText;
+};
+
+} // namespace print
