@@ -1,7 +1,11 @@
 #include "print/views/vcleditors.h"
 
+#include "model/older/formuldesign.h"
+#include "model/older/graph.h"
 #include "model/older/repeatelements.h"
 #include "model/older/textelements.h"
+#include "platform/runtime/stringlist.h"
+#include "print/page/pagerenderer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,6 +163,49 @@ TVKD2VCLPrecisionEdit::~TVKD2VCLPrecisionEdit()
     FMemoLock++;
 }
 
+model::TVKD2FormulDesign* TVKD2VCLPrecisionEdit::GetGraphicsDefs()
+{
+    return FPrivateDesign.get();
+}
+
+model::TVKD2TextElement* TVKD2VCLPrecisionEdit::PrivateElement() const
+{
+    return dynamic_cast<model::TVKD2TextElement*>(FElementCopy);
+}
+
+void TVKD2VCLPrecisionEdit::Update()
+{
+    if (!FTextElement) {
+        update();
+        return;
+    }
+    if (!FPrivateDesign) {
+        SetPageDefID(1);
+        FPrivateDesign = std::make_unique<model::TVKD2FormulDesign>();
+        platform::TStringList lines;
+        lines.SetText(
+            QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT></PAGEDEF></GRAPHICS></root>)"));
+        FPrivateDesign->LoadFromStrings(lines); // errors are left to the empty page
+        model::TVKD2PageDefinition* page = FPrivateDesign->PageDefByID(1);
+        if (page) {
+            FElementCopy = FTextElement->GetDuplicate(true);
+            FElementCopy->SetID(3);
+            FElementCopy->SetFormulDesign(FPrivateDesign.get());
+            // The copy keeps the form's layer attribute, which the private design does
+            // not list: the form's layers are the ones shown.
+            SetVisibleLayersSymbols(AllLayers(dynamic_cast<model::TVKD2FormulDesign*>(FTextElement->FormulDesign())));
+            const TRect r = FElementCopy->GetRect(nullptr, false);
+            FElementCopy->MovePosition({-r.Left, -r.Top});
+            page->AddElement(FElementCopy);
+        }
+        UpdatePagePainter();
+    }
+    if (FElementCopy)
+        FElementCopy->SetText(Text());
+    RepaintIDs({3}, true);
+    update();
+}
+
 QString TVKD2VCLPrecisionEdit::Text() const
 {
     return FText.join(QStringLiteral("\r\n"));
@@ -170,7 +217,7 @@ void TVKD2VCLPrecisionEdit::SetText(const QString& Value)
         return;
     FText = SplitEditorText(Value);
     SetSelStart(FSelStart);
-    update();
+    Update();
     Change();
 }
 
@@ -225,7 +272,7 @@ void TVKD2VCLPrecisionEdit::SetSelText(const QString& Value)
     FText = SplitEditorText(next);
     FSelStart = start;
     FSelLength = static_cast<int>(Value.size());
-    update();
+    Update();
     Change();
 }
 
@@ -234,8 +281,13 @@ void TVKD2VCLPrecisionEdit::SetTextElement(model::TVKD2TextElement* Value)
     if (Value == FTextElement)
         return;
     FTextElement = Value;
-    if (FTextElement)
+    // A new element: a new private page.
+    FElementCopy = nullptr;
+    FPrivateDesign.reset();
+    if (FTextElement) {
         SetText(FTextElement->GetText());
+        Update();
+    }
 }
 
 int TVKD2VCLPrecisionEdit::MaxLines() const
@@ -291,7 +343,7 @@ void TVKD2VCLPrecisionEdit::UpdateFromMemo()
     const int b = TextPosFromMemoPos(memoText, cursor.selectionEnd());
     FSelStart = a;
     FSelLength = b - a;
-    update();
+    Update();
 }
 
 void TVKD2VCLPrecisionEdit::MemoChanged()

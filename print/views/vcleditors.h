@@ -12,12 +12,15 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
 
 namespace model {
+class TVKD2BasicGraph;
 class TVKD2Draw;
+class TVKD2FormulDesign;
 class TVKD2TextElement;
 } // namespace model
 
@@ -114,6 +117,13 @@ public:
     int DefLineCount() const { return FDefLineCount; }
     void SetDefLineCount(int Value) { FDefLineCount = Value; }
     THideMemo* Memo() const { return hideMemo; }
+    // The private one-page design: page 1 holding the field element's copy as element 3,
+    // moved to 0,0 and showing the editor's text. Nil before a text element is set.
+    model::TVKD2FormulDesign* GetGraphicsDefs() override;
+    // The element's copy on the private page; nil without one.
+    model::TVKD2TextElement* PrivateElement() const;
+    // Rebuilds the private page (the copy takes the text) and repaints.
+    void Update();
     TEditPopupMenuEdit* PopupMenu() const { return FPopupMenu; }
 
     virtual void UpdateFromMemo();
@@ -157,6 +167,8 @@ protected:
     THideMemo* hideMemo = nullptr;
     TEditPopupMenuEdit* FPopupMenu = nullptr;
     int FMemoLock = 0;
+    std::unique_ptr<model::TVKD2FormulDesign> FPrivateDesign;
+    model::TVKD2BasicGraph* FElementCopy = nullptr; // held by the private page
 };
 
 class TVKD2VCLFloatEdit : public TVKD2VCLPrecisionEdit

@@ -1,13 +1,18 @@
 // In-place field editors: the precision editor's text and selection mirrored through the
 // hidden memo, key routing and the Enter limit, the double-click word, the menu's
 // enabling and undo; the float editor's switch to the plain box; the check-box cycling.
+#include "model/older/formuldesign.h"
+#include "model/older/graph.h"
 #include "model/older/repeatelements.h"
 #include "model/older/textelements.h"
 #include "print/views/vcleditors.h"
+#include "tests/print/views/panel_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -291,4 +296,72 @@ TEST(CheckBoxEdit, ClicksCycleTheStatesInTheOrderAdded)
         edit.ClickState();
         EXPECT_EQ(edit.Text(), filters[1 % count]);
     }
+}
+
+namespace {
+
+// The test form's memo element (ID 23, three lines at 10000,10000-19000,13000).
+struct EdtFormFixture
+{
+    std::unique_ptr<print::TVKD2VCLFormuls> set = printtest::TestFormSet();
+    print::TVKD2VCLPagePanel panel;
+    model::TVKD2TextElement* memo = nullptr;
+
+    EdtFormFixture()
+    {
+        panel.SetVCLFormuls(set.get());
+        panel.SetFormulDefSymbol(QStringLiteral("TEST-1"));
+        panel.SetFormulDefVersion(QStringLiteral("3"));
+        panel.SetPageDefID(1);
+        panel.SetPageNum(1);
+        memo = dynamic_cast<model::TVKD2TextElement*>(panel.GetGraphicsDefs()->GetElementByID(23));
+    }
+};
+
+} // namespace
+
+TEST(PrecisionEdit, PrivatePageHoldsTheElementsCopyAtTheOrigin)
+{
+    EdtFormFixture f;
+    ASSERT_NE(f.memo, nullptr);
+    TVKD2VCLPrecisionEdit edit;
+    edit.SetTextElement(f.memo);
+    EXPECT_EQ(edit.Text(), QStringLiteral("Pierwszy wiersz, drugi"));
+    ASSERT_NE(edit.GetGraphicsDefs(), nullptr);
+    EXPECT_NE(edit.GetGraphicsDefs(), f.panel.GetGraphicsDefs());
+    model::TVKD2PageDefinition* page = edit.GetPageDefinition();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->ID(), 1);
+    model::TVKD2TextElement* copy = edit.PrivateElement();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, f.memo);
+    EXPECT_EQ(copy->ID(), 3);
+    EXPECT_EQ(page->ElementByID(3), copy);
+    const render::TRect r = copy->GetRect(nullptr, false);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_EQ(r.Top, 0);
+    EXPECT_EQ(r.Right - r.Left, 9000);
+    // The copy shows what is typed; the form's element keeps its own text.
+    edit.SetText(QStringLiteral("Nowy"));
+    EXPECT_EQ(copy->GetText(), QStringLiteral("Nowy"));
+    EXPECT_EQ(f.memo->GetText(), QStringLiteral("Pierwszy wiersz, drugi"));
+
+    // The editor paints its page: some dark pixels of the text on the focus-less window.
+    edit.SetScaleX(100);
+    edit.SetScaleY(100);
+    const render::TRect outer = edit.GetWindowRect({100, 100});
+    edit.resize(outer.Right - outer.Left, outer.Bottom - outer.Top);
+    QImage image(edit.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    edit.PaintTo(painter);
+    painter.end();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10) << image.width() << "x" << image.height();
+    // Another element: a new private page.
+    edit.SetTextElement(nullptr);
+    EXPECT_EQ(edit.GetGraphicsDefs(), nullptr);
 }
