@@ -6,6 +6,7 @@
 #include "model/older/textelements.h"
 #include "platform/runtime/stringlist.h"
 #include "print/page/pagerenderer.h"
+#include "render/geometry/geometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -219,6 +220,119 @@ void TVKD2VCLPrecisionEdit::SetText(const QString& Value)
     SetSelStart(FSelStart);
     Update();
     Change();
+}
+
+int TVKD2VCLPrecisionEdit::CalcTextLineFromTextPosition(int ATextPos) const
+{
+    int start = 0;
+    for (int line = 0; line < FText.size(); ++line) {
+        const int end = start + static_cast<int>(FText[line].size());
+        if (ATextPos <= end)
+            return line;
+        start = end + 2;
+    }
+    return std::max(0, static_cast<int>(FText.size()) - 1);
+}
+
+namespace {
+
+// The x of a column on a laid-out line: the character's position, or the pitches summed.
+int EdtColumnX(const model::TVKD2TextElement& E, int ALine, int ACol, int ALineX, int ARightEdge)
+{
+    const render::TPoints chars = E.CharPosition(ALine);
+    const std::vector<int32_t> pitches = E.ArrayPitch(ALine);
+    if (!chars.empty()) {
+        if (ACol < static_cast<int>(chars.size()))
+            return chars[ACol].X;
+        const int last = static_cast<int>(chars.size()) - 1;
+        if (last < static_cast<int>(pitches.size()))
+            return chars[last].X + pitches[last];
+        return ARightEdge;
+    }
+    int x = ALineX;
+    for (int i = 0; i < ACol && i < static_cast<int>(pitches.size()); ++i)
+        x += pitches[i];
+    return x;
+}
+
+int EdtPitch(const model::TVKD2TextElement& E, int ALine, int ACol)
+{
+    const std::vector<int32_t> pitches = E.ArrayPitch(ALine);
+    return ACol < static_cast<int>(pitches.size()) ? pitches[ACol] : 0;
+}
+
+} // namespace
+
+render::TPoint TVKD2VCLPrecisionEdit::CalcPointFromTextPosition(int ATextPos) const
+{
+    const model::TVKD2TextElement* e = PrivateElement();
+    if (!e)
+        return {};
+    const int line = CalcTextLineFromTextPosition(ATextPos);
+    int start = 0;
+    for (int i = 0; i < line; ++i)
+        start += static_cast<int>(FText[i].size()) + 2;
+    const int col = std::clamp(ATextPos - start, 0, static_cast<int>(FText[line].size()));
+    const TRect r = const_cast<model::TVKD2TextElement*>(e)->GetRect(nullptr, false);
+    const render::TPoint first{r.Left, r.Top};
+    render::TPoint p = e->LinePosition(line);
+    const bool rotated = e->Angle() + RotateAngle() != 0;
+    if (rotated)
+        render::RotatePoint(p, first, -e->Angle());
+    p.X = EdtColumnX(*e, line, col, p.X, r.Right);
+    if (rotated) {
+        render::RotatePoint(p, first, e->Angle());
+        render::RotatePoint(p, {0, 0}, RotateAngle());
+    }
+    return p;
+}
+
+int TVKD2VCLPrecisionEdit::CalcTextLineFromPoint(render::TPoint APoint) const
+{
+    const model::TVKD2TextElement* e = PrivateElement();
+    if (!e)
+        return 0;
+    const TRect r = const_cast<model::TVKD2TextElement*>(e)->GetRect(nullptr, false);
+    const render::TPoint first{r.Left, r.Top};
+    if (e->Angle() + RotateAngle() != 0) {
+        render::RotatePoint(APoint, {0, 0}, -RotateAngle());
+        render::RotatePoint(APoint, first, -e->Angle());
+    }
+    int line = 0;
+    for (int i = 0; i < FText.size(); ++i) {
+        render::TPoint lp = e->LinePosition(i);
+        if (e->Angle() + RotateAngle() != 0)
+            render::RotatePoint(lp, first, -e->Angle());
+        // Rotating truncates: a point rotated there and back may end up to 2 units short.
+        if (lp.Y <= APoint.Y + 2)
+            line = i;
+    }
+    return line;
+}
+
+int TVKD2VCLPrecisionEdit::CalcTextPositionFromPoint(render::TPoint APoint) const
+{
+    const model::TVKD2TextElement* e = PrivateElement();
+    if (!e)
+        return 0;
+    const int line = CalcTextLineFromPoint(APoint);
+    const TRect r = const_cast<model::TVKD2TextElement*>(e)->GetRect(nullptr, false);
+    const render::TPoint first{r.Left, r.Top};
+    render::TPoint lp = e->LinePosition(line);
+    if (e->Angle() + RotateAngle() != 0) {
+        render::RotatePoint(APoint, {0, 0}, -RotateAngle());
+        render::RotatePoint(APoint, first, -e->Angle());
+        render::RotatePoint(lp, first, -e->Angle());
+    }
+    // The column advances while the point lies beyond half of the next character.
+    int col = 0;
+    const int len = static_cast<int>(FText[line].size());
+    while (col < len && APoint.X > EdtColumnX(*e, line, col, lp.X, r.Right) + EdtPitch(*e, line, col) / 2)
+        ++col;
+    int pos = col;
+    for (int i = 0; i < line; ++i)
+        pos += static_cast<int>(FText[i].size()) + 2;
+    return pos;
 }
 
 int TVKD2VCLPrecisionEdit::MemoPosFromTextPos(const QString& AText, int ATextPos)
@@ -492,16 +606,39 @@ void TVKD2VCLPrecisionEdit::mousePressEvent(QMouseEvent* event)
         FMouseFocused = true;
         setFocus(Qt::MouseFocusReason);
     }
+    if (event->button() == Qt::LeftButton && PrivateElement()) {
+        const int pos = CalcTextPositionFromPoint(
+            DPToLP(render::TPoint{event->position().toPoint().x(), event->position().toPoint().y()}));
+        FSelLength = 0;
+        SetSelStart(pos);
+        FZazStart = FSelStart;
+        FZaznaczanie = true;
+        UpdateMemo();
+    }
     if (event->button() == Qt::RightButton) {
         UpdatePopupMenu();
         FPopupMenu->popup(event->globalPosition().toPoint());
     }
 }
 
+void TVKD2VCLPrecisionEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FZaznaczanie || !(event->buttons() & Qt::LeftButton))
+        return;
+    const int pos = CalcTextPositionFromPoint(
+        DPToLP(render::TPoint{event->position().toPoint().x(), event->position().toPoint().y()}));
+    FSelStart = std::min(FZazStart, pos);
+    FSelLength = std::abs(pos - FZazStart);
+    UpdateMemo();
+    update();
+}
+
 void TVKD2VCLPrecisionEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         FDbClick = false;
+        FZaznaczanie = false;
+    }
 }
 
 void TVKD2VCLPrecisionEdit::mouseDoubleClickEvent(QMouseEvent* event)

@@ -124,6 +124,13 @@ public:
     model::TVKD2TextElement* PrivateElement() const;
     // Rebuilds the private page (the copy takes the text) and repaints.
     void Update();
+    // Text positions (a line break counts 2) and points in logical units of the private
+    // page, through the laid-out copy: its line positions, character positions or
+    // pitches, its angle and the panel's rotation.
+    int CalcTextLineFromTextPosition(int ATextPos) const;
+    render::TPoint CalcPointFromTextPosition(int ATextPos) const;
+    int CalcTextLineFromPoint(render::TPoint APoint) const;
+    int CalcTextPositionFromPoint(render::TPoint APoint) const;
     TEditPopupMenuEdit* PopupMenu() const { return FPopupMenu; }
 
     virtual void UpdateFromMemo();
@@ -148,6 +155,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -167,6 +175,8 @@ protected:
     THideMemo* hideMemo = nullptr;
     TEditPopupMenuEdit* FPopupMenu = nullptr;
     int FMemoLock = 0;
+    bool FZaznaczanie = false; // a mouse selection in progress
+    int FZazStart = 0; // its anchor
     std::unique_ptr<model::TVKD2FormulDesign> FPrivateDesign;
     model::TVKD2BasicGraph* FElementCopy = nullptr; // held by the private page
 };

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -364,4 +365,60 @@ TEST(PrecisionEdit, PrivatePageHoldsTheElementsCopyAtTheOrigin)
     // Another element: a new private page.
     edit.SetTextElement(nullptr);
     EXPECT_EQ(edit.GetGraphicsDefs(), nullptr);
+}
+
+TEST(PrecisionEdit, PositionsAndPointsMapBothWaysAtZeroAndNinetyDegrees)
+{
+    for (int angle : {0, 900}) {
+        EdtFormFixture f;
+        ASSERT_NE(f.memo, nullptr);
+        TVKD2VCLPrecisionEdit edit;
+        edit.SetRotateAngle(angle);
+        edit.SetTextElement(f.memo);
+        edit.SetText(QStringLiteral("Abc\r\nde"));
+        edit.resize(340, 340);
+        QImage image(edit.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        edit.PaintTo(painter); // lays the copy out
+        painter.end();
+        model::TVKD2TextElement* copy = edit.PrivateElement();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_FALSE(copy->ArrayPitch(0).empty() && copy->CharPosition(0).empty()) << angle;
+        // Every position (the line break counts 2: 3 and 4 are not characters) comes back.
+        for (int pos : {0, 1, 2, 3, 5, 6, 7}) {
+            const render::TPoint p = edit.CalcPointFromTextPosition(pos);
+            EXPECT_EQ(edit.CalcTextPositionFromPoint(p), pos) << angle << " " << pos;
+        }
+        EXPECT_EQ(edit.CalcTextLineFromTextPosition(3), 0);
+        EXPECT_EQ(edit.CalcTextLineFromTextPosition(5), 1);
+        const render::TPoint a = edit.CalcPointFromTextPosition(0);
+        const render::TPoint b = edit.CalcPointFromTextPosition(2);
+        const render::TPoint second = edit.CalcPointFromTextPosition(5);
+        if (angle == 0) {
+            EXPECT_EQ(a, copy->LinePosition(0));
+            EXPECT_GT(b.X, a.X);
+            EXPECT_EQ(b.Y, a.Y);
+            EXPECT_GT(second.Y, a.Y);
+            // A press puts the caret at the boundary under the pointer; a drag selects.
+            auto px = [&edit](int pos) {
+                const render::TPoint d = edit.LPToDP(edit.CalcPointFromTextPosition(pos));
+                return QPoint(d.X + 1, d.Y + 2);
+            };
+            QTest::mousePress(&edit, Qt::LeftButton, {}, px(2));
+            EXPECT_EQ(edit.SelStart(), 2);
+            QMouseEvent move(QEvent::MouseMove, QPointF(px(6)), edit.mapToGlobal(QPointF(px(6))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&edit, &move);
+            QTest::mouseRelease(&edit, Qt::LeftButton, {}, px(6));
+            EXPECT_EQ(edit.SelStart(), 2);
+            EXPECT_EQ(edit.SelText(), QStringLiteral("c\r\nd"));
+        } else {
+            // A quarter turn: the line runs along y, the next line lies along x.
+            EXPECT_EQ(b.X, a.X);
+            EXPECT_NE(b.Y, a.Y);
+            EXPECT_NE(second.X, a.X);
+        }
+        // Past the end: the caret after the last character.
+        EXPECT_EQ(edit.CalcPointFromTextPosition(99), edit.CalcPointFromTextPosition(7));
+    }
 }
