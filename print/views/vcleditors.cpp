@@ -15,10 +15,12 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace print {
@@ -150,6 +152,9 @@ TVKD2VCLPrecisionEdit::TVKD2VCLPrecisionEdit(QWidget* AOwner) : TVKD2VCLCustomEd
             MemoChanged();
     });
     setCursor(Qt::IBeamCursor);
+    FCaretTimer = new QTimer(this);
+    FCaretTimer->setInterval(std::max(100, QApplication::cursorFlashTime() / 2));
+    connect(FCaretTimer, &QTimer::timeout, this, &TVKD2VCLPrecisionEdit::OnCaretTimer);
     FPopupMenu = new TEditPopupMenuEdit(this);
     connect(FPopupMenu->FUndo, &QAction::triggered, this, &TVKD2VCLPrecisionEdit::Undo);
     connect(FPopupMenu->FUsun, &QAction::triggered, this, &TVKD2VCLPrecisionEdit::ClearSelection);
@@ -333,6 +338,121 @@ int TVKD2VCLPrecisionEdit::CalcTextPositionFromPoint(render::TPoint APoint) cons
     for (int i = 0; i < line; ++i)
         pos += static_cast<int>(FText[i].size()) + 2;
     return pos;
+}
+
+int TVKD2VCLPrecisionEdit::CalcFontHeight() const
+{
+    const model::TVKD2TextElement* e = PrivateElement();
+    if (!e)
+        return 0;
+    const int def = std::max(1, e->DefLineCount());
+    int h = e->FontHeight();
+    if (h <= 0) {
+        const TRect r = const_cast<model::TVKD2TextElement*>(e)->GetRect(nullptr, false);
+        h = (r.Bottom - r.Top) / def;
+    }
+    const int shown = std::max(e->LineCount(), static_cast<int>(FText.size()));
+    if (shown > def)
+        h = static_cast<int>(std::lround(double(def) * h / shown));
+    return h;
+}
+
+int TVKD2VCLPrecisionEdit::CalcLineHeight() const
+{
+    const model::TVKD2TextElement* e = PrivateElement();
+    if (!e)
+        return 0;
+    const TRect r = const_cast<model::TVKD2TextElement*>(e)->GetRect(nullptr, false);
+    const int shown = std::max({e->LineCount(), static_cast<int>(FText.size()), e->DefLineCount(), 1});
+    return (r.Bottom - r.Top + 1) / shown;
+}
+
+void TVKD2VCLPrecisionEdit::OnCaretTimer()
+{
+    FCaretShown = hasFocus() && !FCaretShown;
+    update();
+}
+
+std::vector<QPolygon> TVKD2VCLPrecisionEdit::SelectionPolygons() const
+{
+    std::vector<QPolygon> result;
+    if (FSelLength <= 0 || !PrivateElement())
+        return result;
+    const int h = CalcFontHeight();
+    const int angle = PrivateElement()->Angle() + RotateAngle();
+    // The height runs down the line, turned with it.
+    render::TPoint down{0, h};
+    if (angle != 0)
+        render::RotatePoint(down, {0, 0}, angle);
+    auto part = [&](int from, int to) {
+        const render::TPoint a = CalcPointFromTextPosition(from);
+        const render::TPoint b = CalcPointFromTextPosition(to);
+        const render::TPoints lp = {a, b, {b.X + down.X, b.Y + down.Y}, {a.X + down.X, a.Y + down.Y}};
+        const render::TPoints dp = LPToDP(lp);
+        QPolygon poly;
+        for (const render::TPoint& p : dp)
+            poly << QPoint(p.X, p.Y);
+        result.push_back(poly);
+    };
+    const int end = FSelStart + FSelLength;
+    int lineStart = 0;
+    for (int line = 0; line < FText.size(); ++line) {
+        const int lineEnd = lineStart + static_cast<int>(FText[line].size());
+        const int from = std::max(FSelStart, lineStart);
+        const int to = std::min(end, lineEnd);
+        if (from < to)
+            part(from, to);
+        lineStart = lineEnd + 2;
+        if (lineStart >= end)
+            break;
+    }
+    return result;
+}
+
+void TVKD2VCLPrecisionEdit::paintEvent(QPaintEvent* event)
+{
+    TVKD2VCLCustomPagePanel::paintEvent(event);
+    if (!PrivateElement())
+        return;
+    QPainter painter(this);
+    if (FSelLength > 0 && (!FHideSelection || hasFocus())) {
+        // The highlight merged with the inverse of what lies beneath (source or not
+        // destination): the text turns light on the highlight. A raster surface only,
+        // which the backing store is.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::Highlight));
+        painter.setCompositionMode(QPainter::RasterOp_SourceOrNotDestination);
+        for (const QPolygon& poly : SelectionPolygons())
+            painter.drawPolygon(poly);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (hasFocus() && FCaretShown) {
+        render::TPoint top = CalcPointFromTextPosition(FSelStart);
+        render::TPoint bottom{top.X, top.Y + CalcFontHeight()};
+        const int angle = PrivateElement()->Angle() + RotateAngle();
+        if (angle != 0) {
+            bottom = {0, CalcFontHeight()};
+            render::RotatePoint(bottom, {0, 0}, angle);
+            bottom = {top.X + bottom.X, top.Y + bottom.Y};
+        }
+        render::TPoint a = LPToDP(top);
+        render::TPoint b = LPToDP(bottom);
+        // On the right edge the caret moves one pixel in, so it shows.
+        if (a.X >= width() - 1) {
+            a.X = width() - 2;
+            b.X = width() - 2;
+        }
+        painter.setPen(QPen(palette().color(QPalette::Text), 1));
+        painter.drawLine(a.X, a.Y, b.X, b.Y);
+    }
+}
+
+void TVKD2VCLPrecisionEdit::focusOutEvent(QFocusEvent* event)
+{
+    FCaretTimer->stop();
+    FCaretShown = false;
+    TVKD2VCLCustomEdit::focusOutEvent(event);
+    update();
 }
 
 int TVKD2VCLPrecisionEdit::MemoPosFromTextPos(const QString& AText, int ATextPos)
@@ -652,6 +772,8 @@ void TVKD2VCLPrecisionEdit::mouseDoubleClickEvent(QMouseEvent* event)
 void TVKD2VCLPrecisionEdit::focusInEvent(QFocusEvent* event)
 {
     TVKD2VCLCustomEdit::focusInEvent(event);
+    FCaretShown = true;
+    FCaretTimer->start();
     if (!FMouseFocused)
         UpdateMemo();
 }

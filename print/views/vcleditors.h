@@ -10,12 +10,14 @@
 #include <QColor>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPolygon>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QTimer;
 
 namespace model {
 class TVKD2BasicGraph;
@@ -131,6 +133,15 @@ public:
     render::TPoint CalcPointFromTextPosition(int ATextPos) const;
     int CalcTextLineFromPoint(render::TPoint APoint) const;
     int CalcTextPositionFromPoint(render::TPoint APoint) const;
+    // The caret's height: the copy's font height, shrunk when more lines are shown than
+    // its default count; the line height likewise from the rectangle (logical units).
+    int CalcFontHeight() const;
+    int CalcLineHeight() const;
+    // The blink: the caret shows and hides on each turn (a timer drives it while focused).
+    void OnCaretTimer();
+    bool CaretShown() const { return FCaretShown; }
+    // The selection as polygons in pixels: one per line part, as high as the font.
+    std::vector<QPolygon> SelectionPolygons() const;
     TEditPopupMenuEdit* PopupMenu() const { return FPopupMenu; }
 
     virtual void UpdateFromMemo();
@@ -156,6 +167,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -175,6 +188,8 @@ protected:
     THideMemo* hideMemo = nullptr;
     TEditPopupMenuEdit* FPopupMenu = nullptr;
     int FMemoLock = 0;
+    QTimer* FCaretTimer = nullptr;
+    bool FCaretShown = false;
     bool FZaznaczanie = false; // a mouse selection in progress
     int FZazStart = 0; // its anchor
     std::unique_ptr<model::TVKD2FormulDesign> FPrivateDesign;

@@ -418,7 +418,38 @@ TEST(PrecisionEdit, PositionsAndPointsMapBothWaysAtZeroAndNinetyDegrees)
             EXPECT_NE(b.Y, a.Y);
             EXPECT_NE(second.X, a.X);
         }
+        // Selection polygons: one within a line, one per line part across a break.
+        edit.SetSelStart(0);
+        edit.SetSelLength(2);
+        EXPECT_EQ(edit.SelectionPolygons().size(), 1u);
+        edit.SetSelLength(6);
+        EXPECT_EQ(edit.SelectionPolygons().size(), 2u);
+        edit.SetSelLength(0);
+        EXPECT_TRUE(edit.SelectionPolygons().empty());
+        EXPECT_GT(edit.CalcFontHeight(), 0);
+        EXPECT_GE(edit.CalcLineHeight(), edit.CalcFontHeight() / 2);
         // Past the end: the caret after the last character.
         EXPECT_EQ(edit.CalcPointFromTextPosition(99), edit.CalcPointFromTextPosition(7));
     }
+}
+
+TEST(PrecisionEdit, TheCaretBlinksOnlyWhileFocused)
+{
+    EdtFormFixture f;
+    TVKD2VCLPrecisionEdit edit;
+    edit.SetTextElement(f.memo);
+    edit.OnCaretTimer();
+    EXPECT_FALSE(edit.CaretShown());
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    if (!edit.hasFocus())
+        GTEST_SKIP() << "no focus under this platform";
+    EXPECT_TRUE(edit.CaretShown());
+    edit.OnCaretTimer();
+    EXPECT_FALSE(edit.CaretShown());
+    edit.OnCaretTimer();
+    EXPECT_TRUE(edit.CaretShown());
+    edit.clearFocus();
+    EXPECT_FALSE(edit.CaretShown());
 }

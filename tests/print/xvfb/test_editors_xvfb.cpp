@@ -80,6 +80,10 @@ TEST_F(EditorsOnScreen, APrecisionEditorOverAField)
     edit.setFocus();
     EXPECT_TRUE(QTest::qWaitFor([&edit] { return edit.hasFocus(); }));
     EXPECT_EQ(edit.palette().color(QPalette::Window), QColor(Qt::yellow));
+    // "gęślą" selected: the selection merged over the text.
+    edit.SetSelStart(7);
+    edit.SetSelLength(5);
+    edit.repaint();
     EXPECT_FALSE(testsupport::SaveScreenshot(window, QStringLiteral("print_precision_editor")).isEmpty());
 }
 
