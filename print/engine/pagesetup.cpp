@@ -5,6 +5,7 @@
 #include "platform/runtime/stringlist.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace print {
 
@@ -287,6 +288,13 @@ platform::TFormatSettings PointFormat()
     return fs;
 }
 
+// A scale as stored: not a number, or beyond a double's range, reads as 0.
+double ScaleOf(const QString& text, const platform::TFormatSettings& fs)
+{
+    const double value = double(platform::StrToFloatDef(text, 0, fs));
+    return std::isfinite(value) ? value : 0;
+}
+
 QString IntText(int32_t v)
 {
     return QString::number(v);
@@ -343,9 +351,9 @@ void TPagesSetup::SetPagesSetupData(int Index, const QString& Value)
             method >= psm_auto && method <= psm_ProportionalJustify ? TPageScaleMethod(method) : psm_auto;
     }
     if (has(QStringLiteral("SCX")))
-        sheet.Scale.scaleX = double(platform::StrToFloatDef(lines.Values(QStringLiteral("SCX")), 0, fs));
+        sheet.Scale.scaleX = ScaleOf(lines.Values(QStringLiteral("SCX")), fs);
     if (has(QStringLiteral("SCY")))
-        sheet.Scale.scaleY = double(platform::StrToFloatDef(lines.Values(QStringLiteral("SCY")), 0, fs));
+        sheet.Scale.scaleY = ScaleOf(lines.Values(QStringLiteral("SCY")), fs);
     if (has(QStringLiteral("FCID")))
         sheet.FieldCorrectID = lines.Values(QStringLiteral("FCID"));
     int32_t count = intOf(QStringLiteral("SPC"), 0);

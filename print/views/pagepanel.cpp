@@ -238,8 +238,8 @@ TPoint TVKD2VCLCustomPagePanel::SizeOrg()
 
 model::TVKD2PageDefinition* TVKD2VCLCustomPagePanel::PageDefById(int APageID)
 {
-    model::TVKD2FormulDefinition* def = FormulDef();
-    return def ? def->PageDefByID(APageID) : nullptr;
+    model::TVKD2FormulDesign* design = GetGraphicsDefs();
+    return design ? design->PageDefByID(APageID) : nullptr;
 }
 
 TPoint TVKD2VCLCustomPagePanel::PainterOffsetLog() const

@@ -44,8 +44,9 @@ public:
     virtual int GetPageDefID() const { return FPageDefID; }
     // Brings the painter up to date and answers its page.
     model::TVKD2PageDefinition* GetPageDefinition();
-    // The design of the panel's definition; nil without one.
-    model::TVKD2FormulDesign* GetGraphicsDefs();
+    // The design of the panel's definition; nil without one. The in-place editors answer
+    // a private one-page design of their own.
+    virtual model::TVKD2FormulDesign* GetGraphicsDefs();
     // The definition of the panel's symbol and version in the form set.
     model::TVKD2FormulDefinition* FormulDef() const;
     void UpdatePagePainter();

@@ -83,6 +83,8 @@ TEST(PageSetupText, DefaultsAndStoredTexts)
          QStringLiteral("PA=0,SM=0,SCX=100,SCY=100,FCID=,SPC=0")},
         {"SPC 1000000 is a bad value", QStringLiteral("SCX=100,SPC=1000000"), 0, 100, QString(), 100,
          QStringLiteral("PA=0,SM=0,SCX=100,SCY=0,FCID=,SPC=0")},
+        {"a scale beyond a double's range is a bad value", QStringLiteral("SCX=1E800,SCY=-1E800"), 0, 0, QString(), 100,
+         QStringLiteral("PA=0,SM=0,SCX=0,SCY=0,FCID=,SPC=0")},
         {"negative SPC is a bad value", QStringLiteral("SPC=-3"), 0, 0, QString(), 100,
          QStringLiteral("PA=0,SM=0,SCX=0,SCY=0,FCID=,SPC=0")},
     };
