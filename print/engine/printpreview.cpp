@@ -6,6 +6,7 @@
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/graph.h"
+#include "model/older/pagepainter.h"
 #include "platform/runtime/stringlist.h"
 #include "print/diagnostics.h"
 #include "print/engine/formsetcomponents.h"
@@ -375,6 +376,25 @@ void TVKD2VCLCustomPrintDocumentViewer::RemovePanel(int Index)
     std::erase_if(FOwnedPanels, [panel](const auto& owned) { return owned.get() == panel; });
 }
 
+int TVKD2VCLCustomPrintDocumentViewer::ClonedPageID(const QString& Symbol, const QString& Version, int SourceID,
+                                                    int Occurrence)
+{
+    model::TVKD2FormulDefinition* def = FVCLFormuls ? FVCLFormuls->FormulDefinitionBySymbol(Symbol, Version) : nullptr;
+    if (!def || SourceID == 0)
+        return 0;
+    // Cloned once per page and occurrence: a clone per refresh would grow the design
+    // and never let a panel be reused.
+    const QString key = Symbol + QChar(0x1F) + Version + QChar(0x1F) + QString::number(SourceID) + QChar(0x1F)
+        + QString::number(Occurrence);
+    const int known = FClonePageIDs.value(key);
+    if (known != 0 && def->PageDefByID(known))
+        return known;
+    const int id = def->ClonePageDefinition(SourceID, 0, true);
+    if (id != 0)
+        FClonePageIDs.insert(key, id);
+    return id;
+}
+
 void TVKD2VCLCustomPrintDocumentViewer::UpdatePanels()
 {
     if (!FVCLFormuls)
@@ -386,33 +406,59 @@ void TVKD2VCLCustomPrintDocumentViewer::UpdatePanels()
     TFormulListSheet sheet;
     if (pageNum >= 1 && pageNum <= int(sheets.size()))
         sheet = sheets[size_t(pageNum - 1)];
+    // The sheet's pages with their numbers; a page listing several numbers shows once
+    // per number, each further one through a clone of the page.
+    struct PvWanted
+    {
+        int ID = 0;
+        int Num = 0;
+    };
+    std::vector<PvWanted> wanted;
+    QStringList list;
+    if (pageNum >= 1 && GetFormulList(pageNum, FDualPagesMode, 0, FFormulDataIndex, list) && !list.isEmpty()) {
+        const QString line = list.first();
+        const int eq = line.indexOf(u'=');
+        sheet.FormulDataID = line.left(eq);
+        platform::TStringList items;
+        items.SetCommaText(QStringView(line).mid(eq + 1));
+        for (int i = 0; i < items.Count(); ++i) {
+            const int id = items.Names(i).toInt();
+            const QStringList numbers = items.ValueFromIndex(i).split(u';');
+            for (int n = 0; n < numbers.size(); ++n) {
+                const int num = numbers[n].trimmed().toInt();
+                const int shown = n == 0 ? id : ClonedPageID(sheet.Symbol, sheet.Version, id, n);
+                if ((shown != 0 || FDualPagesMode) && num != 0)
+                    wanted.push_back({shown, num});
+            }
+        }
+    }
     // Panels of other documents or pages go.
     for (int i = FPagePanels.Count() - 1; i >= 0; --i) {
         TVKD2VCLCustomPagePanel* panel = FPagePanels.GetItems(i);
-        const bool wanted = panel->FormulDataID() == sheet.FormulDataID && i < int(sheet.PageIDs.size())
-            && panel->GetPageDefID() == sheet.PageIDs[size_t(i)];
-        if (!wanted)
+        const bool keep = panel->FormulDataID() == sheet.FormulDataID && i < int(wanted.size())
+            && panel->GetPageDefID() == wanted[size_t(i)].ID;
+        if (!keep)
             RemovePanel(i);
     }
-    for (size_t k = 0; k < sheet.PageIDs.size(); ++k) {
-        const int id = sheet.PageIDs[k];
-        if (id == 0 && !FDualPagesMode)
+    for (size_t k = 0; k < wanted.size(); ++k) {
+        const int id = wanted[k].ID;
+        if (TVKD2VCLCustomPagePanel* kept = FPagePanels.GetItems(int(k))) {
+            kept->SetPageNum(wanted[k].Num);
             continue;
-        if (FPagePanels.GetItems(int(k)))
-            continue; // kept from before
+        }
         std::unique_ptr<TVKD2VCLCustomPagePanel> panel;
         int shown = id;
         if (id != 0) {
             panel = std::make_unique<TVKD2VCLPagePanel>(this);
         } else {
             panel = std::make_unique<TVKD2VCLSimulatingPagePanel>(this);
-            shown = k + 1 < sheet.PageIDs.size() ? sheet.PageIDs[k + 1] : (k > 0 ? sheet.PageIDs[k - 1] : 0);
+            shown = k + 1 < wanted.size() ? wanted[k + 1].ID : (k > 0 ? wanted[k - 1].ID : 0);
         }
         panel->hide();
         panel->setAttribute(Qt::WA_NoSystemBackground, false);
         panel->SetScaleX(FScaleX);
         panel->SetScaleY(FScaleY);
-        panel->SetPageNum(int(k) + 1);
+        panel->SetPageNum(wanted[k].Num);
         panel->SetFormulDefSymbol(sheet.Symbol);
         panel->SetFormulDefVersion(sheet.Version);
         panel->SetVCLFormuls(FVCLFormuls);
@@ -545,21 +591,34 @@ void TVKD2VCLCustomPrintDocumentViewer::UpdatePrinter()
     }
 }
 
-void TVKD2VCLCustomPrintDocumentViewer::RepaintAll()
+void TVKD2VCLCustomPrintDocumentViewer::ResetPainters()
 {
     for (int i = 0; i < FPagePanels.Count(); ++i)
-        if (model::TVKD2PagePainter* painter = FPagePanels.GetItems(i)->PagePainter()) {
-            (void)painter;
-            FPagePanels.GetItems(i)->SetFieldsCorrectID(FPagePanels.GetItems(i)->FieldsCorrectID());
-            FPagePanels.GetItems(i)->update();
-        }
+        if (model::TVKD2PagePainter* painter = FPagePanels.GetItems(i)->PagePainter())
+            painter->Update();
+}
+
+void TVKD2VCLCustomPrintDocumentViewer::RepaintAll()
+{
+    ResetPainters();
+    for (int i = 0; i < FPagePanels.Count(); ++i)
+        FPagePanels.GetItems(i)->update();
     update();
+}
+
+void TVKD2VCLCustomPrintDocumentViewer::SetPageLabelsVisible(bool Value)
+{
+    FPageLabelsVisible = Value;
+    UpdatePanels();
+    UpdatePanelsPosition();
 }
 
 void TVKD2VCLCustomPrintDocumentViewer::UpdateAndRepaint(bool ARepaint)
 {
     UpdatePrinter();
     UpdatePanels();
+    if (ARepaint)
+        ResetPainters();
     UpdatePanelsPosition();
     if (ARepaint)
         repaint();
@@ -586,12 +645,15 @@ void TVKD2VCLCustomPrintDocumentViewer::resizeEvent(QResizeEvent* event)
 
 void TVKD2VCLCustomPrintDocumentViewer::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
     const TPrinterMargins M = PrinterMargins();
-    if (M.sheetWidth <= 0 || M.sheetHeight <= 0)
+    if (M.sheetWidth <= 0 || M.sheetHeight <= 0) {
+        if (FOnPaint)
+            FOnPaint(this, painter);
         return;
+    }
     const int dpi = FScreenDpi > 0 ? FScreenDpi : logicalDpiX();
     const auto px = [dpi](int v, double zoom) { return int(std::lround(double(v) * dpi * zoom / 100.0 / 2540.0)); };
-    QPainter painter(this);
     const QRect sheet(FSheetCorner, QSize(px(M.sheetWidth, FScaleX), px(M.sheetHeight, FScaleY)));
     painter.setPen(QColor(0xF6, 0xF6, 0xF6));
     painter.setBrush(QColor(0xF6, 0xF6, 0xF6));
@@ -601,6 +663,8 @@ void TVKD2VCLCustomPrintDocumentViewer::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Qt::red, 1, Qt::DashLine));
     painter.setBrush(Qt::white);
     painter.drawRect(area.adjusted(0, 0, -1, -1));
+    if (FOnPaint)
+        FOnPaint(this, painter);
 }
 
 void TVKD2VCLCustomPrintDocumentViewer::PressAt(QPoint At)
@@ -645,6 +709,13 @@ void TVKD2VCLCustomPrintDocumentViewer::mouseReleaseEvent(QMouseEvent* event)
     ReleaseAt(event->position().toPoint());
 }
 
+void TVKD2VCLCustomPrintDocumentViewer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    PressAt(event->position().toPoint());
+    if (FOnDblClick)
+        FOnDblClick(this);
+}
+
 void TVKD2VCLCustomPrintDocumentViewer::wheelEvent(QWheelEvent* event)
 {
     if (FOnMouseScroll)
@@ -656,6 +727,13 @@ bool TVKD2VCLCustomPrintDocumentViewer::eventFilter(QObject* watched, QEvent* ev
 {
     auto* panel = qobject_cast<QWidget*>(watched);
     if (panel && panel->parentWidget() == this) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            // Forwarded as the control's own double click.
+            PressAt(panel->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            if (FOnDblClick)
+                FOnDblClick(this);
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
             || event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);

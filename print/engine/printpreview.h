@@ -7,11 +7,14 @@
 #include "print/engine/pagesetup.h"
 #include "print/engine/printdocument.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+class QPainter;
 #include <array>
 #include <functional>
 #include <memory>
@@ -56,6 +59,9 @@ using TGetPageFontScaleEvent = std::function<void(QObject* Sender, int smallPage
 using TGetPageBlackFonts = std::function<void(QObject* Sender, int smallPageIndex, bool& BlackFonts)>;
 using TGetLargePageAngleEvent = std::function<void(QObject* Sender, int& AAngle)>;
 using TGetLargePageScaleEvent = std::function<void(QObject* Sender, TScaleXY& AScale)>;
+// Raised after the sheet is painted; the host draws on with the control's painter.
+using TPreviewPaintEvent = std::function<void(QObject* Sender, QPainter& Canvas)>;
+using TPreviewNotifyEvent = std::function<void(QObject* Sender)>;
 
 class TVKD2VCLCustomPrintDocumentViewer : public QWidget
 {
@@ -114,8 +120,16 @@ public:
     void SetOnGetPageBlackFonts(TGetPageBlackFonts Value) { FOnGetPageBlackFonts = std::move(Value); }
     void SetOnGetLargePageAngle(TGetLargePageAngleEvent Value) { FOnGetLargePageAngle = std::move(Value); }
     void SetOnGetLargePageScale(TGetLargePageScaleEvent Value) { FOnGetLargePageScale = std::move(Value); }
+    // Paint: after the sheet and its printable area. DblClick: on the control or any panel.
+    void SetOnPaint(TPreviewPaintEvent Value) { FOnPaint = std::move(Value); }
+    void SetOnDblClick(TPreviewNotifyEvent Value) { FOnDblClick = std::move(Value); }
+    // Kept for the host; the layout itself places the sheet's pages as the print does.
     int ColumnPageCount() const { return FColumnPageCount; }
     void SetColumnPageCount(int Value) { FColumnPageCount = Value; }
+    bool PageLabelsVisible() const { return FPageLabelsVisible; }
+    // Refreshes the panels and their layout.
+    void SetPageLabelsVisible(bool Value);
+    QStringList& PageLabels() { return FPageLabels; }
     Qt::CursorShape MovePageCursor() const { return FMovePageCursor; }
     void SetMovePageCursor(Qt::CursorShape Value) { FMovePageCursor = Value; }
 
@@ -123,8 +137,11 @@ public:
     // The sheet APageNum (1-based) as text: format 0 one line "ID=<comma text of
     // pageID=number>", format 1 the ordinal, the ID, "symbol=version" and
     // "pageID=1"("pageID=2"), with the page definitions in AObjects.
-    bool GetFormulList(int APageNum, bool ADualModePage, int OutFormat, int AFormulDataIndex, QStringList& FormulList,
-                       std::vector<model::TVKD2PageDefinition*>* AObjects = nullptr) const;
+    // A page number of format 0 may list several numbers separated by ";": the page
+    // then shows once per number (a descendant may answer such lists).
+    virtual bool GetFormulList(int APageNum, bool ADualModePage, int OutFormat, int AFormulDataIndex,
+                               QStringList& FormulList,
+                               std::vector<model::TVKD2PageDefinition*>* AObjects = nullptr) const;
     // The basic setup brought up to date, and a new setup of the listed sheets
     // (counted from the first sheet of FormulDataIndex) sharing its sheet objects.
     std::unique_ptr<TPagesSetup> CreateOrgPagesSetup(const std::vector<int>& Pages);
@@ -135,6 +152,7 @@ public:
     virtual void UpdatePanelsPosition();
     void UpdatePrinter();
     void UpdateSize();
+    // Every panel's painter drops its recording, then the panels repaint.
     void RepaintAll();
     // The debounced layout after resizes (the 50 ms timer's handler).
     void OnUpdateTimer();
@@ -146,6 +164,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -154,6 +173,9 @@ private:
     void RemovePanel(int Index);
     void PressAt(QPoint At);
     void ReleaseAt(QPoint At);
+    void ResetPainters();
+    // The page ID showing the n-th further number of a page (a clone, made once).
+    int ClonedPageID(const QString& Symbol, const QString& Version, int SourceID, int Occurrence);
 
     std::array<std::unique_ptr<TPagesSetup>, 2> FBasicPagesSetup;
     QTimer FCursorTimer;
@@ -177,6 +199,11 @@ private:
     TGetPageBlackFonts FOnGetPageBlackFonts;
     TGetLargePageAngleEvent FOnGetLargePageAngle;
     TGetLargePageScaleEvent FOnGetLargePageScale;
+    TPreviewPaintEvent FOnPaint;
+    TPreviewNotifyEvent FOnDblClick;
+    QStringList FPageLabels;
+    bool FPageLabelsVisible = false;
+    QHash<QString, int> FClonePageIDs;
     int FColumnPageCount = 1;
     Qt::CursorShape FMovePageCursor = Qt::SizeAllCursor;
     TPagePanelList FPagePanels;

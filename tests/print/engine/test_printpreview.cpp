@@ -1,7 +1,9 @@
 // The print preview: the zoom for the printer's sheet, the basic page setups from the
-// form definitions, the panels of the current sheet, clicks and the resize debounce.
+// form definitions, the panels of the current sheet (a page shown under several numbers),
+// clicks and double clicks, the host's painting, painter resets and the resize debounce.
 #include "model/older/filleddata.h"
 #include "model/older/formuls.h"
+#include "model/older/pagepainter.h"
 #include "print/engine/printpreview.h"
 #include "print/views/pagepanel.h"
 #include "tests/print/engine/print_fixture.h"
@@ -206,4 +208,128 @@ TEST_F(PrintPreviewTest, TheHostsValuesComeBeforeThePageSetup)
     EXPECT_EQ(panel->RotateAngle(), 900);
     EXPECT_EQ(panel->FontScale(), 80);
     EXPECT_NE(panel->size(), upright);
+}
+
+namespace {
+
+// A viewer whose sheet lists its first page under several numbers.
+class PvCloneViewer : public PvViewer
+{
+public:
+    using PvViewer::PvViewer;
+    QString Numbers = QStringLiteral("1;2;3");
+    bool GetFormulList(int APageNum, bool ADualModePage, int OutFormat, int AFormulDataIndex, QStringList& FormulList,
+                       std::vector<model::TVKD2PageDefinition*>* AObjects = nullptr) const override
+    {
+        if (OutFormat != 0)
+            return PvViewer::GetFormulList(APageNum, ADualModePage, OutFormat, AFormulDataIndex, FormulList, AObjects);
+        FormulList << QStringLiteral("D1=\"1=%1\"").arg(Numbers);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(PrintPreviewTest, APageListedUnderSeveralNumbersShowsOncePerNumberThroughClones)
+{
+    PvCloneViewer clones;
+    clones.SetScreenDpi(96);
+    clones.SetOnGetPageToPrint([](QObject*, int& num, int& index) {
+        num = 1;
+        index = 0;
+    });
+    clones.SetPrinter(PvPrinter(false));
+    clones.SetVCLFormuls(set.get());
+    clones.resize(400, 500);
+    clones.UpdateAndRepaint(false);
+    model::TVKD2FormulDefinition* def = set->FormulDefinitionBySymbol(QStringLiteral("TEST-1"), QStringLiteral("3"));
+    ASSERT_NE(def, nullptr);
+    const int pageDefs = def->PageDefCount();
+    ASSERT_EQ(clones.PagePanels().Count(), 3);
+    std::vector<print::TVKD2VCLCustomPagePanel*> first;
+    for (int i = 0; i < 3; ++i) {
+        print::TVKD2VCLCustomPagePanel* panel = clones.PagePanels().GetItems(i);
+        first.push_back(panel);
+        EXPECT_EQ(panel->PageNum(), i + 1);
+        EXPECT_EQ(panel->FormulDataID(), u"D1");
+        ASSERT_NE(def->PageDefByID(panel->GetPageDefID()), nullptr);
+        ASSERT_NE(panel->PagePainter(), nullptr) << i;
+        // Each copy shows the page's own content.
+        EXPECT_EQ(panel->SizeOrgLog(), first[0]->SizeOrgLog());
+    }
+    EXPECT_EQ(first[0]->GetPageDefID(), 1);
+    EXPECT_NE(first[1]->GetPageDefID(), first[2]->GetPageDefID());
+    EXPECT_NE(first[1]->GetPageDefID(), 1);
+
+    // A refresh keeps the panels and makes no further clones.
+    clones.UpdatePanels();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(clones.PagePanels().GetItems(i), first[size_t(i)]);
+    EXPECT_EQ(def->PageDefCount(), pageDefs);
+
+    // A number 0 shows nothing; fewer numbers drop the panels beyond them.
+    const int secondID = first[1]->GetPageDefID();
+    clones.Numbers = QStringLiteral("0;2");
+    clones.UpdatePanels();
+    ASSERT_EQ(clones.PagePanels().Count(), 1);
+    EXPECT_EQ(clones.PagePanels().GetItems(0)->GetPageDefID(), secondID);
+    EXPECT_EQ(clones.PagePanels().GetItems(0)->PageNum(), 2);
+}
+
+TEST_F(PrintPreviewTest, TheHostPaintsAfterTheSheetAndHearsDoubleClicks)
+{
+    viewer.SetPrinter(PvPrinter(false));
+    viewer.SetVCLFormuls(set.get());
+    viewer.resize(400, 500);
+    viewer.show();
+    viewer.UpdateAndRepaint(false);
+    int paints = 0;
+    viewer.SetOnPaint([&paints](QObject*, QPainter& canvas) {
+        ++paints;
+        canvas.fillRect(QRect(0, 0, 400, 40), Qt::blue); // over the sheet's top
+    });
+    QImage image(viewer.size(), QImage::Format_RGB32);
+    viewer.render(&image, {}, {}, QWidget::DrawWindowBackground); // the control alone, no panels
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(image.pixelColor(200, 20), QColor(Qt::blue));
+    EXPECT_NE(image.pixelColor(200, 60), QColor(Qt::blue));
+
+    int doubles = 0;
+    viewer.SetOnDblClick([&doubles](QObject* sender) {
+        EXPECT_NE(qobject_cast<print::TVKD2VCLCustomPrintDocumentViewer*>(sender), nullptr);
+        ++doubles;
+    });
+    ASSERT_EQ(viewer.PagePanels().Count(), 1);
+    print::TVKD2VCLCustomPagePanel* panel = viewer.PagePanels().GetItems(0);
+    ASSERT_FALSE(panel->isHidden());
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(doubles, 1);
+    QTest::mouseDClick(&viewer, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(doubles, 2);
+}
+
+TEST_F(PrintPreviewTest, RepaintAllDropsEachPaintersRecordingAndLabelsRefreshTheLayout)
+{
+    viewer.SetPrinter(PvPrinter(false));
+    viewer.SetVCLFormuls(set.get());
+    viewer.resize(400, 500);
+    viewer.show();
+    viewer.UpdateAndRepaint(false);
+    viewer.SetFieldCorrectID(QStringLiteral("K1"));
+    ASSERT_EQ(viewer.PagePanels().Count(), 1);
+    print::TVKD2VCLCustomPagePanel* panel = viewer.PagePanels().GetItems(0);
+    (void)panel->grab(); // records the page
+    ASSERT_NE(panel->PagePainter(), nullptr);
+    ASSERT_TRUE(panel->PagePainter()->HasRecording());
+    viewer.RepaintAll();
+    EXPECT_FALSE(panel->PagePainter()->HasRecording());
+    EXPECT_EQ(panel->FieldsCorrectID(), u"K1"); // a reset, not a new correction set
+    (void)panel->grab();
+    EXPECT_TRUE(panel->PagePainter()->HasRecording());
+
+    viewer.Layouts = 0;
+    viewer.SetPageLabelsVisible(true);
+    EXPECT_TRUE(viewer.PageLabelsVisible());
+    EXPECT_EQ(viewer.Layouts, 1);
+    EXPECT_EQ(viewer.PagePanels().GetItems(0), panel);
 }
