@@ -169,6 +169,12 @@ TVKD2VCLCustomPrintDocumentViewer::TVKD2VCLCustomPrintDocumentViewer(QWidget* AO
 
 TVKD2VCLCustomPrintDocumentViewer::~TVKD2VCLCustomPrintDocumentViewer()
 {
+    // Panels die after this body (owned ones just below, the others with the widget):
+    // their notices must not reach the freed list.
+    for (int i = 0; i < FPagePanels.Count(); ++i) {
+        FPagePanels.GetItems(i)->removeEventFilter(this);
+        disconnect(FPagePanels.GetItems(i), nullptr, this, nullptr);
+    }
     FPagePanels.Clear();
     FOwnedPanels.clear();
     if (FPrinter)
@@ -369,11 +375,53 @@ void TVKD2VCLCustomPrintDocumentViewer::CurrentSheet(int& APageNum, int& APageIn
         FOnGetPageToPrint(const_cast<TVKD2VCLCustomPrintDocumentViewer*>(this), APageNum, APageIndex);
 }
 
+void TVKD2VCLCustomPrintDocumentViewer::HookPanel(TVKD2VCLCustomPagePanel* Panel)
+{
+    Panel->installEventFilter(this);
+    connect(Panel, &QObject::destroyed, this, [this, Panel] {
+        FPagePanels.Remove(Panel);
+        std::erase_if(FOwnedPanels, [Panel](auto& owned) {
+            if (owned.get() != Panel)
+                return false;
+            (void)owned.release(); // already being freed
+            return true;
+        });
+    });
+}
+
+void TVKD2VCLCustomPrintDocumentViewer::SetPagePanels(int Index, TVKD2VCLCustomPagePanel* Value)
+{
+    if (Index < 0 || Index > FPagePanels.Count() || FPagePanels.GetItems(Index) == Value)
+        return;
+    if (Index < FPagePanels.Count())
+        RemovePanel(Index);
+    if (!Value)
+        return;
+    Value->setParent(this);
+    HookPanel(Value);
+    FPagePanels.Insert(Index, Value);
+}
+
+TPrinterOrientation TVKD2VCLCustomPrintDocumentViewer::PrinterOrientation()
+{
+    TTARN2LIBCustomPrinter* printer = Printer();
+    return printer ? printer->Orientation() : TPrinterOrientation::poPortrait;
+}
+
+void TVKD2VCLCustomPrintDocumentViewer::SetPrinterOrientation(TPrinterOrientation Value)
+{
+    if (TTARN2LIBCustomPrinter* printer = Printer())
+        printer->SetOrientation(Value);
+}
+
 void TVKD2VCLCustomPrintDocumentViewer::RemovePanel(int Index)
 {
     TVKD2VCLCustomPagePanel* panel = FPagePanels.GetItems(Index);
     FPagePanels.Delete(Index);
-    std::erase_if(FOwnedPanels, [panel](const auto& owned) { return owned.get() == panel; });
+    panel->removeEventFilter(this);
+    disconnect(panel, nullptr, this, nullptr);
+    if (std::erase_if(FOwnedPanels, [panel](const auto& owned) { return owned.get() == panel; }) == 0)
+        panel->setParent(nullptr); // the host's own panel goes back to the host
 }
 
 int TVKD2VCLCustomPrintDocumentViewer::ClonedPageID(const QString& Symbol, const QString& Version, int SourceID,
@@ -470,7 +518,7 @@ void TVKD2VCLCustomPrintDocumentViewer::UpdatePanels()
         panel->SetFieldsCorrectID(OnlyDataLayer() ? BasicPagesSetup().GetFieldCorrectID(sheet.FormulDataID)
                                                   : QString());
         panel->AppendFieldsRectangle();
-        panel->installEventFilter(this);
+        HookPanel(panel.get());
         FPagePanels.Insert(int(k), panel.get());
         FOwnedPanels.push_back(std::move(panel));
     }
@@ -604,6 +652,19 @@ void TVKD2VCLCustomPrintDocumentViewer::RepaintAll()
     for (int i = 0; i < FPagePanels.Count(); ++i)
         FPagePanels.GetItems(i)->update();
     update();
+}
+
+void TVKD2VCLCustomPrintDocumentViewer::Repaint()
+{
+    repaint();
+    for (int i = 0; i < FPagePanels.Count(); ++i)
+        FPagePanels.GetItems(i)->repaint();
+}
+
+void TVKD2VCLCustomPrintDocumentViewer::RepaintElements(const std::vector<model::TVKD2BasicGraph*>& AElements)
+{
+    for (int i = 0; i < FPagePanels.Count(); ++i)
+        FPagePanels.GetItems(i)->RepaintElements(AElements, true);
 }
 
 void TVKD2VCLCustomPrintDocumentViewer::SetPageLabelsVisible(bool Value)

@@ -21,8 +21,9 @@ class QPainter;
 #include <vector>
 
 namespace model {
+class TVKD2BasicGraph;
 class TVKD2PageDefinition;
-}
+} // namespace model
 
 namespace print {
 
@@ -105,6 +106,12 @@ public:
     int ScreenDpi() const { return FScreenDpi; }
     void SetScreenDpi(int Value) { FScreenDpi = Value; }
     const TPagePanelList& PagePanels() const { return FPagePanels; }
+    // Replaces the panel at Index: the old one unhooked (freed when the viewer made it,
+    // else handed back without a parent), the new one parented and routed here (freed
+    // with the viewer unless its host frees it first). A freed panel leaves the list.
+    void SetPagePanels(int Index, TVKD2VCLCustomPagePanel* Value);
+    TPrinterOrientation PrinterOrientation();
+    void SetPrinterOrientation(TPrinterOrientation Value);
     // The sheet's corner in the control (the centring margins).
     QPoint SheetCorner() const { return FSheetCorner; }
 
@@ -154,6 +161,10 @@ public:
     void UpdateSize();
     // Every panel's painter drops its recording, then the panels repaint.
     void RepaintAll();
+    // The control and every panel, now.
+    void Repaint();
+    // The given elements of every panel.
+    void RepaintElements(const std::vector<model::TVKD2BasicGraph*>& AElements);
     // The debounced layout after resizes (the 50 ms timer's handler).
     void OnUpdateTimer();
     QTimer& UpdateTimer() { return FUpdateTimer; }
@@ -174,6 +185,7 @@ private:
     void PressAt(QPoint At);
     void ReleaseAt(QPoint At);
     void ResetPainters();
+    void HookPanel(TVKD2VCLCustomPagePanel* Panel);
     // The page ID showing the n-th further number of a page (a clone, made once).
     int ClonedPageID(const QString& Symbol, const QString& Version, int SourceID, int Occurrence);
 

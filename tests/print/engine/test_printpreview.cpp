@@ -333,3 +333,37 @@ TEST_F(PrintPreviewTest, RepaintAllDropsEachPaintersRecordingAndLabelsRefreshThe
     EXPECT_EQ(viewer.Layouts, 1);
     EXPECT_EQ(viewer.PagePanels().GetItems(0), panel);
 }
+
+TEST_F(PrintPreviewTest, AReplacedPanelIsRoutedHereAndAFreedOneLeavesTheList)
+{
+    viewer.SetPrinter(PvPrinter(false));
+    viewer.SetVCLFormuls(set.get());
+    viewer.resize(400, 500);
+    viewer.show();
+    viewer.UpdateAndRepaint(false);
+    ASSERT_EQ(viewer.PagePanels().Count(), 1);
+    QPointer<print::TVKD2VCLCustomPagePanel> made = viewer.PagePanels().GetItems(0);
+
+    // The host's panel replaces the viewer's own, which is freed.
+    auto own = std::make_unique<print::TVKD2VCLPagePanel>();
+    own->setGeometry(10, 10, 100, 100);
+    viewer.SetPagePanels(0, own.get());
+    EXPECT_TRUE(made.isNull());
+    ASSERT_EQ(viewer.PagePanels().GetItems(0), own.get());
+    EXPECT_EQ(own->parentWidget(), &viewer);
+    own->show();
+    int clicks = 0;
+    viewer.SetOnMouseClick([&clicks](QObject*, QPoint at, bool&) {
+        ++clicks;
+        EXPECT_EQ(at, QPoint(15, 15)); // in the viewer's coordinates
+    });
+    QTest::mouseClick(own.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+
+    // Freed by its host, it leaves the list; the viewer then frees nothing twice.
+    own.reset();
+    EXPECT_EQ(viewer.PagePanels().Count(), 0);
+
+    viewer.SetPrinterOrientation(print::TPrinterOrientation::poLandscape);
+    EXPECT_EQ(viewer.PrinterOrientation(), print::TPrinterOrientation::poLandscape);
+}
