@@ -1,0 +1,489 @@
+#include "print/views/documentsviewer.h"
+
+#include "core/text/dateanalyze.h"
+#include "core/text/dateformatwords.h"
+#include "core/text/lazynumber.h"
+#include "model/older/fielddefinition.h"
+#include "model/older/fieldvalues.h"
+#include "model/older/formuldesign.h"
+#include "model/older/formuls.h"
+#include "model/older/textelements.h"
+#include "platform/runtime/formatsettings.h"
+#include "platform/runtime/numbers.h"
+#include "print/views/vcleditors.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace print {
+
+TVKD2VCLCustomDocumentViewer::TVKD2VCLCustomDocumentViewer(QWidget* AOwner) : QAbstractScrollArea(AOwner)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TVKD2VCLCustomDocumentViewer::~TVKD2VCLCustomDocumentViewer() = default;
+
+void TVKD2VCLCustomDocumentViewer::SetFormuls(TVKD2VCLFormuls* Value)
+{
+    FFormuls = Value;
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        panel->SetVCLFormuls(Value);
+}
+
+QString TVKD2VCLCustomDocumentViewer::VisibleLayersSymbols() const
+{
+    return FVisibleLayersSymbols;
+}
+
+void TVKD2VCLCustomDocumentViewer::ClearPanels()
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        delete panel;
+    FPagePanels.clear();
+    FContentRects.clear();
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdatePanels()
+{
+    ClearPanels();
+    model::TVKD2Formuls* set = FFormuls ? FFormuls->Formuls() : nullptr;
+    if (!set)
+        return;
+    for (int d = 0; d < set->FormulDataCount(); ++d) {
+        model::TVKD2FormulData* doc = set->GetFormulData(d);
+        model::TVKD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+        if (!def)
+            continue;
+        for (int p = 0; p < def->DefaultPageCount(); ++p) {
+            const model::TRDefaultPage page = def->GetDefaultPage(p);
+            if (page.PageNum == 0)
+                continue;
+            auto* panel = new TVKD2VCLPagePanel(viewport());
+            panel->hide();
+            panel->SetScaleX(FScale);
+            panel->SetScaleY(FScale);
+            panel->SetPageDefID(page.ID);
+            panel->SetPageNum(page.PageNum);
+            panel->SetFormulDefSymbol(doc->FormulDefSymbol());
+            panel->SetFormulDefVersion(doc->FormulDefVersion());
+            panel->SetVCLFormuls(FFormuls);
+            panel->SetFormulDataID(doc->ID());
+            panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
+            FPagePanels.push_back(panel);
+        }
+    }
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition()
+{
+    FContentRects.clear();
+    int x = kMarginLeft, y = kMarginTop, rowHeight = 0, column = 0, widest = 0;
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+        const TRect r = panel->GetWindowRect({panel->ScaleX(), panel->ScaleY()});
+        const int w = r.Right - r.Left, h = r.Bottom - r.Top;
+        FContentRects.emplace_back(x, y, w, h);
+        x += w + 1 + kGapX;
+        widest = std::max(widest, x - kGapX);
+        rowHeight = std::max(rowHeight, h);
+        if (++column == FColumnPageCount) {
+            y += rowHeight + 1 + kGapY;
+            x = kMarginLeft;
+            rowHeight = 0;
+            column = 0;
+        }
+    }
+    FContentHeight = column ? y + rowHeight + 1 + kMarginBottom : y - kGapY + kMarginBottom;
+    FContentWidth = widest + kMarginLeft;
+    UpdateScrollRanges();
+    scrollContentsBy(0, 0);
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        panel->show();
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdateScrollRanges()
+{
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, FContentHeight - viewport()->height()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, FContentWidth - viewport()->width()));
+}
+
+void TVKD2VCLCustomDocumentViewer::scrollContentsBy(int, int)
+{
+    // Panels relative to the viewport: the content offset subtracted.
+    const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (size_t i = 0; i < FPagePanels.size() && i < FContentRects.size(); ++i)
+        FPagePanels[i]->setGeometry(FContentRects[i].translated(-offset));
+}
+
+void TVKD2VCLCustomDocumentViewer::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRanges();
+}
+
+void TVKD2VCLCustomDocumentViewer::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        bar->setValue(bar->value() - page);
+        break;
+    case Qt::Key_PageDown:
+        bar->setValue(bar->value() + page);
+        break;
+    case Qt::Key_Up:
+        bar->setValue(bar->value() - page / 10);
+        break;
+    case Qt::Key_Down:
+        bar->setValue(bar->value() + page / 10);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::RepaintElements(const std::vector<model::TVKD2BasicGraph*>& AElements)
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        panel->RepaintElements(AElements, true);
+}
+
+// ---------------------------------------------------------------------------------
+
+TVKD2VCLCustomDocumentsEditor::TVKD2VCLCustomDocumentsEditor(QWidget* AOwner)
+    : TVKD2VCLCustomDocumentViewer(AOwner),
+      FDateAnalyze(std::make_unique<core::TDateAnalyze>()),
+      FFormula(std::make_unique<core::TFormula>())
+{ }
+
+TVKD2VCLCustomDocumentsEditor::~TVKD2VCLCustomDocumentsEditor()
+{
+    delete FEditor;
+    FEditor = nullptr;
+    model::BasicRelease(FEditFieldDef, true);
+    FEditFieldDef = nullptr;
+}
+
+void TVKD2VCLCustomDocumentsEditor::SetEditorEnable(bool Value)
+{
+    FEditorEnable = Value;
+    if (!Value)
+        CloseEdit();
+}
+
+model::TVKD2FormulData* TVKD2VCLCustomDocumentsEditor::EditDocument() const
+{
+    if (!FEditPagePanel || !FFormuls || !FFormuls->Formuls())
+        return nullptr;
+    return FFormuls->Formuls()->FormulDataByID(FEditPagePanel->FormulDataID());
+}
+
+model::TVKD2CustomFieldData* TVKD2VCLCustomDocumentsEditor::FieldDataFor(TVKD2VCLCustomPagePanel* APanel,
+                                                                         model::TVKD2FieldDefinition* FieldDef) const
+{
+    if (!APanel || !FieldDef || !FFormuls || !FFormuls->Formuls())
+        return nullptr;
+    model::TVKD2FormulData* doc = FFormuls->Formuls()->FormulDataByID(APanel->FormulDataID());
+    if (!doc)
+        return nullptr;
+    model::TVKD2FieldDefinition* field = FieldDef;
+    if (dynamic_cast<model::TVKD2BooleanFieldDefinition*>(FieldDef) && FieldDef->MainField())
+        field = FieldDef->MainField();
+    return doc->FieldDataList().ItemBySymbol(field->Symbol());
+}
+
+bool TVKD2VCLCustomDocumentsEditor::OpenEditQuery(TVKD2VCLCustomPagePanel* APanel,
+                                                  model::TVKD2CustomFieldData* FieldData, bool)
+{
+    if (!FEditorEnable || !APanel || !FieldData)
+        return false;
+    bool canOpen = true;
+    if (OnEditOpenQuery)
+        OnEditOpenQuery(this, APanel, FieldData, canOpen);
+    return canOpen;
+}
+
+bool TVKD2VCLCustomDocumentsEditor::CloseQueryEdit()
+{
+    bool canClose = true;
+    if (FEditor && OnEditCloseQuery)
+        OnEditCloseQuery(this, canClose);
+    return canClose;
+}
+
+namespace {
+
+// The field's first text element on the panel's page; nil when it has none there.
+model::TVKD2TextElement* DveFirstTextElement(TVKD2VCLCustomPagePanel& panel, model::TVKD2FieldDefinition& field)
+{
+    model::TVKD2PageDefinition* page = panel.GetPageDefinition();
+    if (!page)
+        return nullptr;
+    for (int i = 0; i < field.GraphicElementCount(); ++i)
+        if (auto* text = dynamic_cast<model::TVKD2TextElement*>(page->ElementByID(field.GraphicElementID(i))))
+            return text;
+    return nullptr;
+}
+
+} // namespace
+
+bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef,
+                                             bool ByMouse)
+{
+    if (!FEditorEnable || !FieldDef)
+        return false;
+    if (!APanel)
+        for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+            if (model::TVKD2PageDefinition* page = panel->GetPageDefinition()) {
+                bool holds = false;
+                for (int i = 0; i < FieldDef->GraphicElementCount() && !holds; ++i)
+                    holds = page->ElementByID(FieldDef->GraphicElementID(i)) != nullptr;
+                if (holds) {
+                    APanel = panel;
+                    break;
+                }
+            }
+    if (!APanel)
+        return false;
+    CloseEdit();
+    TRect rect;
+    bool fieldRectangle = false;
+    if (!APanel->FindEditorRect(FieldDef, rect, fieldRectangle))
+        return false;
+    model::TVKD2CustomFieldData* fieldData = FieldDataFor(APanel, FieldDef);
+    // A refused query (no panel or no field data among the reasons) opens nothing: the
+    // steps below read the field data.
+    if (!OpenEditQuery(APanel, fieldData, ByMouse))
+        return false;
+    model::TVKD2TextElement* text = DveFirstTextElement(*APanel, *FieldDef);
+    if (!text)
+        return false;
+    TVKD2VCLPrecisionEdit* edit = nullptr;
+    if (dynamic_cast<model::TVKD2RealFieldDefinition*>(FieldDef)
+        || dynamic_cast<model::TVKD2OrdinalFieldDefinition*>(FieldDef))
+        edit = new TVKD2VCLFloatEdit(APanel);
+    else if (dynamic_cast<model::TVKD2StringFieldDefinition*>(FieldDef)
+             || dynamic_cast<model::TVKD2DateFieldDefinition*>(FieldDef))
+        edit = new TVKD2VCLPrecisionEdit(APanel);
+    else
+        return false;
+    FEditFieldDef = FieldDef;
+    model::BasicAddRef(FEditFieldDef);
+    FEditPagePanel = APanel;
+    FEditor = edit;
+    edit->hide();
+    edit->SetVisibleLayersSymbols(VisibleLayersSymbols());
+    edit->SetTextElement(text);
+    UpdateEditorPosition(APanel);
+    edit->SetText(fieldData->Formula(0));
+    edit->SetSelStart(0);
+    edit->OnSpecialKeyDown = [](QObject*, int, bool&) {};
+    if (edit->isVisible())
+        edit->setFocus();
+    if (OnEditOpen)
+        OnEditOpen(this, APanel, FieldDef);
+    return true;
+}
+
+void TVKD2VCLCustomDocumentsEditor::UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel)
+{
+    if (!FEditor || !APanel || !FEditFieldDef)
+        return;
+    TPoints points;
+    bool fieldRectangle = false;
+    if (!APanel->FindPointsForDataField(FEditFieldDef, points, fieldRectangle, false) || points.empty())
+        return;
+    TRect area{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (const render::TPoint& p : points) {
+        area.Left = std::min(area.Left, p.X);
+        area.Top = std::min(area.Top, p.Y);
+        area.Right = std::max(area.Right, p.X);
+        area.Bottom = std::max(area.Bottom, p.Y);
+    }
+    FEditor->SetScaleX(APanel->ScaleX());
+    FEditor->SetScaleY(APanel->ScaleY());
+    FEditor->SetRotateAngle(APanel->RotateAngle());
+    const TRect px = APanel->LPToDP(area);
+    FEditor->setGeometry(px.Left, px.Top, px.Right - px.Left + 1, px.Bottom - px.Top + 1);
+    FEditor->show();
+}
+
+void TVKD2VCLCustomDocumentsEditor::UpdatePanelsPosition()
+{
+    TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition();
+    if (FEditor && FEditPagePanel)
+        UpdateEditorPosition(FEditPagePanel);
+}
+
+bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
+{
+    if (!FEditor)
+        return true;
+    if (dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
+        CommitEditor();
+    if (OnEditClose)
+        OnEditClose(this, FEditPagePanel, FEditFieldDef);
+    model::BasicRelease(FEditFieldDef, true);
+    FEditFieldDef = nullptr;
+    TVKD2VCLCustomEdit* editor = FEditor;
+    FEditor = nullptr;
+    delete editor;
+    return true;
+}
+
+namespace {
+
+// Blanks and the thousand separator out, the decimal separator turned into ".".
+QString DveNumberText(QString text, const QString& thousand, QChar decimal, bool withDecimals)
+{
+    text.remove(u' ');
+    text.remove(QChar(0x00A0));
+    if (!thousand.isEmpty() && thousand != QStringLiteral(" "))
+        text.remove(thousand);
+    if (!withDecimals)
+        return text;
+    if (decimal == u',') {
+        text.remove(u'.');
+        text.replace(u',', u'.');
+    } else if (decimal == u'.') {
+        text.remove(u',');
+    }
+    return text;
+}
+
+QString DveVisible(model::TVKD2CustomFieldData& fieldData)
+{
+    QString visible = fieldData.ValueVisible(0);
+    visible.replace(QChar(0x00A0), u' ');
+    return visible;
+}
+
+void DveClearFormulaMark(model::TVKD2CustomFieldData& fieldData)
+{
+    fieldData.SetState(model::TDataStates(fieldData.State() & ~model::ds_SetFormula));
+}
+
+// An empty value shows as an empty field: the model keeps showing the former visible
+// text of a cleared number or date otherwise.
+void DveClearValue(model::TVKD2CustomFieldData& fieldData)
+{
+    fieldData.SetValue(0, QString());
+    fieldData.SetValueVisible(0, QString());
+    DveClearFormulaMark(fieldData);
+}
+
+} // namespace
+
+void TVKD2VCLCustomDocumentsEditor::CommitEditor()
+{
+    auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor);
+    model::TVKD2FormulData* doc = EditDocument();
+    if (!edit || !doc || !FEditFieldDef)
+        return;
+    model::TVKD2CustomFieldData* fieldData = doc->FieldDataList().ItemBySymbol(FEditFieldDef->Symbol());
+    if (!fieldData)
+        return;
+    doc->ClearModified();
+    if (model::TVKD2FormulDesign* design = doc->FormulDesign())
+        if (model::TVKD2DataFieldsDefinitions* fields = design->DataFieldsDefinitions())
+            for (int i = 0; i < fields->Count(); ++i)
+                if (model::TVKD2FieldDefinition* field = fields->FieldDefinition(i))
+                    field->UpdateDefaultParams(doc->ID());
+    const QString typed = edit->Text();
+    auto* floatEdit = dynamic_cast<TVKD2VCLFloatEdit*>(edit);
+    auto storeFormula = [&](bool alwaysStore) {
+        const QString trimmed = typed.trimmed();
+        if (alwaysStore || trimmed != DveVisible(*fieldData))
+            fieldData->SetFormula(0, trimmed);
+        else
+            DveClearFormulaMark(*fieldData);
+    };
+    auto* numeric = dynamic_cast<model::TVKD2NumericData*>(fieldData);
+    auto* real = dynamic_cast<model::TVKD2FloatData*>(fieldData);
+    if (numeric && (real || dynamic_cast<model::TVKD2OrdinalData*>(fieldData))) {
+        if (typed.trimmed().isEmpty()) {
+            DveClearValue(*fieldData);
+        } else {
+            QChar decimal;
+            if (FEditingSystemSettings)
+                decimal = platform::SystemFormatSettings().DecimalSeparator;
+            else if (real && !real->DecimalChar().isEmpty())
+                decimal = real->DecimalChar().at(0);
+            const QString number = DveNumberText(typed, numeric->ThousandChar(), decimal, real != nullptr);
+            FFormula->SetFormula(number.trimmed());
+            const platform::Extended value = FFormula->ResultValue();
+            if (FFormula->Err() != 0)
+                fieldData->AddErr(QStringLiteral("Nieprawidłowy tekst: ") + typed + QStringLiteral("."));
+            else if (real)
+                fieldData->SetValue(0, double(value));
+            else
+                fieldData->SetValue(0, static_cast<long long>(platform::Round(value)));
+            storeFormula(floatEdit && floatEdit->StdEdit());
+        }
+    } else if (auto* date = dynamic_cast<model::TVKD2DateTimeData*>(fieldData)) {
+        if (typed.trimmed().isEmpty()) {
+            DveClearValue(*fieldData);
+        } else {
+            FDateAnalyze->SetDateFormat(date->DateFormat());
+            FDateAnalyze->SetDateSeparator(date->DateChar());
+            FDateAnalyze->SetDateText(typed);
+            const platform::TDateTime value = FDateAnalyze->ResultValue();
+            if (FDateAnalyze->Err() != 0)
+                fieldData->AddErr(QStringLiteral("Program nie potrafi rozpoznać wprowadzonej daty. Datę należy "
+                                                 "wprowadzić jako: ")
+                                  +
+                                  // The form's format writes the month as "MM"; the words know "mm".
+                                  core::DateFormatToWords(date->DateFormat().toLower(), date->DateChar())
+                                  + QStringLiteral("."));
+            else
+                fieldData->SetValue(0, platform::VarFromDateTime(value));
+            storeFormula(false);
+        }
+    } else {
+        fieldData->SetValue(0, typed);
+    }
+    if (OnCalculate)
+        OnCalculate(this, fieldData, FFormuls);
+    RepaintModifiedElements();
+}
+
+void TVKD2VCLCustomDocumentsEditor::RepaintModifiedElements()
+{
+    model::TVKD2Formuls* set = FFormuls ? FFormuls->Formuls() : nullptr;
+    if (!set)
+        return;
+    std::vector<model::TVKD2BasicGraph*> elements;
+    for (int d = 0; d < set->FormulDataCount(); ++d) {
+        model::TVKD2FormulData* doc = set->GetFormulData(d);
+        model::TVKD2FormulDesign* design = doc ? doc->FormulDesign() : nullptr;
+        if (!design)
+            continue;
+        for (int i = 0; i < doc->FieldDataList().Count(); ++i) {
+            model::TVKD2CustomFieldData* fieldData = doc->FieldDataList().Items(i);
+            auto* field = fieldData ? fieldData->FieldDef() : nullptr;
+            if (!field || !fieldData->Modified())
+                continue;
+            std::vector<model::TVKD2FieldDefinition*> fields{field};
+            for (size_t k = 0; k < fields.size(); ++k) {
+                for (int s = 0; s < fields[k]->SubFieldCount(); ++s)
+                    if (model::TVKD2FieldDefinition* sub = fields[k]->SubField(s))
+                        fields.push_back(sub);
+                for (int g = 0; g < fields[k]->GraphicElementCount(); ++g)
+                    if (model::TVKD2BasicGraph* element = design->GetElementByID(fields[k]->GraphicElementID(g)))
+                        elements.push_back(element);
+            }
+        }
+    }
+    if (OnElementsUpdate)
+        OnElementsUpdate(this, elements);
+    else
+        RepaintElements(elements);
+}
+
+} // namespace print

@@ -1,0 +1,142 @@
+#pragma once
+// The document viewer: the pages of the filled documents of a form set as page panels
+// in rows inside a scroll area, and the documents editor on top of it, which opens an
+// in-place editor over a field and commits the typed text into the field data.
+//
+// Panels are placed relative to the viewport (the content offset subtracted), so no
+// child coordinate grows with the document.
+#include "print/views/pagepanel.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace core {
+class TFormula;
+class TDateAnalyze;
+} // namespace core
+
+namespace model {
+class TVKD2CustomFieldData;
+class TVKD2FormulData;
+} // namespace model
+
+namespace print {
+
+class TVKD2VCLCustomEdit;
+
+class TVKD2VCLCustomDocumentViewer : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    // Row layout in pixels.
+    static constexpr int kMarginLeft = 5;
+    static constexpr int kMarginTop = 20;
+    static constexpr int kMarginBottom = 10;
+    static constexpr int kGapX = 5;
+    static constexpr int kGapY = 30;
+
+    explicit TVKD2VCLCustomDocumentViewer(QWidget* AOwner = nullptr);
+    ~TVKD2VCLCustomDocumentViewer() override;
+
+    TVKD2VCLFormuls* Formuls() const { return FFormuls; }
+    void SetFormuls(TVKD2VCLFormuls* Value);
+    int PagePanelsCount() const { return int(FPagePanels.size()); }
+    TVKD2VCLCustomPagePanel* PagePanels(int Index) const { return FPagePanels.at(Index); }
+    double Scale() const { return FScale; }
+    void SetScale(double Value) { FScale = Value; }
+    int ColumnPageCount() const { return FColumnPageCount; }
+    void SetColumnPageCount(int Value) { FColumnPageCount = Value < 1 ? 1 : Value; }
+    QString VisibleLayersSymbols() const;
+    void SetVisibleLayersSymbols(const QString& Value) { FVisibleLayersSymbols = Value; }
+
+    // One panel per default page of every document of the set, in the set's order.
+    virtual void UpdatePanels();
+    // Rows from the content's top-left corner; sets the scroll ranges.
+    virtual void UpdatePanelsPosition();
+    // Every panel repaints those elements.
+    virtual void RepaintElements(const std::vector<model::TVKD2BasicGraph*>& AElements);
+    virtual void RepaintModifiedElements() { }
+
+    int ContentHeight() const { return FContentHeight; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void ClearPanels();
+
+    std::vector<TVKD2VCLCustomPagePanel*> FPagePanels; // children of the viewport
+    QPointer<TVKD2VCLFormuls> FFormuls;
+
+private:
+    void UpdateScrollRanges();
+    int FColumnPageCount = 1;
+    double FScale = 100;
+    QString FVisibleLayersSymbols;
+    std::vector<QRect> FContentRects; // each panel's rectangle in content coordinates
+    int FContentHeight = 0;
+    int FContentWidth = 0;
+};
+
+class TVKD2VCLCustomDocumentsEditor : public TVKD2VCLCustomDocumentViewer
+{
+    Q_OBJECT
+public:
+    using TEditOpenQueryEvent = std::function<void(QObject* Sender, TVKD2VCLCustomPagePanel* PagePanel,
+                                                   model::TVKD2CustomFieldData* FieldData, bool& CanOpen)>;
+    using TEditCloseQueryEvent = std::function<void(QObject* Sender, bool& CanClose)>;
+    using TEditEvent =
+        std::function<void(QObject* Sender, TVKD2VCLCustomPagePanel* PagePanel, model::TVKD2FieldDefinition* FieldDef)>;
+    using TCalculateEvent =
+        std::function<void(QObject* Sender, model::TVKD2CustomFieldData* DataField, TVKD2VCLFormuls* Formuls)>;
+
+    explicit TVKD2VCLCustomDocumentsEditor(QWidget* AOwner = nullptr);
+    ~TVKD2VCLCustomDocumentsEditor() override;
+
+    TVKD2VCLCustomEdit* Editor() const { return FEditor; }
+    TVKD2VCLCustomPagePanel* EditPagePanel() const { return FEditPagePanel; }
+    model::TVKD2FieldDefinition* EditFieldDef() const { return FEditFieldDef; }
+    bool EditorEnable() const { return FEditorEnable; }
+    // False closes (and so commits) the open editor.
+    void SetEditorEnable(bool Value);
+    bool EditingSystemSettings() const { return FEditingSystemSettings; }
+    void SetEditingSystemSettings(bool Value) { FEditingSystemSettings = Value; }
+
+    // Whether an editor is open afterwards.
+    virtual bool OpenEdit(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef, bool ByMouse);
+    // Commits a precision or float editor; always true.
+    virtual bool CloseEdit();
+    virtual bool CloseQueryEdit();
+    virtual bool OpenEditQuery(TVKD2VCLCustomPagePanel* APanel, model::TVKD2CustomFieldData* FieldData, bool ByMouse);
+    virtual void UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel);
+    void UpdatePanelsPosition() override;
+    void RepaintModifiedElements() override;
+    // The typed text into the field data by the field's kind.
+    void CommitEditor();
+    // The editor's panel's document; nil without one.
+    model::TVKD2FormulData* EditDocument() const;
+    // The field data the editor works on (the main field's for a switch field).
+    model::TVKD2CustomFieldData* FieldDataFor(TVKD2VCLCustomPagePanel* APanel,
+                                              model::TVKD2FieldDefinition* FieldDef) const;
+
+    TEditOpenQueryEvent OnEditOpenQuery;
+    TEditCloseQueryEvent OnEditCloseQuery;
+    TEditEvent OnEditOpen;
+    TEditEvent OnEditClose;
+    TCalculateEvent OnCalculate;
+    std::function<void(QObject*, const std::vector<model::TVKD2BasicGraph*>&)> OnElementsUpdate;
+
+private:
+    std::unique_ptr<core::TDateAnalyze> FDateAnalyze;
+    model::TVKD2FieldDefinition* FEditFieldDef = nullptr; // one reference held
+    bool FEditingSystemSettings = false;
+    TVKD2VCLCustomEdit* FEditor = nullptr; // a child of its panel
+    bool FEditorEnable = true;
+    QPointer<TVKD2VCLCustomPagePanel> FEditPagePanel;
+    std::unique_ptr<core::TFormula> FFormula;
+};
+
+} // namespace print

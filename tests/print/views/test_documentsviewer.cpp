@@ -1,0 +1,225 @@
+// The documents editor over the test form's document: opening an in-place editor on a
+// field (and refusing to without its data), committing typed text into the field data
+// by the field's kind, closing on disabling; the viewer's rows and key scrolling.
+#include "model/older/fielddefinition.h"
+#include "model/older/fieldvalues.h"
+#include "model/older/formuldesign.h"
+#include "model/older/formuls.h"
+#include "platform/runtime/datetime.h"
+#include "print/views/documentsviewer.h"
+#include "print/views/vcleditors.h"
+#include "tests/print/views/panel_fixture.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using print::TVKD2VCLCustomDocumentsEditor;
+using print::TVKD2VCLFloatEdit;
+using print::TVKD2VCLPrecisionEdit;
+
+namespace {
+
+struct DveFixture
+{
+    std::unique_ptr<print::TVKD2VCLFormuls> set = printtest::TestFormSet();
+    TVKD2VCLCustomDocumentsEditor editor;
+    model::TVKD2FormulData* doc = nullptr;
+    model::TVKD2FormulDesign* design = nullptr;
+
+    DveFixture()
+    {
+        editor.resize(600, 400);
+        editor.SetScale(30);
+        editor.SetFormuls(set.get());
+        editor.UpdatePanels();
+        editor.UpdatePanelsPosition();
+        doc = set->Formuls()->FormulDataByID(QStringLiteral("DOC-1"));
+        design = doc ? doc->FormulDesign() : nullptr;
+        // The date and percentage fields have no element in the form; give them the
+        // page's label and memo for the editor.
+        if (design) {
+            Field(QStringLiteral("DATA"))->AddGraphicElementID(20, true);
+            Field(QStringLiteral("PROCENT"))->AddGraphicElementID(23, true);
+        }
+    }
+    model::TVKD2FieldDefinition* Field(const QString& symbol) const
+    {
+        for (int id = 100; id <= 106; ++id)
+            if (model::TVKD2FieldDefinition* f = design->DataFieldsDefinitions()->FieldByID(id))
+                if (f->Symbol() == symbol)
+                    return f;
+        return nullptr;
+    }
+    model::TVKD2CustomFieldData* Data(const QString& symbol) const { return doc->FieldDataList().ItemBySymbol(symbol); }
+    print::TVKD2VCLCustomPagePanel* Page(int number) const
+    {
+        for (int i = 0; i < editor.PagePanelsCount(); ++i)
+            if (editor.PagePanels(i)->GetPageDefID() == number)
+                return editor.PagePanels(i);
+        return nullptr;
+    }
+    TVKD2VCLPrecisionEdit* Edit() const { return dynamic_cast<TVKD2VCLPrecisionEdit*>(editor.Editor()); }
+};
+
+} // namespace
+
+TEST(DocumentsEditor, PanelsForTheDefaultPagesInRows)
+{
+    DveFixture f;
+    ASSERT_NE(f.doc, nullptr);
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    auto* first = f.editor.PagePanels(0);
+    auto* second = f.editor.PagePanels(1);
+    EXPECT_EQ(first->pos(), QPoint(5, 20));
+    // One page a row: the second row starts below the first one's window plus 1 and 30.
+    EXPECT_EQ(second->pos(), QPoint(5, 20 + first->height() + 1 + 30));
+}
+
+TEST(DocumentsEditor, KeysScrollByThePageAndATenth)
+{
+    DveFixture f;
+    QScrollBar* bar = f.editor.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int page = f.editor.viewport()->height();
+    const QPoint before = f.editor.PagePanels(0)->pos();
+    QTest::keyClick(&f.editor, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), page / 10);
+    // Panels move with the view, relative to the viewport.
+    EXPECT_EQ(f.editor.PagePanels(0)->pos(), before - QPoint(0, page / 10));
+    QTest::keyClick(&f.editor, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), page / 10 + page));
+    QTest::keyClick(&f.editor, Qt::Key_PageUp);
+    QTest::keyClick(&f.editor, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(DocumentsEditor, OpensTheEditorByTheFieldsKind)
+{
+    DveFixture f;
+    std::vector<QString> opened;
+    f.editor.OnEditOpen = [&](QObject*, print::TVKD2VCLCustomPagePanel*, model::TVKD2FieldDefinition* def) {
+        opened.push_back(def->Symbol());
+    };
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    ASSERT_NE(f.Edit(), nullptr);
+    EXPECT_EQ(dynamic_cast<TVKD2VCLFloatEdit*>(f.editor.Editor()), nullptr);
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Kowalski Jan"));
+    EXPECT_EQ(f.editor.EditPagePanel(), f.Page(1));
+    EXPECT_TRUE(f.editor.Editor()->isVisibleTo(f.Page(1)));
+    EXPECT_GT(f.editor.Editor()->width(), 0);
+    // The amount lies on page 2 and gets the number editor, its visible text shown.
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("KWOTA")), false));
+    EXPECT_NE(dynamic_cast<TVKD2VCLFloatEdit*>(f.editor.Editor()), nullptr);
+    EXPECT_EQ(f.editor.EditPagePanel(), f.Page(2));
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("1 234,50"));
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("NAZWISKO"), QStringLiteral("KWOTA")}));
+}
+
+TEST(DocumentsEditor, OpenEditStopsWhenTheQueryRefuses)
+{
+    DveFixture f;
+    model::TVKD2FieldDefinition* name = f.Field(QStringLiteral("NAZWISKO"));
+    int asked = 0;
+    f.editor.OnEditOpenQuery = [&](QObject*, print::TVKD2VCLCustomPagePanel*, model::TVKD2CustomFieldData*,
+                                   bool& canOpen) {
+        ++asked;
+        canOpen = false;
+    };
+    EXPECT_FALSE(f.editor.OpenEdit(f.Page(1), name, true));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    f.editor.OnEditOpenQuery = nullptr;
+
+    // Missing field data: the query refuses without the handler and nothing is read.
+    model::TVKD2CustomFieldData* data = f.Data(QStringLiteral("NAZWISKO"));
+    model::BasicAddRef(data);
+    f.doc->FieldDataList().Remove(data);
+    EXPECT_FALSE(f.editor.OpenEdit(f.Page(1), name, true));
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    f.doc->FieldDataList().Add(data);
+    model::BasicRelease(data, true);
+
+    // Data present, no handler: it opens.
+    EXPECT_TRUE(f.editor.OpenEdit(f.Page(1), name, true));
+    // A field without a text element on its page and not a switch gets no editor.
+    f.editor.CloseEdit();
+    EXPECT_FALSE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("BITY")), false));
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+}
+
+TEST(DocumentsEditor, CommitTable)
+{
+    struct Row
+    {
+        const char* field;
+        const char* typed;
+        double value; // NaN: the value is not checked
+        bool formulaMark;
+        const char* formula;
+        const char* error; // the start of the field's error text, or ""
+    };
+    const double kAny = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        {"KWOTA", "1 234,50", 1234.5, false, "", ""},
+        {"KWOTA", "1234,5", 1234.5, true, "1234,5", ""},
+        {"KWOTA", "1.234,5", 1234.5, true, "1.234,5", ""},
+        {"KWOTA", "12a", kAny, true, "12a", "Nieprawidłowy tekst: 12a."},
+        {"LICZBA", "1 000", 1000, false, "", ""},
+        {"LICZBA", "1000", 1000, true, "1000", ""},
+        {"DATA", "31-12-2024", kAny, true, "31-12-2024", ""},
+        {"DATA", "32-13-2024", kAny, true, "32-13-2024",
+         "Program nie potrafi rozpoznać wprowadzonej daty. Datę należy wprowadzić jako: dzień-miesiąc-rok."},
+        {"NAZWISKO", "Nowak Anna", kAny, false, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " <- " + row.typed);
+        DveFixture f;
+        const QString symbol = QString::fromUtf8(row.field);
+        ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(symbol), false));
+        f.Edit()->SetText(QString::fromUtf8(row.typed));
+        // Disabling commits and closes; the flag stays false.
+        f.editor.SetEditorEnable(false);
+        EXPECT_EQ(f.editor.Editor(), nullptr);
+        EXPECT_FALSE(f.editor.EditorEnable());
+        model::TVKD2CustomFieldData* data = f.Data(symbol);
+        if (!std::isnan(row.value)) {
+            EXPECT_DOUBLE_EQ(data->Value(0).AsDouble(), row.value);
+        }
+        EXPECT_EQ(data->Has(model::ds_SetFormula), row.formulaMark);
+        if (row.formulaMark) {
+            EXPECT_EQ(data->Formula(0), QString::fromUtf8(row.formula));
+        }
+        if (*row.error) {
+            EXPECT_EQ(data->ErrTx(), QString::fromUtf8(row.error));
+        } else {
+            EXPECT_TRUE(data->ErrTx().isEmpty()) << data->ErrTx().toStdString();
+        }
+        if (symbol == QStringLiteral("NAZWISKO")) {
+            EXPECT_EQ(data->ValueVisible(0), QStringLiteral("Nowak Anna"));
+        }
+        if (symbol == QStringLiteral("DATA") && !*row.error) {
+            EXPECT_EQ(data->Value(0).AsDateTime(), platform::EncodeDate(2024, 12, 31));
+        }
+    }
+}
+
+TEST(DocumentsEditor, CommitRepaintsTheModifiedFieldsAndAnEmptyTextClears)
+{
+    DveFixture f;
+    std::vector<model::TVKD2BasicGraph*> repainted;
+    f.editor.OnElementsUpdate = [&](QObject*, const std::vector<model::TVKD2BasicGraph*>& elements) {
+        repainted = elements;
+    };
+    int calculated = 0;
+    f.editor.OnCalculate = [&](QObject*, model::TVKD2CustomFieldData*, print::TVKD2VCLFormuls*) { ++calculated; };
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("KWOTA")), false));
+    f.Edit()->SetText(QString());
+    EXPECT_TRUE(f.editor.CloseEdit());
+    EXPECT_EQ(calculated, 1);
+    model::TVKD2CustomFieldData* data = f.Data(QStringLiteral("KWOTA"));
+    EXPECT_FALSE(data->Has(model::ds_SetFormula));
+    EXPECT_EQ(data->ValueVisible(0), QString());
+    ASSERT_EQ(repainted.size(), 1u);
+    EXPECT_EQ(repainted[0]->ID(), 32);
+}
