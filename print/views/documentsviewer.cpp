@@ -12,16 +12,95 @@
 #include "platform/runtime/numbers.h"
 #include "print/views/vcleditors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 
 namespace print {
 
 TVKD2VCLCustomDocumentViewer::TVKD2VCLCustomDocumentViewer(QWidget* AOwner) : QAbstractScrollArea(AOwner)
 {
     setFocusPolicy(Qt::StrongFocus);
+    FCursorTimer = new QTimer(this);
+    FCursorTimer->setInterval(500);
+    FCursorTimer->setSingleShot(true);
+    connect(FCursorTimer, &QTimer::timeout, this, [this] { CursorTimerFired(); });
 }
+
+TVKD2VCLCustomPagePanel* TVKD2VCLCustomDocumentViewer::PanelAt(QPoint AViewportPoint) const
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        if (panel->isVisible() && panel->geometry().contains(AViewportPoint))
+            return panel;
+    return nullptr;
+}
+
+void TVKD2VCLCustomDocumentViewer::CursorTimerFired()
+{
+    FCursorTimer->stop();
+    if (FMouseActive)
+        viewport()->setCursor(FMovePageCursor);
+}
+
+// Presses on a panel reach here too: a page panel leaves mouse events to its parent.
+void TVKD2VCLCustomDocumentViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    FMouseActive = true;
+    FMousePress = FMouseLast = event->position().toPoint();
+    FCursorTimer->start();
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus();
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FMouseActive) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (p != FMousePress)
+        viewport()->setCursor(FMovePageCursor);
+    if (viewport()->rect().contains(p)) {
+        const QPoint d = FMouseLast - p;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + d.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + d.y());
+    }
+    FMouseLast = p;
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!FMouseActive || event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    FMouseActive = false;
+    FCursorTimer->stop();
+    viewport()->unsetCursor();
+    const QPoint p = event->position().toPoint();
+    if (std::abs(p.x() - FMousePress.x()) <= kClickTolerance && std::abs(p.y() - FMousePress.y()) <= kClickTolerance) {
+        bool used = false;
+        if (OnMouseClick)
+            OnMouseClick(this, FMousePress, used);
+        if (!used)
+            MouseClick(FMousePress);
+    }
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::MouseClick(QPoint)
+{ }
 
 TVKD2VCLCustomDocumentViewer::~TVKD2VCLCustomDocumentViewer() = default;
 
@@ -209,6 +288,41 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEditQuery(TVKD2VCLCustomPagePanel* APane
     return canOpen;
 }
 
+void TVKD2VCLCustomDocumentsEditor::MouseClick(QPoint AViewportPoint)
+{
+    TVKD2VCLCustomPagePanel* panel = PanelAt(AViewportPoint);
+    if (panel && FEditorEnable) {
+        const QPoint onPanel = AViewportPoint - panel->pos();
+        std::vector<model::TVKD2FieldDefinition*> fields;
+        panel->GetFieldsByPoint(render::TPoint{onPanel.x(), onPanel.y()}, fields);
+        for (model::TVKD2FieldDefinition* field : fields) {
+            if (!CloseQueryEdit())
+                break;
+            if (OpenEdit(panel, field, true)) {
+                // The caret goes to the text position under the mouse.
+                if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+                    const QPoint onEdit = onPanel - edit->pos();
+                    edit->SetSelStart(
+                        edit->CalcTextPositionFromPoint(edit->DPToLP(render::TPoint{onEdit.x(), onEdit.y()})));
+                }
+                return;
+            }
+        }
+    }
+    if (FEditor)
+        FEditor->setFocus();
+}
+
+void TVKD2VCLCustomDocumentsEditor::MoveToNextEdit(bool Backwards)
+{
+    if (!FEditor || !OnGetNextEdit)
+        return;
+    model::TVKD2FieldDefinition* next = FEditFieldDef;
+    OnGetNextEdit(this, next, Backwards);
+    if (next && next != FEditFieldDef && CloseQueryEdit())
+        OpenEdit(nullptr, next, false);
+}
+
 bool TVKD2VCLCustomDocumentsEditor::CloseQueryEdit()
 {
     bool canClose = true;
@@ -283,7 +397,19 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     UpdateEditorPosition(APanel);
     edit->SetText(fieldData->Formula(0));
     edit->SetSelStart(0);
-    edit->OnSpecialKeyDown = [](QObject*, int, bool&) {};
+    // The viewer's keys reach the viewer itself: the panel between them would take Tab
+    // for Qt's focus chain.
+    edit->OnSpecialKeyDown = [this](QObject*, int Key, bool& Used) {
+        Used = true;
+        if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
+            // Queued: moving frees the editor whose key handler is running.
+            QMetaObject::invokeMethod(
+                this, [this, Key] { MoveToNextEdit(Key == Qt::Key_Backtab); }, Qt::QueuedConnection);
+            return;
+        }
+        QKeyEvent key(QEvent::KeyPress, Key, Qt::NoModifier);
+        keyPressEvent(&key);
+    };
     if (edit->isVisible())
         edit->setFocus();
     if (OnEditOpen)

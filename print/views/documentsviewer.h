@@ -8,10 +8,13 @@
 #include "print/views/pagepanel.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 namespace core {
 class TFormula;
@@ -61,8 +64,24 @@ public:
     virtual void RepaintModifiedElements() { }
 
     int ContentHeight() const { return FContentHeight; }
+    // The panel under a point of the viewport; nil between pages.
+    TVKD2VCLCustomPagePanel* PanelAt(QPoint AViewportPoint) const;
+    QCursor MovePageCursor() const { return FMovePageCursor; }
+    void SetMovePageCursor(const QCursor& Value) { FMovePageCursor = Value; }
+    // A release this close to the press point (both axes, pixels) is a click.
+    static constexpr int kClickTolerance = 3;
+    // (Sender, click point in the viewport, var Used)
+    std::function<void(QObject*, QPoint, bool&)> OnMouseClick;
+    // Sets the move cursor when the button is held; public, so tests need not wait.
+    void CursorTimerFired();
+    bool Dragging() const { return FMouseActive; }
 
 protected:
+    // A click that OnMouseClick left unused; the documents editor opens a field there.
+    virtual void MouseClick(QPoint AViewportPoint);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +92,11 @@ protected:
 
 private:
     void UpdateScrollRanges();
+    QTimer* FCursorTimer = nullptr; // 500 ms
+    QCursor FMovePageCursor{Qt::SizeAllCursor};
+    bool FMouseActive = false;
+    QPoint FMousePress;
+    QPoint FMouseLast;
     int FColumnPageCount = 1;
     double FScale = 100;
     QString FVisibleLayersSymbols;
@@ -114,6 +138,9 @@ public:
     virtual void UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel);
     void UpdatePanelsPosition() override;
     void RepaintModifiedElements() override;
+    // Tab and Shift+Tab in an open editor ask OnGetNextEdit for the field to go to.
+    std::function<void(QObject*, model::TVKD2FieldDefinition*&, bool Backwards)> OnGetNextEdit;
+    void MoveToNextEdit(bool Backwards);
     // The typed text into the field data by the field's kind.
     void CommitEditor();
     // The editor's panel's document; nil without one.
@@ -128,6 +155,9 @@ public:
     TEditEvent OnEditClose;
     TCalculateEvent OnCalculate;
     std::function<void(QObject*, const std::vector<model::TVKD2BasicGraph*>&)> OnElementsUpdate;
+
+protected:
+    void MouseClick(QPoint AViewportPoint) override;
 
 private:
     std::unique_ptr<core::TDateAnalyze> FDateAnalyze;

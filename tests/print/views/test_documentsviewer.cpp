@@ -223,3 +223,69 @@ TEST(DocumentsEditor, CommitRepaintsTheModifiedFieldsAndAnEmptyTextClears)
     ASSERT_EQ(repainted.size(), 1u);
     EXPECT_EQ(repainted[0]->ID(), 32);
 }
+
+TEST(DocumentsEditor, ClickOnAFieldOpensItsEditorWithTheCaretThere)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    print::TVKD2VCLCustomPagePanel* page = f.Page(1);
+    // Right of the middle of "Kowalski Jan" (label 21 at 1000,11000-9000,11600).
+    const render::TPoint p = page->LPToDP(render::TPoint{8000, 11300});
+    const QPoint onPanel(p.X, p.Y);
+    // A move of 4 pixels is a drag: nothing opens.
+    QTest::mousePress(page, Qt::LeftButton, {}, onPanel);
+    QTest::mouseMove(page, onPanel + QPoint(4, 0));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, onPanel + QPoint(4, 0));
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    // 3 pixels is still a click.
+    QTest::mousePress(page, Qt::LeftButton, {}, onPanel);
+    QTest::mouseMove(page, onPanel + QPoint(3, 3));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, onPanel + QPoint(3, 3));
+    ASSERT_NE(f.Edit(), nullptr);
+    EXPECT_EQ(f.editor.EditFieldDef(), f.Field(QStringLiteral("NAZWISKO")));
+    EXPECT_GT(f.Edit()->SelStart(), 0);
+    EXPECT_LE(f.Edit()->SelStart(), 12);
+}
+
+TEST(DocumentsEditor, DraggingScrollsAndHoldingShowsTheMoveCursor)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    QWidget* view = f.editor.viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 200));
+    EXPECT_TRUE(f.editor.Dragging());
+    EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
+    f.editor.CursorTimerFired();
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(view, QPoint(100, 150));
+    EXPECT_EQ(f.editor.verticalScrollBar()->value(), 50);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, 150));
+    EXPECT_FALSE(f.editor.Dragging());
+    EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
+}
+
+TEST(DocumentsEditor, TabMovesToTheNextFieldCommittingThisOne)
+{
+    DveFixture f;
+    f.editor.show();
+    model::TVKD2FieldDefinition* name = f.Field(QStringLiteral("NAZWISKO"));
+    model::TVKD2FieldDefinition* amount = f.Field(QStringLiteral("KWOTA"));
+    f.editor.OnGetNextEdit = [&](QObject*, model::TVKD2FieldDefinition*& field, bool backwards) {
+        field = backwards ? name : amount;
+    };
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, name, false));
+    f.Edit()->SetText(QStringLiteral("Nowak"));
+    QTest::keyClick(f.editor.Editor(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.editor.EditFieldDef(), amount);
+    EXPECT_EQ(f.Data(QStringLiteral("NAZWISKO"))->ValueVisible(0), QStringLiteral("Nowak"));
+    QTest::keyClick(f.editor.Editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.editor.EditFieldDef(), name);
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Nowak"));
+    // Page Down in the editor scrolls the viewer.
+    QTest::keyClick(f.editor.Editor(), Qt::Key_PageDown);
+    EXPECT_GT(f.editor.verticalScrollBar()->value(), 0);
+}
