@@ -29,6 +29,21 @@ TVKD2VCLCustomDocumentViewer::TVKD2VCLCustomDocumentViewer(QWidget* AOwner) : QA
     FCursorTimer->setInterval(500);
     FCursorTimer->setSingleShot(true);
     connect(FCursorTimer, &QTimer::timeout, this, [this] { CursorTimerFired(); });
+    FUpdateTimer = new QTimer(this);
+    FUpdateTimer->setInterval(50);
+    FUpdateTimer->setSingleShot(true);
+    connect(FUpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerFired(); });
+}
+
+bool TVKD2VCLCustomDocumentViewer::UpdateTimerActive() const
+{
+    return FUpdateTimer->isActive();
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdateTimerFired()
+{
+    FUpdateTimer->stop();
+    UpdatePanelsPosition();
 }
 
 TVKD2VCLCustomPagePanel* TVKD2VCLCustomDocumentViewer::PanelAt(QPoint AViewportPoint) const
@@ -155,26 +170,121 @@ void TVKD2VCLCustomDocumentViewer::UpdatePanels()
     }
 }
 
+namespace {
+
+struct DveRowMeasure
+{
+    int W = 0; // the widest row: sum of (window width + 1)
+    int F = 0; // its fixed part: sum of (window width - page width)
+    int G = 0; // its gaps
+};
+
+DveRowMeasure DveMeasure(const std::vector<TVKD2VCLCustomPagePanel*>& panels, int columns, double scale)
+{
+    DveRowMeasure widest, row;
+    int column = 0;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const TRect w = panels[i]->GetWindowRect({scale, scale});
+        const TRect p = panels[i]->GetRect({scale, scale});
+        row.W += w.Right - w.Left + 1;
+        row.F += (w.Right - w.Left) - (p.Right - p.Left);
+        if (++column == columns || i + 1 == panels.size()) {
+            row.G = TVKD2VCLCustomDocumentViewer::kGapX * (column - 1);
+            if (row.W > widest.W)
+                widest = row;
+            row = {};
+            column = 0;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+double TVKD2VCLCustomDocumentViewer::FitScale(int AvailableWidth) const
+{
+    DveRowMeasure m = DveMeasure(FPagePanels, FColumnPageCount, 100);
+    const double c = AvailableWidth - m.F - m.G;
+    if (m.W == m.F)
+        return 100;
+    double scale = c / (m.W - m.F) * 100;
+    m = DveMeasure(FPagePanels, FColumnPageCount, scale);
+    if (m.W != m.F && c != m.W - m.F) {
+        scale *= c / (m.W - m.F);
+        m = DveMeasure(FPagePanels, FColumnPageCount, scale);
+        if (m.W != m.F && c < m.W - m.F)
+            scale *= c / (m.W - m.F);
+    }
+    return scale > 0 ? scale : 1;
+}
+
+int TVKD2VCLCustomDocumentViewer::TotalHeight(double scale) const
+{
+    int total = kMarginTop + kMarginBottom, rowHeight = 0, column = 0;
+    for (size_t i = 0; i < FPagePanels.size(); ++i) {
+        const TRect w = FPagePanels[i]->GetWindowRect({scale, scale});
+        rowHeight = std::max(rowHeight, w.Bottom - w.Top);
+        if (++column == FColumnPageCount || i + 1 == FPagePanels.size()) {
+            total += rowHeight + 1 + (i + 1 < FPagePanels.size() ? kGapY : 0);
+            rowHeight = 0;
+            column = 0;
+        }
+    }
+    return total;
+}
+
 void TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition()
 {
+    FUpdateTimer->stop();
     FContentRects.clear();
+    const bool fit = FScale < 0;
+    if (fit && !FPagePanels.empty()) {
+        // First as if the vertical bar were hidden; again without its width when the
+        // pages would not fit the height.
+        const int barWidth = verticalScrollBar()->sizeHint().width();
+        const int clientWidth = viewport()->width() + (verticalScrollBar()->isVisible() ? barWidth : 0);
+        const int clientHeight =
+            viewport()->height() + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
+        double scale = FitScale(clientWidth - kMarginLeft - kMarginRight);
+        FFitWidth = clientWidth;
+        if (clientHeight < TotalHeight(scale)) {
+            scale = FitScale(clientWidth - barWidth - kMarginLeft - kMarginRight);
+            FFitWidth = clientWidth - barWidth;
+        }
+        for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+            panel->SetScaleX(scale);
+            panel->SetScaleY(scale);
+        }
+    }
     int x = kMarginLeft, y = kMarginTop, rowHeight = 0, column = 0, widest = 0;
-    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+    size_t rowStart = 0;
+    for (size_t i = 0; i < FPagePanels.size(); ++i) {
+        TVKD2VCLCustomPagePanel* panel = FPagePanels[i];
         const TRect r = panel->GetWindowRect({panel->ScaleX(), panel->ScaleY()});
         const int w = r.Right - r.Left, h = r.Bottom - r.Top;
         FContentRects.emplace_back(x, y, w, h);
         x += w + 1 + kGapX;
         widest = std::max(widest, x - kGapX);
         rowHeight = std::max(rowHeight, h);
-        if (++column == FColumnPageCount) {
+        if (++column == FColumnPageCount || i + 1 == FPagePanels.size()) {
+            const size_t count = i + 1 - rowStart;
+            if (fit && count > 1) {
+                // Spread the row: its last page ends at the right margin.
+                int m = FFitWidth - kMarginRight - (FContentRects[i].right() + 1);
+                for (size_t k = i; k > rowStart && m > 0; --k) {
+                    FContentRects[k].translate(m, 0);
+                    m -= m / int(count - 1);
+                }
+            }
             y += rowHeight + 1 + kGapY;
             x = kMarginLeft;
             rowHeight = 0;
             column = 0;
+            rowStart = i + 1;
         }
     }
-    FContentHeight = column ? y + rowHeight + 1 + kMarginBottom : y - kGapY + kMarginBottom;
-    FContentWidth = widest + kMarginLeft;
+    FContentHeight = FPagePanels.empty() ? 0 : y - kGapY + kMarginBottom;
+    FContentWidth = widest + (fit ? kMarginRight : 0);
     UpdateScrollRanges();
     scrollContentsBy(0, 0);
     for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
@@ -201,6 +311,9 @@ void TVKD2VCLCustomDocumentViewer::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollRanges();
+    // A drag on the window's edge resizes many times: the pages are laid out once, after
+    // the last size change.
+    FUpdateTimer->start();
 }
 
 void TVKD2VCLCustomDocumentViewer::keyPressEvent(QKeyEvent* event)

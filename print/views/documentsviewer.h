@@ -36,6 +36,7 @@ class TVKD2VCLCustomDocumentViewer : public QAbstractScrollArea
 public:
     // Row layout in pixels.
     static constexpr int kMarginLeft = 5;
+    static constexpr int kMarginRight = 5;
     static constexpr int kMarginTop = 20;
     static constexpr int kMarginBottom = 10;
     static constexpr int kGapX = 5;
@@ -48,6 +49,7 @@ public:
     void SetFormuls(TVKD2VCLFormuls* Value);
     int PagePanelsCount() const { return int(FPagePanels.size()); }
     TVKD2VCLCustomPagePanel* PagePanels(int Index) const { return FPagePanels.at(Index); }
+    // -1: fit the widest row to the width.
     double Scale() const { return FScale; }
     void SetScale(double Value) { FScale = Value; }
     int ColumnPageCount() const { return FColumnPageCount; }
@@ -64,6 +66,10 @@ public:
     virtual void RepaintModifiedElements() { }
 
     int ContentHeight() const { return FContentHeight; }
+    // The scale at which the widest row fills the width (pixels between the margins).
+    double FitScale(int AvailableWidth) const;
+    // The rows' height with the margins and gaps at a scale.
+    int TotalHeight(double scale) const;
     // The panel under a point of the viewport; nil between pages.
     TVKD2VCLCustomPagePanel* PanelAt(QPoint AViewportPoint) const;
     QCursor MovePageCursor() const { return FMovePageCursor; }
@@ -75,6 +81,9 @@ public:
     // Sets the move cursor when the button is held; public, so tests need not wait.
     void CursorTimerFired();
     bool Dragging() const { return FMouseActive; }
+    // Lays the pages out after the last resize; public, so tests need not wait.
+    void UpdateTimerFired();
+    bool UpdateTimerActive() const;
 
 protected:
     // A click that OnMouseClick left unused; the documents editor opens a field there.
@@ -93,6 +102,7 @@ protected:
 private:
     void UpdateScrollRanges();
     QTimer* FCursorTimer = nullptr; // 500 ms
+    QTimer* FUpdateTimer = nullptr; // 50 ms after a resize
     QCursor FMovePageCursor{Qt::SizeAllCursor};
     bool FMouseActive = false;
     QPoint FMousePress;
@@ -103,6 +113,7 @@ private:
     std::vector<QRect> FContentRects; // each panel's rectangle in content coordinates
     int FContentHeight = 0;
     int FContentWidth = 0;
+    int FFitWidth = 0; // the client width the last fit was made for
 };
 
 class TVKD2VCLCustomDocumentsEditor : public TVKD2VCLCustomDocumentViewer

@@ -289,3 +289,63 @@ TEST(DocumentsEditor, TabMovesToTheNextFieldCommittingThisOne)
     QTest::keyClick(f.editor.Editor(), Qt::Key_PageDown);
     EXPECT_GT(f.editor.verticalScrollBar()->value(), 0);
 }
+
+TEST(DocumentsEditor, FitModeFillsTheWidthAndSpreadsTheRow)
+{
+    DveFixture f;
+    f.editor.resize(600, 2000); // tall: no vertical bar
+    f.editor.SetScale(-1);
+    f.editor.SetColumnPageCount(2);
+    f.editor.UpdatePanelsPosition();
+    auto* first = f.editor.PagePanels(0);
+    auto* second = f.editor.PagePanels(1);
+    const int width = f.editor.viewport()->width();
+    EXPECT_EQ(first->x(), 5);
+    // The second page is moved so that it ends at the right margin.
+    EXPECT_EQ(second->geometry().right() + 1, width - 5);
+    EXPECT_DOUBLE_EQ(first->ScaleX(), second->ScaleX());
+    EXPECT_LT(first->ScaleX(), 100);
+    // The row (two windows, each + 1, and one gap) fits between the margins.
+    EXPECT_LE(first->width() + 1 + 5 + second->width() + 1, width - 10);
+    EXPECT_GE(first->width() + 1 + 5 + second->width() + 1, width - 10 - 4);
+
+    // Half as wide: about half the scale.
+    const double wide = first->ScaleX();
+    f.editor.resize(300, 2000);
+    f.editor.UpdatePanelsPosition();
+    EXPECT_NEAR(first->ScaleX(), wide * (f.editor.viewport()->width() - 21) / (width - 21), 1.0);
+}
+
+namespace {
+
+class DveCountingViewer : public print::TVKD2VCLCustomDocumentViewer
+{
+public:
+    int layouts = 0;
+    void UpdatePanelsPosition() override
+    {
+        ++layouts;
+        TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition();
+    }
+};
+
+} // namespace
+
+TEST(DocumentViewer, SeveralResizesMakeOneLayout)
+{
+    auto set = printtest::TestFormSet();
+    DveCountingViewer viewer;
+    viewer.SetFormuls(set.get());
+    viewer.SetScale(-1);
+    viewer.UpdatePanels();
+    viewer.show();
+    for (int w : {300, 350, 400, 450})
+        viewer.resize(w, 500);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewer.UpdateTimerActive());
+    const int before = viewer.layouts;
+    viewer.UpdateTimerFired();
+    EXPECT_EQ(viewer.layouts, before + 1);
+    EXPECT_FALSE(viewer.UpdateTimerActive());
+    EXPECT_EQ(viewer.PagePanels(0)->x(), 5);
+}
