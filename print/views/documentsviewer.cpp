@@ -4,9 +4,11 @@
 #include "core/text/dateformatwords.h"
 #include "core/text/lazynumber.h"
 #include "model/older/fielddefinition.h"
+#include "model/older/fieldrectangle.h"
 #include "model/older/fieldvalues.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
+#include "model/older/pagepainter.h"
 #include "model/older/textelements.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
@@ -165,6 +167,9 @@ void TVKD2VCLCustomDocumentViewer::UpdatePanels()
             panel->SetVCLFormuls(FFormuls);
             panel->SetFormulDataID(doc->ID());
             panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
+            // Moves without a button reach the viewer (the documents editor's frames).
+            panel->setMouseTracking(true);
+            panel->AppendFieldsRectangle();
             FPagePanels.push_back(panel);
         }
     }
@@ -352,7 +357,10 @@ TVKD2VCLCustomDocumentsEditor::TVKD2VCLCustomDocumentsEditor(QWidget* AOwner)
     : TVKD2VCLCustomDocumentViewer(AOwner),
       FDateAnalyze(std::make_unique<core::TDateAnalyze>()),
       FFormula(std::make_unique<core::TFormula>())
-{ }
+{
+    // A move without a button climbs from a panel only through widgets that track.
+    viewport()->setMouseTracking(true);
+}
 
 TVKD2VCLCustomDocumentsEditor::~TVKD2VCLCustomDocumentsEditor()
 {
@@ -424,6 +432,83 @@ void TVKD2VCLCustomDocumentsEditor::MouseClick(QPoint AViewportPoint)
     }
     if (FEditor)
         FEditor->setFocus();
+}
+
+namespace {
+
+bool DveShowsMouseFrame(model::TVKD2FormulDesign& design, model::TVKD2BasicGraph* element, const QString& doc,
+                        int painter)
+{
+    QString text;
+    return design.GetTempTextForElement(element, doc, painter, text) && text == QLatin1String("mf");
+}
+
+} // namespace
+
+void TVKD2VCLCustomDocumentsEditor::UpdateMouseFrames(QPoint AViewportPoint)
+{
+    TVKD2VCLCustomPagePanel* panel = PanelAt(AViewportPoint);
+    model::TVKD2FormulDesign* design = panel ? panel->GetGraphicsDefs() : nullptr;
+    model::TVKD2PageDefinition* page = panel ? panel->GetPageDefinition() : nullptr;
+    if (!design || !page || !panel->PagePainter())
+        return;
+    const QString doc = panel->FormulDataID();
+    const int painter = panel->PagePainter()->ID();
+    const QPoint onPanel = AViewportPoint - panel->pos();
+    std::vector<model::TVKD2BasicGraph*> under;
+    panel->GetElementsByPoint(render::TPoint{onPanel.x(), onPanel.y()}, under, true);
+    std::vector<model::TVKD2BasicGraph*> changed;
+    for (model::TVKD2BasicGraph* element : under)
+        if (dynamic_cast<model::TVKD2FieldRectangle*>(element) && !DveShowsMouseFrame(*design, element, doc, painter)) {
+            design->SetTempTextForElement(element, doc, painter, QStringLiteral("mf"));
+            changed.push_back(element);
+        }
+    for (int i = 0; i < page->ElementCount(); ++i) {
+        model::TVKD2BasicGraph* element = page->GetElements(i);
+        if (dynamic_cast<model::TVKD2FieldRectangle*>(element)
+            && std::find(under.begin(), under.end(), element) == under.end()
+            && DveShowsMouseFrame(*design, element, doc, painter)) {
+            design->SetTempTextForElement(element, doc, painter, QString());
+            changed.push_back(element);
+        }
+    }
+    if (!changed.empty())
+        panel->RepaintElements(changed, true);
+}
+
+void TVKD2VCLCustomDocumentsEditor::ClearMouseFrames()
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+        model::TVKD2FormulDesign* design = panel->GetGraphicsDefs();
+        model::TVKD2PageDefinition* page = panel->GetPageDefinition();
+        if (!design || !page || !panel->PagePainter())
+            continue;
+        std::vector<model::TVKD2BasicGraph*> changed;
+        for (int i = 0; i < page->ElementCount(); ++i) {
+            model::TVKD2BasicGraph* element = page->GetElements(i);
+            if (dynamic_cast<model::TVKD2FieldRectangle*>(element)
+                && DveShowsMouseFrame(*design, element, panel->FormulDataID(), panel->PagePainter()->ID())) {
+                design->SetTempTextForElement(element, panel->FormulDataID(), panel->PagePainter()->ID(), QString());
+                changed.push_back(element);
+            }
+        }
+        if (!changed.empty())
+            panel->RepaintElements(changed, true);
+    }
+}
+
+void TVKD2VCLCustomDocumentsEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!Dragging() && FEditorEnable)
+        UpdateMouseFrames(event->position().toPoint());
+    TVKD2VCLCustomDocumentViewer::mouseMoveEvent(event);
+}
+
+bool TVKD2VCLCustomDocumentsEditor::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        ClearMouseFrames();
+    return TVKD2VCLCustomDocumentViewer::viewportEvent(event);
 }
 
 void TVKD2VCLCustomDocumentsEditor::MoveToNextEdit(bool Backwards)

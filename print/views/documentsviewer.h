@@ -152,6 +152,10 @@ public:
     // Tab and Shift+Tab in an open editor ask OnGetNextEdit for the field to go to.
     std::function<void(QObject*, model::TVKD2FieldDefinition*&, bool Backwards)> OnGetNextEdit;
     void MoveToNextEdit(bool Backwards);
+    // The field rectangles under the point show their mouse frame, the page's others not.
+    void UpdateMouseFrames(QPoint AViewportPoint);
+    // When the mouse leaves: no mouse frame on any panel.
+    void ClearMouseFrames();
     // The typed text into the field data by the field's kind.
     void CommitEditor();
     // The editor's panel's document; nil without one.
@@ -169,6 +173,8 @@ public:
 
 protected:
     void MouseClick(QPoint AViewportPoint) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     std::unique_ptr<core::TDateAnalyze> FDateAnalyze;

@@ -5,6 +5,7 @@
 #include "model/older/fieldvalues.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
+#include "model/older/pagepainter.h"
 #include "platform/runtime/datetime.h"
 #include "print/views/documentsviewer.h"
 #include "print/views/vcleditors.h"
@@ -220,7 +221,8 @@ TEST(DocumentsEditor, CommitRepaintsTheModifiedFieldsAndAnEmptyTextClears)
     model::TVKD2CustomFieldData* data = f.Data(QStringLiteral("KWOTA"));
     EXPECT_FALSE(data->Has(model::ds_SetFormula));
     EXPECT_EQ(data->ValueVisible(0), QString());
-    ASSERT_EQ(repainted.size(), 1u);
+    // The amount's label and the field rectangle the panel added for it.
+    ASSERT_EQ(repainted.size(), 2u);
     EXPECT_EQ(repainted[0]->ID(), 32);
 }
 
@@ -348,4 +350,29 @@ TEST(DocumentViewer, SeveralResizesMakeOneLayout)
     EXPECT_EQ(viewer.layouts, before + 1);
     EXPECT_FALSE(viewer.UpdateTimerActive());
     EXPECT_EQ(viewer.PagePanels(0)->x(), 5);
+}
+
+TEST(DocumentsEditor, TheFieldUnderTheMouseShowsItsFrame)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    print::TVKD2VCLCustomPagePanel* page = f.Page(1);
+    model::TVKD2BasicGraph* frame = f.design->GetElementByID(24); // NAZWISKO's field rectangle
+    ASSERT_NE(frame, nullptr);
+    auto shows = [&] {
+        QString text;
+        return f.design->GetTempTextForElement(frame, QStringLiteral("DOC-1"), page->PagePainter()->ID(), text)
+            && text == QStringLiteral("mf");
+    };
+    const render::TPoint over = page->LPToDP(render::TPoint{5000, 14300});
+    QTest::mouseMove(page, QPoint(over.X, over.Y));
+    EXPECT_TRUE(shows());
+    const render::TPoint away = page->LPToDP(render::TPoint{5000, 20000});
+    QTest::mouseMove(page, QPoint(away.X, away.Y));
+    EXPECT_FALSE(shows());
+    QTest::mouseMove(page, QPoint(over.X, over.Y));
+    ASSERT_TRUE(shows());
+    f.editor.ClearMouseFrames();
+    EXPECT_FALSE(shows());
 }
