@@ -638,6 +638,12 @@ void TVKD2VCLCustomDocumentsEditor::UpdateEditorPosition(TVKD2VCLCustomPagePanel
     FEditor->show();
 }
 
+void TVKD2VCLCustomDocumentsEditor::UpdatePanels()
+{
+    CloseEdit();
+    TVKD2VCLCustomDocumentViewer::UpdatePanels();
+}
+
 void TVKD2VCLCustomDocumentsEditor::UpdatePanelsPosition()
 {
     TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition();

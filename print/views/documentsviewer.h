@@ -147,6 +147,8 @@ public:
     virtual bool CloseQueryEdit();
     virtual bool OpenEditQuery(TVKD2VCLCustomPagePanel* APanel, model::TVKD2CustomFieldData* FieldData, bool ByMouse);
     virtual void UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel);
+    // The open editor is closed (committed) first: it lives on a panel that goes.
+    void UpdatePanels() override;
     void UpdatePanelsPosition() override;
     void RepaintModifiedElements() override;
     // Tab and Shift+Tab in an open editor ask OnGetNextEdit for the field to go to.

@@ -149,6 +149,17 @@ TEST(DocumentsEditor, OpenEditStopsWhenTheQueryRefuses)
     EXPECT_EQ(f.editor.Editor(), nullptr);
 }
 
+TEST(DocumentsEditor, RebuildingThePagesCommitsAndClosesTheEditor)
+{
+    DveFixture f;
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    f.Edit()->SetText(QStringLiteral("Nowak"));
+    f.editor.UpdatePanels(); // frees the panels the editor lived on
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    EXPECT_EQ(f.editor.EditFieldDef(), nullptr);
+    EXPECT_EQ(f.Data(QStringLiteral("NAZWISKO"))->ValueVisible(0), QStringLiteral("Nowak"));
+}
+
 TEST(DocumentsEditor, CommitTable)
 {
     struct Row
