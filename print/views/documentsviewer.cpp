@@ -1,0 +1,819 @@
+#include "print/views/documentsviewer.h"
+
+#include "core/text/dateanalyze.h"
+#include "core/text/dateformatwords.h"
+#include "core/text/lazynumber.h"
+#include "model/older/fielddefinition.h"
+#include "model/older/fieldrectangle.h"
+#include "model/older/fieldvalues.h"
+#include "model/older/formuldesign.h"
+#include "model/older/formuls.h"
+#include "model/older/pagepainter.h"
+#include "model/older/textelements.h"
+#include "platform/runtime/formatsettings.h"
+#include "platform/runtime/numbers.h"
+#include "print/views/vcleditors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+
+namespace print {
+
+TVKD2VCLCustomDocumentViewer::TVKD2VCLCustomDocumentViewer(QWidget* AOwner) : QAbstractScrollArea(AOwner)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    FCursorTimer = new QTimer(this);
+    FCursorTimer->setInterval(500);
+    FCursorTimer->setSingleShot(true);
+    connect(FCursorTimer, &QTimer::timeout, this, [this] { CursorTimerFired(); });
+    FUpdateTimer = new QTimer(this);
+    FUpdateTimer->setInterval(50);
+    FUpdateTimer->setSingleShot(true);
+    connect(FUpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerFired(); });
+}
+
+bool TVKD2VCLCustomDocumentViewer::UpdateTimerActive() const
+{
+    return FUpdateTimer->isActive();
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdateTimerFired()
+{
+    FUpdateTimer->stop();
+    UpdatePanelsPosition();
+}
+
+TVKD2VCLCustomPagePanel* TVKD2VCLCustomDocumentViewer::PanelAt(QPoint AViewportPoint) const
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        if (panel->isVisible() && panel->geometry().contains(AViewportPoint))
+            return panel;
+    return nullptr;
+}
+
+void TVKD2VCLCustomDocumentViewer::CursorTimerFired()
+{
+    FCursorTimer->stop();
+    if (FMouseActive)
+        viewport()->setCursor(FMovePageCursor);
+}
+
+// Presses on a panel reach here too: a page panel leaves mouse events to its parent.
+void TVKD2VCLCustomDocumentViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    FMouseActive = true;
+    FMousePress = FMouseLast = event->position().toPoint();
+    FCursorTimer->start();
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus();
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FMouseActive) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (p != FMousePress)
+        viewport()->setCursor(FMovePageCursor);
+    if (viewport()->rect().contains(p)) {
+        const QPoint d = FMouseLast - p;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + d.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + d.y());
+    }
+    FMouseLast = p;
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!FMouseActive || event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    FMouseActive = false;
+    FCursorTimer->stop();
+    viewport()->unsetCursor();
+    const QPoint p = event->position().toPoint();
+    if (std::abs(p.x() - FMousePress.x()) <= kClickTolerance && std::abs(p.y() - FMousePress.y()) <= kClickTolerance) {
+        bool used = false;
+        if (OnMouseClick)
+            OnMouseClick(this, FMousePress, used);
+        if (!used)
+            MouseClick(FMousePress);
+    }
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::MouseClick(QPoint)
+{ }
+
+TVKD2VCLCustomDocumentViewer::~TVKD2VCLCustomDocumentViewer() = default;
+
+void TVKD2VCLCustomDocumentViewer::SetFormuls(TVKD2VCLFormuls* Value)
+{
+    FFormuls = Value;
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        panel->SetVCLFormuls(Value);
+}
+
+QString TVKD2VCLCustomDocumentViewer::VisibleLayersSymbols() const
+{
+    return FVisibleLayersSymbols;
+}
+
+void TVKD2VCLCustomDocumentViewer::ClearPanels()
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        delete panel;
+    FPagePanels.clear();
+    FContentRects.clear();
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdatePanels()
+{
+    ClearPanels();
+    model::TVKD2Formuls* set = FFormuls ? FFormuls->Formuls() : nullptr;
+    if (!set)
+        return;
+    for (int d = 0; d < set->FormulDataCount(); ++d) {
+        model::TVKD2FormulData* doc = set->GetFormulData(d);
+        model::TVKD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+        if (!def)
+            continue;
+        for (int p = 0; p < def->DefaultPageCount(); ++p) {
+            const model::TRDefaultPage page = def->GetDefaultPage(p);
+            if (page.PageNum == 0)
+                continue;
+            auto* panel = new TVKD2VCLPagePanel(viewport());
+            panel->hide();
+            panel->SetScaleX(FScale);
+            panel->SetScaleY(FScale);
+            panel->SetPageDefID(page.ID);
+            panel->SetPageNum(page.PageNum);
+            panel->SetFormulDefSymbol(doc->FormulDefSymbol());
+            panel->SetFormulDefVersion(doc->FormulDefVersion());
+            panel->SetVCLFormuls(FFormuls);
+            panel->SetFormulDataID(doc->ID());
+            panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
+            // Moves without a button reach the viewer (the documents editor's frames).
+            panel->setMouseTracking(true);
+            panel->AppendFieldsRectangle();
+            FPagePanels.push_back(panel);
+        }
+    }
+}
+
+namespace {
+
+struct DveRowMeasure
+{
+    int W = 0; // the widest row: sum of (window width + 1)
+    int F = 0; // its fixed part: sum of (window width - page width)
+    int G = 0; // its gaps
+};
+
+DveRowMeasure DveMeasure(const std::vector<TVKD2VCLCustomPagePanel*>& panels, int columns, double scale)
+{
+    DveRowMeasure widest, row;
+    int column = 0;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const TRect w = panels[i]->GetWindowRect({scale, scale});
+        const TRect p = panels[i]->GetRect({scale, scale});
+        row.W += w.Right - w.Left + 1;
+        row.F += (w.Right - w.Left) - (p.Right - p.Left);
+        if (++column == columns || i + 1 == panels.size()) {
+            row.G = TVKD2VCLCustomDocumentViewer::kGapX * (column - 1);
+            if (row.W > widest.W)
+                widest = row;
+            row = {};
+            column = 0;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+double TVKD2VCLCustomDocumentViewer::FitScale(int AvailableWidth) const
+{
+    DveRowMeasure m = DveMeasure(FPagePanels, FColumnPageCount, 100);
+    const double c = AvailableWidth - m.F - m.G;
+    if (m.W == m.F)
+        return 100;
+    double scale = c / (m.W - m.F) * 100;
+    m = DveMeasure(FPagePanels, FColumnPageCount, scale);
+    if (m.W != m.F && c != m.W - m.F) {
+        scale *= c / (m.W - m.F);
+        m = DveMeasure(FPagePanels, FColumnPageCount, scale);
+        if (m.W != m.F && c < m.W - m.F)
+            scale *= c / (m.W - m.F);
+    }
+    return scale > 0 ? scale : 1;
+}
+
+int TVKD2VCLCustomDocumentViewer::TotalHeight(double scale) const
+{
+    int total = kMarginTop + kMarginBottom, rowHeight = 0, column = 0;
+    for (size_t i = 0; i < FPagePanels.size(); ++i) {
+        const TRect w = FPagePanels[i]->GetWindowRect({scale, scale});
+        rowHeight = std::max(rowHeight, w.Bottom - w.Top);
+        if (++column == FColumnPageCount || i + 1 == FPagePanels.size()) {
+            total += rowHeight + 1 + (i + 1 < FPagePanels.size() ? kGapY : 0);
+            rowHeight = 0;
+            column = 0;
+        }
+    }
+    return total;
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition()
+{
+    FUpdateTimer->stop();
+    FContentRects.clear();
+    const bool fit = FScale < 0;
+    if (fit && !FPagePanels.empty()) {
+        // First as if the vertical bar were hidden; again without its width when the
+        // pages would not fit the height.
+        const int barWidth = verticalScrollBar()->sizeHint().width();
+        const int clientWidth = viewport()->width() + (verticalScrollBar()->isVisible() ? barWidth : 0);
+        const int clientHeight =
+            viewport()->height() + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
+        double scale = FitScale(clientWidth - kMarginLeft - kMarginRight);
+        FFitWidth = clientWidth;
+        if (clientHeight < TotalHeight(scale)) {
+            scale = FitScale(clientWidth - barWidth - kMarginLeft - kMarginRight);
+            FFitWidth = clientWidth - barWidth;
+        }
+        for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+            panel->SetScaleX(scale);
+            panel->SetScaleY(scale);
+        }
+    }
+    int x = kMarginLeft, y = kMarginTop, rowHeight = 0, column = 0, widest = 0;
+    size_t rowStart = 0;
+    for (size_t i = 0; i < FPagePanels.size(); ++i) {
+        TVKD2VCLCustomPagePanel* panel = FPagePanels[i];
+        const TRect r = panel->GetWindowRect({panel->ScaleX(), panel->ScaleY()});
+        const int w = r.Right - r.Left, h = r.Bottom - r.Top;
+        FContentRects.emplace_back(x, y, w, h);
+        x += w + 1 + kGapX;
+        widest = std::max(widest, x - kGapX);
+        rowHeight = std::max(rowHeight, h);
+        if (++column == FColumnPageCount || i + 1 == FPagePanels.size()) {
+            const size_t count = i + 1 - rowStart;
+            if (fit && count > 1) {
+                // Spread the row: its last page ends at the right margin.
+                int m = FFitWidth - kMarginRight - (FContentRects[i].right() + 1);
+                for (size_t k = i; k > rowStart && m > 0; --k) {
+                    FContentRects[k].translate(m, 0);
+                    m -= m / int(count - 1);
+                }
+            }
+            y += rowHeight + 1 + kGapY;
+            x = kMarginLeft;
+            rowHeight = 0;
+            column = 0;
+            rowStart = i + 1;
+        }
+    }
+    FContentHeight = FPagePanels.empty() ? 0 : y - kGapY + kMarginBottom;
+    FContentWidth = widest + (fit ? kMarginRight : 0);
+    UpdateScrollRanges();
+    scrollContentsBy(0, 0);
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        panel->show();
+}
+
+void TVKD2VCLCustomDocumentViewer::UpdateScrollRanges()
+{
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, FContentHeight - viewport()->height()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, FContentWidth - viewport()->width()));
+}
+
+void TVKD2VCLCustomDocumentViewer::scrollContentsBy(int, int)
+{
+    // Panels relative to the viewport: the content offset subtracted.
+    const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (size_t i = 0; i < FPagePanels.size() && i < FContentRects.size(); ++i)
+        FPagePanels[i]->setGeometry(FContentRects[i].translated(-offset));
+}
+
+void TVKD2VCLCustomDocumentViewer::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRanges();
+    // A drag on the window's edge resizes many times: the pages are laid out once, after
+    // the last size change.
+    FUpdateTimer->start();
+}
+
+void TVKD2VCLCustomDocumentViewer::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        bar->setValue(bar->value() - page);
+        break;
+    case Qt::Key_PageDown:
+        bar->setValue(bar->value() + page);
+        break;
+    case Qt::Key_Up:
+        bar->setValue(bar->value() - page / 10);
+        break;
+    case Qt::Key_Down:
+        bar->setValue(bar->value() + page / 10);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TVKD2VCLCustomDocumentViewer::RepaintElements(const std::vector<model::TVKD2BasicGraph*>& AElements)
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        panel->RepaintElements(AElements, true);
+}
+
+// ---------------------------------------------------------------------------------
+
+TVKD2VCLCustomDocumentsEditor::TVKD2VCLCustomDocumentsEditor(QWidget* AOwner)
+    : TVKD2VCLCustomDocumentViewer(AOwner),
+      FDateAnalyze(std::make_unique<core::TDateAnalyze>()),
+      FFormula(std::make_unique<core::TFormula>())
+{
+    // A move without a button climbs from a panel only through widgets that track.
+    viewport()->setMouseTracking(true);
+}
+
+TVKD2VCLCustomDocumentsEditor::~TVKD2VCLCustomDocumentsEditor()
+{
+    delete FEditor;
+    FEditor = nullptr;
+    model::BasicRelease(FEditFieldDef, true);
+    FEditFieldDef = nullptr;
+}
+
+void TVKD2VCLCustomDocumentsEditor::SetEditorEnable(bool Value)
+{
+    FEditorEnable = Value;
+    if (!Value)
+        CloseEdit();
+}
+
+model::TVKD2FormulData* TVKD2VCLCustomDocumentsEditor::EditDocument() const
+{
+    if (!FEditPagePanel || !FFormuls || !FFormuls->Formuls())
+        return nullptr;
+    return FFormuls->Formuls()->FormulDataByID(FEditPagePanel->FormulDataID());
+}
+
+model::TVKD2CustomFieldData* TVKD2VCLCustomDocumentsEditor::FieldDataFor(TVKD2VCLCustomPagePanel* APanel,
+                                                                         model::TVKD2FieldDefinition* FieldDef) const
+{
+    if (!APanel || !FieldDef || !FFormuls || !FFormuls->Formuls())
+        return nullptr;
+    model::TVKD2FormulData* doc = FFormuls->Formuls()->FormulDataByID(APanel->FormulDataID());
+    if (!doc)
+        return nullptr;
+    model::TVKD2FieldDefinition* field = FieldDef;
+    if (dynamic_cast<model::TVKD2BooleanFieldDefinition*>(FieldDef) && FieldDef->MainField())
+        field = FieldDef->MainField();
+    return doc->FieldDataList().ItemBySymbol(field->Symbol());
+}
+
+bool TVKD2VCLCustomDocumentsEditor::OpenEditQuery(TVKD2VCLCustomPagePanel* APanel,
+                                                  model::TVKD2CustomFieldData* FieldData, bool)
+{
+    if (!FEditorEnable || !APanel || !FieldData)
+        return false;
+    bool canOpen = true;
+    if (OnEditOpenQuery)
+        OnEditOpenQuery(this, APanel, FieldData, canOpen);
+    return canOpen;
+}
+
+void TVKD2VCLCustomDocumentsEditor::MouseClick(QPoint AViewportPoint)
+{
+    TVKD2VCLCustomPagePanel* panel = PanelAt(AViewportPoint);
+    if (panel && FEditorEnable) {
+        const QPoint onPanel = AViewportPoint - panel->pos();
+        std::vector<model::TVKD2FieldDefinition*> fields;
+        panel->GetFieldsByPoint(render::TPoint{onPanel.x(), onPanel.y()}, fields);
+        for (model::TVKD2FieldDefinition* field : fields) {
+            if (!CloseQueryEdit())
+                break;
+            if (OpenEdit(panel, field, true)) {
+                // The caret goes to the text position under the mouse.
+                if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+                    const QPoint onEdit = onPanel - edit->pos();
+                    edit->SetSelStart(
+                        edit->CalcTextPositionFromPoint(edit->DPToLP(render::TPoint{onEdit.x(), onEdit.y()})));
+                }
+                return;
+            }
+        }
+    }
+    if (FEditor)
+        FEditor->setFocus();
+}
+
+namespace {
+
+bool DveShowsMouseFrame(model::TVKD2FormulDesign& design, model::TVKD2BasicGraph* element, const QString& doc,
+                        int painter)
+{
+    QString text;
+    return design.GetTempTextForElement(element, doc, painter, text) && text == QLatin1String("mf");
+}
+
+} // namespace
+
+void TVKD2VCLCustomDocumentsEditor::UpdateMouseFrames(QPoint AViewportPoint)
+{
+    TVKD2VCLCustomPagePanel* panel = PanelAt(AViewportPoint);
+    model::TVKD2FormulDesign* design = panel ? panel->GetGraphicsDefs() : nullptr;
+    model::TVKD2PageDefinition* page = panel ? panel->GetPageDefinition() : nullptr;
+    if (!design || !page || !panel->PagePainter())
+        return;
+    const QString doc = panel->FormulDataID();
+    const int painter = panel->PagePainter()->ID();
+    const QPoint onPanel = AViewportPoint - panel->pos();
+    std::vector<model::TVKD2BasicGraph*> under;
+    panel->GetElementsByPoint(render::TPoint{onPanel.x(), onPanel.y()}, under, true);
+    std::vector<model::TVKD2BasicGraph*> changed;
+    for (model::TVKD2BasicGraph* element : under)
+        if (dynamic_cast<model::TVKD2FieldRectangle*>(element) && !DveShowsMouseFrame(*design, element, doc, painter)) {
+            design->SetTempTextForElement(element, doc, painter, QStringLiteral("mf"));
+            changed.push_back(element);
+        }
+    for (int i = 0; i < page->ElementCount(); ++i) {
+        model::TVKD2BasicGraph* element = page->GetElements(i);
+        if (dynamic_cast<model::TVKD2FieldRectangle*>(element)
+            && std::find(under.begin(), under.end(), element) == under.end()
+            && DveShowsMouseFrame(*design, element, doc, painter)) {
+            design->SetTempTextForElement(element, doc, painter, QString());
+            changed.push_back(element);
+        }
+    }
+    if (!changed.empty())
+        panel->RepaintElements(changed, true);
+}
+
+void TVKD2VCLCustomDocumentsEditor::ClearMouseFrames()
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+        model::TVKD2FormulDesign* design = panel->GetGraphicsDefs();
+        model::TVKD2PageDefinition* page = panel->GetPageDefinition();
+        if (!design || !page || !panel->PagePainter())
+            continue;
+        std::vector<model::TVKD2BasicGraph*> changed;
+        for (int i = 0; i < page->ElementCount(); ++i) {
+            model::TVKD2BasicGraph* element = page->GetElements(i);
+            if (dynamic_cast<model::TVKD2FieldRectangle*>(element)
+                && DveShowsMouseFrame(*design, element, panel->FormulDataID(), panel->PagePainter()->ID())) {
+                design->SetTempTextForElement(element, panel->FormulDataID(), panel->PagePainter()->ID(), QString());
+                changed.push_back(element);
+            }
+        }
+        if (!changed.empty())
+            panel->RepaintElements(changed, true);
+    }
+}
+
+void TVKD2VCLCustomDocumentsEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!Dragging() && FEditorEnable)
+        UpdateMouseFrames(event->position().toPoint());
+    TVKD2VCLCustomDocumentViewer::mouseMoveEvent(event);
+}
+
+bool TVKD2VCLCustomDocumentsEditor::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        ClearMouseFrames();
+    return TVKD2VCLCustomDocumentViewer::viewportEvent(event);
+}
+
+void TVKD2VCLCustomDocumentsEditor::MoveToNextEdit(bool Backwards)
+{
+    if (!FEditor || !OnGetNextEdit)
+        return;
+    model::TVKD2FieldDefinition* next = FEditFieldDef;
+    OnGetNextEdit(this, next, Backwards);
+    if (next && next != FEditFieldDef && CloseQueryEdit())
+        OpenEdit(nullptr, next, false);
+}
+
+bool TVKD2VCLCustomDocumentsEditor::CloseQueryEdit()
+{
+    bool canClose = true;
+    if (FEditor && OnEditCloseQuery)
+        OnEditCloseQuery(this, canClose);
+    return canClose;
+}
+
+namespace {
+
+// The field's first text element on the panel's page; nil when it has none there.
+model::TVKD2TextElement* DveFirstTextElement(TVKD2VCLCustomPagePanel& panel, model::TVKD2FieldDefinition& field)
+{
+    model::TVKD2PageDefinition* page = panel.GetPageDefinition();
+    if (!page)
+        return nullptr;
+    for (int i = 0; i < field.GraphicElementCount(); ++i)
+        if (auto* text = dynamic_cast<model::TVKD2TextElement*>(page->ElementByID(field.GraphicElementID(i))))
+            return text;
+    return nullptr;
+}
+
+} // namespace
+
+bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef,
+                                             bool ByMouse)
+{
+    if (!FEditorEnable || !FieldDef)
+        return false;
+    if (!APanel)
+        for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+            if (model::TVKD2PageDefinition* page = panel->GetPageDefinition()) {
+                bool holds = false;
+                for (int i = 0; i < FieldDef->GraphicElementCount() && !holds; ++i)
+                    holds = page->ElementByID(FieldDef->GraphicElementID(i)) != nullptr;
+                if (holds) {
+                    APanel = panel;
+                    break;
+                }
+            }
+    if (!APanel)
+        return false;
+    CloseEdit();
+    TRect rect;
+    bool fieldRectangle = false;
+    if (!APanel->FindEditorRect(FieldDef, rect, fieldRectangle))
+        return false;
+    model::TVKD2CustomFieldData* fieldData = FieldDataFor(APanel, FieldDef);
+    // A refused query (no panel or no field data among the reasons) opens nothing: the
+    // steps below read the field data.
+    if (!OpenEditQuery(APanel, fieldData, ByMouse))
+        return false;
+    model::TVKD2TextElement* text = DveFirstTextElement(*APanel, *FieldDef);
+    if (!text)
+        return false;
+    TVKD2VCLPrecisionEdit* edit = nullptr;
+    if (dynamic_cast<model::TVKD2RealFieldDefinition*>(FieldDef)
+        || dynamic_cast<model::TVKD2OrdinalFieldDefinition*>(FieldDef))
+        edit = new TVKD2VCLFloatEdit(APanel);
+    else if (dynamic_cast<model::TVKD2StringFieldDefinition*>(FieldDef)
+             || dynamic_cast<model::TVKD2DateFieldDefinition*>(FieldDef))
+        edit = new TVKD2VCLPrecisionEdit(APanel);
+    else
+        return false;
+    FEditFieldDef = FieldDef;
+    model::BasicAddRef(FEditFieldDef);
+    FEditPagePanel = APanel;
+    FEditor = edit;
+    edit->hide();
+    edit->SetVisibleLayersSymbols(VisibleLayersSymbols());
+    edit->SetTextElement(text);
+    UpdateEditorPosition(APanel);
+    edit->SetText(fieldData->Formula(0));
+    edit->SetSelStart(0);
+    // The viewer's keys reach the viewer itself: the panel between them would take Tab
+    // for Qt's focus chain.
+    edit->OnSpecialKeyDown = [this](QObject*, int Key, bool& Used) {
+        Used = true;
+        if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
+            // Queued: moving frees the editor whose key handler is running.
+            QMetaObject::invokeMethod(
+                this, [this, Key] { MoveToNextEdit(Key == Qt::Key_Backtab); }, Qt::QueuedConnection);
+            return;
+        }
+        QKeyEvent key(QEvent::KeyPress, Key, Qt::NoModifier);
+        keyPressEvent(&key);
+    };
+    if (edit->isVisible())
+        edit->setFocus();
+    if (OnEditOpen)
+        OnEditOpen(this, APanel, FieldDef);
+    return true;
+}
+
+void TVKD2VCLCustomDocumentsEditor::UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel)
+{
+    if (!FEditor || !APanel || !FEditFieldDef)
+        return;
+    TPoints points;
+    bool fieldRectangle = false;
+    if (!APanel->FindPointsForDataField(FEditFieldDef, points, fieldRectangle, false) || points.empty())
+        return;
+    TRect area{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (const render::TPoint& p : points) {
+        area.Left = std::min(area.Left, p.X);
+        area.Top = std::min(area.Top, p.Y);
+        area.Right = std::max(area.Right, p.X);
+        area.Bottom = std::max(area.Bottom, p.Y);
+    }
+    FEditor->SetScaleX(APanel->ScaleX());
+    FEditor->SetScaleY(APanel->ScaleY());
+    FEditor->SetRotateAngle(APanel->RotateAngle());
+    const TRect px = APanel->LPToDP(area);
+    FEditor->setGeometry(px.Left, px.Top, px.Right - px.Left + 1, px.Bottom - px.Top + 1);
+    FEditor->show();
+}
+
+void TVKD2VCLCustomDocumentsEditor::UpdatePanels()
+{
+    CloseEdit();
+    TVKD2VCLCustomDocumentViewer::UpdatePanels();
+}
+
+void TVKD2VCLCustomDocumentsEditor::UpdatePanelsPosition()
+{
+    TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition();
+    if (FEditor && FEditPagePanel)
+        UpdateEditorPosition(FEditPagePanel);
+}
+
+bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
+{
+    if (!FEditor)
+        return true;
+    if (dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
+        CommitEditor();
+    if (OnEditClose)
+        OnEditClose(this, FEditPagePanel, FEditFieldDef);
+    model::BasicRelease(FEditFieldDef, true);
+    FEditFieldDef = nullptr;
+    TVKD2VCLCustomEdit* editor = FEditor;
+    FEditor = nullptr;
+    delete editor;
+    return true;
+}
+
+namespace {
+
+// Blanks and the thousand separator out, the decimal separator turned into ".".
+QString DveNumberText(QString text, const QString& thousand, QChar decimal, bool withDecimals)
+{
+    text.remove(u' ');
+    text.remove(QChar(0x00A0));
+    if (!thousand.isEmpty() && thousand != QStringLiteral(" "))
+        text.remove(thousand);
+    if (!withDecimals)
+        return text;
+    if (decimal == u',') {
+        text.remove(u'.');
+        text.replace(u',', u'.');
+    } else if (decimal == u'.') {
+        text.remove(u',');
+    }
+    return text;
+}
+
+QString DveVisible(model::TVKD2CustomFieldData& fieldData)
+{
+    QString visible = fieldData.ValueVisible(0);
+    visible.replace(QChar(0x00A0), u' ');
+    return visible;
+}
+
+void DveClearFormulaMark(model::TVKD2CustomFieldData& fieldData)
+{
+    fieldData.SetState(model::TDataStates(fieldData.State() & ~model::ds_SetFormula));
+}
+
+// An empty value shows as an empty field: the model keeps showing the former visible
+// text of a cleared number or date otherwise.
+void DveClearValue(model::TVKD2CustomFieldData& fieldData)
+{
+    fieldData.SetValue(0, QString());
+    fieldData.SetValueVisible(0, QString());
+    DveClearFormulaMark(fieldData);
+}
+
+} // namespace
+
+void TVKD2VCLCustomDocumentsEditor::CommitEditor()
+{
+    auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor);
+    model::TVKD2FormulData* doc = EditDocument();
+    if (!edit || !doc || !FEditFieldDef)
+        return;
+    model::TVKD2CustomFieldData* fieldData = doc->FieldDataList().ItemBySymbol(FEditFieldDef->Symbol());
+    if (!fieldData)
+        return;
+    doc->ClearModified();
+    if (model::TVKD2FormulDesign* design = doc->FormulDesign())
+        if (model::TVKD2DataFieldsDefinitions* fields = design->DataFieldsDefinitions())
+            for (int i = 0; i < fields->Count(); ++i)
+                if (model::TVKD2FieldDefinition* field = fields->FieldDefinition(i))
+                    field->UpdateDefaultParams(doc->ID());
+    const QString typed = edit->Text();
+    auto* floatEdit = dynamic_cast<TVKD2VCLFloatEdit*>(edit);
+    auto storeFormula = [&](bool alwaysStore) {
+        const QString trimmed = typed.trimmed();
+        if (alwaysStore || trimmed != DveVisible(*fieldData))
+            fieldData->SetFormula(0, trimmed);
+        else
+            DveClearFormulaMark(*fieldData);
+    };
+    auto* numeric = dynamic_cast<model::TVKD2NumericData*>(fieldData);
+    auto* real = dynamic_cast<model::TVKD2FloatData*>(fieldData);
+    if (numeric && (real || dynamic_cast<model::TVKD2OrdinalData*>(fieldData))) {
+        if (typed.trimmed().isEmpty()) {
+            DveClearValue(*fieldData);
+        } else {
+            QChar decimal;
+            if (FEditingSystemSettings)
+                decimal = platform::SystemFormatSettings().DecimalSeparator;
+            else if (real && !real->DecimalChar().isEmpty())
+                decimal = real->DecimalChar().at(0);
+            const QString number = DveNumberText(typed, numeric->ThousandChar(), decimal, real != nullptr);
+            FFormula->SetFormula(number.trimmed());
+            const platform::Extended value = FFormula->ResultValue();
+            if (FFormula->Err() != 0)
+                fieldData->AddErr(QStringLiteral("Nieprawidłowy tekst: ") + typed + QStringLiteral("."));
+            else if (real)
+                fieldData->SetValue(0, double(value));
+            else
+                fieldData->SetValue(0, static_cast<long long>(platform::Round(value)));
+            storeFormula(floatEdit && floatEdit->StdEdit());
+        }
+    } else if (auto* date = dynamic_cast<model::TVKD2DateTimeData*>(fieldData)) {
+        if (typed.trimmed().isEmpty()) {
+            DveClearValue(*fieldData);
+        } else {
+            FDateAnalyze->SetDateFormat(date->DateFormat());
+            FDateAnalyze->SetDateSeparator(date->DateChar());
+            FDateAnalyze->SetDateText(typed);
+            const platform::TDateTime value = FDateAnalyze->ResultValue();
+            if (FDateAnalyze->Err() != 0)
+                fieldData->AddErr(QStringLiteral("Program nie potrafi rozpoznać wprowadzonej daty. Datę należy "
+                                                 "wprowadzić jako: ")
+                                  +
+                                  // The form's format writes the month as "MM"; the words know "mm".
+                                  core::DateFormatToWords(date->DateFormat().toLower(), date->DateChar())
+                                  + QStringLiteral("."));
+            else
+                fieldData->SetValue(0, platform::VarFromDateTime(value));
+            storeFormula(false);
+        }
+    } else {
+        fieldData->SetValue(0, typed);
+    }
+    if (OnCalculate)
+        OnCalculate(this, fieldData, FFormuls);
+    RepaintModifiedElements();
+}
+
+void TVKD2VCLCustomDocumentsEditor::RepaintModifiedElements()
+{
+    model::TVKD2Formuls* set = FFormuls ? FFormuls->Formuls() : nullptr;
+    if (!set)
+        return;
+    std::vector<model::TVKD2BasicGraph*> elements;
+    for (int d = 0; d < set->FormulDataCount(); ++d) {
+        model::TVKD2FormulData* doc = set->GetFormulData(d);
+        model::TVKD2FormulDesign* design = doc ? doc->FormulDesign() : nullptr;
+        if (!design)
+            continue;
+        for (int i = 0; i < doc->FieldDataList().Count(); ++i) {
+            model::TVKD2CustomFieldData* fieldData = doc->FieldDataList().Items(i);
+            auto* field = fieldData ? fieldData->FieldDef() : nullptr;
+            if (!field || !fieldData->Modified())
+                continue;
+            std::vector<model::TVKD2FieldDefinition*> fields{field};
+            for (size_t k = 0; k < fields.size(); ++k) {
+                for (int s = 0; s < fields[k]->SubFieldCount(); ++s)
+                    if (model::TVKD2FieldDefinition* sub = fields[k]->SubField(s))
+                        fields.push_back(sub);
+                for (int g = 0; g < fields[k]->GraphicElementCount(); ++g)
+                    if (model::TVKD2BasicGraph* element = design->GetElementByID(fields[k]->GraphicElementID(g)))
+                        elements.push_back(element);
+            }
+        }
+    }
+    if (OnElementsUpdate)
+        OnElementsUpdate(this, elements);
+    else
+        RepaintElements(elements);
+}
+
+} // namespace print

@@ -1,0 +1,191 @@
+#pragma once
+// The document viewer: the pages of the filled documents of a form set as page panels
+// in rows inside a scroll area, and the documents editor on top of it, which opens an
+// in-place editor over a field and commits the typed text into the field data.
+//
+// Panels are placed relative to the viewport (the content offset subtracted), so no
+// child coordinate grows with the document.
+#include "print/views/pagepanel.h"
+
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace core {
+class TFormula;
+class TDateAnalyze;
+} // namespace core
+
+namespace model {
+class TVKD2CustomFieldData;
+class TVKD2FormulData;
+} // namespace model
+
+namespace print {
+
+class TVKD2VCLCustomEdit;
+
+class TVKD2VCLCustomDocumentViewer : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    // Row layout in pixels.
+    static constexpr int kMarginLeft = 5;
+    static constexpr int kMarginRight = 5;
+    static constexpr int kMarginTop = 20;
+    static constexpr int kMarginBottom = 10;
+    static constexpr int kGapX = 5;
+    static constexpr int kGapY = 30;
+
+    explicit TVKD2VCLCustomDocumentViewer(QWidget* AOwner = nullptr);
+    ~TVKD2VCLCustomDocumentViewer() override;
+
+    TVKD2VCLFormuls* Formuls() const { return FFormuls; }
+    void SetFormuls(TVKD2VCLFormuls* Value);
+    int PagePanelsCount() const { return int(FPagePanels.size()); }
+    TVKD2VCLCustomPagePanel* PagePanels(int Index) const { return FPagePanels.at(Index); }
+    // -1: fit the widest row to the width.
+    double Scale() const { return FScale; }
+    void SetScale(double Value) { FScale = Value; }
+    int ColumnPageCount() const { return FColumnPageCount; }
+    void SetColumnPageCount(int Value) { FColumnPageCount = Value < 1 ? 1 : Value; }
+    QString VisibleLayersSymbols() const;
+    void SetVisibleLayersSymbols(const QString& Value) { FVisibleLayersSymbols = Value; }
+
+    // One panel per default page of every document of the set, in the set's order.
+    virtual void UpdatePanels();
+    // Rows from the content's top-left corner; sets the scroll ranges.
+    virtual void UpdatePanelsPosition();
+    // Every panel repaints those elements.
+    virtual void RepaintElements(const std::vector<model::TVKD2BasicGraph*>& AElements);
+    virtual void RepaintModifiedElements() { }
+
+    int ContentHeight() const { return FContentHeight; }
+    // The scale at which the widest row fills the width (pixels between the margins).
+    double FitScale(int AvailableWidth) const;
+    // The rows' height with the margins and gaps at a scale.
+    int TotalHeight(double scale) const;
+    // The panel under a point of the viewport; nil between pages.
+    TVKD2VCLCustomPagePanel* PanelAt(QPoint AViewportPoint) const;
+    QCursor MovePageCursor() const { return FMovePageCursor; }
+    void SetMovePageCursor(const QCursor& Value) { FMovePageCursor = Value; }
+    // A release this close to the press point (both axes, pixels) is a click.
+    static constexpr int kClickTolerance = 3;
+    // (Sender, click point in the viewport, var Used)
+    std::function<void(QObject*, QPoint, bool&)> OnMouseClick;
+    // Sets the move cursor when the button is held; public, so tests need not wait.
+    void CursorTimerFired();
+    bool Dragging() const { return FMouseActive; }
+    // Lays the pages out after the last resize; public, so tests need not wait.
+    void UpdateTimerFired();
+    bool UpdateTimerActive() const;
+
+protected:
+    // A click that OnMouseClick left unused; the documents editor opens a field there.
+    virtual void MouseClick(QPoint AViewportPoint);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void ClearPanels();
+
+    std::vector<TVKD2VCLCustomPagePanel*> FPagePanels; // children of the viewport
+    QPointer<TVKD2VCLFormuls> FFormuls;
+
+private:
+    void UpdateScrollRanges();
+    QTimer* FCursorTimer = nullptr; // 500 ms
+    QTimer* FUpdateTimer = nullptr; // 50 ms after a resize
+    QCursor FMovePageCursor{Qt::SizeAllCursor};
+    bool FMouseActive = false;
+    QPoint FMousePress;
+    QPoint FMouseLast;
+    int FColumnPageCount = 1;
+    double FScale = 100;
+    QString FVisibleLayersSymbols;
+    std::vector<QRect> FContentRects; // each panel's rectangle in content coordinates
+    int FContentHeight = 0;
+    int FContentWidth = 0;
+    int FFitWidth = 0; // the client width the last fit was made for
+};
+
+class TVKD2VCLCustomDocumentsEditor : public TVKD2VCLCustomDocumentViewer
+{
+    Q_OBJECT
+public:
+    using TEditOpenQueryEvent = std::function<void(QObject* Sender, TVKD2VCLCustomPagePanel* PagePanel,
+                                                   model::TVKD2CustomFieldData* FieldData, bool& CanOpen)>;
+    using TEditCloseQueryEvent = std::function<void(QObject* Sender, bool& CanClose)>;
+    using TEditEvent =
+        std::function<void(QObject* Sender, TVKD2VCLCustomPagePanel* PagePanel, model::TVKD2FieldDefinition* FieldDef)>;
+    using TCalculateEvent =
+        std::function<void(QObject* Sender, model::TVKD2CustomFieldData* DataField, TVKD2VCLFormuls* Formuls)>;
+
+    explicit TVKD2VCLCustomDocumentsEditor(QWidget* AOwner = nullptr);
+    ~TVKD2VCLCustomDocumentsEditor() override;
+
+    TVKD2VCLCustomEdit* Editor() const { return FEditor; }
+    TVKD2VCLCustomPagePanel* EditPagePanel() const { return FEditPagePanel; }
+    model::TVKD2FieldDefinition* EditFieldDef() const { return FEditFieldDef; }
+    bool EditorEnable() const { return FEditorEnable; }
+    // False closes (and so commits) the open editor.
+    void SetEditorEnable(bool Value);
+    bool EditingSystemSettings() const { return FEditingSystemSettings; }
+    void SetEditingSystemSettings(bool Value) { FEditingSystemSettings = Value; }
+
+    // Whether an editor is open afterwards.
+    virtual bool OpenEdit(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef, bool ByMouse);
+    // Commits a precision or float editor; always true.
+    virtual bool CloseEdit();
+    virtual bool CloseQueryEdit();
+    virtual bool OpenEditQuery(TVKD2VCLCustomPagePanel* APanel, model::TVKD2CustomFieldData* FieldData, bool ByMouse);
+    virtual void UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel);
+    // The open editor is closed (committed) first: it lives on a panel that goes.
+    void UpdatePanels() override;
+    void UpdatePanelsPosition() override;
+    void RepaintModifiedElements() override;
+    // Tab and Shift+Tab in an open editor ask OnGetNextEdit for the field to go to.
+    std::function<void(QObject*, model::TVKD2FieldDefinition*&, bool Backwards)> OnGetNextEdit;
+    void MoveToNextEdit(bool Backwards);
+    // The field rectangles under the point show their mouse frame, the page's others not.
+    void UpdateMouseFrames(QPoint AViewportPoint);
+    // When the mouse leaves: no mouse frame on any panel.
+    void ClearMouseFrames();
+    // The typed text into the field data by the field's kind.
+    void CommitEditor();
+    // The editor's panel's document; nil without one.
+    model::TVKD2FormulData* EditDocument() const;
+    // The field data the editor works on (the main field's for a switch field).
+    model::TVKD2CustomFieldData* FieldDataFor(TVKD2VCLCustomPagePanel* APanel,
+                                              model::TVKD2FieldDefinition* FieldDef) const;
+
+    TEditOpenQueryEvent OnEditOpenQuery;
+    TEditCloseQueryEvent OnEditCloseQuery;
+    TEditEvent OnEditOpen;
+    TEditEvent OnEditClose;
+    TCalculateEvent OnCalculate;
+    std::function<void(QObject*, const std::vector<model::TVKD2BasicGraph*>&)> OnElementsUpdate;
+
+protected:
+    void MouseClick(QPoint AViewportPoint) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    std::unique_ptr<core::TDateAnalyze> FDateAnalyze;
+    model::TVKD2FieldDefinition* FEditFieldDef = nullptr; // one reference held
+    bool FEditingSystemSettings = false;
+    TVKD2VCLCustomEdit* FEditor = nullptr; // a child of its panel
+    bool FEditorEnable = true;
+    QPointer<TVKD2VCLCustomPagePanel> FEditPagePanel;
+    std::unique_ptr<core::TFormula> FFormula;
+};
+
+} // namespace print

@@ -1,0 +1,389 @@
+// The documents editor over the test form's document: opening an in-place editor on a
+// field (and refusing to without its data), committing typed text into the field data
+// by the field's kind, closing on disabling; the viewer's rows and key scrolling.
+#include "model/older/fielddefinition.h"
+#include "model/older/fieldvalues.h"
+#include "model/older/formuldesign.h"
+#include "model/older/formuls.h"
+#include "model/older/pagepainter.h"
+#include "platform/runtime/datetime.h"
+#include "print/views/documentsviewer.h"
+#include "print/views/vcleditors.h"
+#include "tests/print/views/panel_fixture.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using print::TVKD2VCLCustomDocumentsEditor;
+using print::TVKD2VCLFloatEdit;
+using print::TVKD2VCLPrecisionEdit;
+
+namespace {
+
+struct DveFixture
+{
+    std::unique_ptr<print::TVKD2VCLFormuls> set = printtest::TestFormSet();
+    TVKD2VCLCustomDocumentsEditor editor;
+    model::TVKD2FormulData* doc = nullptr;
+    model::TVKD2FormulDesign* design = nullptr;
+
+    DveFixture()
+    {
+        editor.resize(600, 400);
+        editor.SetScale(30);
+        editor.SetFormuls(set.get());
+        editor.UpdatePanels();
+        editor.UpdatePanelsPosition();
+        doc = set->Formuls()->FormulDataByID(QStringLiteral("DOC-1"));
+        design = doc ? doc->FormulDesign() : nullptr;
+        // The date and percentage fields have no element in the form; give them the
+        // page's label and memo for the editor.
+        if (design) {
+            Field(QStringLiteral("DATA"))->AddGraphicElementID(20, true);
+            Field(QStringLiteral("PROCENT"))->AddGraphicElementID(23, true);
+        }
+    }
+    model::TVKD2FieldDefinition* Field(const QString& symbol) const
+    {
+        for (int id = 100; id <= 106; ++id)
+            if (model::TVKD2FieldDefinition* f = design->DataFieldsDefinitions()->FieldByID(id))
+                if (f->Symbol() == symbol)
+                    return f;
+        return nullptr;
+    }
+    model::TVKD2CustomFieldData* Data(const QString& symbol) const { return doc->FieldDataList().ItemBySymbol(symbol); }
+    print::TVKD2VCLCustomPagePanel* Page(int number) const
+    {
+        for (int i = 0; i < editor.PagePanelsCount(); ++i)
+            if (editor.PagePanels(i)->GetPageDefID() == number)
+                return editor.PagePanels(i);
+        return nullptr;
+    }
+    TVKD2VCLPrecisionEdit* Edit() const { return dynamic_cast<TVKD2VCLPrecisionEdit*>(editor.Editor()); }
+};
+
+} // namespace
+
+TEST(DocumentsEditor, PanelsForTheDefaultPagesInRows)
+{
+    DveFixture f;
+    ASSERT_NE(f.doc, nullptr);
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    auto* first = f.editor.PagePanels(0);
+    auto* second = f.editor.PagePanels(1);
+    EXPECT_EQ(first->pos(), QPoint(5, 20));
+    // One page a row: the second row starts below the first one's window plus 1 and 30.
+    EXPECT_EQ(second->pos(), QPoint(5, 20 + first->height() + 1 + 30));
+}
+
+TEST(DocumentsEditor, KeysScrollByThePageAndATenth)
+{
+    DveFixture f;
+    QScrollBar* bar = f.editor.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int page = f.editor.viewport()->height();
+    const QPoint before = f.editor.PagePanels(0)->pos();
+    QTest::keyClick(&f.editor, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), page / 10);
+    // Panels move with the view, relative to the viewport.
+    EXPECT_EQ(f.editor.PagePanels(0)->pos(), before - QPoint(0, page / 10));
+    QTest::keyClick(&f.editor, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), page / 10 + page));
+    QTest::keyClick(&f.editor, Qt::Key_PageUp);
+    QTest::keyClick(&f.editor, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(DocumentsEditor, OpensTheEditorByTheFieldsKind)
+{
+    DveFixture f;
+    std::vector<QString> opened;
+    f.editor.OnEditOpen = [&](QObject*, print::TVKD2VCLCustomPagePanel*, model::TVKD2FieldDefinition* def) {
+        opened.push_back(def->Symbol());
+    };
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    ASSERT_NE(f.Edit(), nullptr);
+    EXPECT_EQ(dynamic_cast<TVKD2VCLFloatEdit*>(f.editor.Editor()), nullptr);
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Kowalski Jan"));
+    EXPECT_EQ(f.editor.EditPagePanel(), f.Page(1));
+    EXPECT_TRUE(f.editor.Editor()->isVisibleTo(f.Page(1)));
+    EXPECT_GT(f.editor.Editor()->width(), 0);
+    // The amount lies on page 2 and gets the number editor, its visible text shown.
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("KWOTA")), false));
+    EXPECT_NE(dynamic_cast<TVKD2VCLFloatEdit*>(f.editor.Editor()), nullptr);
+    EXPECT_EQ(f.editor.EditPagePanel(), f.Page(2));
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("1 234,50"));
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("NAZWISKO"), QStringLiteral("KWOTA")}));
+}
+
+TEST(DocumentsEditor, OpenEditStopsWhenTheQueryRefuses)
+{
+    DveFixture f;
+    model::TVKD2FieldDefinition* name = f.Field(QStringLiteral("NAZWISKO"));
+    int asked = 0;
+    f.editor.OnEditOpenQuery = [&](QObject*, print::TVKD2VCLCustomPagePanel*, model::TVKD2CustomFieldData*,
+                                   bool& canOpen) {
+        ++asked;
+        canOpen = false;
+    };
+    EXPECT_FALSE(f.editor.OpenEdit(f.Page(1), name, true));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    f.editor.OnEditOpenQuery = nullptr;
+
+    // Missing field data: the query refuses without the handler and nothing is read.
+    model::TVKD2CustomFieldData* data = f.Data(QStringLiteral("NAZWISKO"));
+    model::BasicAddRef(data);
+    f.doc->FieldDataList().Remove(data);
+    EXPECT_FALSE(f.editor.OpenEdit(f.Page(1), name, true));
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    f.doc->FieldDataList().Add(data);
+    model::BasicRelease(data, true);
+
+    // Data present, no handler: it opens.
+    EXPECT_TRUE(f.editor.OpenEdit(f.Page(1), name, true));
+    // A field without a text element on its page and not a switch gets no editor.
+    f.editor.CloseEdit();
+    EXPECT_FALSE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("BITY")), false));
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+}
+
+TEST(DocumentsEditor, RebuildingThePagesCommitsAndClosesTheEditor)
+{
+    DveFixture f;
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    f.Edit()->SetText(QStringLiteral("Nowak"));
+    f.editor.UpdatePanels(); // frees the panels the editor lived on
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    EXPECT_EQ(f.editor.EditFieldDef(), nullptr);
+    EXPECT_EQ(f.Data(QStringLiteral("NAZWISKO"))->ValueVisible(0), QStringLiteral("Nowak"));
+}
+
+TEST(DocumentsEditor, CommitTable)
+{
+    struct Row
+    {
+        const char* field;
+        const char* typed;
+        double value; // NaN: the value is not checked
+        bool formulaMark;
+        const char* formula;
+        const char* error; // the start of the field's error text, or ""
+    };
+    const double kAny = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        {"KWOTA", "1 234,50", 1234.5, false, "", ""},
+        {"KWOTA", "1234,5", 1234.5, true, "1234,5", ""},
+        {"KWOTA", "1.234,5", 1234.5, true, "1.234,5", ""},
+        {"KWOTA", "12a", kAny, true, "12a", "Nieprawidłowy tekst: 12a."},
+        {"LICZBA", "1 000", 1000, false, "", ""},
+        {"LICZBA", "1000", 1000, true, "1000", ""},
+        {"DATA", "31-12-2024", kAny, true, "31-12-2024", ""},
+        {"DATA", "32-13-2024", kAny, true, "32-13-2024",
+         "Program nie potrafi rozpoznać wprowadzonej daty. Datę należy wprowadzić jako: dzień-miesiąc-rok."},
+        {"NAZWISKO", "Nowak Anna", kAny, false, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " <- " + row.typed);
+        DveFixture f;
+        const QString symbol = QString::fromUtf8(row.field);
+        ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(symbol), false));
+        f.Edit()->SetText(QString::fromUtf8(row.typed));
+        // Disabling commits and closes; the flag stays false.
+        f.editor.SetEditorEnable(false);
+        EXPECT_EQ(f.editor.Editor(), nullptr);
+        EXPECT_FALSE(f.editor.EditorEnable());
+        model::TVKD2CustomFieldData* data = f.Data(symbol);
+        if (!std::isnan(row.value)) {
+            EXPECT_DOUBLE_EQ(data->Value(0).AsDouble(), row.value);
+        }
+        EXPECT_EQ(data->Has(model::ds_SetFormula), row.formulaMark);
+        if (row.formulaMark) {
+            EXPECT_EQ(data->Formula(0), QString::fromUtf8(row.formula));
+        }
+        if (*row.error) {
+            EXPECT_EQ(data->ErrTx(), QString::fromUtf8(row.error));
+        } else {
+            EXPECT_TRUE(data->ErrTx().isEmpty()) << data->ErrTx().toStdString();
+        }
+        if (symbol == QStringLiteral("NAZWISKO")) {
+            EXPECT_EQ(data->ValueVisible(0), QStringLiteral("Nowak Anna"));
+        }
+        if (symbol == QStringLiteral("DATA") && !*row.error) {
+            EXPECT_EQ(data->Value(0).AsDateTime(), platform::EncodeDate(2024, 12, 31));
+        }
+    }
+}
+
+TEST(DocumentsEditor, CommitRepaintsTheModifiedFieldsAndAnEmptyTextClears)
+{
+    DveFixture f;
+    std::vector<model::TVKD2BasicGraph*> repainted;
+    f.editor.OnElementsUpdate = [&](QObject*, const std::vector<model::TVKD2BasicGraph*>& elements) {
+        repainted = elements;
+    };
+    int calculated = 0;
+    f.editor.OnCalculate = [&](QObject*, model::TVKD2CustomFieldData*, print::TVKD2VCLFormuls*) { ++calculated; };
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("KWOTA")), false));
+    f.Edit()->SetText(QString());
+    EXPECT_TRUE(f.editor.CloseEdit());
+    EXPECT_EQ(calculated, 1);
+    model::TVKD2CustomFieldData* data = f.Data(QStringLiteral("KWOTA"));
+    EXPECT_FALSE(data->Has(model::ds_SetFormula));
+    EXPECT_EQ(data->ValueVisible(0), QString());
+    // The amount's label and the field rectangle the panel added for it.
+    ASSERT_EQ(repainted.size(), 2u);
+    EXPECT_EQ(repainted[0]->ID(), 32);
+}
+
+TEST(DocumentsEditor, ClickOnAFieldOpensItsEditorWithTheCaretThere)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    print::TVKD2VCLCustomPagePanel* page = f.Page(1);
+    // Right of the middle of "Kowalski Jan" (label 21 at 1000,11000-9000,11600).
+    const render::TPoint p = page->LPToDP(render::TPoint{8000, 11300});
+    const QPoint onPanel(p.X, p.Y);
+    // A move of 4 pixels is a drag: nothing opens.
+    QTest::mousePress(page, Qt::LeftButton, {}, onPanel);
+    QTest::mouseMove(page, onPanel + QPoint(4, 0));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, onPanel + QPoint(4, 0));
+    EXPECT_EQ(f.editor.Editor(), nullptr);
+    // 3 pixels is still a click.
+    QTest::mousePress(page, Qt::LeftButton, {}, onPanel);
+    QTest::mouseMove(page, onPanel + QPoint(3, 3));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, onPanel + QPoint(3, 3));
+    ASSERT_NE(f.Edit(), nullptr);
+    EXPECT_EQ(f.editor.EditFieldDef(), f.Field(QStringLiteral("NAZWISKO")));
+    EXPECT_GT(f.Edit()->SelStart(), 0);
+    EXPECT_LE(f.Edit()->SelStart(), 12);
+}
+
+TEST(DocumentsEditor, DraggingScrollsAndHoldingShowsTheMoveCursor)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    QWidget* view = f.editor.viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 200));
+    EXPECT_TRUE(f.editor.Dragging());
+    EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
+    f.editor.CursorTimerFired();
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(view, QPoint(100, 150));
+    EXPECT_EQ(f.editor.verticalScrollBar()->value(), 50);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, 150));
+    EXPECT_FALSE(f.editor.Dragging());
+    EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
+}
+
+TEST(DocumentsEditor, TabMovesToTheNextFieldCommittingThisOne)
+{
+    DveFixture f;
+    f.editor.show();
+    model::TVKD2FieldDefinition* name = f.Field(QStringLiteral("NAZWISKO"));
+    model::TVKD2FieldDefinition* amount = f.Field(QStringLiteral("KWOTA"));
+    f.editor.OnGetNextEdit = [&](QObject*, model::TVKD2FieldDefinition*& field, bool backwards) {
+        field = backwards ? name : amount;
+    };
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, name, false));
+    f.Edit()->SetText(QStringLiteral("Nowak"));
+    QTest::keyClick(f.editor.Editor(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.editor.EditFieldDef(), amount);
+    EXPECT_EQ(f.Data(QStringLiteral("NAZWISKO"))->ValueVisible(0), QStringLiteral("Nowak"));
+    QTest::keyClick(f.editor.Editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.editor.EditFieldDef(), name);
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Nowak"));
+    // Page Down in the editor scrolls the viewer.
+    QTest::keyClick(f.editor.Editor(), Qt::Key_PageDown);
+    EXPECT_GT(f.editor.verticalScrollBar()->value(), 0);
+}
+
+TEST(DocumentsEditor, FitModeFillsTheWidthAndSpreadsTheRow)
+{
+    DveFixture f;
+    f.editor.resize(600, 2000); // tall: no vertical bar
+    f.editor.SetScale(-1);
+    f.editor.SetColumnPageCount(2);
+    f.editor.UpdatePanelsPosition();
+    auto* first = f.editor.PagePanels(0);
+    auto* second = f.editor.PagePanels(1);
+    const int width = f.editor.viewport()->width();
+    EXPECT_EQ(first->x(), 5);
+    // The second page is moved so that it ends at the right margin.
+    EXPECT_EQ(second->geometry().right() + 1, width - 5);
+    EXPECT_DOUBLE_EQ(first->ScaleX(), second->ScaleX());
+    EXPECT_LT(first->ScaleX(), 100);
+    // The row (two windows, each + 1, and one gap) fits between the margins.
+    EXPECT_LE(first->width() + 1 + 5 + second->width() + 1, width - 10);
+    EXPECT_GE(first->width() + 1 + 5 + second->width() + 1, width - 10 - 4);
+
+    // Half as wide: about half the scale.
+    const double wide = first->ScaleX();
+    f.editor.resize(300, 2000);
+    f.editor.UpdatePanelsPosition();
+    EXPECT_NEAR(first->ScaleX(), wide * (f.editor.viewport()->width() - 21) / (width - 21), 1.0);
+}
+
+namespace {
+
+class DveCountingViewer : public print::TVKD2VCLCustomDocumentViewer
+{
+public:
+    int layouts = 0;
+    void UpdatePanelsPosition() override
+    {
+        ++layouts;
+        TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition();
+    }
+};
+
+} // namespace
+
+TEST(DocumentViewer, SeveralResizesMakeOneLayout)
+{
+    auto set = printtest::TestFormSet();
+    DveCountingViewer viewer;
+    viewer.SetFormuls(set.get());
+    viewer.SetScale(-1);
+    viewer.UpdatePanels();
+    viewer.show();
+    for (int w : {300, 350, 400, 450})
+        viewer.resize(w, 500);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewer.UpdateTimerActive());
+    const int before = viewer.layouts;
+    viewer.UpdateTimerFired();
+    EXPECT_EQ(viewer.layouts, before + 1);
+    EXPECT_FALSE(viewer.UpdateTimerActive());
+    EXPECT_EQ(viewer.PagePanels(0)->x(), 5);
+}
+
+TEST(DocumentsEditor, TheFieldUnderTheMouseShowsItsFrame)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    print::TVKD2VCLCustomPagePanel* page = f.Page(1);
+    model::TVKD2BasicGraph* frame = f.design->GetElementByID(24); // NAZWISKO's field rectangle
+    ASSERT_NE(frame, nullptr);
+    auto shows = [&] {
+        QString text;
+        return f.design->GetTempTextForElement(frame, QStringLiteral("DOC-1"), page->PagePainter()->ID(), text)
+            && text == QStringLiteral("mf");
+    };
+    const render::TPoint over = page->LPToDP(render::TPoint{5000, 14300});
+    QTest::mouseMove(page, QPoint(over.X, over.Y));
+    EXPECT_TRUE(shows());
+    const render::TPoint away = page->LPToDP(render::TPoint{5000, 20000});
+    QTest::mouseMove(page, QPoint(away.X, away.Y));
+    EXPECT_FALSE(shows());
+    QTest::mouseMove(page, QPoint(over.X, over.Y));
+    ASSERT_TRUE(shows());
+    f.editor.ClearMouseFrames();
+    EXPECT_FALSE(shows());
+}
