@@ -3,7 +3,9 @@
 #include "core/text/dateutils.h"
 #include "core/text/numberutils.h"
 #include "core/text/textutils.h"
+#include "editor/classes/dokument.h"
 #include "editor/classes/editorroutines.h"
+#include "editor/classes/rysownik.h"
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
@@ -526,9 +528,26 @@ void TMainFieldEditor::Save(bool AllSave, bool Calculate)
             text.replace(u' ', kInternalThousand);
         field->SetInputText(text);
     }
-    if (Calculate)
-        if (model::IVKD5DaneDokumentu* document = FFieldRectangle->DaneDokumentu())
-            document->Calculate(field, false, false, false, false);
+    if (!Calculate)
+        return;
+    TFMRysownik* drawer = Rysownik();
+    if (drawer && drawer->Dokument()) {
+        if (drawer->Dokument()->DaneDokumentu())
+            drawer->Dokument()->Calculate(field);
+    } else if (model::IVKD5DaneDokumentu* document = FFieldRectangle->DaneDokumentu()) {
+        // An editor outside a page (no document to refresh) still has its data recalculated.
+        document->Calculate(field, false, false, false, false);
+    }
+}
+
+TFMRysownik* TMainFieldEditor::Rysownik() const
+{
+    return static_cast<TFMRysownik*>(FRysownik.data());
+}
+
+void TMainFieldEditor::SetRysownik(TFMRysownik* Value)
+{
+    FRysownik = Value;
 }
 
 void TMainFieldEditor::AcceptValue(bool AllSave)

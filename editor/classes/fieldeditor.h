@@ -24,6 +24,7 @@ class IVKD5DaneDokumentu;
 namespace editor {
 
 class TEditorTimer;
+class TFMRysownik;
 
 // What decides the colour behind a field.
 struct TFieldFillState
@@ -149,6 +150,10 @@ public:
     virtual bool Modified() const { return false; }
     // The layout has the focus (the text editors answer for their memo).
     virtual bool IsEditFocused() const;
+    // The page that opened the editor: its document recalculates and refreshes the
+    // pages after a save.
+    TFMRysownik* Rysownik() const;
+    void SetRysownik(TFMRysownik* Value);
     bool ReadOnly() const { return FReadOnly; }
     virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool HideMode() const { return FHideMode; }
@@ -179,6 +184,7 @@ private:
     QPointer<QMenu> FPopupMenu;
     std::unique_ptr<TEditorTimer> FDeferredTimer;
     std::function<void()> FDeferredAction;
+    QPointer<QObject> FRysownik;
     bool FReadOnly = false;
     bool FHideMode = false;
 };

@@ -619,6 +619,7 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
         FEditorHost = std::make_unique<QWidget>();
     auto* editor = new TMainCheckBoxEditor(FEditorHost.get(), Rect, decimalChar, thousandChar, dateFormat, dateChar);
     FFieldEditor = editor;
+    editor->SetRysownik(this);
     connect(editor, &QObject::destroyed, this, &TFMRysownik::OnItemDestroyed);
     editor->Load(false);
     editor->OnAcceptValue = [this](TMainFieldEditor*) {
