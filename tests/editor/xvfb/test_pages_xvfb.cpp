@@ -364,4 +364,62 @@ TEST_F(Pdr1OnScreen, ASwitchToggledByMouseAndSpaceIsSavedRecalculatedAndShown)
     EXPECT_EQ(tax->Text(), u"20 499,20");
 }
 
+// Tab's move over three PDR-1 documents in one viewer: within a page (a switch group),
+// to a field the page has though no editor opens there yet, past a document's last
+// field into the next document, and at the end with and without wrapping.
+TEST_F(Pdr1OnScreen, GoToNextEditCrossesPagesAndDocuments)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    std::vector<TFMDokument*> documents;
+    for (int d = 0; d < 3; ++d) {
+        TFMDokument* document = viewer.DodajNowyDokument();
+        document->SetEditing(true);
+        document->SetDefFormularza(definition.Get());
+        document->SetDaneDokumentu(data.Get());
+        documents.push_back(document);
+    }
+    ASSERT_EQ(viewer.RysownikCount(), 9);
+    auto rectOf = [](TFMDokument* Document, const QString& Symbol) -> TFieldRectangle* {
+        for (int p = 0; p < Document->RysownikCount(); ++p)
+            for (int i = 0; i < Document->Rysownik(p)->FieldRectangleCount(); ++i)
+                if (TFieldRectangle* r = Document->Rysownik(p)->GetFieldRectangle(i);
+                    r->DataField() && r->DataField()->Symbol() == Symbol)
+                    return r;
+        return nullptr;
+    };
+    IntfPtr<interfaces::IFormularzeZUV_DataField> found;
+    TFMRysownik* target = nullptr;
+
+    // A switch group: from the first switch to the second on the same page.
+    ASSERT_TRUE(viewer.StartEditor(rectOf(documents[0], QStringLiteral("19_1")), false, false));
+    ASSERT_TRUE(viewer.GoToNextEdit(nullptr, false, false, found, &target));
+    EXPECT_EQ(target, documents[0]->Rysownik(0));
+    ASSERT_TRUE(viewer.FocusedRysownik());
+    EXPECT_EQ(viewer.FocusedRysownik()->FieldEditor()->FieldRectangle(), rectOf(documents[0], QStringLiteral("19_2")));
+    // Backward from the second switch: the first again.
+    ASSERT_TRUE(viewer.GoToNextEdit(nullptr, true, false, found, &target));
+    EXPECT_EQ(viewer.FocusedRysownik()->FieldEditor()->FieldRectangle(), rectOf(documents[0], QStringLiteral("19_1")));
+
+    // From the last field of the second document the move goes to the third's first page.
+    TFieldRectangle* last = rectOf(documents[1], QStringLiteral("90"));
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(viewer.StartEditor(rectOf(documents[1], QStringLiteral("82_2")), false, false));
+    EXPECT_FALSE(documents[0]->Rysownik(0)->IsEditing()) << "one editor in the viewer";
+    ASSERT_TRUE(viewer.GoToNextEdit(last, false, false, found, &target));
+    EXPECT_EQ(target, documents[2]->Rysownik(0));
+    EXPECT_EQ(found ? found->Symbol() : QString(), u"1") << "the third document's first field";
+    EXPECT_FALSE(documents[1]->Rysownik(2)->IsEditing()) << "the editor left behind is closed";
+
+    // From the last field of the last document: nothing without wrapping, the first
+    // document's first page with it.
+    ASSERT_TRUE(viewer.StartEditor(rectOf(documents[2], QStringLiteral("82_2")), false, false));
+    last = rectOf(documents[2], QStringLiteral("90"));
+    EXPECT_FALSE(viewer.GoToNextEdit(last, false, false, found, &target));
+    EXPECT_EQ(target, nullptr);
+    EXPECT_EQ(viewer.FocusedRysownik(), documents[2]->Rysownik(2)) << "the editor stays";
+    ASSERT_TRUE(viewer.GoToNextEdit(last, false, true, found, &target));
+    EXPECT_EQ(target, documents[0]->Rysownik(0));
+}
+
 #endif
