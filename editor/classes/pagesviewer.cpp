@@ -639,8 +639,15 @@ void TFMPagesViewer::mouseReleaseEvent(QMouseEvent* Event)
     FMouseMoveMode = false;
     if (click && Event->button() == Qt::LeftButton)
         if (TFieldRectangle* rect = FindFieldRectangleByPoint(Event->position().toPoint()))
-            if (TFMRysownik* page = FindRysownikByPoint(Event->position().toPoint()))
-                page->FieldRectangleClick(rect);
+            if (TFMRysownik* page = FindRysownikByPoint(Event->position().toPoint())) {
+                // One editor in the viewer: one open on another page closes first.
+                bool free = true;
+                for (int k = 0; k < RysownikCount() && free; ++k)
+                    if (TFMRysownik* other = Rysownik(k); other && other != page && other->IsEditing())
+                        free = other->StopEditor(false);
+                if (free)
+                    page->FieldRectangleClick(rect);
+            }
     SetHovered(FindFieldRectangleByPoint(Event->position().toPoint()));
     Event->accept();
 }

@@ -362,6 +362,23 @@ TEST_F(Pdr1OnScreen, ASwitchToggledByMouseAndSpaceIsSavedRecalculatedAndShown)
     EXPECT_EQ(joint->Text(), QString());
     showTax();
     EXPECT_EQ(tax->Text(), u"20 499,20");
+
+    // An editor open on another page closes when a field is clicked: one editor.
+    TFMRysownik* last = document->Rysownik(document->RysownikCount() - 1);
+    ASSERT_NE(last, page);
+    TFieldRectangle* other = nullptr;
+    for (int i = 0; i < last->FieldRectangleCount() && !other; ++i)
+        if (last->GetFieldRectangle(i)->FieldSymbol() == u"82_1")
+            other = last->GetFieldRectangle(i);
+    ASSERT_TRUE(other);
+    page->StopEditor(true);
+    ASSERT_TRUE(last->StartEditor(other, false, false));
+    viewer.ensureVisible(QRectF(page->mapToScene(joint->DrawerRect).boundingRect()));
+    QApplication::processEvents();
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      viewer.mapFromScene(page->mapToScene(joint->DrawerRect.center())));
+    EXPECT_FALSE(last->IsEditing());
+    EXPECT_TRUE(page->IsEditing());
 }
 
 // Tab's move over three PDR-1 documents in one viewer: within a page (a switch group),
