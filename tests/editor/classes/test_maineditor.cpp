@@ -166,8 +166,8 @@ TEST(MainFieldEditor, SaveWritesOnlyChangedTextsOutsideHideModeAndAcceptReloads)
     editor.Save(false, false);
     EXPECT_EQ(text->GetInputText(), u"new text");
     // A multi-line field keeps its spaces as non-breaking ones, and shows them plain.
-    TMainShapePtr memo(new TMemoLabel());
-    static_cast<TMemoLabel*>(memo.Get())->DefLinesCount = 2;
+    auto memo = core::NewIntf<TMemoLabel>();
+    memo->DefLinesCount = 2;
     rectangle->AddGraphicElement(memo.Get());
     ASSERT_TRUE(rectangle->IsMultiLine());
     rectangle->SetText(QStringLiteral("two words"));
