@@ -589,7 +589,40 @@ void TMainFieldEditor::LayoutClicked()
 { }
 
 void TMainFieldEditor::UpdateMenu()
-{ }
+{
+    IFormularzeZUV_DataField* field = DataField();
+    if (FPopupMenu && FFieldRectangle && field) {
+        const bool readOnly = FFieldRectangle->EditingReadOnly;
+        const IntfPtr<IFormularzeZUV_Value> value = field->GetFieldValue();
+        for (QAction* action : FPopupMenu->actions()) {
+            const QString style = StyleNameOf(action);
+            if (style == u"CalcLock") {
+                action->setEnabled(!readOnly);
+                action->setCheckable(true);
+                action->setChecked(field->GetCalcLock());
+            } else if (style == u"EditNote") {
+                action->setEnabled(!readOnly || !field->GetNotes().isEmpty());
+            } else if (style == u"Calendar") {
+                action->setEnabled(value && value->ValueType() == vt_Date && !readOnly);
+            } else if (style == u"FieldHelp") {
+                action->setEnabled(field->HelpExists());
+            } else if (style == u"SpecFunction") {
+                action->setEnabled(field->SpecFunctionExists() && !readOnly);
+            } else if (style == u"CloseField" && !action->property("fzEditorWired").toBool()) {
+                // Closing frees the editor: only after the menu's own event.
+                action->setProperty("fzEditorWired", true);
+                connect(action, &QAction::triggered, this, [this] {
+                    RunDeferred([this] {
+                        if (OnEscape)
+                            OnEscape(this);
+                    });
+                });
+            }
+        }
+    }
+    if (OnMenuUpdate)
+        OnMenuUpdate(this);
+}
 
 void TMainFieldEditor::SetPopupMenu(QMenu* Menu)
 {
@@ -689,6 +722,7 @@ void TMainCheckBoxEditor::UpdateMenu()
         for (QAction* action : PopupMenu()->actions())
             if (StyleNameOf(action) == u"checked")
                 action->setChecked(value->GetValue());
+    TMainFieldEditor::UpdateMenu();
 }
 
 } // namespace editor

@@ -165,6 +165,8 @@ public:
     // Escape: leaves the field unchanged.
     virtual void EscapeAction();
     std::function<void(TMainFieldEditor* Sender)> OnEscape;
+    // Raised after the context menu was brought up to date.
+    std::function<void(TMainFieldEditor* Sender)> OnMenuUpdate;
 
     QChar DecimalSeparator, ThousandSeparator, DateSeparator;
     QString DateFormat;
@@ -173,7 +175,8 @@ protected:
     // A key on the layout; true when handled.
     virtual bool KeyDown(int Key, const QString& Text, Qt::KeyboardModifiers Shift);
     virtual void LayoutClicked();
-    // Brings the context menu up to date before it opens.
+    // Brings the context menu up to date before it opens: the shared items found by
+    // their style names are enabled for the field, "CloseField" closes the editor.
     virtual void UpdateMenu();
     void SetPopupMenu(QMenu* Menu);
     bool eventFilter(QObject* Object, QEvent* Event) override;
