@@ -1,7 +1,11 @@
 #include "editor/classes/fieldeditor.h"
 
+#include "core/text/dateutils.h"
 #include "core/text/numberutils.h"
+#include "core/text/textutils.h"
+#include "editor/classes/dokument.h"
 #include "editor/classes/editorroutines.h"
+#include "editor/classes/rysownik.h"
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
@@ -9,6 +13,7 @@
 #include "model/newer/fielddefs.h"
 #include "model/newer/fieldformat.h"
 #include "model/newer/fieldrectangle.h"
+#include "platform/runtime/formatsettings.h"
 
 #include <algorithm>
 
@@ -246,6 +251,14 @@ void TFieldRectangle::PutText(QString& Text, bool Fit, int32_t CaretLine, int32_
     Text = FShownText;
 }
 
+bool TFieldRectangle::IsMultiLine() const
+{
+    for (const TMainShapePtr& shape : FGraphicElements)
+        if (auto* memo = dynamic_cast<TMemoLabel*>(shape.Get()))
+            return memo->DefLinesCount > 1;
+    return false;
+}
+
 void TFieldRectangle::SetSelected(bool Value)
 {
     if (FSelected == Value)
@@ -348,15 +361,201 @@ IFormularzeZUV_DataField* TMainFieldEditor::DataField() const
     return FFieldRectangle ? FFieldRectangle->DataField() : nullptr;
 }
 
-void TMainFieldEditor::Load(bool)
-{ }
+namespace {
+constexpr QChar kInternalDecimal(0x00B7);
+constexpr QChar kInternalThousand(0x00A0);
+constexpr QChar kInternalDateSeparator(u'~');
 
-void TMainFieldEditor::Save(bool, bool Calculate)
+IntfPtr<IFormularzeZUV_DateValue> FieldDateValue(IFormularzeZUV_Value* Value)
 {
-    if (!FFieldRectangle || !Calculate)
+    IntfPtr<IFormularzeZUV_DateValue> date;
+    if (Value && Value->ValueType() == vt_Date)
+        platform::Supports(Value, date);
+    return date;
+}
+} // namespace
+
+bool TMainFieldEditor::IsEditFocused() const
+{
+    return FLayout && FLayout->hasFocus();
+}
+
+void TMainFieldEditor::Load(bool)
+{
+    TFieldRectangle* rectangle = FFieldRectangle;
+    IFormularzeZUV_DataField* field = DataField();
+    if (!rectangle || !field) {
+        UpdateMenu();
         return;
-    if (model::IVKD5DaneDokumentu* document = FFieldRectangle->DaneDokumentu())
-        document->Calculate(DataField(), false, false, false, false);
+    }
+    const IntfPtr<IFormularzeZUV_Value> value = field->GetFieldValue();
+    const TFormularzeZUV_ValueType type = value ? value->ValueType() : vt_Text;
+    if (type == vt_Bool) {
+        // A switch shows its mark, which the rectangle derives from the value.
+        rectangle->UpdateText(true, true);
+        rectangle->UpdateFrame();
+        UpdateMenu();
+        return;
+    }
+    QString text = field->GetInputText();
+    bool typed = !text.isEmpty();
+    if (text.isEmpty() && value && !value->GetEmptyValue()) {
+        const QString valueText = value->GetTextValue();
+        if (!valueText.isEmpty()) {
+            text = field->IsOutputText() ? field->GetOutputText() : QString();
+            if (!text.isEmpty()) {
+                const IntfPtr<IFormularzeZUV_Doc> doc = field->FormularzeZUV_Doc();
+                if (doc && doc->GetUpperCaseOutputText() && text == valueText.toUpper())
+                    text = valueText;
+            }
+            if (text.isEmpty())
+                text = valueText;
+        }
+        typed = false;
+    }
+    if (!text.isEmpty()) {
+        if (type == vt_Int || type == vt_Float || type == vt_Currency) {
+            QString prefix;
+            bool adderError = false;
+            if (model::IsSumatorField(field)) {
+                SetReadOnly(true);
+                const IntfPtr<IFormularzeZUV_DataFieldAdder> adder = field->GetAdder();
+                if (adder && adder->ErrorRange() != er_none) {
+                    text = QStringLiteral("BŁĄD w sumatorze");
+                    adderError = true;
+                } else {
+                    // The adder's text form is "sum=SUM(...)": the sum alone is shown.
+                    const QString input = field->GetInputText();
+                    const QString source = input.isEmpty() ? text : input;
+                    const qsizetype cut = source.indexOf(u"=SUM");
+                    text = cut >= 0 ? source.left(cut) : source;
+                    prefix = QStringLiteral("suma=");
+                    typed = true;
+                }
+            } else {
+                SetReadOnly(false);
+            }
+            if (!adderError) {
+                if (typed) {
+                    text = core::ReplaceNumberSeparators(text, kInternalDecimal, kInternalThousand, DecimalSeparator,
+                                                         ThousandSeparator);
+                } else if (IsEditFocused()) {
+                    if (model::IVKD5DaneDokumentu* data = rectangle->DaneDokumentu())
+                        text = core::ReplaceNumberSeparators(text, data->GetDecimalChar(), data->GetThousadChar(),
+                                                             DecimalSeparator, ThousandSeparator);
+                }
+                text = prefix + text;
+            }
+        } else if (type == vt_Date) {
+            if (const IntfPtr<IFormularzeZUV_DateValue> date = FieldDateValue(value.Get())) {
+                const bool digitsOnly = field->GetRemoveSeparatorsInOutputText();
+                if (typed) {
+                    if (text.indexOf(kInternalDateSeparator, 1) > 0) {
+                        text = core::ReplaceDateSeparator(text, kInternalDateSeparator, DateSeparator);
+                        text = core::ConvertDateText(text, QString::fromUtf16(kInternalShortDateFormat), DateFormat,
+                                                     digitsOnly, date->DayExists(), date->MonthExists(),
+                                                     date->YearExists(), DateSeparator);
+                    }
+                } else {
+                    text = core::ReplaceDateSeparator(text, date->DateSeparator(), DateSeparator);
+                    text = core::ConvertDateText(text, date->DateFormat(), DateFormat, digitsOnly, date->DayExists(),
+                                                 date->MonthExists(), date->YearExists(), DateSeparator);
+                }
+            }
+        }
+    }
+    // The "!" makes the following PutText always count as a change.
+    rectangle->SetText(text + u'!');
+    rectangle->PutText(text, IsLongText(text));
+    QString shown = rectangle->Text();
+    shown.replace(kInternalThousand, u' ');
+    rectangle->SetText(shown);
+    rectangle->UpdateFrame();
+    UpdateMenu();
+}
+
+QString TMainFieldEditor::MakeInputText(const QString& Text) const
+{
+    IFormularzeZUV_DataField* field = DataField();
+    if (!FFieldRectangle || !field)
+        return {};
+    QString text = Text.isEmpty() ? StripCheckBoxMark(FFieldRectangle->Text()) : Text;
+    const IntfPtr<IFormularzeZUV_Value> value = field->GetFieldValue();
+    const TFormularzeZUV_ValueType type = value ? value->ValueType() : vt_Text;
+    switch (type) {
+    case vt_Int:
+    case vt_Float:
+    case vt_Currency:
+        return core::ReplaceNumberSeparators(text, DecimalSeparator, ThousandSeparator, kInternalDecimal,
+                                             kInternalThousand);
+    case vt_Date: {
+        const IntfPtr<IFormularzeZUV_DateValue> date = FieldDateValue(value.Get());
+        if (!date)
+            return text;
+        core::TCharSet separators(u" ,-./");
+        separators.Include(DateSeparator);
+        const bool digitsOnly = field->GetRemoveSeparatorsInOutputText();
+        const int window = platform::SystemFormatSettings().TwoDigitYearCenturyWindow;
+        platform::TDateTime parsed;
+        if (!core::TryStrToDateFmt(text, DateFormat, separators, parsed, digitsOnly, window)
+            && !core::TryStrToDateFmt(
+                text, core::DateFormatParts(DateFormat, date->YearExists(), date->MonthExists(), date->DayExists()),
+                separators, parsed, digitsOnly, window))
+            return text;
+        text = core::ReplaceSeparatorsBetweenDigits(text, separators, kInternalDateSeparator);
+        return core::ConvertDateText(text, DateFormat, QString::fromUtf16(kInternalShortDateFormat), digitsOnly,
+                                     date->DayExists(), date->MonthExists(), date->YearExists(), DateSeparator);
+    }
+    case vt_Bool:
+        return value->GetTextValue();
+    default:
+        return text;
+    }
+}
+
+void TMainFieldEditor::Save(bool AllSave, bool Calculate)
+{
+    IFormularzeZUV_DataField* field = DataField();
+    if (!FFieldRectangle || !field || FHideMode)
+        return;
+    if (!AllSave && !Modified())
+        return;
+    const IntfPtr<IFormularzeZUV_Value> value = field->GetFieldValue();
+    const TFormularzeZUV_ValueType type = value ? value->ValueType() : vt_Text;
+    if (type != vt_Bool) {
+        QString text = MakeInputText(QString());
+        if (type == vt_Text && FFieldRectangle->IsMultiLine())
+            text.replace(u' ', kInternalThousand);
+        field->SetInputText(text);
+    }
+    if (!Calculate)
+        return;
+    TFMRysownik* drawer = Rysownik();
+    if (drawer && drawer->Dokument()) {
+        if (drawer->Dokument()->DaneDokumentu())
+            drawer->Dokument()->Calculate(field);
+    } else if (model::IVKD5DaneDokumentu* document = FFieldRectangle->DaneDokumentu()) {
+        // An editor outside a page (no document to refresh) still has its data recalculated.
+        document->Calculate(field, false, false, false, false);
+    }
+}
+
+TFMRysownik* TMainFieldEditor::Rysownik() const
+{
+    return static_cast<TFMRysownik*>(FRysownik.data());
+}
+
+void TMainFieldEditor::SetRysownik(TFMRysownik* Value)
+{
+    FRysownik = Value;
+}
+
+void TMainFieldEditor::AcceptValue(bool AllSave)
+{
+    Save(AllSave, true);
+    if (OnAcceptValue)
+        OnAcceptValue(this);
+    Load(false);
 }
 
 void TMainFieldEditor::RunDeferred(std::function<void()> Action)
@@ -390,7 +589,40 @@ void TMainFieldEditor::LayoutClicked()
 { }
 
 void TMainFieldEditor::UpdateMenu()
-{ }
+{
+    IFormularzeZUV_DataField* field = DataField();
+    if (FPopupMenu && FFieldRectangle && field) {
+        const bool readOnly = FFieldRectangle->EditingReadOnly;
+        const IntfPtr<IFormularzeZUV_Value> value = field->GetFieldValue();
+        for (QAction* action : FPopupMenu->actions()) {
+            const QString style = StyleNameOf(action);
+            if (style == u"CalcLock") {
+                action->setEnabled(!readOnly);
+                action->setCheckable(true);
+                action->setChecked(field->GetCalcLock());
+            } else if (style == u"EditNote") {
+                action->setEnabled(!readOnly || !field->GetNotes().isEmpty());
+            } else if (style == u"Calendar") {
+                action->setEnabled(value && value->ValueType() == vt_Date && !readOnly);
+            } else if (style == u"FieldHelp") {
+                action->setEnabled(field->HelpExists());
+            } else if (style == u"SpecFunction") {
+                action->setEnabled(field->SpecFunctionExists() && !readOnly);
+            } else if (style == u"CloseField" && !action->property("fzEditorWired").toBool()) {
+                // Closing frees the editor: only after the menu's own event.
+                action->setProperty("fzEditorWired", true);
+                connect(action, &QAction::triggered, this, [this] {
+                    RunDeferred([this] {
+                        if (OnEscape)
+                            OnEscape(this);
+                    });
+                });
+            }
+        }
+    }
+    if (OnMenuUpdate)
+        OnMenuUpdate(this);
+}
 
 void TMainFieldEditor::SetPopupMenu(QMenu* Menu)
 {
@@ -455,10 +687,7 @@ void TMainCheckBoxEditor::Click()
         return;
     value->SetValue(!value->GetValue());
     FModified = true;
-    Save(false, true);
-    if (OnAcceptValue)
-        OnAcceptValue(this);
-    Load(false);
+    AcceptValue(false);
     if (FieldRectangle())
         FieldRectangle()->UpdatePanels(false);
     FModified = false;
@@ -493,6 +722,7 @@ void TMainCheckBoxEditor::UpdateMenu()
         for (QAction* action : PopupMenu()->actions())
             if (StyleNameOf(action) == u"checked")
                 action->setChecked(value->GetValue());
+    TMainFieldEditor::UpdateMenu();
 }
 
 } // namespace editor

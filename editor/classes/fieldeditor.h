@@ -24,6 +24,7 @@ class IVKD5DaneDokumentu;
 namespace editor {
 
 class TEditorTimer;
+class TFMRysownik;
 
 // What decides the colour behind a field.
 struct TFieldFillState
@@ -93,6 +94,10 @@ public:
     // Text typed or chosen into the value shapes; Text comes back as they fitted it.
     void PutText(QString& Text, bool Fit, int32_t CaretLine = 0, int32_t CaretColumn = 0, bool Typing = true);
     const QString& Text() const { return FShownText; }
+    // Sets the shown text without touching the shapes (the next PutText compares with it).
+    void SetText(const QString& Value) { FShownText = Value; }
+    // The first memo label among the field's shapes has more than one line by design.
+    bool IsMultiLine() const;
     bool Selected() const { return FSelected; }
     void SetSelected(bool Value);
     bool Hover() const { return FHover; }
@@ -130,10 +135,29 @@ public:
     QWidget* Layout() const { return FLayout; }
     QMenu* PopupMenu() const { return FPopupMenu; }
 
-    // Shows the field's value.
-    virtual void Load(bool Force);
-    // Stores the edited value; with Calculate the document recalculates from the field.
-    virtual void Save(bool Validate, bool Calculate);
+    // Shows the field's stored text in the editor's formats (an adder as "suma=…",
+    // read-only).
+    virtual void Load(bool NoSetFocus);
+    // The engine's input text of Text (empty: the rectangle's text): internal number
+    // separators, dates as "yyyy-MM-dd" with "~", a switch's own value text.
+    QString MakeInputText(const QString& Text) const;
+    // Stores the text when AllSave or Modified; with Calculate the document
+    // recalculates from the field. Nothing in hide mode.
+    virtual void Save(bool AllSave, bool Calculate);
+    // Save with the recalculation, OnAcceptValue, Load.
+    virtual void AcceptValue(bool AllSave);
+    // The user changed the text (the base editor never does).
+    virtual bool Modified() const { return false; }
+    // The layout has the focus (the text editors answer for their memo).
+    virtual bool IsEditFocused() const;
+    // The page that opened the editor: its document recalculates and refreshes the
+    // pages after a save.
+    TFMRysownik* Rysownik() const;
+    void SetRysownik(TFMRysownik* Value);
+    bool ReadOnly() const { return FReadOnly; }
+    virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool HideMode() const { return FHideMode; }
+    virtual void SetHideMode(bool Value) { FHideMode = Value; }
     // Raised after an accepted value.
     std::function<void(TMainFieldEditor* Sender)> OnAcceptValue;
     // Runs Action after the current event (one pending action; a second replaces it).
@@ -141,6 +165,8 @@ public:
     // Escape: leaves the field unchanged.
     virtual void EscapeAction();
     std::function<void(TMainFieldEditor* Sender)> OnEscape;
+    // Raised after the context menu was brought up to date.
+    std::function<void(TMainFieldEditor* Sender)> OnMenuUpdate;
 
     QChar DecimalSeparator, ThousandSeparator, DateSeparator;
     QString DateFormat;
@@ -149,7 +175,8 @@ protected:
     // A key on the layout; true when handled.
     virtual bool KeyDown(int Key, const QString& Text, Qt::KeyboardModifiers Shift);
     virtual void LayoutClicked();
-    // Brings the context menu up to date before it opens.
+    // Brings the context menu up to date before it opens: the shared items found by
+    // their style names are enabled for the field, "CloseField" closes the editor.
     virtual void UpdateMenu();
     void SetPopupMenu(QMenu* Menu);
     bool eventFilter(QObject* Object, QEvent* Event) override;
@@ -160,6 +187,9 @@ private:
     QPointer<QMenu> FPopupMenu;
     std::unique_ptr<TEditorTimer> FDeferredTimer;
     std::function<void()> FDeferredAction;
+    QPointer<QObject> FRysownik;
+    bool FReadOnly = false;
+    bool FHideMode = false;
 };
 
 // The editor of a switch field: a click, Space, Enter or the menu's "Zaznacz" item
@@ -172,7 +202,7 @@ public:
                         QChar AThousandSeparator, const QString& ADateFormat, QChar ADateSeparator);
 
     virtual void Click();
-    bool Modified() const { return FModified; }
+    bool Modified() const override { return FModified; }
 
 protected:
     bool KeyDown(int Key, const QString& Text, Qt::KeyboardModifiers Shift) override;

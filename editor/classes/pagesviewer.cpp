@@ -363,6 +363,91 @@ TFMRysownik* TFMPagesViewer::FocusedRysownik() const
     return nullptr;
 }
 
+bool TFMPagesViewer::GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
+                                  platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound,
+                                  TFMRysownik** ATarget)
+{
+    AFound = nullptr;
+    if (ATarget)
+        *ATarget = nullptr;
+    const int count = RysownikCount();
+    int e = -1;
+    for (int i = 0; i < count && e < 0; ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->IsEditing())
+            e = i;
+    if (e < 0)
+        return false;
+    TFMRysownik* edited = Rysownik(e);
+    TFMRysownik* target = nullptr;
+    // The page is asked without wrapping: a wrap on the page itself would never let the
+    // search reach the other pages and documents (the loop is the viewer's, below).
+    if (edited->GoToNextEdit(ACurrent, APrevious, false, AFound))
+        target = edited;
+    const TFMDokument* own = edited->Dokument();
+    auto sameDocument = [&](int i) { return Rysownik(i) && Rysownik(i)->Dokument() == own; };
+    if (!target && AFound) {
+        // The next field of this document on another of its pages.
+        const platform::IntfPtr<interfaces::IFormularzeZUV_DataField> next = AFound;
+        std::vector<int> order;
+        if (!APrevious) {
+            for (int i = e + 1; i < count && sameDocument(i); ++i)
+                order.push_back(i);
+            for (int i = e - 1; i >= 0 && sameDocument(i); --i)
+                order.push_back(i);
+            order.push_back(e);
+        } else {
+            for (int i = e - 1; i >= 0 && sameDocument(i); --i)
+                order.push_back(i);
+            for (int i = e + 1; i < count && sameDocument(i); ++i)
+                order.push_back(i);
+            for (int i = 0; i < count && sameDocument(i); ++i)
+                order.push_back(i);
+        }
+        for (int i : order) {
+            TFMRysownik* page = Rysownik(i);
+            TFieldRectangle* rect = page->FieldRectangleByDataField(next.Get());
+            interfaces::IFormularzeZUV_DataField* field = rect ? rect->DataField() : nullptr;
+            if (field && !field->DoNoEdit() && field->DoTabStop()
+                && (!field->IsResultingField() || field->SubFieldCount(false) > 0)) {
+                StartEditor(rect, false, false);
+                target = page;
+                break;
+            }
+            platform::IntfPtr<interfaces::IFormularzeZUV_DataField> found;
+            if (page->GoToNextEdit(rect, APrevious, false, found)) {
+                target = page;
+                break;
+            }
+        }
+        AFound = next;
+    }
+    if (!target) {
+        // The first (or last) stop of another document.
+        if (!APrevious) {
+            for (int i = e + 1; i < count && !target; ++i)
+                if (!sameDocument(i) && Rysownik(i)->GoToNextEdit(nullptr, false, false, AFound))
+                    target = Rysownik(i);
+        } else {
+            for (int i = e - 1; i >= 0 && !target; --i)
+                if (!sameDocument(i) && Rysownik(i)->GoToNextEdit(nullptr, true, false, AFound))
+                    target = Rysownik(i);
+        }
+    }
+    if (!target && ALoop) {
+        for (int k = 0; k < count && !target; ++k) {
+            TFMRysownik* page = Rysownik(APrevious ? count - 1 - k : k);
+            if (page && page->GoToNextEdit(nullptr, APrevious, false, AFound))
+                target = page;
+        }
+    }
+    // The editor moved to another page: the one left behind closes.
+    if (target && target != edited && edited->IsEditing())
+        edited->StopEditor(false);
+    if (ATarget)
+        *ATarget = target;
+    return target != nullptr;
+}
+
 TFieldRectangle* TFMPagesViewer::GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
                                                                   interfaces::IFormularzeZUV_DataField* ADataField,
                                                                   bool APrevious) const
@@ -397,8 +482,14 @@ bool TFMPagesViewer::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByM
         if (!page)
             continue;
         for (int j = 0; j < page->FieldRectangleCount(); ++j)
-            if (page->GetFieldRectangle(j) == AFieldRectangle)
+            if (page->GetFieldRectangle(j) == AFieldRectangle) {
+                // One editor in the viewer: an editor open on another page closes first.
+                for (int k = 0; k < RysownikCount(); ++k)
+                    if (TFMRysownik* other = Rysownik(k);
+                        other && other != page && other->IsEditing() && !other->StopEditor(false))
+                        return false;
                 return page->StartEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+            }
     }
     return false;
 }
@@ -548,8 +639,15 @@ void TFMPagesViewer::mouseReleaseEvent(QMouseEvent* Event)
     FMouseMoveMode = false;
     if (click && Event->button() == Qt::LeftButton)
         if (TFieldRectangle* rect = FindFieldRectangleByPoint(Event->position().toPoint()))
-            if (TFMRysownik* page = FindRysownikByPoint(Event->position().toPoint()))
-                page->FieldRectangleClick(rect);
+            if (TFMRysownik* page = FindRysownikByPoint(Event->position().toPoint())) {
+                // One editor in the viewer: one open on another page closes first.
+                bool free = true;
+                for (int k = 0; k < RysownikCount() && free; ++k)
+                    if (TFMRysownik* other = Rysownik(k); other && other != page && other->IsEditing())
+                        free = other->StopEditor(false);
+                if (free)
+                    page->FieldRectangleClick(rect);
+            }
     SetHovered(FindFieldRectangleByPoint(Event->position().toPoint()));
     Event->accept();
 }

@@ -3,6 +3,9 @@
 // The pages viewer: the graphics view that lays out the pages of its documents in rows
 // and columns, scrolls and zooms them.
 
+#include "interfaces/enginedocument.h"
+#include "platform/runtime/interface.h"
+
 #include <QGraphicsView>
 #include <QPointer>
 #include <QStringList>
@@ -102,6 +105,12 @@ public:
     bool StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu);
     // Closes the open editor; true when none is open.
     bool StopEditor(bool Always);
+    // Moves the editor from the page being edited to the next input stop: on that page,
+    // else the next field's page of the same document, else the next document's first
+    // (or last) stop; with ALoop the search wraps around the pages. ATarget (optional)
+    // receives the page that took it.
+    bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
+                      platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound, TFMRysownik** ATarget = nullptr);
 
     double PageScale() const { return FPageScale; }
     void SetPageScale(double Value) { FPageScale = Value; }

@@ -342,6 +342,175 @@ TFieldRectangle* TFMRysownik::FieldRectangleByDataField(IFormularzeZUV_DataField
     return nullptr;
 }
 
+namespace {
+using FieldPtr = IntfPtr<IFormularzeZUV_DataField>;
+
+// The engine's field order can be long, never endless: a cycle in it must not hang the
+// editor.
+constexpr int kNavigationSteps = 100000;
+
+// A field the user is taken to: editable, a tab stop and typed in (or holding
+// sub-fields), or one carrying an error.
+bool NavIsInputStop(IFormularzeZUV_DataField* Field)
+{
+    if (!Field)
+        return false;
+    if (Field->ErrorRange() >= interfaces::er_Low)
+        return true;
+    return !Field->DoNoEdit() && Field->DoTabStop() && (!Field->IsResultingField() || Field->SubFieldCount(false) > 0);
+}
+
+bool NavMatches(TFieldRectangle* Rect, IFormularzeZUV_DataField* Field)
+{
+    IFormularzeZUV_DataField* own = Rect ? Rect->DataField() : nullptr;
+    return own && Field && (own->Symbol() == Field->Symbol() || own->IsSubfield(Field));
+}
+
+bool NavIsItself(TFieldRectangle* Rect, IFormularzeZUV_DataField* Field)
+{
+    return Rect && Rect->DataField() && Field && Rect->DataField()->Symbol() == Field->Symbol();
+}
+
+// A switch's value and its group, or none.
+IntfPtr<interfaces::IFormularzeZUV_BoolValue> NavSwitch(IFormularzeZUV_DataField* Field)
+{
+    IntfPtr<interfaces::IFormularzeZUV_BoolValue> value;
+    if (Field)
+        if (const IntfPtr<interfaces::IFormularzeZUV_Value> v = Field->GetFieldValue();
+            v && v->ValueType() == interfaces::vt_Bool)
+            platform::Supports(v, value);
+    return value;
+}
+
+// A switch group stands for its first (or last) switch.
+FieldPtr NavGroupToSwitch(const FieldPtr& Field, bool Last)
+{
+    IntfPtr<interfaces::IFormularzeZUV_BitsValue> bits;
+    if (!Field || !Field->GetFieldValue() || !platform::Supports(Field->GetFieldValue(), bits))
+        return Field;
+    const int32_t count = bits->CountBits();
+    return count > 0 ? bits->GetBit(Last ? count - 1 : 0) : nullptr;
+}
+
+// The switch after (or before) F in its group, else the field after (or before) F.
+FieldPtr NavStepFrom(IFormularzeZUV_DataField* Field, bool Previous)
+{
+    if (const IntfPtr<interfaces::IFormularzeZUV_BoolValue> on = NavSwitch(Field))
+        if (const IntfPtr<interfaces::IFormularzeZUV_BitsValue> bits = on->BitsValue()) {
+            const int32_t position = on->Index();
+            const int32_t count = bits->CountBits();
+            if (!Previous) {
+                for (int32_t i = position + 1; i < count; ++i)
+                    if (FieldPtr bit = bits->GetBit(i))
+                        return bit;
+            } else {
+                for (int32_t i = std::min(position, count) - 1; i >= 0; --i)
+                    if (FieldPtr bit = bits->GetBit(i))
+                        return bit;
+            }
+        }
+    return Previous ? Field->GetPrevDataField() : Field->GetNextDataField();
+}
+} // namespace
+
+bool TFMRysownik::GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop, FieldPtr& AFound)
+{
+    AFound = nullptr;
+    if (SearchNextEdit(ACurrent, APrevious, AFound))
+        return true;
+    if (!ALoop)
+        return false;
+    StopEditor(false);
+    return SearchNextEdit(nullptr, APrevious, AFound);
+}
+
+bool TFMRysownik::SearchNextEdit(TFieldRectangle* ACurrent, bool APrevious, FieldPtr& AFound)
+{
+    AFound = nullptr;
+    std::vector<TFieldRectangle*> rects;
+    for (TFieldRectangle* r : FListaFieldRectangle)
+        if (r)
+            rects.push_back(r);
+    TFieldRectangle* current = ACurrent ? ACurrent : (FFieldEditor ? FFieldEditor->FieldRectangle() : nullptr);
+    FieldPtr next;
+    bool found = false;
+    for (int step = 0; step < kNavigationSteps; ++step) {
+        found = false;
+        next = nullptr;
+        if (current && current->DataField())
+            next = NavStepFrom(current->DataField(), APrevious);
+        next = NavGroupToSwitch(next, APrevious);
+        if (next) {
+            const int n = int(rects.size());
+            for (int k = 0; k < n && next; ++k) {
+                TFieldRectangle* r = rects[size_t(APrevious ? n - 1 - k : k)];
+                if (!NavMatches(r, next.Get()))
+                    continue;
+                found = true;
+                if (NavIsItself(r, next.Get()))
+                    break;
+                // A sub-field of the rectangle's field: without a sub-field frame the
+                // whole field is one stop, so the search goes past (forward) or up to it.
+                if (APrevious) {
+                    next = next->ParentField();
+                } else {
+                    FieldPtr parent = next->ParentField(), first;
+                    for (int32_t i = 0, c = parent ? parent->SubFieldCount(false) : 0; i < c; ++i)
+                        if (FieldPtr sub = parent->GetSubFields(i);
+                            sub && (!first || sub->OrderIndex() < first->OrderIndex()))
+                            first = sub;
+                    if (first) {
+                        next = first->GetNextDataField();
+                        if (!next)
+                            found = false;
+                    }
+                }
+            }
+        }
+        if (!next && !current && !rects.empty()) {
+            TFieldRectangle* pick = nullptr;
+            for (TFieldRectangle* r : rects)
+                if (r->DataField()
+                    && (!pick
+                        || (APrevious ? r->DataField()->OrderIndex() > pick->DataField()->OrderIndex()
+                                      : r->DataField()->OrderIndex() < pick->DataField()->OrderIndex())))
+                    pick = r;
+            if (pick) {
+                next = pick->DataField();
+                found = true;
+            }
+        }
+        TFieldRectangle* target = nullptr;
+        if (found)
+            for (auto it = rects.rbegin(); it != rects.rend() && !target; ++it)
+                if (NavMatches(*it, next.Get()))
+                    target = *it;
+        current = target;
+        if (!found || !target || !next || NavIsInputStop(next.Get()))
+            break;
+    }
+    if (found && next) {
+        TFieldRectangle* open = nullptr;
+        if (APrevious) {
+            for (auto it = rects.rbegin(); it != rects.rend() && !open; ++it)
+                if (NavMatches(*it, next.Get()))
+                    open = *it;
+        } else {
+            for (TFieldRectangle* r : rects)
+                if (!open && NavMatches(r, next.Get()))
+                    open = r;
+        }
+        // A refused start (an editor that cannot stop, a field without one) leaves the
+        // answer: the stop is on this page.
+        if (open)
+            StartEditor(open, false, false);
+    }
+    AFound = next;
+    for (int step = 0; AFound && !NavIsInputStop(AFound.Get()) && step < kNavigationSteps; ++step)
+        AFound = APrevious ? AFound->GetPrevDataField() : AFound->GetNextDataField();
+    return found;
+}
+
 TFieldRectangle* TFMRysownik::GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
                                                                IFormularzeZUV_DataField* ADataField,
                                                                bool APrevious) const
@@ -619,6 +788,7 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
         FEditorHost = std::make_unique<QWidget>();
     auto* editor = new TMainCheckBoxEditor(FEditorHost.get(), Rect, decimalChar, thousandChar, dateFormat, dateChar);
     FFieldEditor = editor;
+    editor->SetRysownik(this);
     connect(editor, &QObject::destroyed, this, &TFMRysownik::OnItemDestroyed);
     editor->Load(false);
     editor->OnAcceptValue = [this](TMainFieldEditor*) {

@@ -112,6 +112,13 @@ public:
     int FieldRectangleCount() const { return int(FListaFieldRectangle.size()); }
     TFieldRectangle* GetFieldRectangle(int Index) const;
     TFieldRectangle* FieldRectangleByDataField(interfaces::IFormularzeZUV_DataField* ADataField) const;
+    // Moves the editor to the next input stop of this page in the engine's field order
+    // (from ACurrent, else the open editor's rectangle, else the page's first or last
+    // field). False when the stop is not on this page; AFound then names it (none at the
+    // form's end) for the viewer to look for elsewhere. With ALoop a failed search
+    // closes the editor and starts once more from the page's start.
+    bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
+                      platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound);
     TFieldRectangle* GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
                                                       interfaces::IFormularzeZUV_DataField* ADataField,
                                                       bool APrevious) const;
@@ -226,6 +233,8 @@ private:
     platform::IntfPtr<interfaces::IVKD5ElementGraficzny> FGraphicSource;
     // Owned through the element list; each leaves on QObject::destroyed.
     std::vector<TFieldRectangle*> FListaFieldRectangle;
+    bool SearchNextEdit(TFieldRectangle* ACurrent, bool APrevious,
+                        platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound);
     std::vector<TElementEntry> FMainShapeList;
     QPointF FMouseDownPoint;
     bool FMouseMoveMode = false;

@@ -122,6 +122,38 @@ TEST_F(CheckBoxEditor, TheMenuShowsTheValueAndTogglesAfterTheEvent)
     EXPECT_FALSE(checked->isChecked());
 }
 
+TEST_F(CheckBoxEditor, TheMenusSharedItemsFollowTheFieldAndCloseFieldClosesAfterTheEvent)
+{
+    int escapes = 0, updates = 0;
+    editor->OnEscape = [&](TMainFieldEditor*) { ++escapes; };
+    editor->OnMenuUpdate = [&](TMainFieldEditor*) { ++updates; };
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), editor->Layout()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(editor->Layout(), &event);
+    EXPECT_EQ(updates, 1);
+    QMenu* menu = editor->PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    auto item = [&](const char* Name) {
+        return qobject_cast<QAction*>(TResourceForm::FindControl(menu, QString::fromLatin1(Name)));
+    };
+    ASSERT_TRUE(item("pm_checkbox_calcLock"));
+    EXPECT_TRUE(item("pm_checkbox_calcLock")->isEnabled());
+    EXPECT_FALSE(item("pm_checkbox_calcLock")->isChecked());
+    EXPECT_FALSE(item("pm_checkbox_SpecFunction")->isEnabled()) << "the field has no special function";
+    // A read-only field: the lock is off.
+    rectangle->EditingReadOnly = true;
+    QApplication::sendEvent(editor->Layout(), &event);
+    menu->hide();
+    EXPECT_FALSE(item("pm_checkbox_calcLock")->isEnabled());
+    item("pm_checkbox_close")->trigger();
+    EXPECT_EQ(escapes, 0) << "not within the menu's own event";
+    timers.Advance(1);
+    EXPECT_EQ(escapes, 1);
+    item("pm_checkbox_close")->trigger();
+    timers.Advance(1);
+    EXPECT_EQ(escapes, 2) << "wired once";
+}
+
 // The real engine document: a switch of a group turned by Space.
 TEST(CheckBoxEditorOnTheEngine, SpaceTurnsTheSwitchOfTheDocument)
 {

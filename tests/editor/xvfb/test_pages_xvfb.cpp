@@ -265,4 +265,178 @@ TEST_F(Pdr1OnScreen, TheViewerShowsThePagesAtTwoScalesAndFramesTheFieldUnderTheP
     EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_viewer_scale05")).isEmpty());
 }
 
+// The main road: a click on "wspólnie z małżonkiem" of "Sposób opodatkowania" and then
+// Space on it; the scale tax follows the module's rule (joint: twice the tax of half the
+// base) through the engine document each time, and its field on the page shows it.
+TEST_F(Pdr1OnScreen, ASwitchToggledByMouseAndSpaceIsSavedRecalculatedAndShown)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+
+    auto fieldNumber = [&](const QString& Symbol) -> platform::Extended {
+        IntfPtr<interfaces::IFormularzeZUV_DataField> field = engine->DataFieldBySymbol(Symbol, false, 0);
+        EXPECT_TRUE(field) << Symbol.toStdString();
+        QString text = field ? field->GetValueAsText() : QString();
+        text.remove(QChar(0x00A0)).remove(u' ').replace(QChar(0x00B7), u'.').replace(u',', u'.');
+        return text.toDouble();
+    };
+    auto scaleTaxOf = [](platform::Extended baseZloty, bool joint) {
+        const int64_t base = int64_t(baseZloty * 100 + 0.5);
+        // The sample form's scale, in grosze: 12 % less 3 600 zł up to 120 000 zł, then
+        // 10 800 zł and 32 % of the excess.
+        auto scale = [](int64_t b) -> int64_t {
+            if (b <= 12'000'000)
+                return std::max<int64_t>((b * 120 + 500) / 1000 - 360'000, 0);
+            return 1'080'000 + ((b - 12'000'000) * 320 + 500) / 1000;
+        };
+        return joint ? 2 * scale(base / 2) : scale(base);
+    };
+    // The second switch of field 19 and the rectangle of the scale tax.
+    TFieldRectangle* joint = nullptr;
+    TFieldRectangle* tax = nullptr;
+    TFMRysownik* page = nullptr;
+    for (int p = 0; p < document->RysownikCount(); ++p) {
+        TFMRysownik* drawer = document->Rysownik(p);
+        for (int i = 0; i < drawer->FieldRectangleCount(); ++i) {
+            TFieldRectangle* r = drawer->GetFieldRectangle(i);
+            interfaces::IFormularzeZUV_DataField* f = r->DataField();
+            if (!f)
+                continue;
+            if (f->Symbol() == u"19_2") {
+                joint = r;
+                page = drawer;
+            }
+            if (f->Symbol() == u"63")
+                tax = r;
+        }
+    }
+    ASSERT_TRUE(joint);
+    ASSERT_TRUE(tax);
+    TFMRysownik* taxPage = nullptr;
+    for (int p = 0; p < document->RysownikCount(); ++p)
+        for (int i = 0; i < document->Rysownik(p)->FieldRectangleCount(); ++i)
+            if (document->Rysownik(p)->GetFieldRectangle(i) == tax)
+                taxPage = document->Rysownik(p);
+    ASSERT_TRUE(taxPage);
+    // A page refreshes its texts once it has been painted: bring the tax into view.
+    auto showTax = [&] {
+        viewer.ensureVisible(QRectF(taxPage->mapToScene(tax->DrawerRect).boundingRect()));
+        QApplication::processEvents();
+        viewer.viewport()->repaint();
+        QApplication::processEvents();
+    };
+    const platform::Extended base = fieldNumber(QStringLiteral("62"));
+    ASSERT_GT(base, 0);
+    const platform::Extended individual = fieldNumber(QStringLiteral("63"));
+    EXPECT_EQ(int64_t(individual * 100 + 0.5), scaleTaxOf(base, false));
+    ASSERT_NE(scaleTaxOf(base, false), scaleTaxOf(base, true)) << "the example must tell the two apart";
+
+    // The mouse: the viewer hands the click to the page, whose switch editor turns it on.
+    const QPoint at = viewer.mapFromScene(page->mapToScene(joint->DrawerRect.center()));
+    viewer.ensureVisible(QRectF(page->mapToScene(joint->DrawerRect).boundingRect()));
+    QApplication::processEvents();
+    const QPoint on = viewer.mapFromScene(page->mapToScene(joint->DrawerRect.center()));
+    Q_UNUSED(at);
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QApplication::processEvents();
+    ASSERT_TRUE(page->FieldEditor());
+    EXPECT_EQ(page->FieldEditor()->FieldRectangle(), joint);
+    EXPECT_EQ(int64_t(fieldNumber(QStringLiteral("63")) * 100 + 0.5), scaleTaxOf(base, true));
+    EXPECT_EQ(joint->Text(), u"!!x");
+    showTax();
+    EXPECT_EQ(tax->Text(), u"10 837,20") << "the page shows the new tax";
+    EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_viewer_toggled")).isEmpty());
+
+    // Space on the open editor turns it off again: the individual tax is back.
+    QTest::keyClick(page->FieldEditor()->Layout(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(int64_t(fieldNumber(QStringLiteral("63")) * 100 + 0.5), scaleTaxOf(base, false));
+    EXPECT_EQ(joint->Text(), QString());
+    showTax();
+    EXPECT_EQ(tax->Text(), u"20 499,20");
+
+    // An editor open on another page closes when a field is clicked: one editor.
+    TFMRysownik* last = document->Rysownik(document->RysownikCount() - 1);
+    ASSERT_NE(last, page);
+    TFieldRectangle* other = nullptr;
+    for (int i = 0; i < last->FieldRectangleCount() && !other; ++i)
+        if (last->GetFieldRectangle(i)->FieldSymbol() == u"82_1")
+            other = last->GetFieldRectangle(i);
+    ASSERT_TRUE(other);
+    page->StopEditor(true);
+    ASSERT_TRUE(last->StartEditor(other, false, false));
+    viewer.ensureVisible(QRectF(page->mapToScene(joint->DrawerRect).boundingRect()));
+    QApplication::processEvents();
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      viewer.mapFromScene(page->mapToScene(joint->DrawerRect.center())));
+    EXPECT_FALSE(last->IsEditing());
+    EXPECT_TRUE(page->IsEditing());
+}
+
+// Tab's move over three PDR-1 documents in one viewer: within a page (a switch group),
+// to a field the page has though no editor opens there yet, past a document's last
+// field into the next document, and at the end with and without wrapping.
+TEST_F(Pdr1OnScreen, GoToNextEditCrossesPagesAndDocuments)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    std::vector<TFMDokument*> documents;
+    for (int d = 0; d < 3; ++d) {
+        TFMDokument* document = viewer.DodajNowyDokument();
+        document->SetEditing(true);
+        document->SetDefFormularza(definition.Get());
+        document->SetDaneDokumentu(data.Get());
+        documents.push_back(document);
+    }
+    ASSERT_EQ(viewer.RysownikCount(), 9);
+    auto rectOf = [](TFMDokument* Document, const QString& Symbol) -> TFieldRectangle* {
+        for (int p = 0; p < Document->RysownikCount(); ++p)
+            for (int i = 0; i < Document->Rysownik(p)->FieldRectangleCount(); ++i)
+                if (TFieldRectangle* r = Document->Rysownik(p)->GetFieldRectangle(i);
+                    r->DataField() && r->DataField()->Symbol() == Symbol)
+                    return r;
+        return nullptr;
+    };
+    IntfPtr<interfaces::IFormularzeZUV_DataField> found;
+    TFMRysownik* target = nullptr;
+
+    // A switch group: from the first switch to the second on the same page.
+    ASSERT_TRUE(viewer.StartEditor(rectOf(documents[0], QStringLiteral("19_1")), false, false));
+    ASSERT_TRUE(viewer.GoToNextEdit(nullptr, false, false, found, &target));
+    EXPECT_EQ(target, documents[0]->Rysownik(0));
+    ASSERT_TRUE(viewer.FocusedRysownik());
+    EXPECT_EQ(viewer.FocusedRysownik()->FieldEditor()->FieldRectangle(), rectOf(documents[0], QStringLiteral("19_2")));
+    // Backward from the second switch: the first again.
+    ASSERT_TRUE(viewer.GoToNextEdit(nullptr, true, false, found, &target));
+    EXPECT_EQ(viewer.FocusedRysownik()->FieldEditor()->FieldRectangle(), rectOf(documents[0], QStringLiteral("19_1")));
+
+    // From the last field of the second document the move goes to the third's first page.
+    TFieldRectangle* last = rectOf(documents[1], QStringLiteral("90"));
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(viewer.StartEditor(rectOf(documents[1], QStringLiteral("82_2")), false, false));
+    EXPECT_FALSE(documents[0]->Rysownik(0)->IsEditing()) << "one editor in the viewer";
+    ASSERT_TRUE(viewer.GoToNextEdit(last, false, false, found, &target));
+    EXPECT_EQ(target, documents[2]->Rysownik(0));
+    EXPECT_EQ(found ? found->Symbol() : QString(), u"1") << "the third document's first field";
+    EXPECT_FALSE(documents[1]->Rysownik(2)->IsEditing()) << "the editor left behind is closed";
+
+    // From the last field of the last document: nothing without wrapping, the first
+    // document's first page with it.
+    ASSERT_TRUE(viewer.StartEditor(rectOf(documents[2], QStringLiteral("82_2")), false, false));
+    last = rectOf(documents[2], QStringLiteral("90"));
+    EXPECT_FALSE(viewer.GoToNextEdit(last, false, false, found, &target));
+    EXPECT_EQ(target, nullptr);
+    EXPECT_EQ(viewer.FocusedRysownik(), documents[2]->Rysownik(2)) << "the editor stays";
+    ASSERT_TRUE(viewer.GoToNextEdit(last, false, true, found, &target));
+    EXPECT_EQ(target, documents[0]->Rysownik(0));
+}
+
 #endif
