@@ -259,8 +259,11 @@ bool TFendoZUVForm::NewForms(const QString& ADataArea, bool LoadDaneStale)
 
 void TFendoZUVForm::CloseForms()
 {
-    if (TWyborFormularzyForm* chooser = FormsChooser(false); chooser && chooser->isVisible())
+    // The forms chooser embedded in the documents chooser goes with that one.
+    if (TWyborFormularzyForm* chooser = FormsChooser(false); chooser && chooser->isVisible() && !chooser->IsChildMode())
         chooser->done(QDialog::Accepted);
+    if (FWyborDanychForm && FWyborDanychForm->isVisible())
+        FWyborDanychForm->done(QDialog::Accepted);
     menuBar()->setEnabled(true);
     statusBar()->setEnabled(true);
 }
@@ -489,12 +492,92 @@ void TFendoZUVForm::WyborDanychUserAction(QObject*, TUserAction Action, const TD
         TimerNewForms.start();
         break;
     case ua_OkClick:
-        if (AMode != om_Delete)
-            OpenChosenDocuments(ADatas, AMode, AFromFile);
+        if (AMode == om_Delete) {
+            // The chooser stays open for further choices.
+            DeleteDaneDokumentow(ADatas);
+            break;
+        }
+        OpenChosenDocuments(ADatas, AMode, AFromFile);
         CloseForms();
         break;
     }
     UstawCurrentDataArea();
+}
+
+// --- Saved documents from the documents chooser ---------------------------------------------
+
+void TFendoZUVForm::mOpenClick()
+{
+    FWyborDanychOpenMode = om_Open;
+    OpenForms();
+}
+
+void TFendoZUVForm::OpenForms()
+{
+    menuBar()->setEnabled(false);
+    statusBar()->setEnabled(false);
+    const auto enable = [this] {
+        menuBar()->setEnabled(true);
+        statusBar()->setEnabled(true);
+    };
+    try {
+        for (;;) {
+            FDatasList.clear();
+            for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
+                if (const auto dane = document ? document->GetDaneDokumentu() : nullptr)
+                    FDatasList.push_back({dane->GetID(), true});
+            if (!FWyborDanychForm) {
+                FWyborDanychForm = new TWyborDanychForm(this);
+                FWyborDanychForm->setWindowFlags(FWyborDanychForm->windowFlags() | Qt::Dialog);
+                const bool useFendo = FUseDBFendo;
+                FWyborDanychForm->GetDBManager = [useFendo] {
+                    const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>();
+                    return get ? get(!useFendo) : nullptr;
+                };
+                FWyborDanychForm->OnGetWyborFormularzyForm = [this]() -> TWyborFormularzyForm* {
+                    PrepareFormsChooser();
+                    return FormsChooser();
+                };
+                FWyborDanychForm->SetUserProfile(FUserProfile);
+                FWyborDanychForm->OnUserAction = [this](QObject* Sender, TUserAction Action) {
+                    TWyborDanychForm* chooser = FWyborDanychForm;
+                    if (!chooser)
+                        return;
+                    WyborDanychUserAction(Sender, Action, chooser->DatasList(), chooser->OpenMode(),
+                                          chooser->FromFile(), chooser->DataArea());
+                };
+            } else {
+                FWyborDanychForm->ClearSelection();
+            }
+            TWyborDanychForm* chooser = FWyborDanychForm;
+            chooser->SetDownloadMissignForm(FUserProfile && FUserProfile->GetDownloadFormMissing());
+            chooser->SetDownloadCurrentForm(FUserProfile && FUserProfile->GetDownloadCurrentVersionForm());
+            chooser->SetDataArea(GetCurrentDataArea());
+            chooser->SetDatasList(FDatasList);
+            chooser->SetOpenMode(FWyborDanychOpenMode);
+            // The open documents are handed in for opening only: a deletion starts
+            // from nothing chosen.
+            if (FWyborDanychOpenMode == om_Delete)
+                chooser->ClearSelection();
+            chooser->setGeometry(geometry());
+            chooser->SetFromFile(false);
+            platform::UIServices().ExecModal(chooser);
+            chooser = FWyborDanychForm;
+            if (chooser && chooser->UpdateFormListNow()) {
+                chooser->SetUpdateFormListNow(false);
+                const QString text = UpdateFormList(interfaces::ut_now, interfaces::ut_now);
+                if (!text.isEmpty())
+                    platform::UIServices().MessageBox(text, QStringLiteral("UWAGA!"),
+                                                      platform::MB_OK | platform::MB_ICONWARNING);
+                continue;
+            }
+            break;
+        }
+    } catch (...) {
+        enable();
+        throw;
+    }
+    enable();
 }
 
 void TFendoZUVForm::TimerNewFormsTimer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/documentsform.h"
 #include "interfaces/abi/plugins.h"
@@ -11,15 +12,6 @@
 
 namespace app {
 
-// The open modes of the documents chooser.
-enum TOpenMode { om_Open, om_OpenAs, om_OpenAsOnlyDataLinks, om_OpenNew, om_Delete };
-// A saved document of the documents chooser and whether the user ticked it.
-struct TRDatasList
-{
-    QString DocID;
-    bool Checked = false;
-};
-using TDatasList = std::vector<TRDatasList>;
 // How an open mode opens saved documents (om_Delete opens nothing).
 struct TOpenModeOptions
 {
@@ -94,6 +86,13 @@ public:
     const QString& LoadedIDs() const { return FLoadedIDs; }
     // Hides the choosers and enables the menu and the panels again.
     void CloseForms();
+    // "Otwórz" (Ctrl+O): the documents chooser in the open mode set last
+    // (SetWyborDanychOpenMode), over the database; the open documents handed in ticked.
+    void mOpenClick() override;
+    void OpenForms() override;
+    void SetWyborDanychOpenMode(TOpenMode Value) { FWyborDanychOpenMode = Value; }
+    // The documents chooser for the database; nil before the first opening.
+    TWyborDanychForm* DocumentsChooser() const { return FWyborDanychForm; }
     // The command of TimerNewForms: 0 shows the forms chooser, 101 repeats the
     // chooser's user action.
     uint8_t FPolecenieTimerNew = 0;
@@ -192,6 +191,8 @@ protected:
     bool FSaveDateArea = false;
     // The open documents handed to the documents chooser for stores, ticked.
     TDatasList FDatasList;
+    TOpenMode FWyborDanychOpenMode = om_Open;
+    QPointer<TWyborDanychForm> FWyborDanychForm;
     void TimerStartTimer() override;
     bool FormCloseQuery() override;
 

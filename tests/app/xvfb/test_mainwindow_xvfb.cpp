@@ -4,6 +4,7 @@
 // in this process: the registry keeps the folders of its first start.
 
 #include "app/dialogs/savequeryform.h"
+#include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
@@ -15,6 +16,7 @@
 #include "tests/support/registry_guard.h"
 #include "tests/support/screenshots.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -130,6 +132,34 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     form->StartDeferredAction(app::TDocumentsForm::da_Close);
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->MojeDokumentyCount() == 0; }, 5000));
     EXPECT_FALSE(queryShot.isEmpty());
+
+    // "Otwórz" (Ctrl+O; the key needs an active window, which a bare X server does not
+    // give): the documents chooser lists the saved return; ticked and opened, it is back.
+    QString docsShot;
+    QStringList docsListed;
+    QTimer::singleShot(300, [&] {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        for (int i = 0; i < chooser->DatasListBox->count(); ++i)
+            docsListed << chooser->DatasListBox->item(i)->text();
+        const QList<QListWidgetItem*> saved =
+            chooser->DatasListBox->findItems(QStringLiteral("Zeznanie Kowalskiego 2025"), Qt::MatchExactly);
+        if (!saved.isEmpty()) {
+            chooser->DatasListBox->setCurrentItem(saved.first());
+            QTest::keyClick(chooser->EditFind, Qt::Key_Space);
+        }
+        QTest::qWait(100);
+        docsShot = testsupport::SaveScreenshot(*chooser, QStringLiteral("app-docchooser"));
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+    });
+    form->activateWindow();
+    form->findChild<QAction*>(QStringLiteral("mOpen"))->trigger();
+    EXPECT_FALSE(docsShot.isEmpty()) << "Ctrl+O showed the documents chooser";
+    EXPECT_TRUE(docsListed.contains(QStringLiteral("Zeznanie Kowalskiego 2025")));
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->MojeDokumentyCount() == 1; }, 5000));
+    EXPECT_EQ(form->GetMojeDokumenty(0)->GetDaneDokumentu()->GetUserCaption(),
+              QStringLiteral("Zeznanie Kowalskiego 2025"));
     body.ShutDown();
 }
 #endif

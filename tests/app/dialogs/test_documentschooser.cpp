@@ -1,0 +1,444 @@
+// The documents chooser over a real document database holding saved PDR-1 returns:
+// the date bounds under a fixed clock, the listing, the selection across refills, the
+// open modes, deleting, Escape and the closing without an index; and the main window's
+// opening through it.
+#include "tests/app/formsfixture.h"
+
+#include "app/dialogs/wybordanychform.h"
+#include "app/main/mojdokument.h"
+#include "interfaces/documentstore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using apptest::FormsWindowTest;
+using platform::EncodeDate;
+using platform::EncodeDateTime;
+
+class DcWindow : public app::TFendoZUVForm
+{
+public:
+    DcWindow() : TFendoZUVForm(nullptr, true) { }
+};
+
+QStringList DcTexts(const QListWidget* List)
+{
+    QStringList texts;
+    for (int i = 0; i < List->count(); ++i)
+        texts << List->item(i)->text();
+    texts.sort();
+    return texts;
+}
+
+QStringList DcChecked(const QListWidget* List)
+{
+    QStringList texts;
+    for (int i = 0; i < List->count(); ++i)
+        if (List->item(i)->checkState() == Qt::Checked)
+            texts << List->item(i)->text();
+    texts.sort();
+    return texts;
+}
+
+QListWidgetItem* DcItem(const QListWidget* List, const QString& Text)
+{
+    for (int i = 0; i < List->count(); ++i)
+        if (List->item(i)->text() == Text)
+            return List->item(i);
+    return nullptr;
+}
+
+// The clock of every case: 15 June 2026, 14:30.
+platform::TDateTime DcNow()
+{
+    return EncodeDateTime(2026, 6, 15, 14, 30, 0, 0);
+}
+
+class DocumentsChooser : public FormsWindowTest
+{
+protected:
+    DcWindow* Window()
+    {
+        auto* form = new DcWindow;
+        form->FormInitialize(false, false, false);
+        windows.emplace_back(form);
+        return form;
+    }
+    // A PDR-1 saved through the window, then dated in its record.
+    QString SavePdr(DcWindow* Form, const QString& Caption, platform::TDateTime Created, platform::TDateTime Modified,
+                    bool KeepOpen = false)
+    {
+        const auto document = Form->AddNewFormul({symbol, QString()}, QString(), {});
+        EXPECT_TRUE(document);
+        if (!document)
+            return {};
+        const auto dane = document->GetDaneDokumentu();
+        dane->SetUserCaption(Caption);
+        dane->SetIsModified(true);
+        Form->UpdateAll(nullptr);
+        EXPECT_TRUE(Form->SaveDaneDokumentow({document}, false, false));
+        const QString id = dane->GetID();
+        const auto file = apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString());
+        const auto record = file ? file->DataDocByID(id) : nullptr;
+        EXPECT_TRUE(record) << Caption.toStdString();
+        if (record) {
+            record->SetDateCreate(Created);
+            record->SetDateModify(Modified);
+            EXPECT_TRUE(file->Post(true));
+        }
+        if (!KeepOpen)
+            Form->DeleteMojeDokumenty({document}, false);
+        return id;
+    }
+    bool IsStored(const QString& ID)
+    {
+        const auto file = apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString());
+        return file && file->DataDocByID(ID);
+    }
+    // A chooser over the test's database with the fixed clock.
+    std::unique_ptr<app::TWyborDanychForm> Chooser()
+    {
+        auto chooser = std::make_unique<app::TWyborDanychForm>();
+        chooser->GetDBManager = [] { return apptest::TDatabaseFake::Manager; };
+        chooser->Now = &DcNow;
+        return chooser;
+    }
+    void ChooseYear(app::TWyborDanychForm& Chooser, const QString& Text)
+    {
+        Chooser.cb_lata->setCurrentIndex(Chooser.cb_lata->findText(Text));
+        emit Chooser.cb_lata->activated(Chooser.cb_lata->currentIndex());
+        Chooser.EditFindTimerTimer();
+    }
+    void TearDown() override
+    {
+        for (auto& window : windows)
+            delete window.data();
+        windows.clear();
+        FormsWindowTest::TearDown();
+    }
+    std::vector<QPointer<DcWindow>> windows;
+};
+
+TEST_F(DocumentsChooser, DateBoundsUnderAFixedClock)
+{
+    auto chooser = Chooser();
+    const platform::TDateTime now = DcNow();
+    struct Row
+    {
+        const char* choice;
+        platform::TDateTime from, to;
+    };
+    const Row rows[] = {
+        {"2 dni", EncodeDate(2026, 6, 14), now},
+        {"tygodnia", EncodeDate(2026, 6, 8), now},
+        {"miesiąca", EncodeDate(2026, 5, 15), now},
+        {"ostatni rok", EncodeDate(2025, 6, 15), now},
+        {"wszystkie lata", 0, 0},
+        {"2024", EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1)},
+        {"none", 0, 0},
+    };
+    for (const Row& row : rows) {
+        const QString choice = QString::fromUtf8(row.choice);
+        for (QCheckBox* box : {chooser->c_dzisiaj, chooser->c_tydzien, chooser->c_mies, chooser->c_rok})
+            box->setChecked(false);
+        if (choice == QStringLiteral("2 dni"))
+            chooser->c_dzisiaj->setChecked(true);
+        else if (choice == QStringLiteral("tygodnia"))
+            chooser->c_tydzien->setChecked(true);
+        else if (choice == QStringLiteral("miesiąca"))
+            chooser->c_mies->setChecked(true);
+        else if (choice != QStringLiteral("none"))
+            ChooseYear(*chooser, choice);
+        platform::TDateTime from = -1, to = -1;
+        uint8_t kind = 0;
+        chooser->DateBounds(from, to, kind);
+        EXPECT_DOUBLE_EQ(from, row.from) << row.choice;
+        EXPECT_DOUBLE_EQ(to, row.to) << row.choice;
+        EXPECT_EQ(kind, 1) << row.choice;
+    }
+    // The boxes are a group allowing none: one checked unchecks the others.
+    chooser->c_mies->setChecked(true);
+    chooser->c_tydzien->setChecked(true);
+    EXPECT_FALSE(chooser->c_mies->isChecked());
+    EXPECT_TRUE(chooser->c_tydzien->font().bold());
+    EXPECT_FALSE(chooser->c_mies->font().bold());
+    chooser->rb_datamodyfikacji->setChecked(true);
+    platform::TDateTime from = 0, to = 0;
+    uint8_t kind = 0;
+    chooser->DateBounds(from, to, kind);
+    EXPECT_EQ(kind, 2);
+    chooser->SetMode(app::wdm_fromFile);
+    chooser->DateBounds(from, to, kind);
+    EXPECT_DOUBLE_EQ(from, 0);
+    EXPECT_DOUBLE_EQ(to, EncodeDate(2999, 1, 1));
+    EXPECT_FALSE(chooser->pmDelete->isEnabled());
+}
+
+TEST_F(DocumentsChooser, ListsSavedReturnsUnderTheDateBoundsAndKinds)
+{
+    DcWindow* form = Window();
+    SavePdr(form, QStringLiteral("Wczoraj"), EncodeDateTime(2026, 6, 14, 9, 0, 0, 0), EncodeDate(2026, 6, 14));
+    SavePdr(form, QStringLiteral("Maj"), EncodeDate(2026, 5, 25), EncodeDate(2026, 5, 25));
+    SavePdr(form, QStringLiteral("Stary"), EncodeDate(2020, 3, 1), EncodeDateTime(2026, 6, 15, 8, 0, 0, 0));
+    auto chooser = Chooser();
+    chooser->show();
+    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Wybór danych do otwarcia"));
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList({QStringLiteral("Maj"), QStringLiteral("Wczoraj")}))
+        << "shown first with the last year";
+    chooser->c_dzisiaj->setChecked(true);
+    chooser->EditFindTimerTimer();
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList({QStringLiteral("Wczoraj")}));
+    EXPECT_EQ(chooser->l_Node->text(),
+              QStringLiteral(" daty utworzenia od: ") + platform::DateToStr(EncodeDate(2026, 6, 14))
+                  + QStringLiteral(" do: ") + platform::DateToStr(DcNow()));
+    chooser->rb_datamodyfikacji->setChecked(true);
+    chooser->EditFindTimerTimer();
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList({QStringLiteral("Stary"), QStringLiteral("Wczoraj")}))
+        << "by modification date";
+    chooser->rb_datautworzenia->setChecked(true);
+    ChooseYear(*chooser, QStringLiteral("2020"));
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList({QStringLiteral("Stary")}));
+    ChooseYear(*chooser, QStringLiteral("wszystkie lata"));
+    EXPECT_EQ(DcTexts(chooser->DatasListBox),
+              QStringList({QStringLiteral("Maj"), QStringLiteral("Stary"), QStringLiteral("Wczoraj")}));
+    EXPECT_TRUE(chooser->l_Node->text().isEmpty()) << "no bounds, no forms, no search";
+    chooser->EditFind->setText(QStringLiteral("  sta "));
+    chooser->EditFindTimerTimer();
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList({QStringLiteral("Stary")}));
+    EXPECT_EQ(chooser->l_Node->text(), QStringLiteral("\"sta\" "));
+}
+
+TEST_F(DocumentsChooser, HandedInSelectionSurvivesRefillsAndOkAddsTheHighlightedFourth)
+{
+    DcWindow* form = Window();
+    const QString a = SavePdr(form, QStringLiteral("Adam"), EncodeDate(2026, 6, 1), EncodeDate(2026, 6, 1));
+    const QString b = SavePdr(form, QStringLiteral("Barbara"), EncodeDate(2026, 6, 2), EncodeDate(2026, 6, 2));
+    const QString c = SavePdr(form, QStringLiteral("Cezary"), EncodeDate(2026, 6, 3), EncodeDate(2026, 6, 3));
+    const QString d = SavePdr(form, QStringLiteral("Dorota"), EncodeDate(2026, 6, 4), EncodeDate(2026, 6, 4));
+    auto chooser = Chooser();
+    chooser->SetDatasList({{a, true}, {b, true}, {c, true}});
+    chooser->show();
+    EXPECT_EQ(DcChecked(chooser->DatasListBox),
+              QStringList({QStringLiteral("Adam"), QStringLiteral("Barbara"), QStringLiteral("Cezary")}));
+    EXPECT_TRUE(chooser->pBottom->isVisibleTo(chooser.get()));
+    EXPECT_EQ(DcTexts(chooser->lbAllChecked),
+              QStringList({QStringLiteral("Adam"), QStringLiteral("Barbara"), QStringLiteral("Cezary")}));
+
+    // A search hides some; the selection stays and comes back checked.
+    chooser->EditFind->setText(QStringLiteral("dor"));
+    chooser->EditFindTimerTimer();
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList({QStringLiteral("Dorota")}));
+    EXPECT_EQ(chooser->lbAllChecked->count(), 3) << "the bottom list shows the whole selection";
+    chooser->EditFind->clear();
+    chooser->EditFindTimerTimer();
+    EXPECT_EQ(DcChecked(chooser->DatasListBox).size(), 3);
+
+    // Unticking in the bottom list takes it out of the selection and the main list.
+    DcItem(chooser->lbAllChecked, QStringLiteral("Barbara"))->setCheckState(Qt::Unchecked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DcChecked(chooser->DatasListBox), QStringList({QStringLiteral("Adam"), QStringLiteral("Cezary")}));
+    EXPECT_EQ(chooser->lbAllChecked->count(), 2);
+    DcItem(chooser->DatasListBox, QStringLiteral("Barbara"))->setCheckState(Qt::Checked);
+    EXPECT_EQ(chooser->lbAllChecked->count(), 3);
+
+    // Only highlighting the fourth: OK takes it too.
+    chooser->DatasListBox->setCurrentItem(DcItem(chooser->DatasListBox, QStringLiteral("Dorota")));
+    QList<app::TUserAction> actions;
+    app::TDatasList reported;
+    chooser->OnUserAction = [&](QObject*, app::TUserAction Action) {
+        actions << Action;
+        if (Action == app::ua_OkClick)
+            reported = chooser->DatasList();
+    };
+    QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+    EXPECT_EQ(actions, QList<app::TUserAction>({app::ua_OkClick, app::ua_CancelClick}));
+    ASSERT_EQ(reported.size(), 4u);
+    EXPECT_EQ(reported[0].DocID, a);
+    EXPECT_TRUE(reported[0].Checked && reported[1].Checked && reported[2].Checked);
+    EXPECT_EQ(reported[3].DocID, d);
+    EXPECT_TRUE(reported[3].Checked);
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST_F(DocumentsChooser, OpenModesCaptionsAndTheEmptyChoice)
+{
+    auto chooser = Chooser();
+    struct Row
+    {
+        app::TOpenMode mode;
+        const char* button;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {app::om_Open, "Otwórz", "Wybór danych do otwarcia"},
+        {app::om_OpenAs, "Otwórz jako nowe", "Wybór danych do otwarcia dla nowych formularzy"},
+        {app::om_OpenAsOnlyDataLinks, "Otwórz jako nowe", "Wybór danych do otwarcia dla nowych formularzy"},
+        {app::om_OpenNew, "Nowe - puste", "Wybór formularzy do otwarcia"},
+        {app::om_Delete, "Usuń", "Wybór danych do usunięcia"},
+    };
+    for (const Row& row : rows) {
+        chooser->SetOpenMode(row.mode);
+        EXPECT_EQ(chooser->OKButton->text(), QString::fromUtf8(row.button));
+        EXPECT_EQ(chooser->OKButton2->text(), QString::fromUtf8(row.button));
+        EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8(row.caption));
+    }
+    chooser->pmOpenAs->trigger();
+    EXPECT_EQ(chooser->OpenMode(), app::om_OpenAs);
+    EXPECT_TRUE(chooser->pmOpenAs->isChecked());
+
+    chooser->show();
+    bool fired = false;
+    chooser->OnUserAction = [&](QObject*, app::TUserAction Action) { fired |= Action == app::ua_OkClick; };
+    chooser->OKButton->setEnabled(true);
+    QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+    ASSERT_EQ(ui.Boxes.size(), 1);
+    EXPECT_EQ(ui.Boxes[0].Text, QStringLiteral("Nie wybrano dokumentów."));
+    EXPECT_EQ(ui.Boxes[0].Caption, QStringLiteral("UWAGA!"));
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(chooser->isVisible()) << "the window stays open";
+}
+
+TEST_F(DocumentsChooser, WithoutAnIndexTheWindowClosesOnceShown)
+{
+    auto chooser = Chooser();
+    chooser->GetDBManager = [] { return platform::IntfPtr<interfaces::IFormularzeZUV_DBManager>(); };
+    QList<app::TUserAction> actions;
+    chooser->OnUserAction = [&](QObject*, app::TUserAction Action) { actions << Action; };
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, chooser.get(), [&] { chooser->done(99); });
+    guard.start(5000);
+    EXPECT_EQ(chooser->exec(), QDialog::Rejected);
+    EXPECT_EQ(actions, QList<app::TUserAction>({app::ua_CancelClick}));
+}
+
+TEST_F(DocumentsChooser, CtrlOOpensTheTickedSavedReturn)
+{
+    DcWindow* form = Window();
+    const QString id = SavePdr(form, QStringLiteral("Zeznanie Kowalskiego"), DcNow() - 1, DcNow() - 1);
+    ASSERT_TRUE(form->MojeDokumenty().empty());
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("mOpen"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QStringList listed;
+    bool embedded = false;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
+        EXPECT_TRUE(chooser);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->show();
+        embedded = app::FormsChooser(false) && app::FormsChooser(false)->IsChildMode()
+            && chooser->TopLayaut->isAncestorOf(app::FormsChooser(false));
+        listed = DcTexts(chooser->DatasListBox);
+        if (QListWidgetItem* item = DcItem(chooser->DatasListBox, QStringLiteral("Zeznanie Kowalskiego")))
+            item->setCheckState(Qt::Checked);
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+        return chooser->result();
+    };
+    form->findChild<QAction*>(QStringLiteral("mOpen"))->trigger();
+    EXPECT_TRUE(embedded) << "the forms chooser sits in the top panel while shown";
+    EXPECT_FALSE(app::FormsChooser(false)->IsChildMode()) << "and goes back afterwards";
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Zeznanie Kowalskiego")}));
+    ASSERT_EQ(form->MojeDokumenty().size(), 1u);
+    EXPECT_EQ(form->MojeDokumenty().front()->GetDaneDokumentu()->GetID(), id);
+    EXPECT_EQ(form->MojeDokumenty().front()->GetDaneDokumentu()->GetUserCaption(),
+              QStringLiteral("Zeznanie Kowalskiego"));
+    EXPECT_TRUE(form->menuBar()->isEnabled());
+}
+
+// The open documents are handed in ticked; entering the delete mode must not leave
+// them chosen, or deleting one other document would delete theirs too.
+TEST_F(DocumentsChooser, DeletingRemovesOnlyTheTickedAndKeepsTheWindowOpen)
+{
+    DcWindow* form = Window();
+    const QString other = SavePdr(form, QStringLiteral("Do usunięcia"), DcNow() - 2, DcNow() - 2);
+    const QString open1 = SavePdr(form, QStringLiteral("Otwarty 1"), DcNow() - 3, DcNow() - 3, true);
+    const QString open2 = SavePdr(form, QStringLiteral("Otwarty 2"), DcNow() - 4, DcNow() - 4, true);
+    ASSERT_EQ(form->MojeDokumenty().size(), 2u);
+    QStringList checkedAtStart, listedAfter;
+    bool visibleAfter = false;
+    QString captionAfter;
+    app::TOpenMode modeAfter = app::om_Delete;
+    int bottomAfter = -1;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->show();
+        checkedAtStart = DcChecked(chooser->DatasListBox);
+        DcItem(chooser->DatasListBox, QStringLiteral("Do usunięcia"))->setCheckState(Qt::Checked);
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+        visibleAfter = chooser->isVisible();
+        modeAfter = chooser->OpenMode();
+        captionAfter = chooser->windowTitle();
+        listedAfter = DcTexts(chooser->DatasListBox);
+        bottomAfter = chooser->lbAllChecked->count();
+        chooser->done(QDialog::Rejected);
+        return chooser->result();
+    };
+    form->SetWyborDanychOpenMode(app::om_Delete);
+    form->OpenForms();
+    EXPECT_TRUE(checkedAtStart.isEmpty()) << "the delete mode starts from nothing chosen";
+    EXPECT_FALSE(IsStored(other));
+    EXPECT_TRUE(IsStored(open1));
+    EXPECT_TRUE(IsStored(open2));
+    EXPECT_TRUE(visibleAfter) << "deleting keeps the window open";
+    EXPECT_EQ(modeAfter, app::om_Open);
+    EXPECT_EQ(captionAfter, QStringLiteral("Wybór danych do otwarcia"));
+    EXPECT_EQ(listedAfter, QStringList({QStringLiteral("Otwarty 1"), QStringLiteral("Otwarty 2")}));
+    EXPECT_EQ(bottomAfter, 0);
+    EXPECT_EQ(form->MojeDokumenty().size(), 2u);
+
+    // Switching to the delete mode inside the window drops the handed-in ticks too.
+    auto chooser = Chooser();
+    chooser->SetDatasList({{open1, true}, {open2, true}});
+    chooser->show();
+    EXPECT_EQ(DcChecked(chooser->DatasListBox).size(), 2);
+    chooser->pmDelete->trigger();
+    EXPECT_TRUE(DcChecked(chooser->DatasListBox).isEmpty());
+    EXPECT_TRUE(chooser->SelectedDataIDs().isEmpty());
+    for (const app::TRDatasList& item : chooser->DatasList())
+        EXPECT_FALSE(item.Checked) << item.DocID.toStdString();
+}
+
+TEST_F(DocumentsChooser, EscapeFirstTakesTheFormsHighlightThenCloses)
+{
+    DcWindow* form = Window();
+    SavePdr(form, QStringLiteral("Jeden"), DcNow() - 1, DcNow() - 1);
+    bool openAfterFirst = false, highlightGone = false, closedAfterSecond = false;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
+        app::TWyborFormularzyForm* formsChooser = app::FormsChooser(false);
+        if (!chooser || !formsChooser)
+            return int(QDialog::Rejected);
+        chooser->show();
+        formsChooser->UpdateFormsListBox();
+        EXPECT_GT(formsChooser->FormsListBox->count(), 0);
+        formsChooser->FormsListBox->setCurrentRow(0);
+        formsChooser->FormsListBox->item(0)->setSelected(true);
+        EXPECT_GE(formsChooser->SelectedFormIndex(), 0);
+        QTest::keyClick(formsChooser->FormsListBox, Qt::Key_Escape);
+        openAfterFirst = chooser->isVisible();
+        highlightGone = formsChooser->SelectedFormIndex() < 0;
+        QTest::keyClick(chooser->EditFind, Qt::Key_Escape);
+        closedAfterSecond = !chooser->isVisible();
+        return chooser->result();
+    };
+    form->OpenForms();
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(highlightGone);
+    EXPECT_TRUE(closedAfterSecond);
+    EXPECT_FALSE(app::FormsChooser(false)->IsChildMode());
+}
+
+} // namespace
