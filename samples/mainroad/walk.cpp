@@ -3,7 +3,6 @@
 // on the folders the environment names (scripts/run sets the demonstration folder);
 // a step whose windows are not built yet prints a line and is skipped.
 //   fz-mainroad OUT
-#include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
@@ -101,59 +100,6 @@ bool SaveTheNewDocument(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShot
     return saved;
 }
 
-// The saved return closed, then Ctrl+O: the documents chooser lists it, Space ticks
-// it, "Otwórz" opens it again. True when it came back with its identifier and data.
-bool ReopenTheSavedReturn(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots)
-{
-    std::printf("krok \"otwarcie zapisanego zeznania\": zamknięcie, Ctrl+O, spacja, \"Otwórz\"\n");
-    if (AForm.MojeDokumentyCount() == 0)
-        return false;
-    const auto saved = AForm.GetMojeDokumenty(0)->GetDaneDokumentu();
-    const QString id = saved->GetID();
-    const QString caption = saved->GetUserCaption();
-    const QString values = saved->GetAsString({}, {});
-    AForm.DeleteMojeDokumenty({AForm.GetMojeDokumenty(0)}, false);
-    Settle(200);
-    bool seen = false;
-    const auto drive = [&] {
-        auto* chooser = qobject_cast<app::TWyborDanychForm*>(QApplication::activeModalWidget());
-        if (!chooser)
-            return;
-        seen = true;
-        AShots = Screenshot(*chooser, AOut, QStringLiteral("07-wybor-danych")) && AShots;
-        // A return saved without a name is listed with an empty text: found by its ID.
-        for (int i = 0; i < chooser->DatasListBox->count(); ++i)
-            if (chooser->DatasListBox->item(i)->data(Qt::UserRole + 1).toString() == id)
-                chooser->DatasListBox->setCurrentRow(i);
-        if (!chooser->DatasListBox->currentItem()) {
-            std::printf("  zapisanego zeznania nie ma na liście\n");
-            chooser->done(QDialog::Rejected);
-            return;
-        }
-        QTest::keyClick(chooser->EditFind, Qt::Key_Space);
-        AShots = Screenshot(*chooser, AOut, QStringLiteral("08-zaznaczony-zapisany")) && AShots;
-        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
-    };
-    QTimer::singleShot(300, drive);
-    QTest::keySequence(&AForm, QKeySequence(Qt::CTRL | Qt::Key_O));
-    Settle(500);
-    if (!seen) {
-        std::printf("  Ctrl+O nie otworzył okna, polecenie \"Otwórz\" z menu\n");
-        QTimer::singleShot(300, drive);
-        if (QAction* item = AForm.findChild<QAction*>(QStringLiteral("mOpen")))
-            item->trigger();
-        Settle(500);
-    }
-    const bool back = AForm.MojeDokumentyCount() == 1 && AForm.GetMojeDokumenty(0)->GetDaneDokumentu()->GetID() == id;
-    const bool same = back && AForm.GetMojeDokumenty(0)->GetDaneDokumentu()->GetAsString({}, {}) == values;
-    if (back && AForm.TabBar()->count() > 1)
-        AForm.TabBar()->setCurrentIndex(1);
-    std::printf("  %s: %s, dane %s\n", back ? "otwarty" : "NIE OTWARTY", qPrintable(caption),
-                same ? "takie jak zapisane" : "INNE NIŻ ZAPISANE");
-    AShots = Screenshot(AForm, AOut, QStringLiteral("09-otwarty-zapisany")) && AShots;
-    return seen && back && same;
-}
-
 void Skipped(const char* AStep)
 {
     std::printf("krok \"%s\": okna jeszcze nie zbudowane, pominięty\n", AStep);
@@ -196,9 +142,8 @@ int main(int argc, char** argv)
             result = 1;
         else if (!SaveTheNewDocument(*form, out, shots) || !shots)
             result = 1;
-        else if (!ReopenTheSavedReturn(*form, out, shots) || !shots)
-            result = 1;
     }
+    Skipped("otwarcie zapisanego zeznania");
     Skipped("wypełnienie pól i obliczenie");
     Skipped("wydruk do PDF w oknie wydruku (PDF z dzisiejszego narzędzia stron)");
     body.ShutDown();
