@@ -351,6 +351,9 @@ void TElementFactory::CreateElementShapes(IVKD5ElementFormularza* AElement, int3
             if (drawer->OriginalWidth() != 0 && drawer->OriginalHeight() != 0)
                 shape->ScaleSize(r.height() / drawer->OriginalHeight(), r.width() / drawer->OriginalWidth());
             shape->SetPosition(r.topLeft());
+            // The figure drawer goes: the page paints the shape from now on, so it must
+            // not invalidate through the drawer it leaves.
+            shape->SetNewScene(&FDrawer);
             delete drawer;
             shape->SetParent(&FDrawer);
             shape->SetActiveLayers(&FDrawer.FActiveLayers);
