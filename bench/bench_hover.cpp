@@ -3,6 +3,8 @@
 // to the next (the frame set on one, cleared on the other) and the viewer is painted
 // into an image. Checks that the hovered field's frame (yellow) is painted. Prints
 // LATENCY hover_ms, the median wall time of one move.
+#include "bench/formsettext.h"
+#include "bench/support.h"
 #include "core/startup.h"
 #include "model/older/formuls.h"
 #include "model/startup.h"
@@ -10,7 +12,6 @@
 #include "print/views/documentsviewer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,9 +75,7 @@ int main(int argc, char** argv)
         print::TVKD2VCLFormuls formuls;
         auto* set = new model::TVKD2Formuls;
         formuls.SetFormuls(set);
-        platform::TStringList lines;
-        lines.SetText(HvbText());
-        set->LoadFromStrings(lines);
+        bench::LoadFormSetText(*set, HvbText());
         print::TVKD2VCLCustomDocumentsEditor editor;
         editor.resize(900, 1300);
         editor.SetScale(-1);
@@ -108,15 +107,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_hover: no frame painted under the pointer (%d yellow pixels)\n", yellow);
             rc = 1;
         } else {
-            std::vector<double> times;
-            for (int i = 0; i < 41; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                move();
-                times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            }
-            std::sort(times.begin(), times.end());
-            std::printf("LATENCY hover_ms %.3f\n", times[times.size() / 2]);
+            std::printf("LATENCY hover_ms %.3f\n", bench::MedianWallMs(move, 41));
         }
     }
     model::ShutDownModel();

@@ -2,6 +2,8 @@
 // (one page of 2,000 label fields): the key sent to the editor and the editor painted
 // into an image. Checks that every key reached the text. Prints LATENCY keystroke_ms,
 // the median wall time of one key.
+#include "bench/formsettext.h"
+#include "bench/support.h"
 #include "core/startup.h"
 #include "model/older/fielddefinition.h"
 #include "model/older/formuldesign.h"
@@ -12,7 +14,6 @@
 #include "print/views/vcleditors.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -59,9 +60,7 @@ int main(int argc, char** argv)
         print::TVKD2VCLFormuls formuls;
         auto* set = new model::TVKD2Formuls;
         formuls.SetFormuls(set);
-        platform::TStringList lines;
-        lines.SetText(KsbText());
-        set->LoadFromStrings(lines);
+        bench::LoadFormSetText(*set, KsbText());
         print::TVKD2VCLCustomDocumentsEditor editor;
         editor.resize(900, 1300);
         editor.SetScale(-1);
@@ -97,21 +96,18 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "bench_keystroke: the key did not reach the text\n");
                 rc = 1;
             } else {
-                std::vector<double> times;
                 bool all = true;
-                for (int i = 0; i < 41; ++i) {
-                    QElapsedTimer timer;
-                    timer.start();
-                    key();
-                    times.push_back(double(timer.nsecsElapsed()) / 1e6);
-                    all = all && edit->Text().size() == typed;
-                }
+                const double median = bench::MedianWallMs(
+                    [&] {
+                        key();
+                        all = all && edit->Text().size() == typed;
+                    },
+                    41);
                 if (!all) {
                     std::fprintf(stderr, "bench_keystroke: a key was lost\n");
                     rc = 1;
                 } else {
-                    std::sort(times.begin(), times.end());
-                    std::printf("LATENCY keystroke_ms %.3f\n", times[times.size() / 2]);
+                    std::printf("LATENCY keystroke_ms %.3f\n", median);
                 }
             }
         }

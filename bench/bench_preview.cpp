@@ -3,6 +3,7 @@
 // painted into an image (the sheet and both panels). Checks that both angles lay the
 // pages out differently and that the pages are painted. Prints LATENCY preview_ms, the
 // median wall time of one change.
+#include "bench/formsettext.h"
 #include "bench/support.h"
 #include "core/startup.h"
 #include "model/older/formuls.h"
@@ -12,7 +13,6 @@
 #include "print/views/pagepanel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -47,13 +47,6 @@ QString PvbDefinition()
     return text;
 }
 
-void PvbLoad(model::TVKD2Formuls& set, const QString& text)
-{
-    platform::TStringList lines;
-    lines.SetText(text);
-    set.LoadFromStrings(lines);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,10 +61,10 @@ int main(int argc, char** argv)
         print::TVKD2VCLFormuls formuls;
         auto* set = new model::TVKD2Formuls;
         formuls.SetFormuls(set);
-        PvbLoad(*set, PvbDefinition());
-        PvbLoad(*set,
-                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"G-1\">"
-                               "<FDS>\"GEN\"</FDS><FDV>\"1\"</FDV></DOCDATA>\n</root>\n"));
+        bench::LoadFormSetText(*set, PvbDefinition());
+        bench::LoadFormSetText(*set,
+                               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"G-1\">"
+                                              "<FDS>\"GEN\"</FDS><FDV>\"1\"</FDV></DOCDATA>\n</root>\n"));
         auto* printer = new print::TTARN2LIBPDFPrinter;
         printer->SetOrientation(print::TPrinterOrientation::poLandscape);
         print::TVKD2VCLPrintDocumentViewer viewer;
@@ -116,15 +109,7 @@ int main(int argc, char** argv)
                          upright.width(), upright.height());
             rc = 1;
         } else {
-            std::vector<double> times;
-            for (int i = 0; i < 21; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                change();
-                times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            }
-            std::sort(times.begin(), times.end());
-            std::printf("LATENCY preview_ms %.3f\n", times[times.size() / 2]);
+            std::printf("LATENCY preview_ms %.3f\n", bench::MedianWallMs(change, 21));
         }
     }
     model::ShutDownModel();

@@ -2,6 +2,8 @@
 // 300 framed rectangles, one page a row, scrolled by an arrow key (a tenth of the view)
 // and the viewer painted into an image. Checks that the step moved the pages and that
 // the pages are painted. Prints LATENCY viewerscroll_ms, the median wall time of a step.
+#include "bench/formsettext.h"
+#include "bench/support.h"
 #include "core/startup.h"
 #include "model/older/formuls.h"
 #include "model/startup.h"
@@ -9,7 +11,6 @@
 #include "print/views/documentsviewer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -56,9 +57,7 @@ int main(int argc, char** argv)
         print::TVKD2VCLFormuls formuls;
         auto* set = new model::TVKD2Formuls;
         formuls.SetFormuls(set);
-        platform::TStringList lines;
-        lines.SetText(VsbText());
-        set->LoadFromStrings(lines);
+        bench::LoadFormSetText(*set, VsbText());
         print::TVKD2VCLCustomDocumentViewer viewer;
         viewer.resize(900, 700);
         viewer.SetScale(-1);
@@ -88,15 +87,7 @@ int main(int argc, char** argv)
                          viewer.PagePanelsCount(), red);
             rc = 1;
         } else {
-            std::vector<double> times;
-            for (int i = 0; i < 41; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                step();
-                times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            }
-            std::sort(times.begin(), times.end());
-            std::printf("LATENCY viewerscroll_ms %.3f\n", times[times.size() / 2]);
+            std::printf("LATENCY viewerscroll_ms %.3f\n", bench::MedianWallMs(step, 41));
         }
     }
     model::ShutDownModel();

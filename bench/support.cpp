@@ -1,6 +1,7 @@
 #include "bench/support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -85,6 +86,18 @@ double MedianSeconds(const std::function<void()>& f, int runs)
         const std::clock_t start = std::clock(); // CPU time, as the ratios
         f();
         times.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double MedianWallMs(const std::function<void()>& f, int runs)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

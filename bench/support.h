@@ -37,6 +37,10 @@ void WarmUpOnce(bool& flag, F&& f)
 // Median CPU time in seconds of `runs` calls of f (after one call not counted).
 double MedianSeconds(const std::function<void()>& f, int runs);
 
+// The median wall time in milliseconds of `runs` calls of f (what a user waits for: the
+// paint and the event loop's work count too). The caller warms up and checks first.
+double MedianWallMs(const std::function<void()>& f, int runs);
+
 // Prints "SCALING <name> <t10/(10*t1)>": 1.0 is linear; quadratic work gives about 10.
 void PrintScaling(const std::string& name, double t1, double t10);
 
