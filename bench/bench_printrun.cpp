@@ -1,21 +1,26 @@
-// Printing 30 documents of the test form (60 pages) into one PDF through the print
-// document (PrintPagesToPrinter on the PDF printer: hidden page panels per sheet, the
-// sheet layout, the painting at the printable area, the file written whole) against the
-// same pages replayed into one QPdfWriter as the page tool writes them (WritePagesPdf,
-// also written whole). Both files must hold as many pages with the same words.
+// Printing 30 documents of the sample form PDR-1 (90 pages), each filled with the
+// example return the engine calculated, into one PDF through the print document
+// (PrintPagesToPrinter on the PDF printer: hidden page panels per sheet, the sheet
+// layout, the painting at the printable area, the file written whole) against the same
+// pages replayed into one QPdfWriter as the page tool writes them (WritePagesPdf, also
+// written whole). Both files must hold as many pages with the same words.
 // Prints RATIO printrun <ours/plain QPdfWriter>.
 #include "bench/support.h"
+#include "core/base/interfacedobject.h"
 #include "core/files/fileutils.h"
 #include "core/startup.h"
 #include "model/older/filleddata.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/startup.h"
+#include "modules/moduleunit.h"
+#include "modules/tecla3dll.h"
+#include "platform/os/library.h"
 #include "platform/runtime/stringlist.h"
 #include "print/engine/printdocument.h"
 #include "print/engine/printpreview.h"
 #include "print/page/pagerenderer.h"
-#include "tests/support/testdata.h"
+#include "samples/showform/exampledocument.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,18 +38,37 @@ constexpr int kDocuments = 30;
 print::TVKD2VCLFormuls* gFormuls = nullptr;
 QString gFolder;
 
-QString ReadData(const QString& name)
-{
-    QFile file(testsupport::TestDataPath(QStringLiteral("older/") + name));
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
-
-void LoadText(model::TVKD2Formuls& set, const QString& text)
+bool LoadText(model::TVKD2Formuls& set, const QString& text)
 {
     platform::TStringList lines;
     lines.SetText(text);
-    set.LoadFromStrings(lines);
+    return set.LoadFromStrings(lines);
+}
+
+// PDR-1's definition in the older dialect and 30 documents of it, each filled with the
+// example return as the engine calculated it.
+bool LoadSampleDocuments(model::TVKD2Formuls& set)
+{
+    platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {QStringLiteral(FZ_FORM_MODULE_DIR)});
+    auto adapter = core::New<modules::TTecla3DLL>();
+    adapter->SetLibFileName(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"));
+    adapter->SetMode(interfaces::f3m_VKD2);
+    adapter->SetActive(true);
+    const QString definition = adapter->GetXML();
+    QString error;
+    const auto engine = showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error);
+    if (!engine || !LoadText(set, definition)) {
+        std::fprintf(stderr, "bench_printrun: PDR-1 does not open: %s\n", qPrintable(error));
+        return false;
+    }
+    const showform::TExampleValues values = showform::EngineValues(*engine);
+    const QString symbol = adapter->GetFormulSymbol();
+    for (int d = 0; d < kDocuments; ++d) {
+        if (!LoadText(set, showform::EmptyOlderDocumentText(definition, symbol, QString::number(d + 1))))
+            return false;
+        showform::FillOlderDocument(*set.GetFormulData(set.FormulDataCount() - 1), values);
+    }
+    return set.FormulDataCount() == kDocuments;
 }
 
 QString WriteOurs(int n)
@@ -127,11 +151,14 @@ QString Tool(const QString& tool, const QStringList& args)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The words of a PDF, in reading order without the layout.
+// The words of a PDF, sorted: the text extractor's reading order of neighbouring
+// columns depends on a few hundredths of a millimetre of placement.
 QStringList Words(const QString& file)
 {
-    return Tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})
-        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList words = Tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})
+                            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    words.sort();
+    return words;
 }
 
 } // namespace
@@ -143,6 +170,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     core::StartUpCore();
     model::StartUpModel();
+    modules::StartUpModules();
     int rc = 0;
     {
         QTemporaryDir dir;
@@ -151,10 +179,8 @@ int main(int argc, char** argv)
         print::TVKD2VCLFormuls formuls;
         auto* set = new model::TVKD2Formuls;
         formuls.SetFormuls(set);
-        LoadText(*set, ReadData(QStringLiteral("pagerender_form.xml")));
-        const QString document = ReadData(QStringLiteral("pagerender_doc.xml"));
-        for (int d = 0; d < kDocuments; ++d)
-            LoadText(*set, QString(document).replace(QStringLiteral("DOC-1"), QStringLiteral("DOC-%1").arg(d + 1)));
+        if (!LoadSampleDocuments(*set))
+            return 1;
         gFormuls = &formuls;
 
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
@@ -167,7 +193,7 @@ int main(int argc, char** argv)
         const QString pagesOurs = Tool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), ours}).trimmed();
         const QString pagesPlain = Tool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), plain}).trimmed();
         const QStringList wordsOurs = Words(ours);
-        if (pagesOurs != QString::number(2 * kDocuments) || pagesOurs != pagesPlain || wordsOurs.isEmpty()
+        if (pagesOurs != QString::number(3 * kDocuments) || pagesOurs != pagesPlain || wordsOurs.isEmpty()
             || wordsOurs != Words(plain)) {
             std::fprintf(stderr, "bench_printrun: the two documents differ (%s / %s pages)\n", qPrintable(pagesOurs),
                          qPrintable(pagesPlain));
@@ -177,6 +203,7 @@ int main(int argc, char** argv)
         rc = bench::RunAndReport(argc, argv);
         gFormuls = nullptr;
     }
+    modules::ShutDownModules();
     model::ShutDownModel();
     core::ShutDownCore();
     return rc;

@@ -6,7 +6,11 @@
 #include "calc/fields/switchfields.h"
 #include "core/base/interfacedobject.h"
 #include "interfaces/formmoduleadapter.h"
+#include "model/older/filleddata.h"
+#include "model/older/formuls.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/stringlist.h"
+#include "platform/runtime/variant.h"
 #include "samples/forms/pdr1.h"
 
 namespace showform {
@@ -179,6 +183,47 @@ QStringList EngineErrors(calc::document::TTecla3Fields& ADocument)
                 errors << f->Symbol() + QStringLiteral(": ") + error->Text();
     }
     return errors;
+}
+
+void FillOlderDocument(model::TVKD2FormulData& ADocument, const TExampleValues& AValues)
+{
+    model::TVKD2DataList& fields = ADocument.FieldDataList();
+    for (int i = 0; i < fields.Count(); ++i) {
+        model::TVKD2CustomFieldData* field = fields.Items(i);
+        bool ok = false;
+        const auto nr = uint16_t(field->Symbol().toUInt(&ok));
+        if (!ok)
+            continue;
+        if (AValues.texts.count(nr))
+            field->SetValue(0, platform::Variant(AValues.texts.at(nr)));
+        else if (AValues.amounts.count(nr))
+            field->SetValue(0, platform::Variant(double(AValues.amounts.at(nr))));
+        else if (AValues.numbers.count(nr))
+            field->SetValue(0, platform::Variant(AValues.numbers.at(nr)));
+        else if (AValues.dates.count(nr)) {
+            const int32_t date = AValues.dates.at(nr);
+            field->SetValue(
+                0, platform::Variant::FromDateTime(platform::EncodeDate(date / 10000, date / 100 % 100, date % 100)));
+        } else if (AValues.choices.count(nr))
+            for (const uint8_t frame : AValues.choices.at(nr))
+                field->SetValue(frame, platform::Variant(QStringLiteral("1")));
+    }
+}
+
+QString EmptyOlderDocumentText(const QString& ADefinition, const QString& ASymbol, const QString& ANumber)
+{
+    const auto quoted = [](const QString& AText) {
+        return u'"' + QString(AText).replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;"))
+            + u'"';
+    };
+    platform::TStringList definitionLines;
+    definitionLines.SetText(ADefinition);
+    model::TVKD2FormulDefinition header;
+    header.LoadFromStrings(definitionLines);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"%1-%2\">"
+                          "<FDS>%3</FDS><FDV>%4</FDV><A>%5</A></DOCDATA>\n</root>\n")
+        .arg(QString(ASymbol).replace(u'/', u'_'), ANumber, quoted(ASymbol), quoted(header.Version()),
+             quoted(QStringLiteral("Przykład")));
 }
 
 } // namespace showform

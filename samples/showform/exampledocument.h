@@ -11,6 +11,10 @@
 #include <map>
 #include <set>
 
+namespace model {
+class TVKD2FormulData;
+}
+
 namespace showform {
 
 struct TExampleValues
@@ -47,5 +51,16 @@ TExampleValues EngineValues(calc::document::TTecla3Fields& ADocument);
 // The errors the document's run left: outside errors and the fields' own, as
 // "<symbol>: <text>" for a field.
 QStringList EngineErrors(calc::document::TTecla3Fields& ADocument);
+
+// An empty document of the older model for the form definition ADefinition (the
+// module's definition text in the older dialect): its fields come from the definition,
+// which it names by the symbol and version the form model reads. Its ID is the symbol
+// ("/" as "_"), "-" and ANumber.
+QString EmptyOlderDocumentText(const QString& ADefinition, const QString& ASymbol, const QString& ANumber);
+
+// The values put into a document of the older model (the one pages are printed from),
+// its fields found by their symbols: the field number, or the field number and a frame
+// number for a box of a bit field.
+void FillOlderDocument(model::TVKD2FormulData& ADocument, const TExampleValues& AValues);
 
 } // namespace showform

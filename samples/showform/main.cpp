@@ -98,38 +98,6 @@ bool PrintPdf(const QStringList& AFiles, const QString& APdfFile, int& AResult)
     return true;
 }
 
-QString Quoted(const QString& AText)
-{
-    return u'"' + QString(AText).replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")) + u'"';
-}
-
-// The example's values put into the document's fields, found by their symbols: the
-// field number, or the field number and a frame number for a box of a bit field.
-void FillDocument(model::TVKD2FormulData& ADocument, const showform::TExampleValues& AValues)
-{
-    model::TVKD2DataList& fields = ADocument.FieldDataList();
-    for (int i = 0; i < fields.Count(); ++i) {
-        model::TVKD2CustomFieldData* field = fields.Items(i);
-        bool ok = false;
-        const auto nr = uint16_t(field->Symbol().toUInt(&ok));
-        if (!ok)
-            continue;
-        if (AValues.texts.count(nr))
-            field->SetValue(0, platform::Variant(AValues.texts.at(nr)));
-        else if (AValues.amounts.count(nr))
-            field->SetValue(0, platform::Variant(double(AValues.amounts.at(nr))));
-        else if (AValues.numbers.count(nr))
-            field->SetValue(0, platform::Variant(AValues.numbers.at(nr)));
-        else if (AValues.dates.count(nr)) {
-            const int32_t date = AValues.dates.at(nr);
-            field->SetValue(
-                0, platform::Variant::FromDateTime(platform::EncodeDate(date / 10000, date / 100 % 100, date % 100)));
-        } else if (AValues.choices.count(nr))
-            for (const uint8_t frame : AValues.choices.at(nr))
-                field->SetValue(frame, platform::Variant(QStringLiteral("1")));
-    }
-}
-
 } // namespace
 
 // Saves the document's text form into both stores under Out/zapisane, reads each copy
@@ -223,17 +191,7 @@ int main(int argc, char** argv)
             documentFile = out.filePath(base + QStringLiteral("-dokument.xml"));
             const QString definition = adapter->GetXML();
             WriteText(definitionFile, definition, result);
-            // An empty document of the form: its fields come from the definition, which
-            // it names by the symbol and version of the definition as the form model
-            // reads it.
-            platform::TStringList definitionLines;
-            definitionLines.SetText(definition);
-            model::TVKD2FormulDefinition header;
-            header.LoadFromStrings(definitionLines);
-            const QString empty =
-                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<DOCDATA ID=\"%1-1\">"
-                               "<FDS>%2</FDS><FDV>%3</FDV><A>%4</A></DOCDATA>\n</root>\n")
-                    .arg(base, Quoted(symbol), Quoted(header.Version()), Quoted(QStringLiteral("Przykład")));
+            const QString empty = showform::EmptyOlderDocumentText(definition, symbol, QStringLiteral("1"));
             if (result == 0)
                 WriteText(documentFile, empty, result);
         } catch (const std::exception& e) {
@@ -265,7 +223,7 @@ int main(int argc, char** argv)
         if (result == 0) {
             for (const QString& warning : form.Warnings())
                 std::fprintf(stderr, "fz-showform: uwaga: %s\n", qPrintable(warning));
-            FillDocument(*form.Document(), values);
+            showform::FillOlderDocument(*form.Document(), values);
             platform::TStringList lines;
             form.Document()->SaveToStrings(lines, false, true);
             const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n") + lines.Text()
