@@ -339,7 +339,10 @@ bool TKwotaField::Test()
     } else if (FMin != 0 || FMax != 0) {
         TestRange(TestedValue());
     }
-    TestLength(GetTekstWyswietlany());
+    // Only a bounded length needs the display text: formatting every changed amount
+    // of a large form in the test pass would cost more than its calculation.
+    if (FMaxLength > 0)
+        TestLength(GetTekstWyswietlany());
     return ErrCount() == before;
 }
 

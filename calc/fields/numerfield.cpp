@@ -198,7 +198,10 @@ bool TNumerField::Test()
                 AddSysErr(2, QStringLiteral("Wartość nie powinna być większa od %1.").arg(FMax));
         }
     }
-    TestLength(GetTekstWyswietlany());
+    // Only a bounded length needs the display text: formatting every changed amount
+    // of a large form in the test pass would cost more than its calculation.
+    if (FMaxLength > 0)
+        TestLength(GetTekstWyswietlany());
     return ErrCount() == before;
 }
 
