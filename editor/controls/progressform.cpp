@@ -297,10 +297,12 @@ void TProgressbarFMXForm::Show()
 
 void TProgressbarFMXForm::closeEvent(QCloseEvent* Event)
 {
+    // A close from the window system is the user's; the caller's close() goes past the
+    // dialog's own handling, which would ask reject().
     if (Event->spontaneous())
         Event->ignore();
     else
-        QDialog::closeEvent(Event);
+        QWidget::closeEvent(Event);
 }
 
 void TProgressbarFMXForm::reject()

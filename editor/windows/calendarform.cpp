@@ -111,7 +111,7 @@ void TCalendarForm::FillYears()
 
 void TCalendarForm::lYearsChange()
 {
-    if (QListWidgetItem* item = lYears->currentItem(); item && item->isSelected())
+    if (QListWidgetItem* item = lYears->currentItem())
         Calendar->SetDate(platform::EncodeDate(item->text().toInt(), 1, 1));
     RefreshOkCaption();
 }
@@ -119,7 +119,7 @@ void TCalendarForm::lYearsChange()
 void TCalendarForm::RefreshOkCaption()
 {
     if (FOnlyYear) {
-        if (QListWidgetItem* item = lYears->currentItem(); item && item->isSelected())
+        if (QListWidgetItem* item = lYears->currentItem())
             bOK->setText(item->text());
         return;
     }
