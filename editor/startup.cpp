@@ -1,6 +1,7 @@
 #include "editor/startup.h"
 
 #include "editor/classes/htmlpages.h"
+#include "editor/controls/calendar.h"
 #include "editor/controls/resourceform.h"
 #include "platform/runtime/services.h"
 
@@ -15,6 +16,7 @@ bool StartUpEditor()
     if (g_editorStarted)
         return false;
     g_editorStarted = true;
+    InstallCalendarShortDayNames();
     return true;
 }
 
@@ -25,6 +27,7 @@ bool ShutDownEditor()
     g_editorStarted = false;
     HTMLViewerWindows().clear();
     FreeResourceForm();
+    RestoreShortDayNames();
     return true;
 }
 

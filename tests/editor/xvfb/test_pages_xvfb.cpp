@@ -11,6 +11,8 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/startup.h"
+#include "editor/windows/calendarform.h"
+#include "editor/windows/fieldwindows.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/xmlloader.h"
 #include "model/startup.h"
@@ -20,6 +22,7 @@
 #include "platform/runtime/stringlist.h"
 #include "samples/showform/exampledocument.h"
 #include "tests/support/engine_environment.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -205,6 +209,66 @@ TEST_F(Pdr1OnScreen, EveryPageIsBuiltAndPaintedWithItsDataLogoAndHeadings)
             EXPECT_EQ(crosses, 2);
             EXPECT_EQ(empty, 2);
         }
+    }
+}
+
+// The date picker opened over PDR-1's date field in both modes: the viewer and the
+// window together as the screen shows them.
+TEST_F(Pdr1OnScreen, TheDatePickerOpensUnderTheDateFieldInBothModes)
+{
+    TFMPagesViewer viewer;
+    viewer.setBackgroundBrush(QColor(0x80, 0x80, 0x80));
+    viewer.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    viewer.setGeometry(0, 0, 820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+
+    TFMRysownik* page = nullptr;
+    TFieldRectangle* dateField = nullptr;
+    for (int p = 0; p < document->RysownikCount() && !dateField; ++p)
+        for (int i = 0; i < document->Rysownik(p)->FieldRectangleCount() && !dateField; ++i) {
+            TFieldRectangle* r = document->Rysownik(p)->GetFieldRectangle(i);
+            const auto value = r->DataField() ? r->DataField()->GetFieldValue() : nullptr;
+            if (value && value->ValueType() == interfaces::vt_Date) {
+                dateField = r;
+                page = document->Rysownik(p);
+            }
+        }
+    ASSERT_TRUE(dateField) << "PDR-1 has a date field";
+    viewer.ensureVisible(QRectF(page->mapToScene(dateField->DrawerRect).boundingRect()), 50, 300);
+    QApplication::processEvents();
+    // The rectangles are no children of the view yet: a stand-in child marks the field.
+    QWidget control(viewer.viewport());
+    control.setGeometry(viewer.mapFromScene(page->mapToScene(dateField->DrawerRect)).boundingRect());
+    control.show();
+
+    testsupport::RecordingUI ui;
+    for (const bool onlyYear : {false, true}) {
+        SCOPED_TRACE(onlyYear);
+        ui.ModalAnswers << [&](QDialog* Dialog) {
+            Dialog->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(Dialog));
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            const QRect field(control.mapToGlobal(QPoint(0, 0)), control.size());
+            EXPECT_EQ(Dialog->pos(), QPoint(field.left(), field.bottom() + 1 + 3)) << "3 pixels under the field";
+            const QRect shown = QRect(viewer.mapToGlobal(QPoint(0, 0)), viewer.size())
+                                    .intersected(QRect(field.topLeft() - QPoint(60, 120), QSize(400, 400)));
+            const QPixmap shot =
+                QGuiApplication::primaryScreen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height());
+            const QString name =
+                onlyYear ? QStringLiteral("editor_datepicker_years") : QStringLiteral("editor_datepicker_calendar");
+            EXPECT_TRUE(shot.save(QDir(testsupport::ScreenshotFolder()).filePath(name + QStringLiteral(".png"))));
+            return int(QDialog::Rejected);
+        };
+        platform::TDateTime date = platform::EncodeDate(2025, 4, 30);
+        EXPECT_FALSE(ShowCalendarWindow(&control, date, onlyYear));
     }
 }
 
