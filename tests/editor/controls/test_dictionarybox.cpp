@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -278,6 +279,22 @@ TEST_F(DictionaryBox, DetachingClearsTheHooks)
     QObject plain;
     box.SetEditControl(&plain);
     EXPECT_EQ(box.EditControl(), nullptr) << "a control without the contract is not kept";
+}
+
+TEST_F(DictionaryBox, ABoxOwnedByItsControlGoesWithIt)
+{
+    auto* owned = new TTarn2LibDictionaryBox(memo);
+    owned->SetStrings(QStringList({kDictWyn}));
+    owned->SetEnable(true);
+    owned->SetEditControl(memo);
+    QPointer<TListDictBox> list = owned->ListBox();
+    Type(QStringLiteral("wyn"));
+    ASSERT_TRUE(owned->Visible());
+    // The control is half gone when its children go: the box must not call into it then.
+    delete memo;
+    memo = nullptr;
+    EXPECT_TRUE(list.isNull());
+    timers.Advance(200);
 }
 
 TEST_F(DictionaryBox, SaveOffersTheCurrentWord)
