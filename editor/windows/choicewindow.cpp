@@ -105,7 +105,7 @@ TFMOknoWyboru::TFMOknoWyboru(QWidget* Parent)
 {
     setObjectName(QStringLiteral("FMOknoWyboru"));
     QFont big = font();
-    big.setPointSizeF(12);
+    big.setPixelSize(12);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +139,7 @@ TFMOknoWyboru::TFMOknoWyboru(QWidget* Parent)
     TreeView->hide();
     lInfo = new QLabel(client);
     QFont notice = font();
-    notice.setPointSizeF(20);
+    notice.setPixelSize(20);
     lInfo->setFont(notice);
     lInfo->setAlignment(Qt::AlignCenter);
     lInfo->setWordWrap(true);
@@ -340,6 +340,11 @@ void TFMOknoWyboru::SelectText(const QString& AText)
     int index = -1;
     for (int i = 0; i < FShown.size() && index < 0; ++i)
         if (platform::AnsiUpperCase(platform::Trim(FShown.at(i))) == wanted)
+            index = i;
+    // A field holds the value, not the caption: with captions shown the values are
+    // tried next, or the field's current value would never be found.
+    for (int i = 0; i < FItems.size() && index < 0 && FCaption_Value; ++i)
+        if (platform::AnsiUpperCase(platform::Trim(ChoiceLineValue(FItems.at(i)))) == wanted)
             index = i;
     for (int i = 0; i < FItems.size() && index < 0; ++i)
         if (platform::AnsiCompareText(FItems.at(i), wanted) == 0)
