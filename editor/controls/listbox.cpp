@@ -23,11 +23,7 @@ constexpr qint64 kLongPressMs = 350;
 class TTarn2LibFMXListBox::TRowDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TRowDelegate(TTarn2LibFMXListBox* List)
-        : QStyledItemDelegate(List)
-        , FList(List)
-    {
-    }
+    explicit TRowDelegate(TTarn2LibFMXListBox* List) : QStyledItemDelegate(List), FList(List) { }
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(Option, Index);
@@ -44,11 +40,8 @@ private:
 
 // --- TMainEdit ------------------------------------------------------------------------
 
-TMainEdit::TMainEdit(TTarn2LibFMXListBox* Owner)
-    : QLineEdit(Owner->viewport())
-    , FOwner(Owner)
-{
-}
+TMainEdit::TMainEdit(TTarn2LibFMXListBox* Owner) : QLineEdit(Owner->viewport()), FOwner(Owner)
+{ }
 
 bool TMainEdit::event(QEvent* Event)
 {
@@ -147,10 +140,7 @@ bool TMainEdit::DialogKey(int Key)
 // --- TTarn2LibFMXListBox --------------------------------------------------------------
 
 TTarn2LibFMXListBox::TTarn2LibFMXListBox(QWidget* Parent, float ItemWidth)
-    : QListWidget(Parent)
-    , FItemWidthOrg(ItemWidth)
-    , FItemWidth(ItemWidth)
-    , FCanFocusOrg(focusPolicy())
+    : QListWidget(Parent), FItemWidthOrg(ItemWidth), FItemWidth(ItemWidth), FCanFocusOrg(focusPolicy())
 {
     setItemDelegate(new TRowDelegate(this));
     FTimer = NewEditorTimer(true, [this] {
@@ -267,8 +257,8 @@ void TTarn2LibFMXListBox::SetShowCheckboxes(bool Value)
 float TTarn2LibFMXListBox::CheckMargin()
 {
     if (FLMarg == 0)
-        FLMarg = float(style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
-                       style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this) + 3);
+        FLMarg = float(style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this)
+                       + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this) + 3);
     return FLMarg;
 }
 
@@ -344,8 +334,8 @@ void TTarn2LibFMXListBox::OpenEdit()
     FEdit->setFont(font());
     QPalette palette = FEdit->palette();
     const QVariant colour = row->data(Qt::ForegroundRole);
-    palette.setColor(QPalette::Text, colour.isValid() ? colour.value<QBrush>().color()
-                                                      : this->palette().color(QPalette::Text));
+    palette.setColor(QPalette::Text,
+                     colour.isValid() ? colour.value<QBrush>().color() : this->palette().color(QPalette::Text));
     FEdit->setPalette(palette);
     const QRect rect = visualItemRect(row);
     const int margin = FShowCheckboxes ? qRound(CheckMargin()) : 0;

@@ -37,9 +37,7 @@ void MenuBarFontTo(QAction* Item, const QFont& Font)
 
 } // namespace
 
-TTarn2LIBMenuBar::TTarn2LIBMenuBar(QWidget* Parent)
-    : QMenuBar(Parent)
-    , FFont(font())
+TTarn2LIBMenuBar::TTarn2LIBMenuBar(QWidget* Parent) : QMenuBar(Parent), FFont(font())
 {
     auto* style = new MenuBarNoAltStyle;
     style->setParent(this);

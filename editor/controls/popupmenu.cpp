@@ -4,8 +4,7 @@
 
 namespace editor {
 
-TTarn2LIBFMXMenuItem::TTarn2LIBFMXMenuItem(const QString& Text, QObject* Parent)
-    : QAction(Text, Parent)
+TTarn2LIBFMXMenuItem::TTarn2LIBFMXMenuItem(const QString& Text, QObject* Parent) : QAction(Text, Parent)
 {
     connect(this, &QAction::triggered, this, &TTarn2LIBFMXMenuItem::Triggered);
 }
@@ -89,10 +88,8 @@ void TTarn2LIBFMXMenuItem::Click()
         OnClick(this);
 }
 
-TTarn2LIBFMXPopupMenu::TTarn2LIBFMXPopupMenu(QWidget* Parent)
-    : QMenu(Parent)
-{
-}
+TTarn2LIBFMXPopupMenu::TTarn2LIBFMXPopupMenu(QWidget* Parent) : QMenu(Parent)
+{ }
 
 void TTarn2LIBFMXPopupMenu::Popup(float X, float Y)
 {

@@ -17,8 +17,7 @@ void TTarn2LIBTreeViewItem::SetTag(int Value)
     setData(0, Qt::UserRole, Value);
 }
 
-TTarn2LIBFMXTreeView::TTarn2LIBFMXTreeView(QWidget* Parent)
-    : QTreeWidget(Parent)
+TTarn2LIBFMXTreeView::TTarn2LIBFMXTreeView(QWidget* Parent) : QTreeWidget(Parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);

@@ -168,9 +168,8 @@ TFMOknoWyboru::TFMOknoWyboru(QWidget* Parent)
     Timer1 = NewEditorTimer(true, [this] { Timer1Timer(); });
     Timer2 = NewEditorTimer(true, [this] { done(QDialog::Accepted); });
     connect(eSzukaj, &QLineEdit::textChanged, this, [this] { Timer1->Start(IntervalOrg); });
-    connect(ListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
-        DoubleClicked(ListBox->currentRow() >= 0, nullptr);
-    });
+    connect(ListBox, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem*) { DoubleClicked(ListBox->currentRow() >= 0, nullptr); });
     connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Item, int) {
         TreeView->setCurrentItem(Item);
         DoubleClicked(ItemChoosable(Item), Item);
@@ -324,8 +323,10 @@ void TFMOknoWyboru::Timer1Timer()
 {
     Timer1->Stop();
     Refill();
-    if (!FTextToSel.isEmpty())
-        SelectText(FTextToSel);
+    // A copy: SelectText clears the waiting text it is given.
+    const QString waiting = FTextToSel;
+    if (!waiting.isEmpty())
+        SelectText(waiting);
 }
 
 void TFMOknoWyboru::SelectText(const QString& AText)
@@ -439,8 +440,8 @@ void TFMOknoWyboru::PassKey(QWidget* Target, int Key, Qt::KeyboardModifiers Shif
 bool TFMOknoWyboru::SearchKey(int Key, Qt::KeyboardModifiers Shift)
 {
     const bool keypadSign = (Key == Qt::Key_Plus || Key == Qt::Key_Minus) && (Shift & Qt::KeypadModifier);
-    const bool move = Key == Qt::Key_PageUp || Key == Qt::Key_PageDown || Key == Qt::Key_End || Key == Qt::Key_Home ||
-                      Key == Qt::Key_Up || Key == Qt::Key_Down;
+    const bool move = Key == Qt::Key_PageUp || Key == Qt::Key_PageDown || Key == Qt::Key_End || Key == Qt::Key_Home
+        || Key == Qt::Key_Up || Key == Qt::Key_Down;
     if (FUseTreeView && !TreeView->isHidden()) {
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             QTreeWidgetItem* item = TreeView->currentItem();

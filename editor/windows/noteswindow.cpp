@@ -60,8 +60,7 @@ QRect NotesWindowPlacement(const QRectF& ControlRect, const QRect& Screen, const
 
 // --- TNoteControl ---------------------------------------------------------------------
 
-TNoteControl::TNoteControl(QWidget* Parent)
-    : QWidget(Parent)
+TNoteControl::TNoteControl(QWidget* Parent) : QWidget(Parent)
 {
     FHeader = new QToolButton(this);
     FHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -133,8 +132,9 @@ float TNoteControl::TextHeight() const
     const qreal margins = 2 * (Memo->frameWidth() + Memo->document()->documentMargin());
     const qreal panelWidth = parentWidget() ? parentWidget()->width() : this->width();
     const qreal width = std::max<qreal>(1, panelWidth - margins);
-    const QRectF bounds = QFontMetricsF(Memo->font()).boundingRect(
-        QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, Memo->GetEditText());
+    const QRectF bounds = QFontMetricsF(Memo->font())
+                              .boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                            Memo->GetEditText());
     return float(bounds.height());
 }
 
