@@ -135,7 +135,8 @@ float TNoteControl::TextHeight() const
     const QRectF bounds = QFontMetricsF(Memo->font())
                               .boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                                             Memo->GetEditText());
-    return float(bounds.height());
+    // The memo's frame and margins above and below the text belong to the height.
+    return float(bounds.height() + margins);
 }
 
 void TNoteControl::MemoEnter()

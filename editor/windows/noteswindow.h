@@ -55,7 +55,8 @@ public:
     void SetIsExpanded(bool Value);
     bool EditingReadOnly() const;
     void SetEditingReadOnly(bool Value);
-    // The height the memo's text takes in its font, wrapped to its width.
+    // The height the memo's text takes in its font, wrapped to its width, with the
+    // memo's frame and margins.
     float TextHeight() const;
     QToolButton* Header() const { return FHeader; }
 
