@@ -200,12 +200,18 @@ void TFMOknoWyboru::SetItems(const QStringList& Value)
     FItems = Value;
     FShown.clear();
     FShownUpper.clear();
+    FShownTrimmed.clear();
+    FDepth.clear();
     FShown.reserve(FItems.size());
     FShownUpper.reserve(FItems.size());
+    FShownTrimmed.reserve(FItems.size());
+    FDepth.reserve(FItems.size());
     FUseTreeView = false;
     for (int i = 0; i < FItems.size(); ++i) {
         FShown.append(ShownText(i));
         FShownUpper.append(platform::AnsiUpperCase(FShown.last()));
+        FShownTrimmed.append(platform::Trim(FShown.last()));
+        FDepth.push_back(ChoiceDepth(FShown.last()));
         if (FShown.last().startsWith(QLatin1Char(' ')))
             FUseTreeView = true;
     }
@@ -263,7 +269,7 @@ void TFMOknoWyboru::FillTree(const QString& Phrase)
     core::TTarn2LibTreeNode* current = &root;
     int marked = 0;
     for (int i = 0; i < FItems.size() && marked <= kMaxHits; ++i) {
-        const int depth = ChoiceDepth(FShown.at(i));
+        const int depth = FDepth[size_t(i)];
         // The new node's parent is at the line's depth: down through empty nodes, or up.
         while (current->Level() < depth) {
             current = current->NewChildNode();
@@ -273,7 +279,7 @@ void TFMOknoWyboru::FillTree(const QString& Phrase)
         while (current->Level() > depth)
             current = current->ParentNode();
         core::TTarn2LibTreeNode* node =
-            current->GetChildNodes(current->NewChildNode(QString(), platform::Trim(FShown.at(i)), nullptr));
+            current->GetChildNodes(current->NewChildNode(QString(), FShownTrimmed.at(i), nullptr));
         node->SetTag(i);
         current = node;
         if (Phrase.isEmpty() || FShownUpper.at(i).contains(Phrase)) {

@@ -96,6 +96,8 @@ private:
     // The shown texts, and upper-cased for the search, computed once per Items.
     QStringList FShown;
     QStringList FShownUpper;
+    QStringList FShownTrimmed;
+    std::vector<int> FDepth;
     bool FIsUpdatePosition = false;
     bool FUseTreeView = false;
     int IntervalOrg = 250;
