@@ -100,6 +100,51 @@ QPoint ChoiceWindowPosition(const QRectF& ControlRect, const QRect& FormRect, co
     return QPoint(left, top);
 }
 
+TChoiceLines ChoiceLinesOf(const QStringList& Items, bool Caption_Value)
+{
+    TChoiceLines lines;
+    lines.Shown.reserve(Items.size());
+    lines.Upper.reserve(Items.size());
+    lines.Trimmed.reserve(Items.size());
+    lines.Depth.reserve(size_t(Items.size()));
+    for (const QString& line : Items) {
+        const QString shown = Caption_Value ? ChoiceLineName(line) : ChoiceLineValue(line);
+        lines.Shown.append(shown);
+        lines.Upper.append(platform::AnsiUpperCase(shown));
+        lines.Trimmed.append(platform::Trim(shown));
+        lines.Depth.push_back(std::min(ChoiceDepth(shown), TChoiceLines::kMaxDepth));
+        if (shown.startsWith(QLatin1Char(' ')))
+            lines.Indented = true;
+    }
+    return lines;
+}
+
+int BuildChoiceTree(const TChoiceLines& Lines, const QString& Phrase, int MaxHits, core::TTarn2LibTreeNode& Root)
+{
+    core::TTarn2LibTreeNode* current = &Root;
+    int marked = 0;
+    for (int i = 0; i < Lines.Shown.size() && marked <= MaxHits; ++i) {
+        const int depth = Lines.Depth[size_t(i)];
+        // The new node's parent is at the line's depth: down through empty nodes, or up.
+        while (current->Level() < depth) {
+            current = current->NewChildNode();
+            // An empty node stands for no line.
+            current->SetTag(-1);
+        }
+        while (current->Level() > depth)
+            current = current->ParentNode();
+        core::TTarn2LibTreeNode* node =
+            current->GetChildNodes(current->NewChildNode(QString(), Lines.Trimmed.at(i), nullptr));
+        node->SetTag(i);
+        current = node;
+        if (Phrase.isEmpty() || Lines.Upper.at(i).contains(Phrase)) {
+            node->SetNotEmpty(true);
+            ++marked;
+        }
+    }
+    return marked;
+}
+
 TFMOknoWyboru::TFMOknoWyboru(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
@@ -189,32 +234,11 @@ TFMOknoWyboru::TFMOknoWyboru(QWidget* Parent)
 
 TFMOknoWyboru::~TFMOknoWyboru() = default;
 
-QString TFMOknoWyboru::ShownText(int Index) const
-{
-    const QString& line = FItems.at(Index);
-    return FCaption_Value ? ChoiceLineName(line) : ChoiceLineValue(line);
-}
-
 void TFMOknoWyboru::SetItems(const QStringList& Value)
 {
     FItems = Value;
-    FShown.clear();
-    FShownUpper.clear();
-    FShownTrimmed.clear();
-    FDepth.clear();
-    FShown.reserve(FItems.size());
-    FShownUpper.reserve(FItems.size());
-    FShownTrimmed.reserve(FItems.size());
-    FDepth.reserve(FItems.size());
-    FUseTreeView = false;
-    for (int i = 0; i < FItems.size(); ++i) {
-        FShown.append(ShownText(i));
-        FShownUpper.append(platform::AnsiUpperCase(FShown.last()));
-        FShownTrimmed.append(platform::Trim(FShown.last()));
-        FDepth.push_back(ChoiceDepth(FShown.last()));
-        if (FShown.last().startsWith(QLatin1Char(' ')))
-            FUseTreeView = true;
-    }
+    FLines = ChoiceLinesOf(FItems, FCaption_Value);
+    FUseTreeView = FLines.Indented;
     IntervalOrg = Timer1->Interval() > 0 ? Timer1->Interval() : IntervalOrg;
     Refill();
     UpdatePosition();
@@ -247,12 +271,12 @@ void TFMOknoWyboru::FillList(const QString& Phrase)
     // The rows are gathered first: more than the cap are never built.
     std::vector<int> hits;
     for (int i = 0; i < FItems.size() && int(hits.size()) <= kMaxHits; ++i)
-        if (Phrase.isEmpty() || FShownUpper.at(i).contains(Phrase))
+        if (Phrase.isEmpty() || FLines.Upper.at(i).contains(Phrase))
             hits.push_back(i);
     const bool tooMany = int(hits.size()) > kMaxHits;
     if (!tooMany)
         for (int index : hits) {
-            auto* row = new QListWidgetItem(FShown.at(index));
+            auto* row = new QListWidgetItem(FLines.Shown.at(index));
             row->setData(kRowIndexRole, index);
             ListBox->addItem(row);
         }
@@ -266,27 +290,7 @@ void TFMOknoWyboru::FillList(const QString& Phrase)
 void TFMOknoWyboru::FillTree(const QString& Phrase)
 {
     core::TTarn2LibTreeNode root;
-    core::TTarn2LibTreeNode* current = &root;
-    int marked = 0;
-    for (int i = 0; i < FItems.size() && marked <= kMaxHits; ++i) {
-        const int depth = FDepth[size_t(i)];
-        // The new node's parent is at the line's depth: down through empty nodes, or up.
-        while (current->Level() < depth) {
-            current = current->NewChildNode();
-            // An empty node stands for no line.
-            current->SetTag(-1);
-        }
-        while (current->Level() > depth)
-            current = current->ParentNode();
-        core::TTarn2LibTreeNode* node =
-            current->GetChildNodes(current->NewChildNode(QString(), FShownTrimmed.at(i), nullptr));
-        node->SetTag(i);
-        current = node;
-        if (Phrase.isEmpty() || FShownUpper.at(i).contains(Phrase)) {
-            node->SetNotEmpty(true);
-            ++marked;
-        }
-    }
+    const int marked = BuildChoiceTree(FLines, Phrase, kMaxHits, root);
     TreeView->setUpdatesEnabled(false);
     TreeView->clear();
     ListBox->setUpdatesEnabled(false);
@@ -345,8 +349,8 @@ void TFMOknoWyboru::SelectText(const QString& AText)
     FTextToSel.clear();
     const QString wanted = platform::AnsiUpperCase(platform::Trim(AText));
     int index = -1;
-    for (int i = 0; i < FShown.size() && index < 0; ++i)
-        if (platform::AnsiUpperCase(platform::Trim(FShown.at(i))) == wanted)
+    for (int i = 0; i < FLines.Trimmed.size() && index < 0; ++i)
+        if (platform::AnsiUpperCase(FLines.Trimmed.at(i)) == wanted)
             index = i;
     // A field holds the value, not the caption: with captions shown the values are
     // tried next, or the field's current value would never be found.

@@ -15,6 +15,10 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidgetItem;
 
+namespace core {
+class TTarn2LibTreeNode;
+}
+
 namespace editor {
 
 class TEditorTimer;
@@ -25,6 +29,26 @@ class TTarn2LIBFMXTreeView;
 // the form's bottom edge and left to end at its right edge, never above or left of
 // the form.
 QPoint ChoiceWindowPosition(const QRectF& ControlRect, const QRect& FormRect, const QSize& WindowSize);
+
+// The shown texts of a value list, prepared once for every search.
+struct TChoiceLines
+{
+    // Deeper indentation counts as this deep: a list from a form module cannot make
+    // the tree, and the code that walks it, arbitrarily deep.
+    static constexpr int kMaxDepth = 64;
+    QStringList Shown; // the name part with captions shown, the value part otherwise
+    QStringList Upper; // upper-cased, for the search
+    QStringList Trimmed; // as the tree shows them
+    std::vector<int> Depth; // the leading spaces, at most kMaxDepth
+    bool Indented = false; // a shown text begins with a space: tree mode
+};
+TChoiceLines ChoiceLinesOf(const QStringList& Items, bool Caption_Value);
+
+// The lines as nodes under Root (level 0), each tagged with its index; a line deeper
+// than the one before by more than a level hangs under empty nodes (tag -1). Nodes
+// whose upper-cased text holds Phrase (all for an empty one) are marked not empty with
+// their ancestors; building stops after more than MaxHits marks. Answers the marks.
+int BuildChoiceTree(const TChoiceLines& Lines, const QString& Phrase, int MaxHits, core::TTarn2LibTreeNode& Root);
 
 class TFMOknoWyboru : public QDialog
 {
@@ -80,7 +104,6 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
-    QString ShownText(int Index) const;
     void FillList(const QString& Phrase);
     void FillTree(const QString& Phrase);
     void ShowNotice(bool Shown);
@@ -94,10 +117,7 @@ private:
     QPointer<QWidget> FControl;
     QStringList FItems;
     // The shown texts, and upper-cased for the search, computed once per Items.
-    QStringList FShown;
-    QStringList FShownUpper;
-    QStringList FShownTrimmed;
-    std::vector<int> FDepth;
+    TChoiceLines FLines;
     bool FIsUpdatePosition = false;
     bool FUseTreeView = false;
     int IntervalOrg = 250;

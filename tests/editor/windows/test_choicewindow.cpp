@@ -180,6 +180,25 @@ TEST_F(ChoiceWindow, ALineTwoLevelsDeeperGetsAnEmptyNodeShownOnlyWithAMatchBelow
     EXPECT_EQ(window.SelectIndex(), -1);
 }
 
+TEST_F(ChoiceWindow, AHugeIndentationCountsAsTheDeepestLevel)
+{
+    window.SetCaption_Value(true);
+    window.SetItems(
+        {QStringLiteral("A=1"), QString(200000, QLatin1Char(' ')) + QStringLiteral("B=2"), QStringLiteral(" C=3")});
+    ASSERT_TRUE(window.UseTreeView());
+    QTreeWidgetItem* item = window.TreeView->topLevelItem(0);
+    int levels = 0;
+    while (item->childCount() > 0 && item->child(0)->text(0).isEmpty()) {
+        item = item->child(0);
+        ++levels;
+    }
+    EXPECT_EQ(levels, TChoiceLines::kMaxDepth - 1) << "empty nodes down to the deepest level";
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(0), QStringLiteral("B"));
+    EXPECT_EQ(window.TreeView->topLevelItem(0)->childCount(), 2) << "C goes back up under A";
+    EXPECT_EQ(window.TreeView->topLevelItem(0)->child(1)->text(0), QStringLiteral("C"));
+}
+
 TEST_F(ChoiceWindow, AHeadingWithoutValueCannotBeChosenADoubleClickUnfoldsIt)
 {
     window.SetCaption_Value(true);
