@@ -2,6 +2,7 @@
 
 #include "core/ui/shellutils.h"
 #include "editor/controls/htmlmemo.h"
+#include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
 #include "editor/windows/fieldwindows.h"
 #include "model/newer/notes.h"
@@ -173,6 +174,7 @@ TFMNotesForm::TFMNotesForm(QWidget* Parent)
 
     VertScrollBox = new QScrollArea(this);
     VertScrollBox->setObjectName(QStringLiteral("VertScrollBox"));
+    SetStyleName(VertScrollBox, QStringLiteral("scrollboxstyle"));
     VertScrollBox->setWidgetResizable(true);
     VertScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VertScrollBox->setFrameShape(QFrame::NoFrame);
@@ -189,9 +191,11 @@ TFMNotesForm::TFMNotesForm(QWidget* Parent)
     bOK = new QPushButton(QStringLiteral("Akceptuj"), pBottom);
     bOK->setObjectName(QStringLiteral("bOK"));
     bOK->setGeometry(8, 8, 80, 22);
+    SetStyleName(bOK, QStringLiteral("AcceptButton"));
     Button1 = new QPushButton(QStringLiteral("Anuluj"), pBottom);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(96, 8, 80, 22);
+    SetStyleName(Button1, QStringLiteral("CancelButton"));
     bOK->setAutoDefault(false);
     Button1->setAutoDefault(false);
     connect(bOK, &QPushButton::clicked, this, [this] {
