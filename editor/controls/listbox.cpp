@@ -159,7 +159,11 @@ TTarn2LibFMXListBox::TTarn2LibFMXListBox(QWidget* Parent, float ItemWidth)
 
 TTarn2LibFMXListBox::~TTarn2LibFMXListBox()
 {
+    // The edit goes first: as a child freed later it would lose the focus and call
+    // back into a list that is no longer one.
     FClosing = true;
+    delete FEdit;
+    FEdit = nullptr;
 }
 
 void TTarn2LibFMXListBox::Clear()

@@ -6,6 +6,7 @@
 // own Alt handling is off so that only these rules hold.
 
 #include <QMenuBar>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -55,7 +56,7 @@ private:
     std::unique_ptr<TEditorTimer> FTimer1;
     bool FHide = false;
     bool FMemVisible = true;
-    QWidget* FWatched = nullptr;
+    QPointer<QWidget> FWatched;
 };
 
 } // namespace editor
