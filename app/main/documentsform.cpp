@@ -385,6 +385,7 @@ void TDocumentsForm::BuildForm()
     layout->addWidget(start);
 
     FPagesViewer = MakePagesViewer(central);
+    BindViewerEvents(*FPagesViewer);
     layout->addWidget(FPagesViewer->Widget(), 1);
     FPagesViewerLayout = layout;
     setCentralWidget(central);

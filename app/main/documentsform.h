@@ -289,6 +289,15 @@ public:
     QMenu* TabControlPopupMenu() const { return FTabPopupMenu; }
     void TabcontrolPopupMenuBeforePopup();
 
+    // The pages viewers' events (viewerevents.cpp): every viewer of the window raises
+    // them to the same handlers.
+    void BindViewerEvents(IWindowPagesViewer& Viewer);
+    // The document pop-up menu of the viewers: "Zamknij formularz" closes the document
+    // of the page it was opened over (ADokID; empty: over no page).
+    QMenu* DocumentPopupMenu() const { return pmDokument; }
+    void pmDokumentBeforePopup(const QString& ADokID);
+    void pmCloseFormClick();
+
     // The calculation queue.
     void ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly);
     void CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool All);
@@ -530,6 +539,9 @@ protected:
     std::vector<TExtraViewer> FPagesViewers;
     QTabBar* FTabBar = nullptr;
     QMenu* FTabPopupMenu = nullptr;
+    QMenu* pmDokument = nullptr;
+    QAction* pmCloseForm = nullptr;
+    QString FPopupDokID;
     QAction* TabControlPopupMenuRemove = nullptr;
     QAction* pmCloseAllOthers = nullptr;
     QVBoxLayout* FPagesViewerLayout = nullptr;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -224,12 +225,230 @@ TFMDokument* TFMPagesViewer::DodajNowyDokument(int DokIndex)
     FScene->addItem(root);
     document->ParentControl = root;
     document->PagesMargins = {10, 10, 10, 10};
+    document->SetFieldRectCreating(FFieldRectCreating);
+    document->SetFieldRectVisible(FFieldRectVisible);
+    document->DetailedErrors = FDetailedErrors;
+    document->SetEditing(FEditing);
+    document->SetEditingReadOnly(FEditingReadOnly);
     TFMDokument* result = document.get();
+    ConnectDokument(result);
     if (DokIndex < 0 || DokIndex >= int(FDokumenty.size()))
         FDokumenty.push_back(std::move(document));
     else
         FDokumenty.insert(FDokumenty.begin() + DokIndex, std::move(document));
     return result;
+}
+
+void TFMPagesViewer::ConnectDokument(TFMDokument* Document)
+{
+    // The handlers are read when the event comes, so the window may bind them later.
+    Document->OnAfterCalculate = [this](TFMDokument*, TFMDokument* SenderDokument,
+                                        interfaces::IFormularzeZUV_DataField* Field) {
+        if (OnAfterCalculate)
+            OnAfterCalculate(this, SenderDokument, Field);
+    };
+    Document->OnAfterStartEditor = [this](TFMDokument*) {
+        if (OnAfterStartEditor)
+            OnAfterStartEditor(this);
+    };
+    Document->OnAfterStopEditor = [this](TFMDokument*) {
+        if (OnAfterStopEditor)
+            OnAfterStopEditor(this);
+    };
+    Document->OnEditorMenuUpdate = [this](TFMDokument*) {
+        if (OnEditorMenuUpdate)
+            OnEditorMenuUpdate(this);
+    };
+    Document->OnErrorsUpdate = [this](TFMDokument*) {
+        if (OnErrorsUpdate)
+            OnErrorsUpdate(this);
+    };
+    Document->OnDictionaryEdit = [this](TFMDokument*) {
+        if (OnDictionaryEdit)
+            OnDictionaryEdit(this);
+    };
+    Document->OnChangeEditorValue = [this](TFMDokument* Sender) {
+        if (OnChangeEditorValue)
+            OnChangeEditorValue(this, Sender);
+    };
+    Document->OnLoadDaneStale = [this](TFMDokument* Sender) {
+        if (OnLoadDaneStale)
+            OnLoadDaneStale(this, Sender);
+    };
+    Document->OnCanStopEditor = [this](TFMDokument*, bool& CanStop) {
+        if (OnCanStopEditor)
+            OnCanStopEditor(this, CanStop);
+    };
+    Document->OnPopupMenuEditor = [this](TFMRysownik* Sender, QPointF Position, bool& Popup) {
+        if (OnPopupMenuEditor)
+            OnPopupMenuEditor(Sender, Position, Popup);
+    };
+}
+
+void TFMPagesViewer::SetEditing(bool Value)
+{
+    FEditing = Value;
+    for (const auto& d : FDokumenty)
+        d->SetEditing(Value);
+}
+
+void TFMPagesViewer::SetEditingReadOnly(bool Value)
+{
+    if (FEditingReadOnly == Value)
+        return;
+    FEditingReadOnly = Value;
+    for (const auto& d : FDokumenty)
+        d->SetEditingReadOnly(Value);
+}
+
+void TFMPagesViewer::SetFieldRectCreating(bool Value)
+{
+    FFieldRectCreating = Value;
+    for (const auto& d : FDokumenty)
+        d->SetFieldRectCreating(Value);
+}
+
+void TFMPagesViewer::SetFieldRectVisible(bool Value)
+{
+    FFieldRectVisible = Value;
+    for (const auto& d : FDokumenty)
+        d->SetFieldRectVisible(Value);
+}
+
+void TFMPagesViewer::SetDetailedErrors(bool Value)
+{
+    if (FDetailedErrors == Value)
+        return;
+    FDetailedErrors = Value;
+    for (const auto& d : FDokumenty)
+        if (d->DetailedErrors != Value) {
+            d->DetailedErrors = Value;
+            d->TestingErrors();
+            d->AktualizujTekstyWDokumentach(false);
+        }
+}
+
+void TFMPagesViewer::AssignTo(TFMPagesViewer& Dest) const
+{
+    Dest.FPageScale = FPageScale;
+    Dest.FPagesColumnsCount = FPagesColumnsCount;
+    Dest.FRealignType = FRealignType;
+    Dest.SetFieldRectCreating(FFieldRectCreating);
+    Dest.SetFieldRectVisible(FFieldRectVisible);
+    Dest.SetEditing(FEditing);
+    Dest.SetEditingReadOnly(FEditingReadOnly);
+    Dest.OnAfterCalculate = OnAfterCalculate;
+    Dest.OnAfterStartEditor = OnAfterStartEditor;
+    Dest.OnAfterStopEditor = OnAfterStopEditor;
+    Dest.OnEditorMenuUpdate = OnEditorMenuUpdate;
+    Dest.OnErrorsUpdate = OnErrorsUpdate;
+    Dest.OnDictionaryEdit = OnDictionaryEdit;
+    Dest.OnMouseDown = OnMouseDown;
+    Dest.OnChangeEditorValue = OnChangeEditorValue;
+    Dest.OnLoadDaneStale = OnLoadDaneStale;
+    Dest.OnCanStopEditor = OnCanStopEditor;
+    Dest.OnPopupMenuEditor = OnPopupMenuEditor;
+}
+
+void TFMPagesViewer::RemoveMarkedDokuments(bool All, bool ACalculate)
+{
+    if (!All && std::none_of(FDokumenty.begin(), FDokumenty.end(), [](const auto& d) { return d->ToDelete; }))
+        return;
+    for (int i = int(FDokumenty.size()) - 1; i >= 0; --i) {
+        i = std::min(i, int(FDokumenty.size()) - 1);
+        if (i < 0)
+            break;
+        TFMDokument* document = FDokumenty[size_t(i)].get();
+        if (!All && !document->ToDelete)
+            continue;
+        if (model::IVKD5DaneDokumentu* dane = document->DaneDokumentu())
+            if (const auto doc = dane->GetFormularzeZUV_Doc()) {
+                const bool detailed = doc->GetCheckAllErrors();
+                for (int32_t p = doc->ParentDocCount() - 1; p >= 0; --p)
+                    if (const auto parent = doc->GetParentDoc(p))
+                        parent->RemoveChildDoc(doc.Get(), ACalculate, detailed);
+                for (int32_t c = doc->ChildDocCount() - 1; c >= 0; --c)
+                    if (const auto child = doc->GetChildDoc(c))
+                        doc->RemoveChildDoc(child.Get(), ACalculate, detailed);
+            }
+        if (document->IsEditing())
+            document->StopEditor(true);
+        UsunDokument(i);
+    }
+}
+
+TFMRysownik* TFMPagesViewer::FindRysownikInView() const
+{
+    const double middle = verticalScrollBar()->value() + viewport()->height() / 2.0;
+    const QRectF band(horizontalScrollBar()->value(), middle - 2 * CaptionHeight, viewport()->width(),
+                      4 * CaptionHeight);
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->sceneBoundingRect().intersects(band))
+            return page;
+    return nullptr;
+}
+
+bool TFMPagesViewer::IsRysownikInView(const TFMRysownik* ARysownik) const
+{
+    if (!ARysownik)
+        return false;
+    const double middle = verticalScrollBar()->value() + viewport()->height() / 2.0;
+    const QRectF band(horizontalScrollBar()->value(), middle - 2 * CaptionHeight, viewport()->width(),
+                      4 * CaptionHeight);
+    return ARysownik->sceneBoundingRect().intersects(band);
+}
+
+void TFMPagesViewer::ScrollToRysownik(const TFMRysownik* ARysownik)
+{
+    if (!ARysownik)
+        return;
+    const QRectF r = ARysownik->sceneBoundingRect();
+    if (verticalScrollBar()->isVisible())
+        verticalScrollBar()->setValue(int(r.top() - CaptionHeight));
+    if (horizontalScrollBar()->isVisible())
+        horizontalScrollBar()->setValue(int(r.left()));
+}
+
+void TFMPagesViewer::ScrollToFieldEditor()
+{
+    if (FScrollToEditorPending)
+        return;
+    FScrollToEditorPending = true;
+    // Waits for the layout the editor's page is in the middle of.
+    QTimer::singleShot(1, this, [this] {
+        FScrollToEditorPending = false;
+        ScrollToFieldEditorNow();
+    });
+}
+
+void TFMPagesViewer::ScrollToFieldEditorNow()
+{
+    TFMRysownik* page = FocusedRysownik();
+    TMainFieldEditor* fieldEditor = page ? page->FieldEditor() : nullptr;
+    TFieldRectangle* rect = fieldEditor ? fieldEditor->FieldRectangle() : nullptr;
+    if (!rect)
+        return;
+    // In viewport units: the view V, the field F, the zone Z kept clear of the edges.
+    const QRectF V(0, 0, viewport()->width(), viewport()->height());
+    const QRectF F = mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
+    const double k = 20, b = V.height() * 0.25;
+    const QRectF Z = V.adjusted(V.width() / 20, V.height() / k, -V.width() / 20, -V.height() / k);
+    const QRectF I = Z.intersected(F);
+    double dx = 0, dy = 0;
+    if (I.width() != F.width()) {
+        dx = Z.width() >= F.width() ? Z.left() - F.right() : Z.left() - F.right() - (Z.width() - F.width());
+        if (dx != 0)
+            dx += Z.width() - Z.width() / 20;
+    }
+    if (I.height() != F.height()) {
+        dy = Z.height() >= F.height() ? Z.top() - (F.bottom() + b) : Z.top() - F.bottom() - (Z.height() - F.height());
+        if (dy != 0)
+            dy += Z.height() - Z.height() / k;
+    }
+    if (dx != 0 && horizontalScrollBar()->isVisible())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(dx));
+    if (dy != 0 && verticalScrollBar()->isVisible())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - int(dy));
 }
 
 void TFMPagesViewer::UsunDokument(int DokIndex)
@@ -300,6 +519,8 @@ void TFMPagesViewer::Realign()
     FScene->setSceneRect(0, 0, std::max(right, double(viewport()->width())), FTotalHeight);
     if (oldMax > 0 && !FNoUpdateVertScrollbarValue)
         bar->setValue(int(FTotalHeight / oldMax * oldValue));
+    if (IsEditing())
+        ScrollToFieldEditor();
     FNoRealign = false;
 }
 
@@ -445,6 +666,8 @@ bool TFMPagesViewer::GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, boo
         edited->StopEditor(false);
     if (ATarget)
         *ATarget = target;
+    if (target)
+        ScrollToFieldEditor();
     return target != nullptr;
 }
 
@@ -488,7 +711,10 @@ bool TFMPagesViewer::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByM
                     if (TFMRysownik* other = Rysownik(k);
                         other && other != page && other->IsEditing() && !other->StopEditor(false))
                         return false;
-                return page->StartEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+                if (!page->StartEditor(AFieldRectangle, StartByMouse, OpenContextMenu))
+                    return false;
+                ScrollToFieldEditor();
+                return true;
             }
     }
     return false;
@@ -587,6 +813,8 @@ void TFMPagesViewer::keyPressEvent(QKeyEvent* Event)
     case Qt::Key_Home:
         if (!(Event->modifiers() & Qt::ControlModifier))
             bar->setValue(0);
+        else if (IsEditing())
+            ScrollToFieldEditorNow();
         break;
     case Qt::Key_End:
         bar->setValue(bar->maximum());
@@ -602,6 +830,8 @@ void TFMPagesViewer::mousePressEvent(QMouseEvent* Event)
 {
     if (FDokumenty.empty())
         return;
+    if (OnMouseDown)
+        OnMouseDown(this);
     FMousedownPoint = Event->position().toPoint();
     FMousePressed = true;
     FMouseMoveMode = false;

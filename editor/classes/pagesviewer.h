@@ -9,6 +9,7 @@
 #include <QGraphicsView>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,51 @@ public:
     bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
                       platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound, TFMRysownik** ATarget = nullptr);
 
+    // Flags copied to every document (and to documents added later).
+    bool Editing() const { return FEditing; }
+    void SetEditing(bool Value);
+    bool EditingReadOnly() const { return FEditingReadOnly; }
+    // Passed on only when it changes.
+    void SetEditingReadOnly(bool Value);
+    bool FieldRectCreating() const { return FFieldRectCreating; }
+    void SetFieldRectCreating(bool Value);
+    bool FieldRectVisible() const { return FFieldRectVisible; }
+    void SetFieldRectVisible(bool Value);
+    bool DetailedErrors() const { return FDetailedErrors; }
+    // A change reaches every document whose flag differs, which then tests its errors
+    // and refreshes its texts.
+    void SetDetailedErrors(bool Value);
+
+    // The documents' events, raised with the viewer as sender (bound by the window;
+    // documents added later are connected too).
+    std::function<void(TFMPagesViewer* Sender, TFMDokument* Dokument, interfaces::IFormularzeZUV_DataField* Field)>
+        OnAfterCalculate;
+    std::function<void(TFMPagesViewer*Sender)> OnAfterStartEditor, OnAfterStopEditor, OnEditorMenuUpdate,
+        OnErrorsUpdate, OnDictionaryEdit, OnMouseDown;
+    std::function<void(TFMPagesViewer*Sender, TFMDokument*Dokument)> OnChangeEditorValue, OnLoadDaneStale;
+    std::function<void(TFMPagesViewer* Sender, bool& CanStop)> OnCanStopEditor;
+    std::function<void(TFMRysownik* Sender, QPointF ScreenPosition, bool& Popup)> OnPopupMenuEditor;
+    // Copies the page scale, columns, layout mode, the editing flags and every event
+    // handler to another viewer (a new tab's viewer takes the first one's settings).
+    void AssignTo(TFMPagesViewer& Dest) const;
+
+    // Removes the documents marked ToDelete (every one with All), last first; each
+    // leaves its engine document's parents and children first.
+    void RemoveMarkedDokuments(bool All, bool ACalculate);
+
+    // The page that meets the band of 46 units either side of the view's vertical
+    // middle; whether the given one does.
+    TFMRysownik* FindRysownikInView() const;
+    bool IsRysownikInView(const TFMRysownik* ARysownik) const;
+    // Scrolls the page's top (less the caption row) to the view's top.
+    void ScrollToRysownik(const TFMRysownik* ARysownik);
+    // Scrolls the open editor's field into view once the page is laid out (a 1 ms
+    // timer); nothing without an editor.
+    void ScrollToFieldEditor();
+    // The scrolling itself, at once.
+    void ScrollToFieldEditorNow();
+    bool ScrollToFieldEditorPending() const { return FScrollToEditorPending; }
+
     double PageScale() const { return FPageScale; }
     void SetPageScale(double Value) { FPageScale = Value; }
     int PagesColumnsCount() const { return FPagesColumnsCount; }
@@ -156,7 +202,15 @@ private:
     bool FMouseMoveMode = false;
     QPointer<TFieldRectangle> FHovered;
     std::vector<std::unique_ptr<QGraphicsItem>> FCaptions;
+    bool FEditing = false;
+    bool FEditingReadOnly = false;
+    // As a document starts: rectangles made and shown.
+    bool FFieldRectCreating = true;
+    bool FFieldRectVisible = true;
+    bool FDetailedErrors = false;
+    bool FScrollToEditorPending = false;
     void SetHovered(TFieldRectangle* Rect);
+    void ConnectDokument(TFMDokument* Document);
 };
 
 } // namespace editor
