@@ -6,11 +6,13 @@
 #include "model/newer/documentdata.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -166,6 +168,14 @@ TPagesLayout LayoutPages(const std::vector<TPageToLayout>& Pages, double Width, 
     return layout;
 }
 
+bool PreciseFitAffordable(double PaintMs, bool PreciseNow)
+{
+    if (PaintMs <= 0)
+        return true;
+    // The limits of a day's fraction: 1.5e-6 and 2e-7 of 86 400 000 ms.
+    return PreciseNow ? PaintMs < 129.6 : PaintMs < 17.28;
+}
+
 int TWheelAccumulator::Notches(int Delta)
 {
     // A change of direction drops what was gathered the other way.
@@ -205,6 +215,118 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
     setFrameShape(QFrame::NoFrame);
     // Hover frames follow the pointer without a button held.
     viewport()->setMouseTracking(true);
+    FClock = [timer = std::make_shared<QElapsedTimer>()]() {
+        if (!timer->isValid())
+            timer->start();
+        return timer->nsecsElapsed() / 1e6;
+    };
+    FClock();
+    FTimer1 = new QTimer(this);
+    FTimer1->setInterval(150);
+    connect(FTimer1, &QTimer::timeout, this, [this] { PreciseFitTimerTick(); });
+}
+
+void TFMPagesViewer::SetClock(std::function<double()> Milliseconds)
+{
+    FClock = std::move(Milliseconds);
+}
+
+bool TFMPagesViewer::PreciseFitTimerActive() const
+{
+    return FTimer1->isActive();
+}
+
+void TFMPagesViewer::SetPreciseFitText(bool Value)
+{
+    if (FPreciseFitTextLock > 0)
+        return;
+    FPreciseFitText = Value;
+    if (!Value) {
+        FTimer1->setInterval(150);
+        FTimer1->start();
+    }
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->PreciseFitText() != Value) {
+            page->SetPreciseFitText(Value);
+            if (Value)
+                page->OnAfterPaint = [this](TFMRysownik* Page) { AfterPagePaint(Page); };
+            else
+                page->OnAfterPaint = nullptr;
+        }
+}
+
+void TFMPagesViewer::AfterPagePaint(TFMRysownik* Page)
+{
+    // A page that painted slowly while fitting precisely fits fast from now on.
+    if (Page->PreciseFitText() && FStopTime - FStartTime > 129.6)
+        Page->SetPreciseFitText(false);
+}
+
+void TFMPagesViewer::PreciseFitTimerTick()
+{
+    FPreciseFitText = true;
+    const QRectF view = mapToScene(viewport()->rect()).boundingRect();
+    for (int i = 0; i < RysownikCount(); ++i) {
+        TFMRysownik* page = Rysownik(i);
+        if (!page || page->PreciseFitText())
+            continue;
+        page->OnAfterPaint = nullptr;
+        page->SetPreciseFitText(true);
+        if (page->isVisible() && page->sceneBoundingRect().intersects(view)) {
+            page->update();
+            // One visible page per tick: the next comes right after this one painted.
+            FTimer1->setInterval(1);
+            FTimer1->start();
+            return;
+        }
+    }
+    FPreciseFitTextLock = 0;
+    SetPreciseFitText(FAllPreciseFitText);
+    FTimer1->stop();
+    FTimer1->setInterval(150);
+}
+
+template <class F>
+void TFMPagesViewer::UnderPreciseFitLock(F Work)
+{
+    FPrzeliczAllPreciseFitText = true;
+    SetPreciseFitText(FAllPreciseFitText);
+    ++FPreciseFitTextLock;
+    struct Unlock
+    {
+        int& Lock;
+        ~Unlock() { --Lock; }
+    } unlock{FPreciseFitTextLock};
+    Work();
+    (void)unlock;
+}
+
+void TFMPagesViewer::paintEvent(QPaintEvent* Event)
+{
+    FStartTime = FClock();
+    if (!FPreciseFitText) {
+        FTimer1->setInterval(150);
+        FTimer1->start();
+    }
+    QGraphicsView::paintEvent(Event);
+    if (!FPrzeliczAllPreciseFitText)
+        return;
+    FPrzeliczAllPreciseFitText = false;
+    // Only a paint that drew some page tells how long pages take.
+    const QRectF painted = mapToScene(Event->region().boundingRect()).boundingRect();
+    bool page = false;
+    for (int i = 0; i < RysownikCount() && !page; ++i)
+        page = Rysownik(i) && Rysownik(i)->sceneBoundingRect().intersects(painted);
+    if (!page)
+        return;
+    FStopTime = FClock();
+    FAllPreciseFitText = PreciseFitAffordable(FStopTime - FStartTime, FPreciseFitText);
+}
+
+void TFMPagesViewer::scrollContentsBy(int Dx, int Dy)
+{
+    UnderPreciseFitLock([&] { QGraphicsView::scrollContentsBy(Dx, Dy); });
+    SetPreciseFitText(FAllPreciseFitText);
 }
 
 TFMPagesViewer::~TFMPagesViewer()
@@ -483,11 +605,23 @@ void TFMPagesViewer::Realign()
     for (size_t d = 0; d < FDokumenty.size(); ++d)
         for (int i = 0; i < FDokumenty[d]->RysownikCount(); ++i)
             if (TFMRysownik* page = FDokumenty[d]->Rysownik(i)) {
-                // Until the paint-time governor comes, pages fit their texts precisely.
-                page->SetPreciseFitText(true);
+                page->OnAfterPaint = [this](TFMRysownik* Page) { AfterPagePaint(Page); };
                 drawers.push_back(page);
                 pages.push_back({page->OriginalWidth(), page->OriginalHeight(), int(d)});
             }
+    // The next paint measures how long the new layout takes.
+    FPrzeliczAllPreciseFitText = true;
+    SetPreciseFitText(FAllPreciseFitText);
+    ++FPreciseFitTextLock;
+    struct TRealignGuard
+    {
+        TFMPagesViewer* Viewer;
+        ~TRealignGuard()
+        {
+            --Viewer->FPreciseFitTextLock;
+            Viewer->FNoRealign = false;
+        }
+    } guard{this};
     QScrollBar* bar = verticalScrollBar();
     const int oldValue = bar->value(), oldMax = bar->maximum() + bar->pageStep();
     const double scrollBarWidth = bar->sizeHint().width();
@@ -521,7 +655,6 @@ void TFMPagesViewer::Realign()
         bar->setValue(int(FTotalHeight / oldMax * oldValue));
     if (IsEditing())
         ScrollToFieldEditor();
-    FNoRealign = false;
 }
 
 void TFMPagesViewer::RealignPages()
@@ -552,8 +685,11 @@ void TFMPagesViewer::wheelEvent(QWheelEvent* Event)
 
 void TFMPagesViewer::resizeEvent(QResizeEvent* Event)
 {
-    QGraphicsView::resizeEvent(Event);
-    Realign();
+    UnderPreciseFitLock([&] {
+        QGraphicsView::resizeEvent(Event);
+        Realign();
+    });
+    SetPreciseFitText(FAllPreciseFitText);
 }
 
 TFMRysownik* TFMPagesViewer::Rysownik(int Index) const

@@ -20,6 +20,7 @@ class IFormularzeZUV_DataField;
 class QGraphicsScene;
 class QGraphicsItem;
 class QWheelEvent;
+class QTimer;
 
 namespace editor {
 
@@ -73,6 +74,11 @@ private:
 // the scale is already 5 or more, each back notch divides by 1.2 unless it is 0.01 or
 // less.
 double ZoomedScale(double Scale, int Notches);
+
+// Whether precise text fitting is affordable after a measured paint of PaintMs: a paint
+// that took no time always is; otherwise one under 129.6 ms while fitting precisely, one
+// under 17.28 ms while fitting fast (the fast paint must leave room for the slow one).
+bool PreciseFitAffordable(double PaintMs, bool PreciseNow);
 
 class TFMPagesViewer : public QGraphicsView
 {
@@ -158,6 +164,21 @@ public:
     void ScrollToFieldEditorNow();
     bool ScrollToFieldEditorPending() const { return FScrollToEditorPending; }
 
+    // --- Precise text fitting, governed by the measured paint time.
+    bool AllPreciseFitText() const { return FAllPreciseFitText; }
+    void SetAllPreciseFitText(bool Value) { FAllPreciseFitText = Value; }
+    bool PreciseFitText() const { return FPreciseFitText; }
+    // Ignored while the layout, a resize or a scroll holds the lock; turning it off
+    // restarts the 150 ms wait before pages fit precisely again.
+    void SetPreciseFitText(bool Value);
+    // The precise-fit timer's tick: the next page that fits fast fits precisely again
+    // (a visible one is repainted and the next tick comes after 1 ms); with none left,
+    // the measured verdict holds and the timer stops.
+    void PreciseFitTimerTick();
+    bool PreciseFitTimerActive() const;
+    // The monotonic clock of the paint measurement, in milliseconds (tests set their own).
+    void SetClock(std::function<double()> Milliseconds);
+
     double PageScale() const { return FPageScale; }
     void SetPageScale(double Value) { FPageScale = Value; }
     int PagesColumnsCount() const { return FPagesColumnsCount; }
@@ -181,6 +202,8 @@ public:
 protected:
     void wheelEvent(QWheelEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -209,6 +232,18 @@ private:
     bool FFieldRectVisible = true;
     bool FDetailedErrors = false;
     bool FScrollToEditorPending = false;
+    bool FAllPreciseFitText = true;
+    bool FPreciseFitText = true;
+    int FPreciseFitTextLock = 0;
+    bool FPrzeliczAllPreciseFitText = false;
+    double FStartTime = 0, FStopTime = 0;
+    std::function<double()> FClock;
+    QTimer* FTimer1 = nullptr;
+    void AfterPagePaint(TFMRysownik* Page);
+    // Runs Work with the precise-fit lock held, the measured verdict applied before and
+    // after (resizing and scrolling).
+    template <class F>
+    void UnderPreciseFitLock(F Work);
     void SetHovered(TFieldRectangle* Rect);
     void ConnectDokument(TFMDokument* Document);
 };

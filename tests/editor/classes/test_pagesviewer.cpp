@@ -495,3 +495,64 @@ TEST(PagesViewer, TheViewScrollsToAPageAndToTheOpenEditor)
     EXPECT_EQ(bar->value(), 0);
     viewer.StopEditor(true);
 }
+
+TEST(PagesViewer, PreciseFittingIsAffordableUnderTheMeasuredLimits)
+{
+    struct
+    {
+        double ms;
+        bool precise, affordable;
+    } const rows[] = {
+        {0, true, true},    {-1, false, true},   {129.5, true, true},   {129.6, true, false},
+        {300, true, false}, {17.2, false, true}, {17.28, false, false}, {50, false, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PreciseFitAffordable(row.ms, row.precise), row.affordable)
+            << row.ms << " ms, precise " << row.precise;
+}
+
+// The monotonic clock steps by a set amount at each reading, so a paint takes exactly
+// that long.
+TEST(PagesViewer, ASlowPaintSwitchesThePagesToFastFittingAndTheTimerBringsThemBack)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    for (const char* id : {"D1", "D2"})
+        pages.Add(viewer, id);
+    double now = 0, step = 1;
+    viewer.SetClock([&] { return now += step; });
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QApplication::processEvents();
+    ASSERT_TRUE(viewer.AllPreciseFitText()) << "1 ms paints are quick";
+    step = 200;
+    viewer.Realign();
+    viewer.viewport()->repaint();
+    EXPECT_FALSE(viewer.AllPreciseFitText()) << "200 ms while fitting precisely is too slow";
+
+    viewer.Realign();
+    EXPECT_FALSE(viewer.PreciseFitText());
+    for (int i = 0; i < viewer.RysownikCount(); ++i)
+        EXPECT_FALSE(viewer.Rysownik(i)->PreciseFitText()) << "page " << i;
+    EXPECT_TRUE(viewer.PreciseFitTimerActive()) << "the 150 ms wait before fitting precisely again";
+
+    // A scroll lets the next paint measure again: 20 ms while fitting fast is still too
+    // slow, 5 ms is quick enough.
+    step = 20;
+    viewer.verticalScrollBar()->setValue(20);
+    viewer.viewport()->repaint();
+    EXPECT_FALSE(viewer.AllPreciseFitText());
+    EXPECT_FALSE(viewer.Rysownik(0)->PreciseFitText());
+    step = 5;
+    viewer.verticalScrollBar()->setValue(40);
+    viewer.viewport()->repaint();
+    EXPECT_TRUE(viewer.AllPreciseFitText());
+    for (int tick = 0; tick < 10 && viewer.PreciseFitTimerActive(); ++tick)
+        viewer.PreciseFitTimerTick();
+    EXPECT_FALSE(viewer.PreciseFitTimerActive());
+    EXPECT_TRUE(viewer.PreciseFitText());
+    for (int i = 0; i < viewer.RysownikCount(); ++i)
+        EXPECT_TRUE(viewer.Rysownik(i)->PreciseFitText()) << "page " << i;
+}
