@@ -725,6 +725,23 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
     AfterUpdateMenu();
 }
 
+void TDocumentsForm::MenuStateRefresh()
+{
+    if (FDestroying)
+        return;
+    if (FTimerMenu)
+        FTimerMenu->stop();
+    const bool open = MojeDokumentyCount() > 0;
+    for (QAction* item : {mSave, mSaveAs, mSaveToFile, mClipBrdCopy})
+        if (item)
+            item->setEnabled(open);
+    for (QMenu* menu : {mFormularz, mView})
+        if (menu)
+            menu->menuAction()->setEnabled(true);
+    if (mEdit)
+        mEdit->menuAction()->setEnabled(open || IsClipboardDocumentData());
+}
+
 void TDocumentsForm::UpdateMenuImports()
 {
     const store::TDLLsList& modules = store::GetImportModulesList();

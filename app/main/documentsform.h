@@ -192,7 +192,9 @@ public:
     static void ParametryAplikacjiInit() { }
 
     virtual void mOpenClick() { }
-    virtual void MenuStateRefresh() { }
+    // The menu's state from the documents and the active viewer (the timer of
+    // UpdateMenu runs it); items that are not built yet are left alone.
+    virtual void MenuStateRefresh();
     virtual void UpdateWindowCaption();
     virtual void TextHook(const QString&) { }
     virtual void SetCurrentDataArea(const QString&) { }

@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -224,6 +225,62 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
     FTimer1 = new QTimer(this);
     FTimer1->setInterval(150);
     connect(FTimer1, &QTimer::timeout, this, [this] { PreciseFitTimerTick(); });
+}
+
+bool TFMPagesViewer::UpdateSizeWithPodrysownicy(bool Fast)
+{
+    if (Fast) {
+        UpdateSizesNow();
+        return false;
+    }
+    if (!FTimer2) {
+        FTimer2 = new QTimer(this);
+        FTimer2->setSingleShot(true);
+        FTimer2->setInterval(1000);
+        connect(FTimer2, &QTimer::timeout, this, [this] { UpdateSizesNow(); });
+    }
+    FTimer2->start();
+    return false;
+}
+
+bool TFMPagesViewer::UpdateSizePending() const
+{
+    return FTimer2 && FTimer2->isActive();
+}
+
+void TFMPagesViewer::UpdateSizesNow()
+{
+    if (FTimer2)
+        FTimer2->stop();
+    bool changed = false;
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i))
+            changed = page->UpdateSizeWithPodrysownicy(true) || changed;
+    if (changed)
+        Realign();
+    if (FocusedRysownik())
+        ScrollToFieldEditor();
+}
+
+void TFMPagesViewer::showEvent(QShowEvent* Event)
+{
+    QGraphicsView::showEvent(Event);
+    if (Event->spontaneous())
+        return;
+    // A tab shown again: its open editor takes the keys, and pages that put off their
+    // refresh while hidden catch up.
+    for (int i = 0; i < RysownikCount(); ++i) {
+        TFMRysownik* page = Rysownik(i);
+        if (!page)
+            continue;
+        if (TMainFieldEditor* fieldEditor = page->FieldEditor())
+            if (QWidget* layout = fieldEditor->Layout(); layout && !layout->hasFocus())
+                layout->setFocus();
+        if (page->PendingTextRefresh())
+            page->AktualizujTekstyElementow(false);
+        else if (page->PendingFillRefresh())
+            page->UpdateFillRect();
+    }
 }
 
 void TFMPagesViewer::SetClock(std::function<double()> Milliseconds)

@@ -3,6 +3,7 @@
 // The pages viewer: the graphics view that lays out the pages of its documents in rows
 // and columns, scrolls and zooms them.
 
+#include "editor/classes/editorcontroller.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
 
@@ -80,7 +81,7 @@ double ZoomedScale(double Scale, int Notches);
 // under 17.28 ms while fitting fast (the fast paint must leave room for the slow one).
 bool PreciseFitAffordable(double PaintMs, bool PreciseNow);
 
-class TFMPagesViewer : public QGraphicsView
+class TFMPagesViewer : public QGraphicsView, public IFMEditorController
 {
     Q_OBJECT
 public:
@@ -164,6 +165,13 @@ public:
     void ScrollToFieldEditorNow();
     bool ScrollToFieldEditorPending() const { return FScrollToEditorPending; }
 
+    // Every page takes the size of its nested pages; when one changed, the pages are laid
+    // out again and the view returns to the open editor. Fast: at once, else after
+    // 1000 ms of quiet (each call restarts the wait). Answers false, as the controllers
+    // do.
+    bool UpdateSizeWithPodrysownicy(bool Fast);
+    bool UpdateSizePending() const;
+
     // --- Precise text fitting, governed by the measured paint time.
     bool AllPreciseFitText() const { return FAllPreciseFitText; }
     void SetAllPreciseFitText(bool Value) { FAllPreciseFitText = Value; }
@@ -203,6 +211,7 @@ protected:
     void wheelEvent(QWheelEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -239,6 +248,8 @@ private:
     double FStartTime = 0, FStopTime = 0;
     std::function<double()> FClock;
     QTimer* FTimer1 = nullptr;
+    QTimer* FTimer2 = nullptr;
+    void UpdateSizesNow();
     void AfterPagePaint(TFMRysownik* Page);
     // Runs Work with the precise-fit lock held, the measured verdict applied before and
     // after (resizing and scrolling).

@@ -202,3 +202,26 @@ TEST_F(WindowViewer, ThePopupMenuOverAPageClosesThatDocumentAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowViewer, TheMenuStateFollowsTheOpenDocuments)
+{
+    auto* save = form->findChild<QAction*>(QStringLiteral("mSave"));
+    auto* copy = form->findChild<QAction*>(QStringLiteral("mClipBrdCopy"));
+    ASSERT_TRUE(save && copy);
+    form->MenuStateRefresh();
+    EXPECT_FALSE(save->isEnabled()) << "nothing to save";
+    EXPECT_FALSE(copy->isEnabled());
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    form->MenuStateRefresh();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+    // Closing the last document asks for a refresh, which the menu timer runs.
+    document->SetDeleted(true);
+    form->UpdateAll(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!save->isEnabled(), 1000);
+}
+
+} // namespace

@@ -556,3 +556,21 @@ TEST(PagesViewer, ASlowPaintSwitchesThePagesToFastFittingAndTheTimerBringsThemBa
     for (int i = 0; i < viewer.RysownikCount(); ++i)
         EXPECT_TRUE(viewer.Rysownik(i)->PreciseFitText()) << "page " << i;
 }
+
+TEST(PagesViewer, NestedPageSizesAreTakenAtOnceOrAfterTheQuietSecond)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    pages.Add(viewer, "D1");
+    viewer.Realign();
+    const double height = viewer.TotalHeight();
+    EXPECT_FALSE(viewer.UpdateSizeWithPodrysownicy(true));
+    EXPECT_FALSE(viewer.UpdateSizePending());
+    EXPECT_DOUBLE_EQ(viewer.TotalHeight(), height) << "unchanged sizes leave the layout";
+    EXPECT_FALSE(viewer.UpdateSizeWithPodrysownicy(false));
+    EXPECT_TRUE(viewer.UpdateSizePending()) << "the work waits for a quiet second";
+    viewer.UpdateSizeWithPodrysownicy(true);
+    EXPECT_FALSE(viewer.UpdateSizePending()) << "done at once, the wait is over";
+}
