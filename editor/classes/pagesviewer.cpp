@@ -404,6 +404,7 @@ TFMDokument* TFMPagesViewer::DodajNowyDokument(int DokIndex)
     FScene->addItem(root);
     document->ParentControl = root;
     document->PagesMargins = {10, 10, 10, 10};
+    document->SetFontForEditor(FFontForEditor);
     document->SetFieldRectCreating(FFieldRectCreating);
     document->SetFieldRectVisible(FFieldRectVisible);
     document->DetailedErrors = FDetailedErrors;
@@ -492,6 +493,13 @@ void TFMPagesViewer::SetFieldRectVisible(bool Value)
     FFieldRectVisible = Value;
     for (const auto& d : FDokumenty)
         d->SetFieldRectVisible(Value);
+}
+
+void TFMPagesViewer::SetFontForEditor(const IUserFontForEditor& Value)
+{
+    FFontForEditor = Value;
+    for (const auto& d : FDokumenty)
+        d->SetFontForEditor(Value);
 }
 
 void TFMPagesViewer::SetDetailedErrors(bool Value)

@@ -4,6 +4,7 @@
 // and columns, scrolls and zooms them.
 
 #include "editor/classes/editorcontroller.h"
+#include "editor/classes/rysownik.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
 
@@ -130,6 +131,10 @@ public:
     void SetFieldRectCreating(bool Value);
     bool FieldRectVisible() const { return FFieldRectVisible; }
     void SetFieldRectVisible(bool Value);
+    // The editor font of new documents (Arial, navy, as a document starts), passed on to
+    // every document.
+    const IUserFontForEditor& FontForEditor() const { return FFontForEditor; }
+    void SetFontForEditor(const IUserFontForEditor& Value);
     bool DetailedErrors() const { return FDetailedErrors; }
     // A change reaches every document whose flag differs, which then tests its errors
     // and refreshes its texts.
@@ -240,6 +245,7 @@ private:
     bool FFieldRectCreating = true;
     bool FFieldRectVisible = true;
     bool FDetailedErrors = false;
+    IUserFontForEditor FFontForEditor;
     bool FScrollToEditorPending = false;
     bool FAllPreciseFitText = true;
     bool FPreciseFitText = true;

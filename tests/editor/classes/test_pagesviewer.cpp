@@ -384,6 +384,13 @@ TEST(PagesViewer, TheEditingFlagsReachEveryDocumentAlsoOnesAddedLater)
         EXPECT_FALSE(document->FieldRectVisible());
         EXPECT_TRUE(document->Rysownik(0)->Editing()) << "and their pages";
     }
+    EXPECT_EQ(after->FontForEditor().Name, QStringLiteral("Arial"));
+    EXPECT_EQ(after->FontForEditor().Color, 0xFF000080u) << "navy";
+    IUserFontForEditor font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    viewer.SetFontForEditor(font);
+    EXPECT_EQ(before->FontForEditor().Name, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(pages.Add(viewer, "D3")->FontForEditor().Name, QStringLiteral("DejaVu Sans"));
     viewer.SetDetailedErrors(true);
     EXPECT_TRUE(before->DetailedErrors);
     EXPECT_TRUE(after->DetailedErrors);
