@@ -385,6 +385,7 @@ void TDocumentsForm::BuildForm()
     layout->addWidget(start);
 
     FPagesViewer = MakePagesViewer(central);
+    BindViewerEvents(*FPagesViewer);
     layout->addWidget(FPagesViewer->Widget(), 1);
     FPagesViewerLayout = layout;
     setCentralWidget(central);
@@ -722,6 +723,23 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
     pmCloseAll->setEnabled(false);
     pmCloseAll0->setEnabled(false);
     AfterUpdateMenu();
+}
+
+void TDocumentsForm::MenuStateRefresh()
+{
+    if (FDestroying)
+        return;
+    if (FTimerMenu)
+        FTimerMenu->stop();
+    const bool open = MojeDokumentyCount() > 0;
+    for (QAction* item : {mSave, mSaveAs, mSaveToFile, mClipBrdCopy})
+        if (item)
+            item->setEnabled(open);
+    for (QMenu* menu : {mFormularz, mView})
+        if (menu)
+            menu->menuAction()->setEnabled(true);
+    if (mEdit)
+        mEdit->menuAction()->setEnabled(open || IsClipboardDocumentData());
 }
 
 void TDocumentsForm::UpdateMenuImports()

@@ -192,7 +192,9 @@ public:
     static void ParametryAplikacjiInit() { }
 
     virtual void mOpenClick() { }
-    virtual void MenuStateRefresh() { }
+    // The menu's state from the documents and the active viewer (the timer of
+    // UpdateMenu runs it); items that are not built yet are left alone.
+    virtual void MenuStateRefresh();
     virtual void UpdateWindowCaption();
     virtual void TextHook(const QString&) { }
     virtual void SetCurrentDataArea(const QString&) { }
@@ -288,6 +290,15 @@ public:
     // viewer's documents, "Zamknij wszystkie oprócz tego" for the other tabs.
     QMenu* TabControlPopupMenu() const { return FTabPopupMenu; }
     void TabcontrolPopupMenuBeforePopup();
+
+    // The pages viewers' events (viewerevents.cpp): every viewer of the window raises
+    // them to the same handlers.
+    void BindViewerEvents(IWindowPagesViewer& Viewer);
+    // The document pop-up menu of the viewers: "Zamknij formularz" closes the document
+    // of the page it was opened over (ADokID; empty: over no page).
+    QMenu* DocumentPopupMenu() const { return pmDokument; }
+    void pmDokumentBeforePopup(const QString& ADokID);
+    void pmCloseFormClick();
 
     // The calculation queue.
     void ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly);
@@ -530,6 +541,9 @@ protected:
     std::vector<TExtraViewer> FPagesViewers;
     QTabBar* FTabBar = nullptr;
     QMenu* FTabPopupMenu = nullptr;
+    QMenu* pmDokument = nullptr;
+    QAction* pmCloseForm = nullptr;
+    QString FPopupDokID;
     QAction* TabControlPopupMenuRemove = nullptr;
     QAction* pmCloseAllOthers = nullptr;
     QVBoxLayout* FPagesViewerLayout = nullptr;

@@ -323,6 +323,7 @@ void TDocumentsForm::UpdatePagesViewers()
             continue;
         TExtraViewer viewer;
         viewer.Viewer = MakePagesViewer(FMLayout);
+        BindViewerEvents(*viewer.Viewer);
         viewer.Viewer->SetEditing(FPagesViewer->Editing());
         viewer.Viewer->SetReadOnly(FPagesViewer->ReadOnly());
         viewer.Viewer->SetCreateFieldRectangles(true);

@@ -1,8 +1,14 @@
 #include "app/main/pagesviewer.h"
 
+#include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
 #include "platform/runtime/services.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -61,7 +67,171 @@ private:
     bool FReadOnly = false;
 };
 
+// The page editor's viewer behind the window's interface. The window hands over its
+// list of documents whenever it changes: documents that left are removed (their open
+// editor closed), new ones are added at their place, those already shown stay as they
+// are so that an open editor and the scroll position survive.
+class TEditorPagesViewer final : public QObject, public IWindowPagesViewer
+{
+public:
+    explicit TEditorPagesViewer(QWidget* Parent) : FViewer(new editor::TFMPagesViewer(Parent))
+    {
+        FViewer->setObjectName(QStringLiteral("PagesViewer"));
+        FViewer->SetFieldRectCreating(true);
+        FViewer->SetFieldRectVisible(true);
+        FViewer->viewport()->installEventFilter(this);
+        FViewer->OnAfterCalculate = [this](editor::TFMPagesViewer*, editor::TFMDokument* Dokument,
+                                           interfaces::IFormularzeZUV_DataField*) {
+            if (FEvents.OnAfterCalculate)
+                FEvents.OnAfterCalculate(Dokument ? Dokument->DaneDokumentu() : nullptr);
+        };
+        const auto relay = [](const std::function<void()>& Event) {
+            if (Event)
+                Event();
+        };
+        FViewer->OnAfterStartEditor = [this, relay](editor::TFMPagesViewer*) { relay(FEvents.OnAfterStartEditor); };
+        FViewer->OnAfterStopEditor = [this, relay](editor::TFMPagesViewer*) { relay(FEvents.OnAfterStopEditor); };
+        FViewer->OnEditorMenuUpdate = [this, relay](editor::TFMPagesViewer*) { relay(FEvents.OnEditorMenuUpdate); };
+        FViewer->OnErrorsUpdate = [this, relay](editor::TFMPagesViewer*) { relay(FEvents.OnErrorsUpdate); };
+        FViewer->OnMouseDown = [this, relay](editor::TFMPagesViewer*) { relay(FEvents.OnMouseDown); };
+        FViewer->OnChangeEditorValue = [this, relay](editor::TFMPagesViewer*, editor::TFMDokument*) {
+            relay(FEvents.OnChangeEditorValue);
+        };
+        // The window lets every editor stop.
+        FViewer->OnCanStopEditor = [](editor::TFMPagesViewer*, bool&) {};
+    }
+    // The viewer goes with its window entry: a closed tab's pages must not stay behind
+    // in the list of every open document.
+    ~TEditorPagesViewer() override
+    {
+        if (!FViewer)
+            return;
+        FViewer->viewport()->removeEventFilter(this);
+        FEvents = {};
+        delete FViewer.data();
+    }
+
+    QWidget* Widget() override { return FViewer; }
+    void SetCreateFieldRectangles(bool Value) override { FViewer->SetFieldRectCreating(Value); }
+    void SetFieldRectanglesVisible(bool Value) override { FViewer->SetFieldRectVisible(Value); }
+    void SetEditing(bool Value) override { FViewer->SetEditing(Value); }
+    bool Editing() override { return FViewer->Editing(); }
+    void SetReadOnly(bool Value) override { FViewer->SetEditingReadOnly(Value); }
+    bool ReadOnly() override { return FViewer->EditingReadOnly(); }
+    bool IsEditingField() override { return FViewer->IsEditing(); }
+    bool StopEditor() override { return FViewer->StopEditor(false); }
+    int DocumentCount() override { return FViewer->DokumentyCount(); }
+    void RealignControls() override { FViewer->Realign(); }
+    void SetEvents(const TPagesViewerEvents& Events) override { FEvents = Events; }
+    void SetDetailedErrors(bool Value) override { FViewer->SetDetailedErrors(Value); }
+
+    bool EditedField(QString& DokID, QString& Symbol) override
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        editor::TMainFieldEditor* fieldEditor = page ? page->FieldEditor() : nullptr;
+        editor::TFieldRectangle* rect = fieldEditor ? fieldEditor->FieldRectangle() : nullptr;
+        if (!rect || !rect->DataField() || !page->GetDaneDokumentu())
+            return false;
+        DokID = page->GetDaneDokumentu()->GetID();
+        Symbol = rect->DataField()->Symbol();
+        return true;
+    }
+
+    void SetDocuments(const TViewerDocuments& Documents) override
+    {
+        bool changed = false;
+        const auto listed = [&](model::IVKD5DaneDokumentu* Dane) {
+            return std::any_of(Documents.begin(), Documents.end(),
+                               [Dane](const TViewerDocument& D) { return D.DaneDokumentu.Get() == Dane; });
+        };
+        for (int i = FViewer->DokumentyCount() - 1; i >= 0; --i) {
+            editor::TFMDokument* shown = FViewer->Dokument(i);
+            shown->ToDelete = !listed(shown->DaneDokumentu());
+            changed = changed || shown->ToDelete;
+        }
+        // The window unlinks the engine documents of the ones it closes itself.
+        if (changed) {
+            for (int i = FViewer->DokumentyCount() - 1; i >= 0; --i)
+                if (FViewer->Dokument(i)->ToDelete) {
+                    if (FViewer->Dokument(i)->IsEditing())
+                        FViewer->Dokument(i)->StopEditor(true);
+                    FViewer->UsunDokument(i);
+                }
+        }
+        for (size_t at = 0; at < Documents.size(); ++at) {
+            const TViewerDocument& wanted = Documents[at];
+            editor::TFMDokument* here = FViewer->Dokument(int(at));
+            if (here && here->DaneDokumentu() == wanted.DaneDokumentu.Get()
+                && here->DefFormularza() == wanted.DefFormul.Get())
+                continue;
+            // Shown further down (the order changed): it moves here.
+            for (int j = int(at) + 1; j < FViewer->DokumentyCount(); ++j)
+                if (FViewer->Dokument(j)->DaneDokumentu() == wanted.DaneDokumentu.Get()) {
+                    if (FViewer->Dokument(j)->IsEditing())
+                        FViewer->Dokument(j)->StopEditor(true);
+                    FViewer->UsunDokument(j);
+                    break;
+                }
+            editor::TFMDokument* added = FViewer->DodajNowyDokument(int(at));
+            added->SetDefFormularza(wanted.DefFormul.Get());
+            added->SetDaneDokumentu(wanted.DaneDokumentu.Get());
+            changed = true;
+        }
+        bool captions = false;
+        for (size_t at = 0; at < Documents.size(); ++at) {
+            editor::TFMDokument* shown = FViewer->Dokument(int(at));
+            if (!shown)
+                continue;
+            if (shown->LP() != Documents[at].FLP)
+                shown->SetLP(Documents[at].FLP);
+            for (int p = 0; p < shown->RysownikCount(); ++p)
+                if (editor::TFMRysownik* page = shown->Rysownik(p);
+                    page && page->TabCaption != Documents[at].LabelCaption) {
+                    page->TabCaption = Documents[at].LabelCaption;
+                    captions = true;
+                }
+        }
+        if (changed)
+            FViewer->RealignPages();
+        else if (captions)
+            FViewer->Realign();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::ContextMenu && Watched == FViewer->viewport() && FEvents.OnDocumentPopup
+            && FViewer->DokumentyCount() > 0) {
+            auto* menu = static_cast<QContextMenuEvent*>(Event);
+            editor::TFMRysownik* page = FViewer->FindRysownikByPoint(menu->pos());
+            const QString id = page && page->GetDaneDokumentu() ? page->GetDaneDokumentu()->GetID() : QString();
+            FEvents.OnDocumentPopup(id, menu->globalPos());
+            return true;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QPointer<editor::TFMPagesViewer> FViewer; // deleted with this object
+    TPagesViewerEvents FEvents;
+};
+
 } // namespace
+
+std::unique_ptr<IWindowPagesViewer> NewEditorPagesViewer(QWidget* Parent)
+{
+    return std::make_unique<TEditorPagesViewer>(Parent);
+}
+
+void InstallEditorPagesViewer()
+{
+    platform::InstallService<PagesViewerFactoryService>(TPagesViewerFactory(&NewEditorPagesViewer));
+}
+
+void UninstallEditorPagesViewer()
+{
+    platform::ResetService<PagesViewerFactoryService>();
+}
 
 std::unique_ptr<IWindowPagesViewer> MakePagesViewer(QWidget* Parent)
 {

@@ -4,6 +4,7 @@
 #include "model/newer/documentdata.h"
 #include "platform/runtime/interface.h"
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,6 +29,18 @@ struct TViewerDocument
 };
 using TViewerDocuments = std::vector<TViewerDocument>;
 
+// What a viewer raises to its window (the editor's document events).
+struct TPagesViewerEvents
+{
+    // A document was calculated after a change (the document shown).
+    std::function<void(model::IVKD5DaneDokumentu* Document)> OnAfterCalculate;
+    std::function<void()> OnAfterStartEditor, OnAfterStopEditor, OnChangeEditorValue, OnEditorMenuUpdate,
+        OnErrorsUpdate, OnMouseDown;
+    // The context menu asked for over the viewer: the document-data ID of the page under
+    // the pointer (empty over no page) and the screen position.
+    std::function<void(const QString& DokID, QPoint ScreenPosition)> OnDocumentPopup;
+};
+
 // What a document window asks of a pages viewer: the one way the window reaches the
 // page editor's viewer, so that the window does not change when the editor's viewer
 // arrives behind it, and tests plug in a fake.
@@ -36,7 +49,8 @@ class IWindowPagesViewer
 public:
     virtual ~IWindowPagesViewer() = default;
 
-    // The viewer's widget, owned by the parent it was made for.
+    // The viewer's widget, made inside the parent it was made for; a viewer may delete
+    // it when it goes itself.
     virtual QWidget* Widget() = 0;
 
     // Field rectangles are made over the data fields / shown.
@@ -67,6 +81,10 @@ public:
         (void)Symbol;
         return false;
     }
+    // The window's handlers of the viewer's events (kept until replaced).
+    virtual void SetEvents(const TPagesViewerEvents& Events) { (void)Events; }
+    // Recalculates the shown documents' error marks with detailed checks or not.
+    virtual void SetDetailedErrors(bool Value) { (void)Value; }
 };
 
 // Makes the viewer of a window inside Parent.
@@ -81,5 +99,12 @@ struct PagesViewerFactoryService
 
 // A viewer from the installed factory, or the empty one.
 std::unique_ptr<IWindowPagesViewer> MakePagesViewer(QWidget* Parent);
+
+// The page editor's viewer (TFMPagesViewer) behind the window's interface.
+std::unique_ptr<IWindowPagesViewer> NewEditorPagesViewer(QWidget* Parent);
+// Installs / removes NewEditorPagesViewer as the windows' factory (the program does
+// at start-up).
+void InstallEditorPagesViewer();
+void UninstallEditorPagesViewer();
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/dialogs/newspanelform.h"
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
+#include "app/main/pagesviewer.h"
 #include "app/main/singleinstance.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
@@ -41,6 +42,7 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     FUI->Install();
     InstallEditorOptions();
     InstallNewsPanel();
+    InstallEditorPagesViewer();
     // After the store's services: the store's loader asks for the program's own print
     // manager when no PrintManager module is set.
     print::StartUpPrintModule();
@@ -84,6 +86,7 @@ void TProgramBody::ShutDown()
     UninstallServiceGetters();
     UninstallEditorOptions();
     UninstallNewsPanel();
+    UninstallEditorPagesViewer();
     if (FUI)
         FUI->Uninstall();
     FUI.reset();

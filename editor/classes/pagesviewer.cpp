@@ -6,13 +6,17 @@
 #include "model/newer/documentdata.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -165,6 +169,14 @@ TPagesLayout LayoutPages(const std::vector<TPageToLayout>& Pages, double Width, 
     return layout;
 }
 
+bool PreciseFitAffordable(double PaintMs, bool PreciseNow)
+{
+    if (PaintMs <= 0)
+        return true;
+    // The limits of a day's fraction: 1.5e-6 and 2e-7 of 86 400 000 ms.
+    return PreciseNow ? PaintMs < 129.6 : PaintMs < 17.28;
+}
+
 int TWheelAccumulator::Notches(int Delta)
 {
     // A change of direction drops what was gathered the other way.
@@ -204,6 +216,174 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
     setFrameShape(QFrame::NoFrame);
     // Hover frames follow the pointer without a button held.
     viewport()->setMouseTracking(true);
+    FClock = [timer = std::make_shared<QElapsedTimer>()]() {
+        if (!timer->isValid())
+            timer->start();
+        return timer->nsecsElapsed() / 1e6;
+    };
+    FClock();
+    FTimer1 = new QTimer(this);
+    FTimer1->setInterval(150);
+    connect(FTimer1, &QTimer::timeout, this, [this] { PreciseFitTimerTick(); });
+}
+
+bool TFMPagesViewer::UpdateSizeWithPodrysownicy(bool Fast)
+{
+    if (Fast) {
+        UpdateSizesNow();
+        return false;
+    }
+    if (!FTimer2) {
+        FTimer2 = new QTimer(this);
+        FTimer2->setSingleShot(true);
+        FTimer2->setInterval(1000);
+        connect(FTimer2, &QTimer::timeout, this, [this] { UpdateSizesNow(); });
+    }
+    FTimer2->start();
+    return false;
+}
+
+bool TFMPagesViewer::UpdateSizePending() const
+{
+    return FTimer2 && FTimer2->isActive();
+}
+
+void TFMPagesViewer::UpdateSizesNow()
+{
+    if (FTimer2)
+        FTimer2->stop();
+    bool changed = false;
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i))
+            changed = page->UpdateSizeWithPodrysownicy(true) || changed;
+    if (changed)
+        Realign();
+    if (FocusedRysownik())
+        ScrollToFieldEditor();
+}
+
+void TFMPagesViewer::showEvent(QShowEvent* Event)
+{
+    QGraphicsView::showEvent(Event);
+    if (Event->spontaneous())
+        return;
+    // A tab shown again: its open editor takes the keys, and pages that put off their
+    // refresh while hidden catch up.
+    for (int i = 0; i < RysownikCount(); ++i) {
+        TFMRysownik* page = Rysownik(i);
+        if (!page)
+            continue;
+        if (TMainFieldEditor* fieldEditor = page->FieldEditor())
+            if (QWidget* layout = fieldEditor->Layout(); layout && !layout->hasFocus())
+                layout->setFocus();
+        if (page->PendingTextRefresh())
+            page->AktualizujTekstyElementow(false);
+        else if (page->PendingFillRefresh())
+            page->UpdateFillRect();
+    }
+}
+
+void TFMPagesViewer::SetClock(std::function<double()> Milliseconds)
+{
+    FClock = std::move(Milliseconds);
+}
+
+bool TFMPagesViewer::PreciseFitTimerActive() const
+{
+    return FTimer1->isActive();
+}
+
+void TFMPagesViewer::SetPreciseFitText(bool Value)
+{
+    if (FPreciseFitTextLock > 0)
+        return;
+    FPreciseFitText = Value;
+    if (!Value) {
+        FTimer1->setInterval(150);
+        FTimer1->start();
+    }
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->PreciseFitText() != Value) {
+            page->SetPreciseFitText(Value);
+            if (Value)
+                page->OnAfterPaint = [this](TFMRysownik* Page) { AfterPagePaint(Page); };
+            else
+                page->OnAfterPaint = nullptr;
+        }
+}
+
+void TFMPagesViewer::AfterPagePaint(TFMRysownik* Page)
+{
+    // A page that painted slowly while fitting precisely fits fast from now on.
+    if (Page->PreciseFitText() && FStopTime - FStartTime > 129.6)
+        Page->SetPreciseFitText(false);
+}
+
+void TFMPagesViewer::PreciseFitTimerTick()
+{
+    FPreciseFitText = true;
+    const QRectF view = mapToScene(viewport()->rect()).boundingRect();
+    for (int i = 0; i < RysownikCount(); ++i) {
+        TFMRysownik* page = Rysownik(i);
+        if (!page || page->PreciseFitText())
+            continue;
+        page->OnAfterPaint = nullptr;
+        page->SetPreciseFitText(true);
+        if (page->isVisible() && page->sceneBoundingRect().intersects(view)) {
+            page->update();
+            // One visible page per tick: the next comes right after this one painted.
+            FTimer1->setInterval(1);
+            FTimer1->start();
+            return;
+        }
+    }
+    FPreciseFitTextLock = 0;
+    SetPreciseFitText(FAllPreciseFitText);
+    FTimer1->stop();
+    FTimer1->setInterval(150);
+}
+
+template <class F>
+void TFMPagesViewer::UnderPreciseFitLock(F Work)
+{
+    FPrzeliczAllPreciseFitText = true;
+    SetPreciseFitText(FAllPreciseFitText);
+    ++FPreciseFitTextLock;
+    struct Unlock
+    {
+        int& Lock;
+        ~Unlock() { --Lock; }
+    } unlock{FPreciseFitTextLock};
+    Work();
+    (void)unlock;
+}
+
+void TFMPagesViewer::paintEvent(QPaintEvent* Event)
+{
+    FStartTime = FClock();
+    if (!FPreciseFitText) {
+        FTimer1->setInterval(150);
+        FTimer1->start();
+    }
+    QGraphicsView::paintEvent(Event);
+    if (!FPrzeliczAllPreciseFitText)
+        return;
+    FPrzeliczAllPreciseFitText = false;
+    // Only a paint that drew some page tells how long pages take.
+    const QRectF painted = mapToScene(Event->region().boundingRect()).boundingRect();
+    bool page = false;
+    for (int i = 0; i < RysownikCount() && !page; ++i)
+        page = Rysownik(i) && Rysownik(i)->sceneBoundingRect().intersects(painted);
+    if (!page)
+        return;
+    FStopTime = FClock();
+    FAllPreciseFitText = PreciseFitAffordable(FStopTime - FStartTime, FPreciseFitText);
+}
+
+void TFMPagesViewer::scrollContentsBy(int Dx, int Dy)
+{
+    UnderPreciseFitLock([&] { QGraphicsView::scrollContentsBy(Dx, Dy); });
+    SetPreciseFitText(FAllPreciseFitText);
 }
 
 TFMPagesViewer::~TFMPagesViewer()
@@ -224,12 +404,238 @@ TFMDokument* TFMPagesViewer::DodajNowyDokument(int DokIndex)
     FScene->addItem(root);
     document->ParentControl = root;
     document->PagesMargins = {10, 10, 10, 10};
+    document->SetFontForEditor(FFontForEditor);
+    document->SetFieldRectCreating(FFieldRectCreating);
+    document->SetFieldRectVisible(FFieldRectVisible);
+    document->DetailedErrors = FDetailedErrors;
+    document->SetEditing(FEditing);
+    document->SetEditingReadOnly(FEditingReadOnly);
     TFMDokument* result = document.get();
+    ConnectDokument(result);
     if (DokIndex < 0 || DokIndex >= int(FDokumenty.size()))
         FDokumenty.push_back(std::move(document));
     else
         FDokumenty.insert(FDokumenty.begin() + DokIndex, std::move(document));
     return result;
+}
+
+void TFMPagesViewer::ConnectDokument(TFMDokument* Document)
+{
+    // The handlers are read when the event comes, so the window may bind them later.
+    Document->OnAfterCalculate = [this](TFMDokument*, TFMDokument* SenderDokument,
+                                        interfaces::IFormularzeZUV_DataField* Field) {
+        if (OnAfterCalculate)
+            OnAfterCalculate(this, SenderDokument, Field);
+    };
+    Document->OnAfterStartEditor = [this](TFMDokument*) {
+        if (OnAfterStartEditor)
+            OnAfterStartEditor(this);
+    };
+    Document->OnAfterStopEditor = [this](TFMDokument*) {
+        if (OnAfterStopEditor)
+            OnAfterStopEditor(this);
+    };
+    Document->OnEditorMenuUpdate = [this](TFMDokument*) {
+        if (OnEditorMenuUpdate)
+            OnEditorMenuUpdate(this);
+    };
+    Document->OnErrorsUpdate = [this](TFMDokument*) {
+        if (OnErrorsUpdate)
+            OnErrorsUpdate(this);
+    };
+    Document->OnDictionaryEdit = [this](TFMDokument*) {
+        if (OnDictionaryEdit)
+            OnDictionaryEdit(this);
+    };
+    Document->OnChangeEditorValue = [this](TFMDokument* Sender) {
+        if (OnChangeEditorValue)
+            OnChangeEditorValue(this, Sender);
+    };
+    Document->OnLoadDaneStale = [this](TFMDokument* Sender) {
+        if (OnLoadDaneStale)
+            OnLoadDaneStale(this, Sender);
+    };
+    Document->OnCanStopEditor = [this](TFMDokument*, bool& CanStop) {
+        if (OnCanStopEditor)
+            OnCanStopEditor(this, CanStop);
+    };
+    Document->OnPopupMenuEditor = [this](TFMRysownik* Sender, QPointF Position, bool& Popup) {
+        if (OnPopupMenuEditor)
+            OnPopupMenuEditor(Sender, Position, Popup);
+    };
+}
+
+void TFMPagesViewer::SetEditing(bool Value)
+{
+    FEditing = Value;
+    for (const auto& d : FDokumenty)
+        d->SetEditing(Value);
+}
+
+void TFMPagesViewer::SetEditingReadOnly(bool Value)
+{
+    if (FEditingReadOnly == Value)
+        return;
+    FEditingReadOnly = Value;
+    for (const auto& d : FDokumenty)
+        d->SetEditingReadOnly(Value);
+}
+
+void TFMPagesViewer::SetFieldRectCreating(bool Value)
+{
+    FFieldRectCreating = Value;
+    for (const auto& d : FDokumenty)
+        d->SetFieldRectCreating(Value);
+}
+
+void TFMPagesViewer::SetFieldRectVisible(bool Value)
+{
+    FFieldRectVisible = Value;
+    for (const auto& d : FDokumenty)
+        d->SetFieldRectVisible(Value);
+}
+
+void TFMPagesViewer::SetFontForEditor(const IUserFontForEditor& Value)
+{
+    FFontForEditor = Value;
+    for (const auto& d : FDokumenty)
+        d->SetFontForEditor(Value);
+}
+
+void TFMPagesViewer::SetDetailedErrors(bool Value)
+{
+    if (FDetailedErrors == Value)
+        return;
+    FDetailedErrors = Value;
+    for (const auto& d : FDokumenty)
+        if (d->DetailedErrors != Value) {
+            d->DetailedErrors = Value;
+            d->TestingErrors();
+            d->AktualizujTekstyWDokumentach(false);
+        }
+}
+
+void TFMPagesViewer::AssignTo(TFMPagesViewer& Dest) const
+{
+    Dest.FPageScale = FPageScale;
+    Dest.FPagesColumnsCount = FPagesColumnsCount;
+    Dest.FRealignType = FRealignType;
+    Dest.SetFieldRectCreating(FFieldRectCreating);
+    Dest.SetFieldRectVisible(FFieldRectVisible);
+    Dest.SetEditing(FEditing);
+    Dest.SetEditingReadOnly(FEditingReadOnly);
+    Dest.OnAfterCalculate = OnAfterCalculate;
+    Dest.OnAfterStartEditor = OnAfterStartEditor;
+    Dest.OnAfterStopEditor = OnAfterStopEditor;
+    Dest.OnEditorMenuUpdate = OnEditorMenuUpdate;
+    Dest.OnErrorsUpdate = OnErrorsUpdate;
+    Dest.OnDictionaryEdit = OnDictionaryEdit;
+    Dest.OnMouseDown = OnMouseDown;
+    Dest.OnChangeEditorValue = OnChangeEditorValue;
+    Dest.OnLoadDaneStale = OnLoadDaneStale;
+    Dest.OnCanStopEditor = OnCanStopEditor;
+    Dest.OnPopupMenuEditor = OnPopupMenuEditor;
+}
+
+void TFMPagesViewer::RemoveMarkedDokuments(bool All, bool ACalculate)
+{
+    if (!All && std::none_of(FDokumenty.begin(), FDokumenty.end(), [](const auto& d) { return d->ToDelete; }))
+        return;
+    for (int i = int(FDokumenty.size()) - 1; i >= 0; --i) {
+        i = std::min(i, int(FDokumenty.size()) - 1);
+        if (i < 0)
+            break;
+        TFMDokument* document = FDokumenty[size_t(i)].get();
+        if (!All && !document->ToDelete)
+            continue;
+        if (model::IVKD5DaneDokumentu* dane = document->DaneDokumentu())
+            if (const auto doc = dane->GetFormularzeZUV_Doc()) {
+                const bool detailed = doc->GetCheckAllErrors();
+                for (int32_t p = doc->ParentDocCount() - 1; p >= 0; --p)
+                    if (const auto parent = doc->GetParentDoc(p))
+                        parent->RemoveChildDoc(doc.Get(), ACalculate, detailed);
+                for (int32_t c = doc->ChildDocCount() - 1; c >= 0; --c)
+                    if (const auto child = doc->GetChildDoc(c))
+                        doc->RemoveChildDoc(child.Get(), ACalculate, detailed);
+            }
+        if (document->IsEditing())
+            document->StopEditor(true);
+        UsunDokument(i);
+    }
+}
+
+TFMRysownik* TFMPagesViewer::FindRysownikInView() const
+{
+    const double middle = verticalScrollBar()->value() + viewport()->height() / 2.0;
+    const QRectF band(horizontalScrollBar()->value(), middle - 2 * CaptionHeight, viewport()->width(),
+                      4 * CaptionHeight);
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->sceneBoundingRect().intersects(band))
+            return page;
+    return nullptr;
+}
+
+bool TFMPagesViewer::IsRysownikInView(const TFMRysownik* ARysownik) const
+{
+    if (!ARysownik)
+        return false;
+    const double middle = verticalScrollBar()->value() + viewport()->height() / 2.0;
+    const QRectF band(horizontalScrollBar()->value(), middle - 2 * CaptionHeight, viewport()->width(),
+                      4 * CaptionHeight);
+    return ARysownik->sceneBoundingRect().intersects(band);
+}
+
+void TFMPagesViewer::ScrollToRysownik(const TFMRysownik* ARysownik)
+{
+    if (!ARysownik)
+        return;
+    const QRectF r = ARysownik->sceneBoundingRect();
+    if (verticalScrollBar()->isVisible())
+        verticalScrollBar()->setValue(int(r.top() - CaptionHeight));
+    if (horizontalScrollBar()->isVisible())
+        horizontalScrollBar()->setValue(int(r.left()));
+}
+
+void TFMPagesViewer::ScrollToFieldEditor()
+{
+    if (FScrollToEditorPending)
+        return;
+    FScrollToEditorPending = true;
+    // Waits for the layout the editor's page is in the middle of.
+    QTimer::singleShot(1, this, [this] {
+        FScrollToEditorPending = false;
+        ScrollToFieldEditorNow();
+    });
+}
+
+void TFMPagesViewer::ScrollToFieldEditorNow()
+{
+    TFMRysownik* page = FocusedRysownik();
+    TMainFieldEditor* fieldEditor = page ? page->FieldEditor() : nullptr;
+    TFieldRectangle* rect = fieldEditor ? fieldEditor->FieldRectangle() : nullptr;
+    if (!rect)
+        return;
+    // In viewport units: the view V, the field F, the zone Z kept clear of the edges.
+    const QRectF V(0, 0, viewport()->width(), viewport()->height());
+    const QRectF F = mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
+    const double k = 20, b = V.height() * 0.25;
+    const QRectF Z = V.adjusted(V.width() / 20, V.height() / k, -V.width() / 20, -V.height() / k);
+    const QRectF I = Z.intersected(F);
+    double dx = 0, dy = 0;
+    if (I.width() != F.width()) {
+        dx = Z.width() >= F.width() ? Z.left() - F.right() : Z.left() - F.right() - (Z.width() - F.width());
+        if (dx != 0)
+            dx += Z.width() - Z.width() / 20;
+    }
+    if (I.height() != F.height()) {
+        dy = Z.height() >= F.height() ? Z.top() - (F.bottom() + b) : Z.top() - F.bottom() - (Z.height() - F.height());
+        if (dy != 0)
+            dy += Z.height() - Z.height() / k;
+    }
+    if (dx != 0 && horizontalScrollBar()->isVisible())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(dx));
+    if (dy != 0 && verticalScrollBar()->isVisible())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - int(dy));
 }
 
 void TFMPagesViewer::UsunDokument(int DokIndex)
@@ -264,11 +670,23 @@ void TFMPagesViewer::Realign()
     for (size_t d = 0; d < FDokumenty.size(); ++d)
         for (int i = 0; i < FDokumenty[d]->RysownikCount(); ++i)
             if (TFMRysownik* page = FDokumenty[d]->Rysownik(i)) {
-                // Until the paint-time governor comes, pages fit their texts precisely.
-                page->SetPreciseFitText(true);
+                page->OnAfterPaint = [this](TFMRysownik* Page) { AfterPagePaint(Page); };
                 drawers.push_back(page);
                 pages.push_back({page->OriginalWidth(), page->OriginalHeight(), int(d)});
             }
+    // The next paint measures how long the new layout takes.
+    FPrzeliczAllPreciseFitText = true;
+    SetPreciseFitText(FAllPreciseFitText);
+    ++FPreciseFitTextLock;
+    struct TRealignGuard
+    {
+        TFMPagesViewer* Viewer;
+        ~TRealignGuard()
+        {
+            --Viewer->FPreciseFitTextLock;
+            Viewer->FNoRealign = false;
+        }
+    } guard{this};
     QScrollBar* bar = verticalScrollBar();
     const int oldValue = bar->value(), oldMax = bar->maximum() + bar->pageStep();
     const double scrollBarWidth = bar->sizeHint().width();
@@ -300,7 +718,8 @@ void TFMPagesViewer::Realign()
     FScene->setSceneRect(0, 0, std::max(right, double(viewport()->width())), FTotalHeight);
     if (oldMax > 0 && !FNoUpdateVertScrollbarValue)
         bar->setValue(int(FTotalHeight / oldMax * oldValue));
-    FNoRealign = false;
+    if (IsEditing())
+        ScrollToFieldEditor();
 }
 
 void TFMPagesViewer::RealignPages()
@@ -331,8 +750,11 @@ void TFMPagesViewer::wheelEvent(QWheelEvent* Event)
 
 void TFMPagesViewer::resizeEvent(QResizeEvent* Event)
 {
-    QGraphicsView::resizeEvent(Event);
-    Realign();
+    UnderPreciseFitLock([&] {
+        QGraphicsView::resizeEvent(Event);
+        Realign();
+    });
+    SetPreciseFitText(FAllPreciseFitText);
 }
 
 TFMRysownik* TFMPagesViewer::Rysownik(int Index) const
@@ -445,6 +867,8 @@ bool TFMPagesViewer::GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, boo
         edited->StopEditor(false);
     if (ATarget)
         *ATarget = target;
+    if (target)
+        ScrollToFieldEditor();
     return target != nullptr;
 }
 
@@ -488,7 +912,10 @@ bool TFMPagesViewer::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByM
                     if (TFMRysownik* other = Rysownik(k);
                         other && other != page && other->IsEditing() && !other->StopEditor(false))
                         return false;
-                return page->StartEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+                if (!page->StartEditor(AFieldRectangle, StartByMouse, OpenContextMenu))
+                    return false;
+                ScrollToFieldEditor();
+                return true;
             }
     }
     return false;
@@ -587,6 +1014,8 @@ void TFMPagesViewer::keyPressEvent(QKeyEvent* Event)
     case Qt::Key_Home:
         if (!(Event->modifiers() & Qt::ControlModifier))
             bar->setValue(0);
+        else if (IsEditing())
+            ScrollToFieldEditorNow();
         break;
     case Qt::Key_End:
         bar->setValue(bar->maximum());
@@ -602,6 +1031,8 @@ void TFMPagesViewer::mousePressEvent(QMouseEvent* Event)
 {
     if (FDokumenty.empty())
         return;
+    if (OnMouseDown)
+        OnMouseDown(this);
     FMousedownPoint = Event->position().toPoint();
     FMousePressed = true;
     FMouseMoveMode = false;

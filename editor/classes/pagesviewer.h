@@ -3,12 +3,15 @@
 // The pages viewer: the graphics view that lays out the pages of its documents in rows
 // and columns, scrolls and zooms them.
 
+#include "editor/classes/editorcontroller.h"
+#include "editor/classes/rysownik.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
 
 #include <QGraphicsView>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,7 @@ class IFormularzeZUV_DataField;
 class QGraphicsScene;
 class QGraphicsItem;
 class QWheelEvent;
+class QTimer;
 
 namespace editor {
 
@@ -73,7 +77,12 @@ private:
 // less.
 double ZoomedScale(double Scale, int Notches);
 
-class TFMPagesViewer : public QGraphicsView
+// Whether precise text fitting is affordable after a measured paint of PaintMs: a paint
+// that took no time always is; otherwise one under 129.6 ms while fitting precisely, one
+// under 17.28 ms while fitting fast (the fast paint must leave room for the slow one).
+bool PreciseFitAffordable(double PaintMs, bool PreciseNow);
+
+class TFMPagesViewer : public QGraphicsView, public IFMEditorController
 {
     Q_OBJECT
 public:
@@ -112,6 +121,77 @@ public:
     bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
                       platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound, TFMRysownik** ATarget = nullptr);
 
+    // Flags copied to every document (and to documents added later).
+    bool Editing() const { return FEditing; }
+    void SetEditing(bool Value);
+    bool EditingReadOnly() const { return FEditingReadOnly; }
+    // Passed on only when it changes.
+    void SetEditingReadOnly(bool Value);
+    bool FieldRectCreating() const { return FFieldRectCreating; }
+    void SetFieldRectCreating(bool Value);
+    bool FieldRectVisible() const { return FFieldRectVisible; }
+    void SetFieldRectVisible(bool Value);
+    // The editor font of new documents (Arial, navy, as a document starts), passed on to
+    // every document.
+    const IUserFontForEditor& FontForEditor() const { return FFontForEditor; }
+    void SetFontForEditor(const IUserFontForEditor& Value);
+    bool DetailedErrors() const { return FDetailedErrors; }
+    // A change reaches every document whose flag differs, which then tests its errors
+    // and refreshes its texts.
+    void SetDetailedErrors(bool Value);
+
+    // The documents' events, raised with the viewer as sender (bound by the window;
+    // documents added later are connected too).
+    std::function<void(TFMPagesViewer* Sender, TFMDokument* Dokument, interfaces::IFormularzeZUV_DataField* Field)>
+        OnAfterCalculate;
+    std::function<void(TFMPagesViewer*Sender)> OnAfterStartEditor, OnAfterStopEditor, OnEditorMenuUpdate,
+        OnErrorsUpdate, OnDictionaryEdit, OnMouseDown;
+    std::function<void(TFMPagesViewer*Sender, TFMDokument*Dokument)> OnChangeEditorValue, OnLoadDaneStale;
+    std::function<void(TFMPagesViewer* Sender, bool& CanStop)> OnCanStopEditor;
+    std::function<void(TFMRysownik* Sender, QPointF ScreenPosition, bool& Popup)> OnPopupMenuEditor;
+    // Copies the page scale, columns, layout mode, the editing flags and every event
+    // handler to another viewer (a new tab's viewer takes the first one's settings).
+    void AssignTo(TFMPagesViewer& Dest) const;
+
+    // Removes the documents marked ToDelete (every one with All), last first; each
+    // leaves its engine document's parents and children first.
+    void RemoveMarkedDokuments(bool All, bool ACalculate);
+
+    // The page that meets the band of 46 units either side of the view's vertical
+    // middle; whether the given one does.
+    TFMRysownik* FindRysownikInView() const;
+    bool IsRysownikInView(const TFMRysownik* ARysownik) const;
+    // Scrolls the page's top (less the caption row) to the view's top.
+    void ScrollToRysownik(const TFMRysownik* ARysownik);
+    // Scrolls the open editor's field into view once the page is laid out (a 1 ms
+    // timer); nothing without an editor.
+    void ScrollToFieldEditor();
+    // The scrolling itself, at once.
+    void ScrollToFieldEditorNow();
+    bool ScrollToFieldEditorPending() const { return FScrollToEditorPending; }
+
+    // Every page takes the size of its nested pages; when one changed, the pages are laid
+    // out again and the view returns to the open editor. Fast: at once, else after
+    // 1000 ms of quiet (each call restarts the wait). Answers false, as the controllers
+    // do.
+    bool UpdateSizeWithPodrysownicy(bool Fast);
+    bool UpdateSizePending() const;
+
+    // --- Precise text fitting, governed by the measured paint time.
+    bool AllPreciseFitText() const { return FAllPreciseFitText; }
+    void SetAllPreciseFitText(bool Value) { FAllPreciseFitText = Value; }
+    bool PreciseFitText() const { return FPreciseFitText; }
+    // Ignored while the layout, a resize or a scroll holds the lock; turning it off
+    // restarts the 150 ms wait before pages fit precisely again.
+    void SetPreciseFitText(bool Value);
+    // The precise-fit timer's tick: the next page that fits fast fits precisely again
+    // (a visible one is repainted and the next tick comes after 1 ms); with none left,
+    // the measured verdict holds and the timer stops.
+    void PreciseFitTimerTick();
+    bool PreciseFitTimerActive() const;
+    // The monotonic clock of the paint measurement, in milliseconds (tests set their own).
+    void SetClock(std::function<double()> Milliseconds);
+
     double PageScale() const { return FPageScale; }
     void SetPageScale(double Value) { FPageScale = Value; }
     int PagesColumnsCount() const { return FPagesColumnsCount; }
@@ -135,6 +215,9 @@ public:
 protected:
     void wheelEvent(QWheelEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -156,7 +239,30 @@ private:
     bool FMouseMoveMode = false;
     QPointer<TFieldRectangle> FHovered;
     std::vector<std::unique_ptr<QGraphicsItem>> FCaptions;
+    bool FEditing = false;
+    bool FEditingReadOnly = false;
+    // As a document starts: rectangles made and shown.
+    bool FFieldRectCreating = true;
+    bool FFieldRectVisible = true;
+    bool FDetailedErrors = false;
+    IUserFontForEditor FFontForEditor;
+    bool FScrollToEditorPending = false;
+    bool FAllPreciseFitText = true;
+    bool FPreciseFitText = true;
+    int FPreciseFitTextLock = 0;
+    bool FPrzeliczAllPreciseFitText = false;
+    double FStartTime = 0, FStopTime = 0;
+    std::function<double()> FClock;
+    QTimer* FTimer1 = nullptr;
+    QTimer* FTimer2 = nullptr;
+    void UpdateSizesNow();
+    void AfterPagePaint(TFMRysownik* Page);
+    // Runs Work with the precise-fit lock held, the measured verdict applied before and
+    // after (resizing and scrolling).
+    template <class F>
+    void UnderPreciseFitLock(F Work);
     void SetHovered(TFieldRectangle* Rect);
+    void ConnectDokument(TFMDokument* Document);
 };
 
 } // namespace editor

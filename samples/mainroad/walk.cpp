@@ -3,9 +3,18 @@
 // on the folders the environment names (scripts/run sets the demonstration folder);
 // a step whose windows are not built yet prints a line and is skipped.
 //   fz-mainroad OUT
+#include "app/dialogs/savequeryform.h"
+#include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/fendozuvform.h"
+#include "app/main/mojdokument.h"
+#include "app/main/pagesviewer.h"
 #include "app/main/program.h"
+#include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+#include "interfaces/enginedocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -78,26 +88,200 @@ bool NewDocumentFromTheChooser(app::TFendoZUVForm& AForm, const QDir& AOut, bool
     return opened && seen;
 }
 
-// Ctrl+S on the new document's tab: its record goes into the database and the
-// status bar says so. True when the document is no longer modified.
+// Ctrl+S on the new document's tab: the save query asks for its name ("Zeznanie z
+// drogi głównej" typed over the row), "Zapisz" puts its record into the database and the
+// status bar says so. True when the document is no longer modified and was saved.
 bool SaveTheNewDocument(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots)
 {
-    std::printf("krok \"zapis\": Ctrl+S\n");
+    std::printf("krok \"zapis\": Ctrl+S, nazwa w pytaniu o zapis, \"Zapisz\"\n");
     if (AForm.MojeDokumentyCount() == 0)
         return false;
     const auto dane = AForm.GetMojeDokumenty(0)->GetDaneDokumentu();
+    bool asked = false;
+    const auto drive = [&] {
+        auto* query = qobject_cast<app::TSaveQueryForm*>(QApplication::activeModalWidget());
+        if (!query)
+            return;
+        asked = true;
+        if (query->ListBox->count() > 0)
+            query->ListBox->item(0)->setText(QStringLiteral("Zeznanie z drogi głównej"));
+        AShots = Screenshot(*query, AOut, QStringLiteral("06-pytanie-o-zapis")) && AShots;
+        QTest::mouseClick(query->bSave, Qt::LeftButton);
+    };
+    AForm.statusBar()->clearMessage();
+    QTimer::singleShot(300, drive);
     QTest::keySequence(&AForm, QKeySequence(Qt::CTRL | Qt::Key_S));
-    Settle(300);
-    if (dane->GetIsModified()) {
+    Settle(500);
+    // Without a window manager the shortcut may not reach the window; an untouched new
+    // document is not modified either way, so the status line tells whether it saved.
+    if (!AForm.statusBar()->currentMessage().startsWith(QStringLiteral("Zapisane"))) {
         std::printf("  Ctrl+S nie zapisał, polecenie \"Zapisz\" z menu\n");
+        QTimer::singleShot(300, drive);
         if (QAction* item = AForm.findChild<QAction*>(QStringLiteral("mSave")))
             item->trigger();
         Settle(300);
     }
-    const bool saved = !dane->GetIsModified();
-    std::printf("  %s: %s\n", saved ? "zapisany" : "NIE ZAPISANY", qPrintable(dane->GetUserCaption()));
+    const bool saved =
+        !dane->GetIsModified() && AForm.statusBar()->currentMessage().startsWith(QStringLiteral("Zapisane"));
+    std::printf("  %s: %s (%s)\n", saved ? "zapisany" : "NIE ZAPISANY", qPrintable(dane->GetUserCaption()),
+                qPrintable(AForm.statusBar()->currentMessage()));
     AShots = Screenshot(AForm, AOut, QStringLiteral("06-zapisany")) && AShots;
-    return saved;
+    return saved && asked;
+}
+
+// Every field's value text in order: what a return holds, whatever the engine's own
+// text form says about results it has not calculated yet.
+QString FieldTexts(app::IMojDokument* ADocument)
+{
+    const auto engine = app::EngineDocOf(ADocument);
+    QStringList texts;
+    for (int32_t i = 0; engine && i < engine->DataFieldCount(); ++i)
+        if (const auto field = engine->GetDataFields(i))
+            texts << field->Symbol() + u'=' + field->GetValueAsText();
+    return texts.join(u'\n');
+}
+
+// The saved return closed, then Ctrl+O: the documents chooser lists it, Space ticks
+// it, "Otwórz" opens it again. True when it came back with its identifier and data.
+bool ReopenTheSavedReturn(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots)
+{
+    std::printf("krok \"otwarcie zapisanego zeznania\": zamknięcie, Ctrl+O, spacja, \"Otwórz\"\n");
+    if (AForm.MojeDokumentyCount() == 0)
+        return false;
+    const auto saved = AForm.GetMojeDokumenty(0)->GetDaneDokumentu();
+    const QString id = saved->GetID();
+    const QString caption = saved->GetUserCaption();
+    const QString values = FieldTexts(AForm.GetMojeDokumenty(0));
+    AForm.DeleteMojeDokumenty({AForm.GetMojeDokumenty(0)}, false);
+    Settle(200);
+    bool seen = false;
+    const auto drive = [&] {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        seen = true;
+        AShots = Screenshot(*chooser, AOut, QStringLiteral("07-wybor-danych")) && AShots;
+        // A return saved without a name is listed with an empty text: found by its ID.
+        for (int i = 0; i < chooser->DatasListBox->count(); ++i)
+            if (chooser->DatasListBox->item(i)->data(Qt::UserRole + 1).toString() == id)
+                chooser->DatasListBox->setCurrentRow(i);
+        if (!chooser->DatasListBox->currentItem()) {
+            std::printf("  zapisanego zeznania nie ma na liście\n");
+            chooser->done(QDialog::Rejected);
+            return;
+        }
+        QTest::keyClick(chooser->EditFind, Qt::Key_Space);
+        AShots = Screenshot(*chooser, AOut, QStringLiteral("08-zaznaczony-zapisany")) && AShots;
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+    };
+    QTimer::singleShot(300, drive);
+    QTest::keySequence(&AForm, QKeySequence(Qt::CTRL | Qt::Key_O));
+    Settle(500);
+    if (!seen) {
+        std::printf("  Ctrl+O nie otworzył okna, polecenie \"Otwórz\" z menu\n");
+        QTimer::singleShot(300, drive);
+        if (QAction* item = AForm.findChild<QAction*>(QStringLiteral("mOpen")))
+            item->trigger();
+        Settle(500);
+    }
+    const bool back = AForm.MojeDokumentyCount() == 1 && AForm.GetMojeDokumenty(0)->GetDaneDokumentu()->GetID() == id;
+    const bool same = back && FieldTexts(AForm.GetMojeDokumenty(0)) == values;
+    if (back && AForm.TabBar()->count() > 1)
+        AForm.TabBar()->setCurrentIndex(1);
+    std::printf("  %s: %s, dane %s\n", back ? "otwarty" : "NIE OTWARTY", qPrintable(caption),
+                same ? "takie jak zapisane" : "INNE NIŻ ZAPISANE");
+    AShots = Screenshot(AForm, AOut, QStringLiteral("09-otwarty-zapisany")) && AShots;
+    return seen && back && same;
+}
+
+// The active tab's pages viewer of the window.
+editor::TFMPagesViewer* ActiveViewer(app::TFendoZUVForm& AForm)
+{
+    const int active = AForm.ActivePagesViewer();
+    app::IWindowPagesViewer& viewer = active < 0 ? AForm.PagesViewer() : *AForm.GetPagesViewers(active);
+    return qobject_cast<editor::TFMPagesViewer*>(viewer.Widget());
+}
+
+// The field rectangle of a symbol on the document's pages, and its page.
+editor::TFieldRectangle* RectOf(editor::TFMDokument* ADocument, const QString& ASymbol, editor::TFMRysownik*& APage)
+{
+    for (int p = 0; ADocument && p < ADocument->RysownikCount(); ++p)
+        for (int i = 0; i < ADocument->Rysownik(p)->FieldRectangleCount(); ++i)
+            if (editor::TFieldRectangle* r = ADocument->Rysownik(p)->GetFieldRectangle(i);
+                r->DataField() && r->DataField()->Symbol() == ASymbol) {
+                APage = ADocument->Rysownik(p);
+                return r;
+            }
+    return nullptr;
+}
+
+// The example return opened from the documents chooser, its pages in the window; a
+// click on "wspólnie z małżonkiem" turns the switch on and the tax (field 63) is
+// calculated again, Space on the open switch turns it off and the tax is back.
+bool ToggleTheSwitchOfTheExample(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots)
+{
+    std::printf("krok \"przełącznik i obliczenie\": zeznanie przykładowe, klik \"wspólnie z małżonkiem\", spacja\n");
+    AForm.DeleteMojeDokumenty(AForm.MojeDokumenty(), false);
+    Settle(200);
+    const auto drive = [&] {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        for (int i = 0; i < chooser->DatasListBox->count(); ++i)
+            if (chooser->DatasListBox->item(i)->text() == u"Zeznanie przykładowe")
+                chooser->DatasListBox->setCurrentRow(i);
+        if (!chooser->DatasListBox->currentItem()) {
+            std::printf("  zeznania przykładowego nie ma na liście\n");
+            chooser->done(QDialog::Rejected);
+            return;
+        }
+        QTest::keyClick(chooser->EditFind, Qt::Key_Space);
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+    };
+    QTimer::singleShot(300, drive);
+    if (QAction* item = AForm.findChild<QAction*>(QStringLiteral("mOpen")))
+        item->trigger();
+    Settle(500);
+    if (AForm.MojeDokumentyCount() != 1)
+        return false;
+    if (AForm.TabBar()->count() > 1)
+        AForm.TabBar()->setCurrentIndex(1);
+    Settle(200);
+    editor::TFMPagesViewer* viewer = ActiveViewer(AForm);
+    if (!viewer || viewer->DokumentyCount() != 1) {
+        std::printf("  okno nie pokazuje stron zeznania\n");
+        return false;
+    }
+    std::printf("  stron w oknie: %d (%s)\n", viewer->RysownikCount(), qPrintable(viewer->PageCaptions().join(u", ")));
+    const auto engine = app::EngineDocOf(AForm.GetMojeDokumenty(0));
+    const auto taxField = engine ? engine->DataFieldBySymbol(QStringLiteral("63"), false, 0) : nullptr;
+    editor::TFMRysownik* switchPage = nullptr;
+    editor::TFMRysownik* taxPage = nullptr;
+    editor::TFieldRectangle* joint = RectOf(viewer->Dokument(0), QStringLiteral("19_2"), switchPage);
+    editor::TFieldRectangle* tax = RectOf(viewer->Dokument(0), QStringLiteral("63"), taxPage);
+    if (!taxField || !joint || !tax)
+        return false;
+    const QString before = taxField->GetValueAsText();
+    viewer->ensureVisible(QRectF(switchPage->mapToScene(joint->DrawerRect).boundingRect()), 50, 200);
+    Settle(200);
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      viewer->mapFromScene(switchPage->mapToScene(joint->DrawerRect.center())));
+    Settle(200);
+    AShots = Screenshot(AForm, AOut, QStringLiteral("10-przelacznik-mysza")) && AShots;
+    const QString joined = taxField->GetValueAsText();
+    viewer->ensureVisible(QRectF(taxPage->mapToScene(tax->DrawerRect).boundingRect()), 50, 200);
+    AShots = Screenshot(AForm, AOut, QStringLiteral("11-podatek-wspolnie")) && AShots;
+    std::printf("  podatek (63): %s, po kliknięciu %s\n", qPrintable(before), qPrintable(joined));
+    editor::TFMRysownik* editing = viewer->FocusedRysownik();
+    if (!editing || !editing->FieldEditor())
+        return false;
+    QTest::keyClick(editing->FieldEditor()->Layout(), Qt::Key_Space);
+    Settle(200);
+    const QString back = taxField->GetValueAsText();
+    viewer->ensureVisible(QRectF(taxPage->mapToScene(tax->DrawerRect).boundingRect()), 50, 200);
+    AShots = Screenshot(AForm, AOut, QStringLiteral("12-podatek-po-spacji")) && AShots;
+    std::printf("  po spacji %s\n", qPrintable(back));
+    return joined != before && back == before;
 }
 
 void Skipped(const char* AStep)
@@ -109,6 +293,8 @@ void Skipped(const char* AStep)
 
 int main(int argc, char** argv)
 {
+    // Each line as it happens, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("formularze"));
     const QStringList args = QApplication::arguments();
@@ -142,9 +328,12 @@ int main(int argc, char** argv)
             result = 1;
         else if (!SaveTheNewDocument(*form, out, shots) || !shots)
             result = 1;
+        else if (!ReopenTheSavedReturn(*form, out, shots) || !shots)
+            result = 1;
+        else if (!ToggleTheSwitchOfTheExample(*form, out, shots) || !shots)
+            result = 1;
     }
-    Skipped("otwarcie zapisanego zeznania");
-    Skipped("wypełnienie pól i obliczenie");
+    Skipped("wpisywanie tekstów i kwot (edytory pól tekstowych)");
     Skipped("wydruk do PDF w oknie wydruku (PDF z dzisiejszego narzędzia stron)");
     body.ShutDown();
     return result;

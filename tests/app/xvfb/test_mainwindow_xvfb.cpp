@@ -11,6 +11,10 @@
 #include "app/main/program.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+#include "interfaces/enginedocument.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/registry_guard.h"
@@ -160,6 +164,32 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->MojeDokumentyCount() == 1; }, 5000));
     EXPECT_EQ(form->GetMojeDokumenty(0)->GetDaneDokumentu()->GetUserCaption(),
               QStringLiteral("Zeznanie Kowalskiego 2025"));
+
+    // Its pages in the window: a click on "wspólnie z małżonkiem" turns the switch on.
+    form->TabBar()->setCurrentIndex(1);
+    QTest::qWait(200);
+    auto* viewer = qobject_cast<editor::TFMPagesViewer*>(form->GetPagesViewers(0)->Widget());
+    ASSERT_TRUE(viewer) << "the window shows the page editor's viewer";
+    ASSERT_EQ(viewer->RysownikCount(), 3);
+    editor::TFieldRectangle* joint = nullptr;
+    editor::TFMRysownik* page = nullptr;
+    for (int p = 0; p < viewer->RysownikCount() && !joint; ++p)
+        for (int i = 0; i < viewer->Rysownik(p)->FieldRectangleCount() && !joint; ++i)
+            if (editor::TFieldRectangle* r = viewer->Rysownik(p)->GetFieldRectangle(i);
+                r->DataField() && r->DataField()->Symbol() == u"19_2") {
+                joint = r;
+                page = viewer->Rysownik(p);
+            }
+    ASSERT_TRUE(joint);
+    viewer->ensureVisible(QRectF(page->mapToScene(joint->DrawerRect).boundingRect()), 50, 200);
+    QTest::qWait(100);
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      viewer->mapFromScene(page->mapToScene(joint->DrawerRect.center())));
+    QTest::qWait(100);
+    EXPECT_EQ(joint->Text(), u"!!x");
+    EXPECT_TRUE(form->GetMojeDokumenty(0)->GetDaneDokumentu()->GetIsModified());
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-pdr1-switch")).isEmpty());
+    form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);
     body.ShutDown();
 }
 #endif

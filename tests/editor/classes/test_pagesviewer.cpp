@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -321,4 +322,262 @@ TEST(PagesViewer, ARealignKeepsTheRelativeScrollPositionUnlessAskedNotTo)
     viewer.SetPageScale(1);
     viewer.RealignPages();
     EXPECT_EQ(bar->value(), std::min(kept, bar->maximum()));
+}
+
+namespace {
+
+// A tall page with a switch field "M" at its bottom, shown for each of the IDs in one
+// viewer.
+struct ViewerTallPages
+{
+    pagetest::FixedShapeMetrics metrics;
+    platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition;
+    std::vector<platform::IntfPtr<testsupport::TEditorDoc>> docs;
+    std::vector<platform::IntfPtr<testsupport::TEditorField>> fields;
+    std::vector<platform::IntfPtr<model::IVKD5DaneDokumentu>> data;
+
+    ViewerTallPages()
+    {
+        definition = pagetest::DefinitionFromText(
+            pagetest::OnePage(QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN>"
+                                             "<PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>"
+                                             "<FRC ID=\"3\"><R>100,2600,300,2700</R><FS>M</FS></FRC>"
+                                             "<LL ID=\"4\"><R>100,2600,300,2700</R></LL>"))
+                .replace(QStringLiteral("</FDEF>"),
+                         QStringLiteral("<FIELDSDEF><SF><S>M</S><GID>3,4</GID></SF></FIELDSDEF></FDEF>")));
+    }
+    TFMDokument* Add(TFMPagesViewer& Viewer, const char* ID)
+    {
+        platform::IntfPtr<testsupport::TEditorDoc> doc = core::New<testsupport::TEditorDoc>();
+        platform::IntfPtr<testsupport::TEditorField> field = core::New<testsupport::TEditorField>();
+        field->symbol = QStringLiteral("M");
+        field->value->type = interfaces::vt_Bool;
+        doc->fields = {field.Get()};
+        doc->id = QString::fromLatin1(ID);
+        data.push_back(core::New<model::TVKD5DaneDokumentu>(doc.Get(), definition.Get(), QString()));
+        TFMDokument* document = Viewer.DodajNowyDokument();
+        document->SetDefFormularza(definition.Get());
+        document->SetDaneDokumentu(data.back().Get());
+        docs.push_back(doc);
+        fields.push_back(field);
+        return document;
+    }
+};
+
+} // namespace
+
+TEST(PagesViewer, TheEditingFlagsReachEveryDocumentAlsoOnesAddedLater)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    TFMDokument* before = pages.Add(viewer, "D1");
+    EXPECT_FALSE(before->Editing());
+    EXPECT_TRUE(before->FieldRectCreating()) << "a viewer makes field rectangles unless told not to";
+    viewer.SetEditing(true);
+    viewer.SetEditingReadOnly(true);
+    viewer.SetFieldRectVisible(false);
+    TFMDokument* after = pages.Add(viewer, "D2");
+    for (TFMDokument* document : {before, after}) {
+        EXPECT_TRUE(document->Editing());
+        EXPECT_TRUE(document->EditingReadOnly());
+        EXPECT_FALSE(document->FieldRectVisible());
+        EXPECT_TRUE(document->Rysownik(0)->Editing()) << "and their pages";
+    }
+    EXPECT_EQ(after->FontForEditor().Name, QStringLiteral("Arial"));
+    EXPECT_EQ(after->FontForEditor().Color, 0xFF000080u) << "navy";
+    IUserFontForEditor font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    viewer.SetFontForEditor(font);
+    EXPECT_EQ(before->FontForEditor().Name, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(pages.Add(viewer, "D3")->FontForEditor().Name, QStringLiteral("DejaVu Sans"));
+    viewer.SetDetailedErrors(true);
+    EXPECT_TRUE(before->DetailedErrors);
+    EXPECT_TRUE(after->DetailedErrors);
+
+    // A new tab's viewer takes the settings and the handlers.
+    int started = 0;
+    viewer.OnAfterStartEditor = [&](TFMPagesViewer*) { ++started; };
+    viewer.SetPageScale(1.5);
+    TFMPagesViewer copy;
+    viewer.AssignTo(copy);
+    EXPECT_TRUE(copy.Editing());
+    EXPECT_TRUE(copy.EditingReadOnly());
+    EXPECT_FALSE(copy.FieldRectVisible());
+    EXPECT_DOUBLE_EQ(copy.PageScale(), 1.5);
+    ASSERT_TRUE(copy.OnAfterStartEditor);
+    copy.OnAfterStartEditor(&copy);
+    EXPECT_EQ(started, 1);
+}
+
+TEST(PagesViewer, TheDocumentsEventsRiseFromTheViewerWithTheirDocument)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    viewer.SetEditing(true);
+    TFMDokument* first = pages.Add(viewer, "D1");
+    TFMDokument* second = pages.Add(viewer, "D2");
+    QStringList log;
+    viewer.OnAfterStartEditor = [&](TFMPagesViewer* Sender) {
+        EXPECT_EQ(Sender, &viewer);
+        log << QStringLiteral("start");
+    };
+    viewer.OnAfterStopEditor = [&](TFMPagesViewer*) { log << QStringLiteral("stop"); };
+    viewer.OnAfterCalculate = [&](TFMPagesViewer* Sender, TFMDokument* Document,
+                                  interfaces::IFormularzeZUV_DataField*) {
+        EXPECT_EQ(Sender, &viewer);
+        log << QStringLiteral("calculated %1").arg(Document == second ? 2 : Document == first ? 1 : 0);
+    };
+    ASSERT_TRUE(viewer.StartEditor(second->Rysownik(0)->GetFieldRectangle(0), false, false));
+    second->Calculate(nullptr);
+    EXPECT_TRUE(viewer.StopEditor(true));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("start"), QStringLiteral("calculated 2"), QStringLiteral("stop")}));
+}
+
+TEST(PagesViewer, MarkedDocumentsAreRemovedAndAllOfThemWhenAsked)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    for (const char* id : {"D1", "D2", "D3"})
+        pages.Add(viewer, id);
+    viewer.RemoveMarkedDokuments(false, false);
+    EXPECT_EQ(viewer.DokumentyCount(), 3) << "nothing marked: nothing goes";
+    viewer.Dokument(0)->ToDelete = true;
+    viewer.Dokument(2)->ToDelete = true;
+    viewer.RemoveMarkedDokuments(false, false);
+    ASSERT_EQ(viewer.DokumentyCount(), 1);
+    EXPECT_EQ(viewer.Dokument(0)->DaneDokumentu()->GetID(), u"D2");
+    viewer.RemoveMarkedDokuments(true, false);
+    EXPECT_EQ(viewer.DokumentyCount(), 0);
+    EXPECT_EQ(viewer.RysownikCount(), 0);
+}
+
+TEST(PagesViewer, TheViewScrollsToAPageAndToTheOpenEditor)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    viewer.SetEditing(true);
+    for (const char* id : {"D1", "D2", "D3"})
+        pages.Add(viewer, id);
+    viewer.show();
+    viewer.Realign();
+    QApplication::processEvents();
+    QScrollBar* bar = viewer.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(viewer.FindRysownikInView(), viewer.Rysownik(0));
+
+    viewer.ScrollToRysownik(viewer.Rysownik(2));
+    EXPECT_EQ(
+        bar->value(),
+        std::min(bar->maximum(), int(viewer.Rysownik(2)->sceneBoundingRect().top() - TFMPagesViewer::CaptionHeight)));
+    EXPECT_TRUE(viewer.IsRysownikInView(viewer.Rysownik(2)));
+    EXPECT_FALSE(viewer.IsRysownikInView(viewer.Rysownik(0)));
+    EXPECT_FALSE(viewer.IsRysownikInView(nullptr));
+
+    // The second page's field sits at its bottom, out of view from the top: the editor
+    // started there brings it in once the layout settled.
+    bar->setValue(0);
+    TFMRysownik* page = viewer.Rysownik(1);
+    TFieldRectangle* rect = page->GetFieldRectangle(0);
+    const QRectF viewRect(0, 0, viewer.viewport()->width(), viewer.viewport()->height());
+    auto fieldInView = [&] {
+        return viewRect.contains(viewer.mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect());
+    };
+    ASSERT_FALSE(fieldInView());
+    ASSERT_TRUE(viewer.StartEditor(rect, false, false));
+    EXPECT_TRUE(viewer.ScrollToFieldEditorPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.ScrollToFieldEditorPending(), 1000);
+    EXPECT_TRUE(fieldInView());
+    // Ctrl+Home brings it back after the view moved away.
+    bar->setValue(0);
+    ASSERT_FALSE(fieldInView());
+    QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(fieldInView());
+    QTest::keyClick(&viewer, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    viewer.StopEditor(true);
+}
+
+TEST(PagesViewer, PreciseFittingIsAffordableUnderTheMeasuredLimits)
+{
+    struct
+    {
+        double ms;
+        bool precise, affordable;
+    } const rows[] = {
+        {0, true, true},    {-1, false, true},   {129.5, true, true},   {129.6, true, false},
+        {300, true, false}, {17.2, false, true}, {17.28, false, false}, {50, false, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PreciseFitAffordable(row.ms, row.precise), row.affordable)
+            << row.ms << " ms, precise " << row.precise;
+}
+
+// The monotonic clock steps by a set amount at each reading, so a paint takes exactly
+// that long.
+TEST(PagesViewer, ASlowPaintSwitchesThePagesToFastFittingAndTheTimerBringsThemBack)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    for (const char* id : {"D1", "D2"})
+        pages.Add(viewer, id);
+    double now = 0, step = 1;
+    viewer.SetClock([&] { return now += step; });
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QApplication::processEvents();
+    ASSERT_TRUE(viewer.AllPreciseFitText()) << "1 ms paints are quick";
+    step = 200;
+    viewer.Realign();
+    viewer.viewport()->repaint();
+    EXPECT_FALSE(viewer.AllPreciseFitText()) << "200 ms while fitting precisely is too slow";
+
+    viewer.Realign();
+    EXPECT_FALSE(viewer.PreciseFitText());
+    for (int i = 0; i < viewer.RysownikCount(); ++i)
+        EXPECT_FALSE(viewer.Rysownik(i)->PreciseFitText()) << "page " << i;
+    EXPECT_TRUE(viewer.PreciseFitTimerActive()) << "the 150 ms wait before fitting precisely again";
+
+    // A scroll lets the next paint measure again: 20 ms while fitting fast is still too
+    // slow, 5 ms is quick enough.
+    step = 20;
+    viewer.verticalScrollBar()->setValue(20);
+    viewer.viewport()->repaint();
+    EXPECT_FALSE(viewer.AllPreciseFitText());
+    EXPECT_FALSE(viewer.Rysownik(0)->PreciseFitText());
+    step = 5;
+    viewer.verticalScrollBar()->setValue(40);
+    viewer.viewport()->repaint();
+    EXPECT_TRUE(viewer.AllPreciseFitText());
+    for (int tick = 0; tick < 10 && viewer.PreciseFitTimerActive(); ++tick)
+        viewer.PreciseFitTimerTick();
+    EXPECT_FALSE(viewer.PreciseFitTimerActive());
+    EXPECT_TRUE(viewer.PreciseFitText());
+    for (int i = 0; i < viewer.RysownikCount(); ++i)
+        EXPECT_TRUE(viewer.Rysownik(i)->PreciseFitText()) << "page " << i;
+}
+
+TEST(PagesViewer, NestedPageSizesAreTakenAtOnceOrAfterTheQuietSecond)
+{
+    ViewerTallPages pages;
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    pages.Add(viewer, "D1");
+    viewer.Realign();
+    const double height = viewer.TotalHeight();
+    EXPECT_FALSE(viewer.UpdateSizeWithPodrysownicy(true));
+    EXPECT_FALSE(viewer.UpdateSizePending());
+    EXPECT_DOUBLE_EQ(viewer.TotalHeight(), height) << "unchanged sizes leave the layout";
+    EXPECT_FALSE(viewer.UpdateSizeWithPodrysownicy(false));
+    EXPECT_TRUE(viewer.UpdateSizePending()) << "the work waits for a quiet second";
+    viewer.UpdateSizeWithPodrysownicy(true);
+    EXPECT_FALSE(viewer.UpdateSizePending()) << "done at once, the wait is over";
 }

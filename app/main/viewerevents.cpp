@@ -1,0 +1,65 @@
+// The document window's handlers of its pages viewers' events and the viewers'
+// document pop-up menu.
+#include "app/main/documentsform.h"
+#include "app/main/pagesviewer.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace app {
+
+void TDocumentsForm::BindViewerEvents(IWindowPagesViewer& Viewer)
+{
+    TPagesViewerEvents events;
+    events.OnAfterCalculate = [this](model::IVKD5DaneDokumentu* Document) {
+        WypelnijOknoBledow(false);
+        StoreToUndo(false);
+        if (Document)
+            UpdateTabsCaptions(Document);
+    };
+    events.OnAfterStartEditor = [this] { UpdateMenu(); };
+    events.OnAfterStopEditor = [this] { UpdateMenu(); };
+    events.OnChangeEditorValue = [this] { UpdateMenu(); };
+    events.OnEditorMenuUpdate = [this] { UpdateMenu(); };
+    events.OnErrorsUpdate = [this] { WypelnijOknoBledow(false); };
+    events.OnDocumentPopup = [this](const QString& DokID, QPoint ScreenPosition) {
+        pmDokumentBeforePopup(DokID);
+        pmDokument->popup(ScreenPosition);
+    };
+    Viewer.SetEvents(events);
+    if (!pmDokument) {
+        pmDokument = new QMenu(this);
+        pmDokument->setObjectName(QStringLiteral("pmDokument"));
+        pmCloseForm = pmDokument->addAction(QStringLiteral("Zamknij formularz"), this, [this] { pmCloseFormClick(); });
+        pmCloseForm->setObjectName(QStringLiteral("pmCloseForm"));
+    }
+}
+
+void TDocumentsForm::pmDokumentBeforePopup(const QString& ADokID)
+{
+    FPopupDokID = ADokID;
+    const bool overPage = !ADokID.isEmpty();
+    pmCloseForm->setVisible(true);
+    pmCloseForm->setEnabled(overPage);
+    pmCloseForm->setText(overPage ? QStringLiteral("Zamknij formularz") : QStringLiteral("Zamknij..."));
+}
+
+void TDocumentsForm::pmCloseFormClick()
+{
+    if (FPopupDokID.isEmpty())
+        return;
+    // The document alone closes: the extra viewer that shows it is the one to close.
+    for (int i = 0; i < PagesViewerCount(); ++i)
+        for (const TViewerDocument& shown : PagesViewerDocuments(i))
+            if (shown.DaneDokumentu && shown.DaneDokumentu->GetID() == FPopupDokID) {
+                // As the tab's "Zamknij": the open editor keeps its text or the document stays.
+                bool stopped = !FPagesViewer->IsEditingField() || FPagesViewer->StopEditor();
+                for (int v = 0; stopped && v < PagesViewerCount(); ++v)
+                    stopped = !GetPagesViewers(v)->IsEditingField() || GetPagesViewers(v)->StopEditor();
+                if (stopped)
+                    StartDeferredAction(da_CloseForm, i);
+                return;
+            }
+}
+
+} // namespace app

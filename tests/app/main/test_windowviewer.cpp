@@ -1,0 +1,227 @@
+// The page editor's viewer inside the document window: the window's documents shown as
+// real pages in the main viewer and in each tab's viewer, captions, a switch turned by
+// the mouse and by Space reaching the window as a calculation, the document pop-up
+// menu closing the document under it, and closed documents leaving every viewer.
+#include "tests/app/formsfixture.h"
+
+#include "app/main/fendozuvform.h"
+#include "app/main/mojdokument.h"
+#include "app/main/pagesviewer.h"
+#include "editor/classes/dokument.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+#include "model/newer/documentdata.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+using apptest::FormsWindowTest;
+
+class ViewerWindow : public app::TFendoZUVForm
+{
+public:
+    ViewerWindow() : TFendoZUVForm(nullptr, true) { }
+    int UndoSteps = 0;
+    int ErrorFills = 0;
+    int MenuUpdates = 0;
+    void StoreToUndo(bool) override { ++UndoSteps; }
+    void WypelnijOknoBledow(bool) override { ++ErrorFills; }
+    void UpdateMenu(QObject* Sender = nullptr) override
+    {
+        ++MenuUpdates;
+        TFendoZUVForm::UpdateMenu(Sender);
+    }
+};
+
+class WindowViewer : public FormsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        FormsWindowTest::SetUp();
+        app::InstallEditorPagesViewer();
+        form = new ViewerWindow;
+        form->resize(900, 700);
+        form->FormInitialize(false, false, false);
+    }
+    void TearDown() override
+    {
+        app::UninstallEditorPagesViewer();
+        FormsWindowTest::TearDown();
+    }
+    editor::TFMPagesViewer* MainViewer() const
+    {
+        return qobject_cast<editor::TFMPagesViewer*>(form->PagesViewer().Widget());
+    }
+    editor::TFMPagesViewer* TabViewer(int Index) const
+    {
+        return qobject_cast<editor::TFMPagesViewer*>(form->GetPagesViewers(Index)->Widget());
+    }
+    platform::IntfPtr<app::IMojDokument> Open()
+    {
+        const app::TMojeDokumenty opened = form->AddNewFormuls(QStringList{symbol}, QString(), false);
+        return opened.empty() ? platform::IntfPtr<app::IMojDokument>() : opened.front();
+    }
+    static editor::TFieldRectangle* ViewerRectOf(editor::TFMDokument* Document, const QString& Symbol,
+                                                 editor::TFMRysownik** Page = nullptr)
+    {
+        for (int p = 0; Document && p < Document->RysownikCount(); ++p)
+            for (int i = 0; i < Document->Rysownik(p)->FieldRectangleCount(); ++i)
+                if (editor::TFieldRectangle* r = Document->Rysownik(p)->GetFieldRectangle(i);
+                    r->DataField() && r->DataField()->Symbol() == Symbol) {
+                    if (Page)
+                        *Page = Document->Rysownik(p);
+                    return r;
+                }
+        return nullptr;
+    }
+
+    ViewerWindow* form = nullptr;
+};
+
+TEST_F(WindowViewer, TheWindowsDocumentsAreShownAsPagesInTheMainAndTabViewers)
+{
+    ASSERT_TRUE(MainViewer()) << "the program's viewer is the page editor's";
+    EXPECT_EQ(MainViewer()->DokumentyCount(), 0);
+    const auto first = Open();
+    ASSERT_TRUE(first);
+    const auto second = Open();
+    ASSERT_TRUE(second);
+    ASSERT_EQ(form->PagesViewerCount(), 2);
+    ASSERT_EQ(MainViewer()->DokumentyCount(), 2);
+    EXPECT_EQ(MainViewer()->Dokument(0)->DaneDokumentu(), first->GetDaneDokumentu().Get());
+    EXPECT_EQ(MainViewer()->Dokument(1)->DaneDokumentu(), second->GetDaneDokumentu().Get());
+    EXPECT_EQ(MainViewer()->RysownikCount(), 6) << "PDR-1 has three pages";
+    EXPECT_TRUE(MainViewer()->Editing());
+    EXPECT_FALSE(MainViewer()->EditingReadOnly());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(TabViewer(i));
+        ASSERT_EQ(TabViewer(i)->DokumentyCount(), 1);
+        EXPECT_TRUE(TabViewer(i)->Dokument(0)->Editing()) << "a tab's viewer edits as the main one";
+        EXPECT_EQ(TabViewer(i)->Dokument(0)->LP(), i + 1) << "the tab's ordinal";
+    }
+    // The captions reach the pages once the caption timer ran.
+    QTest::qWait(20);
+    MainViewer()->Realign();
+    const QStringList captions = MainViewer()->PageCaptions();
+    ASSERT_EQ(captions.size(), 6);
+    EXPECT_TRUE(captions[0].endsWith(QStringLiteral(" #str.1/3"))) << captions[0].toStdString();
+    EXPECT_TRUE(captions[5].endsWith(QStringLiteral(" #str.3/3"))) << captions[5].toStdString();
+    EXPECT_FALSE(captions[0].startsWith(u' ')) << "a page caption names its document";
+}
+
+TEST_F(WindowViewer, AClosedDocumentLeavesEveryViewerAndItsTabsViewerGoes)
+{
+    const auto first = Open();
+    const auto second = Open();
+    ASSERT_TRUE(first && second);
+    // Each document is shown twice: in the main viewer and in its tab's.
+    const size_t before = editor::TFMDokument::Dokumenty().size();
+    EXPECT_GE(before, 4u);
+    first->SetDeleted(true);
+    form->UpdateAll(nullptr);
+    ASSERT_EQ(form->MojeDokumentyCount(), 1);
+    ASSERT_EQ(MainViewer()->DokumentyCount(), 1);
+    EXPECT_EQ(MainViewer()->Dokument(0)->DaneDokumentu(), second->GetDaneDokumentu().Get());
+    ASSERT_EQ(form->PagesViewerCount(), 1);
+    EXPECT_EQ(TabViewer(0)->Dokument(0)->DaneDokumentu(), second->GetDaneDokumentu().Get());
+    // The closed tab's viewer went with its pages: nothing of the document stays behind.
+    EXPECT_EQ(editor::TFMDokument::Dokumenty().size(), before - 2);
+    for (editor::TFMDokument* shown : editor::TFMDokument::Dokumenty())
+        EXPECT_NE(shown->DaneDokumentu(), first->GetDaneDokumentu().Get());
+}
+
+TEST_F(WindowViewer, ASwitchClickedAndSpacedOnThePageIsCalculatedAndTheWindowHearsIt)
+{
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // The new document's tab is selected: its own viewer is the one shown.
+    ASSERT_EQ(form->ActivePagesViewer(), 0);
+    editor::TFMPagesViewer* viewer = TabViewer(0);
+    ASSERT_TRUE(viewer->isVisible());
+    app::IWindowPagesViewer& shown = *form->GetPagesViewers(0);
+    editor::TFMRysownik* page = nullptr;
+    editor::TFieldRectangle* joint = ViewerRectOf(viewer->Dokument(0), QStringLiteral("19_2"), &page);
+    ASSERT_TRUE(joint);
+    const auto engine = app::EngineDocOf(document.Get());
+    const auto field = engine->DataFieldBySymbol(QStringLiteral("19_2"), false, 0);
+    ASSERT_TRUE(field);
+    const QString off = field->GetValueAsText();
+    viewer->ensureVisible(QRectF(page->mapToScene(joint->DrawerRect).boundingRect()));
+    QApplication::processEvents();
+    const int undo = form->UndoSteps, fills = form->ErrorFills, menus = form->MenuUpdates;
+
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      viewer->mapFromScene(page->mapToScene(joint->DrawerRect.center())));
+    QApplication::processEvents();
+    ASSERT_TRUE(shown.IsEditingField());
+    EXPECT_NE(field->GetValueAsText(), off) << "the click turned the switch on";
+    EXPECT_EQ(joint->Text(), u"!!x");
+    EXPECT_GT(form->UndoSteps, undo) << "a calculation stores an undo step";
+    EXPECT_GT(form->ErrorFills, fills) << "and refills the error window";
+    EXPECT_GT(form->MenuUpdates, menus) << "the editor's start refreshes the menu";
+    EXPECT_TRUE(document->GetDaneDokumentu()->GetIsModified());
+    QString dokID, fieldSymbol;
+    ASSERT_TRUE(shown.EditedField(dokID, fieldSymbol));
+    EXPECT_EQ(dokID, document->GetDaneDokumentu()->GetID());
+    EXPECT_EQ(fieldSymbol, QStringLiteral("19_2"));
+
+    QTest::keyClick(page->FieldEditor()->Layout(), Qt::Key_Space);
+    EXPECT_EQ(field->GetValueAsText(), off) << "Space turned it off again";
+    EXPECT_TRUE(shown.StopEditor());
+    EXPECT_FALSE(shown.IsEditingField());
+    EXPECT_FALSE(shown.EditedField(dokID, fieldSymbol));
+}
+
+TEST_F(WindowViewer, ThePopupMenuOverAPageClosesThatDocumentAlone)
+{
+    const auto first = Open();
+    const auto second = Open();
+    ASSERT_TRUE(first && second);
+    QMenu* menu = form->DocumentPopupMenu();
+    ASSERT_TRUE(menu);
+    auto* item = menu->findChild<QAction*>(QStringLiteral("pmCloseForm"));
+    ASSERT_TRUE(item);
+    form->pmDokumentBeforePopup(QString());
+    EXPECT_FALSE(item->isEnabled()) << "over no page";
+    EXPECT_EQ(item->text(), QStringLiteral("Zamknij..."));
+    form->pmDokumentBeforePopup(second->GetDaneDokumentu()->GetID());
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QStringLiteral("Zamknij formularz"));
+    item->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(form->MojeDokumentyCount(), 1, 2000);
+    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get()) << "the other document stays";
+    EXPECT_EQ(MainViewer()->DokumentyCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowViewer, TheMenuStateFollowsTheOpenDocuments)
+{
+    auto* save = form->findChild<QAction*>(QStringLiteral("mSave"));
+    auto* copy = form->findChild<QAction*>(QStringLiteral("mClipBrdCopy"));
+    ASSERT_TRUE(save && copy);
+    form->MenuStateRefresh();
+    EXPECT_FALSE(save->isEnabled()) << "nothing to save";
+    EXPECT_FALSE(copy->isEnabled());
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    form->MenuStateRefresh();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+    // Closing the last document asks for a refresh, which the menu timer runs.
+    document->SetDeleted(true);
+    form->UpdateAll(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!save->isEnabled(), 1000);
+}
+
+} // namespace
