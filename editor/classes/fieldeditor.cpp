@@ -35,9 +35,6 @@ TFieldRectangle::TFieldRectangle(QWidget* Parent, IFormularzeZUV_DataField* Fiel
 
 TFieldRectangle::~TFieldRectangle() = default;
 
-void TFieldRectangle::UpdatePanels(bool)
-{ }
-
 QString TFieldRectangle::FieldSymbol() const
 {
     const auto* element = model::ObjectAs<model::TVKD5FieldRectangle>(SourceElement);

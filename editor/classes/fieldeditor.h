@@ -23,8 +23,13 @@ class IVKD5DaneDokumentu;
 
 namespace editor {
 
+class TButtonsPanel;
 class TEditorTimer;
+class TFieldPanels;
+class TFMDokument;
 class TFMRysownik;
+class TInfoPanel;
+class TMainFieldEditor;
 
 // What decides the colour behind a field.
 struct TFieldFillState
@@ -63,8 +68,45 @@ public:
     model::IVKD5DaneDokumentu* DaneDokumentu() const { return FDocument.Get(); }
     // The field may not be edited here (a read-only document, a locked field).
     bool ReadOnlyForEditing = false;
-    // Refreshes the buttons and information panels beside the field.
+    // Refreshes the buttons and information panels beside the field: at once when a
+    // panel is open or Force, else 350 ms after the pointer came to rest on it.
     virtual void UpdatePanels(bool Force);
+
+    // --- the panels and the actions of the field's buttons (fieldpanels.cpp)
+    // The page that holds the rectangle (set by its factory), its document.
+    TFMRysownik* Rysownik() const;
+    void SetRysownik(TFMRysownik* Value);
+    TFMDokument* Dokument() const;
+    // The editor open on this rectangle, none when another or none is open.
+    TMainFieldEditor* OwnEditor() const;
+    // The field has notes, an adder, errors or notices not hidden in its document.
+    bool HasInfo() const;
+    bool CanShowButtons() const;
+    // The page's open editor is on this field and has the keyboard.
+    bool IsFocused() const;
+    void ShowButtonsPanel();
+    void ShowInfoPanel();
+    void UpdatePanelsPosition();
+    TButtonsPanel* ButtonsPanel() const;
+    TInfoPanel* InfoPanel() const;
+    // The panels' scale for the rectangle's vertical scale on screen.
+    static qreal ButtonsPanelScale(qreal ScaleY, qreal ScaleX);
+    static qreal InfoPanelScale(qreal ScaleY, qreal ScaleX);
+    // The rectangle in a widget's coordinates through its page and the pages' view (its
+    // drawer rectangle without them); the widget the panels live in.
+    QRectF RectIn(QWidget* Widget) const;
+    QWidget* PanelParent() const;
+    void HelpClick();
+    void ListClick();
+    void NotesClick();
+    void SpecFunctionClick();
+    void AdderClick();
+    void LockClick();
+    void CalendarClick();
+    void InfoPanelHideError(const QString& ErrID, bool Hide);
+    void InfoPanelErrorChanged();
+    // The adder's text accepted into the field (the field's note kept).
+    void ApplyAdder();
 
     // --- what the page drawer and its factory set (the rectangle's own behaviour
     // comes with the field rectangle itself)
@@ -118,6 +160,10 @@ private:
     bool FSelected = false;
     bool FHover = false;
     bool FFrameShown = false;
+    QPointer<QObject> FRysownik;
+    // Panels, their timer and the target they point at, made on first need.
+    TFieldPanels* Panels() const;
+    mutable QPointer<TFieldPanels> FPanels;
 };
 
 class TMainFieldEditor : public QObject
