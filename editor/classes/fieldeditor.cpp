@@ -5,6 +5,7 @@
 #include "core/text/textutils.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/editorroutines.h"
+#include "editor/classes/panels.h"
 #include "editor/classes/rysownik.h"
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
@@ -345,12 +346,46 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
     if (AFieldRectangle)
         FLayout->setGeometry(AFieldRectangle->geometry());
     FLayout->installEventFilter(this);
-    FLayout->show();
+    if (AFieldRectangle)
+        FOrgRect = QRectF(AFieldRectangle->DrawerRect);
+    UpdateVisible();
 }
 
 TMainFieldEditor::~TMainFieldEditor()
 {
+    FDestroying = true;
+    if (FFieldRectangle)
+        FFieldRectangle->SetSelected(false);
     delete FLayout;
+}
+
+void TMainFieldEditor::UpdateVisible()
+{
+    if (FDestroying)
+        return;
+    // While the editor lives its rectangle is the selected one.
+    if (FLayout->parentWidget() && FFieldRectangle && DataField()) {
+        FLayout->show();
+        if (!IsEditFocused() && FLayout->focusPolicy() != Qt::NoFocus)
+            FLayout->setFocus();
+        FFieldRectangle->SetSelected(true);
+    } else {
+        if (FFieldRectangle)
+            FFieldRectangle->SetSelected(false);
+        FLayout->hide();
+    }
+}
+
+void TMainFieldEditor::SetFieldRect(TFieldRectangle* Value)
+{
+    if (Value != FFieldRectangle) {
+        if (FFieldRectangle)
+            FFieldRectangle->SetSelected(false);
+        FFieldRectangle = Value;
+        if (Value)
+            FOrgRect = Value->DrawerRect;
+    }
+    UpdateVisible();
 }
 
 IFormularzeZUV_DataField* TMainFieldEditor::DataField() const
@@ -573,13 +608,35 @@ void TMainFieldEditor::EscapeAction()
         OnEscape(this);
 }
 
-bool TMainFieldEditor::KeyDown(int Key, const QString&, Qt::KeyboardModifiers)
+bool TMainFieldEditor::KeyDown(int Key, const QString&, Qt::KeyboardModifiers Shift)
 {
     if (Key == Qt::Key_Escape) {
         EscapeAction();
         return true;
     }
-    return false;
+    // Tab and Shift+Tab are the page's: the move closes this editor, so it runs after
+    // the key's event.
+    if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
+        QPointer<TFMRysownik> drawer = Rysownik();
+        if (!drawer)
+            return false;
+        RunDeferred([drawer, Key, Shift] {
+            if (drawer)
+                drawer->DialogKey(Key, Shift);
+        });
+        return true;
+    }
+    return KeysToButtonsPanel(Key, Shift);
+}
+
+bool TMainFieldEditor::KeysToButtonsPanel(int Key, Qt::KeyboardModifiers Shift)
+{
+    if (!FFieldRectangle || Key == Qt::Key_Shift)
+        return false;
+    if (!FFieldRectangle->ButtonsPanel())
+        FFieldRectangle->UpdatePanels(true);
+    TButtonsPanel* panel = FFieldRectangle->ButtonsPanel();
+    return panel && panel->KeyDown(Key, Shift);
 }
 
 void TMainFieldEditor::LayoutClicked()
@@ -597,14 +654,19 @@ void TMainFieldEditor::UpdateMenu()
                 action->setEnabled(!readOnly);
                 action->setCheckable(true);
                 action->setChecked(field->GetCalcLock());
+                WireMenuAction(action, &TFieldRectangle::LockClick, false);
             } else if (style == u"EditNote") {
                 action->setEnabled(!readOnly || !field->GetNotes().isEmpty());
+                WireMenuAction(action, &TFieldRectangle::NotesClick, true);
             } else if (style == u"Calendar") {
                 action->setEnabled(value && value->ValueType() == vt_Date && !readOnly);
+                WireMenuAction(action, &TFieldRectangle::CalendarClick, true);
             } else if (style == u"FieldHelp") {
                 action->setEnabled(field->HelpExists());
+                WireMenuAction(action, &TFieldRectangle::HelpClick, true);
             } else if (style == u"SpecFunction") {
                 action->setEnabled(field->SpecFunctionExists() && !readOnly);
+                WireMenuAction(action, &TFieldRectangle::SpecFunctionClick, true);
             } else if (style == u"CloseField" && !action->property("fzEditorWired").toBool()) {
                 // Closing frees the editor: only after the menu's own event.
                 action->setProperty("fzEditorWired", true);
@@ -619,6 +681,29 @@ void TMainFieldEditor::UpdateMenu()
     }
     if (OnMenuUpdate)
         OnMenuUpdate(this);
+}
+
+void TMainFieldEditor::WireMenuAction(QAction* Action, void (TFieldRectangle::*Click)(), bool DropMenu)
+{
+    if (Action->property("fzEditorWired").toBool())
+        return;
+    Action->setProperty("fzEditorWired", true);
+    // The rectangle's action runs after the menu's own event: it may close this editor.
+    connect(Action, &QAction::triggered, this, [this, Click, DropMenu] {
+        if (DropMenu)
+            FPopupMenu = nullptr;
+        QPointer<TFieldRectangle> rect = FFieldRectangle;
+        RunDeferred([rect, Click] {
+            if (rect)
+                (rect.data()->*Click)();
+        });
+    });
+}
+
+QMenu* TMainFieldEditor::GetContextMenu()
+{
+    UpdateMenu();
+    return FPopupMenu;
 }
 
 void TMainFieldEditor::SetPopupMenu(QMenu* Menu)

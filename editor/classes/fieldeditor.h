@@ -176,10 +176,18 @@ public:
     ~TMainFieldEditor() override;
 
     TFieldRectangle* FieldRectangle() const { return FFieldRectangle; }
+    // Another rectangle (the old one is no longer selected); where it lay when attached.
+    virtual void SetFieldRect(TFieldRectangle* Value);
+    QRectF OrgRect() const { return FOrgRect; }
+    // Shown, focused and the rectangle selected while the editor has a host, a rectangle
+    // and a field; otherwise hidden and the rectangle not selected.
+    virtual void UpdateVisible();
     interfaces::IFormularzeZUV_DataField* DataField() const;
     // The control that takes the keys, the clicks and the context menu.
     QWidget* Layout() const { return FLayout; }
     QMenu* PopupMenu() const { return FPopupMenu; }
+    // The context menu brought up to date.
+    QMenu* GetContextMenu();
 
     // Shows the field's stored text in the editor's formats (an adder as "suma=…",
     // read-only).
@@ -225,6 +233,11 @@ protected:
     // their style names are enabled for the field, "CloseField" closes the editor.
     virtual void UpdateMenu();
     void SetPopupMenu(QMenu* Menu);
+    // F1-F5 and Ctrl+D to the rectangle's buttons panel (made at once when missing).
+    bool KeysToButtonsPanel(int Key, Qt::KeyboardModifiers Shift);
+    // A shared menu item runs the rectangle's action after the menu's event (once wired);
+    // DropMenu: the editor lets go of its menu first (the action may open a window).
+    void WireMenuAction(QAction* Action, void (TFieldRectangle::*Click)(), bool DropMenu);
     bool eventFilter(QObject* Object, QEvent* Event) override;
 
 private:
@@ -236,6 +249,8 @@ private:
     QPointer<QObject> FRysownik;
     bool FReadOnly = false;
     bool FHideMode = false;
+    bool FDestroying = false;
+    QRectF FOrgRect;
 };
 
 // The editor of a switch field: a click, Space, Enter or the menu's "Zaznacz" item

@@ -207,7 +207,7 @@ TFMDokument* TFieldRectangle::Dokument() const
 TMainFieldEditor* TFieldRectangle::OwnEditor() const
 {
     TFMRysownik* drawer = Rysownik();
-    TMainFieldEditor* editor = drawer ? drawer->FieldEditor() : nullptr;
+    TMainFieldEditor* editor = drawer ? drawer->TopDrawer()->FieldEditor() : nullptr;
     return editor && editor->FieldRectangle() == this ? editor : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/elementfactory.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
@@ -12,7 +13,9 @@
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -907,6 +910,23 @@ bool TFMRysownik::StopEditor(bool Always)
     if (OnAfterStopEditor)
         OnAfterStopEditor(this);
     return true;
+}
+
+bool TFMRysownik::DialogKey(int Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key != Qt::Key_Tab && Key != Qt::Key_Backtab)
+        return false;
+    TFMRysownik* top = TopDrawer();
+    TFieldRectangle* rect = top->FFieldEditor ? top->FFieldEditor->FieldRectangle() : nullptr;
+    if (!rect)
+        return false;
+    const bool previous = Key == Qt::Key_Backtab || Shift.testFlag(Qt::ShiftModifier);
+    IntfPtr<IFormularzeZUV_DataField> found;
+    if (top->scene())
+        for (QGraphicsView* view : top->scene()->views())
+            if (auto* viewer = qobject_cast<TFMPagesViewer*>(view))
+                return viewer->GoToNextEdit(rect, previous, true, found);
+    return top->GoToNextEdit(rect, previous, true, found);
 }
 
 void TFMRysownik::EditNote(TFieldRectangle* AFieldRectangle)

@@ -154,6 +154,9 @@ public:
     virtual bool StopEditor(bool Always);
     void FieldRectangleClick(TFieldRectangle* Rect) { StartEditor(Rect, true, false); }
     void EditNote(TFieldRectangle* AFieldRectangle);
+    // Tab (Shift: backward) from the open editor to the next field, through the pages'
+    // viewer when the page is shown in one; true when the move succeeded.
+    bool DialogKey(int Key, Qt::KeyboardModifiers Shift);
 
     // --- dictionaries
     QString GetDictionaryStrings(const QString& FormSymbol, const QString& FieldSymbol, const QString& DataLinkSymbols,

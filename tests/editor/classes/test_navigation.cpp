@@ -11,6 +11,10 @@
 #include "tests/editor/editor_environment.h"
 #include "tests/editor/editor_fakes.h"
 
+#include "editor/controls/resourceform.h"
+
+#include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace editor;
@@ -39,6 +43,12 @@ public:
     int32_t index = 0;
     IntfPtr<IFormularzeZUV_BitsValue> BitsValue() override { return group.Get(); }
     int32_t Index() override { return index; }
+};
+
+// Gives an editor a menu, as its descendants do with the shared menus.
+struct NavEditorMenu : TMainFieldEditor
+{
+    static void Set(TMainFieldEditor* Editor, QMenu* Menu) { (Editor->*(&NavEditorMenu::SetPopupMenu))(Menu); }
 };
 
 // A field that knows its neighbours in the engine's order.
@@ -267,4 +277,58 @@ TEST_F(Navigation, AnOpenSubFieldFrameAnswersFirst)
     EXPECT_TRUE(page->GoToNextEdit(nullptr, true, false, found));
     EXPECT_EQ(frame->FieldEditor()->FieldRectangle()->DataField()->Symbol(), QStringLiteral("A"));
     page->OnGetSubFieldFrameDrawer = nullptr;
+}
+
+TEST_F(Navigation, TabAndShiftTabInTheEditorMoveAfterTheKeysEvent)
+{
+    ASSERT_TRUE(page->StartEditor(Rect("A"), false, false));
+    EXPECT_TRUE(Rect("A")->Selected());
+    QTest::keyClick(page->FieldEditor()->Layout(), Qt::Key_Tab);
+    EXPECT_EQ(Edited(), QStringLiteral("A")); // the editor still handles its key
+    timers.Advance(1);
+    EXPECT_EQ(Edited(), QStringLiteral("S1"));
+    EXPECT_FALSE(Rect("A")->Selected());
+    EXPECT_TRUE(Rect("S1")->Selected());
+    QTest::keyClick(page->FieldEditor()->Layout(), Qt::Key_Backtab, Qt::ShiftModifier);
+    timers.Advance(1);
+    EXPECT_EQ(Edited(), QStringLiteral("A"));
+    // Past the last field Tab goes round to the page's first.
+    F("B")->next = nullptr;
+    ASSERT_TRUE(page->StartEditor(Rect("B"), false, false));
+    QTest::keyClick(page->FieldEditor()->Layout(), Qt::Key_Tab);
+    timers.Advance(1);
+    EXPECT_EQ(Edited(), QStringLiteral("A"));
+}
+
+TEST_F(Navigation, FunctionKeysAndTheMenuRunTheFieldsActions)
+{
+    int notes = 0;
+    platform::ScopedService<NotesWindowService> window(
+        [&](const QString&, TFieldRectangle*, model::IVKD5NotesList*, bool) {
+            ++notes;
+            return false;
+        });
+    ASSERT_TRUE(page->StartEditor(Rect("A"), false, false));
+    Rect("A")->SetHover(true);
+    // F4: the notes (the buttons panel is made at once for the key).
+    QTest::keyClick(page->FieldEditor()->Layout(), Qt::Key_F4);
+    EXPECT_EQ(notes, 1);
+    ASSERT_NE(Rect("A")->ButtonsPanel(), nullptr);
+    // F1 without help does nothing.
+    QTest::keyClick(page->FieldEditor()->Layout(), Qt::Key_F1);
+    EXPECT_EQ(notes, 1);
+    // The menu's calculation lock toggles the lock one tick after the menu's event.
+    auto* menu = new QMenu();
+    QAction* lock = menu->addAction(QStringLiteral("Zablokuj"));
+    SetStyleName(lock, QStringLiteral("CalcLock"));
+    QAction* note = menu->addAction(QStringLiteral("Notatka"));
+    SetStyleName(note, QStringLiteral("EditNote"));
+    NavEditorMenu::Set(page->FieldEditor(), menu);
+    ASSERT_EQ(page->FieldEditor()->GetContextMenu(), menu);
+    EXPECT_FALSE(lock->isChecked());
+    F("A")->notes = QStringLiteral("n");
+    lock->trigger();
+    note->trigger(); // the newer request wins
+    timers.Advance(1);
+    EXPECT_EQ(notes, 2);
 }
