@@ -5,6 +5,7 @@
 #include "core/text/textutils.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/editorroutines.h"
+#include "editor/classes/mainlayout.h"
 #include "editor/classes/panels.h"
 #include "editor/classes/rysownik.h"
 #include "editor/controls/resourceform.h"
@@ -339,13 +340,21 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
       DateSeparator(ADateSeparator),
       DateFormat(ADateFormat),
       FFieldRectangle(AFieldRectangle),
-      FLayout(new QWidget(AParent))
+      FLayout(new TMainLayout(AParent))
 {
     FLayout->setObjectName(QStringLiteral("EditorLayout"));
     FLayout->setFocusPolicy(Qt::StrongFocus);
     if (AFieldRectangle)
         FLayout->setGeometry(AFieldRectangle->geometry());
     FLayout->installEventFilter(this);
+    TMainLayout* layout = MainLayout();
+    layout->IsOwnerFocused = [this] { return IsEditFocused(); };
+    layout->OnContextMenu = [this] { UpdateMenu(); };
+    layout->GetMenu = [this] { return FPopupMenu.data(); };
+    layout->OnPopupMenu = [this](QPointF ScreenPosition, bool& Popup) {
+        if (OnPopupMenu)
+            OnPopupMenu(this, ScreenPosition, Popup);
+    };
     if (AFieldRectangle)
         FOrgRect = QRectF(AFieldRectangle->DrawerRect);
     UpdateVisible();
@@ -700,6 +709,16 @@ void TMainFieldEditor::WireMenuAction(QAction* Action, void (TFieldRectangle::*C
     });
 }
 
+TMainLayout* TMainFieldEditor::MainLayout() const
+{
+    return static_cast<TMainLayout*>(FLayout);
+}
+
+void TMainFieldEditor::ContextMenu()
+{
+    MainLayout()->StartContextMenuTimer();
+}
+
 QMenu* TMainFieldEditor::GetContextMenu()
 {
     UpdateMenu();
@@ -729,12 +748,8 @@ bool TMainFieldEditor::eventFilter(QObject* Object, QEvent* Event)
         }
         break;
     case QEvent::ContextMenu:
-        UpdateMenu();
-        if (FPopupMenu) {
-            FPopupMenu->popup(static_cast<QContextMenuEvent*>(Event)->globalPos());
-            return true;
-        }
-        break;
+        MainLayout()->ContextMenuAt(static_cast<QContextMenuEvent*>(Event)->globalPos());
+        return true;
     default:
         break;
     }

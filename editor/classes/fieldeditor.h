@@ -30,6 +30,7 @@ class TFMDokument;
 class TFMRysownik;
 class TInfoPanel;
 class TMainFieldEditor;
+class TMainLayout;
 
 // What decides the colour behind a field.
 struct TFieldFillState
@@ -188,6 +189,11 @@ public:
     QMenu* PopupMenu() const { return FPopupMenu; }
     // The context menu brought up to date.
     QMenu* GetContextMenu();
+    // Opens the context menu 100 ms later (the editor started for its menu).
+    void ContextMenu();
+    // Asked before the menu shows (the page passes it on); Popup false keeps it closed.
+    std::function<void(TMainFieldEditor* Sender, QPointF ScreenPosition, bool& Popup)> OnPopupMenu;
+    TMainLayout* MainLayout() const;
 
     // Shows the field's stored text in the editor's formats (an adder as "suma=…",
     // read-only).
