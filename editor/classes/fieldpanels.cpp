@@ -265,14 +265,12 @@ qreal TFieldRectangle::InfoPanelScale(qreal ScaleY, qreal)
 }
 
 namespace {
-// The rectangle's scale on screen: its size there against its size on the page.
+// The rectangle's zoom: the pages viewer's page scale (1 without a viewer).
 QSizeF PanelsScreenScale(const TFieldRectangle* Rect)
 {
-    QWidget* parent = Rect->PanelParent();
-    if (!parent || Rect->DrawerRect.width() <= 0 || Rect->DrawerRect.height() <= 0)
-        return QSizeF(1, 1);
-    const QRectF onScreen = Rect->RectIn(parent);
-    return QSizeF(onScreen.width() / Rect->DrawerRect.width(), onScreen.height() / Rect->DrawerRect.height());
+    if (auto* viewer = qobject_cast<TFMPagesViewer*>(PanelsViewOf(Rect->Rysownik())))
+        return QSizeF(viewer->PageScale(), viewer->PageScale());
+    return QSizeF(1, 1);
 }
 } // namespace
 
