@@ -230,6 +230,14 @@ public:
 
     QChar DecimalSeparator, ThousandSeparator, DateSeparator;
     QString DateFormat;
+    void UpdateFormats(QChar ADecimalSeparator, QChar AThousandSeparator, const QString& ADateFormat,
+                       QChar ADateSeparator)
+    {
+        DecimalSeparator = ADecimalSeparator;
+        ThousandSeparator = AThousandSeparator;
+        DateFormat = ADateFormat;
+        DateSeparator = ADateSeparator;
+    }
 
 protected:
     // A key on the layout; true when handled.

@@ -71,10 +71,20 @@ public:
     ~TFieldPanels() override
     {
         Destroying = true;
-        if (Buttons)
-            Buttons->Close();
-        if (Info)
-            Info->Close();
+        // The panels go with the rectangle (after the current event): they must not call
+        // it back meanwhile.
+        if (Buttons) {
+            Buttons->OnHelpClick = Buttons->OnListClick = Buttons->OnNotesClick = Buttons->OnAdderClick =
+                Buttons->OnSpecFunctionClick = Buttons->OnCalendarClick = Buttons->OnLockClick = nullptr;
+            Buttons->SetControl(nullptr);
+            Buttons->deleteLater();
+        }
+        if (Info) {
+            Info->ErrorBox()->OnHideError = nullptr;
+            Info->ErrorBox()->OnChangeError = nullptr;
+            Info->SetControl(nullptr);
+            Info->deleteLater();
+        }
     }
     QRectF PanelTargetRect(QWidget* PanelParent) const override { return FOwner->RectIn(PanelParent); }
     bool PanelTargetVisible() const override

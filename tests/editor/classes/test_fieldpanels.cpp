@@ -515,3 +515,23 @@ TEST(FieldPanels, ThePanelsScaleWithTheZoom)
     EXPECT_DOUBLE_EQ(TFieldRectangle::InfoPanelScale(0.5, 0.5), 1.0);
     EXPECT_DOUBLE_EQ(TFieldRectangle::ButtonsPanelScale(0.51, 0.51), 1.01);
 }
+
+TEST(FieldPanels, TheRectanglesEndTakesItsPanelsAlong)
+{
+    testsupport::ManualTimers timers;
+    FpFixture f;
+    f.field->resulting = true;
+    f.field->help = true;
+    f.rect->SetHover(true);
+    timers.Advance(350);
+    QPointer<TButtonsPanel> buttons = f.rect->ButtonsPanel();
+    QPointer<TInfoPanel> info = f.rect->InfoPanel();
+    ASSERT_TRUE(buttons);
+    ASSERT_TRUE(info);
+    f.rect.reset();
+    EXPECT_FALSE(buttons->isVisible());
+    EXPECT_FALSE(buttons->OnHelpClick) << "no call back into the freed rectangle";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(buttons);
+    EXPECT_FALSE(info);
+}
