@@ -26,7 +26,8 @@ namespace {
 class NavGroupValue : public platform::Implements<testsupport::TNullValue, IFormularzeZUV_BitsValue>
 {
 public:
-    std::vector<IntfPtr<IFormularzeZUV_DataField>> bits;
+    // The fixture owns the switches: the group only points at them (no cycle).
+    std::vector<IFormularzeZUV_DataField*> bits;
     int32_t CountBits() override { return int32_t(bits.size()); }
     IntfPtr<IFormularzeZUV_DataField> GetBit(int32_t i) override
     {
