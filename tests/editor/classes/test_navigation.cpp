@@ -5,6 +5,7 @@
 
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "tests/editor/classes/pagedefinitions.h"
 #include "tests/editor/classes/pagefixtures.h"
@@ -332,4 +333,40 @@ TEST_F(Navigation, FunctionKeysAndTheMenuRunTheFieldsActions)
     note->trigger(); // the newer request wins
     timers.Advance(1);
     EXPECT_EQ(notes, 2);
+}
+
+TEST_F(Navigation, TabInAPageOfThePagesViewerGoesOnToTheNextDocument)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(600, 800);
+    std::vector<TFMDokument*> documents;
+    for (int d = 0; d < 2; ++d) {
+        TFMDokument* added = viewer.DodajNowyDokument();
+        added->SetEditing(true);
+        added->SetDefFormularza(definition.Get());
+        added->SetDaneDokumentu(data.Get());
+        documents.push_back(added);
+    }
+    ASSERT_EQ(viewer.RysownikCount(), 2);
+    TFMRysownik* one = documents[0]->Rysownik(0);
+    TFMRysownik* two = documents[1]->Rysownik(0);
+    one->TworzRysunek();
+    two->TworzRysunek();
+    TFieldRectangle* last = nullptr;
+    for (int i = 0; i < one->FieldRectangleCount(); ++i)
+        if (one->GetFieldRectangle(i)->DataField()->Symbol() == u"B")
+            last = one->GetFieldRectangle(i);
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(viewer.StartEditor(last, false, false));
+    // B's next field is on no page: the move goes to the next document's first stop.
+    QTest::keyClick(one->FieldEditor()->Layout(), Qt::Key_Tab);
+    timers.Advance(1);
+    EXPECT_FALSE(one->IsEditing());
+    ASSERT_TRUE(two->FieldEditor());
+    EXPECT_EQ(two->FieldEditor()->FieldRectangle()->DataField()->Symbol(), QStringLiteral("A"));
+    // Shift+Tab from there: back to the first document's last stop.
+    QTest::keyClick(two->FieldEditor()->Layout(), Qt::Key_Backtab, Qt::ShiftModifier);
+    timers.Advance(1);
+    ASSERT_TRUE(one->FieldEditor());
+    EXPECT_EQ(one->FieldEditor()->FieldRectangle()->DataField()->Symbol(), QStringLiteral("B"));
 }
