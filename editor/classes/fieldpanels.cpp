@@ -26,6 +26,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QScrollBar>
 
 namespace editor {
 
@@ -284,6 +285,24 @@ QSizeF PanelsScreenScale(const TFieldRectangle* Rect)
 }
 } // namespace
 
+namespace {
+// The view scrolls the pages under the panels: they follow their field (the connection
+// ends with the panel).
+void PanelsFollowTheView(TFieldRectangle* Rect, QWidget* Panel)
+{
+    QGraphicsView* view = PanelsViewOf(Rect->Rysownik());
+    if (!view)
+        return;
+    QPointer<TFieldRectangle> rect = Rect;
+    const auto follow = [rect] {
+        if (rect)
+            rect->UpdatePanelsPosition();
+    };
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, Panel, follow);
+    QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, Panel, follow);
+}
+} // namespace
+
 // --- whether panels are wanted -------------------------------------------------------
 
 bool TFieldRectangle::CanShowButtons() const
@@ -387,6 +406,7 @@ void TFieldRectangle::ShowButtonsPanel()
         panel->OnLockClick = [this] { LockClick(); };
         panel->OnCalendarClick = [this] { CalendarClick(); };
         panels->Buttons = panel;
+        PanelsFollowTheView(this, panel);
     }
     TButtonsPanel* panel = panels->Buttons;
     const QSizeF scale = PanelsScreenScale(this);
@@ -499,6 +519,7 @@ void TFieldRectangle::ShowInfoPanel()
         };
         panel->ErrorBox()->OnChangeError = [this](QObject*) { InfoPanelErrorChanged(); };
         panels->Info = panel;
+        PanelsFollowTheView(this, panel);
     }
     TInfoPanel* panel = panels->Info;
     const QSizeF scale = PanelsScreenScale(this);

@@ -28,6 +28,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -497,6 +498,11 @@ TEST_F(Pdr1OnScreen, ThePanelsBesideAFieldWithAnInvalidPesel)
     EXPECT_TRUE(window.rect().contains(rect->InfoPanel()->geometry()));
     QTest::qWait(1000); // the fades end
     EXPECT_FALSE(testsupport::SaveScreenshot(window, QStringLiteral("editor_panels_pesel")).isEmpty());
+    // Scrolled, the panels follow the field.
+    const QPoint before = rect->InfoPanel()->pos();
+    viewer.verticalScrollBar()->setValue(viewer.verticalScrollBar()->value() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(rect->InfoPanel()->pos().y(), before.y() - 40);
 }
 
 #endif
