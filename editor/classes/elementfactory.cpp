@@ -266,6 +266,7 @@ void TElementFactory::CreateElementShapes(IVKD5ElementFormularza* AElement, int3
         FlushLines();
         auto* rect = new TFieldRectangle(nullptr, nullptr, nullptr);
         rect->SourceElement = g->AsGraphic();
+        rect->SetRysownik(&FDrawer);
         rect->Editing = FDrawer.FEditing;
         rect->EditingReadOnly = FDrawer.FEditingReadOnly;
         const core::TRect r = field->GetRect();

@@ -5,6 +5,8 @@
 #include "core/text/textutils.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/editorroutines.h"
+#include "editor/classes/mainlayout.h"
+#include "editor/classes/panels.h"
 #include "editor/classes/rysownik.h"
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
@@ -34,9 +36,6 @@ TFieldRectangle::TFieldRectangle(QWidget* Parent, IFormularzeZUV_DataField* Fiel
 { }
 
 TFieldRectangle::~TFieldRectangle() = default;
-
-void TFieldRectangle::UpdatePanels(bool)
-{ }
 
 QString TFieldRectangle::FieldSymbol() const
 {
@@ -341,19 +340,61 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
       DateSeparator(ADateSeparator),
       DateFormat(ADateFormat),
       FFieldRectangle(AFieldRectangle),
-      FLayout(new QWidget(AParent))
+      FLayout(new TMainLayout(AParent))
 {
     FLayout->setObjectName(QStringLiteral("EditorLayout"));
     FLayout->setFocusPolicy(Qt::StrongFocus);
     if (AFieldRectangle)
         FLayout->setGeometry(AFieldRectangle->geometry());
     FLayout->installEventFilter(this);
-    FLayout->show();
+    TMainLayout* layout = MainLayout();
+    layout->IsOwnerFocused = [this] { return IsEditFocused(); };
+    layout->OnContextMenu = [this] { UpdateMenu(); };
+    layout->GetMenu = [this] { return FPopupMenu.data(); };
+    layout->OnPopupMenu = [this](QPointF ScreenPosition, bool& Popup) {
+        if (OnPopupMenu)
+            OnPopupMenu(this, ScreenPosition, Popup);
+    };
+    if (AFieldRectangle)
+        FOrgRect = QRectF(AFieldRectangle->DrawerRect);
+    UpdateVisible();
 }
 
 TMainFieldEditor::~TMainFieldEditor()
 {
+    FDestroying = true;
+    if (FFieldRectangle)
+        FFieldRectangle->SetSelected(false);
     delete FLayout;
+}
+
+void TMainFieldEditor::UpdateVisible()
+{
+    if (FDestroying)
+        return;
+    // While the editor lives its rectangle is the selected one.
+    if (FLayout->parentWidget() && FFieldRectangle && DataField()) {
+        FLayout->show();
+        if (!IsEditFocused() && FLayout->focusPolicy() != Qt::NoFocus)
+            FLayout->setFocus();
+        FFieldRectangle->SetSelected(true);
+    } else {
+        if (FFieldRectangle)
+            FFieldRectangle->SetSelected(false);
+        FLayout->hide();
+    }
+}
+
+void TMainFieldEditor::SetFieldRect(TFieldRectangle* Value)
+{
+    if (Value != FFieldRectangle) {
+        if (FFieldRectangle)
+            FFieldRectangle->SetSelected(false);
+        FFieldRectangle = Value;
+        if (Value)
+            FOrgRect = Value->DrawerRect;
+    }
+    UpdateVisible();
 }
 
 IFormularzeZUV_DataField* TMainFieldEditor::DataField() const
@@ -576,13 +617,35 @@ void TMainFieldEditor::EscapeAction()
         OnEscape(this);
 }
 
-bool TMainFieldEditor::KeyDown(int Key, const QString&, Qt::KeyboardModifiers)
+bool TMainFieldEditor::KeyDown(int Key, const QString&, Qt::KeyboardModifiers Shift)
 {
     if (Key == Qt::Key_Escape) {
         EscapeAction();
         return true;
     }
-    return false;
+    // Tab and Shift+Tab are the page's: the move closes this editor, so it runs after
+    // the key's event.
+    if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
+        QPointer<TFMRysownik> drawer = Rysownik();
+        if (!drawer)
+            return false;
+        RunDeferred([drawer, Key, Shift] {
+            if (drawer)
+                drawer->DialogKey(Key, Shift);
+        });
+        return true;
+    }
+    return KeysToButtonsPanel(Key, Shift);
+}
+
+bool TMainFieldEditor::KeysToButtonsPanel(int Key, Qt::KeyboardModifiers Shift)
+{
+    if (!FFieldRectangle || Key == Qt::Key_Shift)
+        return false;
+    if (!FFieldRectangle->ButtonsPanel())
+        FFieldRectangle->UpdatePanels(true);
+    TButtonsPanel* panel = FFieldRectangle->ButtonsPanel();
+    return panel && panel->KeyDown(Key, Shift);
 }
 
 void TMainFieldEditor::LayoutClicked()
@@ -600,14 +663,19 @@ void TMainFieldEditor::UpdateMenu()
                 action->setEnabled(!readOnly);
                 action->setCheckable(true);
                 action->setChecked(field->GetCalcLock());
+                WireMenuAction(action, &TFieldRectangle::LockClick, false);
             } else if (style == u"EditNote") {
                 action->setEnabled(!readOnly || !field->GetNotes().isEmpty());
+                WireMenuAction(action, &TFieldRectangle::NotesClick, true);
             } else if (style == u"Calendar") {
                 action->setEnabled(value && value->ValueType() == vt_Date && !readOnly);
+                WireMenuAction(action, &TFieldRectangle::CalendarClick, true);
             } else if (style == u"FieldHelp") {
                 action->setEnabled(field->HelpExists());
+                WireMenuAction(action, &TFieldRectangle::HelpClick, true);
             } else if (style == u"SpecFunction") {
                 action->setEnabled(field->SpecFunctionExists() && !readOnly);
+                WireMenuAction(action, &TFieldRectangle::SpecFunctionClick, true);
             } else if (style == u"CloseField" && !action->property("fzEditorWired").toBool()) {
                 // Closing frees the editor: only after the menu's own event.
                 action->setProperty("fzEditorWired", true);
@@ -622,6 +690,39 @@ void TMainFieldEditor::UpdateMenu()
     }
     if (OnMenuUpdate)
         OnMenuUpdate(this);
+}
+
+void TMainFieldEditor::WireMenuAction(QAction* Action, void (TFieldRectangle::*Click)(), bool DropMenu)
+{
+    if (Action->property("fzEditorWired").toBool())
+        return;
+    Action->setProperty("fzEditorWired", true);
+    // The rectangle's action runs after the menu's own event: it may close this editor.
+    connect(Action, &QAction::triggered, this, [this, Click, DropMenu] {
+        if (DropMenu)
+            FPopupMenu = nullptr;
+        QPointer<TFieldRectangle> rect = FFieldRectangle;
+        RunDeferred([rect, Click] {
+            if (rect)
+                (rect.data()->*Click)();
+        });
+    });
+}
+
+TMainLayout* TMainFieldEditor::MainLayout() const
+{
+    return static_cast<TMainLayout*>(FLayout);
+}
+
+void TMainFieldEditor::ContextMenu()
+{
+    MainLayout()->StartContextMenuTimer();
+}
+
+QMenu* TMainFieldEditor::GetContextMenu()
+{
+    UpdateMenu();
+    return FPopupMenu;
 }
 
 void TMainFieldEditor::SetPopupMenu(QMenu* Menu)
@@ -647,12 +748,8 @@ bool TMainFieldEditor::eventFilter(QObject* Object, QEvent* Event)
         }
         break;
     case QEvent::ContextMenu:
-        UpdateMenu();
-        if (FPopupMenu) {
-            FPopupMenu->popup(static_cast<QContextMenuEvent*>(Event)->globalPos());
-            return true;
-        }
-        break;
+        MainLayout()->ContextMenuAt(static_cast<QContextMenuEvent*>(Event)->globalPos());
+        return true;
     default:
         break;
     }

@@ -23,8 +23,14 @@ class IVKD5DaneDokumentu;
 
 namespace editor {
 
+class TButtonsPanel;
 class TEditorTimer;
+class TFieldPanels;
+class TFMDokument;
 class TFMRysownik;
+class TInfoPanel;
+class TMainFieldEditor;
+class TMainLayout;
 
 // What decides the colour behind a field.
 struct TFieldFillState
@@ -63,8 +69,45 @@ public:
     model::IVKD5DaneDokumentu* DaneDokumentu() const { return FDocument.Get(); }
     // The field may not be edited here (a read-only document, a locked field).
     bool ReadOnlyForEditing = false;
-    // Refreshes the buttons and information panels beside the field.
+    // Refreshes the buttons and information panels beside the field: at once when a
+    // panel is open or Force, else 350 ms after the pointer came to rest on it.
     virtual void UpdatePanels(bool Force);
+
+    // --- the panels and the actions of the field's buttons (fieldpanels.cpp)
+    // The page that holds the rectangle (set by its factory), its document.
+    TFMRysownik* Rysownik() const;
+    void SetRysownik(TFMRysownik* Value);
+    TFMDokument* Dokument() const;
+    // The editor open on this rectangle, none when another or none is open.
+    TMainFieldEditor* OwnEditor() const;
+    // The field has notes, an adder, errors or notices not hidden in its document.
+    bool HasInfo() const;
+    bool CanShowButtons() const;
+    // The page's open editor is on this field and has the keyboard.
+    bool IsFocused() const;
+    void ShowButtonsPanel();
+    void ShowInfoPanel();
+    void UpdatePanelsPosition();
+    TButtonsPanel* ButtonsPanel() const;
+    TInfoPanel* InfoPanel() const;
+    // The panels' scale for the rectangle's vertical scale on screen.
+    static qreal ButtonsPanelScale(qreal ScaleY, qreal ScaleX);
+    static qreal InfoPanelScale(qreal ScaleY, qreal ScaleX);
+    // The rectangle in a widget's coordinates through its page and the pages' view (its
+    // drawer rectangle without them); the widget the panels live in.
+    QRectF RectIn(QWidget* Widget) const;
+    QWidget* PanelParent() const;
+    void HelpClick();
+    void ListClick();
+    void NotesClick();
+    void SpecFunctionClick();
+    void AdderClick();
+    void LockClick();
+    void CalendarClick();
+    void InfoPanelHideError(const QString& ErrID, bool Hide);
+    void InfoPanelErrorChanged();
+    // The adder's text accepted into the field (the field's note kept).
+    void ApplyAdder();
 
     // --- what the page drawer and its factory set (the rectangle's own behaviour
     // comes with the field rectangle itself)
@@ -118,6 +161,10 @@ private:
     bool FSelected = false;
     bool FHover = false;
     bool FFrameShown = false;
+    QPointer<QObject> FRysownik;
+    // Panels, their timer and the target they point at, made on first need.
+    TFieldPanels* Panels() const;
+    mutable QPointer<TFieldPanels> FPanels;
 };
 
 class TMainFieldEditor : public QObject
@@ -130,10 +177,23 @@ public:
     ~TMainFieldEditor() override;
 
     TFieldRectangle* FieldRectangle() const { return FFieldRectangle; }
+    // Another rectangle (the old one is no longer selected); where it lay when attached.
+    virtual void SetFieldRect(TFieldRectangle* Value);
+    QRectF OrgRect() const { return FOrgRect; }
+    // Shown, focused and the rectangle selected while the editor has a host, a rectangle
+    // and a field; otherwise hidden and the rectangle not selected.
+    virtual void UpdateVisible();
     interfaces::IFormularzeZUV_DataField* DataField() const;
     // The control that takes the keys, the clicks and the context menu.
     QWidget* Layout() const { return FLayout; }
     QMenu* PopupMenu() const { return FPopupMenu; }
+    // The context menu brought up to date.
+    QMenu* GetContextMenu();
+    // Opens the context menu 100 ms later (the editor started for its menu).
+    void ContextMenu();
+    // Asked before the menu shows (the page passes it on); Popup false keeps it closed.
+    std::function<void(TMainFieldEditor* Sender, QPointF ScreenPosition, bool& Popup)> OnPopupMenu;
+    TMainLayout* MainLayout() const;
 
     // Shows the field's stored text in the editor's formats (an adder as "suma=…",
     // read-only).
@@ -170,6 +230,14 @@ public:
 
     QChar DecimalSeparator, ThousandSeparator, DateSeparator;
     QString DateFormat;
+    void UpdateFormats(QChar ADecimalSeparator, QChar AThousandSeparator, const QString& ADateFormat,
+                       QChar ADateSeparator)
+    {
+        DecimalSeparator = ADecimalSeparator;
+        ThousandSeparator = AThousandSeparator;
+        DateFormat = ADateFormat;
+        DateSeparator = ADateSeparator;
+    }
 
 protected:
     // A key on the layout; true when handled.
@@ -179,6 +247,11 @@ protected:
     // their style names are enabled for the field, "CloseField" closes the editor.
     virtual void UpdateMenu();
     void SetPopupMenu(QMenu* Menu);
+    // F1-F5 and Ctrl+D to the rectangle's buttons panel (made at once when missing).
+    bool KeysToButtonsPanel(int Key, Qt::KeyboardModifiers Shift);
+    // A shared menu item runs the rectangle's action after the menu's event (once wired);
+    // DropMenu: the editor lets go of its menu first (the action may open a window).
+    void WireMenuAction(QAction* Action, void (TFieldRectangle::*Click)(), bool DropMenu);
     bool eventFilter(QObject* Object, QEvent* Event) override;
 
 private:
@@ -190,6 +263,8 @@ private:
     QPointer<QObject> FRysownik;
     bool FReadOnly = false;
     bool FHideMode = false;
+    bool FDestroying = false;
+    QRectF FOrgRect;
 };
 
 // The editor of a switch field: a click, Space, Enter or the menu's "Zaznacz" item

@@ -3,6 +3,7 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/elementfactory.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
@@ -12,7 +13,9 @@
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -432,13 +435,43 @@ bool TFMRysownik::SearchNextEdit(TFieldRectangle* ACurrent, bool APrevious, Fiel
         if (r)
             rects.push_back(r);
     TFieldRectangle* current = ACurrent ? ACurrent : (FFieldEditor ? FFieldEditor->FieldRectangle() : nullptr);
+    TFMRysownik* frame = OnGetSubFieldFrameDrawer ? OnGetSubFieldFrameDrawer() : nullptr;
+    if (frame == this)
+        frame = nullptr;
     FieldPtr next;
     bool found = false;
+    // The sub-field frame answers first for the field being edited: its own fields come
+    // before the main field's next one.
+    bool seeded = false;
+    if (frame && FFieldEditor) {
+        if (!APrevious && current && FFieldEditor->FieldRectangle() == current) {
+            FieldPtr reported;
+            if (frame->GoToNextEdit(nullptr, false, false, reported)) {
+                AFound = reported;
+                return true;
+            }
+            next = reported;
+            seeded = true;
+        } else if (APrevious && frame->FieldEditor()) {
+            FieldPtr reported;
+            if (frame->GoToNextEdit(nullptr, true, false, reported)) {
+                AFound = reported;
+                return true;
+            }
+            next = reported;
+            if (next && (next->IsResultingField() || frame->DataFieldExists(next.Get())))
+                next = next->GetPrevDataField();
+            seeded = true;
+        }
+    }
     for (int step = 0; step < kNavigationSteps; ++step) {
         found = false;
-        next = nullptr;
-        if (current && current->DataField())
+        if (seeded)
+            seeded = false;
+        else if (current && current->DataField())
             next = NavStepFrom(current->DataField(), APrevious);
+        else
+            next = nullptr;
         next = NavGroupToSwitch(next, APrevious);
         if (next) {
             const int n = int(rects.size());
@@ -449,11 +482,20 @@ bool TFMRysownik::SearchNextEdit(TFieldRectangle* ACurrent, bool APrevious, Fiel
                 found = true;
                 if (NavIsItself(r, next.Get()))
                     break;
-                // A sub-field of the rectangle's field: without a sub-field frame the
-                // whole field is one stop, so the search goes past (forward) or up to it.
                 if (APrevious) {
                     next = next->ParentField();
+                } else if (frame) {
+                    // The frame shows the sub-fields: it takes the stop or names the next.
+                    FieldPtr reported;
+                    if (frame->GoToNextEdit(nullptr, false, false, reported)) {
+                        AFound = reported;
+                        return true;
+                    }
+                    next = reported;
+                    found = false;
                 } else {
+                    // Without a sub-field frame the whole field is one stop, so the
+                    // search goes past it.
                     FieldPtr parent = next->ParentField(), first;
                     for (int32_t i = 0, c = parent ? parent->SubFieldCount(false) : 0; i < c; ++i)
                         if (FieldPtr sub = parent->GetSubFields(i);
@@ -511,29 +553,70 @@ bool TFMRysownik::SearchNextEdit(TFieldRectangle* ACurrent, bool APrevious, Fiel
     return found;
 }
 
+namespace {
+// Two occurrences of one field differ only after a "~" in their symbols.
+QString NavSymbolHead(const QString& Symbol)
+{
+    const qsizetype tilde = Symbol.indexOf(u'~');
+    return tilde < 0 ? Symbol : Symbol.left(tilde);
+}
+} // namespace
+
+bool TFMRysownik::DataFieldExists(IFormularzeZUV_DataField* ADataField) const
+{
+    return GetNextFieldRectangleByDataField(nullptr, ADataField, false) != nullptr;
+}
+
 TFieldRectangle* TFMRysownik::GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
                                                                IFormularzeZUV_DataField* ADataField,
                                                                bool APrevious) const
 {
     if (!ADataField)
         return nullptr;
-    const int n = int(FListaFieldRectangle.size());
-    int start = 0;
-    if (ACurrent) {
-        start = -1;
-        for (int i = 0; i < n; ++i)
-            if (FListaFieldRectangle[size_t(i)] == ACurrent)
-                start = i;
-        if (start < 0)
-            return nullptr;
-        start += APrevious ? -1 : 1;
-    } else if (APrevious) {
-        start = n - 1;
-    }
-    for (int i = start; i >= 0 && i < n; i += APrevious ? -1 : 1) {
-        TFieldRectangle* r = FListaFieldRectangle[size_t(i)];
-        if (r && r->DataField() && r->DataField()->SymbolAbsolute() == ADataField->SymbolAbsolute())
-            return r;
+    bool matching = ACurrent == nullptr;
+    return WalkForFieldRectangle(ACurrent, NavSymbolHead(ADataField->Symbol()), APrevious, matching, 0);
+}
+
+TFieldRectangle* TFMRysownik::WalkForFieldRectangle(TFieldRectangle* ACurrent, const QString& AHead, bool APrevious,
+                                                    bool& AMatching, int ADepth) const
+{
+    // Figures nest a few levels deep at most; a definition that nests itself stops here.
+    if (ADepth > 32)
+        return nullptr;
+    const int n = int(FElementyGraficzne.size());
+    for (int k = 0; k < n; ++k) {
+        QObject* item = FElementyGraficzne[size_t(APrevious ? n - 1 - k : k)].Object.data();
+        if (!item)
+            continue;
+        if (auto* nested = qobject_cast<TFMRysownik*>(item)) {
+            if (TFieldRectangle* r = nested->WalkForFieldRectangle(ACurrent, AHead, APrevious, AMatching, ADepth + 1))
+                return r;
+            continue;
+        }
+        auto* rect = qobject_cast<TFieldRectangle*>(item);
+        if (!rect)
+            continue;
+        IFormularzeZUV_DataField* field = rect->DataField();
+        const bool isCurrent = rect == ACurrent;
+        if (isCurrent)
+            AMatching = true;
+        else if (AMatching && field && NavSymbolHead(field->Symbol()) == AHead)
+            return rect;
+        if (APrevious || !field || !AMatching || field->SubFieldCount(false) < 1)
+            continue;
+        // Forward, the field's sub-fields shown in a sub-drawer come right after it.
+        if (const FieldPtr parent = field->ParentField(); parent && parent->IsSubfield(field))
+            continue;
+        const FieldPtr first = field->GetSubFields(0);
+        if (!first || !OnGetSubDrawers)
+            continue;
+        for (TFMRysownik* sub : OnGetSubDrawers())
+            if (sub && sub->isVisible() && sub->DataFieldExists(first.Get())) {
+                bool matching = true;
+                if (TFieldRectangle* r = sub->WalkForFieldRectangle(nullptr, AHead, false, matching, ADepth + 1))
+                    return r;
+                break;
+            }
     }
     return nullptr;
 }
@@ -827,6 +910,23 @@ bool TFMRysownik::StopEditor(bool Always)
     if (OnAfterStopEditor)
         OnAfterStopEditor(this);
     return true;
+}
+
+bool TFMRysownik::DialogKey(int Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key != Qt::Key_Tab && Key != Qt::Key_Backtab)
+        return false;
+    TFMRysownik* top = TopDrawer();
+    TFieldRectangle* rect = top->FFieldEditor ? top->FFieldEditor->FieldRectangle() : nullptr;
+    if (!rect)
+        return false;
+    const bool previous = Key == Qt::Key_Backtab || Shift.testFlag(Qt::ShiftModifier);
+    IntfPtr<IFormularzeZUV_DataField> found;
+    if (top->scene())
+        for (QGraphicsView* view : top->scene()->views())
+            if (auto* viewer = qobject_cast<TFMPagesViewer*>(view))
+                return viewer->GoToNextEdit(rect, previous, true, found);
+    return top->GoToNextEdit(rect, previous, true, found);
 }
 
 void TFMRysownik::EditNote(TFieldRectangle* AFieldRectangle)

@@ -119,9 +119,17 @@ public:
     // closes the editor and starts once more from the page's start.
     bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
                       platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound);
+    // The next (previous) rectangle of the field after ACurrent (none: from the start),
+    // depth first through nested drawers; occurrences whose symbols differ only after a
+    // "~" match. Forward, a field's sub-drawer is searched right after the field.
     TFieldRectangle* GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
                                                       interfaces::IFormularzeZUV_DataField* ADataField,
                                                       bool APrevious) const;
+    bool DataFieldExists(interfaces::IFormularzeZUV_DataField* ADataField) const;
+    // The drawer of the open sub-field frame (none without one), and the visible
+    // sub-drawer containers' drawers in order: the frame's owner answers them.
+    std::function<TFMRysownik*()> OnGetSubFieldFrameDrawer;
+    std::function<std::vector<TFMRysownik*>()> OnGetSubDrawers;
 
     // --- layers and filters
     void SetActiveLayersList(const QStringList& Layers);
@@ -146,6 +154,9 @@ public:
     virtual bool StopEditor(bool Always);
     void FieldRectangleClick(TFieldRectangle* Rect) { StartEditor(Rect, true, false); }
     void EditNote(TFieldRectangle* AFieldRectangle);
+    // Tab (Shift: backward) from the open editor to the next field, through the pages'
+    // viewer when the page is shown in one; true when the move succeeded.
+    bool DialogKey(int Key, Qt::KeyboardModifiers Shift);
 
     // --- dictionaries
     QString GetDictionaryStrings(const QString& FormSymbol, const QString& FieldSymbol, const QString& DataLinkSymbols,
@@ -235,6 +246,8 @@ private:
     std::vector<TFieldRectangle*> FListaFieldRectangle;
     bool SearchNextEdit(TFieldRectangle* ACurrent, bool APrevious,
                         platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound);
+    TFieldRectangle* WalkForFieldRectangle(TFieldRectangle* ACurrent, const QString& AHead, bool APrevious,
+                                           bool& AMatching, int ADepth) const;
     std::vector<TElementEntry> FMainShapeList;
     QPointF FMouseDownPoint;
     bool FMouseMoveMode = false;

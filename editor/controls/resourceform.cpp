@@ -54,23 +54,40 @@ void TCalloutPanel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    if (CalloutPosition == cpLeft) {
+    // The arrow's base starts CalloutOffset from the body's start; without an offset it
+    // sits 15 from the left on a horizontal side and in the middle on a vertical one.
+    const bool vertical = CalloutPosition == cpLeft || CalloutPosition == cpRight;
+    if (CalloutPosition == cpLeft)
         body.setLeft(body.left() + CalloutLength);
-        path.addRoundedRect(body, 3, 3);
-        QPolygonF tip;
-        const qreal mid = body.center().y();
-        tip << QPointF(body.left() + 1, mid - CalloutWidth / 2.0) << QPointF(0.5, mid)
-            << QPointF(body.left() + 1, mid + CalloutWidth / 2.0);
-        path.addPolygon(tip);
-    } else {
+    else if (CalloutPosition == cpRight)
+        body.setRight(body.right() - CalloutLength);
+    else if (CalloutPosition == cpBottom)
+        body.setBottom(body.bottom() - CalloutLength);
+    else
         body.setTop(body.top() + CalloutLength);
-        path.addRoundedRect(body, 3, 3);
-        QPolygonF tip;
-        const qreal at = body.left() + 15;
-        tip << QPointF(at - CalloutWidth / 2.0, body.top() + 1) << QPointF(at, 0.5)
-            << QPointF(at + CalloutWidth / 2.0, body.top() + 1);
-        path.addPolygon(tip);
+    path.addRoundedRect(body, 3, 3);
+    const qreal half = CalloutWidth / 2.0;
+    qreal at = 0;
+    if (vertical)
+        at = CalloutOffset >= 0 ? body.top() + CalloutOffset + half : body.center().y();
+    else
+        at = CalloutOffset >= 0 ? body.left() + CalloutOffset + half : body.left() + 15;
+    QPolygonF tip;
+    switch (CalloutPosition) {
+    case cpLeft:
+        tip << QPointF(body.left() + 1, at - half) << QPointF(0.5, at) << QPointF(body.left() + 1, at + half);
+        break;
+    case cpRight:
+        tip << QPointF(body.right() - 1, at - half) << QPointF(width() - 0.5, at) << QPointF(body.right() - 1, at + half);
+        break;
+    case cpBottom:
+        tip << QPointF(at - half, body.bottom() - 1) << QPointF(at, height() - 0.5) << QPointF(at + half, body.bottom() - 1);
+        break;
+    case cpTop:
+        tip << QPointF(at - half, body.top() + 1) << QPointF(at, 0.5) << QPointF(at + half, body.top() + 1);
+        break;
     }
+    path.addPolygon(tip);
     path = path.simplified();
     painter.fillPath(path, QColor(0xFF, 0xFF, 0xF4));
     painter.setPen(QColor(0x90, 0x90, 0x90));

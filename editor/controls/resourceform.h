@@ -27,12 +27,15 @@ class TCalloutPanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum TCalloutPosition { cpTop, cpLeft };
+    // The side on which the callout's arrow sits.
+    enum TCalloutPosition { cpTop, cpLeft, cpBottom, cpRight };
     explicit TCalloutPanel(QWidget* Parent = nullptr);
 
     TCalloutPosition CalloutPosition = cpTop;
     int CalloutWidth = 11;
     int CalloutLength = 11;
+    // Where the arrow's base starts along its side; negative: the default place.
+    qreal CalloutOffset = -1;
     // The panel's opacity (0 to 1), animated by its opacity animation.
     qreal Opacity() const;
     void SetOpacity(qreal Value);

@@ -48,6 +48,9 @@ protected:
             ++accepted;
         };
         page.show();
+        // Opening selects the rectangle, which refreshes its panels once.
+        EXPECT_TRUE(rectangle->Selected());
+        rectangle->panelUpdates = 0;
     }
 
     testsupport::ManualTimers timers;

@@ -10,6 +10,7 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
+#include "editor/classes/panels.h"
 #include "editor/startup.h"
 #include "editor/windows/calendarform.h"
 #include "editor/windows/fieldwindows.h"
@@ -31,6 +32,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -501,6 +503,70 @@ TEST_F(Pdr1OnScreen, GoToNextEditCrossesPagesAndDocuments)
     EXPECT_EQ(viewer.FocusedRysownik(), documents[2]->Rysownik(2)) << "the editor stays";
     ASSERT_TRUE(viewer.GoToNextEdit(last, false, true, found, &target));
     EXPECT_EQ(target, documents[0]->Rysownik(0));
+}
+
+// The panels beside PDR-1's PESEL with an invalid number: resting the pointer on the
+// field opens its buttons (notes, calculation lock menu) and its error in the info panel.
+TEST_F(Pdr1OnScreen, ThePanelsBesideAFieldWithAnInvalidPesel)
+{
+    IntfPtr<interfaces::IFormularzeZUV_DataField> pesel = engine->DataFieldBySymbol(QStringLiteral("1"), false, 0);
+    ASSERT_TRUE(pesel);
+    pesel->SetInputText(QStringLiteral("85031512345"));
+    // A note gives the field its notes button (a text field has no other).
+    pesel->SetNotes(QStringLiteral("Sprawdzić z dowodem osobistym"));
+    data->Calculate(pesel.Get(), false, false, false, true);
+    ASSERT_GT(pesel->ErrorCount(), 0) << "the module checks the PESEL's check digit";
+    QWidget window;
+    window.resize(820, 700);
+    TFMPagesViewer viewer(&window);
+    viewer.setGeometry(window.rect());
+    viewer.setBackgroundBrush(QColor(0x80, 0x80, 0x80));
+    viewer.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    viewer.Realign();
+    QApplication::processEvents();
+    TFMRysownik* first = document->Rysownik(0);
+    TFieldRectangle* rect = nullptr;
+    for (int i = 0; i < first->FieldRectangleCount(); ++i)
+        if (first->GetFieldRectangle(i)->DataField() && first->GetFieldRectangle(i)->DataField()->Symbol() == u"1")
+            rect = first->GetFieldRectangle(i);
+    ASSERT_TRUE(rect);
+    viewer.ensureVisible(QRectF(first->mapToScene(rect->DrawerRect).boundingRect()), 50, 200);
+    QApplication::processEvents();
+    const QPoint over = viewer.mapFromScene(first->mapToScene(rect->DrawerRect.center()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), viewer.viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewer.viewport(), &move);
+    QApplication::processEvents();
+    ASSERT_EQ(viewer.HoveredFieldRectangle(), rect);
+    EXPECT_TRUE(rect->HasInfo());
+    EXPECT_EQ(rect->InfoPanel(), nullptr) << "not before the pointer rested 350 ms";
+    QTest::qWait(500);
+    ASSERT_NE(rect->InfoPanel(), nullptr);
+    ASSERT_NE(rect->ButtonsPanel(), nullptr);
+    EXPECT_TRUE(rect->InfoPanel()->isVisible());
+    EXPECT_TRUE(rect->ButtonsPanel()->isVisible());
+    EXPECT_TRUE(rect->InfoPanel()->ErrorsAsText().contains(QStringLiteral("PESEL")))
+        << rect->InfoPanel()->ErrorsAsText().toStdString();
+    // Both lie beside the field, inside the window: the info panel below it, the
+    // buttons to its left or above it.
+    const QRectF field = rect->RectIn(&window);
+    EXPECT_GE(rect->InfoPanel()->y(), field.bottom());
+    EXPECT_TRUE(rect->ButtonsPanel()->geometry().right() <= field.left() + 1
+                || rect->ButtonsPanel()->geometry().bottom() <= field.top() + 1);
+    EXPECT_TRUE(window.rect().contains(rect->InfoPanel()->geometry()));
+    QTest::qWait(1000); // the fades end
+    EXPECT_FALSE(testsupport::SaveScreenshot(window, QStringLiteral("editor_panels_pesel")).isEmpty());
+    // Scrolled, the panels follow the field.
+    const QPoint before = rect->InfoPanel()->pos();
+    viewer.verticalScrollBar()->setValue(viewer.verticalScrollBar()->value() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(rect->InfoPanel()->pos().y(), before.y() - 40);
 }
 
 #endif
