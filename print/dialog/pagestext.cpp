@@ -15,8 +15,9 @@ bool PtIsDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// The chunk with the ends of every range cut to 0..MaxPage + 1, in the item reader's
-// own syntax, so that the reader expands at most the pages there are.
+// The chunk with the ends of every range cut to -(MaxPage + 1)..MaxPage + 1, in the item
+// reader's own syntax, so that the reader expands at most twice the pages there are;
+// every number from -MaxPage to MaxPage reads as before.
 QString PtClipRanges(const QString& Chunk, int MaxPage)
 {
     QString text = Chunk;
@@ -50,8 +51,10 @@ QString PtClipRanges(const QString& Chunk, int MaxPage)
         const bool endOfRange = tokens[i].Before == u'x';
         const bool startOfRange = i + 1 < tokens.size() && tokens[i + 1].Before == u'x';
         int32_t n = 0;
-        if ((endOfRange || startOfRange) && platform::TryStrToInt(value, n))
-            value = platform::IntToStr(std::clamp<int64_t>(n, 0, int64_t(std::max(MaxPage, 0)) + 1));
+        if ((endOfRange || startOfRange) && platform::TryStrToInt(value, n)) {
+            const int64_t bound = int64_t(std::max(MaxPage, 0)) + 1;
+            value = platform::IntToStr(std::clamp<int64_t>(n, -bound, bound));
+        }
         clipped += tokens[i].Before;
         clipped += value;
     }

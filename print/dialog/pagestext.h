@@ -23,8 +23,8 @@ using TParyStron = std::vector<TParaStron>;
 struct TPagesTextContext
 {
     bool DualMode = false;
-    // Ranges are cut to 0..MaxPageNum + 1 before they are expanded (no page above
-    // MaxPageNum is kept anyway), so a huge range costs nothing.
+    // The ends of a range are cut to -(MaxPageNum + 1)..MaxPageNum + 1 before it is
+    // expanded (no page above MaxPageNum is kept anyway), so a huge range costs nothing.
     int MaxPageNum = 0;
     // The chosen form's page count, -1 when all forms are shown; its last page (pair)
     // is a filler when ChosenLastPageEmpty.
