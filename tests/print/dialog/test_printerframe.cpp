@@ -528,3 +528,107 @@ TEST_F(PrinterFrameTest, TheStopHandlerShowsThePageToComeAndKeepsTheAnswer)
     EXPECT_EQ(frame->PageVisible().PageNo, 3);
     EXPECT_EQ(frame->e_VisiblePage->currentText(), u"3");
 }
+
+TEST_F(PrinterFrameTest, TheOrderOptionsRearrangeTheChosenFormsList)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    model::TVKD2FormulDefinition* definition = set->GetFormulData(0)->FormulDefinition();
+    frame->c_OddFirst->setCheckState(Qt::Checked);
+    frame->OddFirstClick();
+    EXPECT_TRUE(frame->OddFirstPrint());
+    EXPECT_EQ(definition->GetPagesToPrint(false), u"1,3,s,2");
+    const print::TPagesToPrint pages = frame->PagesToPrint();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[2].StopBeforePrint);
+    EXPECT_EQ(frame->OrderOptionsDisplay().OddFirst, print::TCheckState::Checked);
+    // Stop after every page keeps the form's text and stops before each page.
+    frame->StopPagesClick(true);
+    EXPECT_TRUE(frame->StopAllPages());
+    EXPECT_EQ(definition->GetPagesToPrint(false), u"1,3,s,2");
+    for (const auto& page : frame->PagesToPrint())
+        EXPECT_TRUE(page.StopBeforePrint);
+    // Even pages in reverse switch odd-first on as well.
+    frame->StopPagesClick(true);
+    frame->SetOddFirstPrint(false);
+    frame->EvenInReverseOrderClick(true);
+    EXPECT_TRUE(frame->OddFirstPrint());
+    EXPECT_EQ(definition->GetPagesToPrint(false), u"1,3,s,2");
+    // A typed text clears both options.
+    frame->e_Pages->setText(QStringLiteral("2,1"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    EXPECT_FALSE(frame->OddFirstPrint() || frame->EvenInReverseOrderPrint());
+    EXPECT_EQ(frame->OrderOptionsDisplay().OddFirst, print::TCheckState::Grayed);
+}
+
+TEST_F(PrinterFrameTest, TypingAPageThatIsNotListedShowsTheFirstOrTheLast)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    frame->e_Pages->setText(QStringLiteral("1,3"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    frame->TypeVisiblePage(QStringLiteral("3"));
+    EXPECT_EQ(frame->PageVisible().PageNo, 3);
+    frame->TypeVisiblePage(QStringLiteral("2"));
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+    frame->TypeVisiblePage(QStringLiteral("7"));
+    EXPECT_EQ(frame->PageVisible().PageNo, 3);
+    frame->StepVisiblePage(false);
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+    frame->StepVisiblePage(false);
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+}
+
+TEST_F(PrinterFrameTest, ResetDeletesTheFormSetupsOfBothModesAndStoresTheDefaults)
+{
+    LoadSet(1);
+    store.Put(interfaces::dtt_PrinterProfile, QStringLiteral("P"),
+              core::StrToUTF8Hex(QStringLiteral("PID=P\r\nCN=5\r\nOF=1\r\n")));
+    store.Put(interfaces::dtt_FormulPrintSetup, QStringLiteral("P#TRZY-1"),
+              print::WriteFormSetup(QStringLiteral("TRZY-1"), QStringLiteral("2"), {}, QStringLiteral("3")));
+    frame->SetFormuls(set.get());
+    EXPECT_EQ(frame->CopiesNum(), 5);
+    store.Log.clear();
+    frame->ResetProfile();
+    EXPECT_EQ(store.LogOf(QStringLiteral("delete")),
+              QStringList({QStringLiteral("P#DM#TRZY-1"), QStringLiteral("P#TRZY-1")}));
+    EXPECT_FALSE(store.Blocks.contains(FrStore::Key(interfaces::dtt_FormulPrintSetup, QStringLiteral("P#TRZY-1"))));
+    EXPECT_EQ(frame->CopiesNum(), 1);
+    EXPECT_FALSE(frame->OddFirstPrint());
+    EXPECT_FALSE(frame->DualPageMode());
+    const print::TProfileData stored =
+        print::ReadProfileData(store.Get(interfaces::dtt_PrinterProfile, QStringLiteral("P")));
+    EXPECT_EQ(stored.Settings.CopiesNum, 1);
+    EXPECT_EQ(stored.Settings.PID, u"P");
+    EXPECT_EQ(frame->PagesToPrint().size(), 3u);
+}
+
+TEST_F(PrinterFrameTest, EditingAUserProfileMovesItToAnotherPrinter)
+{
+    frame->UpdatePrinters();
+    AddUserProfile(QStringLiteral("Kopia"));
+    const QString id = frame->ProfileID();
+    frame->SetOnProfileEditor([](print::TProfileEditorRequest& r) {
+        EXPECT_EQ(r.Caption, u"Edycja profilu drukowania");
+        EXPECT_EQ(r.Name, u"Kopia");
+        EXPECT_EQ(r.PrinterNames.value(r.PrinterIndex), u"P");
+        r.PrinterIndex = 0; // the PDF profile
+        r.Name = QStringLiteral("Do PDF");
+        return true;
+    });
+    frame->EditProfile();
+    EXPECT_EQ(frame->ProfileID(), id);
+    EXPECT_EQ(frame->c_Printers->currentText(), u"Do PDF");
+    EXPECT_EQ(frame->ProfileInfo(frame->ProfileIndex())->PrinterClass, u"TTARN2LIBPDFPrinter");
+    EXPECT_NE(dynamic_cast<print::TTARN2LIBPDFPrinter*>(frame->Preview->Printer()), nullptr);
+    // A basic profile is not edited.
+    frame->SetProfileID(QStringLiteral("P"));
+    int asked = 0;
+    frame->SetOnProfileEditor([&](print::TProfileEditorRequest&) { return ++asked > 0; });
+    frame->EditProfile();
+    EXPECT_EQ(asked, 0);
+}
