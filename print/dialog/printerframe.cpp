@@ -206,6 +206,13 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     connect(rb_OrginalSize, &QRadioButton::clicked, this, [this] { OrginalSizeClick(); });
     connect(rb_InScale, &QRadioButton::clicked, this, [this] { InScaleChange(); });
     connect(e_Scale, &QComboBox::currentTextChanged, this, [this] { InScaleChange(); });
+    // Choosing a scale from the list means scaling by it.
+    connect(e_Scale, &QComboBox::activated, this, [this] {
+        if (IsUpdateFrame)
+            return;
+        rb_InScale->setChecked(true);
+        InScaleChange();
+    });
     connect(rb_fitToPages, &QRadioButton::clicked, this, [this] { FitToPagesClick(); });
     connect(c_proportional, &QCheckBox::clicked, this, [this] {
         rb_fitToPages->setChecked(true);

@@ -632,3 +632,54 @@ TEST_F(PrinterFrameTest, EditingAUserProfileMovesItToAnotherPrinter)
     frame->EditProfile();
     EXPECT_EQ(asked, 0);
 }
+
+TEST_F(PrinterFrameTest, SizeMethodsSetScaleAndMethodOfTheVisiblePage)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    print::TPagesSetup& setup = frame->NewPagesSetup();
+    const int visible = frame->PageVisible().PageSetupIndex;
+    ASSERT_EQ(visible, 0);
+    struct Row
+    {
+        const char* name;
+        std::function<void()> act;
+        print::TPageScaleMethod method;
+        double scale;
+    };
+    const Row rows[] = {
+        {"scale in the system's format",
+         [&] {
+             frame->rb_InScale->setChecked(true);
+             frame->e_Scale->setEditText(QStringLiteral("87,5"));
+         },
+         print::psm_scale, 87.5},
+        {"an unreadable scale is 100", [&] { frame->e_Scale->setEditText(QStringLiteral("abc")); }, print::psm_scale,
+         100},
+        {"fitted in proportion",
+         [&] {
+             frame->c_proportional->setChecked(true);
+             frame->rb_fitToPages->setChecked(true);
+             frame->FitToPagesClick();
+         },
+         print::psm_ProportionalJustify, -2},
+        {"fitted", [&] { frame->c_proportional->click(); }, print::psm_Justify, -1},
+        {"original size",
+         [&] {
+             frame->rb_OrginalSize->setChecked(true);
+             frame->OrginalSizeClick();
+         },
+         print::psm_orginal, 100},
+    };
+    for (const Row& row : rows) {
+        row.act();
+        EXPECT_EQ(setup.GetPageScaleMethod(visible), row.method) << row.name;
+        EXPECT_EQ(setup.GetLargePageScale(visible).scaleX, row.scale) << row.name;
+        EXPECT_EQ(setup.GetPageScaleMethod(1), print::psm_auto) << row.name;
+    }
+    // Ticking the group's "for all" box applies the current method to every page.
+    frame->cb_SizePageForAll->click();
+    for (int i = 0; i < setup.Count(); ++i)
+        EXPECT_EQ(setup.GetPageScaleMethod(i), print::psm_orginal) << i;
+}
