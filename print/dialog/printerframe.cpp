@@ -242,6 +242,9 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
 
 TVKD2VCLCustomPrinterFrame::~TVKD2VCLCustomPrinterFrame()
 {
+    // The preview asks the frame for its pages; it goes before the frame's state does.
+    delete Preview;
+    Preview = nullptr;
     ClearPrinters();
 }
 
