@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         print::TPagesToPrint pages;
         print::TParyStron pairs;
         if (print::TextToPagesToPrint(text, context, pages, pairs)) {
-            // The stored list keeps no page above the form's (ranges were cut there).
+            // The stored list keeps only the form's pages (ranges were cut near them).
             std::erase_if(pages, [&](const print::TRPagesToPrint& p) {
-                return p.PageNo > context.MaxPageNum || p.PageNo < -context.MaxPageNum;
+                return p.PageNo > context.MaxPageNum || (!p.EmptyPage && p.PageNo < 1);
             });
             const QString written = print::PagesToPrintToText(pages, context.DualMode, pairs);
             print::TPagesToPrint again;

@@ -180,7 +180,9 @@ QString PagesToPrintToText(const TPagesToPrint& Pages, bool DualMode, const TPar
     for (const TRPagesToPrint& page : Pages) {
         if (page.EmptyPage)
             continue;
-        if (page.StopBeforePrint) {
+        // A stop before the first page is lost, also after a pair list (where it would
+        // be written as ",,s", which reads back without it).
+        if (page.StopBeforePrint && !collected.empty()) {
             if (!text.isEmpty())
                 text += u',';
             text += core::NumbersToRanges(collected);

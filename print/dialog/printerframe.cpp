@@ -933,9 +933,10 @@ void TVKD2VCLCustomPrinterFrame::SetPagesToPrint(const TPagesToPrint& Value)
     FPagesToPrint.clear();
     // The page setup is made from the list in its order, one entry per page that is
     // not a filler: each page points at its own entry whatever order it was read in.
+    // Numbers below 1 name no page and would take no entry, so they go like those above.
     int entry = 0;
     for (TRPagesToPrint page : Value) {
-        if (page.PageNo > max)
+        if (page.PageNo > max || (!page.EmptyPage && page.PageNo < 1))
             continue;
         page.PageSetupIndex = page.EmptyPage ? -1 : entry++;
         FPagesToPrint.push_back(page);

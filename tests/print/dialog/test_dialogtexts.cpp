@@ -234,6 +234,17 @@ TEST(PagesText, ReadsAndWritesTheEdgeCases)
     }
 }
 
+TEST(PagesText, AStopBeforeTheFirstPageIsLostAlsoAfterThePairList)
+{
+    TPagesToPrint pages = PtPages({1, 2});
+    pages[0].StopBeforePrint = true;
+    const print::TParyStron pairs{{{1, 2}}};
+    EXPECT_EQ(print::PagesToPrintToText(pages, true, pairs), u"[(1,2)],1,2");
+    EXPECT_EQ(print::PagesToPrintToText(pages, false, pairs), u"1,2");
+    pages[1].StopBeforePrint = true;
+    EXPECT_EQ(print::PagesToPrintToText(pages, true, pairs), u"[(1,2)],1,s,2");
+}
+
 TEST(PagesText, UnreadableNumbersLeaveThePreviousListAndHugeRangesAreClipped)
 {
     TPagesToPrint pages = PtPages({1, 2});

@@ -298,6 +298,16 @@ TEST_F(PrinterFrameTest, APagesTextThatDoesNotReadKeepsTheListAndTheTypedText)
     frame->CommitPagesEdit();
     EXPECT_EQ(frame->PagesToPrint().size(), 2u);
     EXPECT_EQ(set->GetFormulData(0)->FormulDefinition()->GetPagesToPrint(false), u"2,3");
+    // Numbers below 1 name no page: they are dropped and take no setup entry.
+    frame->e_Pages->setText(QStringLiteral("0,3,-1,2"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    const print::TPagesToPrint pages = frame->PagesToPrint();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].PageNo, 3);
+    EXPECT_EQ(pages[0].PageSetupIndex, 0);
+    EXPECT_EQ(pages[1].PageSetupIndex, 1);
+    EXPECT_EQ(frame->NewPagesSetup().GetPageDefID(1, 0), 2);
 }
 
 TEST_F(PrinterFrameTest, TheAngleChangesTheVisiblePagesEntryOnly)
