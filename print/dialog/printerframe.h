@@ -1,0 +1,332 @@
+#pragma once
+// The print dialog frame: the body of the print window over a live print preview. It
+// holds the print profiles (a named printer with its settings), the pages to print and
+// their order, the per-page geometry with the stored setups of each form, and runs
+// the three actions print, create a PDF and mail a PDF. It keeps no file of its own:
+// every text it remembers goes through its data-transfer event to the host.
+//
+// The controls are the frame's fields; bringing them in line with the state is the
+// refresh hook's work (UpdateFrame). Main thread only.
+#include "interfaces/abi/printmanager.h"
+#include "interfaces/abi/printmodule.h"
+#include "print/dialog/dialogtexts.h"
+#include "print/dialog/pagestext.h"
+#include "print/engine/printpreview.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+
+namespace print {
+
+using interfaces::TDataTransferType;
+using interfaces::TDefaultPrintAction;
+
+enum TDataTransferAction : int32_t {
+    dta_Load = 0,
+    dta_Save = 1,
+    dta_Delete = 2,
+};
+
+// The storage contract: on dta_Load the host fills Data (empty: nothing stored).
+using TDataTransferEvent = std::function<void(QObject* Sender, const QString& DataID, QByteArray& Data,
+                                              TDataTransferType DataType, TDataTransferAction Action)>;
+
+// One print profile.
+class TRProfileInfo
+{
+public:
+    TRProfileInfo(const QString& AID, const QString& APrinterID, const QString& APrinterClass, bool ASimple)
+        : ID(AID), PrinterClass(APrinterClass), PrinterID(APrinterID), Simple(ASimple)
+    { }
+    bool Hide = false;
+    QString ID;
+    // The printer class by its registered name ("TTARN2LIBPrinter", "TTARN2LIBPDFPrinter").
+    QString PrinterClass;
+    QString PrinterID;
+    bool Simple = false;
+};
+
+// What the profile editor window is asked and answers (the window itself is the
+// print window's, shown through the OnProfileEditor hook).
+struct TProfileEditorRequest
+{
+    QString Caption;
+    QStringList PrinterNames; // display names of the basic profiles, PDF profile first
+    std::vector<TRProfileInfo*> Printers;
+    int PrinterIndex = -1; // in and out
+    QString Name; // in and out
+};
+using TProfileEditorEvent = std::function<bool(TProfileEditorRequest& Request)>;
+
+class TVKD2VCLCustomPrinterFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TVKD2VCLCustomPrinterFrame(QWidget* AOwner = nullptr);
+    ~TVKD2VCLCustomPrinterFrame() override;
+
+    // --- Controls the handlers read ----------------------------------------------------
+    TVKD2VCLPrintDocumentViewer* Preview = nullptr;
+    QComboBox* c_Printers = nullptr;
+    QLineEdit* e_Pages = nullptr;
+    QTimer* TimerEPages = nullptr;
+    QCheckBox* c_OddFirst = nullptr;
+    QCheckBox* c_EvenInReverseOrder = nullptr;
+    QCheckBox* c_StopPages = nullptr;
+    QCheckBox* c_DualModePage = nullptr;
+    QSpinBox* e_CopiesCount = nullptr;
+    QCheckBox* c_Collate = nullptr;
+    QComboBox* cb_PageAngle = nullptr;
+    QCheckBox* cb_AnglePageForAll = nullptr;
+    QRadioButton* rb_AutoAdjust = nullptr;
+    QRadioButton* rb_OrginalSize = nullptr;
+    QRadioButton* rb_InScale = nullptr;
+    QRadioButton* rb_fitToPages = nullptr;
+    QCheckBox* c_proportional = nullptr;
+    QComboBox* e_Scale = nullptr;
+    QCheckBox* cb_SizePageForAll = nullptr;
+    QSpinBox* e_MoveHorz = nullptr;
+    QSpinBox* e_MoveVert = nullptr;
+    QCheckBox* cb_PositionPageForAll = nullptr;
+    QSpinBox* e_MoveHorzDuoPage = nullptr;
+    QSpinBox* e_MoveVertDuoPage = nullptr;
+    QSpinBox* e_FontScale = nullptr;
+    QCheckBox* cb_FontScale = nullptr;
+    QCheckBox* cb_BlackFonts = nullptr;
+    QComboBox* e_VisiblePage = nullptr;
+    QPushButton* b_Print = nullptr;
+    QToolButton* b_PrintMenu = nullptr;
+    QPushButton* b_Apply = nullptr;
+    QPushButton* b_Cancel = nullptr;
+    QMenu* PrintMenu = nullptr;
+    QAction* m_Print = nullptr;
+    QAction* m_SendMailPDF = nullptr;
+    QAction* m_SaveToPDF = nullptr;
+    QAction* m_LaunchPDF = nullptr;
+    QAction* m_OpenFolderPDF = nullptr;
+
+    // --- Properties -----------------------------------------------------------------
+    TDefaultPrintAction DefaultPrintAction() const { return FDefaultPrintAction; }
+    void SetDefaultPrintAction(TDefaultPrintAction Value);
+    QString PDFDir() const { return FPDFDir; }
+    void SetPDFDir(const QString& Value) { FPDFDir = Value; }
+    void SetOnDataTransfer(TDataTransferEvent Value) { FOnDataTransfer = std::move(Value); }
+    void SetOnApply(std::function<void(QObject*)> Value) { FOnApply = std::move(Value); }
+    void SetOnProfileEditor(TProfileEditorEvent Value) { FOnProfileEditor = std::move(Value); }
+    // The refresh of the controls (UpdateFrame) and the field corrections put on the
+    // preview, both built elsewhere.
+    void SetOnUpdateFrame(std::function<void()> Value) { FOnUpdateFrame = std::move(Value); }
+    void SetOnApplyFieldsCorrect(std::function<void()> Value) { FOnApplyFieldsCorrect = std::move(Value); }
+
+    TRProfileInfo* ProfileInfo(int Index) const;
+    int ProfileCount() const { return int(FProfileList.size()); }
+    QString ProfileName(int Index) const;
+    int ProfileIndex() const { return FProfileIndex; }
+    void SetProfileIndex(int Value);
+    QString ProfileID() const;
+    void SetProfileID(const QString& Value);
+    QByteArray ProfileData();
+    void SetProfileData(const QByteArray& Value);
+    QByteArray ProfileListData();
+    void SetProfileListData(const QByteArray& Value);
+    TVKD2VCLFormuls* Formuls() const;
+    void SetFormuls(TVKD2VCLFormuls* Value);
+    int FormulDataIndex() const;
+    void SetFormulDataIndex(int Value);
+    int PageIndex() const { return FPageVisible.PageIndex; }
+    void SetPageIndex(int Value);
+    TPagesToPrint PagesToPrint();
+    void SetPagesToPrint(const TPagesToPrint& Value);
+    const TRPagesToPrint& PageVisible() const { return FPageVisible; }
+    bool DualPageMode() const;
+    void SetDualPageMode(bool Value);
+    bool CopiesCollate() const { return FCopiesCollate; }
+    void SetCopiesCollate(bool Value) { FCopiesCollate = Value; }
+    int CopiesNum() const { return FCopiesNum; }
+    void SetCopiesNum(int Value) { FCopiesNum = Value; }
+    bool EvenInReverseOrderPrint() const { return FEvenInReverseOrderPrint; }
+    void SetEvenInReverseOrderPrint(bool Value) { FEvenInReverseOrderPrint = Value; }
+    bool FormulsSeparate() const { return FFormulsSeparate; }
+    void SetFormulsSeparate(bool Value) { FFormulsSeparate = Value; }
+    bool OddFirstPrint() const { return FOddFirstPrint; }
+    void SetOddFirstPrint(bool Value) { FOddFirstPrint = Value; }
+    bool StopAllPages() const { return FStopAllPages; }
+    void SetStopAllPages(bool Value) { FStopAllPages = Value; }
+    bool PDFAutoLaunch() const { return FPDFAutoLaunch; }
+    void SetPDFAutoLaunch(bool Value) { FPDFAutoLaunch = Value; }
+    bool PDFOpenFolder() const { return FPDFOpenFolder; }
+    void SetPDFOpenFolder(bool Value) { FPDFOpenFolder = Value; }
+    QString PrintTitle() const { return FPrintTitle; }
+    void SetPrintTitle(const QString& Value) { FPrintTitle = Value; }
+    // True until an action's print document completed; true again after "Zamknij".
+    bool IsCancel() const { return FIsCancel; }
+    // The warnings of the profile loader, collected and never shown.
+    const QStringList& Warnings() const { return FWarnings; }
+
+    // --- Profiles -----------------------------------------------------------------------
+    void UpdatePrinters();
+    void ClearPrinters();
+    void LoadProfileData();
+    void SaveProfileData();
+    void AddErr(const QString& ErrTx) { FWarnings.append(ErrTx); }
+    void PrintersComboClick(int Item);
+    void NewProfile();
+    void EditProfile();
+    // The items of the "Usuń profil" submenu: (caption, checked, profile index or -1).
+    struct TDeleteItem
+    {
+        QString Caption;
+        bool Checked = false;
+        int ProfileIndex = -1;
+    };
+    std::vector<TDeleteItem> DeleteProfileItems() const;
+    void DeleteProfile(int Index);
+    void ResetProfile();
+    void PrinterSetup();
+
+    // --- Pages to print -------------------------------------------------------------
+    int MaxPageNum() const;
+    TPagesToPrint MakePagesToPrint(int AFormulDataIndex, bool UseUserPages);
+    // False when the text does not read (the list is left as it was).
+    bool TextToPagesToPrint(const QString& Text, TPagesToPrint& Pages);
+    QString PagesToPrintToText(const TPagesToPrint& Pages) const;
+    void ArrangeOrderPages(bool Always);
+    bool IsPageToPrint(const TRPagesToPrint& Page) const;
+    void CommitPagesEdit();
+    // Applies e_Pages (leaving it, Enter, the timer).
+    void ApplyPagesEdit(bool FromTimer = false);
+    bool PagesEditChanged() const { return FPagesEditChanged; }
+    void OddFirstClick(bool FromMenu = false);
+    void EvenInReverseOrderClick(bool FromMenu = false);
+    void StopPagesClick(bool FromMenu = false);
+    void DualModePageClick(bool FromMenu = false);
+    TOrderDisplay OrderOptionsDisplay();
+    void UpdateVisiblePageList();
+    void ChooseVisiblePageItem(int Item);
+    void TypeVisiblePage(const QString& Text);
+    void StepVisiblePage(bool Next);
+    void KeepVisiblePageInPages();
+
+    // --- Per-page settings ----------------------------------------------------------
+    TPagesSetup& NewPagesSetup(bool NoDataLoad = false);
+    TPagesSetup& BasicPagesSetup() { return Preview->BasicPagesSetup(); }
+    void LoadFormulsPrintSetup(TPagesSetup& PagesSetup, bool NoDataLoad);
+    void SaveFormulsPrintSetup();
+    void PageAngleChange();
+    void AutoAdjustClick();
+    void OrginalSizeClick();
+    void InScaleChange();
+    void FitToPagesClick();
+    void MoveHorzChange();
+    void MoveVertChange();
+    void MoveDuoPageChange(bool Horizontal);
+    void FontScaleChange();
+    void BlackFontsClick();
+    void AnglePageForAllClick();
+    void SizePageForAllClick();
+    void PositionPageForAllClick();
+    void FontScaleForAllClick();
+
+    // --- Actions ------------------------------------------------------------------------
+    void UpdateDefaultPrintAction();
+    void PrintClick();
+    void PrintAction();
+    void PDFAction(bool SendMail);
+    void LaunchPDFClick();
+    void OpenFolderPDFClick();
+    void SaveAllSettings();
+    void CancelClick();
+    void CloseClick();
+    void StopBeforePrintPage(QObject* Sender, const TRPagesToPrint& PageToPrint, bool& CanStop);
+    // The proposed PDF file name in Folder (the clock's time stamp without a title).
+    QString ProposedPDFFileName(const QString& Folder) const;
+
+    // The deferred preview refresh (full: the panels are rebuilt).
+    void RequestPreviewRefresh(bool Full = false);
+    int PreviewRefreshRequests() const { return FPreviewRefreshRequests; }
+    void UpdateFrame();
+
+signals:
+    void CloseRequested();
+
+private:
+    QString PrinterClassOf(TTARN2LIBCustomPrinter* Printer) const;
+    void SetPreviewPrinterClass(const QString& ClassName);
+    bool Transfer(const QString& DataID, QByteArray& Data, TDataTransferType Type, TDataTransferAction Action);
+    void AddProfile(TRProfileInfo* Info, const QString& Name);
+    int IndexOfProfileID(const QString& ID) const;
+    void SelectComboItem();
+    void ClearStoredPagesTexts();
+    void ClosePrintWindow();
+    QString FormSetupDataID(const QString& Symbol) const;
+    std::vector<int> PageSetupTargets(QCheckBox* ForAll) const;
+    bool Guarded() const { return IsUpdateFrame; }
+    void AfterPageChange(bool Full);
+    void ApplySizeMethod();
+    // The chosen form's page count and whether its last page is a filler.
+    TPagesTextContext PagesContext() const;
+    void ApplyLayers(const TProfileSettings& Settings);
+    bool ChooseFileName(QString& FileName, const QString& Folder) const;
+    void MakePrintDocument(TVKD2VCLPrintDocument& Doc, TTARN2LIBCustomPrinter* Printer, bool Rebuild);
+
+    bool FCopiesCollate = false;
+    int FCopiesNum = 1;
+    TDefaultPrintAction FDefaultPrintAction = interfaces::dpa_Print;
+    bool FEvenInReverseOrderPrint = false;
+    bool FFormulsSeparate = true;
+    QString FLastLoadProfileID;
+    QStringList FLayers; // symbol=caption
+    std::unique_ptr<TPagesSetup> FNewPagesSetup;
+    bool FOddFirstPrint = false;
+    TDataTransferEvent FOnDataTransfer;
+    TPagesToPrint FPagesToPrint;
+    TRPagesToPrint FPageVisible;
+    bool FPDFAutoLaunch = false;
+    bool FPDFOpenFolder = true;
+    QString FPrintTitle;
+    int FProfileIndex = -1;
+    std::vector<std::pair<QString, std::unique_ptr<TRProfileInfo>>> FProfileList;
+    bool FRepaintFull = false;
+    bool FStopAllPages = false;
+    bool IsUpdateFrame = false;
+    bool IsUpdate_e_VisiblePage = false;
+    int SelectedItemIndex = -1;
+    std::function<void(QObject*)> FOnApply;
+    TParyStron FParyStron;
+    bool FIsCancel = true;
+    QString FPDFDir;
+
+    QString FPreviewPrinterClass; // the class the frame made the preview's printer of
+    TProfileEditorEvent FOnProfileEditor;
+    std::function<void()> FOnUpdateFrame;
+    std::function<void()> FOnApplyFieldsCorrect;
+    QStringList FWarnings;
+    bool FPagesEditChanged = false;
+    bool FPreviewRefreshPending = false;
+    int FPreviewRefreshRequests = 0;
+};
+
+class TVKD2VCLPrinterFrame : public TVKD2VCLCustomPrinterFrame
+{
+    Q_OBJECT
+public:
+    using TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame;
+};
+
+} // namespace print

@@ -1,0 +1,695 @@
+// The print dialog frame over an in-memory store that records every load, save and
+// delete, with printers of the tests' own ("P" the default) and the recording UI:
+// profiles, the stored form setups, the per-page handlers and the print actions.
+#include "core/text/textutils.h"
+#include "model/older/filleddata.h"
+#include "model/older/formuls.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/datetime.h"
+#include "print/dialog/dialogtexts.h"
+#include "print/dialog/printerframe.h"
+#include "tests/print/engine/print_fixture.h"
+#include "tests/print/views/panel_fixture.h"
+#include "tests/support/testdata.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+using print::TVKD2VCLPrinterFrame;
+
+namespace {
+
+// The host's store: blocks by kind and key, and a log of every request.
+struct FrStore
+{
+    QHash<QString, QByteArray> Blocks;
+    QStringList Log;
+
+    static QString Key(interfaces::TDataTransferType type, const QString& id)
+    {
+        return QString::number(int(type)) + u'|' + id;
+    }
+    QByteArray Get(interfaces::TDataTransferType type, const QString& id) const { return Blocks.value(Key(type, id)); }
+    void Put(interfaces::TDataTransferType type, const QString& id, const QByteArray& data)
+    {
+        Blocks.insert(Key(type, id), data);
+    }
+    QStringList LogOf(const QString& action) const
+    {
+        QStringList lines;
+        for (const QString& line : Log)
+            if (line.startsWith(action + u' '))
+                lines << line.mid(action.size() + 1);
+        return lines;
+    }
+    print::TDataTransferEvent Event()
+    {
+        return [this](QObject*, const QString& id, QByteArray& data, interfaces::TDataTransferType type,
+                      print::TDataTransferAction action) {
+            static const char* const names[] = {"load", "save", "delete"};
+            Log << QString::fromUtf8(names[action]) + u' ' + id;
+            if (action == print::dta_Load)
+                data = Get(type, id);
+            else if (action == print::dta_Save)
+                Put(type, id, data);
+            else
+                Blocks.remove(Key(type, id));
+        };
+    }
+};
+
+print::TPrinterListing FrPrinters()
+{
+    return {{QStringLiteral("Zeta"), QStringLiteral("P"), QStringLiteral("Alfa")}, QStringLiteral("P")};
+}
+
+class PrinterFrameTest : public printtest::PrintEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        printtest::PrintEngineTest::SetUp();
+        host.resize(800, 700);
+        frame = new TVKD2VCLPrinterFrame(&host);
+        frame->Preview->SetScreenDpi(96);
+        frame->SetOnDataTransfer(store.Event());
+        host.show();
+    }
+    void TearDown() override
+    {
+        delete frame;
+        set.reset();
+        printtest::PrintEngineTest::TearDown();
+    }
+    // The three-page form with documents D1.., each titled.
+    void LoadSet(int documents)
+    {
+        set = std::make_unique<print::TVKD2VCLFormuls>();
+        auto* formuls = new model::TVKD2Formuls;
+        set->SetFormuls(formuls);
+        for (const char* name : {"three_pages_form.xml"}) {
+            QFile file(testsupport::TestDataPath(QStringLiteral("print/dialog/") + QString::fromUtf8(name)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            platform::TStringList lines;
+            lines.SetText(QString::fromUtf8(file.readAll()));
+            ASSERT_TRUE(formuls->LoadFromStrings(lines));
+        }
+        QFile doc(testsupport::TestDataPath(QStringLiteral("print/dialog/three_pages_doc.xml")));
+        ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(doc.readAll());
+        for (int d = 1; d <= documents; ++d) {
+            platform::TStringList lines;
+            lines.SetText(QString(text).replace(QStringLiteral("DOC-1"), QStringLiteral("D%1").arg(d)));
+            ASSERT_TRUE(formuls->LoadFromStrings(lines));
+        }
+        for (int d = 0; d < set->FormulDataCount(); ++d)
+            set->GetFormulData(d)->SetTitle(QStringLiteral("Dokument %1").arg(d + 1));
+    }
+    QStringList ProfileNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < frame->ProfileCount(); ++i)
+            names << frame->ProfileName(i);
+        return names;
+    }
+    // A user profile made through the editor hook for the current printer.
+    void AddUserProfile(const QString& name)
+    {
+        frame->SetOnProfileEditor([name](print::TProfileEditorRequest& r) {
+            r.Name = name;
+            return true;
+        });
+        frame->NewProfile();
+    }
+    QStringList FilesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
+
+    platform::ScopedService<print::PrinterListService> ownPrinters{FrPrinters};
+    FrStore store;
+    QWidget host;
+    TVKD2VCLPrinterFrame* frame = nullptr;
+    std::unique_ptr<print::TVKD2VCLFormuls> set;
+};
+
+} // namespace
+
+// --- Profiles ------------------------------------------------------------------------------
+
+TEST_F(PrinterFrameTest, NothingStoredGivesThePdfProfileTheSortedPrintersAndTheDefault)
+{
+    frame->UpdatePrinters();
+    EXPECT_EQ(ProfileNames(),
+              QStringList({QStringLiteral("=> Do pliku PDF"), QStringLiteral("Alfa"), QStringLiteral("P"),
+                           QStringLiteral("Zeta")}));
+    EXPECT_EQ(frame->ProfileID(), u"P");
+    EXPECT_EQ(frame->Preview->Printer()->ID(), u"P");
+    EXPECT_EQ(frame->c_Printers->currentText(), u"P");
+    EXPECT_EQ(store.LogOf(QStringLiteral("load")), QStringList({QStringLiteral("ProfileList"), QStringLiteral("P")}));
+    // The empty block gave the defaults.
+    EXPECT_TRUE(frame->FormulsSeparate());
+    EXPECT_TRUE(frame->PDFOpenFolder());
+    EXPECT_EQ(frame->CopiesNum(), 1);
+    EXPECT_EQ(frame->Preview->VisibleLayersSymbols(), u"bg,im,dt,cf");
+
+    // Selecting the same profile again loads nothing.
+    store.Log.clear();
+    frame->SetProfileID(QStringLiteral("P"));
+    frame->SetProfileIndex(0);
+    frame->SetProfileIndex(2);
+    EXPECT_EQ(store.LogOf(QStringLiteral("load")), QStringList({QStringLiteral("WPPDFPrinter"), QStringLiteral("P")}));
+    store.Log.clear();
+    frame->SetProfileIndex(2);
+    frame->LoadProfileData();
+    EXPECT_TRUE(store.Log.isEmpty());
+}
+
+TEST_F(PrinterFrameTest, TheProfileListRoundTripsWithAHiddenPrinterAndAUserProfile)
+{
+    frame->UpdatePrinters();
+    frame->ProfileInfo(1)->Hide = true; // Alfa
+    AddUserProfile(QStringLiteral("Mój profil"));
+    AddUserProfile(QStringLiteral("Adres"));
+    EXPECT_EQ(ProfileNames().mid(4), QStringList({QStringLiteral("Adres"), QStringLiteral("Mój profil")}));
+    EXPECT_EQ(frame->c_Printers->currentText(), u"Adres");
+    const QString userID = frame->ProfileID();
+    EXPECT_NE(userID, u"P");
+    EXPECT_EQ(frame->ProfileInfo(frame->ProfileIndex())->PrinterID, u"P");
+
+    // The stored list as the golden file's form: basic profiles bare, the user's items.
+    const QString listText =
+        core::UTF8HexToStr(store.Get(interfaces::dtt_PrinterProfile, QStringLiteral("ProfileList")));
+    EXPECT_TRUE(listText.startsWith(QStringLiteral("WPPDFPrinter=\r\nAlfa=HD=1\r\nP=\r\nZeta=\r\n")))
+        << listText.toStdString();
+    EXPECT_TRUE(listText.contains(userID + QStringLiteral("=NAME=Adres,CN=TTARN2LIBPrinter,PID=P\r\n")));
+    EXPECT_TRUE(listText.endsWith(QStringLiteral("SelectID=") + userID + QStringLiteral("\r\n")));
+
+    TVKD2VCLPrinterFrame other;
+    other.SetOnDataTransfer(store.Event());
+    other.UpdatePrinters();
+    ASSERT_EQ(other.ProfileCount(), 6);
+    EXPECT_TRUE(other.ProfileInfo(1)->Hide);
+    EXPECT_FALSE(other.ProfileInfo(2)->Hide);
+    EXPECT_EQ(other.ProfileName(4), u"Adres");
+    EXPECT_FALSE(other.ProfileInfo(4)->Simple);
+    EXPECT_EQ(other.ProfileInfo(4)->PrinterClass, u"TTARN2LIBPrinter");
+    EXPECT_EQ(other.ProfileID(), userID);
+}
+
+TEST_F(PrinterFrameTest, AStoredLineNamingAnUnknownClassIsSkipped)
+{
+    print::TProfileListText list;
+    list.Lines.push_back(
+        {QStringLiteral("U1"), false, false, QStringLiteral("Obcy"), QStringLiteral("QProcess"), QStringLiteral("P")});
+    list.Lines.push_back({QStringLiteral("U2"), false, false, QStringLiteral("Swój"),
+                          QStringLiteral("ttarn2libpdfprinter"), QStringLiteral("WPPDFPrinter")});
+    list.Lines.push_back({QStringLiteral("Gone"), false, true, {}, {}, {}});
+    list.SelectID = QStringLiteral("U1");
+    store.Put(interfaces::dtt_PrinterProfile, QStringLiteral("ProfileList"), print::WriteProfileListText(list));
+    frame->UpdatePrinters();
+    EXPECT_EQ(ProfileNames().mid(4), QStringList({QStringLiteral("Swój")}));
+    // The registered name is what is written back.
+    EXPECT_EQ(frame->ProfileInfo(4)->PrinterClass, u"TTARN2LIBPDFPrinter");
+    // SelectID named the dropped profile: none was selected by it, the first is.
+    EXPECT_EQ(frame->ProfileID(), u"WPPDFPrinter");
+    frame->SetProfileIndex(4);
+    EXPECT_NE(dynamic_cast<print::TTARN2LIBPDFPrinter*>(frame->Preview->Printer()), nullptr);
+}
+
+TEST_F(PrinterFrameTest, NewProfileNamesCountUpAndDeletingAnEarlierOneKeepsTheCurrent)
+{
+    frame->UpdatePrinters();
+    QStringList proposed;
+    frame->SetOnProfileEditor([&](print::TProfileEditorRequest& r) {
+        proposed << r.Name;
+        EXPECT_EQ(r.Caption, u"Tworzenie nowego profilu drukowania");
+        EXPECT_EQ(r.PrinterNames.value(r.PrinterIndex), u"P");
+        return true;
+    });
+    frame->NewProfile();
+    frame->SetProfileID(QStringLiteral("P"));
+    frame->NewProfile();
+    frame->SetProfileID(QStringLiteral("P"));
+    frame->NewProfile();
+    EXPECT_EQ(proposed,
+              QStringList({QStringLiteral("Nowy P"), QStringLiteral("Nowy(1) P"), QStringLiteral("Nowy(2) P")}));
+
+    // The current one is "Nowy(2) P"; give it settings of its own and store them.
+    const QString current = frame->ProfileID();
+    frame->SetCopiesNum(4);
+    frame->SaveProfileData();
+    const QByteArray stored = store.Get(interfaces::dtt_PrinterProfile, current);
+    const auto items = frame->DeleteProfileItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[2].Checked);
+    store.Log.clear();
+    frame->DeleteProfile(items[0].ProfileIndex);
+    EXPECT_EQ(frame->ProfileID(), current);
+    EXPECT_EQ(frame->CopiesNum(), 4);
+    EXPECT_EQ(store.Get(interfaces::dtt_PrinterProfile, current), stored);
+    EXPECT_TRUE(store.LogOf(QStringLiteral("load")).filter(current).isEmpty());
+    EXPECT_EQ(ProfileNames().mid(4), QStringList({QStringLiteral("Nowy(1) P"), QStringLiteral("Nowy(2) P")}));
+    // A basic profile is never deleted.
+    frame->DeleteProfile(1);
+    EXPECT_EQ(frame->ProfileCount(), 6);
+}
+
+TEST_F(PrinterFrameTest, AProfileOfAMissingPrinterKeepsThePrinterAndWarns)
+{
+    frame->UpdatePrinters();
+    // DPID is never written; an older text may carry it.
+    store.Put(interfaces::dtt_PrinterProfile, QStringLiteral("Zeta"),
+              core::StrToUTF8Hex(QStringLiteral("PID=Brak\r\nDPID=Stara\r\nCN=2\r\n")) + ",00");
+    frame->SetProfileID(QStringLiteral("Zeta"));
+    EXPECT_EQ(frame->Preview->Printer()->ID(), u"Zeta");
+    EXPECT_EQ(frame->CopiesNum(), 2);
+    ASSERT_EQ(frame->Warnings().size(), 1) << frame->Warnings().join(u'|').toStdString();
+    EXPECT_EQ(frame->Warnings()[0],
+              QStringLiteral("Nie użyto zapisanych ustawień drukarki Stara ze względu na jej brak w systemie."))
+        << frame->Warnings()[0].toStdString();
+}
+
+// --- Pages and per-page settings ------------------------------------------------------------
+
+TEST_F(PrinterFrameTest, APagesTextThatDoesNotReadKeepsTheListAndTheTypedText)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    frame->e_Pages->setText(QStringLiteral("3,1"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    ASSERT_EQ(frame->PagesToPrint().size(), 2u);
+    EXPECT_EQ(set->GetFormulData(0)->FormulDefinition()->GetPagesToPrint(false), u"3,1");
+    frame->e_Pages->setText(QStringLiteral("1,+"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    EXPECT_EQ(frame->PagesToPrint().size(), 2u);
+    EXPECT_EQ(frame->PagesToPrint()[0].PageNo, 3);
+    EXPECT_EQ(frame->e_Pages->text(), u"1,+");
+    // A huge range is cut to the form's pages.
+    frame->e_Pages->setText(QStringLiteral("2..2000000000"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    EXPECT_EQ(frame->PagesToPrint().size(), 2u);
+    EXPECT_EQ(set->GetFormulData(0)->FormulDefinition()->GetPagesToPrint(false), u"2,3");
+    // Numbers below 1 name no page: they are dropped and take no setup entry.
+    frame->e_Pages->setText(QStringLiteral("0,3,-1,2"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    const print::TPagesToPrint pages = frame->PagesToPrint();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].PageNo, 3);
+    EXPECT_EQ(pages[0].PageSetupIndex, 0);
+    EXPECT_EQ(pages[1].PageSetupIndex, 1);
+    EXPECT_EQ(frame->NewPagesSetup().GetPageDefID(1, 0), 2);
+}
+
+TEST_F(PrinterFrameTest, TheAngleChangesTheVisiblePagesEntryOnly)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    frame->e_Pages->setText(QStringLiteral("3,1,2"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    frame->SetPageIndex(2); // page 3, shown first
+    const print::TRPagesToPrint visible = frame->PageVisible();
+    EXPECT_EQ(visible.PageNo, 3);
+    frame->cb_PageAngle->setCurrentIndex(1);
+    frame->PageAngleChange();
+    print::TPagesSetup& setup = frame->NewPagesSetup();
+    ASSERT_EQ(setup.Count(), 3);
+    EXPECT_EQ(setup.GetLargePageAngle(visible.PageSetupIndex), 900);
+    EXPECT_EQ(setup.GetPageDefID(visible.PageSetupIndex, 0), 3);
+    int turned = 0;
+    for (int i = 0; i < setup.Count(); ++i)
+        turned += setup.GetLargePageAngle(i) == 900;
+    EXPECT_EQ(turned, 1);
+}
+
+TEST_F(PrinterFrameTest, PositionForAllKeepsVerticalCorrectionsAndTheFontScaleIsClamped)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    print::TPagesSetup& setup = frame->NewPagesSetup();
+    ASSERT_EQ(setup.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        setup.SetPagePosCorrect(i, 0, {10, 30 + i});
+    frame->cb_PositionPageForAll->setChecked(true);
+    frame->e_MoveHorz->setValue(-2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(setup.GetPagePosCorrect(i, 0), (render::TPoint{-200, 30 + i})) << i;
+
+    frame->cb_FontScale->setChecked(true);
+    frame->e_FontScale->setValue(200);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(setup.GetFontScale(i, 0), 130);
+    frame->e_FontScale->setValue(10);
+    EXPECT_EQ(setup.GetFontScale(0, 0), 70);
+}
+
+TEST_F(PrinterFrameTest, StoredFormSetupsLoadWithTheirPagesTextAndOnlyChangedFormsAreSaved)
+{
+    LoadSet(2);
+    // Page 1 turned, page 2 the default text: page 2 takes page 1's settings.
+    const QString page1 =
+        QStringLiteral("PA=900,SM=0,SCX=100,SCY=100,FCID=,SPC=1,SPPX_0=0,SPPY_0=0,SPPCX_0=300,SPPCY_0=0");
+    const QString def = QString::fromUtf16(print::DefaultPageSetupText);
+    store.Put(
+        interfaces::dtt_FormulPrintSetup, QStringLiteral("P#TRZY-1"),
+        print::WriteFormSetup(QStringLiteral("TRZY-1"), QStringLiteral("2"), {page1, def}, QStringLiteral("2..3")));
+    frame->SetFormuls(set.get());
+    EXPECT_EQ(frame->ProfileID(), u"P");
+    print::TPagesSetup& basic = frame->BasicPagesSetup();
+    EXPECT_EQ(basic.GetLargePageAngle(0), 900);
+    EXPECT_EQ(basic.GetLargePageAngle(1), 900);
+    EXPECT_EQ(basic.GetLargePageAngle(2), 0);
+    // The position comes from the definition's margins, the total from the text.
+    EXPECT_EQ(basic.GetPagePos(0, 0), (render::TPoint{500, 700}));
+    EXPECT_EQ(basic.GetPagePosCorrect(0, 0), (render::TPoint{-200, -700}));
+    model::TVKD2FormulDefinition* definition = set->GetFormulData(0)->FormulDefinition();
+    EXPECT_EQ(definition->GetPagesToPrint(false), u"2..3");
+    EXPECT_EQ(store.LogOf(QStringLiteral("load")).filter(QStringLiteral("#")),
+              QStringList({QStringLiteral("P#TRZY-1")}));
+
+    // All forms shown and nothing changed: nothing is saved.
+    store.Log.clear();
+    frame->SaveFormulsPrintSetup();
+    EXPECT_TRUE(store.LogOf(QStringLiteral("save")).isEmpty());
+    // A change is saved once for the form, with PTP as the fourth line.
+    basic.SetLargePageAngle(2, 1800);
+    frame->SaveFormulsPrintSetup();
+    EXPECT_EQ(store.LogOf(QStringLiteral("save")), QStringList({QStringLiteral("P#TRZY-1")}));
+    const QStringList lines =
+        core::UTF8HexToStr(store.Get(interfaces::dtt_FormulPrintSetup, QStringLiteral("P#TRZY-1")))
+            .split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], u"FS=TRZY-1");
+    EXPECT_EQ(lines[1], u"FV=2");
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1=PA=900")));
+    EXPECT_EQ(lines[3], u"PTP=2..3");
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("3=PA=1800")));
+    // A chosen form is always saved.
+    store.Log.clear();
+    frame->SetFormulDataIndex(1);
+    frame->SaveFormulsPrintSetup();
+    EXPECT_EQ(store.LogOf(QStringLiteral("save")), QStringList({QStringLiteral("P#TRZY-1")}));
+
+    // In dual-page mode the block has a key of its own.
+    store.Log.clear();
+    frame->c_DualModePage->setChecked(true);
+    frame->DualModePageClick();
+    frame->SaveFormulsPrintSetup();
+    EXPECT_EQ(store.LogOf(QStringLiteral("save")), QStringList({QStringLiteral("P#DM#TRZY-1")}));
+    EXPECT_TRUE(store.LogOf(QStringLiteral("load")).contains(QStringLiteral("P#DM#TRZY-1")));
+}
+
+// --- Actions --------------------------------------------------------------------------------
+
+TEST_F(PrinterFrameTest, TheMainButtonRunsTheDefaultAction)
+{
+    frame->SetDefaultPrintAction(interfaces::dpa_CreatePDF);
+    EXPECT_EQ(frame->b_Print->text(), u"Twórz PDF");
+    EXPECT_TRUE(frame->m_SaveToPDF->font().bold());
+    EXPECT_FALSE(frame->m_Print->font().bold());
+    int pdf = 0;
+    int printed = 0;
+    QObject::connect(frame->m_SaveToPDF, &QAction::triggered, [&] { ++pdf; });
+    QObject::connect(frame->m_Print, &QAction::triggered, [&] { ++printed; });
+    frame->PrintClick();
+    EXPECT_EQ(pdf, 1);
+    // A disabled default item is skipped.
+    frame->m_SaveToPDF->setEnabled(false);
+    frame->PrintClick();
+    EXPECT_EQ(pdf, 1);
+    EXPECT_EQ(printed, 0);
+    frame->SetDefaultPrintAction(interfaces::dpa_CreatePDFAndEmail);
+    EXPECT_EQ(frame->b_Print->text(), u"Wyślij PDF");
+    frame->SetDefaultPrintAction(static_cast<interfaces::TDefaultPrintAction>(7));
+    EXPECT_EQ(frame->b_Print->text(), u"Wyślij PDF");
+
+    // The two PDF options exclude each other; both may be off.
+    frame->LaunchPDFClick();
+    EXPECT_TRUE(frame->PDFAutoLaunch());
+    EXPECT_FALSE(frame->PDFOpenFolder());
+    frame->OpenFolderPDFClick();
+    EXPECT_FALSE(frame->PDFAutoLaunch());
+    EXPECT_TRUE(frame->PDFOpenFolder());
+    frame->OpenFolderPDFClick();
+    EXPECT_FALSE(frame->PDFAutoLaunch() || frame->PDFOpenFolder());
+}
+
+TEST_F(PrinterFrameTest, TheProposedFileNameUsesTheTitleOrTheClock)
+{
+    frame->SetPrintTitle(QStringLiteral("PIT: 2024/1"));
+    EXPECT_EQ(frame->ProposedPDFFileName(QStringLiteral("/tmp/pdf")), u"/tmp/pdf/PIT_ 2024_1.PDF");
+    frame->SetPrintTitle({});
+    const platform::ScopedClock clock(platform::EncodeDate(2024, 3, 15) + platform::EncodeTime(14, 5, 0, 0));
+    EXPECT_TRUE(frame->ProposedPDFFileName(QStringLiteral("/tmp/pdf")).endsWith(u"/PDF_15-03-2024g14m05"));
+}
+
+TEST_F(PrinterFrameTest, WithAPdfFolderNoDialogIsShownAndNothingOpened)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetProfileIndex(0);
+    ASSERT_NE(dynamic_cast<print::TTARN2LIBPDFPrinter*>(frame->Preview->Printer()), nullptr);
+    frame->SetPDFDir(Path(QStringLiteral("out/pdf")));
+    frame->PDFAction(false);
+    EXPECT_EQ(ui.CountOf(QStringLiteral("SaveFileDialog")), 0);
+    EXPECT_EQ(ui.CountOf(QStringLiteral("OpenDocument")), 0);
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ShowItemsInFolder")), 0);
+    EXPECT_EQ(FilesIn(Path(QStringLiteral("out/pdf"))), QStringList({QStringLiteral("Dokument 1.PDF")}));
+    EXPECT_FALSE(frame->IsCancel());
+    EXPECT_FALSE(host.isVisible());
+}
+
+TEST_F(PrinterFrameTest, ACancelledRunKeepsTheWindowOpenAndCountsAsCancelled)
+{
+    LoadSet(2);
+    frame->SetFormuls(set.get());
+    frame->SetProfileIndex(0);
+    // The file dialog cancelled.
+    ui.DialogAnswers.append(std::nullopt);
+    frame->PDFAction(false);
+    EXPECT_EQ(ui.CountOf(QStringLiteral("SaveFileDialog")), 1);
+    EXPECT_TRUE(frame->IsCancel());
+    EXPECT_TRUE(host.isVisible());
+    // The one-file question cancelled (an empty queue rejects it).
+    frame->SetPDFDir(Path(QStringLiteral("out")));
+    frame->PDFAction(false);
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 1);
+    EXPECT_TRUE(frame->IsCancel());
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_TRUE(FilesIn(Path(QStringLiteral("out"))).isEmpty());
+    // A system printer's PDF (case B) the same.
+    frame->SetProfileID(QStringLiteral("P"));
+    frame->SetPDFDir({});
+    ui.DialogAnswers.append(std::nullopt);
+    frame->PDFAction(false);
+    EXPECT_TRUE(frame->IsCancel());
+    EXPECT_TRUE(host.isVisible());
+    // Closing the window afterwards keeps it cancelled.
+    frame->b_Cancel->click();
+    EXPECT_TRUE(frame->IsCancel());
+    EXPECT_FALSE(host.isVisible());
+}
+
+TEST_F(PrinterFrameTest, ASystemPrintersPdfTakesItsLandscapeSheet)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    ASSERT_EQ(frame->ProfileID(), u"P");
+    frame->Preview->Printer()->SetOrientation(print::TPrinterOrientation::poLandscape);
+    // The stored PDF settings are asked for under the PDF printer's key.
+    const QString target = Path(QStringLiteral("b.pdf"));
+    ui.DialogAnswers.append(QStringList{target});
+    frame->PDFAction(false);
+    EXPECT_TRUE(store.LogOf(QStringLiteral("load")).contains(QStringLiteral("WPPDFPrinter_400")));
+    EXPECT_FALSE(frame->IsCancel());
+    const QStringList files = FilesIn(root.path());
+    ASSERT_EQ(files.filter(QStringLiteral(".pdf"), Qt::CaseInsensitive).size(), 1) << files.join(u',').toStdString();
+    const QString size = printtest::PdfInfoValue(
+        root.filePath(files.filter(QStringLiteral(".pdf"), Qt::CaseInsensitive)[0]), QStringLiteral("Page size"));
+    if (size.isEmpty())
+        GTEST_SKIP() << "pdfinfo not installed";
+    const QStringList parts = size.split(u' ');
+    ASSERT_GE(parts.size(), 3);
+    EXPECT_GT(parts[0].toDouble(), parts[2].toDouble()) << size.toStdString();
+}
+
+TEST_F(PrinterFrameTest, TheStopHandlerShowsThePageToComeAndKeepsTheAnswer)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+    print::TRPagesToPrint next = frame->PagesToPrint()[2];
+    bool canStop = true;
+    frame->StopBeforePrintPage(nullptr, next, canStop);
+    EXPECT_TRUE(canStop);
+    EXPECT_EQ(frame->PageVisible().PageNo, 3);
+    EXPECT_EQ(frame->e_VisiblePage->currentText(), u"3");
+}
+
+TEST_F(PrinterFrameTest, TheOrderOptionsRearrangeTheChosenFormsList)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    model::TVKD2FormulDefinition* definition = set->GetFormulData(0)->FormulDefinition();
+    frame->c_OddFirst->setCheckState(Qt::Checked);
+    frame->OddFirstClick();
+    EXPECT_TRUE(frame->OddFirstPrint());
+    EXPECT_EQ(definition->GetPagesToPrint(false), u"1,3,s,2");
+    const print::TPagesToPrint pages = frame->PagesToPrint();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[2].StopBeforePrint);
+    EXPECT_EQ(frame->OrderOptionsDisplay().OddFirst, print::TCheckState::Checked);
+    // Stop after every page keeps the form's text and stops before each page.
+    frame->StopPagesClick(true);
+    EXPECT_TRUE(frame->StopAllPages());
+    EXPECT_EQ(definition->GetPagesToPrint(false), u"1,3,s,2");
+    for (const auto& page : frame->PagesToPrint())
+        EXPECT_TRUE(page.StopBeforePrint);
+    // Even pages in reverse switch odd-first on as well.
+    frame->StopPagesClick(true);
+    frame->SetOddFirstPrint(false);
+    frame->EvenInReverseOrderClick(true);
+    EXPECT_TRUE(frame->OddFirstPrint());
+    EXPECT_EQ(definition->GetPagesToPrint(false), u"1,3,s,2");
+    // A typed text clears both options.
+    frame->e_Pages->setText(QStringLiteral("2,1"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    EXPECT_FALSE(frame->OddFirstPrint() || frame->EvenInReverseOrderPrint());
+    EXPECT_EQ(frame->OrderOptionsDisplay().OddFirst, print::TCheckState::Grayed);
+}
+
+TEST_F(PrinterFrameTest, TypingAPageThatIsNotListedShowsTheFirstOrTheLast)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    frame->e_Pages->setText(QStringLiteral("1,3"));
+    emit frame->e_Pages->textEdited(frame->e_Pages->text());
+    frame->CommitPagesEdit();
+    frame->TypeVisiblePage(QStringLiteral("3"));
+    EXPECT_EQ(frame->PageVisible().PageNo, 3);
+    frame->TypeVisiblePage(QStringLiteral("2"));
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+    frame->TypeVisiblePage(QStringLiteral("7"));
+    EXPECT_EQ(frame->PageVisible().PageNo, 3);
+    frame->StepVisiblePage(false);
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+    frame->StepVisiblePage(false);
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+}
+
+TEST_F(PrinterFrameTest, ResetDeletesTheFormSetupsOfBothModesAndStoresTheDefaults)
+{
+    LoadSet(1);
+    store.Put(interfaces::dtt_PrinterProfile, QStringLiteral("P"),
+              core::StrToUTF8Hex(QStringLiteral("PID=P\r\nCN=5\r\nOF=1\r\n")));
+    store.Put(interfaces::dtt_FormulPrintSetup, QStringLiteral("P#TRZY-1"),
+              print::WriteFormSetup(QStringLiteral("TRZY-1"), QStringLiteral("2"), {}, QStringLiteral("3")));
+    frame->SetFormuls(set.get());
+    EXPECT_EQ(frame->CopiesNum(), 5);
+    store.Log.clear();
+    frame->ResetProfile();
+    EXPECT_EQ(store.LogOf(QStringLiteral("delete")),
+              QStringList({QStringLiteral("P#DM#TRZY-1"), QStringLiteral("P#TRZY-1")}));
+    EXPECT_FALSE(store.Blocks.contains(FrStore::Key(interfaces::dtt_FormulPrintSetup, QStringLiteral("P#TRZY-1"))));
+    EXPECT_EQ(frame->CopiesNum(), 1);
+    EXPECT_FALSE(frame->OddFirstPrint());
+    EXPECT_FALSE(frame->DualPageMode());
+    const print::TProfileData stored =
+        print::ReadProfileData(store.Get(interfaces::dtt_PrinterProfile, QStringLiteral("P")));
+    EXPECT_EQ(stored.Settings.CopiesNum, 1);
+    EXPECT_EQ(stored.Settings.PID, u"P");
+    EXPECT_EQ(frame->PagesToPrint().size(), 3u);
+}
+
+TEST_F(PrinterFrameTest, EditingAUserProfileMovesItToAnotherPrinter)
+{
+    frame->UpdatePrinters();
+    AddUserProfile(QStringLiteral("Kopia"));
+    const QString id = frame->ProfileID();
+    frame->SetOnProfileEditor([](print::TProfileEditorRequest& r) {
+        EXPECT_EQ(r.Caption, u"Edycja profilu drukowania");
+        EXPECT_EQ(r.Name, u"Kopia");
+        EXPECT_EQ(r.PrinterNames.value(r.PrinterIndex), u"P");
+        r.PrinterIndex = 0; // the PDF profile
+        r.Name = QStringLiteral("Do PDF");
+        return true;
+    });
+    frame->EditProfile();
+    EXPECT_EQ(frame->ProfileID(), id);
+    EXPECT_EQ(frame->c_Printers->currentText(), u"Do PDF");
+    EXPECT_EQ(frame->ProfileInfo(frame->ProfileIndex())->PrinterClass, u"TTARN2LIBPDFPrinter");
+    EXPECT_NE(dynamic_cast<print::TTARN2LIBPDFPrinter*>(frame->Preview->Printer()), nullptr);
+    // A basic profile is not edited.
+    frame->SetProfileID(QStringLiteral("P"));
+    int asked = 0;
+    frame->SetOnProfileEditor([&](print::TProfileEditorRequest&) { return ++asked > 0; });
+    frame->EditProfile();
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(PrinterFrameTest, SizeMethodsSetScaleAndMethodOfTheVisiblePage)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    print::TPagesSetup& setup = frame->NewPagesSetup();
+    const int visible = frame->PageVisible().PageSetupIndex;
+    ASSERT_EQ(visible, 0);
+    struct Row
+    {
+        const char* name;
+        std::function<void()> act;
+        print::TPageScaleMethod method;
+        double scale;
+    };
+    const Row rows[] = {
+        {"scale in the system's format",
+         [&] {
+             frame->rb_InScale->setChecked(true);
+             frame->e_Scale->setEditText(QStringLiteral("87,5"));
+         },
+         print::psm_scale, 87.5},
+        {"an unreadable scale is 100", [&] { frame->e_Scale->setEditText(QStringLiteral("abc")); }, print::psm_scale,
+         100},
+        {"fitted in proportion",
+         [&] {
+             frame->c_proportional->setChecked(true);
+             frame->rb_fitToPages->setChecked(true);
+             frame->FitToPagesClick();
+         },
+         print::psm_ProportionalJustify, -2},
+        {"fitted", [&] { frame->c_proportional->click(); }, print::psm_Justify, -1},
+        {"original size",
+         [&] {
+             frame->rb_OrginalSize->setChecked(true);
+             frame->OrginalSizeClick();
+         },
+         print::psm_orginal, 100},
+    };
+    for (const Row& row : rows) {
+        row.act();
+        EXPECT_EQ(setup.GetPageScaleMethod(visible), row.method) << row.name;
+        EXPECT_EQ(setup.GetLargePageScale(visible).scaleX, row.scale) << row.name;
+        EXPECT_EQ(setup.GetPageScaleMethod(1), print::psm_auto) << row.name;
+    }
+    // Ticking the group's "for all" box applies the current method to every page.
+    frame->cb_SizePageForAll->click();
+    for (int i = 0; i < setup.Count(); ++i)
+        EXPECT_EQ(setup.GetPageScaleMethod(i), print::psm_orginal) << i;
+}
