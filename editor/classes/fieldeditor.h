@@ -167,6 +167,8 @@ public:
     std::function<void(TMainFieldEditor* Sender)> OnEscape;
     // Raised after the context menu was brought up to date.
     std::function<void(TMainFieldEditor* Sender)> OnMenuUpdate;
+    // What the editor draws over its page (drawer units): the text editors' caret and hint.
+    virtual void PaintOwn(QPainter&) const { }
 
     QChar DecimalSeparator, ThousandSeparator, DateSeparator;
     QString DateFormat;

@@ -3,6 +3,8 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/elementfactory.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/numbereditors.h"
+#include "editor/classes/texteditor.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
@@ -779,14 +781,33 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
                               true, dateFormat, dateChar, thousandChar, decimalChar);
     const auto value = Rect->DataField()->GetFieldValue();
     const auto type = value ? value->ValueType() : interfaces::vt_Text;
-    // The text, number, amount and date editors come with their own classes; until
-    // then only a switch has an editor.
-    if (type != interfaces::vt_Bool)
-        return false;
     // The editors' widgets wait in a host of their own until the viewer shows them.
     if (!FEditorHost)
         FEditorHost = std::make_unique<QWidget>();
-    auto* editor = new TMainCheckBoxEditor(FEditorHost.get(), Rect, decimalChar, thousandChar, dateFormat, dateChar);
+    QWidget* host = FEditorHost.get();
+    TMainFieldEditor* editor = nullptr;
+    switch (type) {
+    case interfaces::vt_Bool:
+        editor = new TMainCheckBoxEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Currency:
+        editor = new TMainCurrencyEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Float:
+        editor = new TMainFloatEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Int:
+        editor = new TMainIntEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Date:
+        editor = new TMainDateEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Text:
+        editor = new TMainTextEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    default:
+        return false;
+    }
     FFieldEditor = editor;
     editor->SetRysownik(this);
     connect(editor, &QObject::destroyed, this, &TFMRysownik::OnItemDestroyed);
@@ -796,8 +817,10 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
             OnChangeEditorValue(this);
     };
     editor->OnEscape = [this](TMainFieldEditor*) { StopEditor(false); };
-    if (StartByMouse)
-        editor->Click();
+    if (auto* text = dynamic_cast<TMainTextEditor*>(editor))
+        text->OpenDict();
+    if (auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor); switchEditor && StartByMouse)
+        switchEditor->Click();
     if (OnAfterStartEditor)
         OnAfterStartEditor(this);
     return true;
@@ -817,7 +840,12 @@ bool TFMRysownik::StopEditor(bool Always)
     TMainFieldEditor* editor = std::exchange(FFieldEditor, nullptr);
     TFieldRectangle* rect = editor->FieldRectangle();
     auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor);
-    const bool changed = switchEditor && switchEditor->Modified();
+    bool changed = switchEditor && switchEditor->Modified();
+    if (!switchEditor && editor->Modified()) {
+        // A typed text is stored when the field is left; its recalculation follows below.
+        editor->Save(false, false);
+        changed = true;
+    }
     IntfPtr<IFormularzeZUV_DataField> field(editor->DataField());
     delete editor;
     if (changed && FDokument)
@@ -989,6 +1017,13 @@ void TFMRysownik::PaintContent(QPainter& Painter, const std::vector<QRectF>& Are
             rect->PaintOwn(Painter);
             Painter.restore();
         }
+    // The open editor's caret and hint over its field.
+    if (FFieldEditor) {
+        Painter.save();
+        Painter.setWorldTransform(base);
+        FFieldEditor->PaintOwn(Painter);
+        Painter.restore();
+    }
 }
 
 // --- mouse ---------------------------------------------------------------------------
