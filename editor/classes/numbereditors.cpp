@@ -122,6 +122,13 @@ void TMainCurrencyEditor::EditChange()
     }
 }
 
+void TMainCurrencyEditor::FlushPendingText()
+{
+    if (ChangeTimer)
+        FormatTimer(ChangeTimer.get());
+    TMainTextEditor::FlushPendingText();
+}
+
 bool TMainCurrencyEditor::RepeatPending() const
 {
     return RepeatTimer && RepeatTimer->IsActive();

@@ -33,6 +33,7 @@ protected:
     void CaretTimer() override;
     void EditChange() override;
     bool MemoKeyDown(QKeyEvent* Event) override;
+    void FlushPendingText() override;
 
 private:
     void RestoreMemoLabels();

@@ -451,6 +451,7 @@ void TMainTextEditor::Save(bool AllSave, bool Calculate)
 {
     if (HideMode())
         return;
+    FlushPendingText();
     TMainFieldEditor::Save(AllSave, Calculate);
     if (TFieldRectangle* rectangle = FieldRectangle())
         FOrgText = rectangle->Text();
@@ -688,6 +689,12 @@ void TMainTextEditor::TextChanged()
         FOnEditChange(this);
     if (FOnEditChangeTracking)
         FOnEditChangeTracking(this);
+}
+
+void TMainTextEditor::FlushPendingText()
+{
+    if (FTimerAktualizujTekst && FTimerAktualizujTekst->IsActive())
+        UpdateShapesText();
 }
 
 void TMainTextEditor::EditChangeTimer()

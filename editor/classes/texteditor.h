@@ -263,6 +263,9 @@ protected:
     bool eventFilter(QObject* Object, QEvent* Event) override;
     // The text change handling itself (hint, shapes, events).
     void TextChanged();
+    // Runs what the change timers still hold, so that a save right after a key sees
+    // the whole typed text.
+    virtual void FlushPendingText();
     void StartCaretTimer();
     // Typed phrases are remembered only in fields without low, middle or high errors.
     void RememberPhrase();

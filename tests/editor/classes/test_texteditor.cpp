@@ -274,6 +274,22 @@ TEST(TextEditor, EnterAndCtrlEnterFollowTheFieldsType)
         EXPECT_EQ(field->GetInputText(), r.accepted ? QStringLiteral("12") : QString());
         EXPECT_FALSE(f.editor->Edit()->Text().contains(u'\n')) << "no line break in a single-line field";
     }
+    // Enter right after the keys, before the change timers ran: the whole text is saved.
+    for (const bool amount : {false, true}) {
+        SCOPED_TRACE(amount ? "amount" : "text");
+        TypFixture f;
+        IntfPtr<IFormularzeZUV_DataField> field;
+        if (amount) {
+            field = f.Add<calc::TKwotaField>(1).Get();
+            f.Open<TMainCurrencyEditor>(field.Get());
+        } else {
+            field = f.Add<calc::TTekstField>(1).Get();
+            f.Open(field.Get());
+        }
+        QTest::keyClicks(f.editor->Edit(), QStringLiteral("1234"));
+        QTest::keyClick(f.editor->Edit(), Qt::Key_Return);
+        EXPECT_EQ(field->GetInputText(), amount ? QStringLiteral("1\u00A0234") : QStringLiteral("1234"));
+    }
 }
 
 // Undo before the 500 ms step: the typed text is stored first, then undone.
