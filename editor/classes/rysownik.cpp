@@ -4,6 +4,7 @@
 #include "editor/classes/elementfactory.h"
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/numbereditors.h"
+#include "editor/classes/ramkapodpol.h"
 #include "editor/classes/texteditor.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
@@ -47,6 +48,9 @@ TFMRysownik::~TFMRysownik()
     FDestroying = true;
     delete FFieldEditor;
     FFieldEditor = nullptr;
+    // The containers leave while this drawer is whole (child items would go after it).
+    for (TPodrysownik* container : std::exchange(FPodrysownicy, {}))
+        delete container;
     FMainShapeList.clear();
     FListaFieldRectangle.clear();
     for (auto it = FElementyGraficzne.rbegin(); it != FElementyGraficzne.rend(); ++it)
@@ -741,10 +745,17 @@ void TFMRysownik::UpdateFillRect()
     update();
 }
 
+void TFMRysownik::RemovePodrysownik(TPodrysownik* Value)
+{
+    FPodrysownicy.erase(std::remove(FPodrysownicy.begin(), FPodrysownicy.end(), Value), FPodrysownicy.end());
+}
+
 bool TFMRysownik::UpdateSizeWithPodrysownicy(bool)
 {
-    // No sub-drawer containers yet: the size is the one of the last build.
-    const QRectF united(0, 0, FOriginalWidthOrg, FOriginalHeightOrg);
+    QRectF united(0, 0, FOriginalWidthOrg, FOriginalHeightOrg);
+    for (TPodrysownik* container : FPodrysownicy)
+        if (container && container->isVisible())
+            united = united.united(container->ParentedRectwithPodrysownicy());
     const bool changed = united.width() != FOriginalWidth || united.height() != FOriginalHeight;
     FOriginalWidth = united.width();
     FOriginalHeight = united.height();

@@ -33,6 +33,7 @@ class TFieldRectangle;
 class TFMDokument;
 class TMainFieldEditor;
 class TElementFactory;
+class TPodrysownik;
 
 // The user's font for field values.
 struct IUserFontForEditor
@@ -138,6 +139,10 @@ public:
     }
     bool PendingFillRefresh() const { return FUpdateFillRectGdyVisible; }
     bool UpdateSizeWithPodrysownicy(bool Grow);
+    // The sub-drawer containers placed on this drawer (each registers itself).
+    const std::vector<TPodrysownik*>& Podrysownicy() const { return FPodrysownicy; }
+    void AddPodrysownik(TPodrysownik* Value) { FPodrysownicy.push_back(Value); }
+    void RemovePodrysownik(TPodrysownik* Value);
 
     // --- editing
     TMainFieldEditor* FieldEditor() const { return FFieldEditor; }
@@ -255,6 +260,7 @@ private:
     std::unique_ptr<TElementFactory> FFactory;
     int FSVGCount = 0;
     QPointer<TFMRysownik> FTopDrawer;
+    std::vector<TPodrysownik*> FPodrysownicy;
     std::unique_ptr<QWidget> FEditorHost;
     QSizeF FDisplaySize;
 
