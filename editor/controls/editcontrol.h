@@ -18,7 +18,8 @@
 namespace editor {
 
 using TEditNotifyEvent = std::function<void(QObject* Sender)>;
-// Key and KeyChar go in and out: a handler clears them to swallow the key.
+// Key (a Qt::Key code) and KeyChar (the typed character, null for none) go in and
+// out: a handler clears both to swallow the key.
 using TEditKeyEvent = std::function<void(QObject* Sender, int& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift)>;
 using TEditMouseEvent =
     std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y)>;

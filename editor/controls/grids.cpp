@@ -193,6 +193,13 @@ bool TFMXStringGrid::DialogKey(int Key, Qt::KeyboardModifiers Shift)
     return false;
 }
 
+void TFMXStringGrid::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    QTableWidget::closeEditor(Editor, Hint);
+    if (std::function<void(TFMXStringGrid*)> handler = OnEdititingDone)
+        handler(this);
+}
+
 void TFMXStringGrid::CommitEditor()
 {
     // An open editor writes its value back as it closes.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
 
 namespace editor {
@@ -87,8 +88,13 @@ public:
     bool DialogKey(int Key, Qt::KeyboardModifiers Shift);
     // Sets the auto-size columns' widths from the grid's width.
     void AutoSizeColumns();
+    // A cell's editor is open.
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Told when a cell's editor has closed (its value written back or dropped).
+    std::function<void(TFMXStringGrid* Sender)> OnEdititingDone;
 
 protected:
+    void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
     void resizeEvent(QResizeEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     bool focusNextPrevChild(bool Next) override;
