@@ -6,6 +6,8 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/editorroutines.h"
 #include "editor/classes/rysownik.h"
+#include "editor/controls/dictionarybox.h"
+#include "editor/controls/memotext.h"
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
@@ -16,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -28,66 +32,23 @@ namespace editor {
 using namespace interfaces;
 using platform::IntfPtr;
 
-// --- the text's two forms --------------------------------------------------------------
+// --- the memo ---------------------------------------------------------------------
 
-namespace memotext {
-
-QString ToDesign(const QString& Plain)
+namespace {
+// The line of Pos and its place in it (raw document positions).
+void TextEdLineAndColumn(const QString& Raw, int Pos, int& Line, int& Column)
 {
-    QString result = Plain;
-    result.replace(u'\n', QStringLiteral("\r\n"));
-    return result;
-}
-
-QString FromDesign(const QString& Design)
-{
-    QString result = Design;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(u'\r', u'\n');
-    return result;
-}
-
-int ToDesignOffset(const QString& Plain, int Pos)
-{
-    Pos = std::clamp(Pos, 0, int(Plain.size()));
-    int breaks = 0;
-    for (int i = 0; i < Pos; ++i)
-        if (Plain[i] == u'\n')
-            ++breaks;
-    return Pos + breaks;
-}
-
-int FromDesignOffset(const QString& Design, int Offset)
-{
-    Offset = std::clamp(Offset, 0, int(Design.size()));
-    int pos = 0;
-    for (int i = 0; i < Offset; ++i) {
-        if (Design[i] == u'\r' && i + 1 < Design.size() && Design[i + 1] == u'\n') {
-            if (i + 1 == Offset)
-                break; // between CR and LF: the break's start
-            ++i;
-        }
-        ++pos;
-    }
-    return pos;
-}
-
-void LineAndColumn(const QString& Plain, int Pos, int& Line, int& Column)
-{
-    Pos = std::clamp(Pos, 0, int(Plain.size()));
+    Pos = std::clamp(Pos, 0, int(Raw.size()));
     Line = 0;
     int start = 0;
     for (int i = 0; i < Pos; ++i)
-        if (Plain[i] == u'\n') {
+        if (IsMemoLineBreak(Raw[i])) {
             ++Line;
             start = i + 1;
         }
     Column = Pos - start;
 }
-
-} // namespace memotext
-
-// --- the memo -----------------------------------------------------------------------
+} // namespace
 
 TMainMemo::TMainMemo(QWidget* Parent) : QPlainTextEdit(Parent)
 {
@@ -104,14 +65,13 @@ TMainMemo::~TMainMemo() = default;
 
 QString TMainMemo::Text() const
 {
-    return memotext::ToDesign(toPlainText());
+    return MemoTextToDesign(document()->toRawText());
 }
 
 void TMainMemo::SetText(const QString& Value)
 {
-    const QString plain = memotext::FromDesign(Value);
-    if (plain != toPlainText())
-        setPlainText(plain);
+    if (Value != Text())
+        setPlainText(DesignTextToMemo(Value));
     if (!FIsUndoAction && !(FChangeTimer && FChangeTimer->IsActive())) {
         const IntfPtr<IMemoUndoRec> current = FUndoManager.Item();
         if (!current || current->GetText() != Text())
@@ -123,14 +83,14 @@ void TMainMemo::SetText(const QString& Value)
 int TMainMemo::SelStart() const
 {
     const QTextCursor c = textCursor();
-    return memotext::ToDesignOffset(toPlainText(), c.selectionStart());
+    return MemoToDesignOffset(document()->toRawText(), c.selectionStart());
 }
 
 int TMainMemo::SelLength() const
 {
     const QTextCursor c = textCursor();
-    const QString plain = toPlainText();
-    return memotext::ToDesignOffset(plain, c.selectionEnd()) - memotext::ToDesignOffset(plain, c.selectionStart());
+    const QString raw = document()->toRawText();
+    return MemoToDesignOffset(raw, c.selectionEnd()) - MemoToDesignOffset(raw, c.selectionStart());
 }
 
 QString TMainMemo::SelText() const
@@ -140,26 +100,27 @@ QString TMainMemo::SelText() const
 
 void TMainMemo::SetSelection(int Start, int Length)
 {
-    const QString design = Text();
-    Start = std::clamp(Start, 0, int(design.size()));
-    const int end = std::clamp(Start + std::max(0, Length), 0, int(design.size()));
+    const QString raw = document()->toRawText();
+    const int size = MemoToDesignOffset(raw, int(raw.size()));
+    Start = std::clamp(Start, 0, size);
+    const int end = std::clamp(Start + std::max(0, Length), 0, size);
     QTextCursor c = textCursor();
-    c.setPosition(memotext::FromDesignOffset(design, Start));
-    c.setPosition(memotext::FromDesignOffset(design, end), QTextCursor::KeepAnchor);
+    c.setPosition(DesignToMemoOffset(raw, Start));
+    c.setPosition(DesignToMemoOffset(raw, end), QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
 int TMainMemo::CaretLine() const
 {
     int line = 0, column = 0;
-    memotext::LineAndColumn(toPlainText(), textCursor().position(), line, column);
+    TextEdLineAndColumn(document()->toRawText(), textCursor().position(), line, column);
     return line;
 }
 
 int TMainMemo::CaretPos() const
 {
     int line = 0, column = 0;
-    memotext::LineAndColumn(toPlainText(), textCursor().position(), line, column);
+    TextEdLineAndColumn(document()->toRawText(), textCursor().position(), line, column);
     return column;
 }
 
@@ -168,7 +129,7 @@ void TMainMemo::ReplaceSelection(const QString& Value)
     // Whatever was pending is a step of its own, the replacement another.
     CommitUndo();
     QTextCursor c = textCursor();
-    c.insertText(memotext::FromDesign(Value));
+    c.insertText(DesignTextToMemo(Value));
     setTextCursor(c);
     StoreUndo();
 }
@@ -406,7 +367,7 @@ void TMainTextEditor::Load(bool NoSetFocus)
 {
     TMainFieldEditor::Load(NoSetFocus);
     if (FDict)
-        FDict->SetEnabled(false);
+        FDict->SetEnable(false);
     if (!FEdit)
         return;
     const bool wasLocked = FEdit->ChangeLocked;
@@ -444,7 +405,7 @@ void TMainTextEditor::Load(bool NoSetFocus)
     StartCaretTimer();
     UpdateMenu();
     if (FDict)
-        FDict->SetEnabled(true);
+        FDict->SetEnable(true);
 }
 
 void TMainTextEditor::Save(bool AllSave, bool Calculate)
@@ -545,18 +506,20 @@ void TMainTextEditor::OpenDict()
         const QString strings = drawer->GetDictionaryStrings(FormSymbol, FieldSymbol, LinkKey, separate, exists);
         FDictPhrases = TextEdPhrases(strings);
         FDictExists = exists;
-        if (!FDict)
-            if (const auto make = platform::Service<TextEditorDictionaryService>()) {
-                double size = 10;
-                if (auto* shape = dynamic_cast<TMainShape*>(TextShape()); shape && shape->FontIfAny())
-                    size = shape->FontIfAny()->Size;
-                FDict = make(this, 0.9 * size);
-            }
-        if (FDict) {
-            FDict->SetPhrases(FDictPhrases, separate);
-            FDict->OnDelete = [this](const QStringList& Phrases) { DictionaryDelete(Phrases); };
-            FDict->SetEnabled(true);
+        if (!FDict) {
+            FDict = std::make_unique<TTarn2LibDictionaryBox>();
+            double size = 10;
+            if (auto* shape = dynamic_cast<TMainShape*>(TextShape()); shape && shape->FontIfAny())
+                size = shape->FontIfAny()->Size;
+            QFont font = FDict->ListBox()->Font();
+            font.setPointSizeF(std::max(1.0, 0.9 * size));
+            FDict->ListBox()->SetFont(font);
+            FDict->SetEditControl(this);
         }
+        FDict->SetStrings(FDictPhrases);
+        FDict->SetWordsSeparate(separate);
+        FDict->SetOnDelete([this](QObject*, const QString& Phrase) { DictionaryDelete({Phrase}); });
+        FDict->SetEnable(true);
         return exists;
     };
     if (!key.isEmpty() && drawer) {
@@ -743,7 +706,7 @@ void TMainTextEditor::UpdateShapesText()
             const bool wasLocked = FEdit->ChangeLocked;
             FEdit->ChangeLocked = true;
             const QSignalBlocker block(FEdit);
-            FEdit->setPlainText(memotext::FromDesign(fitted));
+            FEdit->setPlainText(DesignTextToMemo(fitted));
             FEdit->ChangeLocked = wasLocked;
             if (onlyBreaks) {
                 // The selection keeps its characters: every break put in before them
@@ -798,11 +761,12 @@ void TMainTextEditor::UpdateCaret()
         const TMainShape* mainShape = dynamic_cast<TMainShape*>(shape);
         FCaretColor = mainShape && mainShape->FillIfAny() ? qint64(mainShape->FillIfAny()->Color) : 0xFF000000;
         if (selLength > 0) {
-            const int caret = memotext::ToDesignOffset(FEdit->toPlainText(), FEdit->textCursor().position());
+            const int caret = MemoToDesignOffset(FEdit->document()->toRawText(), FEdit->textCursor().position());
             if (caret + 1 >= selStart + 1 && caret + 1 <= selStart + selLength + 2)
                 FCaretColor = -1;
         }
-        shape->Select(selStart + 1, selLength);
+        // This program's text shapes count their selection from 0.
+        shape->Select(selStart, selLength);
         const double h = r.height() > 0 ? r.height() : rectangle->DrawerRect.height();
         FCaretRect = QRectF(at, QSizeF(2, h));
         FCaretShown = IsEditFocused() && FCaretColor != -1;
@@ -1156,9 +1120,10 @@ void TMainTextEditor::UpdateMenu()
 
 // --- the edit-control contract ----------------------------------------------------------
 
+// Sizes in the units of the edit parent (the view's pixels; drawer units without a view).
 float TMainTextEditor::GetEditHeight()
 {
-    return FieldRectangle() ? float(FieldRectangle()->DrawerRect.height()) : 0;
+    return FieldRectangle() ? float(EditAbsoluteRect().height()) : 0;
 }
 
 bool TMainTextEditor::GetEditModified()
@@ -1166,9 +1131,20 @@ bool TMainTextEditor::GetEditModified()
     return FEdit && FEdit->Modified();
 }
 
+namespace {
+// The view that shows the drawer (its first one), where drop-downs are placed.
+QGraphicsView* TextEdView(TFMRysownik* Drawer)
+{
+    if (!Drawer || !Drawer->scene() || Drawer->scene()->views().isEmpty())
+        return nullptr;
+    return Drawer->scene()->views().first();
+}
+} // namespace
+
 QObject* TMainTextEditor::GetEditParent()
 {
-    return FieldRectangle() ? Rysownik() : nullptr;
+    QGraphicsView* view = FieldRectangle() ? TextEdView(Rysownik()) : nullptr;
+    return view ? view->viewport() : nullptr;
 }
 
 QPointF TMainTextEditor::GetEditPosition()
@@ -1198,7 +1174,7 @@ QString TMainTextEditor::GetEditText()
 
 float TMainTextEditor::GetEditWidth()
 {
-    return FieldRectangle() ? float(FieldRectangle()->DrawerRect.width()) : 0;
+    return FieldRectangle() ? float(EditAbsoluteRect().width()) : 0;
 }
 
 void TMainTextEditor::SetEditModified(bool Value)
@@ -1234,16 +1210,24 @@ void TMainTextEditor::SetEditText(const QString& Value)
 QRectF TMainTextEditor::EditAbsoluteRect()
 {
     TFieldRectangle* rectangle = FieldRectangle();
-    TFMRysownik* drawer = Rysownik();
     if (!rectangle)
         return {};
-    return drawer ? drawer->sceneTransform().mapRect(rectangle->DrawerRect) : rectangle->DrawerRect;
+    // Drawer units through the page's and the view's transforms into the window.
+    return Rysownik() ? EditAbsoluteMatrix().mapRect(rectangle->DrawerRect) : rectangle->DrawerRect;
 }
 
 QTransform TMainTextEditor::EditAbsoluteMatrix()
 {
     TFMRysownik* drawer = Rysownik();
-    return FieldRectangle() && drawer ? drawer->sceneTransform() : QTransform();
+    if (!FieldRectangle() || !drawer)
+        return {};
+    QTransform matrix = drawer->sceneTransform();
+    if (QGraphicsView* view = TextEdView(drawer)) {
+        matrix *= view->viewportTransform();
+        const QPoint offset = view->viewport()->mapTo(view->viewport()->window(), QPoint(0, 0));
+        matrix *= QTransform::fromTranslate(offset.x(), offset.y());
+    }
+    return matrix;
 }
 
 void TMainTextEditor::EditKeyDown(int& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift)

@@ -17,20 +17,7 @@ namespace editor {
 
 class TEditorTimer;
 class ITextShape;
-
-// The memo keeps its lines joined by "\n"; the design's text form joins them by CR LF
-// and counts a line break as two characters. Every offset that leaves the memo (the
-// edit-control contract, the text shapes) goes through these.
-namespace memotext {
-QString ToDesign(const QString& Plain);
-// CR LF, a lone CR and a lone LF each become one line break.
-QString FromDesign(const QString& Design);
-int ToDesignOffset(const QString& Plain, int Pos);
-// An offset between the CR and the LF of a pair counts as the break's start.
-int FromDesignOffset(const QString& Design, int Offset);
-// The line and the position within it of Pos (memo offsets).
-void LineAndColumn(const QString& Plain, int Pos, int& Line, int& Column);
-} // namespace memotext
+class TTarn2LibDictionaryBox;
 
 // One undo step of a memo: its text and (selection start, selection length).
 class IMemoUndoRec : public platform::IInterface
@@ -134,25 +121,6 @@ private:
 bool AutoHintEnabled();
 void SetAutoHintEnabled(bool Value);
 
-// The dictionary drop-down as the text editor drives it. The box itself is an
-// auto-completion list over the edit-control contract; until it is installed in the
-// slot (platform/runtime/services.h) the editor keeps the phrases without showing them.
-class ITextEditorDictionary
-{
-public:
-    virtual ~ITextEditorDictionary() = default;
-    virtual void SetPhrases(const QStringList& Phrases, bool WordsSeparate) = 0;
-    virtual void SetEnabled(bool Value) = 0;
-    virtual void UpdatePosition() = 0;
-    virtual bool IsVisible() const = 0;
-    // Raised with the phrases the user deletes.
-    std::function<void(const QStringList& Phrases)> OnDelete;
-};
-struct TextEditorDictionaryService
-{
-    using ServiceType = std::function<std::unique_ptr<ITextEditorDictionary>(IFMXEditControl* Edit, double FontSize)>;
-};
-
 class TMainTextEditor : public TMainFieldEditor, public IFMXEditControl
 {
     Q_OBJECT
@@ -201,7 +169,7 @@ public:
 
     // --- dictionary
     void OpenDict();
-    ITextEditorDictionary* Dictionary() const { return FDict.get(); }
+    TTarn2LibDictionaryBox* Dictionary() const { return FDict.get(); }
     // The phrases of the field's dictionary (line breaks as CR LF) and whether it exists.
     const QStringList& DictionaryPhrases() const { return FDictPhrases; }
     bool DictionaryExists() const { return FDictExists; }
@@ -273,7 +241,7 @@ protected:
     QString FOrgText;
 
 private:
-    std::unique_ptr<ITextEditorDictionary> FDict;
+    std::unique_ptr<TTarn2LibDictionaryBox> FDict;
     QStringList FDictPhrases;
     bool FDictExists = false;
     TMainMemo* FEdit = nullptr;

@@ -150,39 +150,51 @@ TEST(UndoManager, AHistoryOfStatesWithAPosition)
     EXPECT_EQ(m.Item(), QString());
 }
 
-// The memo's "\n" against the design's CR LF at the edges.
+// The memo's offsets in the design's form (a line break counts two) at the edges: the
+// empty text, the caret at a CR LF, the last line.
 TEST(MemoTextAdapter, OffsetsCountALineBreakAsTwo)
 {
+    QWidget host;
+    TMainMemo memo(&host);
     struct Row
     {
         const char* name;
-        QString plain;
-        int pos;
-        int design;
+        QString text;
+        int set; // design offset asked for
+        int start; // design offset the memo answers
+        int line, column;
     };
     const Row rows[] = {
-        {"empty", QString(), 0, 0},
-        {"past the end", QStringLiteral("ab"), 9, 2},
-        {"before the break", QStringLiteral("ab\ncd"), 2, 2},
-        {"after the break", QStringLiteral("ab\ncd"), 3, 4},
-        {"last line's end", QStringLiteral("ab\ncd"), 5, 6},
-        {"two breaks", QStringLiteral("a\n\nb"), 3, 5},
-        {"text ending in a break", QStringLiteral("ab\n"), 3, 4},
+        {"empty", QString(), 0, 0, 0, 0},
+        {"empty, past the end", QString(), 5, 0, 0, 0},
+        {"before the break", QStringLiteral("ab\r\ncd"), 2, 2, 0, 2},
+        {"between CR and LF", QStringLiteral("ab\r\ncd"), 3, 2, 0, 2},
+        {"after the break", QStringLiteral("ab\r\ncd"), 4, 4, 1, 0},
+        {"the last line's end", QStringLiteral("ab\r\ncd"), 6, 6, 1, 2},
+        {"past the end", QStringLiteral("ab\r\ncd"), 9, 6, 1, 2},
+        {"two breaks", QStringLiteral("a\r\n\r\nb"), 5, 5, 2, 0},
+        {"a text ending in a break", QStringLiteral("ab\r\n"), 4, 4, 1, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(memotext::ToDesignOffset(r.plain, r.pos), r.design);
-        EXPECT_EQ(memotext::FromDesignOffset(memotext::ToDesign(r.plain), r.design),
-                  std::clamp(r.pos, 0, int(r.plain.size())));
+        memo.SetText(r.text);
+        EXPECT_EQ(memo.Text(), r.text);
+        memo.SetSelection(r.set, 0);
+        EXPECT_EQ(memo.SelStart(), r.start);
+        EXPECT_EQ(memo.SelLength(), 0);
+        EXPECT_EQ(memo.CaretLine(), r.line);
+        EXPECT_EQ(memo.CaretPos(), r.column);
     }
-    // Between CR and LF: the break's start.
-    EXPECT_EQ(memotext::FromDesignOffset(QStringLiteral("ab\r\ncd"), 3), 2);
-    EXPECT_EQ(memotext::ToDesign(QStringLiteral("a\nb")), u"a\r\nb");
-    EXPECT_EQ(memotext::FromDesign(QStringLiteral("a\r\nb\rc")), u"a\nb\nc");
-    int line = -1, column = -1;
-    memotext::LineAndColumn(QStringLiteral("ab\ncde"), 5, line, column);
-    EXPECT_EQ(line, 1);
-    EXPECT_EQ(column, 2);
+    // A selection over a break counts it as two; a lone CR becomes a break.
+    memo.SetText(QStringLiteral("ab\r\ncd"));
+    memo.SetSelection(1, 4);
+    EXPECT_EQ(memo.SelText(), u"b\r\nc");
+    EXPECT_EQ(memo.SelLength(), 4);
+    memo.SetText(QStringLiteral("a\rb"));
+    EXPECT_EQ(memo.Text(), u"a\r\nb");
+    // A non-breaking space stays what it is.
+    memo.SetText(QStringLiteral("a\u00A0b"));
+    EXPECT_EQ(memo.Text(), u"a\u00A0b");
 }
 
 // The memo's own selection and text in the design's form; a paste takes plain text only.
@@ -336,7 +348,7 @@ TEST(TextEditor, TheCaretFollowsTheTextShapeAndHidesInsideTheSelection)
     f.editor->UpdateCaret();
     EXPECT_EQ(f.editor->CaretColor(), -1);
     EXPECT_FALSE(f.editor->CaretShown());
-    EXPECT_EQ(f.memo->SelectStart(), 2) << "the shape selects from 1";
+    EXPECT_EQ(f.memo->SelectStart(), 1) << "the shape counts from 0";
     EXPECT_EQ(f.memo->SelectLen(), 2);
     // The mouse selects from the pressed character to the one under the pointer.
     const QRectF b = f.memo->GetCharRect(0, 1), c = f.memo->GetCharRect(0, 3);

@@ -14,6 +14,7 @@
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
+#include "editor/controls/dictionarybox.h"
 #include "editor/startup.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/xmlloader.h"
@@ -25,6 +26,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -204,3 +206,61 @@ TEST_F(TypingPdr1, AnAmountANameAndADateTypedAreSavedRecalculatedAndShown)
 }
 
 #endif
+
+// The dictionary drop-down under a text field in the viewer: typing the start of a
+// remembered phrase completes it with the tail selected, the list shown under the field.
+TEST_F(TypingPdr1, TheDictionaryCompletesATypedWordUnderTheField)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    QStringList keys;
+    for (int p = 0; p < document->RysownikCount(); ++p)
+        document->Rysownik(p)->OnGetDictionaryStrings = [&](TFMRysownik*, const QString&, bool& Exists,
+                                                            bool& WordsSeparate, QString& Result, const QString& Key,
+                                                            const QString&) {
+            keys << Key;
+            Exists = true;
+            WordsSeparate = false;
+            Result = QStringLiteral("Wiśniewska\r\nWiśniowski\r\nNowak\r\n");
+        };
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+
+    TMainTextEditor* editor = ClickInto(viewer, document, QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->Dictionary());
+    EXPECT_EQ(keys.value(0).section(u'#', 1), u"6") << keys.value(0).toStdString();
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor->Edit(), Qt::Key_Delete);
+    QTest::qWait(200); // the box's change step sees the emptied field
+    // Polish letters have no key of QTest's: the events carry the text.
+    for (const QChar c : QStringLiteral("Wiśn")) {
+        QKeyEvent press(QEvent::KeyPress,
+                        c.isLetter() && c.unicode() < 128 ? Qt::Key_A + (c.toUpper().unicode() - u'A') : 0,
+                        Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor->Edit(), &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor->Edit(), &release);
+    }
+    QTest::qWait(300);
+    // Completed to the first phrase, the tail selected.
+    EXPECT_EQ(editor->Edit()->Text(), u"Wiśniewska");
+    EXPECT_EQ(editor->Edit()->SelText(), u"iewska");
+    EXPECT_TRUE(editor->Dictionary()->IsOpen());
+    TListDictBox* list = editor->Dictionary()->ListBox();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 2) << "the two phrases beginning with the word";
+    EXPECT_TRUE(list->isVisible());
+    // Under the field (or above it when there is no room below).
+    const QRectF field = editor->EditAbsoluteRect();
+    const QPoint at = list->mapTo(list->window(), QPoint(0, 0));
+    EXPECT_TRUE(at.y() >= field.bottom() - 1 || at.y() + list->height() <= field.top() + 1);
+    EXPECT_NEAR(at.x(), field.left(), 2);
+    EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_dictionary_box")).isEmpty());
+}
