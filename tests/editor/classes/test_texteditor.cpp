@@ -9,12 +9,16 @@
 #include "editor/classes/numbereditors.h"
 #include "editor/classes/texteditor.h"
 #include "editor/classes/undomanager.h"
+#include "editor/controls/resourceform.h"
 #include "model/newer/documentdata.h"
 #include "tests/editor/classes/pagefixtures.h"
 #include "tests/editor/editor_environment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -523,4 +527,56 @@ TEST(DateEditor, ATypedDateReachesTheEngineInItsForm)
         f.Key(Qt::Key_Return);
         EXPECT_EQ(date->GetInputText(), r.input);
     }
+}
+
+namespace {
+QAction* TypMenuItem(QMenu* Menu, const QString& Style)
+{
+    for (QAction* action : Menu->actions())
+        if (StyleNameOf(action) == Style)
+            return action;
+    return nullptr;
+}
+} // namespace
+
+// The text menu: its items follow the memo and the field; undo and select-all act.
+TEST(TextEditor, TheTextMenuFollowsTheMemoAndTheField)
+{
+    TypFixture f;
+    f.Open(f.Add<calc::TTekstField>(1).Get());
+    f.Type(QStringLiteral("abc"));
+    QContextMenuEvent open(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
+    QApplication::sendEvent(f.editor->Edit(), &open);
+    QMenu* menu = f.editor->PopupMenu();
+    ASSERT_TRUE(menu);
+    menu->hide();
+    struct Row
+    {
+        const char* style;
+        bool enabled;
+    };
+    for (const Row& r :
+         {Row{"undo", true}, Row{"redo", false}, Row{"cut", false}, Row{"copy", false}, Row{"delete", false},
+          Row{"selectall", true}, Row{"DictionaryEdit", true}, Row{"EditAdder", false}}) {
+        SCOPED_TRACE(r.style);
+        QAction* item = TypMenuItem(menu, QString::fromLatin1(r.style));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->isEnabled(), r.enabled);
+    }
+    TypMenuItem(menu, QStringLiteral("selectall"))->trigger();
+    EXPECT_EQ(f.editor->Edit()->SelText(), u"abc");
+    TypMenuItem(menu, QStringLiteral("undo"))->trigger();
+    EXPECT_EQ(f.editor->Edit()->Text(), QString()) << "the pending step was stored first";
+
+    // An amount offers its adder; hiding the editor hides the memo and shows the field again.
+    auto amount = f.Add<calc::TKwotaField>(2);
+    f.Open<TMainCurrencyEditor>(amount.Get());
+    QApplication::sendEvent(f.editor->Edit(), &open);
+    f.editor->PopupMenu()->hide();
+    EXPECT_TRUE(TypMenuItem(f.editor->PopupMenu(), QStringLiteral("EditAdder"))->isEnabled());
+    EXPECT_FALSE(TypMenuItem(f.editor->PopupMenu(), QStringLiteral("DictionaryEdit"))->isEnabled());
+    f.editor->SetHideMode(true);
+    EXPECT_FALSE(f.editor->Edit()->isVisible());
+    f.editor->SetHideMode(false);
+    EXPECT_TRUE(f.editor->Edit()->isVisible());
 }
