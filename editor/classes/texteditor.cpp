@@ -348,6 +348,9 @@ TMainTextEditor::~TMainTextEditor()
         FEdit->OnKeyDown = nullptr;
         FEdit->OnKeyUp = nullptr;
         FEdit->removeEventFilter(this);
+        // Gone before the base's layout takes it along, while this editor is whole.
+        delete FEdit;
+        FEdit = nullptr;
     }
     if (TFieldRectangle* rectangle = FieldRectangle())
         if (TFMRysownik* drawer = Rysownik())
