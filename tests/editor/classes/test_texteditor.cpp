@@ -580,3 +580,29 @@ TEST(TextEditor, TheTextMenuFollowsTheMemoAndTheField)
     f.editor->SetHideMode(false);
     EXPECT_TRUE(f.editor->Edit()->isVisible());
 }
+
+// The page's memo labels show the editor's separators only while the memo has the focus.
+TEST(AmountEditor, MemoLabelsShowTheEditorsSeparatorsWhileFocused)
+{
+    TypFixture f;
+    auto amount = f.Add<calc::TKwotaField>(1);
+    f.Open<TMainCurrencyEditor>(amount.Get(), 1, 100, false);
+    f.editor.reset();
+    f.memo->SetDecimalChar(u'.');
+    f.memo->SetThousandChar(u',');
+    f.editor =
+        std::make_unique<TMainCurrencyEditor>(&f.page, f.rectangle, u',', u' ', QStringLiteral("dd/MM/yyyy"), u'/');
+    f.editor->Load(false);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.editor->IsEditFocused());
+    EXPECT_EQ(f.memo->DecimalChar(), u',');
+    EXPECT_EQ(f.memo->ThousandChar(), u' ');
+    QWidget other(&f.page);
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.editor->IsEditFocused());
+    EXPECT_EQ(f.memo->DecimalChar(), u'.');
+    EXPECT_EQ(f.memo->ThousandChar(), u',');
+}
