@@ -774,7 +774,44 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
     }
     if (!StopEditor(false))
         return false;
-    return CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+    if (!CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu))
+        return false;
+    if (FFieldEditor && HasRamkaPodpol(FFieldEditor->FieldRectangle())) {
+        if (StartByMouse) {
+            RamkaPodpolTimer();
+        } else {
+            timer1 = NewEditorTimer(true, [this] { RamkaPodpolTimer(); });
+            timer1->Start(250);
+        }
+    }
+    return true;
+}
+
+bool TFMRysownik::HasRamkaPodpol(TFieldRectangle* Rect) const
+{
+    IFormularzeZUV_DataField* field = Rect ? Rect->DataField() : nullptr;
+    if (!field || field->SubFieldCount(false) <= 0)
+        return false;
+    auto* element = model::ObjectAs<model::TVKD5FieldRectangle>(Rect->SourceElement);
+    return element && element->IsDefinicjaRamkiPodpol(field);
+}
+
+TRamkaPodpol* TFMRysownik::RamkaPodpol() const
+{
+    return static_cast<TRamkaPodpol*>(FRamkaPodpol.data());
+}
+
+void TFMRysownik::RamkaPodpolTimer()
+{
+    if (timer1)
+        timer1->Stop();
+    if (!FFieldEditor || !HasRamkaPodpol(FFieldEditor->FieldRectangle()))
+        return;
+    if (!FRamkaPodpol)
+        FRamkaPodpol = new TRamkaPodpol(this);
+    RamkaPodpol()->SetFieldEditor(FFieldEditor);
+    RamkaPodpol()->SetFrameVisible(true);
+    UpdateSizeWithPodrysownicy(true);
 }
 
 bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool)
@@ -848,6 +885,17 @@ bool TFMRysownik::StopEditor(bool Always)
         if (!canStop)
             return false;
     }
+    // The frame's own editor goes first; the frame is hidden and detached.
+    bool framed = false;
+    if (TRamkaPodpol* frame = RamkaPodpol(); frame && frame->FieldEditor()) {
+        if (TFMRysownik* inner = frame->MainRysownik(); inner && !inner->StopEditor(Always))
+            return false;
+        frame->SetFieldEditor(nullptr);
+        frame->SetFrameVisible(false);
+        framed = true;
+    }
+    if (timer1)
+        timer1->Stop();
     TMainFieldEditor* editor = std::exchange(FFieldEditor, nullptr);
     TFieldRectangle* rect = editor->FieldRectangle();
     auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor);
@@ -863,6 +911,8 @@ bool TFMRysownik::StopEditor(bool Always)
         FDokument->Calculate(field.Get());
     if (rect)
         rect->UpdateText(changed, false);
+    if (framed)
+        UpdateSizeWithPodrysownicy(false);
     if (OnAfterStopEditor)
         OnAfterStopEditor(this);
     return true;

@@ -34,6 +34,7 @@ class TFMDokument;
 class TMainFieldEditor;
 class TElementFactory;
 class TPodrysownik;
+class TRamkaPodpol;
 
 // The user's font for field values.
 struct IUserFontForEditor
@@ -143,6 +144,12 @@ public:
     const std::vector<TPodrysownik*>& Podrysownicy() const { return FPodrysownicy; }
     void AddPodrysownik(TPodrysownik* Value) { FPodrysownicy.push_back(Value); }
     void RemovePodrysownik(TPodrysownik* Value);
+    // The field of the rectangle has sub-fields its definition builds a frame for.
+    bool HasRamkaPodpol(TFieldRectangle* Rect) const;
+    // The sub-field frame of this drawer (none until an editor needs one).
+    TRamkaPodpol* RamkaPodpol() const;
+    // Shows the open editor's sub-fields in the frame (by mouse at once, else after 250 ms).
+    void RamkaPodpolTimer();
 
     // --- editing
     TMainFieldEditor* FieldEditor() const { return FFieldEditor; }
@@ -261,6 +268,8 @@ private:
     int FSVGCount = 0;
     QPointer<TFMRysownik> FTopDrawer;
     std::vector<TPodrysownik*> FPodrysownicy;
+    QPointer<QGraphicsObject> FRamkaPodpol;
+    std::unique_ptr<TEditorTimer> timer1;
     std::unique_ptr<QWidget> FEditorHost;
     QSizeF FDisplaySize;
 

@@ -48,37 +48,48 @@ TEST(SubFieldFrame, ShowsTheSubFieldFormUnderTheFieldInsideThePage)
     page->TworzRysunek();
     ASSERT_EQ(page->FieldRectangleCount(), 1);
     TFieldRectangle* rectangle = page->GetFieldRectangle(0);
+    // Started from the keyboard the frame follows 250 ms later.
     ASSERT_TRUE(page->StartEditor(rectangle, false, false));
-    TMainFieldEditor* editor = page->FieldEditor();
-    ASSERT_TRUE(dynamic_cast<TMainTextEditor*>(editor));
-
-    auto* frame = new TRamkaPodpol(page);
+    ASSERT_TRUE(dynamic_cast<TMainTextEditor*>(page->FieldEditor()));
+    EXPECT_FALSE(page->RamkaPodpol());
+    timers.Advance(251);
+    TRamkaPodpol* frame = page->RamkaPodpol();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->FieldEditor(), page->FieldEditor());
+    EXPECT_EQ(page->FieldEditor()->RamkaPodpol(), frame);
     ASSERT_EQ(page->Podrysownicy().size(), 1u);
-    frame->SetFieldEditor(editor);
-    EXPECT_EQ(editor->RamkaPodpol(), frame);
     TFMRysownik* inner = frame->MainRysownik();
     ASSERT_TRUE(inner);
     ASSERT_GE(inner->FieldRectangleCount(), 1) << "the sub-field form shows the sub-field";
-    bool hasSub = false;
+    TFieldRectangle* subRect = nullptr;
     for (int i = 0; i < inner->FieldRectangleCount(); ++i)
-        hasSub = hasSub || (inner->GetFieldRectangle(i)->DataField() == sub.Get());
-    EXPECT_TRUE(hasSub);
-    // Sized by the drawer and its margins; under the field; within the page.
+        if (inner->GetFieldRectangle(i)->DataField() == sub.Get())
+            subRect = inner->GetFieldRectangle(i);
+    ASSERT_TRUE(subRect);
+    // Sized by the drawer and its margins; under the field; moved left into the page.
     EXPECT_DOUBLE_EQ(frame->Size().width(), inner->OriginalWidth() + 20);
     EXPECT_DOUBLE_EQ(frame->Size().height(), inner->OriginalHeight() + 20);
     EXPECT_DOUBLE_EQ(frame->pos().y(), rectangle->DrawerRect.bottom() + 5);
-    EXPECT_GE(frame->pos().x(), 0);
     ASSERT_LE(frame->Size().width(), page->OriginalWidth());
     EXPECT_DOUBLE_EQ(frame->pos().x() + frame->Size().width(), page->OriginalWidth()) << "moved left";
-    // Shown, the page grows to hold it.
-    frame->SetFrameVisible(true);
-    page->UpdateSizeWithPodrysownicy(true);
+    EXPECT_GE(frame->pos().x(), 0);
+    // The page grows to hold it.
     EXPECT_GE(page->OriginalHeight(), frame->pos().y() + frame->Size().height());
 
-    // Detached: the drawer is hidden and freed a second later.
+    // A sub-field clicked in the frame takes the input; the main editor is hidden.
+    auto* frameDrawer = static_cast<TFMRysownikForRamkaPodpol*>(inner);
+    frameDrawer->SubFieldRectangleClick(subRect);
+    ASSERT_TRUE(inner->FieldEditor());
+    EXPECT_EQ(inner->FieldEditor()->FieldRectangle(), subRect);
+    EXPECT_TRUE(page->FieldEditor()->HideMode());
+
+    // Leaving the field: the frame's editor stops, the frame is hidden and detached, and
+    // its drawer is freed a second later.
     QPointer<TFMRysownik> gone = inner;
-    frame->SetFieldEditor(nullptr);
-    EXPECT_EQ(editor->RamkaPodpol(), nullptr);
+    ASSERT_TRUE(page->StopEditor(false));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame->FieldEditor());
     EXPECT_FALSE(frame->MainRysownik());
     ASSERT_TRUE(gone);
     EXPECT_FALSE(gone->isVisible());
@@ -86,9 +97,11 @@ TEST(SubFieldFrame, ShowsTheSubFieldFormUnderTheFieldInsideThePage)
     EXPECT_TRUE(gone);
     timers.Advance(2);
     EXPECT_FALSE(gone);
-    // The frame leaves the page's list when freed.
-    delete frame;
-    EXPECT_TRUE(page->Podrysownicy().empty());
+    // By mouse the frame is there at once.
+    ASSERT_TRUE(page->StartEditor(rectangle, true, false));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->MainRysownik());
+    EXPECT_EQ(page->Podrysownicy().size(), 1u) << "one frame per page";
 }
 
 // The measuring canvas rounds what it measures; without a canvas it measures nothing.
