@@ -4,7 +4,9 @@
 #include "tests/support/testkit.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,30 @@ TEST_F(DictionaryBox, ArrowsPreviewOtherRowsAndEscapeDropsTheTail)
     EXPECT_FALSE(box.Visible());
     Key(Qt::Key_Down);
     EXPECT_EQ(memo->GetEditSelStart(), 3) << "without the list the memo moves the caret";
+}
+
+TEST_F(DictionaryBox, CaretKeysAndSwitchingOffCloseTheList)
+{
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right}) {
+        FZ_ROW(QKeySequence(key).toString().toUtf8().constData());
+        memo->SetEditText(QString());
+        timers.Advance(100);
+        Type(QStringLiteral("wyn"));
+        ASSERT_TRUE(box.Visible());
+        QTest::keyClick(memo, key);
+        EXPECT_FALSE(box.Visible());
+        EXPECT_EQ(memo->GetEditSelLength(), 0) << "the key still moves the caret";
+    }
+    memo->SetEditText(QString());
+    timers.Advance(100);
+    Type(QStringLiteral("wyn"));
+    ASSERT_TRUE(box.Visible());
+    box.SetEnable(false);
+    EXPECT_FALSE(box.Visible());
+    EXPECT_FALSE(box.IsOpen());
+    EXPECT_EQ(box.ListBox()->count(), 0);
+    Type(QStringLiteral("w"));
+    EXPECT_FALSE(box.Visible()) << "a disabled box does not follow the typing";
 }
 
 TEST_F(DictionaryBox, PhrasesDifferingInCaseAreBothListedAndEnterIgnoresCase)
@@ -278,6 +304,22 @@ TEST_F(DictionaryBox, DetachingClearsTheHooks)
     QObject plain;
     box.SetEditControl(&plain);
     EXPECT_EQ(box.EditControl(), nullptr) << "a control without the contract is not kept";
+}
+
+TEST_F(DictionaryBox, ABoxOwnedByItsControlGoesWithIt)
+{
+    auto* owned = new TTarn2LibDictionaryBox(memo);
+    owned->SetStrings(QStringList({kDictWyn}));
+    owned->SetEnable(true);
+    owned->SetEditControl(memo);
+    QPointer<TListDictBox> list = owned->ListBox();
+    Type(QStringLiteral("wyn"));
+    ASSERT_TRUE(owned->Visible());
+    // The control is half gone when its children go: the box must not call into it then.
+    delete memo;
+    memo = nullptr;
+    EXPECT_TRUE(list.isNull());
+    timers.Advance(200);
 }
 
 TEST_F(DictionaryBox, SaveOffersTheCurrentWord)
