@@ -228,7 +228,7 @@ void TRamkaPodpol::Build()
     const IntfPtr<TTempCanvas> canvas = core::NewIntf<TTempCanvas>();
     const IntfPtr<interfaces::IVKD5ElementGraficznyZlozony> drawing =
         element->GetDefinicjaRamkiPodpol(rectangle->DataField(), canvas.Get());
-    FRysownik->setData(0, 1); // the frame's drawer (the design's tag 1)
+    FRysownik->setData(0, 1); // tag 1: the drawer of a sub-field frame
     FRysownik->SetFieldRectCreating(main->FieldRectCreating());
     FRysownik->SetEditing(main->Editing());
     FRysownik->SetEditingReadOnly(main->EditingReadOnly());

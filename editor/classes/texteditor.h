@@ -47,7 +47,7 @@ using TMemoUndoManager = TUndoManager<platform::IntfPtr<IMemoUndoRec>>;
 
 // The memo of the text editor. Qt's own undo is off: steps are stored 500 ms after the
 // last change in the undo manager. Texts and offsets of its public operations are in
-// the design's form (CR LF).
+// the edit-control contract's form (CR LF).
 class TMainMemo : public QPlainTextEdit
 {
     Q_OBJECT

@@ -154,7 +154,7 @@ TEST(UndoManager, AHistoryOfStatesWithAPosition)
     EXPECT_EQ(m.Item(), QString());
 }
 
-// The memo's offsets in the design's form (a line break counts two) at the edges: the
+// The memo's offsets in the contract's form (a line break counts two) at the edges: the
 // empty text, the caret at a CR LF, the last line.
 TEST(MemoTextAdapter, OffsetsCountALineBreakAsTwo)
 {
@@ -201,7 +201,7 @@ TEST(MemoTextAdapter, OffsetsCountALineBreakAsTwo)
     EXPECT_EQ(memo.Text(), u"a\u00A0b");
 }
 
-// The memo's own selection and text in the design's form; a paste takes plain text only.
+// The memo's own selection and text in the contract's form; a paste takes plain text only.
 TEST(TextEditor, TheEditControlSpeaksCrLfAndPastesPlainTextOnly)
 {
     TypFixture f;
