@@ -227,6 +227,11 @@ public:
     std::function<void(TMainFieldEditor* Sender)> OnEscape;
     // Raised after the context menu was brought up to date.
     std::function<void(TMainFieldEditor* Sender)> OnMenuUpdate;
+    // What the editor draws over its page (drawer units): the text editors' caret and hint.
+    virtual void PaintOwn(QPainter&) const { }
+    // The sub-field frame the editor's field is shown in (none when it has none).
+    QObject* RamkaPodpol() const { return FRamkaPodpol; }
+    void SetRamkaPodpol(QObject* Value) { FRamkaPodpol = Value; }
 
     QChar DecimalSeparator, ThousandSeparator, DateSeparator;
     QString DateFormat;
@@ -261,6 +266,7 @@ private:
     std::unique_ptr<TEditorTimer> FDeferredTimer;
     std::function<void()> FDeferredAction;
     QPointer<QObject> FRysownik;
+    QPointer<QObject> FRamkaPodpol;
     bool FReadOnly = false;
     bool FHideMode = false;
     bool FDestroying = false;

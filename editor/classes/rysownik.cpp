@@ -3,7 +3,10 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/elementfactory.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/numbereditors.h"
 #include "editor/classes/pagesviewer.h"
+#include "editor/classes/ramkapodpol.h"
+#include "editor/classes/texteditor.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
@@ -48,6 +51,9 @@ TFMRysownik::~TFMRysownik()
     FDestroying = true;
     delete FFieldEditor;
     FFieldEditor = nullptr;
+    // The containers leave while this drawer is whole (child items would go after it).
+    for (TPodrysownik* container : std::exchange(FPodrysownicy, {}))
+        delete container;
     FMainShapeList.clear();
     FListaFieldRectangle.clear();
     for (auto it = FElementyGraficzne.rbegin(); it != FElementyGraficzne.rend(); ++it)
@@ -822,10 +828,17 @@ void TFMRysownik::UpdateFillRect()
     update();
 }
 
+void TFMRysownik::RemovePodrysownik(TPodrysownik* Value)
+{
+    FPodrysownicy.erase(std::remove(FPodrysownicy.begin(), FPodrysownicy.end(), Value), FPodrysownicy.end());
+}
+
 bool TFMRysownik::UpdateSizeWithPodrysownicy(bool)
 {
-    // No sub-drawer containers yet: the size is the one of the last build.
-    const QRectF united(0, 0, FOriginalWidthOrg, FOriginalHeightOrg);
+    QRectF united(0, 0, FOriginalWidthOrg, FOriginalHeightOrg);
+    for (TPodrysownik* container : FPodrysownicy)
+        if (container && container->isVisible())
+            united = united.united(container->ParentedRectwithPodrysownicy());
     const bool changed = united.width() != FOriginalWidth || united.height() != FOriginalHeight;
     FOriginalWidth = united.width();
     FOriginalHeight = united.height();
@@ -844,7 +857,44 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
     }
     if (!StopEditor(false))
         return false;
-    return CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu);
+    if (!CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu))
+        return false;
+    if (FFieldEditor && HasRamkaPodpol(FFieldEditor->FieldRectangle())) {
+        if (StartByMouse) {
+            RamkaPodpolTimer();
+        } else {
+            timer1 = NewEditorTimer(true, [this] { RamkaPodpolTimer(); });
+            timer1->Start(250);
+        }
+    }
+    return true;
+}
+
+bool TFMRysownik::HasRamkaPodpol(TFieldRectangle* Rect) const
+{
+    IFormularzeZUV_DataField* field = Rect ? Rect->DataField() : nullptr;
+    if (!field || field->SubFieldCount(false) <= 0)
+        return false;
+    auto* element = model::ObjectAs<model::TVKD5FieldRectangle>(Rect->SourceElement);
+    return element && element->IsDefinicjaRamkiPodpol(field);
+}
+
+TRamkaPodpol* TFMRysownik::RamkaPodpol() const
+{
+    return static_cast<TRamkaPodpol*>(FRamkaPodpol.data());
+}
+
+void TFMRysownik::RamkaPodpolTimer()
+{
+    if (timer1)
+        timer1->Stop();
+    if (!FFieldEditor || !HasRamkaPodpol(FFieldEditor->FieldRectangle()))
+        return;
+    if (!FRamkaPodpol)
+        FRamkaPodpol = new TRamkaPodpol(this);
+    RamkaPodpol()->SetFieldEditor(FFieldEditor);
+    RamkaPodpol()->SetFrameVisible(true);
+    UpdateSizeWithPodrysownicy(true);
 }
 
 bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool)
@@ -862,14 +912,33 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
                               true, dateFormat, dateChar, thousandChar, decimalChar);
     const auto value = Rect->DataField()->GetFieldValue();
     const auto type = value ? value->ValueType() : interfaces::vt_Text;
-    // The text, number, amount and date editors come with their own classes; until
-    // then only a switch has an editor.
-    if (type != interfaces::vt_Bool)
-        return false;
     // The editors' widgets wait in a host of their own until the viewer shows them.
     if (!FEditorHost)
         FEditorHost = std::make_unique<QWidget>();
-    auto* editor = new TMainCheckBoxEditor(FEditorHost.get(), Rect, decimalChar, thousandChar, dateFormat, dateChar);
+    QWidget* host = FEditorHost.get();
+    TMainFieldEditor* editor = nullptr;
+    switch (type) {
+    case interfaces::vt_Bool:
+        editor = new TMainCheckBoxEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Currency:
+        editor = new TMainCurrencyEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Float:
+        editor = new TMainFloatEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Int:
+        editor = new TMainIntEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Date:
+        editor = new TMainDateEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    case interfaces::vt_Text:
+        editor = new TMainTextEditor(host, Rect, decimalChar, thousandChar, dateFormat, dateChar);
+        break;
+    default:
+        return false;
+    }
     FFieldEditor = editor;
     editor->SetRysownik(this);
     connect(editor, &QObject::destroyed, this, &TFMRysownik::OnItemDestroyed);
@@ -879,8 +948,10 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
             OnChangeEditorValue(this);
     };
     editor->OnEscape = [this](TMainFieldEditor*) { StopEditor(false); };
-    if (StartByMouse)
-        editor->Click();
+    if (auto* text = dynamic_cast<TMainTextEditor*>(editor))
+        text->OpenDict();
+    if (auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor); switchEditor && StartByMouse)
+        switchEditor->Click();
     if (OnAfterStartEditor)
         OnAfterStartEditor(this);
     return true;
@@ -897,16 +968,34 @@ bool TFMRysownik::StopEditor(bool Always)
         if (!canStop)
             return false;
     }
+    // The frame's own editor goes first; the frame is hidden and detached.
+    bool framed = false;
+    if (TRamkaPodpol* frame = RamkaPodpol(); frame && frame->FieldEditor()) {
+        if (TFMRysownik* inner = frame->MainRysownik(); inner && !inner->StopEditor(Always))
+            return false;
+        frame->SetFieldEditor(nullptr);
+        frame->SetFrameVisible(false);
+        framed = true;
+    }
+    if (timer1)
+        timer1->Stop();
     TMainFieldEditor* editor = std::exchange(FFieldEditor, nullptr);
     TFieldRectangle* rect = editor->FieldRectangle();
     auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor);
-    const bool changed = switchEditor && switchEditor->Modified();
+    bool changed = switchEditor && switchEditor->Modified();
+    if (!switchEditor && editor->Modified()) {
+        // A typed text is stored when the field is left; its recalculation follows below.
+        editor->Save(false, false);
+        changed = true;
+    }
     IntfPtr<IFormularzeZUV_DataField> field(editor->DataField());
     delete editor;
     if (changed && FDokument)
         FDokument->Calculate(field.Get());
     if (rect)
         rect->UpdateText(changed, false);
+    if (framed)
+        UpdateSizeWithPodrysownicy(false);
     if (OnAfterStopEditor)
         OnAfterStopEditor(this);
     return true;
@@ -1089,6 +1178,13 @@ void TFMRysownik::PaintContent(QPainter& Painter, const std::vector<QRectF>& Are
             rect->PaintOwn(Painter);
             Painter.restore();
         }
+    // The open editor's caret and hint over its field.
+    if (FFieldEditor) {
+        Painter.save();
+        Painter.setWorldTransform(base);
+        FFieldEditor->PaintOwn(Painter);
+        Painter.restore();
+    }
 }
 
 // --- mouse ---------------------------------------------------------------------------

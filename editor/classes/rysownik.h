@@ -33,6 +33,8 @@ class TFieldRectangle;
 class TFMDokument;
 class TMainFieldEditor;
 class TElementFactory;
+class TPodrysownik;
+class TRamkaPodpol;
 
 // The user's font for field values.
 struct IUserFontForEditor
@@ -146,6 +148,16 @@ public:
     }
     bool PendingFillRefresh() const { return FUpdateFillRectGdyVisible; }
     bool UpdateSizeWithPodrysownicy(bool Grow);
+    // The sub-drawer containers placed on this drawer (each registers itself).
+    const std::vector<TPodrysownik*>& Podrysownicy() const { return FPodrysownicy; }
+    void AddPodrysownik(TPodrysownik* Value) { FPodrysownicy.push_back(Value); }
+    void RemovePodrysownik(TPodrysownik* Value);
+    // The field of the rectangle has sub-fields its definition builds a frame for.
+    bool HasRamkaPodpol(TFieldRectangle* Rect) const;
+    // The sub-field frame of this drawer (none until an editor needs one).
+    TRamkaPodpol* RamkaPodpol() const;
+    // Shows the open editor's sub-fields in the frame (by mouse at once, else after 250 ms).
+    void RamkaPodpolTimer();
 
     // --- editing
     TMainFieldEditor* FieldEditor() const { return FFieldEditor; }
@@ -268,6 +280,9 @@ private:
     std::unique_ptr<TElementFactory> FFactory;
     int FSVGCount = 0;
     QPointer<TFMRysownik> FTopDrawer;
+    std::vector<TPodrysownik*> FPodrysownicy;
+    QPointer<QGraphicsObject> FRamkaPodpol;
+    std::unique_ptr<TEditorTimer> timer1;
     std::unique_ptr<QWidget> FEditorHost;
     QSizeF FDisplaySize;
 

@@ -1,0 +1,266 @@
+// The main road through the keyboard: PDR-1 with the example return in the pages
+// viewer; an amount, a name and a date typed into their fields with QTest keys and
+// accepted with Enter; the engine recalculates the sums, the base and the tax by the
+// sample module's rules, and the page shows them. (The model's start-up is the global
+// environment of this binary's page tests.)
+
+#ifdef FZ_FORM_MODULE_DIR
+
+#include "calc/document/tecla3document.h"
+#include "core/files/fileutils.h"
+#include "core/xml/simplexml.h"
+#include "editor/classes/dokument.h"
+#include "editor/classes/numbereditors.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
+#include "editor/controls/dictionarybox.h"
+#include "editor/startup.h"
+#include "model/newer/documentdata.h"
+#include "model/newer/xmlloader.h"
+#include "modules/moduleunit.h"
+#include "modules/tecla3dll.h"
+#include "platform/os/library.h"
+#include "platform/runtime/stringlist.h"
+#include "samples/showform/exampledocument.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace editor;
+using platform::IntfPtr;
+
+namespace {
+
+class TypingPdr1 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(copies.isValid());
+        platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {QStringLiteral(FZ_FORM_MODULE_DIR)});
+        core::SetTempFolder(copies.path());
+        modules::StartUpModules();
+        StartUpEditor();
+        adapter = core::New<modules::TTecla3DLL>();
+        adapter->SetLibFileName(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"));
+        adapter->SetMode(interfaces::f3m_VKD5);
+        adapter->SetActive(true);
+        IntfPtr<core::ITarn2LIBSimpleXMLParser> parser =
+            core::NewIntf<core::ITarn2LIBSimpleXMLParser, core::TTarn2LIBSimpleXMLParser>(QString(), true, true);
+        model::TVKD5XMLLoader loader(parser);
+        platform::TStringList lines;
+        lines.SetText(adapter->GetXML());
+        loader.LoadFromXML(lines, core::GlobalXMLStructure());
+        definition = loader.DefinicjaFormularza();
+        ASSERT_TRUE(definition);
+        QString error;
+        engine = showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error);
+        ASSERT_TRUE(engine) << error.toStdString();
+        data = core::New<model::TVKD5DaneDokumentu>(static_cast<interfaces::IFormularzeZUV_Doc*>(engine.Get()),
+                                                    definition.Get(), QString());
+    }
+    void TearDown() override
+    {
+        data = nullptr;
+        engine = nullptr;
+        definition = nullptr;
+        adapter = nullptr;
+        ShutDownEditor();
+        modules::ShutDownModules();
+        core::SetTempFolder(QString());
+        platform::ResetAllowedLibraryFolders();
+    }
+
+    // The field's value in zloty (grosze exact).
+    int64_t Grosze(const QString& Symbol)
+    {
+        IntfPtr<interfaces::IFormularzeZUV_DataField> field = engine->DataFieldBySymbol(Symbol, false, 0);
+        EXPECT_TRUE(field) << Symbol.toStdString();
+        QString text = field ? field->GetValueAsText() : QString();
+        text.remove(QChar(0x00A0)).remove(u' ').replace(QChar(0x00B7), u'.').replace(u',', u'.');
+        return int64_t(std::llround(text.toDouble() * 100));
+    }
+    TFieldRectangle* RectOf(TFMDokument* Document, const QString& Symbol, TFMRysownik** Page = nullptr)
+    {
+        for (int p = 0; p < Document->RysownikCount(); ++p)
+            for (int i = 0; i < Document->Rysownik(p)->FieldRectangleCount(); ++i)
+                if (TFieldRectangle* r = Document->Rysownik(p)->GetFieldRectangle(i);
+                    r->DataField() && r->DataField()->Symbol() == Symbol) {
+                    if (Page)
+                        *Page = Document->Rysownik(p);
+                    return r;
+                }
+        return nullptr;
+    }
+    // A click on the field in the viewer opens its editor; the keys go to its memo.
+    TMainTextEditor* ClickInto(TFMPagesViewer& Viewer, TFMDokument* Document, const QString& Symbol)
+    {
+        TFMRysownik* page = nullptr;
+        TFieldRectangle* rect = RectOf(Document, Symbol, &page);
+        EXPECT_TRUE(rect) << Symbol.toStdString();
+        if (!rect)
+            return nullptr;
+        Viewer.ensureVisible(QRectF(page->mapToScene(rect->DrawerRect).boundingRect()));
+        QApplication::processEvents();
+        QTest::mouseClick(Viewer.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          Viewer.mapFromScene(page->mapToScene(rect->DrawerRect.center())));
+        QApplication::processEvents();
+        auto* editor = page->FieldEditor() ? dynamic_cast<TMainTextEditor*>(page->FieldEditor()) : nullptr;
+        EXPECT_TRUE(editor) << Symbol.toStdString();
+        if (editor) {
+            EXPECT_EQ(editor->FieldRectangle(), rect);
+        }
+        return editor;
+    }
+    void TypeAndEnter(TMainTextEditor* Editor, const QString& Text)
+    {
+        QTest::keyClick(Editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Editor->Edit(), Text);
+        QTest::qWait(20);
+        QTest::keyClick(Editor->Edit(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir copies;
+    IntfPtr<modules::TTecla3DLL> adapter;
+    IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition;
+    IntfPtr<calc::document::TTecla3Fields> engine;
+    IntfPtr<model::IVKD5DaneDokumentu> data;
+};
+
+// The sample form's scale in grosze: 12 % less 3 600 zł up to 120 000 zł, then 10 800 zł
+// and 32 % of the excess.
+int64_t TypingScaleTax(int64_t Base)
+{
+    if (Base <= 12'000'000)
+        return std::max<int64_t>((Base * 120 + 500) / 1000 - 360'000, 0);
+    return 1'080'000 + ((Base - 12'000'000) * 320 + 500) / 1000;
+}
+
+} // namespace
+
+TEST_F(TypingPdr1, AnAmountANameAndADateTypedAreSavedRecalculatedAndShown)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+
+    // The first row's revenue (23): 160 000 typed as digits.
+    TMainTextEditor* editor = ClickInto(viewer, document, QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(dynamic_cast<TMainCurrencyEditor*>(editor));
+    TypeAndEnter(editor, QStringLiteral("160000"));
+    EXPECT_EQ(Grosze(QStringLiteral("23")), 16'000'000);
+    // The row's income, the column sums, the base and the tax follow the module's rules.
+    EXPECT_EQ(Grosze(QStringLiteral("25")), Grosze(QStringLiteral("23")) - Grosze(QStringLiteral("24")));
+    EXPECT_EQ(Grosze(QStringLiteral("53")), Grosze(QStringLiteral("23")) + Grosze(QStringLiteral("28")));
+    EXPECT_EQ(Grosze(QStringLiteral("55")), Grosze(QStringLiteral("25")) + Grosze(QStringLiteral("30")));
+    const int64_t base = Grosze(QStringLiteral("62"));
+    const int64_t wholeBase = (Grosze(QStringLiteral("55")) - Grosze(QStringLiteral("61")) + 50) / 100 * 100;
+    EXPECT_EQ(base, wholeBase);
+    EXPECT_EQ(Grosze(QStringLiteral("63")), TypingScaleTax(base));
+
+    // The page shows the new total once it is painted.
+    TFMRysownik* sumPage = nullptr;
+    TFieldRectangle* sum = RectOf(document, QStringLiteral("53"), &sumPage);
+    ASSERT_TRUE(sum);
+    viewer.ensureVisible(QRectF(sumPage->mapToScene(sum->DrawerRect).boundingRect()));
+    QApplication::processEvents();
+    viewer.viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(sum->Text(), u"172 800,00");
+    EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_typed_amount")).isEmpty());
+
+    // A name and a date.
+    editor = ClickInto(viewer, document, QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    TypeAndEnter(editor, QStringLiteral("Kowalczyk"));
+    IntfPtr<interfaces::IFormularzeZUV_DataField> name = engine->DataFieldBySymbol(QStringLiteral("6"), false, 0);
+    EXPECT_EQ(name->GetValueAsText().toUpper(), u"KOWALCZYK");
+    // The amount's field, left, shows the stored value grouped.
+    EXPECT_EQ(RectOf(document, QStringLiteral("23"))->Text(), u"160 000,00");
+
+    editor = ClickInto(viewer, document, QStringLiteral("8"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(dynamic_cast<TMainDateEditor*>(editor));
+    // 1 February 1990 in the editor's own format (its letters in either case).
+    QString typed = editor->DateFormat;
+    typed.replace(QStringLiteral("yyyy"), QStringLiteral("1990"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("mm"), QStringLiteral("02"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("dd"), QStringLiteral("01"), Qt::CaseInsensitive);
+    TypeAndEnter(editor, typed);
+    IntfPtr<interfaces::IFormularzeZUV_DataField> born = engine->DataFieldBySymbol(QStringLiteral("8"), false, 0);
+    EXPECT_EQ(born->GetInputText(), u"1990~02~01") << editor->DateFormat.toStdString();
+}
+
+#endif
+
+// The dictionary drop-down under a text field in the viewer: typing the start of a
+// remembered phrase completes it with the tail selected, the list shown under the field.
+TEST_F(TypingPdr1, TheDictionaryCompletesATypedWordUnderTheField)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    QStringList keys;
+    for (int p = 0; p < document->RysownikCount(); ++p)
+        document->Rysownik(p)->OnGetDictionaryStrings = [&](TFMRysownik*, const QString&, bool& Exists,
+                                                            bool& WordsSeparate, QString& Result, const QString& Key,
+                                                            const QString&) {
+            keys << Key;
+            Exists = true;
+            WordsSeparate = false;
+            Result = QStringLiteral("Wiśniewska\r\nWiśniowski\r\nNowak\r\n");
+        };
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+
+    TMainTextEditor* editor = ClickInto(viewer, document, QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->Dictionary());
+    EXPECT_EQ(keys.value(0).section(u'#', 1), u"6") << keys.value(0).toStdString();
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor->Edit(), Qt::Key_Delete);
+    QTest::qWait(200); // the box's change step sees the emptied field
+    // Polish letters have no key of QTest's: the events carry the text.
+    for (const QChar c : QStringLiteral("Wiśn")) {
+        QKeyEvent press(QEvent::KeyPress,
+                        c.isLetter() && c.unicode() < 128 ? Qt::Key_A + (c.toUpper().unicode() - u'A') : 0,
+                        Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor->Edit(), &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor->Edit(), &release);
+    }
+    QTest::qWait(300);
+    // Completed to the first phrase, the tail selected.
+    EXPECT_EQ(editor->Edit()->Text(), u"Wiśniewska");
+    EXPECT_EQ(editor->Edit()->SelText(), u"iewska");
+    EXPECT_TRUE(editor->Dictionary()->IsOpen());
+    TListDictBox* list = editor->Dictionary()->ListBox();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 2) << "the two phrases beginning with the word";
+    EXPECT_TRUE(list->isVisible());
+    // Under the field (or above it when there is no room below).
+    const QRectF field = editor->EditAbsoluteRect();
+    const QPoint at = list->mapTo(list->window(), QPoint(0, 0));
+    EXPECT_TRUE(at.y() >= field.bottom() - 1 || at.y() + list->height() <= field.top() + 1);
+    EXPECT_NEAR(at.x(), field.left(), 2);
+    EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_dictionary_box")).isEmpty());
+}
