@@ -147,6 +147,10 @@ TEST_F(Pdr1OnScreen, EveryPageIsBuiltAndPaintedWithItsDataLogoAndHeadings)
         view.setSceneRect(page->sceneBoundingRect().adjusted(-10, -10, 10, 10));
         view.centerOn(page);
         QApplication::processEvents();
+        // The logo is rasterised off the main thread 50 ms after its first paint.
+        QTest::qWait(120);
+        WaitForSVGRasterJobs(5000);
+        QTest::qWait(50);
         // The second pass runs on the first paint.
         EXPECT_GE(page->BuildPass(), 2);
         EXPECT_GT(page->FieldRectangleCount(), 10);
