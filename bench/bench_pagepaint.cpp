@@ -11,8 +11,8 @@
 #include "core/startup.h"
 #include "core/xml/simplexml.h"
 #include "editor/classes/dokument.h"
-#include "editor/classes/svgraster.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/svgraster.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/xmlloader.h"
 #include "model/startup.h"
@@ -26,10 +26,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
 #include <cstdio>
 #include <memory>

@@ -7,9 +7,9 @@
 // transform is applied by the painter.
 
 #include "core/base/interfacedobject.h"
+#include "editor/classes/svgraster.h"
 #include "interfaces/vkd5intf.h"
 #include "model/newer/graphics.h"
-#include "editor/classes/svgraster.h"
 #include "platform/runtime/interface.h"
 #include "render/pictures/svgimage.h"
 
