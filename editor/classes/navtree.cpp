@@ -36,6 +36,13 @@ QVariant TMainTreeViewItem::data(int Column, int Role) const
         return QBrush(AlphaColorToQColor(Color));
     if (Role == Qt::ForegroundRole && FontColor != 0)
         return QBrush(AlphaColorToQColor(FontColor));
+    if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole) && TreeNode) {
+        // The node's text unless one was set: a filled view stores no copy per item.
+        const QVariant own = QTreeWidgetItem::data(Column, Role);
+        if (own.isValid())
+            return own;
+        return TreeNode->Text().isEmpty() ? QStringLiteral(">>>") : TreeNode->Text();
+    }
     return QTreeWidgetItem::data(Column, Role);
 }
 
@@ -43,17 +50,50 @@ QVariant TMainTreeViewItem::data(int Column, int Role) const
 
 QString NavigationFieldText(const QString& Symbol, const QString& Caption, const QString& OutputText)
 {
-    QString c = Caption;
-    const QString o = OutputText.trimmed();
+    QStringView c(Caption);
+    const QStringView o = QStringView(OutputText).trimmed();
     if (c.isEmpty() && o.isEmpty())
         return Symbol;
     if (!Symbol.isEmpty() && c.startsWith(Symbol))
-        c.remove(0, Symbol.size());
-    QString rest = o.isEmpty() ? QStringLiteral("- ") + c : QStringLiteral("- \"") + o + QStringLiteral("\" - ") + c;
-    rest.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    rest.replace(u'\r', u' ');
-    rest.replace(u'\n', u' ');
-    return Symbol + u' ' + rest;
+        c = c.mid(Symbol.size());
+    // One allocation: a tree of many thousand fields builds this text for each.
+    QString text;
+    text.reserve(Symbol.size() + c.size() + o.size() + 10);
+    text += Symbol;
+    if (o.isEmpty()) {
+        text += QLatin1String(" - ");
+    } else {
+        text += QLatin1String(" - \"");
+        text += o;
+        text += QLatin1String("\" - ");
+    }
+    const qsizetype rest = text.size() - Symbol.size();
+    text += c;
+    // Every line break (CR LF, CR or LF) becomes one space.
+    QChar* out = text.data() + Symbol.size() + rest;
+    const QChar* in = out;
+    const QChar* end = text.constData() + text.size();
+    while (in < end) {
+        if (*in == u'\r' || *in == u'\n') {
+            if (*in == u'\r' && in + 1 < end && in[1] == u'\n')
+                ++in;
+            *out++ = u' ';
+            ++in;
+        } else {
+            *out++ = *in++;
+        }
+    }
+    text.truncate(out - text.constData());
+    return text;
+}
+
+// The node symbols, shared by every node.
+const QString& NavSymbol(const char* Symbol)
+{
+    static const QString form = QString::fromLatin1(NavFormSymbol);
+    static const QString page = QString::fromLatin1(NavPageSymbol);
+    static const QString field = QString::fromLatin1(NavFieldSymbol);
+    return Symbol == NavFormSymbol ? form : Symbol == NavPageSymbol ? page : field;
 }
 
 namespace {
@@ -111,14 +151,14 @@ void NavAddPageFields(core::TTarn2LibTreeNode* Parent, TFMRysownik* Page, bool A
         const int bracket = int(f.Symbol.indexOf(u'['));
         if (value && value->ValueType() == interfaces::vt_Bool && bracket >= 0)
             pad = longest + int(f.Symbol.size()) - bracket;
-        f.Key = core::PadLeftSpaces(f.Symbol, pad);
+        // Upper-cased once, so that the sort compares in any letter case cheaply.
+        f.Key = core::PadLeftSpaces(f.Symbol, pad).toUpper();
     }
-    std::stable_sort(fields.begin(), fields.end(), [](const TNavField& a, const TNavField& b) {
-        return QString::compare(a.Key, b.Key, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const TNavField& a, const TNavField& b) { return a.Key < b.Key; });
     for (const TNavField& f : fields) {
         interfaces::IFormularzeZUV_DataField* field = f.Rect->DataField();
-        Parent->NewChildNode(QString::fromLatin1(NavFieldSymbol),
+        Parent->NewChildNode(NavSymbol(NavFieldSymbol),
                              NavigationFieldText(f.Symbol, field->Caption(), field->GetOutputText()), f.Rect);
     }
 }
@@ -135,7 +175,7 @@ std::unique_ptr<core::TTarn2LibTreeNode> BuildNavigationTree(const std::vector<T
         const TNavCrossedFieldsOff crossedOff(document->DaneDokumentu());
         core::TTarn2LibTreeNode* docParent = root.get();
         if (FormNodes) {
-            const int at = root->NewChildNode(QString::fromLatin1(NavFormSymbol), document->ShortCaption(), document);
+            const int at = root->NewChildNode(NavSymbol(NavFormSymbol), document->ShortCaption(), document);
             docParent = root->GetChildNodes(at);
         }
         for (int p = 0; p < document->RysownikCount(); ++p) {
@@ -144,9 +184,8 @@ std::unique_ptr<core::TTarn2LibTreeNode> BuildNavigationTree(const std::vector<T
                 continue;
             core::TTarn2LibTreeNode* pageParent = docParent;
             if (PageNodes) {
-                const int at =
-                    docParent->NewChildNode(QString::fromLatin1(NavPageSymbol),
-                                            QStringLiteral("str.") + QString::number(page->GetPageNumber()), page);
+                const int at = docParent->NewChildNode(
+                    NavSymbol(NavPageSymbol), QStringLiteral("str.") + QString::number(page->GetPageNumber()), page);
                 pageParent = docParent->GetChildNodes(at);
             }
             NavAddPageFields(pageParent, page, AllFields);
@@ -209,7 +248,7 @@ bool NavMatches(const QString& ItemText, const TNavSearch& Search, bool TopLevel
     if (Search.Text.isEmpty())
         return true;
     if (!Search.WholeWord)
-        return ItemText.toUpper().contains(Search.Text);
+        return ItemText.contains(Search.Text, Qt::CaseInsensitive);
     const qsizetype n = ItemText.size();
     qsizetype i = 0;
     while (i < n) {
@@ -219,7 +258,7 @@ bool NavMatches(const QString& ItemText, const TNavSearch& Search, bool TopLevel
         while (i < n && !NavIsSeparator(ItemText[i], TopLevel))
             ++i;
         if (i > start && i - start == Search.Text.size()
-            && QStringView(ItemText).mid(start, i - start).toString().toUpper() == Search.Text)
+            && QStringView(ItemText).mid(start, i - start).compare(Search.Text, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -232,10 +271,16 @@ struct TNavFill
     std::vector<TMainTreeViewItem*> ToExpand;
 };
 
+const QString& NavNoText()
+{
+    static const QString text = QStringLiteral(">>>");
+    return text;
+}
+
 // The item of Node with its kept children; null when neither it nor a child is kept.
 TMainTreeViewItem* NavItemFor(core::TTarn2LibTreeNode* Node, bool TopLevel, TNavFill& Fill)
 {
-    const QString text = Node->Text().isEmpty() ? QStringLiteral(">>>") : Node->Text();
+    const QString& text = Node->Text().isEmpty() ? NavNoText() : Node->Text();
     std::vector<TMainTreeViewItem*> kids;
     for (int i = 0; i < Node->ChildNodeCount(); ++i)
         if (TMainTreeViewItem* kid = NavItemFor(Node->GetChildNodes(i), false, Fill))
@@ -243,9 +288,8 @@ TMainTreeViewItem* NavItemFor(core::TTarn2LibTreeNode* Node, bool TopLevel, TNav
     if (kids.empty() && !NavMatches(text, Fill.Search, TopLevel))
         return nullptr;
     auto* item = new TMainTreeViewItem;
-    item->setText(0, text);
-    item->TreeNode = Node;
-    if (Node->Symbol() == QLatin1String(NavFieldSymbol)) {
+    item->TreeNode = Node; // shows the node's text
+    if (Node->Symbol() == NavSymbol(NavFieldSymbol)) {
         auto* rect = static_cast<TFieldRectangle*>(Node->Element());
         interfaces::IFormularzeZUV_DataField* field = rect ? rect->DataField() : nullptr;
         item->FontColor = field && field->DoTabStop() ? 0xFF000000 : 0xFF808080;
@@ -253,8 +297,8 @@ TMainTreeViewItem* NavItemFor(core::TTarn2LibTreeNode* Node, bool TopLevel, TNav
             item->Color = rect->FillRect()->Fill().Color;
             item->BrushKind = rect->FillRect()->Fill().Kind;
         }
-    } else if ((Node->Symbol() == QLatin1String(NavPageSymbol) && Fill.ExpandPages)
-               || (Node->Symbol() == QLatin1String(NavFormSymbol) && Fill.ExpandForms)) {
+    } else if ((Node->Symbol() == NavSymbol(NavPageSymbol) && Fill.ExpandPages)
+               || (Node->Symbol() == NavSymbol(NavFormSymbol) && Fill.ExpandForms)) {
         Fill.ToExpand.push_back(item);
     }
     QList<QTreeWidgetItem*> children;
@@ -295,8 +339,11 @@ void FillNavigationTreeView(QTreeWidget* View, core::TTarn2LibTreeNode* Root, co
                     top.append(item);
         }
         View->addTopLevelItems(top);
+        // The items are new, so their sub-items are all collapsed: expanding them alone
+        // is what ExpandedSelfOnly does, without asking each sub-item (which costs the
+        // view a search of its parent's children every time).
         for (TMainTreeViewItem* item : fill.ToExpand)
-            item->ExpandedSelfOnly();
+            item->setExpanded(true);
     }
     View->setUpdatesEnabled(updates);
 }
