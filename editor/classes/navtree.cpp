@@ -67,10 +67,9 @@ QString NavigationFieldText(const QString& Symbol, const QString& Caption, const
         text += o;
         text += QLatin1String("\" - ");
     }
-    const qsizetype rest = text.size() - Symbol.size();
     text += c;
-    // Every line break (CR LF, CR or LF) becomes one space.
-    QChar* out = text.data() + Symbol.size() + rest;
+    // Every line break (CR LF, CR or LF) after the symbol becomes one space.
+    QChar* out = text.data() + Symbol.size();
     const QChar* in = out;
     const QChar* end = text.constData() + text.size();
     while (in < end) {
