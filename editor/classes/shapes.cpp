@@ -1554,7 +1554,8 @@ void TMainSVG::Paint(QPainter& Canvas)
         smooth = true;
     } else {
         const int held = FZBitmap->Width();
-        if (held == 0 || held != int(std::lround(w * f))) {
+        const int wanted = SVGBitmapWidthFor(w * f);
+        if (held == 0 || (held != wanted && FZBitmap->RenderedFor() != wanted)) {
             if (held == 0) {
                 LoadPicture();
                 if (FMiniBMP)

@@ -1,6 +1,7 @@
 #include "editor/classes/svgraster.h"
 
 #include "editor/classes/shapes.h"
+#include "platform/runtime/numbers.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -71,6 +72,12 @@ void TSVGZBitmap::SetBitmap(std::unique_ptr<render::TMainBitmap> Bitmap, int Wid
     // The old pixels are freed outside the lock.
 }
 
+int TSVGZBitmap::RenderedFor() const
+{
+    const std::lock_guard lock(BitmapLock());
+    return FRenderedFor;
+}
+
 uint64_t TSVGZBitmap::NewGeneration()
 {
     const std::lock_guard lock(BitmapLock());
@@ -87,6 +94,7 @@ bool TSVGZBitmap::HandOver(uint64_t Generation, std::unique_ptr<render::TMainBit
         old = std::move(FBitmap);
         FBitmap = std::move(Bitmap);
         FWidth = FBitmap ? FBitmap->width() : RequestedWidth;
+        FRenderedFor = RequestedWidth;
     }
     return true;
 }
@@ -110,7 +118,7 @@ void StartSVGRasterJob(const std::shared_ptr<TSVGZBitmap>& Holder, uint64_t Gene
         Image = nullptr;
         bool handed = false;
         if (auto holder = weak.lock())
-            handed = holder->HandOver(Generation, std::move(bitmap), int(std::lround(W)));
+            handed = holder->HandOver(Generation, std::move(bitmap), SVGBitmapWidthFor(W));
         if (handed)
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
@@ -123,6 +131,12 @@ void StartSVGRasterJob(const std::shared_ptr<TSVGZBitmap>& Holder, uint64_t Gene
                     Qt::QueuedConnection);
         --g_jobsRunning;
     });
+}
+
+int SVGBitmapWidthFor(double W)
+{
+    // The renderer takes the width as float and rounds half to even.
+    return int(platform::Round(float(W)));
 }
 
 int64_t SVGRasterJobsStarted()

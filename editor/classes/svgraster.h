@@ -35,6 +35,10 @@ public:
     // asked again at that width.
     void SetBitmap(std::unique_ptr<render::TMainBitmap> Bitmap, int WidthWhenNone = -1);
 
+    // The width the last rendering handed over was asked for (0: none yet), so that a
+    // renderer giving another width is not asked again and again.
+    int RenderedFor() const;
+
     // A new generation: the one the next job delivers for; every older job's result is
     // dropped from now on.
     uint64_t NewGeneration();
@@ -49,8 +53,12 @@ public:
 private:
     std::unique_ptr<render::TMainBitmap> FBitmap;
     int FWidth = 0;
+    int FRenderedFor = 0;
     uint64_t FGeneration = 0;
 };
+
+// The width in pixels a rendering asked for W comes out at (the renderer's rounding).
+int SVGBitmapWidthFor(double W);
 
 // Starts a job rendering Image at W x H pixels (aspect kept, no stretching) for
 // Holder's Generation; a null image gives a null result.

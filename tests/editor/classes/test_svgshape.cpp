@@ -42,7 +42,7 @@ public:
         stretched = stretched || Stretch;
         changed.notify_all();
         changed.wait(lock, [&] { return gateOpen || int(std::lround(W)) != gateWidth; });
-        QImage image(int(std::lround(W)), int(std::lround(H)), QImage::Format_ARGB32_Premultiplied);
+        QImage image(int(std::lround(W)) + extraWidth, int(std::lround(H)), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         return new render::TMainBitmap(image);
     }
@@ -65,6 +65,8 @@ public:
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(10), [&] { return requests.size() >= Count; });
     }
+    // Renderings come out this much wider than asked.
+    int extraWidth = 0;
     std::vector<QSize> Requests()
     {
         const std::lock_guard lock(mutex);
@@ -176,6 +178,22 @@ TEST(SvgShape, PaintsWithin50MsStartOneRasterisationAndTheOldBitmapIsStretchedMe
     SvgShapeSettle();
     EXPECT_EQ(image->Requests().back(), QSize(500, 250));
     EXPECT_EQ(SVGRasterJobsStarted(), started + 2);
+}
+
+TEST(SvgShape, ARenderingOfAnotherWidthIsNotAskedForAgain)
+{
+    testsupport::ManualTimers timers;
+    platform::IntfPtr<TSvgShapeFakeImage> image(core::New<TSvgShapeFakeImage>());
+    image->extraWidth = 1;
+    auto shape = SvgShapeWithFake(image.Get(), 100, 50);
+    SvgShapePaint(*shape, 2);
+    timers.Advance(50);
+    SvgShapePaint(*shape, 2);
+    SvgShapeSettle();
+    EXPECT_EQ(shape->ZBitmap().Width(), 201);
+    SvgShapePaint(*shape, 2);
+    EXPECT_EQ(timers.source.ActiveCount(), 0);
+    EXPECT_EQ(image->Requests().size(), 1u);
 }
 
 TEST(SvgShape, AnOlderRenderingFinishingLastIsDropped)
