@@ -9,7 +9,6 @@
 #include "interfaces/enginedocument.h"
 #include "model/newer/documentdata.h"
 
-#include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 
@@ -86,6 +85,8 @@ QString NavigationFieldText(const QString& Symbol, const QString& Caption, const
     return text;
 }
 
+namespace {
+
 // The node symbols, shared by every node.
 const QString& NavSymbol(const char* Symbol)
 {
@@ -94,8 +95,6 @@ const QString& NavSymbol(const char* Symbol)
     static const QString field = QString::fromLatin1(NavFieldSymbol);
     return Symbol == NavFormSymbol ? form : Symbol == NavPageSymbol ? page : field;
 }
-
-namespace {
 
 struct TNavField
 {
@@ -209,7 +208,7 @@ namespace {
 
 struct TNavSearch
 {
-    QString Text; // upper-cased
+    QString Text;
     bool WholeWord = false;
 };
 
@@ -218,8 +217,8 @@ TNavSearch NavSearchFor(const QString& Trimmed)
     TNavSearch s;
     int32_t number = 0;
     s.WholeWord = !Trimmed.isEmpty() && Trimmed.size() <= 3 && core::TryStrToIntOrHex(Trimmed, number);
-    // Both modes compare upper-cased words, so "#a1" finds "#A1" as well.
-    s.Text = Trimmed.toUpper();
+    // Both modes compare in any letter case, so the hexadecimal "#a1" finds "#A1" too.
+    s.Text = Trimmed;
     return s;
 }
 
