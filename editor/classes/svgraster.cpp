@@ -1,10 +1,9 @@
 #include "editor/classes/svgraster.h"
 
+#include "core/net/internetsettings.h"
 #include "editor/classes/shapes.h"
 #include "platform/runtime/numbers.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -120,15 +119,13 @@ void StartSVGRasterJob(const std::shared_ptr<TSVGZBitmap>& Holder, uint64_t Gene
         if (auto holder = weak.lock())
             handed = holder->HandOver(Generation, std::move(bitmap), SVGBitmapWidthFor(W));
         if (handed)
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app,
-                    [weak, Generation] {
-                        if (auto holder = weak.lock())
-                            if (holder->Owner)
-                                holder->Owner->RenderFinished(Generation);
-                    },
-                    Qt::QueuedConnection);
+            // Through the program's own hand-over to the main thread, which orders the
+            // work with the posting thread's writes.
+            core::PostToMainThread([weak, Generation] {
+                if (auto holder = weak.lock())
+                    if (holder->Owner)
+                        holder->Owner->RenderFinished(Generation);
+            });
         --g_jobsRunning;
     });
 }
