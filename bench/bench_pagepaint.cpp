@@ -12,6 +12,7 @@
 #include "core/xml/simplexml.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/svgraster.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/xmlloader.h"
 #include "model/startup.h"
@@ -24,9 +25,11 @@
 #include "samples/showform/exampledocument.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -151,7 +154,7 @@ void RecordShapes(render::TVKD2MetaGraphic& G, TFMRysownik& Drawer, const QTrans
         } else if (auto* svg = dynamic_cast<TMainSVG*>(s)) {
             const QRectF a = m.mapRect(svg->LocalRect());
             const core::TPoint points[] = {Lu(a.topLeft()), Lu(a.topRight()), Lu(a.bottomRight())};
-            G.StretchSVG(points, svg->Image);
+            G.StretchSVG(points, svg->SVGImage());
         } else if (dynamic_cast<TMainEllipse*>(s)) {
             UseStrokeAndFill(G, *s);
             const QRectF a = m.mapRect(s->LocalRect());
@@ -159,6 +162,20 @@ void RecordShapes(render::TVKD2MetaGraphic& G, TFMRysownik& Drawer, const QTrans
             G.Ellipse(points);
         }
     }
+}
+
+// The pages' pictures are rasterised off the main thread 50 ms after their first
+// paint; both sides then draw the finished rendering.
+void SettleSVG()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 150) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    editor::WaitForSVGRasterJobs(5000);
+    QCoreApplication::processEvents();
 }
 
 // The display list of a built page: what its shapes paint, at their places.
@@ -286,6 +303,7 @@ bool SetUpPages(TPages& P)
         page.SetPreciseFitText(true);
         page.TworzRysunek();
         P.lists.push_back(Record(page));
+        SettleSVG();
         P.ours.push_back(PageImage(page));
         P.reference.push_back(PageImage(page));
     }

@@ -488,7 +488,8 @@ void TElementFactory::CreateElementShapes(IVKD5ElementFormularza* AElement, int3
         return;
     }
 
-    if (auto* svg = ObjectAs<TVKD5SVG>(AElement)) {
+    if (ObjectAs<TVKD5SVG>(AElement)) {
+        // The shape loads its picture when first painted.
         auto shape = core::NewIntf<TMainSVG>();
         shape->SetGraphicSource(g->AsGraphic());
         if (auto* source = ObjectAs<TVKD5ElementGraficzny>(FDrawer.GraphicSource()))
@@ -496,13 +497,6 @@ void TElementFactory::CreateElementShapes(IVKD5ElementFormularza* AElement, int3
                 shape->HasLayerOverride = true;
                 shape->LayerSymbolOverride = layer->GetSymbol();
             }
-        if (!svg->SVGHex().isEmpty()) {
-            shape->Image = render::GetSVGImageByHex(svg->SVGHex(), QString());
-        } else if (!svg->SVGResName().isEmpty()) {
-            core::TModuleHandle instance = 0;
-            if (render::GetResModuleInstance(svg->SVGResModuleSymbol(), instance))
-                shape->Image = render::GetSVGImageByResName(svg->SVGResName(), instance);
-        }
         PlaceCommon(*shape, g->GetRect(), DX, DY);
         Finish(shape.Get());
         FDrawer.FTworzRysunek_statycznie = true;

@@ -1,9 +1,13 @@
 #include "editor/classes/shapes.h"
 
+#include "core/ui/shellutils.h"
+#include "editor/controls/timersource.h"
+#include "model/newer/elements.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "render/text/textmeasure.h"
 
+#include <QDateTime>
 #include <QGraphicsObject>
 #include <QPainter>
 #include <algorithm>
@@ -1429,16 +1433,154 @@ QString TMainSVG::LayerSymbol() const
     return HasLayerOverride ? LayerSymbolOverride : TMainShape::LayerSymbol();
 }
 
+TMainSVG::TMainSVG() : FZBitmap(std::make_shared<TZBitmap>())
+{
+    FZBitmap->Owner = this;
+}
+
+TMainSVG::~TMainSVG()
+{
+    // A job under way keeps the holder alive but delivers nothing any more, and its
+    // notice finds no shape.
+    FZBitmap->Owner = nullptr;
+    DiscardRasteriser();
+}
+
+double TMainSVG::BitmapFactor(double W, double H)
+{
+    double f = 1;
+    // Both sides are bounded: a picture from a form module may be of any proportions.
+    while ((W * f > MaxBitmapSide || H * f > MaxBitmapSide) && f > 1e-6)
+        f /= 2;
+    return f;
+}
+
+void TMainSVG::LoadPicture()
+{
+    if (FSVGImage || FPictureLoaded)
+        return;
+    FPictureLoaded = true;
+    auto* svg = model::ObjectAs<model::TVKD5SVG>(FGraphicSource.Get());
+    if (!svg)
+        return;
+    const QString resName = svg->SVGResName();
+    if (!svg->SVGHex().isEmpty() || resName.isEmpty()) {
+        FSVGImage = render::GetSVGImageByHex(svg->SVGHex(), resName);
+        return;
+    }
+    core::TModuleHandle instance = 0;
+    if (!render::GetResModuleInstance(svg->SVGResModuleSymbol(), instance)) {
+        FSVGImage = render::GetSVGImageByHex(svg->SVGHex(), resName);
+        return;
+    }
+    FSVGImage = render::GetSVGImageByResName(resName, instance);
+    FSVGParams = render::ParamsFromName(resName);
+    // The module's small preview, shown until the first rendering arrives.
+    const int at = resName.indexOf(QStringLiteral("_SVG"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return;
+    QString previewName = resName;
+    previewName.replace(at, 4, QStringLiteral("_BMP"));
+    QByteArray bytes;
+    if (render::GetResModuleResource(svg->SVGResModuleSymbol(), previewName, bytes) == 0 || bytes.isEmpty())
+        return;
+    QImage preview;
+    if (preview.loadFromData(bytes) && !preview.isNull())
+        FMiniBMP = std::make_unique<render::TMainBitmap>(preview);
+}
+
+platform::IntfPtr<render::ISVGImage> TMainSVG::SVGImage()
+{
+    LoadPicture();
+    return FSVGImage;
+}
+
+void TMainSVG::DiscardRasteriser()
+{
+    if (FRenderGeneration == 0)
+        return;
+    FZBitmap->NewGeneration();
+    FRenderGeneration = 0;
+}
+
+void TMainSVG::StartRasteriser(double W, double H)
+{
+    DiscardRasteriser();
+    FRenderGeneration = FZBitmap->NewGeneration();
+    StartSVGRasterJob(FZBitmap, FRenderGeneration, FSVGImage, float(W), float(H));
+}
+
+void TMainSVG::RenderFinished(uint64_t Generation)
+{
+    if (FRenderGeneration == Generation)
+        FRenderGeneration = 0;
+    Repaint();
+}
+
+void TMainSVG::ScheduleHQPaint()
+{
+    if (RasteriserUnderWay())
+        return;
+    if (!FRepaintTimer)
+        FRepaintTimer = NewEditorTimer(false, [this] {
+            // While a rendering is under way the timer keeps running and asks again.
+            if (RasteriserUnderWay())
+                return;
+            FRepaintTimer->Stop();
+            FHQ = true;
+            Repaint();
+        });
+    FRepaintTimer->Start(50);
+    FRepaintTimerStartTime = QDateTime::currentMSecsSinceEpoch();
+}
+
 void TMainSVG::Paint(QPainter& Canvas)
 {
-    if (!FVisible || !Image || FWidth <= 0 || FHeight <= 0)
+    if (!FVisible || FWidth <= 0 || FHeight <= 0)
         return;
-    // On screen a bitmap of the device's resolution (the picture keeps its renderings).
     const QTransform t = Canvas.combinedTransform();
     const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
-    const QImage bitmap = Image->GetSVGBitmap(float(FWidth * sx), float(FHeight * sy), true, 0);
-    if (!bitmap.isNull())
-        Canvas.drawImage(LocalRect(), bitmap);
+    const double w = sx * FWidth, h = sy * FHeight;
+    if (w <= 0 || h <= 0)
+        return;
+    const double f = BitmapFactor(w, h);
+    bool smooth = false;
+    if (FHQ) {
+        if (!RasteriserUnderWay()) {
+            LoadPicture();
+            StartRasteriser(w * f, h * f);
+        }
+        FHQ = false;
+        smooth = true;
+    } else {
+        const int held = FZBitmap->Width();
+        const int wanted = SVGBitmapWidthFor(w * f);
+        if (held == 0 || (held != wanted && FZBitmap->RenderedFor() != wanted)) {
+            if (held == 0) {
+                LoadPicture();
+                if (FMiniBMP)
+                    FZBitmap->SetBitmap(std::move(FMiniBMP));
+            }
+            ScheduleHQPaint();
+        }
+    }
+    const QImage bitmap = FZBitmap->GetBitmap();
+    if (bitmap.isNull() || bitmap.width() <= 0)
+        return;
+    try {
+        // Whole, from the shape's origin, w device pixels wide, in its own proportions.
+        const double deviceHeight = w * bitmap.height() / bitmap.width();
+        const QRectF target(0, 0, FWidth, sy > 0 ? deviceHeight / sy : FHeight);
+        Canvas.save();
+        Canvas.setOpacity(1);
+        Canvas.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        Canvas.drawImage(target, bitmap);
+        Canvas.restore();
+        FHQ = false;
+        core::TrimWorkingSet();
+    } catch (...) {
+        DiscardRasteriser();
+    }
 }
 
 } // namespace editor

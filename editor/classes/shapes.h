@@ -7,6 +7,7 @@
 // transform is applied by the painter.
 
 #include "core/base/interfacedobject.h"
+#include "editor/classes/svgraster.h"
 #include "interfaces/vkd5intf.h"
 #include "model/newer/graphics.h"
 #include "platform/runtime/interface.h"
@@ -40,6 +41,7 @@ namespace editor {
 
 using TAlphaColor = uint32_t;
 class TMainShape;
+class TEditorTimer;
 
 // The measuring the text shapes use; none installed: the installed fonts.
 struct ShapeTextMeasureService
@@ -570,16 +572,56 @@ private:
     QChar FThousandChar;
 };
 
-// An SVG picture of the definition, painted on the main thread.
+// An SVG picture of the definition, rasterised off the main thread at the size it is
+// shown (at most 4000 x 4000 device pixels); until the rendering arrives the bitmap
+// held (or the module's preview) is drawn stretched without smoothing.
 class TMainSVG : public TMainShape
 {
 public:
-    platform::IntfPtr<render::ISVGImage> Image;
+    using TZBitmap = TSVGZBitmap;
+    // Bitmaps larger than this many device pixels either way are rendered at half
+    // the size, halved again until they fit.
+    static constexpr double MaxBitmapSide = 4000;
+
+    TMainSVG();
+    ~TMainSVG() override;
+
     QString LayerSymbolOverride;
     bool HasLayerOverride = false;
     QString LayerSymbol() const override;
     void Paint(QPainter& Canvas) override;
     const char* KindName() const override { return "SVG"; }
+    interfaces::IVKD5ElementGraficzny* GraphicSource() const override { return FGraphicSource.Get(); }
+    render::TSVGComponentParams SVGParams() const { return FSVGParams; }
+
+    // The picture, loaded from the definition element on first use (a module's
+    // resource when its module is loaded, else the hex text).
+    platform::IntfPtr<render::ISVGImage> SVGImage();
+    void SetSVGImage(platform::IntfPtr<render::ISVGImage> Value) { FSVGImage = std::move(Value); }
+    const TZBitmap& ZBitmap() const { return *FZBitmap; }
+    // The factor (1, 1/2, 1/4, ...) that brings W x H device pixels within the bound.
+    static double BitmapFactor(double W, double H);
+
+    // Starts rendering at W x H pixels; a rendering under way is abandoned first.
+    void StartRasteriser(double W, double H);
+    bool RasteriserUnderWay() const { return FRenderGeneration != 0; }
+    // A job of Generation handed its bitmap over (main thread, from the job's notice).
+    void RenderFinished(uint64_t Generation);
+
+private:
+    void LoadPicture();
+    void ScheduleHQPaint();
+    void DiscardRasteriser();
+
+    std::shared_ptr<TZBitmap> FZBitmap;
+    std::unique_ptr<render::TMainBitmap> FMiniBMP;
+    platform::IntfPtr<render::ISVGImage> FSVGImage;
+    bool FPictureLoaded = false;
+    uint64_t FRenderGeneration = 0; // the job whose result is awaited; 0: none
+    std::unique_ptr<TEditorTimer> FRepaintTimer;
+    qint64 FRepaintTimerStartTime = 0;
+    bool FHQ = false;
+    render::TSVGComponentParams FSVGParams = 0;
 };
 
 } // namespace editor

@@ -9,6 +9,7 @@
 #include "core/xml/simplexml.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/navtree.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/panels.h"
 #include "editor/startup.h"
@@ -29,12 +30,17 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace editor;
@@ -153,6 +159,10 @@ TEST_F(Pdr1OnScreen, EveryPageIsBuiltAndPaintedWithItsDataLogoAndHeadings)
         view.setSceneRect(page->sceneBoundingRect().adjusted(-10, -10, 10, 10));
         view.centerOn(page);
         QApplication::processEvents();
+        // The logo is rasterised off the main thread 50 ms after its first paint.
+        QTest::qWait(120);
+        WaitForSVGRasterJobs(5000);
+        QTest::qWait(50);
         // The second pass runs on the first paint.
         EXPECT_GE(page->BuildPass(), 2);
         EXPECT_GT(page->FieldRectangleCount(), 10);
@@ -570,3 +580,54 @@ TEST_F(Pdr1OnScreen, ThePanelsBesideAFieldWithAnInvalidPesel)
 }
 
 #endif
+
+TEST_F(Pdr1OnScreen, TheNavigationTreeBesideTheViewerFollowsASearch)
+{
+    QWidget window;
+    window.resize(1100, 760);
+    auto* layout = new QHBoxLayout(&window);
+    auto* side = new QVBoxLayout;
+    auto* search = new QLineEdit;
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    side->addWidget(search);
+    side->addWidget(tree);
+    auto* viewer = new TFMPagesViewer;
+    layout->addLayout(side, 1);
+    layout->addWidget(viewer, 2);
+    TFMDokument* document = viewer->DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetShortCaption(QStringLiteral("PDR-1 (1)"));
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    viewer->Realign();
+    QApplication::processEvents();
+    // The logo arrives from its rasteriser 50 ms after the first paint.
+    QTest::qWait(120);
+    WaitForSVGRasterJobs(5000);
+    QTest::qWait(50);
+
+    const auto root = BuildViewerNavigationTree(viewer, true, true, false);
+    ASSERT_EQ(root->ChildNodeCount(), 1);
+    FillNavigationTreeView(tree, root.get(), QString(), true, true);
+    SelectNavigationTreeItem(viewer, tree, root.get(), true, true);
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("str.1")) << "the page in view";
+    EXPECT_FALSE(testsupport::SaveScreenshot(window, QStringLiteral("editor_navtree_all")).isEmpty());
+
+    // Typing a search keeps the matching fields with their page and form.
+    QTest::keyClicks(search, QStringLiteral("nazw"));
+    FillNavigationTreeView(tree, root.get(), search->text(), true, true);
+    int fields = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (auto* item = dynamic_cast<TMainTreeViewItem*>(*it))
+            if (item->TreeNode->Symbol() == QLatin1String(NavFieldSymbol)) {
+                ++fields;
+                EXPECT_TRUE(item->text(0).contains(QStringLiteral("nazw"), Qt::CaseInsensitive));
+            }
+    EXPECT_GT(fields, 0);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_FALSE(testsupport::SaveScreenshot(window, QStringLiteral("editor_navtree_search")).isEmpty());
+}
