@@ -655,7 +655,7 @@ bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
 {
     if (!FEditor)
         return true;
-    if (dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
+    if (FCommitOnClose && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
         CommitEditor();
     if (OnEditClose)
         OnEditClose(this, FEditPagePanel, FEditFieldDef);

@@ -177,6 +177,9 @@ protected:
     void MouseClick(QPoint AViewportPoint) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // False for an editor whose in-place control only marks a field and takes no typing:
+    // closing it must not write its text into the field data.
+    bool FCommitOnClose = true;
 
 private:
     std::unique_ptr<core::TDateAnalyze> FDateAnalyze;
