@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -38,6 +39,17 @@ QColor CfrQColor(model::TColor c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+
+// Paints itself in one colour whatever style sheet the application has.
+class CfrMarkerFill : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QColor Color;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Color); }
+};
 
 TPoints CfrOutline(const TRect& r)
 {
@@ -244,7 +256,6 @@ void TVKD2VCLCustomFieldsCorrectPositionEditor::UpdateEditorPosition(TVKD2VCLCus
         place = correct->RectNew();
         FCorrected = !(place == own);
     }
-    SetMarkerColor(FCorrected ? kAqua : kLime);
     marker->SetScaleX(APanel->ScaleX());
     marker->SetScaleY(APanel->ScaleY());
     marker->SetRotateAngle(APanel->RotateAngle());
@@ -252,6 +263,7 @@ void TVKD2VCLCustomFieldsCorrectPositionEditor::UpdateEditorPosition(TVKD2VCLCus
     const int left = std::min(px.Left, px.Right);
     const int top = std::min(px.Top, px.Bottom);
     marker->setGeometry(left, top, std::abs(px.Right - px.Left) + 1, std::abs(px.Bottom - px.Top) + 1);
+    SetMarkerColor(FCorrected ? kAqua : kLime);
     marker->show();
 }
 
@@ -341,7 +353,17 @@ void TVKD2VCLCustomFieldsCorrectPositionEditor::SetMarkerColor(const QColor& ACo
     QPalette p = marker->palette();
     p.setColor(QPalette::Window, AColor);
     marker->setPalette(p);
-    marker->update();
+    // The editor paints its private page over its background: a plain coloured child
+    // covers it, so the marker shows as one block of colour.
+    if (!FMarkerFill || FMarkerFill->parentWidget() != marker) {
+        FMarkerFill = new CfrMarkerFill(marker);
+        FMarkerFill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    static_cast<CfrMarkerFill*>(FMarkerFill.data())->Color = AColor;
+    FMarkerFill->setGeometry(marker->rect());
+    FMarkerFill->raise();
+    FMarkerFill->show();
+    FMarkerFill->update();
 }
 
 void TVKD2VCLCustomFieldsCorrectPositionEditor::BlinkTimerFired()

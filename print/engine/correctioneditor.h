@@ -92,6 +92,7 @@ private:
     QPointer<TVKD2VCLCustomPagePanel> FEditPanel;
     model::TVKD2CustomFieldsCorrect* FFieldsCorrect = nullptr; // one reference held
     bool FCorrected = false; // the marker blinks blue / aqua
+    QPointer<QWidget> FMarkerFill; // a child of the marker, gone with it
 };
 
 class TVKD2VCLFieldsCorrectPositionEditor : public TVKD2VCLCustomFieldsCorrectPositionEditor

@@ -207,6 +207,9 @@ TEST(CorrectionFrame, MarkerBlinkColours)
         EXPECT_FALSE(f.Ed()->Editor()->isEnabled()) << "the marker takes no typing";
         row.correct(f);
         EXPECT_EQ(f.Ed()->MarkerColor(), row.first);
+        // What the marker shows, not only its palette.
+        const QImage shot = f.Ed()->Editor()->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), row.first);
         f.Ed()->BlinkTimerFired();
         EXPECT_EQ(f.Ed()->MarkerColor(), row.second);
         f.Ed()->BlinkTimerFired();
