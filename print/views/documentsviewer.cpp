@@ -9,9 +9,11 @@
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/pagepainter.h"
+#include "model/older/repeatelements.h"
 #include "model/older/textelements.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/variant.h"
 #include "print/views/vcleditors.h"
 
 #include <QApplication>
@@ -573,6 +575,8 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     // steps below read the field data.
     if (!OpenEditQuery(APanel, fieldData, ByMouse))
         return false;
+    if (dynamic_cast<model::TVKD2BooleanFieldDefinition*>(FieldDef))
+        return OpenSwitchEdit(APanel, FieldDef, fieldData, ByMouse);
     model::TVKD2TextElement* text = DveFirstTextElement(*APanel, *FieldDef);
     if (!text)
         return false;
@@ -610,6 +614,56 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     };
     if (edit->isVisible())
         edit->setFocus();
+    if (OnEditOpen)
+        OnEditOpen(this, APanel, FieldDef);
+    return true;
+}
+
+namespace {
+
+// The check box's position in its main field's value (1 is the first character); 0,
+// the whole value, without a main field.
+int DveSwitchPosition(model::TVKD2FieldDefinition& field)
+{
+    model::TVKD2FieldDefinition* main = field.MainField();
+    return main ? main->IndexOfSubField(field.ID()) + 1 : 0;
+}
+
+} // namespace
+
+bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APanel,
+                                                   model::TVKD2FieldDefinition* FieldDef,
+                                                   model::TVKD2CustomFieldData* FieldData, bool ByMouse)
+{
+    auto* box = new TVKD2VCLCheckBoxEdit(APanel);
+    box->hide();
+    box->SetVisibleLayersSymbols(VisibleLayersSymbols());
+    box->SetText(platform::VarToStr(FieldData->GetValue(DveSwitchPosition(*FieldDef))));
+    if (model::TVKD2PageDefinition* page = APanel->GetPageDefinition())
+        for (int i = 0; i < FieldDef->GraphicElementCount(); ++i)
+            if (auto* draw = dynamic_cast<model::TVKD2Draw*>(page->ElementByID(FieldDef->GraphicElementID(i))))
+                box->AddDrawElement(draw);
+    FEditFieldDef = FieldDef;
+    model::BasicAddRef(FEditFieldDef);
+    FEditPagePanel = APanel;
+    FEditor = box;
+    UpdateEditorPosition(APanel);
+    // A click commits at once.
+    box->OnChange = [this](QObject*) { CommitEditor(); };
+    box->OnSpecialKeyDown = [this](QObject*, int Key, bool& Used) {
+        Used = true;
+        if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
+            QMetaObject::invokeMethod(
+                this, [this, Key] { MoveToNextEdit(Key == Qt::Key_Backtab); }, Qt::QueuedConnection);
+            return;
+        }
+        QKeyEvent key(QEvent::KeyPress, Key, Qt::NoModifier);
+        keyPressEvent(&key);
+    };
+    if (box->isVisible())
+        box->setFocus();
+    if (ByMouse)
+        box->ClickState();
     if (OnEditOpen)
         OnEditOpen(this, APanel, FieldDef);
     return true;
@@ -712,6 +766,23 @@ void DveClearValue(model::TVKD2CustomFieldData& fieldData)
 
 void TVKD2VCLCustomDocumentsEditor::CommitEditor()
 {
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+        model::TVKD2FormulData* doc = EditDocument();
+        model::TVKD2CustomFieldData* switchData = doc ? FieldDataFor(FEditPagePanel, FEditFieldDef) : nullptr;
+        if (!switchData)
+            return;
+        doc->ClearModified();
+        if (model::TVKD2FormulDesign* design = doc->FormulDesign())
+            if (model::TVKD2DataFieldsDefinitions* fields = design->DataFieldsDefinitions())
+                for (int i = 0; i < fields->Count(); ++i)
+                    if (model::TVKD2FieldDefinition* field = fields->FieldDefinition(i))
+                        field->UpdateDefaultParams(doc->ID());
+        switchData->SetValue(DveSwitchPosition(*FEditFieldDef), platform::Variant(box->Text()));
+        if (OnCalculate)
+            OnCalculate(this, switchData, FFormuls);
+        RepaintModifiedElements();
+        return;
+    }
     auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor);
     model::TVKD2FormulData* doc = EditDocument();
     if (!edit || !doc || !FEditFieldDef)

@@ -182,6 +182,9 @@ protected:
     bool FCommitOnClose = true;
 
 private:
+    // A switch field: a check-box editor over its drawings, committing every change.
+    bool OpenSwitchEdit(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef,
+                        model::TVKD2CustomFieldData* FieldData, bool ByMouse);
     std::unique_ptr<core::TDateAnalyze> FDateAnalyze;
     model::TVKD2FieldDefinition* FEditFieldDef = nullptr; // one reference held
     bool FEditingSystemSettings = false;

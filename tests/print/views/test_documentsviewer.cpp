@@ -6,6 +6,7 @@
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/pagepainter.h"
+#include "model/older/repeatelements.h"
 #include "platform/runtime/datetime.h"
 #include "print/views/documentsviewer.h"
 #include "print/views/vcleditors.h"
@@ -386,4 +387,68 @@ TEST(DocumentsEditor, TheFieldUnderTheMouseShowsItsFrame)
     ASSERT_TRUE(shows());
     f.editor.ClearMouseFrames();
     EXPECT_FALSE(shows());
+}
+
+TEST(DocumentsEditor, SwitchFieldCyclesAndCommitsEveryClick)
+{
+    // The check box ZNACZNIK is the first position of BITY and draws with DW 25 on page 1;
+    // a copy of that drawing with another filter gives it a second state.
+    QFile file(testsupport::TestDataPath(QStringLiteral("older/pagerender_form.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString form = QString::fromUtf8(file.readAll());
+    form.replace(QStringLiteral("<BF ID=\"104\"><S>ZNACZNIK</S></BF>"),
+                 QStringLiteral("<BF ID=\"104\"><S>ZNACZNIK</S><GID>25</GID><BI>106</BI></BF>"));
+    form.replace(QStringLiteral("<BIF ID=\"106\"><S>BITY</S></BIF>"),
+                 QStringLiteral("<BIF ID=\"106\"><S>BITY</S><BI>104</BI></BIF>"));
+    auto component = std::make_unique<print::TVKD2VCLFormuls>();
+    auto* set = new model::TVKD2Formuls;
+    component->SetFormuls(set);
+    platform::TStringList lines;
+    lines.SetText(form);
+    ASSERT_TRUE(set->LoadFromStrings(lines));
+    ASSERT_TRUE(printtest::LoadTestFormInto(*set, {QStringLiteral("pagerender_doc.xml")}));
+    model::TVKD2FormulData* doc = set->FormulDataByID(QStringLiteral("DOC-1"));
+    ASSERT_NE(doc, nullptr);
+    model::TVKD2FormulDesign* design = doc->FormulDesign();
+    model::TVKD2FieldDefinition* box = design->DataFieldsDefinitions()->FieldByID(104);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->MainField(), nullptr);
+    auto* draw = dynamic_cast<model::TVKD2Draw*>(design->GetElementByID(25));
+    ASSERT_NE(draw, nullptr);
+    draw->SetVisibleFilter(QStringLiteral("1"));
+    auto* other = static_cast<model::TVKD2Draw*>(draw->GetDuplicate(true));
+    other->SetID(design->NewID());
+    other->SetVisibleFilter(QStringLiteral("0"));
+    design->PageDefinition(0)->AddElement(other);
+    box->AddGraphicElementID(other->ID(), true);
+
+    TVKD2VCLCustomDocumentsEditor editor;
+    editor.resize(600, 400);
+    editor.SetScale(30);
+    editor.SetFormuls(component.get());
+    editor.UpdatePanels();
+    editor.UpdatePanelsPosition();
+    int calculated = 0;
+    editor.OnCalculate = [&](QObject*, model::TVKD2CustomFieldData*, print::TVKD2VCLFormuls*) { ++calculated; };
+    model::TVKD2CustomFieldData* bits = doc->FieldDataList().ItemBySymbol(QStringLiteral("BITY"));
+    ASSERT_NE(bits, nullptr);
+
+    ASSERT_TRUE(editor.OpenEdit(nullptr, box, false));
+    auto* check = dynamic_cast<print::TVKD2VCLCheckBoxEdit*>(editor.Editor());
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->Text(), QStringLiteral("1"));
+    EXPECT_EQ(check->States(), (QStringList{QStringLiteral("1="), QStringLiteral("0=")}));
+    EXPECT_EQ(calculated, 0) << "opening is no change";
+    check->ClickState();
+    EXPECT_EQ(platform::VarToStr(bits->GetValue(0)), QStringLiteral("001"));
+    EXPECT_EQ(calculated, 1);
+    // Opened by the mouse, the state advances at once and is committed.
+    ASSERT_TRUE(editor.OpenEdit(nullptr, box, true));
+    check = dynamic_cast<print::TVKD2VCLCheckBoxEdit*>(editor.Editor());
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->Text(), QStringLiteral("1"));
+    EXPECT_EQ(platform::VarToStr(bits->GetValue(0)), QStringLiteral("101"));
+    // Closing commits nothing more.
+    editor.CloseEdit();
+    EXPECT_EQ(calculated, 2);
 }
