@@ -14,6 +14,7 @@
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/variant.h"
+#include "print/views/pagesspecification.h"
 #include "print/views/vcleditors.h"
 
 #include <QApplication>
@@ -143,38 +144,151 @@ void TVKD2VCLCustomDocumentViewer::ClearPanels()
     FContentRects.clear();
 }
 
+namespace {
+
+model::TVKD2FormulData* DveDocument(model::TVKD2Formuls& set, const QString& id)
+{
+    for (int d = 0; d < set.FormulDataCount(); ++d)
+        if (model::TVKD2FormulData* doc = set.GetFormulData(d))
+            if (doc->ID().compare(id, Qt::CaseInsensitive) == 0)
+                return doc;
+    return nullptr;
+}
+
+// The definition's default pages as pairs of the specification.
+void DveExpand(TRPagesSpecEntry& entry, model::TVKD2FormulData& doc)
+{
+    entry.HasValue = true;
+    entry.Pairs.clear();
+    if (model::TVKD2FormulDefinition* def = doc.FormulDefinition())
+        for (int p = 0; p < def->DefaultPageCount(); ++p) {
+            const model::TRDefaultPage page = def->GetDefaultPage(p);
+            entry.Pairs.push_back({page.ID, {page.PageNum}});
+        }
+}
+
+} // namespace
+
+QString TVKD2VCLCustomDocumentViewer::ClonePageKey(const QString& FormulDataID, int PageDefID, int Index)
+{
+    return FormulDataID.toLower() + u'|' + QString::number(PageDefID) + u'|' + QString::number(Index);
+}
+
 void TVKD2VCLCustomDocumentViewer::UpdatePanels()
 {
-    ClearPanels();
     model::TVKD2Formuls* set = FFormuls ? FFormuls->Formuls() : nullptr;
-    if (!set)
+    if (!set) {
+        ClearPanels();
         return;
-    for (int d = 0; d < set->FormulDataCount(); ++d) {
-        model::TVKD2FormulData* doc = set->GetFormulData(d);
+    }
+    // 1. The page list.
+    std::vector<TRPagesSpecEntry> list;
+    if (FPagesSpecification.trimmed().isEmpty()) {
+        for (int d = 0; d < set->FormulDataCount(); ++d)
+            if (model::TVKD2FormulData* doc = set->GetFormulData(d)) {
+                TRPagesSpecEntry entry;
+                entry.FormulDataID = doc->ID();
+                DveExpand(entry, *doc);
+                list.push_back(std::move(entry));
+            }
+    } else {
+        list = ParsePagesSpecification(FPagesSpecification);
+        for (TRPagesSpecEntry& entry : list)
+            if (!entry.HasValue)
+                if (model::TVKD2FormulData* doc = DveDocument(*set, entry.FormulDataID))
+                    DveExpand(entry, *doc);
+    }
+    auto entryOf = [&list](const QString& id) -> const TRPagesSpecEntry* {
+        for (const TRPagesSpecEntry& entry : list)
+            if (entry.FormulDataID.compare(id, Qt::CaseInsensitive) == 0)
+                return &entry;
+        return nullptr;
+    };
+    // A page of the entry's pairs, or a clone this viewer made of one of them.
+    auto pageFits = [this](const TRPagesSpecEntry& entry, int pageID) {
+        for (const TRPagesSpecPair& pair : entry.Pairs) {
+            if (pair.PageDefID == pageID)
+                return true;
+            for (size_t k = 1; k < pair.PageNums.size(); ++k) {
+                const auto clone = FClonePages.find(ClonePageKey(entry.FormulDataID, pair.PageDefID, int(k)));
+                if (clone != FClonePages.end() && clone->second == pageID)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // 2. Panels that no longer fit go.
+    std::vector<TVKD2VCLCustomPagePanel*> spare;
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+        const TRPagesSpecEntry* entry = entryOf(panel->FormulDataID());
+        if (panel->FormulDef() && entry && pageFits(*entry, panel->GetPageDefID()))
+            spare.push_back(panel);
+        else
+            delete panel;
+    }
+    FPagePanels.clear();
+    FContentRects.clear();
+    // 3. The pages in the list's order, existing panels reused.
+    for (const TRPagesSpecEntry& entry : list) {
+        model::TVKD2FormulData* doc = DveDocument(*set, entry.FormulDataID);
         model::TVKD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
         if (!def)
             continue;
-        for (int p = 0; p < def->DefaultPageCount(); ++p) {
-            const model::TRDefaultPage page = def->GetDefaultPage(p);
-            if (page.PageNum == 0)
+        for (const TRPagesSpecPair& pair : entry.Pairs) {
+            if (!def->PageDefByID(pair.PageDefID))
                 continue;
-            auto* panel = new TVKD2VCLPagePanel(viewport());
-            panel->hide();
-            panel->SetScaleX(FScale);
-            panel->SetScaleY(FScale);
-            panel->SetPageDefID(page.ID);
-            panel->SetPageNum(page.PageNum);
-            panel->SetFormulDefSymbol(doc->FormulDefSymbol());
-            panel->SetFormulDefVersion(doc->FormulDefVersion());
-            panel->SetVCLFormuls(FFormuls);
-            panel->SetFormulDataID(doc->ID());
-            panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
-            // Moves without a button reach the viewer (the documents editor's frames).
-            panel->setMouseTracking(true);
-            panel->AppendFieldsRectangle();
-            FPagePanels.push_back(panel);
+            for (size_t k = 0; k < pair.PageNums.size(); ++k) {
+                const int number = pair.PageNums[k];
+                if (number == 0)
+                    continue;
+                int pageID = pair.PageDefID;
+                if (k > 0) {
+                    // The same clone for the same place on every update, so clones do
+                    // not pile up in the design (which limits their number).
+                    const QString key = ClonePageKey(entry.FormulDataID, pair.PageDefID, int(k));
+                    const auto known = FClonePages.find(key);
+                    if (known != FClonePages.end() && def->PageDefByID(known->second)) {
+                        pageID = known->second;
+                    } else {
+                        pageID = def->ClonePageDefinition(pair.PageDefID, 0, true);
+                        if (pageID == 0)
+                            continue;
+                        FClonePages[key] = pageID;
+                    }
+                }
+                TVKD2VCLCustomPagePanel* panel = nullptr;
+                for (auto it = spare.begin(); it != spare.end(); ++it)
+                    if ((*it)->GetPageDefID() == pageID
+                        && (*it)->FormulDataID().compare(doc->ID(), Qt::CaseInsensitive) == 0) {
+                        panel = *it;
+                        spare.erase(it);
+                        break;
+                    }
+                if (panel) {
+                    panel->SetPageNum(number);
+                } else {
+                    panel = new TVKD2VCLPagePanel(viewport());
+                    panel->hide();
+                    panel->SetScaleX(FScale);
+                    panel->SetScaleY(FScale);
+                    panel->SetPageDefID(pageID);
+                    panel->SetPageNum(number);
+                    panel->SetFormulDefSymbol(doc->FormulDefSymbol());
+                    panel->SetFormulDefVersion(doc->FormulDefVersion());
+                    panel->SetVCLFormuls(FFormuls);
+                    panel->SetFormulDataID(doc->ID());
+                    panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
+                    // Moves without a button reach the viewer (the documents editor's frames).
+                    panel->setMouseTracking(true);
+                    panel->AppendFieldsRectangle();
+                }
+                FPagePanels.push_back(panel);
+            }
         }
     }
+    // A panel listed twice, or under a page number 0, is not shown.
+    for (TVKD2VCLCustomPagePanel* panel : spare)
+        delete panel;
 }
 
 namespace {

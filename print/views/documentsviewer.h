@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     void SetScale(double Value) { FScale = Value; }
     int ColumnPageCount() const { return FColumnPageCount; }
     void SetColumnPageCount(int Value) { FColumnPageCount = Value < 1 ? 1 : Value; }
+    // Which pages of which documents to show (see pagesspecification.h); empty: every
+    // default page of every document. Stored only: UpdatePanels reads it.
+    QString PagesSpecification() const { return FPagesSpecification; }
+    void SetPagesSpecification(const QString& Value) { FPagesSpecification = Value; }
     QString VisibleLayersSymbols() const;
     void SetVisibleLayersSymbols(const QString& Value) { FVisibleLayersSymbols = Value; }
 
@@ -100,7 +105,12 @@ protected:
     QPointer<TVKD2VCLFormuls> FFormuls;
 
 private:
+    static QString ClonePageKey(const QString& FormulDataID, int PageDefID, int Index);
     void UpdateScrollRanges();
+    QString FPagesSpecification;
+    // The clone page made for a document's page at a further page number: reused by the
+    // next update.
+    std::map<QString, int> FClonePages;
     QTimer* FCursorTimer = nullptr; // 500 ms
     QTimer* FUpdateTimer = nullptr; // 50 ms after a resize
     QCursor FMovePageCursor{Qt::SizeAllCursor};

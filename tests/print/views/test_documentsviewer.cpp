@@ -9,6 +9,7 @@
 #include "model/older/repeatelements.h"
 #include "platform/runtime/datetime.h"
 #include "print/views/documentsviewer.h"
+#include "print/views/pagesspecification.h"
 #include "print/views/vcleditors.h"
 #include "tests/print/views/panel_fixture.h"
 
@@ -451,4 +452,73 @@ TEST(DocumentsEditor, SwitchFieldCyclesAndCommitsEveryClick)
     // Closing commits nothing more.
     editor.CloseEdit();
     EXPECT_EQ(calculated, 2);
+}
+
+TEST(PagesSpecification, ParsesEntriesPairsAndNumbers)
+{
+    using print::TRPagesSpecEntry;
+    using print::TRPagesSpecPair;
+    struct Row
+    {
+        const char* text;
+        std::vector<TRPagesSpecEntry> expected;
+    };
+    const Row rows[] = {
+        {"", {}},
+        {"DOC-1", {{QStringLiteral("DOC-1"), false, {}}}},
+        {"DOC-1,DOC-2", {{QStringLiteral("DOC-1"), false, {}}, {QStringLiteral("DOC-2"), false, {}}}},
+        {"\"DOC-1=1=1,2=2\"", {{QStringLiteral("DOC-1"), true, {{1, {1}}, {2, {2}}}}}},
+        {"\"DOC-1=1=1;5;0\",DOC-2",
+         {{QStringLiteral("DOC-1"), true, {{1, {1, 5, 0}}}}, {QStringLiteral("DOC-2"), false, {}}}},
+        // What is no number reads as 0: no such page, or a page not shown.
+        {"\"D=x=1,2=y;3,7\"", {{QStringLiteral("D"), true, {{0, {1}}, {2, {0, 3}}, {7, {}}}}}},
+        {"=1=1,,\" \"", {}},
+        {"D=", {{QStringLiteral("D"), true, {}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(print::ParsePagesSpecification(QString::fromUtf8(row.text)), row.expected);
+    }
+}
+
+TEST(PagesSpecification, ChoosesPagesClonesAndReusesPanels)
+{
+    DveFixture f;
+    const int pages = f.design->PageDefCount();
+    print::TVKD2VCLCustomPagePanel* second = f.Page(2);
+    ASSERT_NE(second, nullptr);
+
+    // Page 2 only, the document named in other letters: the panel is kept.
+    f.editor.SetPagesSpecification(QStringLiteral("\"doc-1=2=2\""));
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 1);
+    EXPECT_EQ(f.editor.PagePanels(0), second);
+
+    // Page 1 twice: the second shows a clone under page number 5.
+    f.editor.SetPagesSpecification(QStringLiteral("\"DOC-1=1=1;5\""));
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0)->GetPageDefID(), 1);
+    const int clone = f.editor.PagePanels(1)->GetPageDefID();
+    EXPECT_NE(clone, 1);
+    EXPECT_EQ(f.editor.PagePanels(1)->PageNum(), 5);
+    EXPECT_NE(f.editor.PagePanels(1)->GetPageDefinition(), nullptr);
+    EXPECT_EQ(f.design->PageDefCount(), pages + 1);
+    // Again: the same panels and the same clone, no new page in the design.
+    print::TVKD2VCLCustomPagePanel* first = f.editor.PagePanels(0);
+    print::TVKD2VCLCustomPagePanel* cloned = f.editor.PagePanels(1);
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0), first);
+    EXPECT_EQ(f.editor.PagePanels(1), cloned);
+    EXPECT_EQ(f.design->PageDefCount(), pages + 1);
+
+    // A document named alone: its default pages; unknown documents and pages: nothing.
+    f.editor.SetPagesSpecification(QStringLiteral("DOC-1,NIEMA,\"DOC-1=99=1\""));
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0), first);
+    EXPECT_EQ(f.editor.PagePanels(1)->GetPageDefID(), 2);
+    f.editor.UpdatePanelsPosition();
+    EXPECT_EQ(f.editor.PagePanels(0)->pos(), QPoint(5, 20));
 }
