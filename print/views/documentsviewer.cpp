@@ -38,6 +38,35 @@ TVKD2VCLCustomDocumentViewer::TVKD2VCLCustomDocumentViewer(QWidget* AOwner) : QA
     FUpdateTimer->setInterval(50);
     FUpdateTimer->setSingleShot(true);
     connect(FUpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerFired(); });
+    FDragTimer = new QTimer(this);
+    FDragTimer->setInterval(50);
+    connect(FDragTimer, &QTimer::timeout, this, [this] { DragTimerFired(); });
+}
+
+bool TVKD2VCLCustomDocumentViewer::DragTimerActive() const
+{
+    return FDragTimer->isActive();
+}
+
+void TVKD2VCLCustomDocumentViewer::DragTimerFired()
+{
+    if (!FMouseActive) {
+        FDragTimer->stop();
+        return;
+    }
+    // Twice the distance beyond the edge, pulling the sheet as a drag does.
+    const QRect client = viewport()->rect();
+    int dx = 0, dy = 0;
+    if (FMouseLast.x() < client.left())
+        dx = 2 * (client.left() - FMouseLast.x());
+    else if (FMouseLast.x() > client.right())
+        dx = -2 * (FMouseLast.x() - client.right());
+    if (FMouseLast.y() < client.top())
+        dy = 2 * (client.top() - FMouseLast.y());
+    else if (FMouseLast.y() > client.bottom())
+        dy = -2 * (FMouseLast.y() - client.bottom());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
 }
 
 bool TVKD2VCLCustomDocumentViewer::UpdateTimerActive() const
@@ -88,6 +117,9 @@ void TVKD2VCLCustomDocumentViewer::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
+    FDragTimer->stop();
+    if (!viewport()->rect().contains(p))
+        FDragTimer->start();
     if (p != FMousePress)
         viewport()->setCursor(FMovePageCursor);
     if (viewport()->rect().contains(p)) {
@@ -107,6 +139,7 @@ void TVKD2VCLCustomDocumentViewer::mouseReleaseEvent(QMouseEvent* event)
     }
     FMouseActive = false;
     FCursorTimer->stop();
+    FDragTimer->stop();
     viewport()->unsetCursor();
     const QPoint p = event->position().toPoint();
     if (std::abs(p.x() - FMousePress.x()) <= kClickTolerance && std::abs(p.y() - FMousePress.y()) <= kClickTolerance) {

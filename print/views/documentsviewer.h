@@ -89,6 +89,10 @@ public:
     // Lays the pages out after the last resize; public, so tests need not wait.
     void UpdateTimerFired();
     bool UpdateTimerActive() const;
+    // While a drag holds the pointer outside the client area, every 50 ms; public, so
+    // tests need not wait.
+    void DragTimerFired();
+    bool DragTimerActive() const;
 
 protected:
     // A click that OnMouseClick left unused; the documents editor opens a field there.
@@ -113,6 +117,7 @@ private:
     std::map<QString, int> FClonePages;
     QTimer* FCursorTimer = nullptr; // 500 ms
     QTimer* FUpdateTimer = nullptr; // 50 ms after a resize
+    QTimer* FDragTimer = nullptr; // 50 ms while a drag is outside the client area
     QCursor FMovePageCursor{Qt::SizeAllCursor};
     bool FMouseActive = false;
     QPoint FMousePress;

@@ -281,6 +281,38 @@ TEST(DocumentsEditor, DraggingScrollsAndHoldingShowsTheMoveCursor)
     EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
 }
 
+TEST(DocumentsEditor, DragOutsideTheClientAreaKeepsScrolling)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    QWidget* view = f.editor.viewport();
+    QScrollBar* bar = f.editor.verticalScrollBar();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 200));
+    QTest::mouseMove(view, QPoint(100, 150));
+    ASSERT_EQ(bar->value(), 50);
+    EXPECT_FALSE(f.editor.DragTimerActive());
+    // 10 pixels below the client area: 20 pixels a tick, the sheet pulled down.
+    QTest::mouseMove(view, QPoint(100, view->rect().bottom() + 10));
+    EXPECT_EQ(bar->value(), 50) << "a move outside does not scroll by itself";
+    EXPECT_TRUE(f.editor.DragTimerActive());
+    f.editor.DragTimerFired();
+    EXPECT_EQ(bar->value(), 30);
+    f.editor.DragTimerFired();
+    EXPECT_EQ(bar->value(), 10);
+    // 5 pixels above: 10 pixels a tick the other way.
+    QTest::mouseMove(view, QPoint(100, -5));
+    f.editor.DragTimerFired();
+    EXPECT_EQ(bar->value(), 20);
+    // Back inside the timer stops; the release stops it as well.
+    QTest::mouseMove(view, QPoint(100, 100));
+    EXPECT_FALSE(f.editor.DragTimerActive());
+    QTest::mouseMove(view, QPoint(100, -5));
+    EXPECT_TRUE(f.editor.DragTimerActive());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, -5));
+    EXPECT_FALSE(f.editor.DragTimerActive());
+}
+
 TEST(DocumentsEditor, TabMovesToTheNextFieldCommittingThisOne)
 {
     DveFixture f;
