@@ -816,6 +816,25 @@ bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APan
     return true;
 }
 
+void TVKD2VCLCustomDocumentsEditor::UpdateEditorValue()
+{
+    model::TVKD2FormulData* doc = EditDocument();
+    if (!FEditor || !FEditFieldDef || !doc)
+        return;
+    model::TVKD2CustomFieldData* fieldData = FieldDataFor(FEditPagePanel, FEditFieldDef);
+    if (!fieldData)
+        return;
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+        // Shown, not changed by the user: no commit.
+        const auto onChange = std::move(box->OnChange);
+        box->OnChange = nullptr;
+        box->SetText(platform::VarToStr(fieldData->GetValue(DveSwitchPosition(*FEditFieldDef))));
+        box->OnChange = onChange;
+    } else if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+        edit->SetText(fieldData->Formula(0));
+    }
+}
+
 void TVKD2VCLCustomDocumentsEditor::UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel)
 {
     if (!FEditor || !APanel || !FEditFieldDef)

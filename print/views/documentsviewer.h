@@ -162,6 +162,8 @@ public:
     virtual bool CloseQueryEdit();
     virtual bool OpenEditQuery(TVKD2VCLCustomPagePanel* APanel, model::TVKD2CustomFieldData* FieldData, bool ByMouse);
     virtual void UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel);
+    // The open editor shows the field data again (after a calculation changed it).
+    virtual void UpdateEditorValue();
     // The open editor is closed (committed) first: it lives on a panel that goes.
     void UpdatePanels() override;
     void UpdatePanelsPosition() override;

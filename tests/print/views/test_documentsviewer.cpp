@@ -481,9 +481,24 @@ TEST(DocumentsEditor, SwitchFieldCyclesAndCommitsEveryClick)
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->Text(), QStringLiteral("1"));
     EXPECT_EQ(platform::VarToStr(bits->GetValue(0)), QStringLiteral("101"));
+    // A calculation changed the value: the editor shows it without committing.
+    bits->SetValue(0, platform::Variant(QStringLiteral("001")));
+    editor.UpdateEditorValue();
+    EXPECT_EQ(check->Text(), QStringLiteral("0"));
+    EXPECT_EQ(calculated, 2);
     // Closing commits nothing more.
     editor.CloseEdit();
     EXPECT_EQ(calculated, 2);
+}
+
+TEST(DocumentsEditor, UpdateEditorValueShowsTheFieldDataAgain)
+{
+    DveFixture f;
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    f.Data(QStringLiteral("NAZWISKO"))->SetValue(0, platform::Variant(QStringLiteral("Nowak Anna")));
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Kowalski Jan"));
+    f.editor.UpdateEditorValue();
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Nowak Anna"));
 }
 
 TEST(PagesSpecification, ParsesEntriesPairsAndNumbers)
