@@ -126,7 +126,7 @@ TVKD2VCLCustomFieldsCorrectPositionEditor::TVKD2VCLCustomFieldsCorrectPositionEd
     : TVKD2VCLCustomDocumentsEditor(AOwner)
 {
     // The marker takes no typing; its text never goes back to the field data.
-    FCommitOnClose = false;
+    FEditsFieldData = false;
 }
 
 TVKD2VCLCustomFieldsCorrectPositionEditor::~TVKD2VCLCustomFieldsCorrectPositionEditor()

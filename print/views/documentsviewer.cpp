@@ -796,7 +796,8 @@ bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APan
     FEditor = box;
     UpdateEditorPosition(APanel);
     // A click commits at once.
-    box->OnChange = [this](QObject*) { CommitEditor(); };
+    if (FEditsFieldData)
+        box->OnChange = [this](QObject*) { CommitEditor(); };
     box->OnSpecialKeyDown = [this](QObject*, int Key, bool& Used) {
         Used = true;
         if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
@@ -809,7 +810,7 @@ bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APan
     };
     if (box->isVisible())
         box->setFocus();
-    if (ByMouse)
+    if (ByMouse && FEditsFieldData)
         box->ClickState();
     if (OnEditOpen)
         OnEditOpen(this, APanel, FieldDef);
@@ -875,7 +876,7 @@ bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
 {
     if (!FEditor)
         return true;
-    if (FCommitOnClose && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
+    if (FEditsFieldData && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
         CommitEditor();
     if (OnEditClose)
         OnEditClose(this, FEditPagePanel, FEditFieldDef);

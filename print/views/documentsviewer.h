@@ -194,9 +194,9 @@ protected:
     void MouseClick(QPoint AViewportPoint) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    // False for an editor whose in-place control only marks a field and takes no typing:
-    // closing it must not write its text into the field data.
-    bool FCommitOnClose = true;
+    // False for an editor whose in-place control only marks a field: nothing it shows
+    // is written into the field data (no commit on close, a check box does not cycle).
+    bool FEditsFieldData = true;
 
 private:
     // A switch field: a check-box editor over its drawings, committing every change.

@@ -5,6 +5,7 @@
 #include "model/older/fielddefinition.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
+#include "platform/runtime/variant.h"
 #include "print/engine/correctioneditor.h"
 #include "print/views/vcleditors.h"
 #include "render/geometry/geometry.h"
@@ -321,4 +322,35 @@ TEST(CorrectionFrame, FieldListEntries)
     ASSERT_EQ(frame.cb_FieldCaption->count(), 6);
     EXPECT_EQ(frame.cb_FieldCaption->itemText(0), QStringLiteral("TEST-1: NAZWISKO"));
     EXPECT_EQ(frame.cb_FieldCaption->itemText(3), QStringLiteral("TEST-2: NAZWISKO"));
+}
+
+TEST(CorrectionFrame, ASwitchFieldIsMarkedNotToggled)
+{
+    // The check box ZNACZNIK is the first position of BITY and draws with DW 25.
+    QFile file(testsupport::TestDataPath(QStringLiteral("older/pagerender_form.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString form = QString::fromUtf8(file.readAll());
+    form.replace(QStringLiteral("<BF ID=\"104\"><S>ZNACZNIK</S></BF>"),
+                 QStringLiteral("<BF ID=\"104\"><S>ZNACZNIK</S><GID>25</GID><BI>106</BI></BF>"));
+    form.replace(QStringLiteral("<BIF ID=\"106\"><S>BITY</S></BIF>"),
+                 QStringLiteral("<BIF ID=\"106\"><S>BITY</S><BI>104</BI></BIF>"));
+    TVKD2VCLCustomFieldsCorrectFrame frame;
+    auto* formuls = new model::TVKD2Formuls;
+    frame.Formuls()->SetFormuls(formuls);
+    platform::TStringList lines;
+    lines.SetText(form);
+    ASSERT_TRUE(formuls->LoadFromStrings(lines));
+    ASSERT_TRUE(printtest::LoadTestFormInto(*formuls, {QStringLiteral("pagerender_doc.xml")}));
+    model::TVKD2FormulData* doc = formuls->FormulDataByID(QStringLiteral("DOC-1"));
+    ASSERT_NE(doc, nullptr);
+    frame.SetFieldsCorrect(new model::TVKD2FieldsCorrect(doc->FormulDesign()));
+    frame.Init();
+    Editor* editor = frame.FieldsCorrectPositionEditor();
+    model::TVKD2FieldDefinition* box = doc->FormulDesign()->DataFieldsDefinitions()->FieldByID(104);
+    ASSERT_TRUE(editor->OpenEdit(nullptr, box, true));
+    EXPECT_FALSE(editor->Editor()->isEnabled());
+    EXPECT_EQ(editor->MarkerColor(), Editor::kLime);
+    editor->CloseEdit();
+    EXPECT_EQ(platform::VarToStr(doc->FieldDataList().ItemBySymbol(QStringLiteral("BITY"))->GetValue(0)),
+              QStringLiteral("101"));
 }
