@@ -9,9 +9,12 @@
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/pagepainter.h"
+#include "model/older/repeatelements.h"
 #include "model/older/textelements.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/variant.h"
+#include "print/views/pagesspecification.h"
 #include "print/views/vcleditors.h"
 
 #include <QApplication>
@@ -35,6 +38,35 @@ TVKD2VCLCustomDocumentViewer::TVKD2VCLCustomDocumentViewer(QWidget* AOwner) : QA
     FUpdateTimer->setInterval(50);
     FUpdateTimer->setSingleShot(true);
     connect(FUpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerFired(); });
+    FDragTimer = new QTimer(this);
+    FDragTimer->setInterval(50);
+    connect(FDragTimer, &QTimer::timeout, this, [this] { DragTimerFired(); });
+}
+
+bool TVKD2VCLCustomDocumentViewer::DragTimerActive() const
+{
+    return FDragTimer->isActive();
+}
+
+void TVKD2VCLCustomDocumentViewer::DragTimerFired()
+{
+    if (!FMouseActive) {
+        FDragTimer->stop();
+        return;
+    }
+    // Twice the distance beyond the edge, pulling the sheet as a drag does.
+    const QRect client = viewport()->rect();
+    int dx = 0, dy = 0;
+    if (FMouseLast.x() < client.left())
+        dx = 2 * (client.left() - FMouseLast.x());
+    else if (FMouseLast.x() > client.right())
+        dx = -2 * (FMouseLast.x() - client.right());
+    if (FMouseLast.y() < client.top())
+        dy = 2 * (client.top() - FMouseLast.y());
+    else if (FMouseLast.y() > client.bottom())
+        dy = -2 * (FMouseLast.y() - client.bottom());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
 }
 
 bool TVKD2VCLCustomDocumentViewer::UpdateTimerActive() const
@@ -85,6 +117,9 @@ void TVKD2VCLCustomDocumentViewer::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
+    FDragTimer->stop();
+    if (!viewport()->rect().contains(p))
+        FDragTimer->start();
     if (p != FMousePress)
         viewport()->setCursor(FMovePageCursor);
     if (viewport()->rect().contains(p)) {
@@ -104,6 +139,7 @@ void TVKD2VCLCustomDocumentViewer::mouseReleaseEvent(QMouseEvent* event)
     }
     FMouseActive = false;
     FCursorTimer->stop();
+    FDragTimer->stop();
     viewport()->unsetCursor();
     const QPoint p = event->position().toPoint();
     if (std::abs(p.x() - FMousePress.x()) <= kClickTolerance && std::abs(p.y() - FMousePress.y()) <= kClickTolerance) {
@@ -141,38 +177,151 @@ void TVKD2VCLCustomDocumentViewer::ClearPanels()
     FContentRects.clear();
 }
 
+namespace {
+
+model::TVKD2FormulData* DveDocument(model::TVKD2Formuls& set, const QString& id)
+{
+    for (int d = 0; d < set.FormulDataCount(); ++d)
+        if (model::TVKD2FormulData* doc = set.GetFormulData(d))
+            if (doc->ID().compare(id, Qt::CaseInsensitive) == 0)
+                return doc;
+    return nullptr;
+}
+
+// The definition's default pages as pairs of the specification.
+void DveExpand(TRPagesSpecEntry& entry, model::TVKD2FormulData& doc)
+{
+    entry.HasValue = true;
+    entry.Pairs.clear();
+    if (model::TVKD2FormulDefinition* def = doc.FormulDefinition())
+        for (int p = 0; p < def->DefaultPageCount(); ++p) {
+            const model::TRDefaultPage page = def->GetDefaultPage(p);
+            entry.Pairs.push_back({page.ID, {page.PageNum}});
+        }
+}
+
+} // namespace
+
+QString TVKD2VCLCustomDocumentViewer::ClonePageKey(const QString& FormulDataID, int PageDefID, int Index)
+{
+    return FormulDataID.toLower() + u'|' + QString::number(PageDefID) + u'|' + QString::number(Index);
+}
+
 void TVKD2VCLCustomDocumentViewer::UpdatePanels()
 {
-    ClearPanels();
     model::TVKD2Formuls* set = FFormuls ? FFormuls->Formuls() : nullptr;
-    if (!set)
+    if (!set) {
+        ClearPanels();
         return;
-    for (int d = 0; d < set->FormulDataCount(); ++d) {
-        model::TVKD2FormulData* doc = set->GetFormulData(d);
+    }
+    // 1. The page list.
+    std::vector<TRPagesSpecEntry> list;
+    if (FPagesSpecification.trimmed().isEmpty()) {
+        for (int d = 0; d < set->FormulDataCount(); ++d)
+            if (model::TVKD2FormulData* doc = set->GetFormulData(d)) {
+                TRPagesSpecEntry entry;
+                entry.FormulDataID = doc->ID();
+                DveExpand(entry, *doc);
+                list.push_back(std::move(entry));
+            }
+    } else {
+        list = ParsePagesSpecification(FPagesSpecification);
+        for (TRPagesSpecEntry& entry : list)
+            if (!entry.HasValue)
+                if (model::TVKD2FormulData* doc = DveDocument(*set, entry.FormulDataID))
+                    DveExpand(entry, *doc);
+    }
+    auto entryOf = [&list](const QString& id) -> const TRPagesSpecEntry* {
+        for (const TRPagesSpecEntry& entry : list)
+            if (entry.FormulDataID.compare(id, Qt::CaseInsensitive) == 0)
+                return &entry;
+        return nullptr;
+    };
+    // A page of the entry's pairs, or a clone this viewer made of one of them.
+    auto pageFits = [this](const TRPagesSpecEntry& entry, int pageID) {
+        for (const TRPagesSpecPair& pair : entry.Pairs) {
+            if (pair.PageDefID == pageID)
+                return true;
+            for (size_t k = 1; k < pair.PageNums.size(); ++k) {
+                const auto clone = FClonePages.find(ClonePageKey(entry.FormulDataID, pair.PageDefID, int(k)));
+                if (clone != FClonePages.end() && clone->second == pageID)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // 2. Panels that no longer fit go.
+    std::vector<TVKD2VCLCustomPagePanel*> spare;
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+        const TRPagesSpecEntry* entry = entryOf(panel->FormulDataID());
+        if (panel->FormulDef() && entry && pageFits(*entry, panel->GetPageDefID()))
+            spare.push_back(panel);
+        else
+            delete panel;
+    }
+    FPagePanels.clear();
+    FContentRects.clear();
+    // 3. The pages in the list's order, existing panels reused.
+    for (const TRPagesSpecEntry& entry : list) {
+        model::TVKD2FormulData* doc = DveDocument(*set, entry.FormulDataID);
         model::TVKD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
         if (!def)
             continue;
-        for (int p = 0; p < def->DefaultPageCount(); ++p) {
-            const model::TRDefaultPage page = def->GetDefaultPage(p);
-            if (page.PageNum == 0)
+        for (const TRPagesSpecPair& pair : entry.Pairs) {
+            if (!def->PageDefByID(pair.PageDefID))
                 continue;
-            auto* panel = new TVKD2VCLPagePanel(viewport());
-            panel->hide();
-            panel->SetScaleX(FScale);
-            panel->SetScaleY(FScale);
-            panel->SetPageDefID(page.ID);
-            panel->SetPageNum(page.PageNum);
-            panel->SetFormulDefSymbol(doc->FormulDefSymbol());
-            panel->SetFormulDefVersion(doc->FormulDefVersion());
-            panel->SetVCLFormuls(FFormuls);
-            panel->SetFormulDataID(doc->ID());
-            panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
-            // Moves without a button reach the viewer (the documents editor's frames).
-            panel->setMouseTracking(true);
-            panel->AppendFieldsRectangle();
-            FPagePanels.push_back(panel);
+            for (size_t k = 0; k < pair.PageNums.size(); ++k) {
+                const int number = pair.PageNums[k];
+                if (number == 0)
+                    continue;
+                int pageID = pair.PageDefID;
+                if (k > 0) {
+                    // The same clone for the same place on every update, so clones do
+                    // not pile up in the design (which limits their number).
+                    const QString key = ClonePageKey(entry.FormulDataID, pair.PageDefID, int(k));
+                    const auto known = FClonePages.find(key);
+                    if (known != FClonePages.end() && def->PageDefByID(known->second)) {
+                        pageID = known->second;
+                    } else {
+                        pageID = def->ClonePageDefinition(pair.PageDefID, 0, true);
+                        if (pageID == 0)
+                            continue;
+                        FClonePages[key] = pageID;
+                    }
+                }
+                TVKD2VCLCustomPagePanel* panel = nullptr;
+                for (auto it = spare.begin(); it != spare.end(); ++it)
+                    if ((*it)->GetPageDefID() == pageID
+                        && (*it)->FormulDataID().compare(doc->ID(), Qt::CaseInsensitive) == 0) {
+                        panel = *it;
+                        spare.erase(it);
+                        break;
+                    }
+                if (panel) {
+                    panel->SetPageNum(number);
+                } else {
+                    panel = new TVKD2VCLPagePanel(viewport());
+                    panel->hide();
+                    panel->SetScaleX(FScale);
+                    panel->SetScaleY(FScale);
+                    panel->SetPageDefID(pageID);
+                    panel->SetPageNum(number);
+                    panel->SetFormulDefSymbol(doc->FormulDefSymbol());
+                    panel->SetFormulDefVersion(doc->FormulDefVersion());
+                    panel->SetVCLFormuls(FFormuls);
+                    panel->SetFormulDataID(doc->ID());
+                    panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
+                    // Moves without a button reach the viewer (the documents editor's frames).
+                    panel->setMouseTracking(true);
+                    panel->AppendFieldsRectangle();
+                }
+                FPagePanels.push_back(panel);
+            }
         }
     }
+    // A panel listed twice, or under a page number 0, is not shown.
+    for (TVKD2VCLCustomPagePanel* panel : spare)
+        delete panel;
 }
 
 namespace {
@@ -573,6 +722,8 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     // steps below read the field data.
     if (!OpenEditQuery(APanel, fieldData, ByMouse))
         return false;
+    if (dynamic_cast<model::TVKD2BooleanFieldDefinition*>(FieldDef))
+        return OpenSwitchEdit(APanel, FieldDef, fieldData, ByMouse);
     model::TVKD2TextElement* text = DveFirstTextElement(*APanel, *FieldDef);
     if (!text)
         return false;
@@ -615,6 +766,76 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     return true;
 }
 
+namespace {
+
+// The check box's position in its main field's value (1 is the first character); 0,
+// the whole value, without a main field.
+int DveSwitchPosition(model::TVKD2FieldDefinition& field)
+{
+    model::TVKD2FieldDefinition* main = field.MainField();
+    return main ? main->IndexOfSubField(field.ID()) + 1 : 0;
+}
+
+} // namespace
+
+bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APanel,
+                                                   model::TVKD2FieldDefinition* FieldDef,
+                                                   model::TVKD2CustomFieldData* FieldData, bool ByMouse)
+{
+    auto* box = new TVKD2VCLCheckBoxEdit(APanel);
+    box->hide();
+    box->SetVisibleLayersSymbols(VisibleLayersSymbols());
+    box->SetText(platform::VarToStr(FieldData->GetValue(DveSwitchPosition(*FieldDef))));
+    if (model::TVKD2PageDefinition* page = APanel->GetPageDefinition())
+        for (int i = 0; i < FieldDef->GraphicElementCount(); ++i)
+            if (auto* draw = dynamic_cast<model::TVKD2Draw*>(page->ElementByID(FieldDef->GraphicElementID(i))))
+                box->AddDrawElement(draw);
+    FEditFieldDef = FieldDef;
+    model::BasicAddRef(FEditFieldDef);
+    FEditPagePanel = APanel;
+    FEditor = box;
+    UpdateEditorPosition(APanel);
+    // A click commits at once.
+    if (FEditsFieldData)
+        box->OnChange = [this](QObject*) { CommitEditor(); };
+    box->OnSpecialKeyDown = [this](QObject*, int Key, bool& Used) {
+        Used = true;
+        if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
+            QMetaObject::invokeMethod(
+                this, [this, Key] { MoveToNextEdit(Key == Qt::Key_Backtab); }, Qt::QueuedConnection);
+            return;
+        }
+        QKeyEvent key(QEvent::KeyPress, Key, Qt::NoModifier);
+        keyPressEvent(&key);
+    };
+    if (box->isVisible())
+        box->setFocus();
+    if (ByMouse && FEditsFieldData)
+        box->ClickState();
+    if (OnEditOpen)
+        OnEditOpen(this, APanel, FieldDef);
+    return true;
+}
+
+void TVKD2VCLCustomDocumentsEditor::UpdateEditorValue()
+{
+    model::TVKD2FormulData* doc = EditDocument();
+    if (!FEditor || !FEditFieldDef || !doc)
+        return;
+    model::TVKD2CustomFieldData* fieldData = FieldDataFor(FEditPagePanel, FEditFieldDef);
+    if (!fieldData)
+        return;
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+        // Shown, not changed by the user: no commit.
+        const auto onChange = std::move(box->OnChange);
+        box->OnChange = nullptr;
+        box->SetText(platform::VarToStr(fieldData->GetValue(DveSwitchPosition(*FEditFieldDef))));
+        box->OnChange = onChange;
+    } else if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+        edit->SetText(fieldData->Formula(0));
+    }
+}
+
 void TVKD2VCLCustomDocumentsEditor::UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel)
 {
     if (!FEditor || !APanel || !FEditFieldDef)
@@ -655,7 +876,7 @@ bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
 {
     if (!FEditor)
         return true;
-    if (dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
+    if (FEditsFieldData && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
         CommitEditor();
     if (OnEditClose)
         OnEditClose(this, FEditPagePanel, FEditFieldDef);
@@ -712,6 +933,23 @@ void DveClearValue(model::TVKD2CustomFieldData& fieldData)
 
 void TVKD2VCLCustomDocumentsEditor::CommitEditor()
 {
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+        model::TVKD2FormulData* doc = EditDocument();
+        model::TVKD2CustomFieldData* switchData = doc ? FieldDataFor(FEditPagePanel, FEditFieldDef) : nullptr;
+        if (!switchData)
+            return;
+        doc->ClearModified();
+        if (model::TVKD2FormulDesign* design = doc->FormulDesign())
+            if (model::TVKD2DataFieldsDefinitions* fields = design->DataFieldsDefinitions())
+                for (int i = 0; i < fields->Count(); ++i)
+                    if (model::TVKD2FieldDefinition* field = fields->FieldDefinition(i))
+                        field->UpdateDefaultParams(doc->ID());
+        switchData->SetValue(DveSwitchPosition(*FEditFieldDef), platform::Variant(box->Text()));
+        if (OnCalculate)
+            OnCalculate(this, switchData, FFormuls);
+        RepaintModifiedElements();
+        return;
+    }
     auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor);
     model::TVKD2FormulData* doc = EditDocument();
     if (!edit || !doc || !FEditFieldDef)

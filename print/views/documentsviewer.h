@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     void SetScale(double Value) { FScale = Value; }
     int ColumnPageCount() const { return FColumnPageCount; }
     void SetColumnPageCount(int Value) { FColumnPageCount = Value < 1 ? 1 : Value; }
+    // Which pages of which documents to show (see pagesspecification.h); empty: every
+    // default page of every document. Stored only: UpdatePanels reads it.
+    QString PagesSpecification() const { return FPagesSpecification; }
+    void SetPagesSpecification(const QString& Value) { FPagesSpecification = Value; }
     QString VisibleLayersSymbols() const;
     void SetVisibleLayersSymbols(const QString& Value) { FVisibleLayersSymbols = Value; }
 
@@ -84,6 +89,10 @@ public:
     // Lays the pages out after the last resize; public, so tests need not wait.
     void UpdateTimerFired();
     bool UpdateTimerActive() const;
+    // While a drag holds the pointer outside the client area, every 50 ms; public, so
+    // tests need not wait.
+    void DragTimerFired();
+    bool DragTimerActive() const;
 
 protected:
     // A click that OnMouseClick left unused; the documents editor opens a field there.
@@ -100,9 +109,15 @@ protected:
     QPointer<TVKD2VCLFormuls> FFormuls;
 
 private:
+    static QString ClonePageKey(const QString& FormulDataID, int PageDefID, int Index);
     void UpdateScrollRanges();
+    QString FPagesSpecification;
+    // The clone page made for a document's page at a further page number: reused by the
+    // next update.
+    std::map<QString, int> FClonePages;
     QTimer* FCursorTimer = nullptr; // 500 ms
     QTimer* FUpdateTimer = nullptr; // 50 ms after a resize
+    QTimer* FDragTimer = nullptr; // 50 ms while a drag is outside the client area
     QCursor FMovePageCursor{Qt::SizeAllCursor};
     bool FMouseActive = false;
     QPoint FMousePress;
@@ -147,6 +162,8 @@ public:
     virtual bool CloseQueryEdit();
     virtual bool OpenEditQuery(TVKD2VCLCustomPagePanel* APanel, model::TVKD2CustomFieldData* FieldData, bool ByMouse);
     virtual void UpdateEditorPosition(TVKD2VCLCustomPagePanel* APanel);
+    // The open editor shows the field data again (after a calculation changed it).
+    virtual void UpdateEditorValue();
     // The open editor is closed (committed) first: it lives on a panel that goes.
     void UpdatePanels() override;
     void UpdatePanelsPosition() override;
@@ -177,8 +194,14 @@ protected:
     void MouseClick(QPoint AViewportPoint) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // False for an editor whose in-place control only marks a field: nothing it shows
+    // is written into the field data (no commit on close, a check box does not cycle).
+    bool FEditsFieldData = true;
 
 private:
+    // A switch field: a check-box editor over its drawings, committing every change.
+    bool OpenSwitchEdit(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef,
+                        model::TVKD2CustomFieldData* FieldData, bool ByMouse);
     std::unique_ptr<core::TDateAnalyze> FDateAnalyze;
     model::TVKD2FieldDefinition* FEditFieldDef = nullptr; // one reference held
     bool FEditingSystemSettings = false;

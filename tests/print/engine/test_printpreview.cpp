@@ -10,6 +10,7 @@
 #include "tests/print/views/panel_fixture.h"
 #include "tests/support/testkit.h"
 
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 

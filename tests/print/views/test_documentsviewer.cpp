@@ -6,8 +6,10 @@
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
 #include "model/older/pagepainter.h"
+#include "model/older/repeatelements.h"
 #include "platform/runtime/datetime.h"
 #include "print/views/documentsviewer.h"
+#include "print/views/pagesspecification.h"
 #include "print/views/vcleditors.h"
 #include "tests/print/views/panel_fixture.h"
 
@@ -279,6 +281,38 @@ TEST(DocumentsEditor, DraggingScrollsAndHoldingShowsTheMoveCursor)
     EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
 }
 
+TEST(DocumentsEditor, DragOutsideTheClientAreaKeepsScrolling)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    QWidget* view = f.editor.viewport();
+    QScrollBar* bar = f.editor.verticalScrollBar();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 200));
+    QTest::mouseMove(view, QPoint(100, 150));
+    ASSERT_EQ(bar->value(), 50);
+    EXPECT_FALSE(f.editor.DragTimerActive());
+    // 10 pixels below the client area: 20 pixels a tick, the sheet pulled down.
+    QTest::mouseMove(view, QPoint(100, view->rect().bottom() + 10));
+    EXPECT_EQ(bar->value(), 50) << "a move outside does not scroll by itself";
+    EXPECT_TRUE(f.editor.DragTimerActive());
+    f.editor.DragTimerFired();
+    EXPECT_EQ(bar->value(), 30);
+    f.editor.DragTimerFired();
+    EXPECT_EQ(bar->value(), 10);
+    // 5 pixels above: 10 pixels a tick the other way.
+    QTest::mouseMove(view, QPoint(100, -5));
+    f.editor.DragTimerFired();
+    EXPECT_EQ(bar->value(), 20);
+    // Back inside the timer stops; the release stops it as well.
+    QTest::mouseMove(view, QPoint(100, 100));
+    EXPECT_FALSE(f.editor.DragTimerActive());
+    QTest::mouseMove(view, QPoint(100, -5));
+    EXPECT_TRUE(f.editor.DragTimerActive());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, -5));
+    EXPECT_FALSE(f.editor.DragTimerActive());
+}
+
 TEST(DocumentsEditor, TabMovesToTheNextFieldCommittingThisOne)
 {
     DveFixture f;
@@ -386,4 +420,152 @@ TEST(DocumentsEditor, TheFieldUnderTheMouseShowsItsFrame)
     ASSERT_TRUE(shows());
     f.editor.ClearMouseFrames();
     EXPECT_FALSE(shows());
+}
+
+TEST(DocumentsEditor, SwitchFieldCyclesAndCommitsEveryClick)
+{
+    // The check box ZNACZNIK is the first position of BITY and draws with DW 25 on page 1;
+    // a copy of that drawing with another filter gives it a second state.
+    QFile file(testsupport::TestDataPath(QStringLiteral("older/pagerender_form.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString form = QString::fromUtf8(file.readAll());
+    form.replace(QStringLiteral("<BF ID=\"104\"><S>ZNACZNIK</S></BF>"),
+                 QStringLiteral("<BF ID=\"104\"><S>ZNACZNIK</S><GID>25</GID><BI>106</BI></BF>"));
+    form.replace(QStringLiteral("<BIF ID=\"106\"><S>BITY</S></BIF>"),
+                 QStringLiteral("<BIF ID=\"106\"><S>BITY</S><BI>104</BI></BIF>"));
+    auto component = std::make_unique<print::TVKD2VCLFormuls>();
+    auto* set = new model::TVKD2Formuls;
+    component->SetFormuls(set);
+    platform::TStringList lines;
+    lines.SetText(form);
+    ASSERT_TRUE(set->LoadFromStrings(lines));
+    ASSERT_TRUE(printtest::LoadTestFormInto(*set, {QStringLiteral("pagerender_doc.xml")}));
+    model::TVKD2FormulData* doc = set->FormulDataByID(QStringLiteral("DOC-1"));
+    ASSERT_NE(doc, nullptr);
+    model::TVKD2FormulDesign* design = doc->FormulDesign();
+    model::TVKD2FieldDefinition* box = design->DataFieldsDefinitions()->FieldByID(104);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->MainField(), nullptr);
+    auto* draw = dynamic_cast<model::TVKD2Draw*>(design->GetElementByID(25));
+    ASSERT_NE(draw, nullptr);
+    draw->SetVisibleFilter(QStringLiteral("1"));
+    auto* other = static_cast<model::TVKD2Draw*>(draw->GetDuplicate(true));
+    other->SetID(design->NewID());
+    other->SetVisibleFilter(QStringLiteral("0"));
+    design->PageDefinition(0)->AddElement(other);
+    box->AddGraphicElementID(other->ID(), true);
+
+    TVKD2VCLCustomDocumentsEditor editor;
+    editor.resize(600, 400);
+    editor.SetScale(30);
+    editor.SetFormuls(component.get());
+    editor.UpdatePanels();
+    editor.UpdatePanelsPosition();
+    int calculated = 0;
+    editor.OnCalculate = [&](QObject*, model::TVKD2CustomFieldData*, print::TVKD2VCLFormuls*) { ++calculated; };
+    model::TVKD2CustomFieldData* bits = doc->FieldDataList().ItemBySymbol(QStringLiteral("BITY"));
+    ASSERT_NE(bits, nullptr);
+
+    ASSERT_TRUE(editor.OpenEdit(nullptr, box, false));
+    auto* check = dynamic_cast<print::TVKD2VCLCheckBoxEdit*>(editor.Editor());
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->Text(), QStringLiteral("1"));
+    EXPECT_EQ(check->States(), (QStringList{QStringLiteral("1="), QStringLiteral("0=")}));
+    EXPECT_EQ(calculated, 0) << "opening is no change";
+    check->ClickState();
+    EXPECT_EQ(platform::VarToStr(bits->GetValue(0)), QStringLiteral("001"));
+    EXPECT_EQ(calculated, 1);
+    // Opened by the mouse, the state advances at once and is committed.
+    ASSERT_TRUE(editor.OpenEdit(nullptr, box, true));
+    check = dynamic_cast<print::TVKD2VCLCheckBoxEdit*>(editor.Editor());
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->Text(), QStringLiteral("1"));
+    EXPECT_EQ(platform::VarToStr(bits->GetValue(0)), QStringLiteral("101"));
+    // A calculation changed the value: the editor shows it without committing.
+    bits->SetValue(0, platform::Variant(QStringLiteral("001")));
+    editor.UpdateEditorValue();
+    EXPECT_EQ(check->Text(), QStringLiteral("0"));
+    EXPECT_EQ(calculated, 2);
+    // Closing commits nothing more.
+    editor.CloseEdit();
+    EXPECT_EQ(calculated, 2);
+}
+
+TEST(DocumentsEditor, UpdateEditorValueShowsTheFieldDataAgain)
+{
+    DveFixture f;
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    f.Data(QStringLiteral("NAZWISKO"))->SetValue(0, platform::Variant(QStringLiteral("Nowak Anna")));
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Kowalski Jan"));
+    f.editor.UpdateEditorValue();
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Nowak Anna"));
+}
+
+TEST(PagesSpecification, ParsesEntriesPairsAndNumbers)
+{
+    using print::TRPagesSpecEntry;
+    using print::TRPagesSpecPair;
+    struct Row
+    {
+        const char* text;
+        std::vector<TRPagesSpecEntry> expected;
+    };
+    const Row rows[] = {
+        {"", {}},
+        {"DOC-1", {{QStringLiteral("DOC-1"), false, {}}}},
+        {"DOC-1,DOC-2", {{QStringLiteral("DOC-1"), false, {}}, {QStringLiteral("DOC-2"), false, {}}}},
+        {"\"DOC-1=1=1,2=2\"", {{QStringLiteral("DOC-1"), true, {{1, {1}}, {2, {2}}}}}},
+        {"\"DOC-1=1=1;5;0\",DOC-2",
+         {{QStringLiteral("DOC-1"), true, {{1, {1, 5, 0}}}}, {QStringLiteral("DOC-2"), false, {}}}},
+        // What is no number reads as 0: no such page, or a page not shown.
+        {"\"D=x=1,2=y;3,7\"", {{QStringLiteral("D"), true, {{0, {1}}, {2, {0, 3}}, {7, {}}}}}},
+        {"=1=1,,\" \"", {}},
+        {"D=", {{QStringLiteral("D"), true, {}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(print::ParsePagesSpecification(QString::fromUtf8(row.text)), row.expected);
+    }
+}
+
+TEST(PagesSpecification, ChoosesPagesClonesAndReusesPanels)
+{
+    DveFixture f;
+    const int pages = f.design->PageDefCount();
+    print::TVKD2VCLCustomPagePanel* second = f.Page(2);
+    ASSERT_NE(second, nullptr);
+
+    // Page 2 only, the document named in other letters: the panel is kept.
+    f.editor.SetPagesSpecification(QStringLiteral("\"doc-1=2=2\""));
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 1);
+    EXPECT_EQ(f.editor.PagePanels(0), second);
+
+    // Page 1 twice: the second shows a clone under page number 5.
+    f.editor.SetPagesSpecification(QStringLiteral("\"DOC-1=1=1;5\""));
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0)->GetPageDefID(), 1);
+    const int clone = f.editor.PagePanels(1)->GetPageDefID();
+    EXPECT_NE(clone, 1);
+    EXPECT_EQ(f.editor.PagePanels(1)->PageNum(), 5);
+    EXPECT_NE(f.editor.PagePanels(1)->GetPageDefinition(), nullptr);
+    EXPECT_EQ(f.design->PageDefCount(), pages + 1);
+    // Again: the same panels and the same clone, no new page in the design.
+    print::TVKD2VCLCustomPagePanel* first = f.editor.PagePanels(0);
+    print::TVKD2VCLCustomPagePanel* cloned = f.editor.PagePanels(1);
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0), first);
+    EXPECT_EQ(f.editor.PagePanels(1), cloned);
+    EXPECT_EQ(f.design->PageDefCount(), pages + 1);
+
+    // A document named alone: its default pages; unknown documents and pages: nothing.
+    f.editor.SetPagesSpecification(QStringLiteral("DOC-1,NIEMA,\"DOC-1=99=1\""));
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0), first);
+    EXPECT_EQ(f.editor.PagePanels(1)->GetPageDefID(), 2);
+    f.editor.UpdatePanelsPosition();
+    EXPECT_EQ(f.editor.PagePanels(0)->pos(), QPoint(5, 20));
 }
