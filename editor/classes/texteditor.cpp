@@ -243,15 +243,24 @@ void TMainMemo::keyReleaseEvent(QKeyEvent* Event)
 void TMainMemo::focusInEvent(QFocusEvent* Event)
 {
     QPlainTextEdit::focusInEvent(Event);
-    if (OnEnter)
-        OnEnter();
+    FEntered = false;
+    EnsureEntered();
 }
 
 void TMainMemo::focusOutEvent(QFocusEvent* Event)
 {
     QPlainTextEdit::focusOutEvent(Event);
+    FEntered = false;
     if (OnExit)
         OnExit();
+}
+
+void TMainMemo::EnsureEntered()
+{
+    if (FEntered || !OnEnter || !hasFocus())
+        return;
+    FEntered = true;
+    OnEnter();
 }
 
 void TMainMemo::paintEvent(QPaintEvent* Event)
@@ -404,6 +413,8 @@ void TMainTextEditor::Load(bool NoSetFocus)
         FEdit->setFocus();
         SetFocus(true);
     }
+    // A focus taken before the hooks were set (through the layout) is entered now.
+    FEdit->EnsureEntered();
     FMouseSelStart = -1;
     StartCaretTimer();
     UpdateMenu();
