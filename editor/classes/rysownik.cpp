@@ -8,6 +8,7 @@
 #include "editor/classes/ramkapodpol.h"
 #include "editor/classes/texteditor.h"
 #include "editor/controls/timersource.h"
+#include "editor/windows/fieldwindows.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/fieldformat.h"
@@ -1032,11 +1033,14 @@ void TFMRysownik::EditNote(TFieldRectangle* AFieldRectangle)
         key = isSwitch ? field->ParentField()->Symbol() : field->Symbol();
     }
     const IntfPtr<model::IVKD5NotesList> notes = data->CreateNotesList({key}, AFieldRectangle != nullptr);
-    const auto window = platform::Service<NotesWindowService>();
-    if (!window || !notes)
+    if (!notes)
         return;
     const QString caption = QStringLiteral("Notatki w: ") + (FDokument ? FDokument->ShortCaption() : QString());
-    if (!window(caption, AFieldRectangle, notes.Get(), FEditingReadOnly))
+    // An installed service stands in for the window (the program's own or a test's).
+    const auto window = platform::Service<NotesWindowService>();
+    const bool accepted = window ? window(caption, AFieldRectangle, notes.Get(), FEditingReadOnly)
+                                 : ShowNotesWindow(caption, AFieldRectangle, notes.Get(), FEditingReadOnly, {key});
+    if (!accepted)
         return;
     // The notes are saved whatever was clicked; only the refresh needs a rectangle.
     data->SaveNotesList(notes.Get());

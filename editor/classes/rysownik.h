@@ -44,8 +44,9 @@ struct IUserFontForEditor
     TAlphaColor Color = 0xFF000080;
 };
 
-// What the notes window answers (the window itself comes later): whether the notes
-// changed. Called with the caption, the rectangle (or none), the notes and read-only.
+// A stand-in for the notes window (ShowNotesWindow when none is installed): whether the
+// notes were accepted. Called with the caption, the rectangle (or none), the notes and
+// read-only.
 struct NotesWindowService
 {
     using ServiceType =
