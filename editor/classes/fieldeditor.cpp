@@ -385,6 +385,13 @@ void TMainFieldEditor::UpdateVisible()
     }
 }
 
+void TMainFieldEditor::UpdateFillRect()
+{
+    if (FDestroying || !FFieldRectangle)
+        return;
+    FFieldRectangle->UpdateFrame();
+}
+
 void TMainFieldEditor::SetFieldRect(TFieldRectangle* Value)
 {
     if (Value != FFieldRectangle) {

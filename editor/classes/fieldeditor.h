@@ -183,6 +183,9 @@ public:
     // Shown, focused and the rectangle selected while the editor has a host, a rectangle
     // and a field; otherwise hidden and the rectangle not selected.
     virtual void UpdateVisible();
+    // The rectangle's frame and fill brought up to date under the open editor (the
+    // drawer's own refresh reloads the editor: never call that from a load).
+    void UpdateFillRect();
     interfaces::IFormularzeZUV_DataField* DataField() const;
     // The control that takes the keys, the clicks and the context menu.
     QWidget* Layout() const { return FLayout; }

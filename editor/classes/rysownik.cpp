@@ -821,10 +821,12 @@ void TFMRysownik::UpdateFillRect()
     for (TFieldRectangle* r : FListaFieldRectangle) {
         if (!r)
             continue;
-        if (FFieldEditor && FFieldEditor->FieldRectangle() == r)
+        if (FFieldEditor && FFieldEditor->FieldRectangle() == r) {
             FFieldEditor->Load(true);
-        else
+            FFieldEditor->UpdateFillRect();
+        } else {
             r->UpdateFrame();
+        }
     }
     update();
 }

@@ -618,8 +618,7 @@ void TMainTextEditor::SetFocus(bool NoSelect)
     if (NoSelect)
         FEdit->SetSelection(FEdit->Text().size(), 0);
     StartCaretTimer();
-    if (TFMRysownik* drawer = Rysownik())
-        drawer->UpdateFillRect();
+    UpdateFillRect();
     if (TFieldRectangle* rectangle = FieldRectangle())
         rectangle->UpdatePanels(false);
 }
@@ -1123,10 +1122,13 @@ void TMainTextEditor::UpdateMenu()
                 action->setChecked(AutoHintEnabled());
             } else if (style == u"DictionaryEdit")
                 action->setEnabled(type == vt_Text);
-            else if (style == u"SelectText")
+            else if (style == u"SelectText") {
                 action->setEnabled(field && field->ListOfTextsToChooseExists(QString()));
-            else if (style == u"EditAdder")
+                WireMenuAction(action, &TFieldRectangle::ListClick, true);
+            } else if (style == u"EditAdder") {
                 action->setEnabled(number && (!ReadOnly() || model::IsSumatorField(field)));
+                WireMenuAction(action, &TFieldRectangle::AdderClick, true);
+            }
         }
     }
     TMainFieldEditor::UpdateMenu();
