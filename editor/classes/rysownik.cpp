@@ -45,6 +45,21 @@ TFMRysownik::TFMRysownik(QGraphicsItem* AParent)
 {
     setFlag(ItemClipsChildrenToShape, true);
     setFlag(ItemUsesExtendedStyleOption, true);
+    // Navigation reaches the sub-fields through this page's own frame and containers.
+    OnGetSubFieldFrameDrawer = [this]() -> TFMRysownik* {
+        TRamkaPodpol* frame = RamkaPodpol();
+        if (!frame || !frame->isVisible() || !FFieldEditor || frame->FieldEditor() != FFieldEditor)
+            return nullptr;
+        return frame->MainRysownik();
+    };
+    OnGetSubDrawers = [this] {
+        std::vector<TFMRysownik*> drawers;
+        for (TPodrysownik* container : FPodrysownicy)
+            if (container && container->isVisible())
+                if (TFMRysownik* drawer = container->MainRysownik())
+                    drawers.push_back(drawer);
+        return drawers;
+    };
 }
 
 TFMRysownik::~TFMRysownik()
