@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -624,8 +625,21 @@ void TMainFieldEditor::EscapeAction()
         OnEscape(this);
 }
 
-bool TMainFieldEditor::KeyDown(int Key, const QString&, Qt::KeyboardModifiers Shift)
+bool TMainFieldEditor::KeyDown(int Key, const QString& Text, Qt::KeyboardModifiers Shift)
 {
+    // A key while the sub-field frame is still waiting brings the frame at once; the key
+    // then belongs to whatever holds the input now.
+    if (Key != Qt::Key_Tab && Key != Qt::Key_Backtab && Key != Qt::Key_Shift)
+        if (TFMRysownik* drawer = Rysownik(); drawer && drawer->RamkaPodpolPending()) {
+            QWidget* before = QApplication::focusWidget();
+            drawer->RamkaPodpolTimer();
+            QWidget* after = QApplication::focusWidget();
+            if (after && after != before) {
+                QKeyEvent again(QEvent::KeyPress, Key, Shift, Text);
+                QApplication::sendEvent(after, &again);
+                return true;
+            }
+        }
     if (Key == Qt::Key_Escape) {
         EscapeAction();
         return true;

@@ -902,6 +902,11 @@ TRamkaPodpol* TFMRysownik::RamkaPodpol() const
     return static_cast<TRamkaPodpol*>(FRamkaPodpol.data());
 }
 
+bool TFMRysownik::RamkaPodpolPending() const
+{
+    return timer1 && timer1->IsActive();
+}
+
 void TFMRysownik::RamkaPodpolTimer()
 {
     if (timer1)

@@ -159,6 +159,8 @@ public:
     TRamkaPodpol* RamkaPodpol() const;
     // Shows the open editor's sub-fields in the frame (by mouse at once, else after 250 ms).
     void RamkaPodpolTimer();
+    // The frame's 250 ms wait is running.
+    bool RamkaPodpolPending() const;
 
     // --- editing
     TMainFieldEditor* FieldEditor() const { return FFieldEditor; }

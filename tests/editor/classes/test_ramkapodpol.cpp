@@ -3,6 +3,7 @@
 // a detached frame frees its drawer a second later.
 
 #include "editor/classes/dokument.h"
+#include "editor/classes/panels.h"
 #include "editor/classes/ramkapodpol.h"
 #include "editor/classes/texteditor.h"
 #include "model/newer/documentdata.h"
@@ -156,6 +157,18 @@ TEST(SubFieldFrame, TabWalksIntoTheOpenFramesSubFields)
     ASSERT_TRUE(page);
     page->TworzRysunek();
     ASSERT_EQ(page->FieldRectangleCount(), 1);
+    // From the keyboard the frame waits; a typed key brings it at once and is typed.
+    ASSERT_TRUE(page->StartEditor(page->GetFieldRectangle(0), false, false));
+    ASSERT_TRUE(page->RamkaPodpolPending());
+    auto* first = dynamic_cast<TMainTextEditor*>(page->FieldEditor());
+    ASSERT_TRUE(first);
+    QTest::keyClick(first->Edit(), Qt::Key_A, Qt::NoModifier);
+    EXPECT_FALSE(page->RamkaPodpolPending());
+    ASSERT_TRUE(page->RamkaPodpol());
+    EXPECT_TRUE(page->RamkaPodpol()->isVisible());
+    EXPECT_EQ(first->Edit()->Text(), QStringLiteral("a"));
+    ASSERT_TRUE(page->StopEditor(true));
+
     ASSERT_TRUE(page->StartEditor(page->GetFieldRectangle(0), true, false));
     TRamkaPodpol* frame = page->RamkaPodpol();
     ASSERT_TRUE(frame && frame->isVisible());
@@ -163,6 +176,17 @@ TEST(SubFieldFrame, TabWalksIntoTheOpenFramesSubFields)
     EXPECT_EQ(page->OnGetSubFieldFrameDrawer(), frame->MainRysownik());
     ASSERT_EQ(page->OnGetSubDrawers().size(), 1u);
     EXPECT_EQ(page->OnGetSubDrawers().front(), frame->MainRysownik());
+
+    // The field's info panel keeps clear of the frame.
+    TFieldRectangle* rectangle = page->GetFieldRectangle(0);
+    main->notes = QStringLiteral("Notatka");
+    rectangle->SetHover(true);
+    rectangle->UpdatePanels(true);
+    ASSERT_TRUE(rectangle->InfoPanel());
+    EXPECT_EQ(rectangle->InfoPanel()->ExcludeControlCount(), 1);
+    rectangle->UpdatePanels(true);
+    EXPECT_EQ(rectangle->InfoPanel()->ExcludeControlCount(), 1) << "once";
+    rectangle->SetHover(false);
 
     auto* editor = dynamic_cast<TMainTextEditor*>(page->FieldEditor());
     ASSERT_TRUE(editor);
