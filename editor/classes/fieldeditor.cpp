@@ -358,6 +358,7 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
     };
     if (AFieldRectangle)
         FOrgRect = QRectF(AFieldRectangle->DrawerRect);
+    CreateBackground();
     UpdateVisible();
 }
 
@@ -366,7 +367,55 @@ TMainFieldEditor::~TMainFieldEditor()
     FDestroying = true;
     if (FFieldRectangle)
         FFieldRectangle->SetSelected(false);
+    if (FBackground && FBackgroundDrawer)
+        FBackgroundDrawer->RemovePaintShape(FBackground.Get());
     delete FLayout;
+}
+
+namespace {
+TAlphaColor FieldEditorBackgroundColor(TFieldRectangle* Rect)
+{
+    const TMainShape* fill = Rect ? Rect->FillRect() : nullptr;
+    const TAlphaColor color = fill && fill->FillIfAny() ? fill->FillIfAny()->Color : 0;
+    return color & 0xD0FFFFFF;
+}
+} // namespace
+
+void TMainFieldEditor::CreateBackground()
+{
+    TFMRysownik* drawer = FFieldRectangle ? FFieldRectangle->Rysownik() : nullptr;
+    if (!drawer)
+        return;
+    // Just beneath the lowest of the field's shapes in the paint list (a shape missing
+    // from the list starts the search again).
+    const std::vector<TElementEntry>& list = drawer->MainShapeList();
+    int lowest = -1;
+    for (const TMainShapePtr& shape : FFieldRectangle->GraphicElements()) {
+        int at = -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].Shape.Get() == shape.Get()) {
+                at = int(i);
+                break;
+            }
+        if (at < 0)
+            lowest = -1;
+        else if (lowest < 0 || at < lowest)
+            lowest = at;
+    }
+    if (lowest < 0)
+        return;
+    const QRectF r = FFieldRectangle->DrawerRect;
+    auto background = core::NewIntf<TRectangles>();
+    background->SetPosition(r.topLeft());
+    background->SetSize(r.width(), r.height());
+    background->AddRect(QRectF(0, 0, r.width(), r.height()));
+    background->Fill().Color = FieldEditorBackgroundColor(FFieldRectangle);
+    background->Fill().Kind = TBrushKind::Solid;
+    background->SetParent(drawer);
+    background->SetVisible(true);
+    FBackground = TMainShapePtr(background);
+    FBackgroundDrawer = drawer;
+    drawer->InsertPaintShape(lowest, FBackground.Get());
 }
 
 void TMainFieldEditor::UpdateVisible()
@@ -391,6 +440,8 @@ void TMainFieldEditor::UpdateFillRect()
     if (FDestroying || !FFieldRectangle)
         return;
     FFieldRectangle->UpdateFrame();
+    if (FBackground)
+        FBackground->Fill().Color = FieldEditorBackgroundColor(FFieldRectangle);
 }
 
 void TMainFieldEditor::SetFieldRect(TFieldRectangle* Value)

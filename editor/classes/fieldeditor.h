@@ -186,6 +186,7 @@ public:
     // The rectangle's frame and fill brought up to date under the open editor (the
     // drawer's own refresh reloads the editor: never call that from a load).
     void UpdateFillRect();
+    TMainShape* Background() const { return FBackground.Get(); }
     interfaces::IFormularzeZUV_DataField* DataField() const;
     // The control that takes the keys, the clicks and the context menu.
     QWidget* Layout() const { return FLayout; }
@@ -274,6 +275,10 @@ private:
     bool FHideMode = false;
     bool FDestroying = false;
     QRectF FOrgRect;
+    // The shape under the field's shapes hiding the page beneath while it is edited.
+    TMainShapePtr FBackground;
+    QPointer<TFMRysownik> FBackgroundDrawer;
+    void CreateBackground();
 };
 
 // The editor of a switch field: a click, Space, Enter or the menu's "Zaznacz" item

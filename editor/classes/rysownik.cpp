@@ -334,6 +334,19 @@ void TFMRysownik::InsertElement(int Index, TMainShape* Shape)
     AppendToIndex(Shape->GetID(), int(FElementyGraficzne.size()) - 1);
 }
 
+void TFMRysownik::InsertPaintShape(int Index, TMainShape* Shape)
+{
+    FMainShapeList.insert(FMainShapeList.begin() + std::clamp(Index, 0, int(FMainShapeList.size())),
+                          TElementEntry{TMainShapePtr(Shape), nullptr});
+    update();
+}
+
+void TFMRysownik::RemovePaintShape(TMainShape* Shape)
+{
+    std::erase_if(FMainShapeList, [Shape](const TElementEntry& e) { return e.Shape.Get() == Shape; });
+    update();
+}
+
 void TFMRysownik::OnItemDestroyed(QObject* Item)
 {
     if (FDestroying)
@@ -918,6 +931,22 @@ void TFMRysownik::RamkaPodpolTimer()
     RamkaPodpol()->SetFieldEditor(FFieldEditor);
     RamkaPodpol()->SetFrameVisible(true);
     UpdateSizeWithPodrysownicy(true);
+    if (TFMRysownik* top = GetTopEditorControler(); top && top != this)
+        top->UpdateSizeWithPodrysownicy(true);
+    // The input moves into the frame unless the field is a stop of its own: a typed tab
+    // stop the frame does not show, or a field with an error.
+    QPointer<TMainFieldEditor> editor = FFieldEditor;
+    TFMRysownik* inner = RamkaPodpol()->MainRysownik();
+    IFormularzeZUV_DataField* field = editor->DataField();
+    const bool stays = field
+        && ((field->DoTabStop() && !field->IsResultingField() && inner && !inner->DataFieldExists(field))
+            || field->ErrorRange() > interfaces::er_info);
+    if (!stays && inner) {
+        FieldPtr found;
+        inner->GoToNextEdit(editor->FieldRectangle(), false, false, found);
+    }
+    if (editor && editor->FieldRectangle())
+        editor->FieldRectangle()->UpdatePanels(false);
 }
 
 bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool)

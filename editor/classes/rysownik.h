@@ -112,6 +112,10 @@ public:
     // --- lists
     const std::vector<TElementEntry>& ElementyGraficzne() const { return FElementyGraficzne; }
     const std::vector<TElementEntry>& MainShapeList() const { return FMainShapeList; }
+    // A shape painted at Index of the paint list without being an element of the page
+    // (the open editor's background); taken out again by RemovePaintShape.
+    void InsertPaintShape(int Index, TMainShape* Shape);
+    void RemovePaintShape(TMainShape* Shape);
     int FieldRectangleCount() const { return int(FListaFieldRectangle.size()); }
     TFieldRectangle* GetFieldRectangle(int Index) const;
     TFieldRectangle* FieldRectangleByDataField(interfaces::IFormularzeZUV_DataField* ADataField) const;

@@ -1,4 +1,5 @@
-// The text editor's menu on a page: "Otwórz sumator" and "Wybierz zdefiniowaną wartość
+// The field editors on a page: the background under an edited field, and the text
+// editor's menu, whose "Otwórz sumator" and "Wybierz zdefiniowaną wartość
 // pola" run the field rectangle's adder and value-list actions, through the real windows.
 
 #include "calc/document/tecla3document.h"
@@ -218,4 +219,42 @@ TEST(TextEditorMenu, WybierzWartoscOpensTheChoiceWindowAndTheChosenValueIsAccept
     QAction* off = EmPage::Item(plain, QStringLiteral("SelectText"));
     ASSERT_TRUE(off);
     EXPECT_FALSE(off->isEnabled());
+}
+
+// While a field is edited a shape lies just beneath its shapes, hiding the page under
+// it; it leaves with the editor.
+TEST(FieldEditorBackground, LiesUnderTheFieldsShapesWhileEditing)
+{
+    pagetest::FixedShapeMetrics metrics;
+    testsupport::ManualTimers timers;
+    IntfPtr<testsupport::TEditorDoc> doc = core::New<testsupport::TEditorDoc>();
+    IntfPtr<EmListField> field = core::New<EmListField>();
+    field->symbol = QStringLiteral("M");
+    field->value->type = vt_Text;
+    doc->fields = {field.Get()};
+    EmPage f(doc.Get(), QStringLiteral("M"));
+    ASSERT_TRUE(f.page);
+    const size_t shapes = f.page->MainShapeList().size();
+    TMainTextEditor* editor = f.Start();
+    ASSERT_TRUE(editor);
+    TMainShape* background = editor->Background();
+    ASSERT_TRUE(background);
+    const auto& list = f.page->MainShapeList();
+    ASSERT_EQ(list.size(), shapes + 1);
+    TFieldRectangle* rect = editor->FieldRectangle();
+    ASSERT_FALSE(rect->GraphicElements().empty());
+    size_t at = list.size(), first = list.size();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].Shape.Get() == background)
+            at = i;
+        for (const TMainShapePtr& shape : rect->GraphicElements())
+            if (list[i].Shape.Get() == shape.Get() && first == list.size())
+                first = i;
+    }
+    EXPECT_EQ(at + 1, first) << "just beneath the field's lowest shape";
+    EXPECT_EQ(background->Position(), rect->DrawerRect.topLeft());
+    ASSERT_TRUE(background->FillIfAny());
+    EXPECT_EQ(background->FillIfAny()->Color & 0x2F000000u, 0u) << "never fully opaque";
+    ASSERT_TRUE(f.page->StopEditor(true));
+    EXPECT_EQ(f.page->MainShapeList().size(), shapes);
 }

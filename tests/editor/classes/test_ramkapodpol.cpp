@@ -202,3 +202,68 @@ TEST(SubFieldFrame, TabWalksIntoTheOpenFramesSubFields)
     EXPECT_EQ(page->GetNextFieldRectangleByDataField(page->GetFieldRectangle(0), sub.Get(), false),
               inner->FieldEditor()->FieldRectangle());
 }
+
+namespace {
+// A fake field that names the next field of the engine's order.
+class RpOrderedField : public testsupport::TEditorField
+{
+public:
+    FieldPtr nextField;
+    FieldPtr GetNextDataField() override { return nextField; }
+};
+} // namespace
+
+// When the frame appears the input moves into it for a computed field, and stays for a
+// typed one that the frame does not show.
+TEST(SubFieldFrame, TheInputMovesIntoTheFrameUnlessTheFieldIsAStopOfItsOwn)
+{
+    for (const bool computed : {true, false}) {
+        SCOPED_TRACE(computed ? "computed" : "typed");
+        pagetest::FixedShapeMetrics metrics;
+        testsupport::ManualTimers timers;
+        IntfPtr<testsupport::TEditorDoc> doc = core::New<testsupport::TEditorDoc>();
+        IntfPtr<RpOrderedField> main = core::New<RpOrderedField>();
+        main->symbol = QStringLiteral("M");
+        main->value->type = interfaces::vt_Text;
+        main->resulting = computed;
+        main->tabStop = true;
+        IntfPtr<RpOrderedField> sub = core::New<RpOrderedField>();
+        sub->symbol = QStringLiteral("S");
+        sub->value->type = interfaces::vt_Text;
+        sub->tabStop = true;
+        main->AddSub(sub.Get());
+        main->nextField = sub.Get();
+        doc->fields = {main.Get(), sub.Get()};
+        IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition = pagetest::DefinitionFromText(
+            pagetest::OnePage(QStringLiteral("<RC ID=\"9\"><R>0,0,4000,1000</R></RC>"
+                                             "<FRC ID=\"2\"><R>100,100,1000,200</R><FS>M</FS></FRC>"
+                                             "<ML ID=\"4\"><R>100,100,1000,200</R></ML>"))
+                .replace(QStringLiteral("</FDEF>"),
+                         QStringLiteral("<FIELDSDEF><SF><S>M</S><GID>2,4</GID></SF></FIELDSDEF></FDEF>")));
+        ASSERT_TRUE(definition);
+        IntfPtr<model::IVKD5DaneDokumentu> data =
+            core::New<model::TVKD5DaneDokumentu>(doc.Get(), definition.Get(), QString());
+        TFMDokument document;
+        document.SetEditing(true);
+        document.SetDefFormularza(definition.Get());
+        document.SetDaneDokumentu(data.Get());
+        TFMRysownik* page = document.Rysownik(0);
+        ASSERT_TRUE(page);
+        page->TworzRysunek();
+        ASSERT_TRUE(page->StartEditor(page->GetFieldRectangle(0), false, false));
+        TMainFieldEditor* editor = page->FieldEditor();
+        timers.Advance(251);
+        ASSERT_TRUE(page->RamkaPodpol());
+        TFMRysownik* inner = page->RamkaPodpol()->MainRysownik();
+        ASSERT_TRUE(inner);
+        EXPECT_EQ(page->FieldEditor(), editor);
+        if (computed) {
+            ASSERT_TRUE(inner->FieldEditor());
+            EXPECT_EQ(inner->FieldEditor()->DataField(), sub.Get());
+            EXPECT_TRUE(editor->HideMode());
+        } else {
+            EXPECT_FALSE(inner->FieldEditor());
+            EXPECT_FALSE(editor->HideMode());
+        }
+    }
+}
