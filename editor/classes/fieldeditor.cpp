@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -357,6 +358,7 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
     };
     if (AFieldRectangle)
         FOrgRect = QRectF(AFieldRectangle->DrawerRect);
+    CreateBackground();
     UpdateVisible();
 }
 
@@ -365,7 +367,55 @@ TMainFieldEditor::~TMainFieldEditor()
     FDestroying = true;
     if (FFieldRectangle)
         FFieldRectangle->SetSelected(false);
+    if (FBackground && FBackgroundDrawer)
+        FBackgroundDrawer->RemovePaintShape(FBackground.Get());
     delete FLayout;
+}
+
+namespace {
+TAlphaColor FieldEditorBackgroundColor(TFieldRectangle* Rect)
+{
+    const TMainShape* fill = Rect ? Rect->FillRect() : nullptr;
+    const TAlphaColor color = fill && fill->FillIfAny() ? fill->FillIfAny()->Color : 0;
+    return color & 0xD0FFFFFF;
+}
+} // namespace
+
+void TMainFieldEditor::CreateBackground()
+{
+    TFMRysownik* drawer = FFieldRectangle ? FFieldRectangle->Rysownik() : nullptr;
+    if (!drawer)
+        return;
+    // Just beneath the lowest of the field's shapes in the paint list (a shape missing
+    // from the list starts the search again).
+    const std::vector<TElementEntry>& list = drawer->MainShapeList();
+    int lowest = -1;
+    for (const TMainShapePtr& shape : FFieldRectangle->GraphicElements()) {
+        int at = -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].Shape.Get() == shape.Get()) {
+                at = int(i);
+                break;
+            }
+        if (at < 0)
+            lowest = -1;
+        else if (lowest < 0 || at < lowest)
+            lowest = at;
+    }
+    if (lowest < 0)
+        return;
+    const QRectF r = FFieldRectangle->DrawerRect;
+    auto background = core::NewIntf<TRectangles>();
+    background->SetPosition(r.topLeft());
+    background->SetSize(r.width(), r.height());
+    background->AddRect(QRectF(0, 0, r.width(), r.height()));
+    background->Fill().Color = FieldEditorBackgroundColor(FFieldRectangle);
+    background->Fill().Kind = TBrushKind::Solid;
+    background->SetParent(drawer);
+    background->SetVisible(true);
+    FBackground = TMainShapePtr(background);
+    FBackgroundDrawer = drawer;
+    drawer->InsertPaintShape(lowest, FBackground.Get());
 }
 
 void TMainFieldEditor::UpdateVisible()
@@ -383,6 +433,15 @@ void TMainFieldEditor::UpdateVisible()
             FFieldRectangle->SetSelected(false);
         FLayout->hide();
     }
+}
+
+void TMainFieldEditor::UpdateFillRect()
+{
+    if (FDestroying || !FFieldRectangle)
+        return;
+    FFieldRectangle->UpdateFrame();
+    if (FBackground)
+        FBackground->Fill().Color = FieldEditorBackgroundColor(FFieldRectangle);
 }
 
 void TMainFieldEditor::SetFieldRect(TFieldRectangle* Value)
@@ -617,8 +676,21 @@ void TMainFieldEditor::EscapeAction()
         OnEscape(this);
 }
 
-bool TMainFieldEditor::KeyDown(int Key, const QString&, Qt::KeyboardModifiers Shift)
+bool TMainFieldEditor::KeyDown(int Key, const QString& Text, Qt::KeyboardModifiers Shift)
 {
+    // A key while the sub-field frame is still waiting brings the frame at once; the key
+    // then belongs to whatever holds the input now.
+    if (Key != Qt::Key_Tab && Key != Qt::Key_Backtab && Key != Qt::Key_Shift)
+        if (TFMRysownik* drawer = Rysownik(); drawer && drawer->RamkaPodpolPending()) {
+            QWidget* before = QApplication::focusWidget();
+            drawer->RamkaPodpolTimer();
+            QWidget* after = QApplication::focusWidget();
+            if (after && after != before) {
+                QKeyEvent again(QEvent::KeyPress, Key, Shift, Text);
+                QApplication::sendEvent(after, &again);
+                return true;
+            }
+        }
     if (Key == Qt::Key_Escape) {
         EscapeAction();
         return true;

@@ -183,6 +183,10 @@ public:
     // Shown, focused and the rectangle selected while the editor has a host, a rectangle
     // and a field; otherwise hidden and the rectangle not selected.
     virtual void UpdateVisible();
+    // The rectangle's frame and fill brought up to date under the open editor (the
+    // drawer's own refresh reloads the editor: never call that from a load).
+    void UpdateFillRect();
+    TMainShape* Background() const { return FBackground.Get(); }
     interfaces::IFormularzeZUV_DataField* DataField() const;
     // The control that takes the keys, the clicks and the context menu.
     QWidget* Layout() const { return FLayout; }
@@ -271,6 +275,10 @@ private:
     bool FHideMode = false;
     bool FDestroying = false;
     QRectF FOrgRect;
+    // The shape under the field's shapes hiding the page beneath while it is edited.
+    TMainShapePtr FBackground;
+    QPointer<TFMRysownik> FBackgroundDrawer;
+    void CreateBackground();
 };
 
 // The editor of a switch field: a click, Space, Enter or the menu's "Zaznacz" item

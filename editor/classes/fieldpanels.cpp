@@ -12,6 +12,7 @@
 #include "editor/classes/htmlpages.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/panels.h"
+#include "editor/classes/ramkapodpol.h"
 #include "editor/classes/rysownik.h"
 #include "editor/controls/timersource.h"
 #include "editor/windows/errorbox.h"
@@ -61,6 +62,37 @@ QGraphicsView* PanelsViewOf(TFMRysownik* Drawer)
     if (!Drawer || !Drawer->scene() || Drawer->scene()->views().isEmpty())
         return nullptr;
     return Drawer->scene()->views().constFirst();
+}
+
+// What the info panel keeps clear of: the open sub-field frame, an item on the page, in
+// the panel parent's coordinates through the pages' view.
+class TFramePanelTarget : public QObject, public IPanelTarget
+{
+public:
+    explicit TFramePanelTarget(TRamkaPodpol* Frame) : QObject(Frame), FFrame(Frame) { }
+    QRectF PanelTargetRect(QWidget* PanelParent) const override
+    {
+        const QRectF local = FFrame->boundingRect();
+        TFMRysownik* drawer = FFrame->OwnerRysownik();
+        QGraphicsView* view = PanelsViewOf(drawer);
+        if (!view || !PanelParent)
+            return FFrame->mapRectToParent(local);
+        const QRect inViewport = view->mapFromScene(FFrame->mapToScene(local)).boundingRect();
+        const QPoint topLeft = PanelParent->mapFromGlobal(view->viewport()->mapToGlobal(inViewport.topLeft()));
+        return QRectF(QRect(topLeft, inViewport.size()));
+    }
+    bool PanelTargetVisible() const override { return FFrame->isVisible(); }
+
+private:
+    TRamkaPodpol* FFrame;
+};
+
+QObject* PanelsFrameTarget(TRamkaPodpol* Frame)
+{
+    for (QObject* child : Frame->children())
+        if (auto* target = dynamic_cast<TFramePanelTarget*>(child))
+            return target;
+    return new TFramePanelTarget(Frame);
 }
 } // namespace
 
@@ -527,8 +559,13 @@ void TFieldRectangle::ShowInfoPanel()
     panel->hide();
     panel->SetControl(panels);
     panel->Arrange();
-    if (TFMRysownik* drawer = Rysownik())
+    if (TFMRysownik* drawer = Rysownik()) {
+        // The panel stays off the field's own open sub-field frame.
+        if (TRamkaPodpol* frame = drawer->RamkaPodpol();
+            frame && frame->FieldEditor() && frame->FieldEditor()->FieldRectangle() == this)
+            panel->AddExcludeControl(PanelsFrameTarget(frame));
         drawer->GetTopEditorControler()->SetPreciseFitText(true);
+    }
     // Filled: the field's messages and notices, then its sub-fields' messages.
     panel->Clear();
     if (model::IVKD5DaneDokumentu* document = FDocument.Get())

@@ -187,8 +187,7 @@ void TMainCurrencyEditor::SetTextMode(bool On)
         return;
     if (On) {
         const int start = memo->SelStart(), length = memo->SelLength();
-        if (TFMRysownik* drawer = Rysownik())
-            drawer->UpdateFillRect();
+        UpdateFillRect();
         if (rectangle && rectangle->FillRect() && rectangle->FillRect()->FillIfAny())
             memo->SetBackgroudColor(QRgb(rectangle->FillRect()->FillIfAny()->Color));
         const QRect area = rectangle ? rectangle->geometry() : Layout()->rect();

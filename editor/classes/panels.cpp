@@ -567,11 +567,11 @@ void TInfoPanel::SetHideErrors(const QString& Value)
     FErrorBox->SetHideErrors(Value);
 }
 
-void TInfoPanel::AddExcludeControl(QWidget* Control)
+void TInfoPanel::AddExcludeControl(QObject* Control)
 {
     if (!Control)
         return;
-    for (const QPointer<QWidget>& c : FExcludeControls)
+    for (const QPointer<QObject>& c : FExcludeControls)
         if (c == Control)
             return;
     FExcludeControls.emplace_back(Control);
@@ -580,7 +580,7 @@ void TInfoPanel::AddExcludeControl(QWidget* Control)
 int TInfoPanel::ExcludeControlCount() const
 {
     int count = 0;
-    for (const QPointer<QWidget>& c : FExcludeControls)
+    for (const QPointer<QObject>& c : FExcludeControls)
         count += c ? 1 : 0;
     return count;
 }
@@ -588,7 +588,7 @@ int TInfoPanel::ExcludeControlCount() const
 QRectF TInfoPanel::ExcludedRect() const
 {
     QRectF united;
-    for (const QPointer<QWidget>& c : FExcludeControls)
+    for (const QPointer<QObject>& c : FExcludeControls)
         if (c)
             united = united.united(PanelTargetRectOf(c, parentWidget()));
     return united;

@@ -191,7 +191,7 @@ public:
     QString ErrorsAsText() const;
     void SetHideErrors(const QString& Value);
     // Controls the panel must not cover (an open sub-field frame); freed ones leave.
-    void AddExcludeControl(QWidget* Control);
+    void AddExcludeControl(QObject* Control);
     int ExcludeControlCount() const;
 
     void Arrange();
@@ -231,7 +231,7 @@ private:
     std::unique_ptr<TEditorTimer> FCloseTimer;
     QPointer<QObject> FControl;
     QRectF FControlRect;
-    std::vector<QPointer<QWidget>> FExcludeControls;
+    std::vector<QPointer<QObject>> FExcludeControls;
     bool FIsClosed = false;
     QScrollArea* Panel = nullptr;
     TControlSizeGrip* SizeGrip = nullptr;

@@ -8,6 +8,7 @@
 #include "editor/classes/ramkapodpol.h"
 #include "editor/classes/texteditor.h"
 #include "editor/controls/timersource.h"
+#include "editor/windows/fieldwindows.h"
 #include "interfaces/enginevalues.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/fieldformat.h"
@@ -44,6 +45,21 @@ TFMRysownik::TFMRysownik(QGraphicsItem* AParent)
 {
     setFlag(ItemClipsChildrenToShape, true);
     setFlag(ItemUsesExtendedStyleOption, true);
+    // Navigation reaches the sub-fields through this page's own frame and containers.
+    OnGetSubFieldFrameDrawer = [this]() -> TFMRysownik* {
+        TRamkaPodpol* frame = RamkaPodpol();
+        if (!frame || !frame->isVisible() || !FFieldEditor || frame->FieldEditor() != FFieldEditor)
+            return nullptr;
+        return frame->MainRysownik();
+    };
+    OnGetSubDrawers = [this] {
+        std::vector<TFMRysownik*> drawers;
+        for (TPodrysownik* container : FPodrysownicy)
+            if (container && container->isVisible())
+                if (TFMRysownik* drawer = container->MainRysownik())
+                    drawers.push_back(drawer);
+        return drawers;
+    };
 }
 
 TFMRysownik::~TFMRysownik()
@@ -316,6 +332,19 @@ void TFMRysownik::InsertElement(int Index, TMainShape* Shape)
     FMainShapeList.insert(FMainShapeList.begin() + std::clamp(Index, 0, int(FMainShapeList.size())),
                           TElementEntry{TMainShapePtr(Shape), nullptr});
     AppendToIndex(Shape->GetID(), int(FElementyGraficzne.size()) - 1);
+}
+
+void TFMRysownik::InsertPaintShape(int Index, TMainShape* Shape)
+{
+    FMainShapeList.insert(FMainShapeList.begin() + std::clamp(Index, 0, int(FMainShapeList.size())),
+                          TElementEntry{TMainShapePtr(Shape), nullptr});
+    update();
+}
+
+void TFMRysownik::RemovePaintShape(TMainShape* Shape)
+{
+    std::erase_if(FMainShapeList, [Shape](const TElementEntry& e) { return e.Shape.Get() == Shape; });
+    update();
 }
 
 void TFMRysownik::OnItemDestroyed(QObject* Item)
@@ -820,10 +849,12 @@ void TFMRysownik::UpdateFillRect()
     for (TFieldRectangle* r : FListaFieldRectangle) {
         if (!r)
             continue;
-        if (FFieldEditor && FFieldEditor->FieldRectangle() == r)
+        if (FFieldEditor && FFieldEditor->FieldRectangle() == r) {
             FFieldEditor->Load(true);
-        else
+            FFieldEditor->UpdateFillRect();
+        } else {
             r->UpdateFrame();
+        }
     }
     update();
 }
@@ -884,6 +915,11 @@ TRamkaPodpol* TFMRysownik::RamkaPodpol() const
     return static_cast<TRamkaPodpol*>(FRamkaPodpol.data());
 }
 
+bool TFMRysownik::RamkaPodpolPending() const
+{
+    return timer1 && timer1->IsActive();
+}
+
 void TFMRysownik::RamkaPodpolTimer()
 {
     if (timer1)
@@ -895,6 +931,22 @@ void TFMRysownik::RamkaPodpolTimer()
     RamkaPodpol()->SetFieldEditor(FFieldEditor);
     RamkaPodpol()->SetFrameVisible(true);
     UpdateSizeWithPodrysownicy(true);
+    if (TFMRysownik* top = GetTopEditorControler(); top && top != this)
+        top->UpdateSizeWithPodrysownicy(true);
+    // The input moves into the frame unless the field is a stop of its own: a typed tab
+    // stop the frame does not show, or a field with an error.
+    QPointer<TMainFieldEditor> editor = FFieldEditor;
+    TFMRysownik* inner = RamkaPodpol()->MainRysownik();
+    IFormularzeZUV_DataField* field = editor->DataField();
+    const bool stays = field
+        && ((field->DoTabStop() && !field->IsResultingField() && inner && !inner->DataFieldExists(field))
+            || field->ErrorRange() > interfaces::er_info);
+    if (!stays && inner) {
+        FieldPtr found;
+        inner->GoToNextEdit(editor->FieldRectangle(), false, false, found);
+    }
+    if (editor && editor->FieldRectangle())
+        editor->FieldRectangle()->UpdatePanels(false);
 }
 
 bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool)
@@ -1032,11 +1084,14 @@ void TFMRysownik::EditNote(TFieldRectangle* AFieldRectangle)
         key = isSwitch ? field->ParentField()->Symbol() : field->Symbol();
     }
     const IntfPtr<model::IVKD5NotesList> notes = data->CreateNotesList({key}, AFieldRectangle != nullptr);
-    const auto window = platform::Service<NotesWindowService>();
-    if (!window || !notes)
+    if (!notes)
         return;
     const QString caption = QStringLiteral("Notatki w: ") + (FDokument ? FDokument->ShortCaption() : QString());
-    if (!window(caption, AFieldRectangle, notes.Get(), FEditingReadOnly))
+    // An installed service stands in for the window (the program's own or a test's).
+    const auto window = platform::Service<NotesWindowService>();
+    const bool accepted = window ? window(caption, AFieldRectangle, notes.Get(), FEditingReadOnly)
+                                 : ShowNotesWindow(caption, AFieldRectangle, notes.Get(), FEditingReadOnly, {key});
+    if (!accepted)
         return;
     // The notes are saved whatever was clicked; only the refresh needs a rectangle.
     data->SaveNotesList(notes.Get());

@@ -44,8 +44,9 @@ struct IUserFontForEditor
     TAlphaColor Color = 0xFF000080;
 };
 
-// What the notes window answers (the window itself comes later): whether the notes
-// changed. Called with the caption, the rectangle (or none), the notes and read-only.
+// A stand-in for the notes window (ShowNotesWindow when none is installed): whether the
+// notes were accepted. Called with the caption, the rectangle (or none), the notes and
+// read-only.
 struct NotesWindowService
 {
     using ServiceType =
@@ -111,6 +112,10 @@ public:
     // --- lists
     const std::vector<TElementEntry>& ElementyGraficzne() const { return FElementyGraficzne; }
     const std::vector<TElementEntry>& MainShapeList() const { return FMainShapeList; }
+    // A shape painted at Index of the paint list without being an element of the page
+    // (the open editor's background); taken out again by RemovePaintShape.
+    void InsertPaintShape(int Index, TMainShape* Shape);
+    void RemovePaintShape(TMainShape* Shape);
     int FieldRectangleCount() const { return int(FListaFieldRectangle.size()); }
     TFieldRectangle* GetFieldRectangle(int Index) const;
     TFieldRectangle* FieldRectangleByDataField(interfaces::IFormularzeZUV_DataField* ADataField) const;
@@ -158,6 +163,8 @@ public:
     TRamkaPodpol* RamkaPodpol() const;
     // Shows the open editor's sub-fields in the frame (by mouse at once, else after 250 ms).
     void RamkaPodpolTimer();
+    // The frame's 250 ms wait is running.
+    bool RamkaPodpolPending() const;
 
     // --- editing
     TMainFieldEditor* FieldEditor() const { return FFieldEditor; }

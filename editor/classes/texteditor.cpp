@@ -243,15 +243,24 @@ void TMainMemo::keyReleaseEvent(QKeyEvent* Event)
 void TMainMemo::focusInEvent(QFocusEvent* Event)
 {
     QPlainTextEdit::focusInEvent(Event);
-    if (OnEnter)
-        OnEnter();
+    FEntered = false;
+    EnsureEntered();
 }
 
 void TMainMemo::focusOutEvent(QFocusEvent* Event)
 {
     QPlainTextEdit::focusOutEvent(Event);
+    FEntered = false;
     if (OnExit)
         OnExit();
+}
+
+void TMainMemo::EnsureEntered()
+{
+    if (FEntered || !OnEnter || !hasFocus())
+        return;
+    FEntered = true;
+    OnEnter();
 }
 
 void TMainMemo::paintEvent(QPaintEvent* Event)
@@ -404,6 +413,8 @@ void TMainTextEditor::Load(bool NoSetFocus)
         FEdit->setFocus();
         SetFocus(true);
     }
+    // A focus taken before the hooks were set (through the layout) is entered now.
+    FEdit->EnsureEntered();
     FMouseSelStart = -1;
     StartCaretTimer();
     UpdateMenu();
@@ -607,8 +618,7 @@ void TMainTextEditor::SetFocus(bool NoSelect)
     if (NoSelect)
         FEdit->SetSelection(FEdit->Text().size(), 0);
     StartCaretTimer();
-    if (TFMRysownik* drawer = Rysownik())
-        drawer->UpdateFillRect();
+    UpdateFillRect();
     if (TFieldRectangle* rectangle = FieldRectangle())
         rectangle->UpdatePanels(false);
 }
@@ -1112,10 +1122,13 @@ void TMainTextEditor::UpdateMenu()
                 action->setChecked(AutoHintEnabled());
             } else if (style == u"DictionaryEdit")
                 action->setEnabled(type == vt_Text);
-            else if (style == u"SelectText")
+            else if (style == u"SelectText") {
                 action->setEnabled(field && field->ListOfTextsToChooseExists(QString()));
-            else if (style == u"EditAdder")
+                WireMenuAction(action, &TFieldRectangle::ListClick, true);
+            } else if (style == u"EditAdder") {
                 action->setEnabled(number && (!ReadOnly() || model::IsSumatorField(field)));
+                WireMenuAction(action, &TFieldRectangle::AdderClick, true);
+            }
         }
     }
     TMainFieldEditor::UpdateMenu();

@@ -91,6 +91,10 @@ public:
     const TMemoUndoManager& UndoManager() const { return FUndoManager; }
 
     std::function<void()> OnChange, OnChangeTimer, OnEscape, OnEnter, OnExit;
+    // Runs OnEnter once for a focus the memo holds without having entered: the editor's
+    // layout takes the focus before the memo becomes its proxy, and Qt hands it over
+    // without a focus-in event.
+    void EnsureEntered();
     // A key before the memo's own handling; true swallows it.
     std::function<bool(QKeyEvent* Event)> OnKeyDown;
     std::function<void(QKeyEvent* Event)> OnKeyUp;
@@ -114,6 +118,7 @@ private:
     bool FNoEnterBreak = false;
     TMemoUndoManager FUndoManager;
     bool FIsUndoAction = false;
+    bool FEntered = false;
     std::unique_ptr<TEditorTimer> FChangeTimer;
 };
 

@@ -74,6 +74,7 @@ public:
     QString SymbolAbsolute() override { return absolute.isEmpty() ? symbol : absolute; }
     QString UserSymbol() override { return user; }
     QString GetNotes() override { return notes; }
+    void SetNotes(const QString& Value) override { notes = Value; }
     int32_t ErrorCount() override { return int32_t(errors.size()); }
     platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetErrors(int32_t i) override
     {

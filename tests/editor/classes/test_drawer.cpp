@@ -1,6 +1,8 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/rysownik.h"
+#include "editor/controls/htmlmemo.h"
+#include "editor/windows/noteswindow.h"
 #include "interfaces/hiddenerrors.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/notes.h"
@@ -8,9 +10,11 @@
 #include "tests/editor/classes/pagefixtures.h"
 #include "tests/editor/editor_environment.h"
 #include "tests/editor/editor_fakes.h"
+#include "tests/support/recording_ui.h"
 
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -323,6 +327,61 @@ TEST_F(DrawerDocument, NotesAreSavedOnOkAlsoForTheWholeFormAndTheErrorsChange)
     EXPECT_EQ(doc->notes, QStringLiteral("Do sprawdzenia"));
     timers.Advance(1);
     EXPECT_EQ(updates, 1);
+}
+
+// Without a stand-in the drawer opens the notes window itself: the accepted text is
+// stored, a cancelled one is not; a field's note opens expanded under its rectangle.
+TEST_F(DrawerDocument, EditNoteOpensTheNotesWindowAndStoresWhatItAccepts)
+{
+    testsupport::RecordingUI ui;
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        auto* w = qobject_cast<TFMNotesForm*>(Dialog);
+        EXPECT_TRUE(w);
+        if (!w || w->NoteControls().size() != 1)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Notatki w: T (1)"));
+        w->NoteControls().at(0)->Memo->SetEditText(QStringLiteral("Do sprawdzenia"));
+        w->bOK->click();
+        return w->result();
+    };
+    TFMRysownik* drawer = document->Rysownik(0);
+    drawer->EditNote(nullptr);
+    EXPECT_EQ(doc->notes, QStringLiteral("Do sprawdzenia"));
+    EXPECT_TRUE(data->GetIsModified());
+
+    // Cancelled: the typed text is dropped.
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        auto* w = static_cast<TFMNotesForm*>(Dialog);
+        w->NoteControls().at(0)->Memo->SetEditText(QStringLiteral("inna"));
+        return int(QDialog::Rejected);
+    };
+    drawer->EditNote(nullptr);
+    EXPECT_EQ(doc->notes, QStringLiteral("Do sprawdzenia"));
+
+    // A field's note: the wanted one expanded, stored into the field.
+    drawer->TworzRysunek();
+    TFieldRectangle* rect = nullptr;
+    for (int i = 0; i < drawer->FieldRectangleCount(); ++i)
+        if (drawer->GetFieldRectangle(i)->FieldSymbol() == u"M")
+            rect = drawer->GetFieldRectangle(i);
+    ASSERT_TRUE(rect);
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        auto* w = static_cast<TFMNotesForm*>(Dialog);
+        TNoteControl* wanted = nullptr;
+        for (TNoteControl* note : w->NoteControls())
+            if (note->RNote && note->RNote->GetID() == u"M")
+                wanted = note;
+        EXPECT_TRUE(wanted && wanted->IsExpanded());
+        if (!wanted)
+            return int(QDialog::Rejected);
+        wanted->Memo->SetEditText(QStringLiteral("Pole M"));
+        w->bOK->click();
+        return w->result();
+    };
+    drawer->EditNote(rect);
+    EXPECT_EQ(main->notes, QStringLiteral("Pole M"));
+    EXPECT_EQ(doc->notes, QStringLiteral("Do sprawdzenia"));
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 3);
 }
 
 TEST(PageDrawer, FieldRectanglesFollowTheFlagsAndLeaveTheListsWhenFreed)
