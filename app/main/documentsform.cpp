@@ -74,13 +74,6 @@ QString ExceptionText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// The clipboard holds form data when its text begins with a section heading.
-bool IsClipboardDocumentData()
-{
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && clipboard->text().trimmed().left(4) == QStringLiteral("[ID=");
-}
-
 void BringWindowToFront(QWidget* Window)
 {
     Window->show();
@@ -278,6 +271,7 @@ void TDocumentsForm::BuildForm()
     pmCloseAll->setObjectName(QStringLiteral("pmCloseAll"));
     pmCloseAll0 = mView->addAction(QStringLiteral("Zamknij wszystkie"));
     pmCloseAll0->setObjectName(QStringLiteral("pmCloseAll0"));
+    BuildViewMenu();
 
     mHelp = bar->addMenu(QStringLiteral("Pomoc"));
     mHelp->setObjectName(QStringLiteral("mHelp"));
@@ -740,6 +734,7 @@ void TDocumentsForm::MenuStateRefresh()
             menu->menuAction()->setEnabled(true);
     if (mEdit)
         mEdit->menuAction()->setEnabled(open || IsClipboardDocumentData());
+    ViewMenuStateRefresh();
 }
 
 void TDocumentsForm::UpdateMenuImports()

@@ -125,6 +125,46 @@ public:
     void SetEvents(const TPagesViewerEvents& Events) override { FEvents = Events; }
     void SetDetailedErrors(bool Value) override { FViewer->SetDetailedErrors(Value); }
 
+    std::vector<TViewerPage> Pages() override
+    {
+        std::vector<TViewerPage> pages;
+        for (int d = 0; d < FViewer->DokumentyCount(); ++d)
+            for (int p = 0; p < FViewer->Dokument(d)->RysownikCount(); ++p)
+                pages.push_back(TViewerPage{d, p + 1});
+        return pages;
+    }
+    void ScrollToPage(int Index) override
+    {
+        if (editor::TFMRysownik* page = FViewer->Rysownik(Index))
+            FViewer->ScrollToRysownik(page);
+    }
+    int PageInView() override
+    {
+        const editor::TFMRysownik* inView = FViewer->FindRysownikInView();
+        for (int i = 0; inView && i < FViewer->RysownikCount(); ++i)
+            if (FViewer->Rysownik(i) == inView)
+                return i;
+        return -1;
+    }
+    double PageScale() override { return FViewer->PageScale(); }
+    void SetPageScale(double Value) override
+    {
+        FViewer->SetPageScale(Value);
+        FViewer->Realign();
+    }
+    int ColumnsCount() override { return FViewer->PagesColumnsCount(); }
+    void SetColumnsCount(int Value) override
+    {
+        FViewer->SetPagesColumnsCount(Value);
+        FViewer->Realign();
+    }
+    TViewerRealignType RealignType() override { return TViewerRealignType(FViewer->RealignType()); }
+    void SetRealignType(TViewerRealignType Value) override
+    {
+        FViewer->SetRealignType(editor::TPVRealignType(Value));
+        FViewer->Realign();
+    }
+
     bool EditedField(QString& DokID, QString& Symbol) override
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();
