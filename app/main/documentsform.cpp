@@ -349,6 +349,7 @@ void TDocumentsForm::BuildForm()
     ErrorScrollBox->setObjectName(QStringLiteral("ErrorScrollBox"));
     top->addWidget(ErrorScrollBox);
     layout->addWidget(TopLayout);
+    BuildToolBars();
 
     auto* start = new QWidget(central);
     start->setObjectName(QStringLiteral("StartButtons"));

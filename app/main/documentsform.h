@@ -19,6 +19,12 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLineEdit;
+class QToolButton;
+class QTreeWidget;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -469,6 +475,24 @@ public:
     QMenu* TabsListMenu() const { return mTabsList; }
     QMenu* LayoutMenu() const { return mLayout; }
 
+    // --- Pop-up tool bars (windowtoolbars.cpp) -----------------------------------
+    // The layout tool bar opens under its button, or closes when open.
+    void bRealignMenuClick();
+    // The navigation tool bar ("Szukaj / Idź do ...", Ctrl+F, Ctrl+0): a fresh tree of
+    // the active viewer; closes when open or without documents.
+    void bGotoClick();
+    // "Idź": goes to the selected item's field, page or form and closes the tool bar.
+    void bGotoTreeViewToobarClick();
+    void CloseTreeViewToolBar();
+    void CloseToolBars();
+    // The shared auto-close timer's tick (the mouse from the UI services).
+    void ToolBarTimerTimer();
+    QTimer& ToolBarTimer() { return FToolBarTimer; }
+    QFrame* RealignToolBarWidget() const { return RealignToolBar; }
+    QFrame* TreeViewToolBarWidget() const { return TreeViewToolBar; }
+    QTreeWidget* NavigationTreeView() const { return TreeView; }
+    QLineEdit* NavigationSearchEdit() const { return eTreeViewSearch; }
+
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
 
@@ -628,6 +652,35 @@ private:
     QAction* mFiToHeight = nullptr;
     std::vector<QAction*> mCol;
     std::unique_ptr<QObject> FKeyFilter;
+    void BuildToolBars();
+    void OpenPopupToolBar(QWidget* ToolBar, QWidget* Button);
+    void ClosePopupToolBar(QWidget* ToolBar);
+    void RefillNavigationTree(bool Rebuild);
+    bool NavigationSearchKey(QKeyEvent* Event);
+    QWidget* ViewToolButtons = nullptr;
+    QToolButton* bLoupeDec = nullptr;
+    QToolButton* bScaleType = nullptr;
+    QToolButton* bLoupeInc = nullptr;
+    QToolButton* bRealignMenu = nullptr;
+    QToolButton* bGoto = nullptr;
+    QToolButton* bGotoPage = nullptr;
+    QFrame* RealignToolBar = nullptr;
+    QFrame* TreeViewToolBar = nullptr;
+    std::vector<QToolButton*> bPageColumn; // by tag: 0 ("---") to 6
+    QCheckBox* cRealignProportional = nullptr;
+    QCheckBox* cRealignVertFit = nullptr;
+    QLineEdit* eTreeViewSearch = nullptr;
+    QTreeWidget* TreeView = nullptr;
+    QTimer FToolBarTimer;
+    QTimer FindTreeViewToolBarTimer;
+    QTimer FTimer1;
+    bool SzybkoZamknijRealignToolbar = false;
+    bool SzybkoZamknijTreeViewToolbar = false;
+    bool FClosingTreeViewToolBar = false;
+    QPointer<QWidget> FFocusBeforeTreeViewOpen;
+    int FFocusBeforeTreeViewOpenSelStart = 0;
+    int FFocusBeforeTreeViewOpenSelLength = 0;
+    std::unique_ptr<QObject> FSearchKeyFilter;
 };
 
 // The clipboard holds document data: its text, trimmed, begins with "[ID=". Answered

@@ -2,6 +2,7 @@
 
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/navtree.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "platform/runtime/services.h"
@@ -164,6 +165,40 @@ public:
         FViewer->SetRealignType(editor::TPVRealignType(Value));
         FViewer->Realign();
     }
+    void SetPopupPreciseFit(bool On) override { FViewer->SetPreciseFitText(On || FViewer->AllPreciseFitText()); }
+    void FillNavigationTree(QTreeWidget* View, const QString& Search, bool Rebuild) override
+    {
+        if (Rebuild || !FNavigationTree)
+            FNavigationTree = editor::BuildViewerNavigationTree(FViewer, FViewer->DokumentyCount() > 1, true, false);
+        editor::FillNavigationTreeView(View, FNavigationTree.get(), Search, true, !Search.trimmed().isEmpty());
+    }
+    void SelectNavigationItem(QTreeWidget* View) override
+    {
+        if (FNavigationTree)
+            editor::SelectNavigationTreeItem(FViewer, View, FNavigationTree.get(), true, true);
+    }
+    bool GoToNavigationItem(QTreeWidgetItem* Item) override
+    {
+        auto* item = Item && Item->type() == editor::TMainTreeViewItem::ItemType
+            ? static_cast<editor::TMainTreeViewItem*>(Item)
+            : nullptr;
+        if (!item || !item->TreeNode || !item->TreeNode->Element())
+            return false;
+        const QString kind = item->TreeNode->Symbol();
+        void* element = item->TreeNode->Element();
+        if (kind == QLatin1String(editor::NavFieldSymbol))
+            return FViewer->StartEditor(static_cast<editor::TFieldRectangle*>(element), false, false);
+        if (kind == QLatin1String(editor::NavPageSymbol)) {
+            FViewer->ScrollToRysownik(static_cast<editor::TFMRysownik*>(element));
+            return true;
+        }
+        if (kind == QLatin1String(editor::NavFormSymbol)) {
+            if (editor::TFMRysownik* first = static_cast<editor::TFMDokument*>(element)->Rysownik(0))
+                FViewer->ScrollToRysownik(first);
+            return true;
+        }
+        return false;
+    }
 
     bool EditedField(QString& DokID, QString& Symbol) override
     {
@@ -254,6 +289,7 @@ protected:
 private:
     QPointer<editor::TFMPagesViewer> FViewer; // deleted with this object
     TPagesViewerEvents FEvents;
+    std::unique_ptr<core::TTarn2LibTreeNode> FNavigationTree;
 };
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace app {
@@ -115,6 +117,26 @@ public:
     virtual void SetColumnsCount(int Value) { (void)Value; }
     virtual TViewerRealignType RealignType() { return vrt_HorzFitVertOrg; }
     virtual void SetRealignType(TViewerRealignType Value) { (void)Value; }
+    // Precise text fitting while a pop-up tool bar covers the pages; false gives the
+    // viewer back its own setting.
+    virtual void SetPopupPreciseFit(bool On) { (void)On; }
+    // The navigation tree of the shown documents in View, keeping what matches Search;
+    // Rebuild makes the tree anew from the documents first.
+    virtual void FillNavigationTree(QTreeWidget* View, const QString& Search, bool Rebuild)
+    {
+        (void)View;
+        (void)Search;
+        (void)Rebuild;
+    }
+    // Selects the item of the edited field, else of the page in view.
+    virtual void SelectNavigationItem(QTreeWidget* View) { (void)View; }
+    // Goes to an item's field (the editor opens on it), page or form; false when the
+    // item is none of them.
+    virtual bool GoToNavigationItem(QTreeWidgetItem* Item)
+    {
+        (void)Item;
+        return false;
+    }
 };
 
 // Makes the viewer of a window inside Parent.

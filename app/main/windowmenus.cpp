@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTreeWidget>
 
 namespace app {
 
@@ -33,7 +34,7 @@ constexpr int kPageCaptionLength = 25;
 
 // What a key does in the window (the decision is taken once for the shortcut override
 // and once more for the key itself).
-enum class TWindowKey { None, Page, Loupe, Tab };
+enum class TWindowKey { None, Page, Navigate, Loupe, Tab };
 
 struct TWindowKeyAction
 {
@@ -50,7 +51,9 @@ TWindowKeyAction WindowKeyAction(int Key, Qt::KeyboardModifiers Modifiers, int P
     if (!(Modifiers & Qt::ControlModifier) || (Modifiers & Qt::AltModifier))
         return action;
     const bool shift = Modifiers & Qt::ShiftModifier;
-    if (Key >= Qt::Key_1 && Key <= Qt::Key_9) {
+    if (Key == Qt::Key_0) {
+        action.What = TWindowKey::Navigate;
+    } else if (Key >= Qt::Key_1 && Key <= Qt::Key_9) {
         const int page = Key - Qt::Key_1;
         if (page < PageCount) {
             action.What = TWindowKey::Page;
@@ -134,6 +137,9 @@ IWindowPagesViewer& TDocumentsForm::ActiveViewer()
 
 void TDocumentsForm::BuildViewMenu()
 {
+    QAction* mGoto2 = mEdit->addAction(QStringLiteral("Szukaj / Idź do ..."), this, [this] { bGotoClick(); });
+    mGoto2->setObjectName(QStringLiteral("mGoto2"));
+    mGoto2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     mView->addSeparator();
     // The hint's key follows a few blanks, as the item texts have always shown it.
     mLoupeDec = mView->addAction(QStringLiteral("Pomniejsz   Ctrl+\"-\""), this, [this] { bLoupeClick(lp_Dec); });
@@ -205,6 +211,14 @@ bool TDocumentsForm::FilterWindowKey(QObject* Watched, QEvent* Event)
 
 bool TDocumentsForm::KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
 {
+    // Ctrl+Enter in the navigation tool bar opens or closes the selected item.
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && (Modifiers & Qt::ControlModifier)
+        && TreeViewToolBar->isVisible()) {
+        if (QTreeWidgetItem* item = TreeView->currentItem()) {
+            item->setExpanded(!item->isExpanded());
+            return true;
+        }
+    }
     const TWindowKeyAction action =
         WindowKeyAction(Key, Modifiers, int(ActiveViewer().Pages().size()), FTabBar ? FTabBar->count() : 0);
     switch (action.What) {
@@ -212,6 +226,12 @@ bool TDocumentsForm::KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
         return false;
     case TWindowKey::Page:
         ActiveViewer().ScrollToPage(action.Page);
+        return true;
+    case TWindowKey::Navigate:
+        // A fresh tree each time: close an open tool bar first.
+        if (TreeViewToolBar->isVisible())
+            CloseTreeViewToolBar();
+        bGotoClick();
         return true;
     case TWindowKey::Loupe:
         bLoupeClick(action.Loupe);

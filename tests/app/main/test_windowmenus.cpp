@@ -9,11 +9,16 @@
 #include "editor/classes/pagesviewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -253,6 +258,136 @@ TEST_F(WindowMenus, TheClipboardTestFollowsTheClipboardsChanges)
     QTRY_VERIFY_WITH_TIMEOUT(clipboard->text() == QStringLiteral("[id=1]"), 1000);
     EXPECT_FALSE(app::IsClipboardDocumentData()) << "the heading is matched exactly";
     clipboard->clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowMenus, TheLayoutToolBarStaysUnderTheMouseAndClosesAfterItsGrace)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QWidget* bar = form->RealignToolBarWidget();
+    form->bRealignMenuClick();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(form->ToolBarTimer().isActive());
+    EXPECT_EQ(form->ToolBarTimer().interval(), 100);
+    const QPoint inside = bar->mapToGlobal(bar->rect().center());
+    const QPoint outside = form->mapToGlobal(QPoint(2, form->height() - 2));
+
+    ui.Cursor = inside;
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(form->ToolBarTimer().interval(), 100);
+    ui.Cursor = outside;
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible()) << "the grace period starts";
+    EXPECT_EQ(form->ToolBarTimer().interval(), 1500);
+    form->ToolBarTimerTimer();
+    EXPECT_FALSE(bar->isVisible()) << "still outside after the grace";
+    EXPECT_FALSE(form->ToolBarTimer().isActive());
+
+    // The mouse back within the grace keeps it open.
+    form->bRealignMenuClick();
+    ui.Cursor = outside;
+    form->ToolBarTimerTimer();
+    ui.Cursor = inside;
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(form->ToolBarTimer().interval(), 100);
+
+    // A chosen column closes it at the next tick outside, without the grace.
+    auto* two = bar->findChild<QToolButton*>(QStringLiteral("bPageColumn2"));
+    ASSERT_TRUE(two);
+    two->click();
+    EXPECT_EQ(form->ActiveViewer().ColumnsCount(), 2);
+    ui.Cursor = outside;
+    form->ToolBarTimerTimer();
+    EXPECT_FALSE(bar->isVisible());
+
+    // Reopened, it shows the viewer's layout; its button closes it again.
+    form->bRealignMenuClick();
+    EXPECT_TRUE(two->isChecked());
+    form->bRealignMenuClick();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(WindowMenus, TheNavigationToolBarGivesFocusAndSelectionBack)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* edit = new QLineEdit(form);
+    edit->setObjectName(QStringLiteral("someEdit"));
+    edit->setText(QStringLiteral("abcdefgh"));
+    edit->setGeometry(10, form->height() - 40, 120, 24);
+    edit->show();
+    edit->setFocus();
+    edit->setSelection(2, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 1000);
+
+    QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
+    QWidget* bar = form->TreeViewToolBarWidget();
+    ASSERT_TRUE(bar->isVisible()) << "Ctrl+0 opens it";
+    QLineEdit* search = form->NavigationSearchEdit();
+    EXPECT_TRUE(search->hasFocus());
+    QTreeWidget* tree = form->NavigationTreeView();
+    ASSERT_EQ(tree->topLevelItemCount(), 3) << "one document: its pages";
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.1"));
+    // The focus on the tool bar keeps it open.
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible());
+
+    bar->findChild<QPushButton*>(QStringLiteral("bCloseTreeViewToolBar"))->click();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectionStart(), 2);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("cde"));
+
+    // Leaving it for a control outside closes it and keeps that control's focus.
+    form->bGotoClick();
+    ASSERT_TRUE(bar->isVisible());
+    edit->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 1000);
+    EXPECT_TRUE(edit->hasFocus());
+
+    // Keys in the search edit move in the tree; "Idź" goes to the page and forgets the
+    // remembered focus.
+    form->bGotoClick();
+    tree->setCurrentItem(nullptr);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)) << "the first item when none is selected";
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Down);
+    ASSERT_EQ(tree->currentItem(), tree->topLevelItem(2));
+    editor::TFMPagesViewer* viewer = ActiveEditorViewer();
+    QScrollBar* scroll = viewer->verticalScrollBar();
+    viewer->ScrollToRysownik(viewer->Rysownik(2));
+    const int third = scroll->value();
+    scroll->setValue(0);
+    bar->findChild<QPushButton*>(QStringLiteral("bGotoTreeViewToobar"))->click();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(scroll->value(), third);
+    EXPECT_FALSE(edit->hasFocus()) << "the focus stays with the pages";
+}
+
+TEST_F(WindowMenus, TheNavigationSearchFiltersTheTreeAfterAPause)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->bGotoClick();
+    QTreeWidget* tree = form->NavigationTreeView();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    QTest::keyClicks(form->NavigationSearchEdit(), QStringLiteral("str.2"));
+    EXPECT_EQ(tree->topLevelItemCount(), 3) << "nothing before the pause";
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 2000);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.2"));
+    form->bGotoClick();
+    EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible()) << "its button closes it";
 }
 
 } // namespace
