@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -678,8 +679,12 @@ void TDocumentsForm::UpdateScale()
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * FScale.y());
     TopLayout->setFont(font);
+    // The pop-up tool bars lie over the pages, outside the top area: they follow it.
+    for (QWidget* bar : {static_cast<QWidget*>(RealignToolBar), static_cast<QWidget*>(TreeViewToolBar)})
+        if (bar)
+            bar->setFont(font);
     UpdateTopLayoutHeight();
-    FPagesViewer->RealignControls();
+    ActiveViewer().RealignControls();
 }
 
 void TDocumentsForm::UpdateTopLayoutHeight()

@@ -474,6 +474,7 @@ public:
     QMenu* PagesListMenu() const { return mPagesList; }
     QMenu* TabsListMenu() const { return mTabsList; }
     QMenu* LayoutMenu() const { return mLayout; }
+    QMenu* EditFieldMenu() const { return mEditField; }
 
     // --- Pop-up tool bars (windowtoolbars.cpp) -----------------------------------
     // The layout tool bar opens under its button, or closes when open.
@@ -644,6 +645,7 @@ private:
     QMenu* mPagesList = nullptr;
     QMenu* mTabsList = nullptr;
     QMenu* mLayout = nullptr;
+    QMenu* mEditField = nullptr;
     QMenu* FGotoPagePopupMenu = nullptr;
     QAction* mLoupeDec = nullptr;
     QAction* mScale = nullptr;

@@ -172,6 +172,12 @@ public:
             FNavigationTree = editor::BuildViewerNavigationTree(FViewer, FViewer->DokumentyCount() > 1, true, false);
         editor::FillNavigationTreeView(View, FNavigationTree.get(), Search, true, !Search.trimmed().isEmpty());
     }
+    QMenu* FieldEditorMenu() override
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        editor::TMainFieldEditor* fieldEditor = page ? page->FieldEditor() : nullptr;
+        return fieldEditor ? fieldEditor->GetContextMenu() : nullptr;
+    }
     void SelectNavigationItem(QTreeWidget* View) override
     {
         if (FNavigationTree)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -128,6 +129,8 @@ public:
         (void)Search;
         (void)Rebuild;
     }
+    // The open field editor's menu brought up to date; null without an editor.
+    virtual QMenu* FieldEditorMenu() { return nullptr; }
     // Selects the item of the edited field, else of the page in view.
     virtual void SelectNavigationItem(QTreeWidget* View) { (void)View; }
     // Goes to an item's field (the editor opens on it), page or form; false when the

@@ -129,6 +129,37 @@ bool IsClipboardDocumentData()
     return cache.Value;
 }
 
+namespace {
+
+// The items of the field editor's menu, each running the original (which stays the
+// editor's, so its handlers see their own menu).
+void CopyMenuItems(QMenu* Source, QMenu* Dest)
+{
+    for (QAction* original : Source->actions()) {
+        if (original->isSeparator()) {
+            QAction* separator = Dest->addSeparator();
+            separator->setText(original->text());
+            separator->setVisible(original->isVisible());
+            continue;
+        }
+        if (QMenu* sub = original->menu()) {
+            QMenu* copy = Dest->addMenu(original->icon(), original->text());
+            copy->setEnabled(original->isEnabled());
+            CopyMenuItems(sub, copy);
+            continue;
+        }
+        QAction* copy = Dest->addAction(original->icon(), original->text());
+        copy->setEnabled(original->isEnabled());
+        copy->setVisible(original->isVisible());
+        copy->setCheckable(original->isCheckable());
+        copy->setChecked(original->isChecked());
+        copy->setData(original->data());
+        QObject::connect(copy, &QAction::triggered, original, [original] { original->trigger(); });
+    }
+}
+
+} // namespace
+
 IWindowPagesViewer& TDocumentsForm::ActiveViewer()
 {
     const int active = ActivePagesViewer();
@@ -140,6 +171,8 @@ void TDocumentsForm::BuildViewMenu()
     QAction* mGoto2 = mEdit->addAction(QStringLiteral("Szukaj / Idź do ..."), this, [this] { bGotoClick(); });
     mGoto2->setObjectName(QStringLiteral("mGoto2"));
     mGoto2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mEditField = mEdit->addMenu(QStringLiteral("Menu edytowanego pola >>"));
+    mEditField->setObjectName(QStringLiteral("mEditField"));
     mView->addSeparator();
     // The hint's key follows a few blanks, as the item texts have always shown it.
     mLoupeDec = mView->addAction(QStringLiteral("Pomniejsz   Ctrl+\"-\""), this, [this] { bLoupeClick(lp_Dec); });
@@ -361,6 +394,12 @@ void TDocumentsForm::bGotoPageClick(QPoint ScreenPosition)
 
 void TDocumentsForm::MenuItemOnBeforePopup(QMenu* Menu)
 {
+    if (Menu == mEdit) {
+        mEditField->clear();
+        if (QMenu* source = ActiveViewer().IsEditingField() ? ActiveViewer().FieldEditorMenu() : nullptr)
+            CopyMenuItems(source, mEditField);
+        return;
+    }
     if (Menu != mView)
         return;
     FillPagesMenu(mPagesList);
@@ -377,6 +416,7 @@ void TDocumentsForm::ViewMenuStateRefresh()
     IWindowPagesViewer& viewer = ActiveViewer();
     mPagesList->menuAction()->setEnabled(open);
     mTabsList->menuAction()->setEnabled(FTabBar && FTabBar->count() > 1);
+    mEditField->menuAction()->setEnabled(viewer.IsEditingField());
     const int columns = viewer.ColumnsCount();
     for (QAction* item : mCol)
         item->setChecked(item->data().toInt() == columns);

@@ -6,11 +6,14 @@
 
 #include "app/main/fendozuvform.h"
 #include "app/main/pagesviewer.h"
+#include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -30,6 +33,7 @@ public:
     MenusWindow() : TFendoZUVForm(nullptr, true) { }
     using TDocumentsForm::MenuItemOnBeforePopup;
     QMenu* ViewMenu() const { return mView; }
+    QMenu* EditMenu() const { return mEdit; }
 };
 
 class WindowMenus : public FormsWindowTest
@@ -142,15 +146,24 @@ TEST_F(WindowMenus, PageZoomKeysStepWithinTheBounds)
 
 TEST_F(WindowMenus, ControlZoomStaysBetweenOneAndOneAndAHalf)
 {
+    const double base = QApplication::font().pointSizeF();
     for (int i = 0; i < 7; ++i)
         form->sbSizeIncClick();
     EXPECT_DOUBLE_EQ(form->Scale().x(), 1.5);
     EXPECT_DOUBLE_EQ(form->Scale().y(), 1.5);
+    if (base > 0) {
+        EXPECT_NEAR(form->RealignToolBarWidget()->font().pointSizeF(), base * 1.5, 0.01)
+            << "the pop-up tool bars take the scale";
+        EXPECT_NEAR(form->TreeViewToolBarWidget()->font().pointSizeF(), base * 1.5, 0.01);
+    }
     form->sbSizeDecClick();
     EXPECT_DOUBLE_EQ(form->Scale().x(), 1.4);
     for (int i = 0; i < 7; ++i)
         form->sbSizeDecClick();
     EXPECT_DOUBLE_EQ(form->Scale().x(), 1.0);
+    if (base > 0) {
+        EXPECT_NEAR(form->RealignToolBarWidget()->font().pointSizeF(), base, 0.01);
+    }
 }
 
 TEST_F(WindowMenus, ColumnsAndFitChoicesReachTheViewerAndTheMenuMarks)
@@ -388,6 +401,56 @@ TEST_F(WindowMenus, TheNavigationSearchFiltersTheTreeAfterAPause)
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.2"));
     form->bGotoClick();
     EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible()) << "its button closes it";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowMenus, TheEditMenuCopiesTheFieldEditorsMenu)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    editor::TFMPagesViewer* viewer = ActiveEditorViewer();
+    editor::TFieldRectangle* rect = nullptr;
+    for (int i = 0; !rect && i < viewer->Rysownik(0)->FieldRectangleCount(); ++i)
+        if (editor::TFieldRectangle* r = viewer->Rysownik(0)->GetFieldRectangle(i); r->DataField())
+            rect = r;
+    ASSERT_TRUE(rect);
+    form->MenuStateRefresh();
+    EXPECT_FALSE(form->EditFieldMenu()->menuAction()->isEnabled()) << "no field is edited";
+    ASSERT_TRUE(viewer->StartEditor(rect, false, false));
+    form->MenuStateRefresh();
+    EXPECT_TRUE(form->EditFieldMenu()->menuAction()->isEnabled());
+    QMenu* source = form->ActiveViewer().FieldEditorMenu();
+    ASSERT_TRUE(source);
+    form->MenuItemOnBeforePopup(form->EditMenu());
+    const QList<QAction*> originals = source->actions();
+    const QList<QAction*> copies = form->EditFieldMenu()->actions();
+    ASSERT_EQ(copies.size(), originals.size());
+    ASSERT_FALSE(copies.isEmpty());
+    QAction* original = nullptr;
+    QAction* copy = nullptr;
+    for (int i = 0; i < int(copies.size()); ++i) {
+        EXPECT_EQ(copies[i]->text(), originals[i]->text());
+        EXPECT_EQ(copies[i]->isEnabled(), originals[i]->isEnabled());
+        EXPECT_EQ(copies[i]->isChecked(), originals[i]->isChecked());
+        if (!original && !originals[i]->isSeparator() && !originals[i]->menu()) {
+            original = originals[i];
+            copy = copies[i];
+        }
+    }
+    ASSERT_TRUE(original);
+    int runs = 0;
+    // The original's own handler may act on the field; only its being run matters here.
+    QObject::disconnect(original, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(original, &QAction::triggered, [&runs] { ++runs; });
+    copy->trigger();
+    EXPECT_EQ(runs, 1) << "the copy runs the editor's item";
+    // Rebuilt on the next opening, not added to.
+    form->MenuItemOnBeforePopup(form->EditMenu());
+    EXPECT_EQ(form->EditFieldMenu()->actions().size(), originals.size());
 }
 
 } // namespace
