@@ -228,6 +228,9 @@ bool TDocumentsForm::FilterWindowKey(QObject* Watched, QEvent* Event)
     if (FDestroying || !Watched->isWidgetType() || static_cast<QWidget*>(Watched)->window() != this)
         return false;
     auto* key = static_cast<QKeyEvent*>(Event);
+    // Every window key needs Ctrl: plain typing costs nothing here.
+    if (!(key->modifiers() & Qt::ControlModifier))
+        return false;
     if (Event->type() == QEvent::ShortcutOverride) {
         // Keys the window takes come as key presses, not as a menu item's shortcut.
         const TWindowKeyAction action = WindowKeyAction(
