@@ -258,6 +258,17 @@ TEST_F(WindowMenus, ThePageListNamesPagesAndCarriesTheDigitShortcuts)
     EXPECT_EQ(items[4]->text(), QStringLiteral("str.2 - ") + cut);
     EXPECT_EQ(items[5]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_6));
     EXPECT_EQ(items[4]->data().toInt(), 4) << "the tag is the page index";
+
+    // The status row's page button pops up the same list under itself.
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("bGotoPage"));
+    ASSERT_TRUE(button);
+    button->click();
+    QMenu* popup = form->GotoPagePopupMenu();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 1000);
+    ASSERT_EQ(popup->actions().size(), 6);
+    EXPECT_EQ(popup->actions()[5]->text(), items[5]->text());
+    EXPECT_EQ(popup->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    popup->close();
 }
 
 TEST_F(WindowMenus, TheClipboardTestFollowsTheClipboardsChanges)
