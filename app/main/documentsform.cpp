@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -72,13 +73,6 @@ QString ExceptionText(const std::exception& e)
     if (const auto* own = dynamic_cast<const platform::Exception*>(&e))
         return own->Message();
     return QString::fromUtf8(e.what());
-}
-
-// The clipboard holds form data when its text begins with a section heading.
-bool IsClipboardDocumentData()
-{
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && clipboard->text().trimmed().left(4) == QStringLiteral("[ID=");
 }
 
 void BringWindowToFront(QWidget* Window)
@@ -278,6 +272,7 @@ void TDocumentsForm::BuildForm()
     pmCloseAll->setObjectName(QStringLiteral("pmCloseAll"));
     pmCloseAll0 = mView->addAction(QStringLiteral("Zamknij wszystkie"));
     pmCloseAll0->setObjectName(QStringLiteral("pmCloseAll0"));
+    BuildViewMenu();
 
     mHelp = bar->addMenu(QStringLiteral("Pomoc"));
     mHelp->setObjectName(QStringLiteral("mHelp"));
@@ -355,6 +350,7 @@ void TDocumentsForm::BuildForm()
     ErrorScrollBox->setObjectName(QStringLiteral("ErrorScrollBox"));
     top->addWidget(ErrorScrollBox);
     layout->addWidget(TopLayout);
+    BuildToolBars();
 
     auto* start = new QWidget(central);
     start->setObjectName(QStringLiteral("StartButtons"));
@@ -683,8 +679,12 @@ void TDocumentsForm::UpdateScale()
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * FScale.y());
     TopLayout->setFont(font);
+    // The pop-up tool bars lie over the pages, outside the top area: they follow it.
+    for (QWidget* bar : {static_cast<QWidget*>(RealignToolBar), static_cast<QWidget*>(TreeViewToolBar)})
+        if (bar)
+            bar->setFont(font);
     UpdateTopLayoutHeight();
-    FPagesViewer->RealignControls();
+    ActiveViewer().RealignControls();
 }
 
 void TDocumentsForm::UpdateTopLayoutHeight()
@@ -740,6 +740,7 @@ void TDocumentsForm::MenuStateRefresh()
             menu->menuAction()->setEnabled(true);
     if (mEdit)
         mEdit->menuAction()->setEnabled(open || IsClipboardDocumentData());
+    ViewMenuStateRefresh();
 }
 
 void TDocumentsForm::UpdateMenuImports()

@@ -19,6 +19,12 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLineEdit;
+class QToolButton;
+class QTreeWidget;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -258,7 +264,7 @@ public:
     // the deferred action timer.
     virtual void MenuImportOnClick(int Tag) { StartDeferredAction(da_Import, Tag - 1); }
     // Rebuilds a menu's items before it opens (the view, edit, form and help menus).
-    virtual void MenuItemOnBeforePopup(QMenu* Menu) { (void)Menu; }
+    virtual void MenuItemOnBeforePopup(QMenu* Menu);
     virtual QString UpdateFormList(interfaces::TUpdateType OffLine, interfaces::TUpdateType Internet)
     {
         (void)OffLine;
@@ -441,6 +447,53 @@ public:
     // The address of the maker's news feed.
     static QString NewsFeedAddress();
 
+    // --- Menus, keys and zoom (windowmenus.cpp) ----------------------------------
+    // The window's keys before the focused control's (Ctrl+digit pages, zoom, tabs);
+    // true when the key was taken.
+    bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    // The active pages viewer (the first visible extra viewer, else the main one).
+    IWindowPagesViewer& ActiveViewer();
+    // Page zoom: in (x 1.2 up to 5.0), out (/ 1.2 down to 0.01), fit (1.0).
+    enum TLoupe { lp_Dec, lp_Fit, lp_Inc };
+    void bLoupeClick(TLoupe Button);
+    // The zoom of the window's controls, 1.0 to 1.5 in steps of 0.1.
+    void sbSizeIncClick();
+    void sbSizeDecClick();
+    // Page columns (0: forms in a row, 1 to 6) and the two fit choices.
+    void mColClick(int Tag);
+    void bRealignTypeClick(bool Proportional, bool VertFit);
+    // Scrolls the active viewer to the page at that index / selects a tab.
+    void PagesListItemOnClick(int Tag);
+    void TabsListItemOnClick(int Tag);
+    // The page list pop-up of the status bar (the same items as "Strony").
+    QMenu* GotoPagePopupMenu();
+    void bGotoPageClick(QPoint ScreenPosition);
+    // Fills a menu with one item per page of the active viewer (Ctrl+1 ... Ctrl+0 on
+    // the first ten).
+    void FillPagesMenu(QMenu* Menu);
+    QMenu* PagesListMenu() const { return mPagesList; }
+    QMenu* TabsListMenu() const { return mTabsList; }
+    QMenu* LayoutMenu() const { return mLayout; }
+    QMenu* EditFieldMenu() const { return mEditField; }
+
+    // --- Pop-up tool bars (windowtoolbars.cpp) -----------------------------------
+    // The layout tool bar opens under its button, or closes when open.
+    void bRealignMenuClick();
+    // The navigation tool bar ("Szukaj / Idź do ...", Ctrl+F, Ctrl+0): a fresh tree of
+    // the active viewer; closes when open or without documents.
+    void bGotoClick();
+    // "Idź": goes to the selected item's field, page or form and closes the tool bar.
+    void bGotoTreeViewToobarClick();
+    void CloseTreeViewToolBar();
+    void CloseToolBars();
+    // The shared auto-close timer's tick (the mouse from the UI services).
+    void ToolBarTimerTimer();
+    QTimer& ToolBarTimer() { return FToolBarTimer; }
+    QFrame* RealignToolBarWidget() const { return RealignToolBar; }
+    QFrame* TreeViewToolBarWidget() const { return TreeViewToolBar; }
+    QTreeWidget* NavigationTreeView() const { return TreeView; }
+    QLineEdit* NavigationSearchEdit() const { return eTreeViewSearch; }
+
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
 
@@ -585,7 +638,56 @@ private:
     bool CheckDatabase(bool AShow);
     bool FDestroying = false;
     bool FMenuPopupsHooked = false;
+    // The view menu's items (windowmenus.cpp).
+    void BuildViewMenu();
+    void ViewMenuStateRefresh();
+    bool FilterWindowKey(QObject* Watched, QEvent* Event);
+    QMenu* mPagesList = nullptr;
+    QMenu* mTabsList = nullptr;
+    QMenu* mLayout = nullptr;
+    QMenu* mEditField = nullptr;
+    QMenu* FGotoPagePopupMenu = nullptr;
+    QAction* mLoupeDec = nullptr;
+    QAction* mScale = nullptr;
+    QAction* mLoupeInc = nullptr;
+    QAction* mPropPages = nullptr;
+    QAction* mFiToHeight = nullptr;
+    std::vector<QAction*> mCol;
+    std::unique_ptr<QObject> FKeyFilter;
+    void BuildToolBars();
+    void OpenPopupToolBar(QWidget* ToolBar, QWidget* Button);
+    void ClosePopupToolBar(QWidget* ToolBar);
+    void RefillNavigationTree(bool Rebuild);
+    bool NavigationSearchKey(QKeyEvent* Event);
+    QWidget* ViewToolButtons = nullptr;
+    QToolButton* bLoupeDec = nullptr;
+    QToolButton* bScaleType = nullptr;
+    QToolButton* bLoupeInc = nullptr;
+    QToolButton* bRealignMenu = nullptr;
+    QToolButton* bGoto = nullptr;
+    QToolButton* bGotoPage = nullptr;
+    QFrame* RealignToolBar = nullptr;
+    QFrame* TreeViewToolBar = nullptr;
+    std::vector<QToolButton*> bPageColumn; // by tag: 0 ("---") to 6
+    QCheckBox* cRealignProportional = nullptr;
+    QCheckBox* cRealignVertFit = nullptr;
+    QLineEdit* eTreeViewSearch = nullptr;
+    QTreeWidget* TreeView = nullptr;
+    QTimer FToolBarTimer;
+    QTimer FindTreeViewToolBarTimer;
+    QTimer FTimer1;
+    bool SzybkoZamknijRealignToolbar = false;
+    bool SzybkoZamknijTreeViewToolbar = false;
+    bool FClosingTreeViewToolBar = false;
+    QPointer<QWidget> FFocusBeforeTreeViewOpen;
+    int FFocusBeforeTreeViewOpenSelStart = 0;
+    int FFocusBeforeTreeViewOpenSelLength = 0;
+    std::unique_ptr<QObject> FSearchKeyFilter;
 };
+
+// The clipboard holds document data: its text, trimmed, begins with "[ID=". Answered
+// from a cache that the clipboard's change notice clears.
+bool IsClipboardDocumentData();
 
 // The installation identifier: the application symbol, "%2B", the application
 // profile's identifier, "%2B" and the user profile's.

@@ -2,6 +2,7 @@
 
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/navtree.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "platform/runtime/services.h"
@@ -125,6 +126,86 @@ public:
     void SetEvents(const TPagesViewerEvents& Events) override { FEvents = Events; }
     void SetDetailedErrors(bool Value) override { FViewer->SetDetailedErrors(Value); }
 
+    std::vector<TViewerPage> Pages() override
+    {
+        std::vector<TViewerPage> pages;
+        for (int d = 0; d < FViewer->DokumentyCount(); ++d)
+            for (int p = 0; p < FViewer->Dokument(d)->RysownikCount(); ++p)
+                pages.push_back(TViewerPage{d, p + 1});
+        return pages;
+    }
+    void ScrollToPage(int Index) override
+    {
+        if (editor::TFMRysownik* page = FViewer->Rysownik(Index))
+            FViewer->ScrollToRysownik(page);
+    }
+    int PageInView() override
+    {
+        const editor::TFMRysownik* inView = FViewer->FindRysownikInView();
+        for (int i = 0; inView && i < FViewer->RysownikCount(); ++i)
+            if (FViewer->Rysownik(i) == inView)
+                return i;
+        return -1;
+    }
+    double PageScale() override { return FViewer->PageScale(); }
+    void SetPageScale(double Value) override
+    {
+        FViewer->SetPageScale(Value);
+        FViewer->Realign();
+    }
+    int ColumnsCount() override { return FViewer->PagesColumnsCount(); }
+    void SetColumnsCount(int Value) override
+    {
+        FViewer->SetPagesColumnsCount(Value);
+        FViewer->Realign();
+    }
+    TViewerRealignType RealignType() override { return TViewerRealignType(FViewer->RealignType()); }
+    void SetRealignType(TViewerRealignType Value) override
+    {
+        FViewer->SetRealignType(editor::TPVRealignType(Value));
+        FViewer->Realign();
+    }
+    void SetPopupPreciseFit(bool On) override { FViewer->SetPreciseFitText(On || FViewer->AllPreciseFitText()); }
+    void FillNavigationTree(QTreeWidget* View, const QString& Search, bool Rebuild) override
+    {
+        if (Rebuild || !FNavigationTree)
+            FNavigationTree = editor::BuildViewerNavigationTree(FViewer, FViewer->DokumentyCount() > 1, true, false);
+        editor::FillNavigationTreeView(View, FNavigationTree.get(), Search, true, !Search.trimmed().isEmpty());
+    }
+    QMenu* FieldEditorMenu() override
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        editor::TMainFieldEditor* fieldEditor = page ? page->FieldEditor() : nullptr;
+        return fieldEditor ? fieldEditor->GetContextMenu() : nullptr;
+    }
+    void SelectNavigationItem(QTreeWidget* View) override
+    {
+        if (FNavigationTree)
+            editor::SelectNavigationTreeItem(FViewer, View, FNavigationTree.get(), true, true);
+    }
+    bool GoToNavigationItem(QTreeWidgetItem* Item) override
+    {
+        auto* item = Item && Item->type() == editor::TMainTreeViewItem::ItemType
+            ? static_cast<editor::TMainTreeViewItem*>(Item)
+            : nullptr;
+        if (!item || !item->TreeNode || !item->TreeNode->Element())
+            return false;
+        const QString kind = item->TreeNode->Symbol();
+        void* element = item->TreeNode->Element();
+        if (kind == QLatin1String(editor::NavFieldSymbol))
+            return FViewer->StartEditor(static_cast<editor::TFieldRectangle*>(element), false, false);
+        if (kind == QLatin1String(editor::NavPageSymbol)) {
+            FViewer->ScrollToRysownik(static_cast<editor::TFMRysownik*>(element));
+            return true;
+        }
+        if (kind == QLatin1String(editor::NavFormSymbol)) {
+            if (editor::TFMRysownik* first = static_cast<editor::TFMDokument*>(element)->Rysownik(0))
+                FViewer->ScrollToRysownik(first);
+            return true;
+        }
+        return false;
+    }
+
     bool EditedField(QString& DokID, QString& Symbol) override
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();
@@ -214,6 +295,7 @@ protected:
 private:
     QPointer<editor::TFMPagesViewer> FViewer; // deleted with this object
     TPagesViewerEvents FEvents;
+    std::unique_ptr<core::TTarn2LibTreeNode> FNavigationTree;
 };
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace app {
@@ -28,6 +31,18 @@ struct TViewerDocument
     QString ShortCaption() const { return DefFormul ? DefFormul->GetShortCaption() : QString(); }
 };
 using TViewerDocuments = std::vector<TViewerDocument>;
+
+// A page of a viewer: the index of its document among the shown ones and its number
+// within its form (from 1).
+struct TViewerPage
+{
+    int Document = 0;
+    int Number = 1;
+};
+
+// How a viewer fits its pages: the horizontal part fits the width or keeps the pages'
+// proportions to each other ("Org"), the vertical part keeps the height or fits it.
+enum TViewerRealignType { vrt_HorzFitVertOrg, vrt_HorzOrgVertOrg, vrt_HorzFitVertFit, vrt_HorzOrgVertFit };
 
 // What a viewer raises to its window (the editor's document events).
 struct TPagesViewerEvents
@@ -85,6 +100,46 @@ public:
     virtual void SetEvents(const TPagesViewerEvents& Events) { (void)Events; }
     // Recalculates the shown documents' error marks with detailed checks or not.
     virtual void SetDetailedErrors(bool Value) { (void)Value; }
+
+    // --- Pages, zoom and layout (a viewer that shows no pages answers as empty) ---
+    // The pages in order over the documents: for each, the index of its document among
+    // the shown ones and its number within its form (from 1).
+    virtual std::vector<TViewerPage> Pages() { return {}; }
+    // Scrolls the page at that index (of Pages()) to the view's top.
+    virtual void ScrollToPage(int Index) { (void)Index; }
+    // The page at the view's middle (its index in Pages()), -1 without pages.
+    virtual int PageInView() { return -1; }
+    // The page scale (1.0: design size); setting it lays the pages out again.
+    virtual double PageScale() { return 1.0; }
+    virtual void SetPageScale(double Value) { (void)Value; }
+    // Pages per row (0: each form's pages in one row) and how pages fit the view;
+    // setting either lays the pages out again.
+    virtual int ColumnsCount() { return 1; }
+    virtual void SetColumnsCount(int Value) { (void)Value; }
+    virtual TViewerRealignType RealignType() { return vrt_HorzFitVertOrg; }
+    virtual void SetRealignType(TViewerRealignType Value) { (void)Value; }
+    // Precise text fitting while a pop-up tool bar covers the pages; false gives the
+    // viewer back its own setting.
+    virtual void SetPopupPreciseFit(bool On) { (void)On; }
+    // The navigation tree of the shown documents in View, keeping what matches Search;
+    // Rebuild makes the tree anew from the documents first.
+    virtual void FillNavigationTree(QTreeWidget* View, const QString& Search, bool Rebuild)
+    {
+        (void)View;
+        (void)Search;
+        (void)Rebuild;
+    }
+    // The open field editor's menu brought up to date; null without an editor.
+    virtual QMenu* FieldEditorMenu() { return nullptr; }
+    // Selects the item of the edited field, else of the page in view.
+    virtual void SelectNavigationItem(QTreeWidget* View) { (void)View; }
+    // Goes to an item's field (the editor opens on it), page or form; false when the
+    // item is none of them.
+    virtual bool GoToNavigationItem(QTreeWidgetItem* Item)
+    {
+        (void)Item;
+        return false;
+    }
 };
 
 // Makes the viewer of a window inside Parent.

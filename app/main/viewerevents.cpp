@@ -32,6 +32,8 @@ void TDocumentsForm::BindViewerEvents(IWindowPagesViewer& Viewer)
         pmDokument->setObjectName(QStringLiteral("pmDokument"));
         pmCloseForm = pmDokument->addAction(QStringLiteral("Zamknij formularz"), this, [this] { pmCloseFormClick(); });
         pmCloseForm->setObjectName(QStringLiteral("pmCloseForm"));
+        QAction* pmGoto = pmDokument->addAction(QStringLiteral("Szukaj / Idź do ..."), this, [this] { bGotoClick(); });
+        pmGoto->setObjectName(QStringLiteral("pmGoto"));
     }
 }
 

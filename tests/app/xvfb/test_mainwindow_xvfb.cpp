@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +191,19 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     EXPECT_EQ(joint->Text(), u"!!x");
     EXPECT_TRUE(form->GetMojeDokumenty(0)->GetDaneDokumentu()->GetIsModified());
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-pdr1-switch")).isEmpty());
+
+    // The view buttons' pop-up tool bars over the pages: navigation, then layout.
+    form->bGotoClick();
+    QTest::qWait(150);
+    ASSERT_TRUE(form->TreeViewToolBarWidget()->isVisible());
+    EXPECT_GT(form->NavigationTreeView()->topLevelItemCount(), 0);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-navigation-toolbar")).isEmpty());
+    form->CloseTreeViewToolBar();
+    form->bRealignMenuClick();
+    QTest::qWait(100);
+    ASSERT_TRUE(form->RealignToolBarWidget()->isVisible());
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-layout-toolbar")).isEmpty());
+    form->CloseToolBars();
     form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);
     body.ShutDown();
 }

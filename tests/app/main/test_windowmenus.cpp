@@ -1,0 +1,467 @@
+// The document window's keys, zoom, layout and rebuilt menus on the real page editor's
+// viewer with PDR-1 (three pages): Ctrl+digit pages, page zoom at its bounds, control
+// zoom, columns and fit, Ctrl+Tab wrapping over the tabs, the page list's texts and
+// shortcuts, and the cached clipboard test.
+#include "tests/app/formsfixture.h"
+
+#include "app/main/fendozuvform.h"
+#include "app/main/pagesviewer.h"
+#include "editor/classes/fieldeditor.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using apptest::FormsWindowTest;
+
+class MenusWindow : public app::TFendoZUVForm
+{
+public:
+    MenusWindow() : TFendoZUVForm(nullptr, true) { }
+    using TDocumentsForm::MenuItemOnBeforePopup;
+    QMenu* ViewMenu() const { return mView; }
+    QMenu* EditMenu() const { return mEdit; }
+};
+
+class WindowMenus : public FormsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        FormsWindowTest::SetUp();
+        app::InstallEditorPagesViewer();
+        form = new MenusWindow;
+        form->resize(900, 700);
+        form->FormInitialize(false, false, false);
+    }
+    void TearDown() override
+    {
+        app::UninstallEditorPagesViewer();
+        FormsWindowTest::TearDown();
+    }
+    bool Open(int Count = 1)
+    {
+        for (int i = 0; i < Count; ++i)
+            if (form->AddNewFormuls(QStringList{symbol}, QString(), false).empty())
+                return false;
+        return true;
+    }
+    editor::TFMPagesViewer* ActiveEditorViewer() const
+    {
+        return qobject_cast<editor::TFMPagesViewer*>(form->ActiveViewer().Widget());
+    }
+    QAction* Item(const char* Name) const { return form->findChild<QAction*>(QString::fromLatin1(Name)); }
+
+    MenusWindow* form = nullptr;
+};
+
+TEST_F(WindowMenus, CtrlDigitScrollsToAnExistingPageOnly)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    editor::TFMPagesViewer* viewer = ActiveEditorViewer();
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    ASSERT_EQ(viewer->RysownikCount(), 3);
+    QScrollBar* bar = viewer->verticalScrollBar();
+    viewer->ScrollToRysownik(viewer->Rysownik(2));
+    const int third = bar->value();
+    ASSERT_GT(third, 0) << "the third page lies below the view";
+    bar->setValue(0);
+
+    QTest::keyClick(viewer->viewport(), Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0) << "no fifth page: nothing moves";
+    EXPECT_FALSE(form->KeyDown(Qt::Key_5, Qt::ControlModifier)) << "the key goes on";
+    QTest::keyClick(viewer->viewport(), Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), third);
+    QTest::keyClick(viewer->viewport(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    // The keypad's digits are the same keys; Ctrl+Alt (AltGr) is not.
+    QTest::keyClick(viewer->viewport(), Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(bar->value(), third);
+    EXPECT_FALSE(form->KeyDown(Qt::Key_1, Qt::ControlModifier | Qt::AltModifier));
+
+    // Once the page list was built its items carry Ctrl+1...: the key still scrolls once.
+    form->MenuItemOnBeforePopup(form->ViewMenu());
+    bar->setValue(0);
+    QTest::keyClick(viewer->viewport(), Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), third);
+}
+
+TEST_F(WindowMenus, PageZoomKeysStepWithinTheBounds)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    app::IWindowPagesViewer& viewer = form->ActiveViewer();
+    QWidget* target = viewer.Widget();
+    struct Case
+    {
+        const char* Name;
+        double Before;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        double After;
+    };
+    const Case cases[] = {
+        {"in from 4.9", 4.9, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 5.88},
+        {"in at 5.88 stays", 5.88, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 5.88},
+        {"in at 5.0 stays", 5.0, Qt::Key_Plus, Qt::ControlModifier, 5.0},
+        {"keypad plus", 1.0, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1.2},
+        {"minus", 1.2, Qt::Key_Minus, Qt::ControlModifier, 1.0},
+        {"keypad minus", 1.2, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 1.0},
+        {"out above 0.01", 0.011, Qt::Key_Minus, Qt::ControlModifier, 0.011 / 1.2},
+        {"out at 0.01 stays", 0.01, Qt::Key_Minus, Qt::ControlModifier, 0.01},
+        {"= fits", 3.0, Qt::Key_Equal, Qt::ControlModifier, 1.0},
+        {"Shift+= (not plus) leaves it", 3.0, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier, 3.0},
+        {"without Ctrl nothing", 3.0, Qt::Key_Minus, Qt::NoModifier, 3.0},
+    };
+    for (const Case& c : cases) {
+        viewer.SetPageScale(c.Before);
+        QTest::keyClick(target, c.Key, c.Modifiers);
+        EXPECT_NEAR(viewer.PageScale(), c.After, 1e-9) << c.Name;
+    }
+    // The view menu's items run the same steps.
+    viewer.SetPageScale(1.0);
+    Item("mLoupeInc")->trigger();
+    EXPECT_NEAR(viewer.PageScale(), 1.2, 1e-9);
+    Item("mLoupeDec")->trigger();
+    EXPECT_NEAR(viewer.PageScale(), 1.0, 1e-9);
+    EXPECT_EQ(Item("mLoupeDec")->text(), QStringLiteral("Pomniejsz   Ctrl+\"-\""));
+    EXPECT_EQ(Item("mLoupeInc")->text(), QStringLiteral("Powiększ    Ctrl+\"+\""));
+}
+
+TEST_F(WindowMenus, ControlZoomStaysBetweenOneAndOneAndAHalf)
+{
+    const double base = QApplication::font().pointSizeF();
+    for (int i = 0; i < 7; ++i)
+        form->sbSizeIncClick();
+    EXPECT_DOUBLE_EQ(form->Scale().x(), 1.5);
+    EXPECT_DOUBLE_EQ(form->Scale().y(), 1.5);
+    if (base > 0) {
+        EXPECT_NEAR(form->RealignToolBarWidget()->font().pointSizeF(), base * 1.5, 0.01)
+            << "the pop-up tool bars take the scale";
+        EXPECT_NEAR(form->TreeViewToolBarWidget()->font().pointSizeF(), base * 1.5, 0.01);
+    }
+    form->sbSizeDecClick();
+    EXPECT_DOUBLE_EQ(form->Scale().x(), 1.4);
+    for (int i = 0; i < 7; ++i)
+        form->sbSizeDecClick();
+    EXPECT_DOUBLE_EQ(form->Scale().x(), 1.0);
+    if (base > 0) {
+        EXPECT_NEAR(form->RealignToolBarWidget()->font().pointSizeF(), base, 0.01);
+    }
+}
+
+TEST_F(WindowMenus, ColumnsAndFitChoicesReachTheViewerAndTheMenuMarks)
+{
+    ASSERT_TRUE(Open());
+    app::IWindowPagesViewer& viewer = form->ActiveViewer();
+    editor::TFMPagesViewer* editorViewer = ActiveEditorViewer();
+    ASSERT_TRUE(editorViewer);
+    Item("mCol3")->trigger();
+    EXPECT_EQ(editorViewer->PagesColumnsCount(), 3);
+    form->MenuStateRefresh();
+    EXPECT_TRUE(Item("mCol3")->isChecked());
+    EXPECT_FALSE(Item("mCol1")->isChecked());
+    form->mColClick(0);
+    EXPECT_EQ(viewer.ColumnsCount(), 0) << "forms in a row";
+
+    struct Case
+    {
+        bool Proportional, VertFit;
+        editor::TPVRealignType Type;
+    };
+    const Case cases[] = {{false, false, editor::pvrt_HorzFitVertOrg},
+                          {true, false, editor::pvrt_HorzOrgVertOrg},
+                          {false, true, editor::pvrt_HorzFitVertFit},
+                          {true, true, editor::pvrt_HorzOrgVertFit}};
+    for (const Case& c : cases) {
+        form->bRealignTypeClick(c.Proportional, c.VertFit);
+        EXPECT_EQ(editorViewer->RealignType(), c.Type) << c.Proportional << c.VertFit;
+        form->MenuStateRefresh();
+        EXPECT_EQ(Item("mPropPages")->isChecked(), c.Proportional);
+        EXPECT_EQ(Item("mFiToHeight")->isChecked(), c.VertFit);
+    }
+    // The menu items toggle one part of the type each.
+    form->bRealignTypeClick(false, false);
+    form->MenuStateRefresh();
+    Item("mFiToHeight")->trigger();
+    EXPECT_EQ(editorViewer->RealignType(), editor::pvrt_HorzFitVertFit);
+    Item("mPropPages")->trigger();
+    EXPECT_EQ(editorViewer->RealignType(), editor::pvrt_HorzOrgVertFit);
+}
+
+TEST_F(WindowMenus, CtrlTabWrapsOverTheTabs)
+{
+    ASSERT_TRUE(Open(3));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QTabBar* tabs = form->TabBar();
+    ASSERT_EQ(tabs->count(), 4) << "\"Razem\" and one tab per document";
+    tabs->setCurrentIndex(3);
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0) << "from the last to the first";
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    tabs->setCurrentIndex(0);
+    QTest::keyClick(tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs->currentIndex(), 3) << "from the first to the last";
+    // The key reaches the window from whichever control has the focus.
+    QWidget* page = form->ActiveViewer().Widget();
+    QTest::keyClick(page, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(WindowMenus, ThePageListNamesPagesAndCarriesTheDigitShortcuts)
+{
+    ASSERT_TRUE(Open(2));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // One document in a tab's viewer: running numbers.
+    form->TabBar()->setCurrentIndex(1);
+    form->MenuItemOnBeforePopup(form->ViewMenu());
+    QList<QAction*> items = form->PagesListMenu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("str.1"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("str.3"));
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(items[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
+    ASSERT_EQ(form->TabsListMenu()->actions().size(), 3);
+    EXPECT_EQ(form->TabsListMenu()->actions()[0]->text(), QStringLiteral("Razem"));
+    form->TabsListMenu()->actions()[2]->trigger();
+    EXPECT_EQ(form->TabBar()->currentIndex(), 2);
+
+    // Both documents in the main viewer: the page's number in its form and the caption.
+    form->TabBar()->setCurrentIndex(0);
+    ASSERT_EQ(form->ActiveViewer().DocumentCount(), 2);
+    form->MenuItemOnBeforePopup(form->ViewMenu());
+    items = form->PagesListMenu()->actions();
+    ASSERT_EQ(items.size(), 6);
+    const QString caption = form->ActiveViewerDocuments().front().ShortCaption();
+    const QString cut = caption.size() > 25 ? caption.left(25) + QStringLiteral("...") : caption;
+    EXPECT_EQ(items[0]->text(), QStringLiteral("str.1 - ") + cut);
+    EXPECT_EQ(items[4]->text(), QStringLiteral("str.2 - ") + cut);
+    EXPECT_EQ(items[5]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_6));
+    EXPECT_EQ(items[4]->data().toInt(), 4) << "the tag is the page index";
+
+    // The status row's page button pops up the same list under itself.
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("bGotoPage"));
+    ASSERT_TRUE(button);
+    button->click();
+    QMenu* popup = form->GotoPagePopupMenu();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 1000);
+    ASSERT_EQ(popup->actions().size(), 6);
+    EXPECT_EQ(popup->actions()[5]->text(), items[5]->text());
+    EXPECT_EQ(popup->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    popup->close();
+}
+
+TEST_F(WindowMenus, TheClipboardTestFollowsTheClipboardsChanges)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("  \n[ID=123]\nPOLE=1\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(app::IsClipboardDocumentData(), 1000);
+    clipboard->setText(QStringLiteral("[ID"));
+    QTRY_VERIFY_WITH_TIMEOUT(!app::IsClipboardDocumentData(), 1000);
+    clipboard->setText(QStringLiteral("[id=1]"));
+    QTRY_VERIFY_WITH_TIMEOUT(clipboard->text() == QStringLiteral("[id=1]"), 1000);
+    EXPECT_FALSE(app::IsClipboardDocumentData()) << "the heading is matched exactly";
+    clipboard->clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowMenus, TheLayoutToolBarStaysUnderTheMouseAndClosesAfterItsGrace)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QWidget* bar = form->RealignToolBarWidget();
+    form->bRealignMenuClick();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(form->ToolBarTimer().isActive());
+    EXPECT_EQ(form->ToolBarTimer().interval(), 100);
+    const QPoint inside = bar->mapToGlobal(bar->rect().center());
+    const QPoint outside = form->mapToGlobal(QPoint(2, form->height() - 2));
+
+    ui.Cursor = inside;
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(form->ToolBarTimer().interval(), 100);
+    ui.Cursor = outside;
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible()) << "the grace period starts";
+    EXPECT_EQ(form->ToolBarTimer().interval(), 1500);
+    form->ToolBarTimerTimer();
+    EXPECT_FALSE(bar->isVisible()) << "still outside after the grace";
+    EXPECT_FALSE(form->ToolBarTimer().isActive());
+
+    // The mouse back within the grace keeps it open.
+    form->bRealignMenuClick();
+    ui.Cursor = outside;
+    form->ToolBarTimerTimer();
+    ui.Cursor = inside;
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(form->ToolBarTimer().interval(), 100);
+
+    // A chosen column closes it at the next tick outside, without the grace.
+    auto* two = bar->findChild<QToolButton*>(QStringLiteral("bPageColumn2"));
+    ASSERT_TRUE(two);
+    two->click();
+    EXPECT_EQ(form->ActiveViewer().ColumnsCount(), 2);
+    ui.Cursor = outside;
+    form->ToolBarTimerTimer();
+    EXPECT_FALSE(bar->isVisible());
+
+    // Reopened, it shows the viewer's layout; its button closes it again.
+    form->bRealignMenuClick();
+    EXPECT_TRUE(two->isChecked());
+    form->bRealignMenuClick();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(WindowMenus, TheNavigationToolBarGivesFocusAndSelectionBack)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* edit = new QLineEdit(form);
+    edit->setObjectName(QStringLiteral("someEdit"));
+    edit->setText(QStringLiteral("abcdefgh"));
+    edit->setGeometry(10, form->height() - 40, 120, 24);
+    edit->show();
+    edit->setFocus();
+    edit->setSelection(2, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 1000);
+
+    QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
+    QWidget* bar = form->TreeViewToolBarWidget();
+    ASSERT_TRUE(bar->isVisible()) << "Ctrl+0 opens it";
+    QLineEdit* search = form->NavigationSearchEdit();
+    EXPECT_TRUE(search->hasFocus());
+    QTreeWidget* tree = form->NavigationTreeView();
+    ASSERT_EQ(tree->topLevelItemCount(), 3) << "one document: its pages";
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.1"));
+    // The focus on the tool bar keeps it open.
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible());
+
+    bar->findChild<QPushButton*>(QStringLiteral("bCloseTreeViewToolBar"))->click();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectionStart(), 2);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("cde"));
+
+    // Leaving it for a control outside closes it and keeps that control's focus.
+    form->bGotoClick();
+    ASSERT_TRUE(bar->isVisible());
+    edit->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 1000);
+    EXPECT_TRUE(edit->hasFocus());
+
+    // Keys in the search edit move in the tree; "Idź" goes to the page and forgets the
+    // remembered focus.
+    form->bGotoClick();
+    tree->setCurrentItem(nullptr);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)) << "the first item when none is selected";
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Down);
+    ASSERT_EQ(tree->currentItem(), tree->topLevelItem(2));
+    editor::TFMPagesViewer* viewer = ActiveEditorViewer();
+    QScrollBar* scroll = viewer->verticalScrollBar();
+    viewer->ScrollToRysownik(viewer->Rysownik(2));
+    const int third = scroll->value();
+    scroll->setValue(0);
+    bar->findChild<QPushButton*>(QStringLiteral("bGotoTreeViewToobar"))->click();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(scroll->value(), third);
+    EXPECT_FALSE(edit->hasFocus()) << "the focus stays with the pages";
+}
+
+TEST_F(WindowMenus, TheNavigationSearchFiltersTheTreeAfterAPause)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->bGotoClick();
+    QTreeWidget* tree = form->NavigationTreeView();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    QTest::keyClicks(form->NavigationSearchEdit(), QStringLiteral("str.2"));
+    EXPECT_EQ(tree->topLevelItemCount(), 3) << "nothing before the pause";
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 2000);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.2"));
+    form->bGotoClick();
+    EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible()) << "its button closes it";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowMenus, TheEditMenuCopiesTheFieldEditorsMenu)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    editor::TFMPagesViewer* viewer = ActiveEditorViewer();
+    editor::TFieldRectangle* rect = nullptr;
+    for (int i = 0; !rect && i < viewer->Rysownik(0)->FieldRectangleCount(); ++i)
+        if (editor::TFieldRectangle* r = viewer->Rysownik(0)->GetFieldRectangle(i); r->DataField())
+            rect = r;
+    ASSERT_TRUE(rect);
+    form->MenuStateRefresh();
+    EXPECT_FALSE(form->EditFieldMenu()->menuAction()->isEnabled()) << "no field is edited";
+    ASSERT_TRUE(viewer->StartEditor(rect, false, false));
+    form->MenuStateRefresh();
+    EXPECT_TRUE(form->EditFieldMenu()->menuAction()->isEnabled());
+    QMenu* source = form->ActiveViewer().FieldEditorMenu();
+    ASSERT_TRUE(source);
+    form->MenuItemOnBeforePopup(form->EditMenu());
+    const QList<QAction*> originals = source->actions();
+    const QList<QAction*> copies = form->EditFieldMenu()->actions();
+    ASSERT_EQ(copies.size(), originals.size());
+    ASSERT_FALSE(copies.isEmpty());
+    QAction* original = nullptr;
+    QAction* copy = nullptr;
+    for (int i = 0; i < int(copies.size()); ++i) {
+        EXPECT_EQ(copies[i]->text(), originals[i]->text());
+        EXPECT_EQ(copies[i]->isEnabled(), originals[i]->isEnabled());
+        EXPECT_EQ(copies[i]->isChecked(), originals[i]->isChecked());
+        if (!original && !originals[i]->isSeparator() && !originals[i]->menu()) {
+            original = originals[i];
+            copy = copies[i];
+        }
+    }
+    ASSERT_TRUE(original);
+    int runs = 0;
+    // The original's own handler may act on the field; only its being run matters here.
+    QObject::disconnect(original, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(original, &QAction::triggered, [&runs] { ++runs; });
+    copy->trigger();
+    EXPECT_EQ(runs, 1) << "the copy runs the editor's item";
+    // Rebuilt on the next opening, not added to.
+    form->MenuItemOnBeforePopup(form->EditMenu());
+    EXPECT_EQ(form->EditFieldMenu()->actions().size(), originals.size());
+}
+
+} // namespace
