@@ -390,6 +390,7 @@ void TDocumentsForm::BuildForm()
 
 TDocumentsForm::~TDocumentsForm()
 {
+    disconnect(FFocusChangedConnection);
     // FormDestroy.
     FDestroying = true;
     if (Unit().Active == this)

@@ -674,6 +674,9 @@ private:
     QLineEdit* eTreeViewSearch = nullptr;
     QTreeWidget* TreeView = nullptr;
     QTimer FToolBarTimer;
+    // The application-wide focus watch of the navigation tool bar: dropped first when
+    // the window goes, since its children lose the focus while they are deleted.
+    QMetaObject::Connection FFocusChangedConnection;
     QTimer FindTreeViewToolBarTimer;
     QTimer FTimer1;
     bool SzybkoZamknijRealignToolbar = false;

@@ -192,7 +192,7 @@ void TDocumentsForm::BuildToolBars()
     FToolBarTimer.setInterval(kToolBarTick);
     connect(&FToolBarTimer, &QTimer::timeout, this, [this] { ToolBarTimerTimer(); });
     // Leaving the tool bar's controls for one outside it closes it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+    FFocusChangedConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
         if (FClosingTreeViewToolBar || !TreeViewToolBar->isVisible() || !Now || !Old)
             return;
         if (TreeViewToolBar->isAncestorOf(Old) && !TreeViewToolBar->isAncestorOf(Now) && Now->window() == this)
