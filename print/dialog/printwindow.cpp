@@ -3,6 +3,7 @@
 #include "core/ui/messages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -108,6 +109,15 @@ bool TPrintForm::event(QEvent* Event)
         PrinterFrame->Preview->UpdateAndRepaint(false);
     }
     return QDialog::event(Event);
+}
+
+void TPrintForm::closeEvent(QCloseEvent* Event)
+{
+    if (FOnCloseQuery && !FOnCloseQuery(true)) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
 }
 
 // --- The profile editor ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -51,6 +52,8 @@ public:
     QString CaptionOrg() const { return FCaptionOrg; }
     // Applies the creation settings' placement and state (run when shown).
     void ApplyPlacement();
+    // Asked when the window is to close, with the answer so far; false keeps it open.
+    void SetOnCloseQuery(std::function<bool(bool)> Value) { FOnCloseQuery = std::move(Value); }
 
 signals:
     void Destroyed(TPrintForm* Form);
@@ -58,8 +61,10 @@ signals:
 protected:
     void showEvent(QShowEvent* Event) override;
     bool event(QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
+    std::function<bool(bool)> FOnCloseQuery;
     QString FCaptionOrg;
     bool FPlaced = false;
 };
