@@ -8,6 +8,7 @@
 #include "print/dialog/printerframe.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -173,32 +174,42 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     g->addWidget(PvLabel(QStringLiteral("Drukowane warstwy:"), cb_Layers), 9, 0, 1, 3);
     g->addWidget(cb_Layers, 10, 0, 1, 3);
 
+    // Radio buttons of one group box are exclusive among themselves: orientation and
+    // size each get their own group.
+    auto* orientation = new QButtonGroup(Controls);
+    orientation->addButton(r_Portrait);
+    orientation->addButton(r_Landscape);
+    auto* size = new QButtonGroup(Controls);
+    for (QRadioButton* b : {rb_AutoAdjust, rb_OrginalSize, rb_InScale, rb_fitToPages})
+        size->addButton(b);
     g = group(QString());
     g->addWidget(PvLabel(QStringLiteral("Widoczna stron&a:"), e_VisiblePage), 0, 0);
     g->addWidget(e_VisiblePage, 0, 1);
     g->addWidget(PvLabel(QStringLiteral("Orientacja wydruku:")), 1, 0);
-    g->addWidget(r_Portrait, 1, 1);
-    g->addWidget(r_Landscape, 1, 2);
+    auto* orientationRow = new QHBoxLayout;
+    orientationRow->addWidget(r_Portrait);
+    orientationRow->addWidget(r_Landscape);
+    g->addLayout(orientationRow, 1, 1, 1, 2);
     g->addWidget(PvLabel(QStringLiteral("Obrót rysunku strony:"), cb_PageAngle), 2, 0);
     g->addWidget(cb_PageAngle, 2, 1);
-    g->addWidget(cb_AnglePageForAll, 2, 2);
-    g->addWidget(PvLabel(QStringLiteral("Przesunięcie:")), 3, 0);
-    g->addWidget(e_MoveHorz, 3, 1);
-    g->addWidget(e_MoveVert, 3, 2);
-    g->addWidget(cb_PositionPageForAll, 4, 1, 1, 2);
-    g->addWidget(b_DuoPageMarg, 4, 0);
-    g->addWidget(p_DuoPageParams, 5, 0, 1, 3);
-    g->addWidget(rb_AutoAdjust, 6, 0);
-    g->addWidget(rb_OrginalSize, 6, 1, 1, 2);
-    g->addWidget(rb_InScale, 7, 0);
-    g->addWidget(e_Scale, 7, 1);
-    g->addWidget(rb_fitToPages, 8, 0);
-    g->addWidget(c_proportional, 8, 1, 1, 2);
-    g->addWidget(cb_SizePageForAll, 9, 1, 1, 2);
-    g->addWidget(PvLabel(QStringLiteral("Wielkość czcionki:"), e_FontScale), 10, 0);
-    g->addWidget(e_FontScale, 10, 1);
-    g->addWidget(cb_FontScale, 10, 2);
-    g->addWidget(cb_BlackFonts, 11, 1, 1, 2);
+    g->addWidget(cb_AnglePageForAll, 3, 1, 1, 2);
+    g->addWidget(PvLabel(QStringLiteral("Przesunięcie:")), 4, 0);
+    g->addWidget(e_MoveHorz, 4, 1);
+    g->addWidget(e_MoveVert, 4, 2);
+    g->addWidget(b_DuoPageMarg, 5, 0);
+    g->addWidget(cb_PositionPageForAll, 5, 1, 1, 2);
+    g->addWidget(p_DuoPageParams, 6, 0, 1, 3);
+    g->addWidget(rb_AutoAdjust, 7, 0);
+    g->addWidget(rb_OrginalSize, 7, 1, 1, 2);
+    g->addWidget(rb_InScale, 8, 0);
+    g->addWidget(e_Scale, 8, 1);
+    g->addWidget(rb_fitToPages, 9, 0);
+    g->addWidget(c_proportional, 9, 1, 1, 2);
+    g->addWidget(cb_SizePageForAll, 10, 1, 1, 2);
+    g->addWidget(PvLabel(QStringLiteral("Wielkość czcionki:"), e_FontScale), 11, 0);
+    g->addWidget(e_FontScale, 11, 1);
+    g->addWidget(cb_FontScale, 12, 1, 1, 2);
+    g->addWidget(cb_BlackFonts, 13, 1, 1, 2);
     col->addStretch(1);
 
     auto* actions = new QHBoxLayout;
@@ -225,7 +236,7 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     main->setContentsMargins(0, 0, 0, 0);
     main->addLayout(left, 1);
     main->addWidget(Controls);
-    Controls->setFixedWidth(330);
+    Controls->setFixedWidth(380);
 }
 
 void TVKD2VCLCustomPrinterFrame::UpdateFrame()
