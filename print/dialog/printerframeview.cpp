@@ -78,6 +78,63 @@ private:
     TVKD2VCLCustomPrinterFrame* FFrame;
 };
 
+// The info pictures' hints, as the user sees them (picture name, text).
+const std::pair<const char*, const char16_t*> PvHints[] = {
+    {"Image2",
+     u"\"Dwie strony razem\" -\nRysuje dwie strony formularza na jednej stronie kartki.\nOpcja przydatna m.in. do "
+     u"drukowania danych na rozłożonych oryginałach formularzy.\n\n\"Najpierw nieparzyste\" i \"Parzyste w odwrotnej "
+     u"kolejności\" -\nOpcje niezbędne do dwustronnego drukowania na drukarkach nieposiadających opcji "
+     u"\"duplex\".\nUstawiają w kolejności drukowania najpierw strony nieparzyste.\n\n\"Ile egz.\" i \"Sortuj\" - "
+     u"\nOpcje są aktywne gdy urządzenie drukujące posiada możliwość tworzenia kopii\ni sortowania każdej kopii "
+     u"osobno."},
+    {"Image6",
+     u"\"Drukowane warstwy\" - \nAby oszczędzić \"atrament\", można wyłączyć warstwę \"Tło\".\nAby drukować dane na "
+     u"oryginalnych formularzach, należy zaznaczyć tylko warstwę \"Dane\"."},
+    {"Image7",
+     u"Przesunięcie w poziomie i pionie\n- umożliwiają precyzyjną korektę pozycji rysunku formularza na "
+     u"kartce,\nszczególnie przydatną w przypadku nadruku danych na oryginalnych formularzach.\n\n\"Strona obok\"\n - "
+     u"jeśli wybrano opcję \"Dwie strony razem\",\notworzy edytor przesunięcia drugiej strony względem "
+     u"pierwszej.\n\n\"Korekta rozmieszczenia pól formularza\"\n - umożliwia użytkownikowi \"wcelowanie\" danych do "
+     u"pól na oryginalnym formularzu."},
+    {"Image9",
+     u"\"Profil\" służy do zapamiętania ustawień wydruku formularzy\nw zależności od drukarki.\nUżytkownik może "
+     u"tworzyć wiele profili dla jednej drukarki,\nnp. profile \"Drukowanie w całości\" i  \"Nadruk na "
+     u"oryginałach\".\n\nPodstawowych profili przypisanych do drukarek zainstalowanych\nw systemie nie można usuwać "
+     u"ani zmieniać ich nazw.\n\nProgram udostępnia własną, dodatkową \"drukarkę\" do tworzenia plików PDF (\"=> Do "
+     u"pliku PDF\")"},
+    {"Image10",
+     u"\"Orientacja wydruku\"\n - jest właściwością drukarki.\nUstawienie dotyczy wszystkich drukowanych "
+     u"stron.\n\n\"Obrót rysunku\"\n - opcja niezależna od drukarki umożliwia obrót każdej strony osobno.\nNiektóre "
+     u"formularze, których strony są zaprojektowane pionowo i poziomo\nwymagają obrócenia stron o 90 lub 270 stopni."},
+    {"Image11",
+     u"\"Strony do druku\" - \nSpis stron w kolejności w jakiej będą przesyłane do drukarki.\nProgram przerwie "
+     u"wysyłanie w oczekiwaniu na potwierdzenie użytkownika,\njeśli przed numerem strony wystąpi litera \"s\" (stop)."},
+    {"Image5",
+     u"\"Stop po każdej stronie\" - \r\nWstawia znak \"s\" (stop) przed każdą stroną.\r\n\r\n\"Separuj formularze\" - "
+     u"\r\nDrukowanie każdego formularza zaczyna od nowej kartki,\r\na w eksporcie do PDF tworzy osobne pliki PDF lub "
+     u"w jednym pliki \r\nwstawia dodatkową pustą stronę, aby nowy formularz zaczynał się \r\nna stronie parzystej."},
+    {"Image8",
+     u"\"Automatyczny\"\n - dobiera rozmiar rysunku tak aby mieścił się w obszarze wydruku.\nW przypadku "
+     u"nadrukowywania danych na oryginały nie zmienia wielkości rysunku.\n\n\"Oryginalny rozmiar\"\n -  rysunek "
+     u"formularza drukuje w oryginalnej wielkości (100%).\n\n\"Według skali\"\n - umożliwia dowolną zmianę rozmiaru "
+     u"rysunku strony.\n\n\"Dopasowany\"\n - zawsze dopasowuje rysunek do całego obszaru wydruku.\nJeśli zaznaczono "
+     u"\"Zachowaj proporcje\", rysunek dopasuje tylko do węższej krawędzi obszaru\nco zapobiegnie deformacji rysunku."},
+};
+
+// An info picture: a small sign whose hint explains the group next to it.
+QLabel* PvInfo(const char* Name)
+{
+    for (const auto& [name, text] : PvHints)
+        if (qstrcmp(name, Name) == 0) {
+            auto* label = new QLabel(QStringLiteral("\u24D8"));
+            label->setObjectName(QString::fromLatin1(name));
+            label->setToolTip(QString::fromUtf16(text));
+            label->setCursor(Qt::WhatsThisCursor);
+            return label;
+        }
+    return nullptr;
+}
+
 QLabel* PvLabel(const QString& Text, QWidget* Buddy = nullptr)
 {
     auto* label = new QLabel(Text);
@@ -173,6 +230,11 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     g->addWidget(c_Collate, 8, 2);
     g->addWidget(PvLabel(QStringLiteral("Drukowane warstwy:"), cb_Layers), 9, 0, 1, 3);
     g->addWidget(cb_Layers, 10, 0, 1, 3);
+    g->addWidget(PvInfo("Image9"), 0, 3);
+    g->addWidget(PvInfo("Image11"), 1, 3);
+    g->addWidget(PvInfo("Image2"), 3, 3);
+    g->addWidget(PvInfo("Image5"), 6, 3);
+    g->addWidget(PvInfo("Image6"), 9, 3);
 
     // Radio buttons of one group box are exclusive among themselves: orientation and
     // size each get their own group.
@@ -210,6 +272,9 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     g->addWidget(e_FontScale, 11, 1);
     g->addWidget(cb_FontScale, 12, 1, 1, 2);
     g->addWidget(cb_BlackFonts, 13, 1, 1, 2);
+    g->addWidget(PvInfo("Image10"), 1, 3);
+    g->addWidget(PvInfo("Image7"), 4, 3);
+    g->addWidget(PvInfo("Image8"), 7, 3);
     col->addStretch(1);
 
     auto* actions = new QHBoxLayout;

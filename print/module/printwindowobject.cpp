@@ -162,7 +162,7 @@ void TPrintWindowObject::Show11()
         break;
     case 4:
         try {
-            form->PrinterFrame->b_Print->click();
+            form->PrinterFrame->PrintClick(); // the main button's click
         } catch (const std::exception& e) {
             core::ShowInfo(QString::fromUtf8(e.what()));
             FIsCancel = true;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -795,4 +796,17 @@ TEST_F(PrinterFrameTest, TwoFormsGiveAllTabsAndTheAllTabMarksAnyChange)
     // Choosing a tab chooses its form.
     frame->tc_Document->setCurrentIndex(2);
     EXPECT_EQ(frame->FormulDataIndex(), 1);
+}
+
+TEST_F(PrinterFrameTest, EveryInfoPictureCarriesItsHint)
+{
+    for (const char* name : {"Image2", "Image5", "Image6", "Image7", "Image8", "Image9", "Image10", "Image11"}) {
+        auto* picture = frame->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_FALSE(picture->toolTip().isEmpty()) << name;
+    }
+    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("Image6"))->toolTip(),
+              QStringLiteral("\"Drukowane warstwy\" - \nAby oszczędzić \"atrament\", można wyłączyć warstwę "
+                             "\"Tło\".\nAby drukować dane na oryginalnych formularzach, należy zaznaczyć tylko "
+                             "warstwę \"Dane\"."));
 }
