@@ -105,9 +105,7 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     : QWidget(AOwner), FNewPagesSetup(std::make_unique<TPagesSetup>())
 {
     setMinimumSize(695, 616);
-    auto* layout = new QVBoxLayout(this);
     Preview = new TVKD2VCLPrintDocumentViewer(this);
-    layout->addWidget(Preview, 1);
     Preview->SetOnGetPageToPrint([this](QObject*, int& num, int& index) {
         num = FPageVisible.PageNo;
         index = FPageVisible.PageSetupIndex;
@@ -115,10 +113,8 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     Preview->SetOnGetPagesSetup([this](QObject*, TPagesSetup*& setup) { setup = &NewPagesSetup(); });
 
     auto* controls = new QWidget(this);
-    layout->addWidget(controls);
     auto make = [controls](auto* w) {
         w->setParent(controls);
-        w->hide();
         return w;
     };
     c_Printers = make(new QComboBox);
@@ -182,6 +178,8 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     m_OpenFolderPDF->setCheckable(true);
     b_PrintMenu->setMenu(PrintMenu);
 
+    BuildControls(controls);
+
     connect(c_Printers, &QComboBox::activated, this, [this](int item) { PrintersComboClick(item); });
     connect(e_Pages, &QLineEdit::textEdited, this, [this] {
         FPagesEditChanged = true;
@@ -194,12 +192,16 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     connect(c_StopPages, &QCheckBox::clicked, this, [this] { StopPagesClick(); });
     connect(c_DualModePage, &QCheckBox::clicked, this, [this] { DualModePageClick(); });
     connect(e_CopiesCount, &QSpinBox::valueChanged, this, [this](int v) {
-        if (!IsUpdateFrame)
-            FCopiesNum = v;
+        if (IsUpdateFrame)
+            return;
+        FCopiesNum = v;
+        UpdateFrame();
     });
     connect(c_Collate, &QCheckBox::clicked, this, [this](bool v) {
-        if (!IsUpdateFrame)
-            FCopiesCollate = v;
+        if (IsUpdateFrame)
+            return;
+        FCopiesCollate = v;
+        UpdateFrame();
     });
     connect(cb_PageAngle, &QComboBox::activated, this, [this] { PageAngleChange(); });
     connect(rb_AutoAdjust, &QRadioButton::clicked, this, [this] { AutoAdjustClick(); });
@@ -257,40 +259,6 @@ bool TVKD2VCLCustomPrinterFrame::Transfer(const QString& DataID, QByteArray& Dat
         return false;
     FOnDataTransfer(this, DataID, Data, Type, Action);
     return true;
-}
-
-void TVKD2VCLCustomPrinterFrame::UpdateFrame()
-{
-    if (IsUpdateFrame)
-        return;
-    IsUpdateFrame = true;
-    UpdateDefaultPrintAction();
-    {
-        const QSignalBlocker a(m_LaunchPDF);
-        const QSignalBlocker b(m_OpenFolderPDF);
-        m_LaunchPDF->setChecked(FPDFAutoLaunch);
-        m_OpenFolderPDF->setChecked(FPDFOpenFolder);
-    }
-    if (FOnUpdateFrame)
-        FOnUpdateFrame();
-    IsUpdateFrame = false;
-}
-
-void TVKD2VCLCustomPrinterFrame::RequestPreviewRefresh(bool Full)
-{
-    FRepaintFull = FRepaintFull || Full;
-    ++FPreviewRefreshRequests;
-    if (FPreviewRefreshPending)
-        return;
-    FPreviewRefreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        FPreviewRefreshPending = false;
-        const bool full = FRepaintFull;
-        FRepaintFull = false;
-        if (full)
-            Preview->RepaintAll();
-        Preview->UpdateAndRepaint(true);
-    });
 }
 
 void TVKD2VCLCustomPrinterFrame::ClosePrintWindow()
@@ -798,8 +766,7 @@ void TVKD2VCLCustomPrinterFrame::SetFormuls(TVKD2VCLFormuls* Value)
     if (Value) {
         Preview->SetVCLFormuls(Value);
         // The layers first, so that a profile without LS prints every layer of the set.
-        FLayers.clear();
-        Preview->GetLayers(FLayers, false);
+        LoadLayers();
         UpdatePrinters();
         LoadProfileData();
         Preview->UpdatePrinter();
@@ -807,6 +774,8 @@ void TVKD2VCLCustomPrinterFrame::SetFormuls(TVKD2VCLFormuls* Value)
         FNewPagesSetup->Clear();
         NewPagesSetup();
         UpdateVisiblePageList();
+        UpdateDocumentTabs();
+        UpdateFrame();
     } else {
         Preview->ClearBasicPagesSetup();
         FPagesToPrint.clear();

@@ -24,13 +24,20 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
+class QTabBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+
+namespace model {
+class TVKD2FormulData;
+}
 
 namespace print {
 
@@ -120,6 +127,17 @@ public:
     QAction* m_SaveToPDF = nullptr;
     QAction* m_LaunchPDF = nullptr;
     QAction* m_OpenFolderPDF = nullptr;
+    QTabBar* tc_Document = nullptr;
+    QWidget* Info1 = nullptr;
+    QLabel* l_Info1 = nullptr;
+    QRadioButton* r_Portrait = nullptr;
+    QRadioButton* r_Landscape = nullptr;
+    QListWidget* cb_Layers = nullptr;
+    QCheckBox* c_DocsSeparate = nullptr;
+    QPushButton* b_DuoPageMarg = nullptr;
+    QWidget* p_DuoPageParams = nullptr;
+    QPushButton* b_maximize = nullptr;
+    QTimer* TimerRefresh = nullptr;
 
     // --- Properties -----------------------------------------------------------------
     TDefaultPrintAction DefaultPrintAction() const { return FDefaultPrintAction; }
@@ -261,6 +279,24 @@ public:
     void RequestPreviewRefresh(bool Full = false);
     int PreviewRefreshRequests() const { return FPreviewRefreshRequests; }
     void UpdateFrame();
+    // The deferred preview refresh: 500 ms after the last request, 600 ms while a full
+    // one is pending; many quick changes thus cause one preview update.
+    void RepaintViewer(bool ARepaint);
+    void UpdateAndRepaint(bool ARepaint);
+    bool RepaintFullPending() const { return FRepaintFull; }
+    // The layer list from the preview (all ticked) and the ticked layers to the preview.
+    void LoadLayers();
+    void ApplyLayers();
+    void LayerItemClick(int Item);
+    // Refills the form tabs; the form kept chosen (null: all forms).
+    model::TVKD2FormulData* UpdateDocumentTabs();
+    void DocumentTabChange(int Tab);
+    // The status icon of a form tab: 0 unsaved changes, 1 stored settings, -1 none.
+    int DocumentTabIcon(int Tab);
+    void OrientationClick(bool Landscape);
+    void DocsSeparateClick();
+    void DuoPageMargClick();
+    void MaximizeClick();
 
 signals:
     void CloseRequested();
@@ -318,8 +354,9 @@ private:
     std::function<void()> FOnApplyFieldsCorrect;
     QStringList FWarnings;
     bool FPagesEditChanged = false;
-    bool FPreviewRefreshPending = false;
     int FPreviewRefreshRequests = 0;
+    QString FDuoPageMargCaption;
+    void BuildControls(QWidget* Controls);
 };
 
 class TVKD2VCLPrinterFrame : public TVKD2VCLCustomPrinterFrame

@@ -1,5 +1,7 @@
 #include "print/module/formsets.h"
 
+#include "print/module/printwindowobject.h"
+
 #include "core/files/fileutils.h"
 #include "core/ui/messages.h"
 #include "model/older/filleddata.h"
@@ -196,7 +198,7 @@ public:
         TFormObject* form = FOwner.NewFormGuarded(AFormSymbol);
         return form ? form->AsForm10() : nullptr;
     }
-    interfaces::IPrintWindow_ver1_0* NewPrintWindow() noexcept override { return nullptr; }
+    interfaces::IPrintWindow_ver1_0* NewPrintWindow() noexcept override { return FOwner.NewPrintWindow10(); }
 
 private:
     TSetForms_ver1_1& FOwner;
@@ -237,6 +239,57 @@ interfaces::IForm_ver1_1* TSetForms_ver1_1::NewForm(const TAutoVariant& AFormSym
 
 TSetForms_ver1_2::TSetForms_ver1_2(TMainObject* Main) : TSetForms_ver1_1(Main, 12)
 { }
+
+// --- Print windows ----------------------------------------------------------------------
+
+namespace {
+
+// A new print window of Version with one reference for the caller; null on failure.
+TPrintWindowObject* FsNewPrintWindow(TSetFormsObject& Set, int Version) noexcept
+{
+    try {
+        TPrintWindowObject* window = nullptr;
+        if (Version == 10)
+            window = core::New<TFormPrintWindow_ver1_0>(&Set);
+        else
+            window = core::New<TFormPrintWindow_ver1_1>(&Set, Version);
+        window->_AddRef();
+        return window;
+    } catch (...) {
+        RecordCurrentException(Set);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+interfaces::IPrintWindow_ver1_0* TSetForms_ver1_0::NewPrintWindow() noexcept
+{
+    TPrintWindowObject* window = FsNewPrintWindow(*this, 10);
+    return window ? window->AsPrintWindow10() : nullptr;
+}
+
+// The 1.0 face of a newer set: a window of the set's version, as IPrintWindow_ver1_0.
+interfaces::IPrintWindow_ver1_0* TSetForms_ver1_1::NewPrintWindow10() noexcept
+{
+    TPrintWindowObject* window = FsNewPrintWindow(*this, 11);
+    return window ? window->AsPrintWindow10() : nullptr;
+}
+
+interfaces::IPrintWindow_ver1_1* TSetForms_ver1_1::NewPrintWindow() noexcept
+{
+    return static_cast<TFormPrintWindow_ver1_1*>(FsNewPrintWindow(*this, 11));
+}
+
+interfaces::IPrintWindow_ver1_2* TSetForms_ver1_1::NewPrintWindow_ver1_2() noexcept
+{
+    return static_cast<TFormPrintWindow_ver1_1*>(FsNewPrintWindow(*this, 12));
+}
+
+interfaces::IPrintWindow_ver1_3* TSetForms_ver1_1::NewPrintWindow_ver1_3() noexcept
+{
+    return static_cast<TFormPrintWindow_ver1_1*>(FsNewPrintWindow(*this, 13));
+}
 
 // --- Forms --------------------------------------------------------------------------
 

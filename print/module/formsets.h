@@ -70,8 +70,7 @@ class TSetForms_ver1_0 : public core::ImplementsDispatch<TSetFormsObject, interf
 public:
     explicit TSetForms_ver1_0(TMainObject* Main);
     interfaces::IForm_ver1_0* NewForm(const interfaces::TAutoVariant& AFormSymbol) noexcept override;
-    // Print windows come with the print dialog; until then none is made.
-    interfaces::IPrintWindow_ver1_0* NewPrintWindow() noexcept override { return nullptr; }
+    interfaces::IPrintWindow_ver1_0* NewPrintWindow() noexcept override;
 };
 
 // Versions 1.1 and 1.2. ISetForms_ver1_1 does not derive from 1.0, so the set answers
@@ -83,11 +82,12 @@ public:
     ~TSetForms_ver1_1() override;
     interfaces::HRESULT QueryInterface(const interfaces::TGUID& iid, void** obj) noexcept override;
     interfaces::IForm_ver1_1* NewForm(const interfaces::TAutoVariant& AFormSymbol) noexcept override;
-    interfaces::IPrintWindow_ver1_1* NewPrintWindow() noexcept override { return nullptr; }
-    interfaces::IPrintWindow_ver1_2* NewPrintWindow_ver1_2() noexcept override { return nullptr; }
+    interfaces::IPrintWindow_ver1_1* NewPrintWindow() noexcept override;
+    interfaces::IPrintWindow_ver1_2* NewPrintWindow_ver1_2() noexcept override;
     // Only a 1.2 set answers it.
-    interfaces::IPrintWindow_ver1_3* NewPrintWindow_ver1_3() noexcept override { return nullptr; }
+    interfaces::IPrintWindow_ver1_3* NewPrintWindow_ver1_3() noexcept override;
     interfaces::ISetForms_ver1_0* AsSetForms10() noexcept;
+    interfaces::IPrintWindow_ver1_0* NewPrintWindow10() noexcept;
 
 private:
     class Face10;

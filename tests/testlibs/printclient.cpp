@@ -210,8 +210,11 @@ extern "C" __attribute__((visibility("default"))) int32_t PrintClientRun(const c
         ISetForms_ver1_2* set = g_main->NewSetForms_ver1_2();
         PC_CHECK(set != nullptr);
         if (set) {
-            PC_CHECK(set->NewPrintWindow() == nullptr && set->NewPrintWindow_ver1_2() == nullptr
-                     && set->NewPrintWindow_ver1_3() == nullptr);
+            // Print windows are made lazily: making and releasing one opens nothing.
+            IPrintWindow_ver1_3* window = set->NewPrintWindow_ver1_3();
+            PC_CHECK(window != nullptr);
+            if (window)
+                window->_Release();
             PcVariant symbol(u"KLIENT");
             IForm_ver1_1* form = set->NewForm(symbol.v);
             PC_CHECK(form != nullptr);

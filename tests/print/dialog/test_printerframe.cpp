@@ -16,10 +16,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using print::TVKD2VCLPrinterFrame;
@@ -692,4 +696,117 @@ TEST_F(PrinterFrameTest, SizeMethodsSetScaleAndMethodOfTheVisiblePage)
     frame->cb_SizePageForAll->click();
     for (int i = 0; i < setup.Count(); ++i)
         EXPECT_EQ(setup.GetPageScaleMethod(i), print::psm_orginal) << i;
+}
+
+// --- Controls and their refresh ----------------------------------------------------------
+
+TEST_F(PrinterFrameTest, ThePdfProfileShowsOneSilverCopyAndNoCollate)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetProfileIndex(0); // "=> Do pliku PDF"
+    frame->SetCopiesNum(3);
+    frame->SetCopiesCollate(true);
+    frame->UpdateFrame();
+    EXPECT_FALSE(frame->e_CopiesCount->isEnabled());
+    EXPECT_EQ(frame->e_CopiesCount->value(), 1);
+    EXPECT_EQ(frame->e_CopiesCount->palette().color(QPalette::Base), QColor(192, 192, 192));
+    EXPECT_FALSE(frame->c_Collate->isEnabled());
+    // The profile keeps its own value: the disabled edit only shows 1.
+    EXPECT_EQ(frame->CopiesNum(), 3);
+}
+
+TEST_F(PrinterFrameTest, HandlersDoNothingWhileTheControlsAreRefreshed)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->SetOnUpdateFrame([this] {
+        // A control set inside the refresh must not act on the state.
+        frame->c_DocsSeparate->setChecked(!frame->c_DocsSeparate->isChecked());
+        emit frame->c_DocsSeparate->clicked(frame->c_DocsSeparate->isChecked());
+        frame->r_Landscape->click();
+    });
+    const bool separate = frame->FormulsSeparate();
+    const auto orientation = frame->Preview->PrinterOrientation();
+    frame->UpdateFrame();
+    EXPECT_EQ(frame->FormulsSeparate(), separate);
+    EXPECT_EQ(frame->Preview->PrinterOrientation(), orientation);
+}
+
+TEST_F(PrinterFrameTest, UntickingEveryLayerPrintsNoneAndStoresEachWithZero)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    ASSERT_GE(frame->cb_Layers->count(), 2);
+    for (int i = 0; i < frame->cb_Layers->count(); ++i)
+        EXPECT_EQ(frame->cb_Layers->item(i)->checkState(), Qt::Checked);
+    frame->cb_Layers->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(frame->Preview->VisibleLayersSymbols().contains(u'x'));
+    EXPECT_EQ(frame->cb_Layers->item(0)->checkState(), Qt::Unchecked);
+    for (int i = 0; i < frame->cb_Layers->count(); ++i)
+        frame->cb_Layers->item(i)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(frame->Preview->VisibleLayersSymbols(), u"x");
+    frame->SaveProfileData();
+    const QByteArray block = store.Get(interfaces::dtt_PrinterProfile, frame->ProfileID());
+    const print::TProfileSettings settings = print::ReadProfileData(block).Settings;
+    ASSERT_TRUE(settings.Layers.has_value());
+    ASSERT_EQ(int(settings.Layers->size()), frame->cb_Layers->count());
+    for (const auto& [symbol, printed] : *settings.Layers)
+        EXPECT_FALSE(printed) << symbol.toStdString();
+}
+
+TEST_F(PrinterFrameTest, QuickChangesCauseOneFullRefreshSixHundredMsAfterTheLast)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    frame->UpdateAndRepaint(false);
+    frame->RepaintViewer(true);
+    for (int i = 0; i < 10; ++i) {
+        frame->e_FontScale->setValue(80 + i);
+        EXPECT_TRUE(frame->TimerRefresh->isActive());
+        EXPECT_EQ(frame->TimerRefresh->interval(), 600);
+    }
+    EXPECT_TRUE(frame->RepaintFullPending());
+    // The timer's work, run by the test: one refresh, full, and nothing pending.
+    QMetaObject::invokeMethod(frame->TimerRefresh, "timeout");
+    EXPECT_FALSE(frame->TimerRefresh->isActive());
+    EXPECT_FALSE(frame->RepaintFullPending());
+    frame->RepaintViewer(false);
+    EXPECT_EQ(frame->TimerRefresh->interval(), 500);
+}
+
+TEST_F(PrinterFrameTest, TwoFormsGiveAllTabsAndTheAllTabMarksAnyChange)
+{
+    LoadSet(2);
+    frame->SetFormuls(set.get());
+    ASSERT_EQ(frame->tc_Document->count(), 3);
+    EXPECT_TRUE(frame->tc_Document->isVisibleTo(frame));
+    EXPECT_EQ(frame->tc_Document->tabText(0), u"Wszystkie");
+    EXPECT_EQ(frame->DocumentTabIcon(0), -1);
+    print::TPagesSetup& basic = frame->BasicPagesSetup();
+    ASSERT_GT(basic.Count(), 0);
+    int second = -1;
+    for (int e = 0; e < basic.Count() && second < 0; ++e)
+        if (basic.GetFormulDataID(e) == set->GetFormulData(1)->ID())
+            second = e;
+    ASSERT_GE(second, 0);
+    basic.GetLargePage(second)->PageAngle = 900;
+    EXPECT_EQ(frame->DocumentTabIcon(0), 0);
+    EXPECT_EQ(frame->DocumentTabIcon(2), 0);
+    // Choosing a tab chooses its form.
+    frame->tc_Document->setCurrentIndex(2);
+    EXPECT_EQ(frame->FormulDataIndex(), 1);
+}
+
+TEST_F(PrinterFrameTest, EveryInfoPictureCarriesItsHint)
+{
+    for (const char* name : {"Image2", "Image5", "Image6", "Image7", "Image8", "Image9", "Image10", "Image11"}) {
+        auto* picture = frame->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_FALSE(picture->toolTip().isEmpty()) << name;
+    }
+    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("Image6"))->toolTip(),
+              QStringLiteral("\"Drukowane warstwy\" - \nAby oszczędzić \"atrament\", można wyłączyć warstwę "
+                             "\"Tło\".\nAby drukować dane na oryginalnych formularzach, należy zaznaczyć tylko "
+                             "warstwę \"Dane\"."));
 }

@@ -177,7 +177,11 @@ TEST(PrintModuleFormSetTest, AVersionOneSetMakesVersionOneForms)
                      Definition(QStringLiteral("A"), QStringLiteral("1"), kSetsFields));
     const auto set = platform::IntfPtr<interfaces::ISetForms_ver1_0>::Adopt(main->NewSetForms());
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->NewPrintWindow(), nullptr);
+    // A 1.0 set makes 1.0 print windows; the window itself comes only with Show.
+    const auto window = platform::IntfPtr<interfaces::IPrintWindow_ver1_0>::Adopt(set->NewPrintWindow());
+    ASSERT_NE(window, nullptr);
+    void* later = nullptr;
+    EXPECT_EQ(window->QueryInterface(interfaces::IPrintWindow_ver1_1::IID, &later), interfaces::E_NOINTERFACE);
     const core::TAutoVariantHolder symbol{platform::Variant(QStringLiteral("A"))};
     const auto form = platform::IntfPtr<interfaces::IForm_ver1_0>::Adopt(set->NewForm(symbol.Get()));
     ASSERT_NE(form, nullptr);

@@ -1,0 +1,104 @@
+#pragma once
+// The three small windows of the print dialog: the print window over one print dialog
+// frame, the profile editor the frame's profile menu asks, and the correction-position
+// window that hosts a field-position correction editor. None of them stores anything;
+// the print window's placement is kept by whoever made it.
+#include "print/dialog/printerframe.h"
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace print {
+
+enum class TPrintFormBorderStyle { bsSizeable, bsNone };
+
+// How the next print windows are made; the print-window object sets them before it
+// creates one. Qt window flags stand in for style bits: the child form is a widget
+// placed inside its owner, the ordinary one a top-level window.
+struct TPrintFormSettings
+{
+    QWidget* ParentWindow = nullptr; // owner, null for none
+    bool Child = false; // borderless child inside ParentWindow
+    TPrintFormBorderStyle BorderStyle = TPrintFormBorderStyle::bsSizeable;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0; // 0 or below: no placement stored
+    int Height = 0;
+    int WindowState = 0; // 0 normal, 1 minimised, 2 maximised
+};
+TPrintFormSettings& PrintFormSettings();
+
+// The native window of this process whose id is Handle; null when it names none.
+QWidget* PrintFormWindowOfHandle(intptr_t Handle);
+
+class TPrintForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TPrintForm(QWidget* AOwner = nullptr);
+    ~TPrintForm() override;
+
+    TVKD2VCLCustomPrinterFrame* PrinterFrame = nullptr;
+
+    QString PrintTitle() const { return PrinterFrame->PrintTitle(); }
+    void SetPrintTitle(const QString& Value);
+    bool IsCancel() const { return PrinterFrame->IsCancel(); }
+    QString CaptionOrg() const { return FCaptionOrg; }
+    // Applies the creation settings' placement and state (run when shown).
+    void ApplyPlacement();
+    // Asked when the window is to close, with the answer so far; false keeps it open.
+    void SetOnCloseQuery(std::function<bool(bool)> Value) { FOnCloseQuery = std::move(Value); }
+
+signals:
+    void Destroyed(TPrintForm* Form);
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    bool event(QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    std::function<bool(bool)> FOnCloseQuery;
+    QString FCaptionOrg;
+    bool FPlaced = false;
+};
+
+// The profile editor of the frame's profile menu; fills and reads a request.
+class TVKD2VCLProfileEditorForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TVKD2VCLProfileEditorForm(QWidget* AOwner = nullptr);
+
+    QComboBox* c_Printers = nullptr;
+    QLineEdit* e_ProfileName = nullptr;
+    QPushButton* b_OK = nullptr;
+    QPushButton* b_Cancel = nullptr;
+
+    // Refuses an empty name, then a missing printer, each with its message.
+    void b_OKClick();
+};
+
+// Runs the profile editor for a frame's request (the frame's OnProfileEditor).
+bool RunProfileEditor(TProfileEditorRequest& Request, QWidget* Owner);
+
+// Hosts a correction editor frame made by its caller; frees itself on close.
+class TFieldsCorrectPositionForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFieldsCorrectPositionForm(QWidget* AOwner = nullptr);
+    QWidget* FieldsCorrectFrame() const { return FFieldsCorrectFrame; }
+    void SetFieldsCorrectFrame(QWidget* Frame);
+
+private:
+    QWidget* FFieldsCorrectFrame = nullptr;
+};
+
+} // namespace print

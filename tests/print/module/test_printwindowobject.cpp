@@ -1,0 +1,265 @@
+// The print-window object through the interface: show modes, the stored placement,
+// the client's store and close query, the selected form and a PDF written in mode 4.
+#include "core/text/textutils.h"
+#include "print/dialog/printwindow.h"
+#include "print/engine/formsetcomponents.h"
+#include "print/module/printwindowobject.h"
+#include "tests/print/engine/print_fixture.h"
+#include "tests/print/module/printmodule_fixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+
+namespace {
+
+using interfaces::S_OK;
+
+// The client's store and its answers to the window's close query.
+class PwFeedBack : public pmtest::TRecordingFeedBack
+{
+public:
+    interfaces::WordBool LoadData(const interfaces::TAutoVariant& DataID, int32_t DataType,
+                                  interfaces::TAutoVariant* Data) noexcept override
+    {
+        const QString key = QString::number(DataType) + u'|' + pmtest::VariantText(DataID);
+        Log << QStringLiteral("load ") + key;
+        core::VariantToAuto(platform::Variant(Store.value(key)), *Data);
+        return interfaces::WordTrue;
+    }
+    interfaces::WordBool SaveData(const interfaces::TAutoVariant& DataID, int32_t DataType,
+                                  const interfaces::TAutoVariant& Data) noexcept override
+    {
+        const QString key = QString::number(DataType) + u'|' + pmtest::VariantText(DataID);
+        Log << QStringLiteral("save ") + key;
+        Store.insert(key, pmtest::VariantText(Data));
+        return interfaces::WordTrue;
+    }
+    interfaces::HRESULT PrintWindowCloseQuery(interfaces::IPrintWindow_ver1_0*,
+                                              interfaces::WordBool* CanClose) noexcept override
+    {
+        ++CloseQueries;
+        *CanClose = AllowClose ? interfaces::WordTrue : interfaces::WordFalse;
+        return S_OK;
+    }
+    interfaces::HRESULT PrintWindowClose(interfaces::IPrintWindow_ver1_0*) noexcept override
+    {
+        ++Closed;
+        return S_OK;
+    }
+
+    QHash<QString, QString> Store;
+    QStringList Log;
+    bool AllowClose = true;
+    int CloseQueries = 0;
+    int Closed = 0;
+};
+
+class PrintWindowObjectTest : public printtest::PrintEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        printtest::PrintEngineTest::SetUp();
+        feedBack = core::NewIntf<PwFeedBack>();
+        feedBack->Definitions = [](const QString& symbol) {
+            return pmtest::Definition(symbol.toUpper(), QStringLiteral("1"), {QStringLiteral("NAZWISKO")});
+        };
+        main = core::NewIntf<print::TMain_ver1_2>();
+        main->SetFeedBack(pmtest::AsCallBack(feedBack.Get()));
+        set = platform::IntfPtr<interfaces::ISetForms_ver1_2>::Adopt(main->NewSetForms_ver1_2());
+    }
+    void TearDown() override
+    {
+        set = nullptr;
+        main = nullptr;
+        feedBack = nullptr;
+        print::PrintFormSettings() = print::TPrintFormSettings{};
+        printtest::PrintEngineTest::TearDown();
+    }
+    platform::IntfPtr<interfaces::IForm_ver1_1> NewForm(const QString& symbol, const QString& title)
+    {
+        const core::TAutoVariantHolder value{platform::Variant(symbol)};
+        auto form = platform::IntfPtr<interfaces::IForm_ver1_1>::Adopt(set->NewForm(value.Get()));
+        const core::TAutoVariantHolder t{platform::Variant(title)};
+        if (form)
+            form->Set_Title(t.Get());
+        return form;
+    }
+    platform::IntfPtr<interfaces::IPrintWindow_ver1_3> NewWindow()
+    {
+        return platform::IntfPtr<interfaces::IPrintWindow_ver1_3>::Adopt(set->NewPrintWindow_ver1_3());
+    }
+    static print::TPrintWindowObject& Object(interfaces::IPrintWindow_ver1_3* w)
+    {
+        return *static_cast<print::TFormPrintWindow_ver1_1*>(w);
+    }
+    void SeedPlacement(const QString& text)
+    {
+        feedBack->Store.insert(QStringLiteral("3|PrintWindow"), QString::fromLatin1(core::StrToUTF8Hex(text)));
+    }
+
+    platform::IntfPtr<PwFeedBack> feedBack;
+    platform::IntfPtr<print::TMain_ver1_2> main;
+    platform::IntfPtr<interfaces::ISetForms_ver1_2> set;
+};
+
+} // namespace
+
+TEST_F(PrintWindowObjectTest, ModeFourWithoutAParentIsAnOrdinaryWindowThatPrintsNothing)
+{
+    auto form = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    ASSERT_NE(form, nullptr);
+    auto window = NewWindow();
+    ASSERT_EQ(window->Set_ShowMode(4), S_OK);
+    int32_t mode = -1;
+    EXPECT_EQ(window->Get_ShowMode(&mode), S_OK);
+    EXPECT_EQ(mode, 0);
+    ASSERT_EQ(window->Show(), S_OK);
+    print::TPrintForm* shown = Object(window.Get()).PrintForm();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->IsCancel());
+    EXPECT_EQ(ui.CountOf(QStringLiteral("SaveFileDialog")), 0);
+}
+
+TEST_F(PrintWindowObjectTest, TheStoredPlacementGivesBoundsOrTheMaximisedState)
+{
+    SeedPlacement(QStringLiteral("left=10,top=20,width=800,height=700,state=0"));
+    auto window = NewWindow();
+    ASSERT_EQ(window->Show(), S_OK);
+    print::TPrintForm* form = Object(window.Get()).PrintForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->geometry().size(), QSize(800, 700));
+    EXPECT_EQ(print::PrintFormSettings().Left, 10);
+    EXPECT_EQ(print::PrintFormSettings().Top, 20);
+    // Saving in mode 0 writes the golden text: the window's own values, in this order.
+    form->setGeometry(30, 40, 700, 650);
+    form->PrinterFrame->SaveAllSettings();
+    EXPECT_EQ(core::UTF8HexToStr(feedBack->Store.value(QStringLiteral("3|PrintWindow")).toLatin1()),
+              u"left=30,top=40,width=700,height=650,state=0");
+    window = nullptr;
+
+    SeedPlacement(QStringLiteral("left=10,top=20,width=800,height=600,state=2"));
+    auto maximised = NewWindow();
+    ASSERT_EQ(maximised->Show(), S_OK);
+    EXPECT_TRUE(Object(maximised.Get()).PrintForm()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(print::PrintFormSettings().Width, 0); // the stored bounds are not taken
+    maximised = nullptr;
+
+    // Values that do not read are 0; a state outside 0..2 is 0.
+    SeedPlacement(QStringLiteral("left=x,top=20,width=800,height=600,state=7"));
+    auto odd = NewWindow();
+    ASSERT_EQ(odd->Show(), S_OK);
+    EXPECT_EQ(print::PrintFormSettings().WindowState, 0);
+    EXPECT_EQ(print::PrintFormSettings().Left, 0);
+}
+
+TEST_F(PrintWindowObjectTest, UnknownDefaultActionIsKeptButNotApplied)
+{
+    auto window = NewWindow();
+    ASSERT_EQ(window->Set_DefaultAction(1), S_OK);
+    ASSERT_EQ(window->Show(), S_OK);
+    print::TVKD2VCLCustomPrinterFrame* frame = Object(window.Get()).PrintForm()->PrinterFrame;
+    EXPECT_EQ(frame->DefaultPrintAction(), interfaces::dpa_CreatePDF);
+    ASSERT_EQ(window->Set_DefaultAction(5), S_OK);
+    int32_t action = 0;
+    EXPECT_EQ(window->Get_DefaultAction(&action), S_OK);
+    EXPECT_EQ(action, 5);
+    EXPECT_EQ(frame->DefaultPrintAction(), interfaces::dpa_CreatePDF);
+    window->Set_PDFDir(u"/tmp/pdfy");
+    EXPECT_EQ(frame->PDFDir(), QStringLiteral("/tmp/pdfy"));
+}
+
+TEST_F(PrintWindowObjectTest, ARefusedCloseKeepsTheWindowAndTheCount)
+{
+    auto window = NewWindow();
+    ASSERT_EQ(window->Show(), S_OK);
+    QPointer<print::TPrintForm> form = Object(window.Get()).PrintForm();
+    const int32_t count = Object(window.Get()).RefCount();
+    feedBack->AllowClose = false;
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(feedBack->CloseQueries, 1);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Object(window.Get()).RefCount(), count);
+
+    feedBack->AllowClose = true;
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(feedBack->Closed, 1);
+    EXPECT_EQ(Object(window.Get()).PrintForm(), nullptr);
+    EXPECT_EQ(Object(window.Get()).RefCount(), count);
+}
+
+TEST_F(PrintWindowObjectTest, TheSelectedFormWaitsForTheWindow)
+{
+    auto a = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    auto b = NewForm(QStringLiteral("B"), QStringLiteral("Dokument B"));
+    ASSERT_NE(b, nullptr);
+    auto window = NewWindow();
+    interfaces::IForm_ver1_1* selected = a.Get();
+    EXPECT_EQ(window->Get_Selectedform(&selected), S_OK);
+    EXPECT_EQ(selected, nullptr);
+    ASSERT_EQ(window->Set_Selectedform(b.Get()), S_OK);
+    ASSERT_EQ(window->Show(), S_OK);
+    EXPECT_EQ(window->Get_Selectedform(&selected), S_OK);
+    EXPECT_EQ(selected, b.Get());
+    if (selected)
+        selected->_Release();
+    ASSERT_EQ(window->Set_Selectedform(nullptr), S_OK);
+    EXPECT_EQ(window->Get_Selectedform(&selected), S_OK);
+    EXPECT_EQ(selected, nullptr);
+}
+
+TEST_F(PrintWindowObjectTest, ModeFourWritesThePdfAndSavesNoPlacement)
+{
+    auto form = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    ASSERT_NE(form, nullptr);
+    feedBack->Store.insert(QStringLiteral("0|ProfileList"),
+                           QString::fromLatin1(core::StrToUTF8Hex(QStringLiteral("SelectID=WPPDFPrinter\r\n"))));
+    const QString folder = Path(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto window = NewWindow();
+    const core::TAutoVariantHolder title{platform::Variant(QStringLiteral("Dokument A"))};
+    window->Set_PrintTitle(title.Get());
+    window->Set_DefaultAction(1);
+    window->Set_PDFDir(reinterpret_cast<const char16_t*>(folder.utf16()));
+    QWidget parent;
+    parent.winId();
+    window->Set_ParentWindowHandle(intptr_t(parent.winId()));
+    window->Set_ShowMode(4);
+    ASSERT_EQ(window->Show(), S_OK);
+    interfaces::WordBool cancel = interfaces::WordTrue;
+    EXPECT_EQ(window->Get_IsCancel(&cancel), S_OK);
+    EXPECT_EQ(cancel, interfaces::WordFalse);
+    EXPECT_EQ(Object(window.Get()).PrintForm(), nullptr); // destroyed after the run
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.front().endsWith(QStringLiteral(".PDF"), Qt::CaseInsensitive));
+    EXPECT_FALSE(feedBack->Log.contains(QStringLiteral("save 3|PrintWindow")));
+}
+
+TEST(PrintWindowObjectV10Test, AVersionOneClientClosingThenReleasingTouchesNoFreedWindow)
+{
+    auto main = core::NewIntf<print::TMain_ver1_0>();
+    pmtest::Register(*static_cast<interfaces::IMain_ver1_0*>(main.Get()),
+                     pmtest::Definition(QStringLiteral("A"), QStringLiteral("1"), {QStringLiteral("NAZWISKO")}));
+    auto set = platform::IntfPtr<interfaces::ISetForms_ver1_0>::Adopt(main->NewSetForms());
+    auto window = platform::IntfPtr<interfaces::IPrintWindow_ver1_0>::Adopt(set->NewPrintWindow());
+    ASSERT_EQ(window->Show(interfaces::WordFalse), S_OK);
+    auto& object = *static_cast<print::TFormPrintWindow_ver1_0*>(window.Get());
+    QPointer<print::TPrintForm> form = object.PrintForm();
+    ASSERT_FALSE(form.isNull());
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(object.PrintForm(), nullptr);
+    // A later call makes a new window; the release frees it with the object.
+    const core::TAutoVariantHolder title{platform::Variant(QStringLiteral("T"))};
+    EXPECT_EQ(window->Set_PrintTitle(title.Get()), S_OK);
+    window = nullptr;
+}
