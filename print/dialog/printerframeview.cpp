@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -126,7 +127,10 @@ QLabel* PvInfo(const char* Name)
 {
     for (const auto& [name, text] : PvHints)
         if (qstrcmp(name, Name) == 0) {
-            auto* label = new QLabel(QStringLiteral("\u24D8"));
+            // The style's own information sign: a character such as U+24D8 is missing
+            // from many fonts and shows as an empty box.
+            auto* label = new QLabel;
+            label->setPixmap(label->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
             label->setObjectName(QString::fromLatin1(name));
             label->setToolTip(QString::fromUtf16(text));
             label->setCursor(Qt::WhatsThisCursor);
