@@ -28,6 +28,14 @@
 
 namespace editor {
 
+// The events of the keyboard: the shortcut check that comes before a key press (the
+// memo claims its editing keys there), the press and the release.
+bool IsKeyEvent(const QEvent* Event)
+{
+    return Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress
+        || Event->type() == QEvent::KeyRelease;
+}
+
 // The open editors' widgets: shown with the viewer and zero in size, so the memo can
 // hold the real focus while the pages draw what it holds. Tab and Shift+Tab stay with
 // the field navigation instead of moving Qt's focus, and a key an editor leaves is
@@ -47,7 +55,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
     bool event(QEvent* Event) override
     {
-        if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease)
+        if (IsKeyEvent(Event))
             Passed = Event;
         return QWidget::event(Event);
     }
@@ -1075,7 +1083,7 @@ void TFMPagesViewer::KeepKeysAfterEditor()
 
 bool TFMPagesViewer::event(QEvent* Event)
 {
-    if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) {
+    if (IsKeyEvent(Event)) {
         if (FEditorHost->Passed == Event)
             FEditorHost->Passed = nullptr; // left by the editor: the viewer's own
         else if (ForwardToEditor(Event))

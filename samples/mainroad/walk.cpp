@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -290,10 +289,7 @@ bool ToggleTheSwitchOfTheExample(app::TFendoZUVForm& AForm, const QDir& AOut, bo
 // send the letter, which an amount field takes for the start of a formula).
 void SelectAllKeys(QWidget* Widget)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
-    QApplication::sendEvent(Widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
-    QApplication::sendEvent(Widget, &release);
+    QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
 }
 
 // Where the window system puts the user's keys: the focused widget of the viewer (the
@@ -322,7 +318,7 @@ editor::TMainTextEditor* TypeIntoField(editor::TFMPagesViewer& AViewer, const QS
     if (!editor || editor->FieldRectangle() != rect)
         return nullptr;
     SelectAllKeys(KeysOf(AViewer));
-    QTest::keyClicks(KeysOf(AViewer), AText);
+    QTest::keyClicks(KeysOf(AViewer), AText, Qt::NoModifier, 5); // a hand's pace
     Settle(50);
     return editor;
 }

@@ -154,6 +154,18 @@ TEST_F(WindowTyping, AnAmountIsGroupedAsTypedAndEnterRecalculatesTheTotals)
     editor::TFieldRectangle* total = RectOf(QStringLiteral("53"));
     ASSERT_TRUE(total);
     EXPECT_EQ(total->Text(), u"160 000,00");
+
+    // Typed over a stored amount (all of it selected first, as Ctrl+A arrives from the
+    // keyboard): grouped as well.
+    editor = ClickInto(QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    QTest::sendKeyEvent(QTest::Click, viewer, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    EXPECT_EQ(editor->Edit()->SelLength(), editor->Edit()->Text().size());
+    // Keys a few milliseconds apart, as a hand types them: the first one, shortening the
+    // text, is a deletion; the following ones regroup at once.
+    QTest::keyClicks(viewer, QStringLiteral("180000"), Qt::NoModifier, 5);
+    QTest::qWait(20);
+    EXPECT_EQ(editor->Edit()->Text(), u"180 000");
 }
 
 TEST_F(WindowTyping, ADateTypedInTheEditorsFormatReachesTheEngine)

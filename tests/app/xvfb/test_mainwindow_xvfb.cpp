@@ -27,7 +27,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -44,10 +43,7 @@ namespace {
 // send the letter, which an amount field takes for the start of a formula).
 void SelectAllKeys(QWidget* Widget)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
-    QApplication::sendEvent(Widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
-    QApplication::sendEvent(Widget, &release);
+    QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
 }
 
 class MainWindowOnScreen : public ::testing::Test
@@ -244,7 +240,7 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
         if (!editor || editor->FieldRectangle() != rect)
             return nullptr;
         SelectAllKeys(keys());
-        QTest::keyClicks(keys(), Text);
+        QTest::keyClicks(keys(), Text, Qt::NoModifier, 5); // a hand's pace
         QTest::qWait(50);
         return editor;
     };
