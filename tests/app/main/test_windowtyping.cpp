@@ -16,6 +16,7 @@
 #include "editor/classes/texteditor.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -126,6 +127,12 @@ TEST_F(WindowTyping, ANameTypedIntoTheViewerReachesThePageAndEnterStoresIt)
     EXPECT_EQ(editor->FieldRectangle()->Text().toUpper(), u"KOWALCZYK") << "the page shows what is typed";
     EXPECT_TRUE(editor->CaretShown());
     EXPECT_GT(editor->CaretRect().left(), 0) << "the caret stands after the typed text";
+    // An input method's committed text (a Polish letter) reaches the memo as well.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("ł"));
+    QApplication::sendEvent(viewer, &composed);
+    EXPECT_EQ(editor->Edit()->Text(), u"Kowalczykł");
+    QTest::keyClick(viewer, Qt::Key_Backspace);
     QTest::keyClick(viewer, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(ValueOf(QStringLiteral("6")).toUpper(), u"KOWALCZYK");
