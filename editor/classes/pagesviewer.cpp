@@ -313,9 +313,8 @@ void TFMPagesViewer::showEvent(QShowEvent* Event)
         TFMRysownik* page = Rysownik(i);
         if (!page)
             continue;
-        if (TMainFieldEditor* fieldEditor = page->FieldEditor())
-            if (QWidget* layout = fieldEditor->Layout(); layout && !layout->hasFocus())
-                layout->setFocus();
+        if (QWidget* keys = EditorKeyTargetOf(page); keys && !keys->hasFocus())
+            keys->setFocus();
         if (page->PendingTextRefresh())
             page->AktualizujTekstyElementow(false);
         else if (page->PendingFillRefresh())
@@ -1042,12 +1041,16 @@ QWidget* TFMPagesViewer::EditorHost() const
 
 QWidget* TFMPagesViewer::EditorKeyTarget() const
 {
-    TFMRysownik* page = FocusedRysownik();
-    if (!page)
+    return EditorKeyTargetOf(FocusedRysownik());
+}
+
+QWidget* TFMPagesViewer::EditorKeyTargetOf(const TFMRysownik* Page)
+{
+    if (!Page)
         return nullptr;
-    TMainFieldEditor* editor = page->FieldEditor();
+    TMainFieldEditor* editor = Page->FieldEditor();
     // An editor in the sub-field frame is the one typed into.
-    if (TRamkaPodpol* frame = page->RamkaPodpol();
+    if (TRamkaPodpol* frame = Page->RamkaPodpol();
         frame && frame->MainRysownik() && frame->MainRysownik()->FieldEditor())
         editor = frame->MainRysownik()->FieldEditor();
     if (!editor)

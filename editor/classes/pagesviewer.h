@@ -219,6 +219,8 @@ public:
     // Where the open editor takes its keys: the memo of a text, amount or date editor,
     // the layout of a switch; none while no editor is open.
     QWidget* EditorKeyTarget() const;
+    // The same for the editor open on a page (none without one).
+    static QWidget* EditorKeyTargetOf(const TFMRysownik* Page);
 
 protected:
     bool event(QEvent* Event) override;
