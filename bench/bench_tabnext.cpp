@@ -1,15 +1,15 @@
-// Tab through the fields of ten documents in one pages viewer: each document a
-// generated form of two pages and 200 switches (each its own group) in the engine's
-// movement order, the editor on the first; Tab on the open editor moves it through
-// every field of every document (editor stopped and started, across pages and
-// documents, the field's page scrolled into view and the viewport painted). Checks
-// that the walk visits every switch once, in the engine's order, and comes back to the
-// first. Prints "LATENCY tabnext_ms", the median wall time of one move; the target is
-// 16 ms. The switch stands for every editable field: it is the one editor of every
-// type the editor has yet.
+// Tab through every editable field of ten PDR-1 documents with the example return in
+// one pages viewer: the editor opens on the first document's first stop, and Tab on the
+// open editor (the key as the viewer hands it to the editor's memo or layout) moves it
+// through the text, amount, date and switch fields of every page and document, the
+// editor stopped and started, the field's page scrolled into view and the viewport
+// painted. Checks that the walk comes back to the first stop after visiting every
+// document in turn, each the same stops in the engine's field order, every input stop
+// of the pages among them. Prints "LATENCY tabnext_ms", the median wall time of one
+// move; the target is 16 ms.
 #include "bench/support.h"
 #include "calc/document/tecla3document.h"
-#include "calc/fields/switchfields.h"
+#include "core/files/fileutils.h"
 #include "core/startup.h"
 #include "core/xml/simplexml.h"
 #include "editor/classes/dokument.h"
@@ -17,99 +17,55 @@
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "editor/controls/timersource.h"
+#include "editor/startup.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/xmlloader.h"
 #include "model/startup.h"
+#include "modules/moduleunit.h"
+#include "modules/tecla3dll.h"
+#include "platform/os/library.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
-#include "tests/calc/document/scriptedmodule.h"
+#include "samples/showform/exampledocument.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSet>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
+
+using platform::IntfPtr;
 
 namespace {
 
 constexpr int kDocuments = 10;
-constexpr int kPages = 2;
-constexpr int kPerPage = 100;
-constexpr int kFields = kPages * kPerPage;
 
-QString TabForm()
+// A field the user is taken to by Tab on an error-free return: editable, a tab stop and
+// typed in (or holding sub-fields).
+bool TabIsStop(interfaces::IFormularzeZUV_DataField* Field)
 {
-    QString text = QStringLiteral("<FDEF S=\"GEN\" V=\"1\">\n<C>Formularz generowany</C><SC>GEN</SC>\n<GRAPHICS>\n");
-    QString fields;
-    int id = 1;
-    for (int page = 0; page < kPages; ++page) {
-        text += QStringLiteral("<PD ID=\"%1\">\n<FN><N>Arial</N><C>0</C><W>400</W></FN>\n").arg(id++);
-        for (int i = 0; i < kPerPage; ++i) {
-            const int y = 110 + (i % 50) * 56, x = 300 + (i / 50) * 960;
-            const int nr = page * kPerPage + i + 1;
-            text += QStringLiteral("<LL ID=\"%1\"><R>%2,%3,%4,%5</R><TX>\"Pole %6\"</TX></LL>\n")
-                        .arg(id++)
-                        .arg(x - 250)
-                        .arg(y)
-                        .arg(x - 20)
-                        .arg(y + 40)
-                        .arg(nr);
-            const int rect = id++;
-            text += QStringLiteral("<FRC ID=\"%1\"><R>%2,%3,%4,%5</R><FS>%6_1</FS></FRC>\n")
-                        .arg(rect)
-                        .arg(x)
-                        .arg(y)
-                        .arg(x + 40)
-                        .arg(y + 40)
-                        .arg(nr);
-            fields += QStringLiteral("<SF><S>%1_1</S><GID>%2</GID></SF>\n").arg(nr).arg(rect);
-        }
-        text += QStringLiteral("</PD>\n");
-    }
-    return text + QStringLiteral("</GRAPHICS>\n<FIELDSDEF>\n") + fields + QStringLiteral("</FIELDSDEF>\n</FDEF>\n");
+    return Field && !Field->DoNoEdit() && Field->DoTabStop()
+        && (!Field->IsResultingField() || Field->SubFieldCount(false) > 0);
 }
 
-platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza> TabLoad(const QString& Text)
+// A field's place in the engine's order of movement (a switch without its own takes
+// its group's); the switches of one group share it.
+int TabRankOf(interfaces::IFormularzeZUV_DataField* Field)
 {
-    platform::IntfPtr<core::ITarn2LIBSimpleXMLParser> parser =
-        core::NewIntf<core::ITarn2LIBSimpleXMLParser, core::TTarn2LIBSimpleXMLParser>(QString(), true, true);
-    model::TVKD5XMLLoader loader(parser);
-    platform::TStringList lines;
-    lines.SetText(Text);
-    loader.LoadFromXML(lines, core::GlobalXMLStructure());
-    return loader.DefinicjaFormularza();
+    for (interfaces::IFormularzeZUV_DataField* at = Field; at; at = at->ParentField().Get())
+        if (at->OrderIndex() >= 0)
+            return at->OrderIndex();
+    return -1;
 }
 
-struct TTabEngine
+struct TTabVisit
 {
-    platform::IntfPtr<testsupport::TScriptedModule> module{core::New<testsupport::TScriptedModule>()};
-    platform::IntfPtr<calc::document::TTecla3Fields> doc{core::New<calc::document::TTecla3Fields>()};
-    std::vector<platform::IntfPtr<calc::TPrzelacznikiField>> groups;
-    std::vector<platform::IntfPtr<calc::TPrzelacznikField>> boxes;
-
-    TTabEngine()
-    {
-        module->logging = false;
-        doc->SetTecla3DLL(module.Get());
-        doc->UpdatePolaFormul();
-        for (int nr = 1; nr <= kFields; ++nr) {
-            platform::IntfPtr<calc::TPrzelacznikiField> group(core::New<calc::TPrzelacznikiField>(doc.Get()));
-            group->SetnrPola(uint16_t(nr));
-            group->SetRObject(&doc->Settings());
-            platform::IntfPtr<calc::TPrzelacznikField> box(core::New<calc::TPrzelacznikField>(doc.Get()));
-            box->SetnrPola(uint16_t(nr));
-            box->SetRObject(&doc->Settings());
-            group->AddBit(box.Get());
-            doc->AddField(box.Get());
-            doc->AddField(group.Get());
-            groups.push_back(group);
-            boxes.push_back(box);
-            module->tabs.push_back(uint16_t(nr));
-        }
-        doc->KolejkaPoruszaniaClear();
-        doc->BuildMovementOrder();
-    }
+    int Document = 0;
+    QString Symbol;
+    int Rank = -1;
 };
 
 } // namespace
@@ -121,76 +77,167 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     core::StartUpCore();
     model::StartUpModel();
-    int rc = 0;
+    int result = 0;
     {
-        // Deferred moves run when the bench says so.
+        QTemporaryDir copies;
+        platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {QStringLiteral(FZ_FORM_MODULE_DIR)});
+        core::SetTempFolder(copies.path());
+        modules::StartUpModules();
+        editor::StartUpEditor();
+        // The editors' deferred moves and caret steps run when the bench says so.
         editor::TManualTimerSource timers;
         platform::InstallService<editor::ITimerSource>(&timers);
-        const auto definition = TabLoad(TabForm());
-        std::vector<std::unique_ptr<TTabEngine>> engines;
-        std::vector<platform::IntfPtr<model::IVKD5DaneDokumentu>> data;
-        editor::TFMPagesViewer viewer;
-        viewer.resize(900, 700);
-        for (int d = 0; d < kDocuments; ++d) {
-            engines.push_back(std::make_unique<TTabEngine>());
-            data.emplace_back(
-                core::New<model::TVKD5DaneDokumentu>(engines.back()->doc.Get(), definition.Get(), QString()));
-            editor::TFMDokument* document = viewer.DodajNowyDokument();
-            document->SetEditing(true);
-            document->SetDefFormularza(definition.Get());
-            document->SetDaneDokumentu(data.back().Get());
+        IntfPtr<modules::TTecla3DLL> adapter = core::New<modules::TTecla3DLL>();
+        adapter->SetLibFileName(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"));
+        adapter->SetMode(interfaces::f3m_VKD5);
+        adapter->SetActive(true);
+        IntfPtr<core::ITarn2LIBSimpleXMLParser> parser =
+            core::NewIntf<core::ITarn2LIBSimpleXMLParser, core::TTarn2LIBSimpleXMLParser>(QString(), true, true);
+        model::TVKD5XMLLoader loader(parser);
+        platform::TStringList lines;
+        lines.SetText(adapter->GetXML());
+        loader.LoadFromXML(lines, core::GlobalXMLStructure());
+        IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition = loader.DefinicjaFormularza();
+        std::vector<IntfPtr<calc::document::TTecla3Fields>> engines;
+        std::vector<IntfPtr<model::IVKD5DaneDokumentu>> data;
+        QString error;
+        for (int i = 0; definition && i < kDocuments; ++i) {
+            engines.push_back(showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error));
+            if (!engines.back())
+                break;
+            data.push_back(core::New<model::TVKD5DaneDokumentu>(
+                static_cast<interfaces::IFormularzeZUV_Doc*>(engines.back().Get()), definition.Get(), QString()));
         }
-        viewer.show();
-        viewer.Realign();
-        for (int p = 0; p < viewer.RysownikCount(); ++p) {
-            viewer.Rysownik(p)->TworzRysunek();
-            viewer.Rysownik(p)->TworzRysunek();
-        }
-        QImage image(viewer.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        editor::TFMRysownik* first = viewer.Rysownik(0);
-        if (viewer.RysownikCount() != kDocuments * kPages || !first->FieldRectangleCount()
-            || !viewer.StartEditor(first->GetFieldRectangle(0), false, false)) {
-            std::fprintf(stderr, "bench_tabnext: the first editor does not open (%d pages)\n", viewer.RysownikCount());
-            return 1;
-        }
-        std::vector<QString> visited;
-        const auto step = [&] {
-            editor::TFMRysownik* page = viewer.FocusedRysownik();
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(page->FieldEditor()->Layout(), &tab);
-            timers.Advance(1);
-            editor::TFMRysownik* now = viewer.FocusedRysownik();
-            editor::TFieldRectangle* rect = now ? now->FieldEditor()->FieldRectangle() : nullptr;
-            if (!rect)
-                return;
-            viewer.ensureVisible(QRectF(now->mapToScene(rect->DrawerRect).boundingRect()));
-            QPainter painter(&image);
-            viewer.render(&painter);
-            int index = 0;
-            for (int p = 0; p < viewer.RysownikCount(); ++p)
-                if (viewer.Rysownik(p) == now)
-                    index = p;
-            visited.push_back(QStringLiteral("%1:%2").arg(index / kPages).arg(rect->FieldSymbol()));
-        };
-        // One walk round every field of every document, checked.
-        for (int i = 0; i < kDocuments * kFields; ++i)
-            step();
-        bool right = int(visited.size()) == kDocuments * kFields;
-        for (int i = 0; right && i < int(visited.size()); ++i) {
-            const int at = (i + 1) % (kDocuments * kFields);
-            right = visited[size_t(i)] == QStringLiteral("%1:%2_1").arg(at / kFields).arg(at % kFields + 1);
-        }
-        if (!right) {
-            std::fprintf(stderr, "bench_tabnext: the walk missed its order (%zu moves, first %s, last %s)\n",
-                         visited.size(), visited.empty() ? "" : qPrintable(visited.front()),
-                         visited.empty() ? "" : qPrintable(visited.back()));
-            rc = 1;
+        if (!definition || int(data.size()) != kDocuments) {
+            std::fprintf(stderr, "bench_tabnext: PDR-1 does not open: %s\n", qPrintable(error));
+            result = 1;
         } else {
-            std::printf("LATENCY tabnext_ms %.3f\n", bench::MedianWallMs(step, 201));
+            editor::TFMPagesViewer viewer;
+            viewer.resize(900, 700);
+            viewer.SetEditing(true);
+            for (const auto& dane : data) {
+                editor::TFMDokument* document = viewer.DodajNowyDokument();
+                document->SetDefFormularza(definition.Get());
+                document->SetDaneDokumentu(dane.Get());
+            }
+            viewer.show();
+            viewer.RealignPages();
+            QApplication::processEvents();
+            // The first document's stops on its pages, and the first of them in the
+            // engine's order, where the editor opens.
+            QSet<QString> stops;
+            editor::TFieldRectangle* start = nullptr;
+            int startRank = 0;
+            for (int p = 0; p < viewer.Dokument(0)->RysownikCount(); ++p) {
+                editor::TFMRysownik* page = viewer.Dokument(0)->Rysownik(p);
+                for (int i = 0; i < page->FieldRectangleCount(); ++i) {
+                    editor::TFieldRectangle* rect = page->GetFieldRectangle(i);
+                    if (rect->NoEdit || !TabIsStop(rect->DataField()))
+                        continue;
+                    stops.insert(rect->DataField()->Symbol());
+                    const int rank = TabRankOf(rect->DataField());
+                    if (rank >= 0 && (!start || rank < startRank)) {
+                        start = rect;
+                        startRank = rank;
+                    }
+                }
+            }
+            QImage image(viewer.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            if (!start || !viewer.StartEditor(start, false, false)) {
+                std::fprintf(stderr, "bench_tabnext: the first editor does not open (%lld stops, start %s)\n",
+                             static_cast<long long>(stops.size()), start ? "found" : "none");
+                result = 1;
+            } else {
+                std::vector<TTabVisit> visited;
+                const auto step = [&] {
+                    QWidget* keys = viewer.EditorKeyTarget();
+                    if (!keys)
+                        return;
+                    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                    QApplication::sendEvent(keys, &tab);
+                    timers.Advance(1);
+                    editor::TFMRysownik* now = viewer.FocusedRysownik();
+                    editor::TFieldRectangle* rect =
+                        now && now->FieldEditor() ? now->FieldEditor()->FieldRectangle() : nullptr;
+                    if (!rect || !rect->DataField())
+                        return;
+                    viewer.ensureVisible(QRectF(now->mapToScene(rect->DrawerRect).boundingRect()));
+                    QPainter painter(&image);
+                    viewer.render(&painter);
+                    int document = 0;
+                    for (int d = 0; d < viewer.DokumentyCount(); ++d)
+                        for (int p = 0; p < viewer.Dokument(d)->RysownikCount(); ++p)
+                            if (viewer.Dokument(d)->Rysownik(p) == now)
+                                document = d;
+                    visited.push_back({document, rect->DataField()->Symbol(), TabRankOf(rect->DataField())});
+                };
+                // One walk round every document, checked: it ends on the first stop.
+                const QString first = start->DataField()->Symbol();
+                const int limit = kDocuments * (int(stops.size()) + 10);
+                for (int i = 0; i < limit; ++i) {
+                    const size_t before = visited.size();
+                    step();
+                    if (visited.size() == before || (visited.back().Document == 0 && visited.back().Symbol == first))
+                        break;
+                }
+                QString fault;
+                const int moves = int(visited.size());
+                const int perDocument = moves / kDocuments;
+                if (visited.empty() || visited.back().Document != 0 || visited.back().Symbol != first)
+                    fault = QStringLiteral("the walk did not come back to the first stop");
+                else if (moves % kDocuments != 0)
+                    fault = QStringLiteral("%1 moves for %2 documents").arg(moves).arg(kDocuments);
+                // The walk's sequence, rotated to start at the first stop: document d's
+                // stops d*n .. d*n+n-1, the same symbols each time, in rising order.
+                std::vector<TTabVisit> round(visited.end() - 1, visited.end());
+                round.insert(round.end(), visited.begin(), visited.end() - 1);
+                QSet<QString> seen;
+                QSet<int> rankSeen;
+                for (int i = 0; fault.isEmpty() && i < moves; ++i) {
+                    const TTabVisit& visit = round[size_t(i)];
+                    const TTabVisit& same = round[size_t(i % perDocument)];
+                    if (visit.Document != i / perDocument || visit.Symbol != same.Symbol)
+                        fault = QStringLiteral("move %1 reached %2:%3").arg(i).arg(visit.Document).arg(visit.Symbol);
+                    else if (i % perDocument > 0 && visit.Rank < round[size_t(i - 1)].Rank)
+                        fault = QStringLiteral("%1 comes after %2 against the engine's order")
+                                    .arg(visit.Symbol, round[size_t(i - 1)].Symbol);
+                    if (visit.Document == 0) {
+                        seen.insert(visit.Symbol);
+                        rankSeen.insert(visit.Rank);
+                    }
+                }
+                // The order is checked on the engine's own places, not on one shared by all.
+                if (fault.isEmpty() && (rankSeen.size() < perDocument / 2 || rankSeen.contains(-1)))
+                    fault = QStringLiteral("%1 places in the engine's order for %2 stops")
+                                .arg(rankSeen.size())
+                                .arg(perDocument);
+                for (const QString& stop : stops)
+                    if (fault.isEmpty() && !seen.contains(stop))
+                        fault = QStringLiteral("field %1 was never visited").arg(stop);
+                if (!fault.isEmpty()) {
+                    std::fprintf(stderr, "bench_tabnext: %s (%d moves)\n", qPrintable(fault), moves);
+                    result = 1;
+                } else {
+                    std::printf("# %d pages, %d stops a document, %d moves a round\n", viewer.RysownikCount(),
+                                perDocument, moves);
+                    std::printf("LATENCY tabnext_ms %.3f\n", bench::MedianWallMs(step, 201));
+                }
+            }
+            viewer.StopEditor(true);
+            while (viewer.DokumentyCount() > 0)
+                viewer.UsunDokument(viewer.DokumentyCount() - 1);
         }
         platform::ResetServiceIf<editor::ITimerSource>(&timers);
+        data.clear();
+        engines.clear();
+        definition = nullptr;
+        adapter = nullptr;
+        editor::ShutDownEditor();
+        modules::ShutDownModules();
+        core::SetTempFolder(QString());
+        platform::ResetAllowedLibraryFolders();
     }
     model::ShutDownModel();
     core::ShutDownCore();
-    return rc;
+    return result;
 }

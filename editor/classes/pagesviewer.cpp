@@ -2,25 +2,64 @@
 
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/ramkapodpol.h"
 #include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
 #include "model/newer/documentdata.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <algorithm>
 
 namespace editor {
+
+// The events of the keyboard: the shortcut check that comes before a key press (the
+// memo claims its editing keys there), the press and the release.
+bool IsKeyEvent(const QEvent* Event)
+{
+    return Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress
+        || Event->type() == QEvent::KeyRelease;
+}
+
+// The open editors' widgets: shown with the viewer and zero in size, so the memo can
+// hold the real focus while the pages draw what it holds. Tab and Shift+Tab stay with
+// the field navigation instead of moving Qt's focus, and a key an editor leaves is
+// marked on its way up, so that the viewer handles it and does not hand it back.
+class TEditorHost final : public QWidget
+{
+public:
+    explicit TEditorHost(QWidget* Parent) : QWidget(Parent)
+    {
+        setObjectName(QStringLiteral("FieldEditorHost"));
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+    }
+    const QEvent* Passed = nullptr;
+
+protected:
+    bool focusNextPrevChild(bool) override { return false; }
+    bool event(QEvent* Event) override
+    {
+        if (IsKeyEvent(Event))
+            Passed = Event;
+        return QWidget::event(Event);
+    }
+};
 
 namespace {
 
@@ -210,6 +249,7 @@ double ZoomedScale(double Scale, int Notches)
 TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(new QGraphicsScene(this))
 {
     setScene(FScene);
+    FEditorHost = new TEditorHost(this);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -273,9 +313,8 @@ void TFMPagesViewer::showEvent(QShowEvent* Event)
         TFMRysownik* page = Rysownik(i);
         if (!page)
             continue;
-        if (TMainFieldEditor* fieldEditor = page->FieldEditor())
-            if (QWidget* layout = fieldEditor->Layout(); layout && !layout->hasFocus())
-                layout->setFocus();
+        if (QWidget* keys = EditorKeyTargetOf(page); keys && !keys->hasFocus())
+            keys->setFocus();
         if (page->PendingTextRefresh())
             page->AktualizujTekstyElementow(false);
         else if (page->PendingFillRefresh())
@@ -432,6 +471,7 @@ void TFMPagesViewer::ConnectDokument(TFMDokument* Document)
             OnAfterStartEditor(this);
     };
     Document->OnAfterStopEditor = [this](TFMDokument*) {
+        KeepKeysAfterEditor();
         if (OnAfterStopEditor)
             OnAfterStopEditor(this);
     };
@@ -994,8 +1034,100 @@ void TFMPagesViewer::SetHovered(TFieldRectangle* Rect)
     viewport()->setCursor(Rect && Rect->Editing ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+QWidget* TFMPagesViewer::EditorHost() const
+{
+    return FEditorHost;
+}
+
+QWidget* TFMPagesViewer::EditorKeyTarget() const
+{
+    return EditorKeyTargetOf(FocusedRysownik());
+}
+
+QWidget* TFMPagesViewer::EditorKeyTargetOf(const TFMRysownik* Page)
+{
+    if (!Page)
+        return nullptr;
+    TMainFieldEditor* editor = Page->FieldEditor();
+    // An editor in the sub-field frame is the one typed into.
+    if (TRamkaPodpol* frame = Page->RamkaPodpol();
+        frame && frame->MainRysownik() && frame->MainRysownik()->FieldEditor())
+        editor = frame->MainRysownik()->FieldEditor();
+    if (!editor)
+        return nullptr;
+    if (auto* text = dynamic_cast<TMainTextEditor*>(editor); text && text->Edit())
+        return text->Edit();
+    return editor->Layout();
+}
+
+bool TFMPagesViewer::ForwardToEditor(QEvent* Event)
+{
+    QWidget* target = FForwarding ? nullptr : EditorKeyTarget();
+    if (!target || target == this)
+        return false;
+    // Keys reaching the viewer itself belong to the open editor, as if it had the focus
+    // (which it takes now).
+    if (!target->hasFocus())
+        target->setFocus(Qt::OtherFocusReason);
+    FForwarding = true;
+    QCoreApplication::sendEvent(target, Event);
+    FForwarding = false;
+    return true;
+}
+
+void TFMPagesViewer::KeepKeysAfterEditor()
+{
+    if (IsEditing() || !isVisible())
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || FEditorHost->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool TFMPagesViewer::event(QEvent* Event)
+{
+    if (IsKeyEvent(Event)) {
+        if (FEditorHost->Passed == Event)
+            FEditorHost->Passed = nullptr; // left by the editor: the viewer's own
+        else if (ForwardToEditor(Event))
+            return true;
+    }
+    return QGraphicsView::event(Event);
+}
+
+void TFMPagesViewer::focusInEvent(QFocusEvent* Event)
+{
+    QGraphicsView::focusInEvent(Event);
+    // While a field is edited its memo keeps the keys.
+    if (QWidget* target = EditorKeyTarget(); target && target != this && !target->hasFocus())
+        target->setFocus(Event->reason());
+}
+
+void TFMPagesViewer::inputMethodEvent(QInputMethodEvent* Event)
+{
+    if (!ForwardToEditor(Event))
+        QGraphicsView::inputMethodEvent(Event);
+}
+
+QVariant TFMPagesViewer::inputMethodQuery(Qt::InputMethodQuery Query) const
+{
+    if (QWidget* target = FForwarding ? nullptr : EditorKeyTarget(); target && target != this)
+        return target->inputMethodQuery(Query);
+    return QGraphicsView::inputMethodQuery(Query);
+}
+
 void TFMPagesViewer::keyPressEvent(QKeyEvent* Event)
 {
+    // An edit box, a tree or the open editor's memo keeps its keys: they do not scroll.
+    const QWidget* focused = QApplication::focusWidget();
+    const auto isEditBox = [](const QWidget* Widget) {
+        return qobject_cast<const TMainMemo*>(Widget) || qobject_cast<const QLineEdit*>(Widget)
+            || qobject_cast<const QTreeView*>(Widget);
+    };
+    if ((focused && focused != this && isEditBox(focused)) || isEditBox(EditorKeyTarget())) {
+        QGraphicsView::keyPressEvent(Event);
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     const int page = viewport()->height();
     switch (Event->key()) {

@@ -212,7 +212,21 @@ public:
     QRectF PageCaptionRect(int Index) const;
     bool Dragging() const { return FMouseMoveMode; }
 
+    // The widget the open editors' widgets live in: a child of the viewer, so that the
+    // editor's memo takes the real keyboard focus. Nothing of it is seen (the pages
+    // draw the typed text and the caret).
+    QWidget* EditorHost() const;
+    // Where the open editor takes its keys: the memo of a text, amount or date editor,
+    // the layout of a switch; none while no editor is open.
+    QWidget* EditorKeyTarget() const;
+    // The same for the editor open on a page (none without one).
+    static QWidget* EditorKeyTargetOf(const TFMRysownik* Page);
+
 protected:
+    bool event(QEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
     void wheelEvent(QWheelEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
@@ -226,6 +240,8 @@ protected:
 
 private:
     QGraphicsScene* FScene;
+    class TEditorHost* FEditorHost;
+    bool FForwarding = false;
     std::vector<std::unique_ptr<TFMDokument>> FDokumenty;
     double FPageScale = 1;
     int FPagesColumnsCount = 1;
@@ -263,6 +279,10 @@ private:
     void UnderPreciseFitLock(F Work);
     void SetHovered(TFieldRectangle* Rect);
     void ConnectDokument(TFMDokument* Document);
+    // A key or input-method event for the open editor, delivered to it.
+    bool ForwardToEditor(QEvent* Event);
+    // After an editor closed the keys stay with the viewer (arrows scroll again).
+    void KeepKeysAfterEditor();
 };
 
 } // namespace editor

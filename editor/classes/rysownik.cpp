@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -964,10 +965,18 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
                               true, dateFormat, dateChar, thousandChar, decimalChar);
     const auto value = Rect->DataField()->GetFieldValue();
     const auto type = value ? value->ValueType() : interfaces::vt_Text;
-    // The editors' widgets wait in a host of their own until the viewer shows them.
-    if (!FEditorHost)
-        FEditorHost = std::make_unique<QWidget>();
-    QWidget* host = FEditorHost.get();
+    // The editors' widgets live in the viewer's host, where the memo takes the keys; a
+    // page shown by no viewer keeps them in a hidden host of its own.
+    QWidget* host = nullptr;
+    if (scene())
+        for (QGraphicsView* view : scene()->views())
+            if (auto* viewer = qobject_cast<TFMPagesViewer*>(view); viewer && !host)
+                host = viewer->EditorHost();
+    if (!host) {
+        if (!FEditorHost)
+            FEditorHost = std::make_unique<QWidget>();
+        host = FEditorHost.get();
+    }
     TMainFieldEditor* editor = nullptr;
     switch (type) {
     case interfaces::vt_Bool:
@@ -999,7 +1008,14 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
         if (OnChangeEditorValue)
             OnChangeEditorValue(this);
     };
-    editor->OnEscape = [this](TMainFieldEditor*) { StopEditor(false); };
+    // Esc comes inside the editor's own key handling, which goes on after the action: the
+    // field closes once the key's event is over.
+    editor->OnEscape = [this](TMainFieldEditor* Escaped) {
+        QTimer::singleShot(0, this, [this, open = QPointer<TMainFieldEditor>(Escaped)] {
+            if (open && FFieldEditor == open)
+                StopEditor(false);
+        });
+    };
     if (auto* text = dynamic_cast<TMainTextEditor*>(editor))
         text->OpenDict();
     if (auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor); switchEditor && StartByMouse)

@@ -14,6 +14,7 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
 #include "interfaces/enginedocument.h"
 
 #include <QAction>
@@ -284,6 +285,110 @@ bool ToggleTheSwitchOfTheExample(app::TFendoZUVForm& AForm, const QDir& AOut, bo
     return joined != before && back == before;
 }
 
+// Ctrl+A as the keyboard delivers it: the control character as its text (QTest would
+// send the letter, which an amount field takes for the start of a formula).
+void SelectAllKeys(QWidget* Widget)
+{
+    QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+}
+
+// Where the window system puts the user's keys: the focused widget of the viewer (the
+// open field's memo), else the viewer itself.
+QWidget* KeysOf(editor::TFMPagesViewer& AViewer)
+{
+    QWidget* focused = QApplication::focusWidget();
+    return focused && AViewer.isAncestorOf(focused) ? focused : &AViewer;
+}
+
+// A click on the field in the viewer, then the text typed over its old one. The field's
+// editor, none when it did not open.
+editor::TMainTextEditor* TypeIntoField(editor::TFMPagesViewer& AViewer, const QString& ASymbol, const QString& AText)
+{
+    editor::TFMRysownik* page = nullptr;
+    editor::TFieldRectangle* rect = RectOf(AViewer.Dokument(0), ASymbol, page);
+    if (!rect)
+        return nullptr;
+    AViewer.ensureVisible(QRectF(page->mapToScene(rect->DrawerRect).boundingRect()), 50, 200);
+    Settle(100);
+    QTest::mouseClick(AViewer.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      AViewer.mapFromScene(page->mapToScene(rect->DrawerRect.center())));
+    Settle(100);
+    editor::TFMRysownik* editing = AViewer.FocusedRysownik();
+    auto* editor = editing ? dynamic_cast<editor::TMainTextEditor*>(editing->FieldEditor()) : nullptr;
+    if (!editor || editor->FieldRectangle() != rect)
+        return nullptr;
+    SelectAllKeys(KeysOf(AViewer));
+    QTest::keyClicks(KeysOf(AViewer), AText, Qt::NoModifier, 5); // a hand's pace
+    Settle(50);
+    return editor;
+}
+
+// The example return typed into through the keyboard: a name, an income amount (its
+// row and the totals follow after Enter) and a date of birth, each into its field on
+// the page; the typed page is photographed before and after Enter.
+bool TypeIntoTheExample(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots)
+{
+    std::printf("krok \"wpisywanie\": nazwisko, kwota przychodu z Enter, data urodzenia\n");
+    editor::TFMPagesViewer* viewer = ActiveViewer(AForm);
+    if (AForm.MojeDokumentyCount() != 1 || !viewer || viewer->DokumentyCount() != 1)
+        return false;
+    viewer->StopEditor(false);
+    // The keys go where the active window has its focus: the window comes forward after
+    // the choosers (a bare X server has no window manager to do it).
+    AForm.activateWindow();
+    if (!QTest::qWaitForWindowActive(&AForm, 2000))
+        std::printf("  okno nie jest aktywne: klawisze trafią do przeglądarki stron\n");
+    const auto engine = app::EngineDocOf(AForm.GetMojeDokumenty(0));
+    const auto value = [&](const char* ASymbol) {
+        const auto field = engine ? engine->DataFieldBySymbol(QString::fromLatin1(ASymbol), false, 0) : nullptr;
+        return field ? field->GetValueAsText() : QString();
+    };
+    if (!TypeIntoField(*viewer, QStringLiteral("6"), QStringLiteral("Kowalczyk")))
+        return false;
+    QTest::keyClick(KeysOf(*viewer), Qt::Key_Return);
+    Settle(100);
+    const QString name = value("6");
+    std::printf("  nazwisko (6): %s\n", qPrintable(name));
+
+    const QString totalBefore = value("53"), taxBefore = value("63");
+    if (!TypeIntoField(*viewer, QStringLiteral("23"), QStringLiteral("180000")))
+        return false;
+    if (editor::TMainTextEditor* amount =
+            dynamic_cast<editor::TMainTextEditor*>(viewer->FocusedRysownik()->FieldEditor()))
+        std::printf("  w polu 23: \"%s\"%s\n", qPrintable(amount->Edit()->Text()),
+                    amount->IsEditFocused() ? " (pole ma fokus klawiatury)" : " (POLE BEZ FOKUSU)");
+    AShots = Screenshot(AForm, AOut, QStringLiteral("13-kwota-wpisana")) && AShots;
+    QTest::keyClick(KeysOf(*viewer), Qt::Key_Return);
+    Settle(100);
+    const QString income = value("23"), total = value("53"), tax = value("63");
+    std::printf("  przychód (23): %s; suma przychodów (53): %s -> %s; podatek (63): %s -> %s\n", qPrintable(income),
+                qPrintable(totalBefore), qPrintable(total), qPrintable(taxBefore), qPrintable(tax));
+    editor::TFMRysownik* totalPage = nullptr;
+    if (editor::TFieldRectangle* totalRect = RectOf(viewer->Dokument(0), QStringLiteral("53"), totalPage))
+        viewer->ensureVisible(QRectF(totalPage->mapToScene(totalRect->DrawerRect).boundingRect()), 50, 200);
+    AShots = Screenshot(AForm, AOut, QStringLiteral("14-sumy-po-enter")) && AShots;
+
+    // The date in the editor's own format: 1 February 1990.
+    editor::TMainTextEditor* dateEditor = TypeIntoField(*viewer, QStringLiteral("8"), QString());
+    if (!dateEditor)
+        return false;
+    QString typed = dateEditor->DateFormat;
+    typed.replace(QStringLiteral("yyyy"), QStringLiteral("1990"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("mm"), QStringLiteral("02"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("dd"), QStringLiteral("01"), Qt::CaseInsensitive);
+    QTest::keyClicks(KeysOf(*viewer), typed);
+    Settle(50);
+    AShots = Screenshot(AForm, AOut, QStringLiteral("15-data-wpisana")) && AShots;
+    QTest::keyClick(KeysOf(*viewer), Qt::Key_Return);
+    Settle(100);
+    const auto born = engine ? engine->DataFieldBySymbol(QStringLiteral("8"), false, 0) : nullptr;
+    const QString date = born ? born->GetInputText() : QString();
+    std::printf("  data urodzenia (8): %s (wpisana jako %s)\n", qPrintable(date), qPrintable(typed));
+    viewer->StopEditor(false);
+    return name.toUpper() == u"KOWALCZYK" && income.startsWith(QStringLiteral("180")) && total != totalBefore
+        && tax != taxBefore && date == u"1990~02~01";
+}
+
 void Skipped(const char* AStep)
 {
     std::printf("krok \"%s\": okna jeszcze nie zbudowane, pominięty\n", AStep);
@@ -332,8 +437,9 @@ int main(int argc, char** argv)
             result = 1;
         else if (!ToggleTheSwitchOfTheExample(*form, out, shots) || !shots)
             result = 1;
+        else if (!TypeIntoTheExample(*form, out, shots) || !shots)
+            result = 1;
     }
-    Skipped("wpisywanie tekstów i kwot (edytory pól tekstowych)");
     Skipped("wydruk do PDF w oknie wydruku (PDF z dzisiejszego narzędzia stron)");
     body.ShutDown();
     return result;

@@ -8,12 +8,14 @@
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
+#include "app/main/mojdokument.h"
 #include "app/main/program.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
 #include "interfaces/enginedocument.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
@@ -38,6 +40,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Ctrl+A as the keyboard delivers it: the control character as its text (QTest would
+// send the letter, which an amount field takes for the start of a formula).
+void SelectAllKeys(QWidget* Widget)
+{
+    QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+}
 
 class MainWindowOnScreen : public ::testing::Test
 {
@@ -204,6 +213,88 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     ASSERT_TRUE(form->RealignToolBarWidget()->isVisible());
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-layout-toolbar")).isEmpty());
     form->CloseToolBars();
+    // Typed as a user types: a click on the field, the keys to the window's focused
+    // widget (the open field's memo), Enter. A name, an income amount whose totals
+    // follow, and a date.
+    const auto engine = app::EngineDocOf(form->GetMojeDokumenty(0));
+    ASSERT_TRUE(engine);
+    // A bare X server has no window manager to bring the window back after the choosers.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto valueOf = [&](const QString& Symbol) {
+        const auto field = engine->DataFieldBySymbol(Symbol, false, 0);
+        return field ? field->GetValueAsText() : QString();
+    };
+    const auto keys = [viewer]() -> QWidget* {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && viewer->isAncestorOf(focused) ? focused : viewer;
+    };
+    const auto rectOf = [viewer](const QString& Symbol, editor::TFMRysownik*& On) -> editor::TFieldRectangle* {
+        for (int p = 0; p < viewer->RysownikCount(); ++p)
+            for (int i = 0; i < viewer->Rysownik(p)->FieldRectangleCount(); ++i)
+                if (editor::TFieldRectangle* r = viewer->Rysownik(p)->GetFieldRectangle(i);
+                    r->DataField() && r->DataField()->Symbol() == Symbol) {
+                    On = viewer->Rysownik(p);
+                    return r;
+                }
+        return nullptr;
+    };
+    const auto typeInto = [&](const QString& Symbol, const QString& Text) -> editor::TMainTextEditor* {
+        editor::TFMRysownik* on = nullptr;
+        editor::TFieldRectangle* rect = rectOf(Symbol, on);
+        if (!rect)
+            return nullptr;
+        viewer->ensureVisible(QRectF(on->mapToScene(rect->DrawerRect).boundingRect()), 50, 200);
+        QTest::qWait(50);
+        QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          viewer->mapFromScene(on->mapToScene(rect->DrawerRect.center())));
+        QTest::qWait(50);
+        editor::TFMRysownik* editing = viewer->FocusedRysownik();
+        auto* editor = editing ? dynamic_cast<editor::TMainTextEditor*>(editing->FieldEditor()) : nullptr;
+        if (!editor || editor->FieldRectangle() != rect)
+            return nullptr;
+        SelectAllKeys(keys());
+        QTest::keyClicks(keys(), Text, Qt::NoModifier, 5); // a hand's pace
+        QTest::qWait(50);
+        return editor;
+    };
+    ASSERT_TRUE(typeInto(QStringLiteral("6"), QStringLiteral("Kowalczyk")));
+    QTest::keyClick(keys(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(valueOf(QStringLiteral("6")).toUpper(), u"KOWALCZYK");
+
+    const QString total = valueOf(QStringLiteral("53"));
+    editor::TMainTextEditor* amount = typeInto(QStringLiteral("23"), QStringLiteral("180000"));
+    ASSERT_TRUE(amount);
+    EXPECT_TRUE(amount->IsEditFocused()) << "the memo holds the window's focus";
+    EXPECT_TRUE(amount->CaretShown());
+    EXPECT_NE(amount->Edit()->Text(), u"180000") << "grouped while typed";
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-pdr1-typing")).isEmpty());
+    QTest::keyClick(keys(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(valueOf(QStringLiteral("23")).startsWith(QStringLiteral("180")))
+        << valueOf(QStringLiteral("23")).toStdString();
+    EXPECT_NE(valueOf(QStringLiteral("53")), total) << "the total follows";
+
+    editor::TMainTextEditor* date = typeInto(QStringLiteral("8"), QString());
+    ASSERT_TRUE(date);
+    QString typed = date->DateFormat;
+    typed.replace(QStringLiteral("yyyy"), QStringLiteral("1990"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("mm"), QStringLiteral("02"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("dd"), QStringLiteral("01"), Qt::CaseInsensitive);
+    QTest::keyClicks(keys(), typed);
+    QTest::keyClick(keys(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(engine->DataFieldBySymbol(QStringLiteral("8"), false, 0)->GetInputText(), u"1990~02~01");
+    EXPECT_TRUE(viewer->StopEditor(false));
+    EXPECT_FALSE(viewer->IsEditing());
+    // The typed income with its row and the new totals.
+    editor::TFMRysownik* totalPage = nullptr;
+    editor::TFieldRectangle* totalRect = rectOf(QStringLiteral("53"), totalPage);
+    ASSERT_TRUE(totalRect);
+    viewer->ensureVisible(QRectF(totalPage->mapToScene(totalRect->DrawerRect).boundingRect()), 50, 200);
+    QTest::qWait(100);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-pdr1-typed")).isEmpty());
     form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);
     body.ShutDown();
 }

@@ -1,0 +1,236 @@
+// Typing into the document window as a user does: a click on a field of PDR-1 in the
+// window's viewer opens its editor, whose memo takes the real keyboard focus; the keys
+// are sent to the viewer (the widget the user's keys reach) and arrive in the editor:
+// the typed text and the caret on the page, an amount grouped while typed, Enter saving
+// and recalculating, Tab and Shift+Tab moving on, Esc closing the field, and the arrows
+// scrolling again once no field is edited.
+#include "tests/app/formsfixture.h"
+
+#include "app/main/fendozuvform.h"
+#include "app/main/mojdokument.h"
+#include "app/main/pagesviewer.h"
+#include "editor/classes/dokument.h"
+#include "editor/classes/numbereditors.h"
+#include "editor/classes/pagesviewer.h"
+#include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using apptest::FormsWindowTest;
+
+class WindowTyping : public FormsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        FormsWindowTest::SetUp();
+        app::InstallEditorPagesViewer();
+        form = new app::TFendoZUVForm(nullptr, true);
+        form->resize(900, 700);
+        form->FormInitialize(false, false, false);
+        const app::TMojeDokumenty opened = form->AddNewFormuls(QStringList{symbol}, QString(), false);
+        ASSERT_EQ(opened.size(), 1u);
+        document = opened.front();
+        engine = app::EngineDocOf(document.Get());
+        ASSERT_TRUE(engine);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        viewer = qobject_cast<editor::TFMPagesViewer*>(form->GetPagesViewers(0)->Widget());
+        ASSERT_TRUE(viewer);
+        ASSERT_TRUE(viewer->isVisible());
+    }
+    void TearDown() override
+    {
+        engine = nullptr;
+        document = nullptr;
+        delete form;
+        app::UninstallEditorPagesViewer();
+        FormsWindowTest::TearDown();
+    }
+    editor::TFieldRectangle* RectOf(const QString& Symbol, editor::TFMRysownik** Page = nullptr) const
+    {
+        editor::TFMDokument* shown = viewer->Dokument(0);
+        for (int p = 0; shown && p < shown->RysownikCount(); ++p)
+            for (int i = 0; i < shown->Rysownik(p)->FieldRectangleCount(); ++i)
+                if (editor::TFieldRectangle* r = shown->Rysownik(p)->GetFieldRectangle(i);
+                    r->DataField() && r->DataField()->Symbol() == Symbol) {
+                    if (Page)
+                        *Page = shown->Rysownik(p);
+                    return r;
+                }
+        return nullptr;
+    }
+    // The open editor of the viewer, if it is a text editor.
+    editor::TMainTextEditor* OpenEditor() const
+    {
+        editor::TFMRysownik* page = viewer->FocusedRysownik();
+        return page ? dynamic_cast<editor::TMainTextEditor*>(page->FieldEditor()) : nullptr;
+    }
+    // A click on the field as the user clicks it: on the viewer's viewport.
+    editor::TMainTextEditor* ClickInto(const QString& Symbol)
+    {
+        editor::TFMRysownik* page = nullptr;
+        editor::TFieldRectangle* rect = RectOf(Symbol, &page);
+        EXPECT_TRUE(rect) << Symbol.toStdString();
+        if (!rect)
+            return nullptr;
+        viewer->ensureVisible(QRectF(page->mapToScene(rect->DrawerRect).boundingRect()));
+        QApplication::processEvents();
+        QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          viewer->mapFromScene(page->mapToScene(rect->DrawerRect.center())));
+        QApplication::processEvents();
+        editor::TMainTextEditor* editor = OpenEditor();
+        EXPECT_TRUE(editor && editor->FieldRectangle() == rect) << Symbol.toStdString();
+        return editor;
+    }
+    QString Symbol() const
+    {
+        editor::TMainTextEditor* editor = OpenEditor();
+        return editor && editor->DataField() ? editor->DataField()->Symbol() : QString();
+    }
+    QString ValueOf(const QString& Symbol) const
+    {
+        const auto field = engine->DataFieldBySymbol(Symbol, false, 0);
+        return field ? field->GetValueAsText() : QString();
+    }
+    // Whole zloty of an amount field (separators of any kind dropped).
+    qint64 Zloty(const QString& Symbol) const
+    {
+        QString text = ValueOf(Symbol);
+        text.remove(QChar(0x00A0)).remove(u' ');
+        const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[.,\\x{00B7}]")));
+        return (cut >= 0 ? text.left(cut) : text).toLongLong();
+    }
+
+    app::TFendoZUVForm* form = nullptr;
+    editor::TFMPagesViewer* viewer = nullptr;
+    platform::IntfPtr<app::IMojDokument> document;
+    platform::IntfPtr<interfaces::IFormularzeZUV_Doc> engine;
+};
+
+TEST_F(WindowTyping, ANameTypedIntoTheViewerReachesThePageAndEnterStoresIt)
+{
+    editor::TMainTextEditor* editor = ClickInto(QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    // The memo itself holds the focus, so the page draws the caret.
+    EXPECT_EQ(QApplication::focusWidget(), editor->Edit());
+    EXPECT_TRUE(editor->IsEditFocused());
+    QTest::keyClicks(viewer, QStringLiteral("Kowalczyk"));
+    QTest::qWait(20);
+    EXPECT_EQ(editor->Edit()->Text(), u"Kowalczyk");
+    EXPECT_EQ(editor->FieldRectangle()->Text().toUpper(), u"KOWALCZYK") << "the page shows what is typed";
+    EXPECT_TRUE(editor->CaretShown());
+    EXPECT_GT(editor->CaretRect().left(), 0) << "the caret stands after the typed text";
+    // An input method's committed text (a Polish letter) reaches the memo as well.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("ł"));
+    QApplication::sendEvent(viewer, &composed);
+    EXPECT_EQ(editor->Edit()->Text(), u"Kowalczykł");
+    QTest::keyClick(viewer, Qt::Key_Backspace);
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ValueOf(QStringLiteral("6")).toUpper(), u"KOWALCZYK");
+    EXPECT_TRUE(document->GetDaneDokumentu()->GetIsModified());
+}
+
+TEST_F(WindowTyping, AnAmountIsGroupedAsTypedAndEnterRecalculatesTheTotals)
+{
+    editor::TMainTextEditor* editor = ClickInto(QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(dynamic_cast<editor::TMainCurrencyEditor*>(editor));
+    QTest::keyClicks(viewer, QStringLiteral("160000"));
+    QTest::qWait(20);
+    // Regrouped while typed: the digits stay, a group separator came in.
+    QString shown = editor->Edit()->Text();
+    EXPECT_NE(shown, u"160000");
+    EXPECT_EQ(shown.remove(QRegularExpression(QStringLiteral("\\D"))), u"160000");
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Zloty(QStringLiteral("23")), 160000);
+    // The row's income and the column's total follow the module's rules.
+    EXPECT_EQ(Zloty(QStringLiteral("25")), Zloty(QStringLiteral("23")) - Zloty(QStringLiteral("24")));
+    EXPECT_EQ(Zloty(QStringLiteral("53")), Zloty(QStringLiteral("23")) + Zloty(QStringLiteral("28")));
+    EXPECT_EQ(Zloty(QStringLiteral("53")), 160000);
+    // The page shows the new total.
+    editor::TFieldRectangle* total = RectOf(QStringLiteral("53"));
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->Text(), u"160 000,00");
+
+    // Typed over a stored amount (all of it selected first, as Ctrl+A arrives from the
+    // keyboard): grouped as well.
+    editor = ClickInto(QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    QTest::sendKeyEvent(QTest::Click, viewer, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    EXPECT_EQ(editor->Edit()->SelLength(), editor->Edit()->Text().size());
+    // Keys a few milliseconds apart, as a hand types them: the first one, shortening the
+    // text, is a deletion; the following ones regroup at once.
+    QTest::keyClicks(viewer, QStringLiteral("180000"), Qt::NoModifier, 5);
+    QTest::qWait(20);
+    EXPECT_EQ(editor->Edit()->Text(), u"180 000");
+}
+
+TEST_F(WindowTyping, ADateTypedInTheEditorsFormatReachesTheEngine)
+{
+    editor::TMainTextEditor* editor = ClickInto(QStringLiteral("8"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(dynamic_cast<editor::TMainDateEditor*>(editor));
+    QString typed = editor->DateFormat;
+    typed.replace(QStringLiteral("yyyy"), QStringLiteral("1990"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("mm"), QStringLiteral("02"), Qt::CaseInsensitive);
+    typed.replace(QStringLiteral("dd"), QStringLiteral("01"), Qt::CaseInsensitive);
+    QTest::keyClicks(viewer, typed);
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QApplication::processEvents();
+    const auto born = engine->DataFieldBySymbol(QStringLiteral("8"), false, 0);
+    ASSERT_TRUE(born);
+    EXPECT_EQ(born->GetInputText(), u"1990~02~01") << editor->DateFormat.toStdString();
+}
+
+TEST_F(WindowTyping, TabAndShiftTabMoveOnAndTheNextMemoTakesTheKeys)
+{
+    ASSERT_TRUE(ClickInto(QStringLiteral("6")));
+    QTest::keyClicks(viewer, QStringLiteral("Nowak"));
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QTest::qWait(20); // the move runs after the key's event
+    // Leaving the field stores it; the next stop's editor has the focus.
+    EXPECT_EQ(ValueOf(QStringLiteral("6")).toUpper(), u"NOWAK");
+    const QString next = Symbol();
+    ASSERT_FALSE(next.isEmpty()) << "Tab opened the next field";
+    EXPECT_NE(next, u"6");
+    ASSERT_TRUE(OpenEditor());
+    EXPECT_EQ(QApplication::focusWidget(), OpenEditor()->Edit());
+    QTest::keyClick(viewer, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::qWait(20);
+    EXPECT_EQ(Symbol(), u"6") << "Shift+Tab came back";
+    ASSERT_TRUE(OpenEditor());
+    EXPECT_EQ(OpenEditor()->Edit()->Text().toUpper(), u"NOWAK");
+    EXPECT_EQ(QApplication::focusWidget(), OpenEditor()->Edit());
+}
+
+TEST_F(WindowTyping, EscClosesTheFieldAndTheArrowsScrollOnlyWithoutAnEditor)
+{
+    editor::TMainTextEditor* editor = ClickInto(QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    QScrollBar* bar = viewer->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int at = bar->value();
+    // Down belongs to the memo while the field is edited.
+    QTest::keyClick(viewer, Qt::Key_Down);
+    QTest::keyClick(viewer, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), at);
+    EXPECT_TRUE(OpenEditor());
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), viewer) << "the keys stay with the viewer";
+    QTest::keyClick(viewer, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), at);
+}
+
+} // namespace
