@@ -1,7 +1,9 @@
 #include "app/dialogs/applicationparamsform.h"
 
 #include "app/dialogs/slownikform.h"
+#include "app/news/appupdate.h"
 #include "core/ui/messages.h"
+#include "core/ui/shellutils.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -567,10 +569,21 @@ void TApplicationParamsForm::DBListaChange()
 {
     const int entry = ChosenEntry();
     if (entry >= 0 && !FDBList[entry].Version.isEmpty()
-        && CompareVersionTexts(FDBList[entry].Version, kMinDBModuleVersion) < 0)
-        platform::UIServices().MessageBox(
-            QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion),
-            kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
+        && CompareVersionTexts(FDBList[entry].Version, kMinDBModuleVersion) < 0) {
+        const QString text =
+            QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion);
+        // The download question only when the maker's installer page is configured.
+        const QString installer = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::ModuleInstaller);
+        if (!installer.isEmpty()) {
+            if (platform::UIServices().MessageBox(
+                    text + QStringLiteral("\n\nCzy pobrać instalator najnowszej wersji modułów baz danych?"),
+                    kParamsCaution, platform::MB_YESNO | platform::MB_ICONWARNING)
+                == platform::IDYES)
+                core::ShellOpen(installer);
+        } else {
+            platform::UIServices().MessageBox(text, kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
+        }
+    }
     FDBModify = true;
     UpdateControls();
 }

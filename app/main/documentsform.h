@@ -440,6 +440,10 @@ public:
     IWindowNewsPanel* NewsPanel() const { return FRSSViewer.get(); }
     // The address of the maker's news feed.
     static QString NewsFeedAddress();
+    // The forum's page with "art" set to the application symbol; empty while no forum
+    // address is configured.
+    static QString ProgramForumAddress();
+    void mForumClick();
 
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
