@@ -69,8 +69,12 @@ QUrl HtmlViewerAddressUrl(const QString& Address, const QString& Base)
         fragment = path.mid(hash + 1);
         path.truncate(hash);
     }
-    if (QDir::isRelativePath(path) && !Base.isEmpty())
+    if (QDir::isRelativePath(path)) {
+        // Relative to the base only: the process's current folder is never searched.
+        if (Base.isEmpty() || QDir::isRelativePath(QString(Base).replace(u'\\', u'/')))
+            return {};
         path = QDir(QString(Base).replace(u'\\', u'/')).filePath(path);
+    }
     QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
     if (!fragment.isEmpty())
         url.setFragment(fragment);
@@ -200,6 +204,8 @@ bool TOwnHTMLViewerForm::Open(const QString& Address, const QString& Base)
     if (!FWindow || Address.isEmpty())
         return false;
     const QUrl page = HtmlViewerAddressUrl(Address, Base);
+    if (page.isEmpty())
+        return false;
     QByteArray data;
     bool read = AskReceiver(page.isLocalFile() ? QDir::toNativeSeparators(page.toLocalFile()) : page.toString(), &data);
     // No network: only a local page is read by the viewer itself.

@@ -142,6 +142,12 @@ TEST_F(HtmlViewer, WebPagesAndMissingFilesDoNotOpen)
     const std::u16string missing = (pages + QStringLiteral("/brak.html")).toStdU16String();
     EXPECT_FALSE(FromWordBool(form->OpenURL(missing.c_str(), nullptr)));
     EXPECT_FALSE(FromWordBool(form->OpenURL(nullptr, nullptr)));
+    // A relative address without a base is never read from the current folder.
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pages));
+    EXPECT_FALSE(FromWordBool(form->OpenURL(u"strona.html", nullptr)));
+    EXPECT_FALSE(FromWordBool(form->OpenURL(u"strona.html", u"pomoc")));
+    QDir::setCurrent(startFolder);
     // A page the receiver serves opens whatever its address.
     receiver->Streams.insert(QStringLiteral("zdalna.html"), "<p>Z serwera</p>");
     EXPECT_TRUE(FromWordBool(form->OpenURL(u"https://example.invalid/zdalna.html", nullptr)));
