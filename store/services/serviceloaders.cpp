@@ -228,10 +228,10 @@ platform::IntfPtr<platform::IInterface> GetHTMLViewerManager()
         // The default library's name without the library beside the program: the
         // program's own viewer, when it offers one.
         const QString slashedViewer = QString(viewer).replace(u'\\', u'/');
-        if (const auto own = platform::Service<interfaces::OwnHTMLViewerService>();
-            own && (viewer.isEmpty()
-                    || ((slashedViewer == u"ZUVHTMLViewer.dll" || slashedViewer == u"./ZUVHTMLViewer.dll")
-                        && !QFileInfo(program.filePath(QStringLiteral("ZUVHTMLViewer.dll"))).isFile()))) {
+        if (const auto own = platform::Service<interfaces::OwnHTMLViewerService>(); own
+            && (viewer.isEmpty()
+                || ((slashedViewer == u"ZUVHTMLViewer.dll" || slashedViewer == u"./ZUVHTMLViewer.dll")
+                    && !QFileInfo(program.filePath(QStringLiteral("ZUVHTMLViewer.dll"))).isFile()))) {
             state.HTMLViewerProc = own;
             viewer.clear();
         }
