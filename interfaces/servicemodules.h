@@ -47,4 +47,11 @@ struct OwnPrintManagerFactoryService
     using ServiceType = TPrintManagerFactory;
 };
 
+// The program's own HTML viewer: its GetMainInterface, installed by the viewer's
+// start-up; the loader takes it when no outside viewer library is there.
+struct OwnHTMLViewerService
+{
+    using ServiceType = THTMLViewerGetMainInterface;
+};
+
 } // namespace interfaces

@@ -1,7 +1,11 @@
 #include "app/dialogs/applicationparamsform.h"
 
 #include "app/dialogs/slownikform.h"
+#include "app/main/fendozuvform.h"
+#include "app/news/appupdate.h"
 #include "core/ui/messages.h"
+#include "core/ui/shellutils.h"
+#include "editor/controls/internetsettingsform.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -315,8 +319,7 @@ TApplicationParamsForm::TApplicationParamsForm(QWidget* Parent) : QDialog(Parent
     il->addWidget(c_DownloadCurrentVersionForms);
     il->addStretch();
     Tabs->addTab(internet, QStringLiteral("Internet"));
-    // The internet-settings dialog is not part of this edition yet: the button waits.
-    CornerButton1->setEnabled(false);
+    connect(CornerButton1, &QPushButton::clicked, this, [this] { CornerButton1Click(); });
 
     Button1 = new QPushButton(QStringLiteral("Zapamiętaj"), this);
     Button2 = new QPushButton(QStringLiteral("Anuluj"), this);
@@ -563,14 +566,39 @@ void TApplicationParamsForm::FolderEditExit(QLineEdit* Edit)
     }
 }
 
+void TApplicationParamsForm::CornerButton1Click()
+{
+    store::TParametryAplikacji* s = store::ApplicationSettings();
+    if (!s)
+        return;
+    // The dialog hands back the text without the password: that stays in the secret store.
+    QString packed = s->InternetSettings();
+    if (!editor::EditInternetSettings(this, packed))
+        return;
+    s->SetInternetSettings(packed);
+    if (const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager())
+        manager->SetInternetSettings(s->InternetSettings());
+}
+
 void TApplicationParamsForm::DBListaChange()
 {
     const int entry = ChosenEntry();
     if (entry >= 0 && !FDBList[entry].Version.isEmpty()
-        && CompareVersionTexts(FDBList[entry].Version, kMinDBModuleVersion) < 0)
-        platform::UIServices().MessageBox(
-            QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion),
-            kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
+        && CompareVersionTexts(FDBList[entry].Version, kMinDBModuleVersion) < 0) {
+        const QString text =
+            QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion);
+        // The download question only when the maker's installer page is configured.
+        const QString installer = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::ModuleInstaller);
+        if (!installer.isEmpty()) {
+            if (platform::UIServices().MessageBox(
+                    text + QStringLiteral("\n\nCzy pobrać instalator najnowszej wersji modułów baz danych?"),
+                    kParamsCaution, platform::MB_YESNO | platform::MB_ICONWARNING)
+                == platform::IDYES)
+                core::ShellOpen(installer);
+        } else {
+            platform::UIServices().MessageBox(text, kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
+        }
+    }
     FDBModify = true;
     UpdateControls();
 }

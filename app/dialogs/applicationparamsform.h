@@ -103,6 +103,8 @@ public:
     void DBParametryClick();
     void SkasujZmianyClick();
     void DBListaChange();
+    // "Ustawienia Proxy": the internet-settings dialog over the settings' connection text.
+    void CornerButton1Click();
     // Rebuilds the copy menu; false (after its message) when there is nothing to offer.
     bool PrepareCopyMenu();
     void CopyFrom(int EntryIndex);

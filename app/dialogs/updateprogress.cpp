@@ -194,8 +194,10 @@ void RegisterUpgradeHandlers()
                 return true;
             UpdRemove(kUpdAppUpgradeExists);
             core::TListVersions& list = core::GetListVersions();
-            const QString url = list.Count() > 0 ? list.GetItems(0).url : QString();
-            if (OpenUpgradeAddress(url))
+            // Without a history the maker's home page, when one is configured.
+            const QString url = list.Count() > 0 ? list.GetItems(0).url
+                                                 : MakerWebAddress(store::TParametryAplikacji::TMakerAddress::HomePage);
+            if (!url.isEmpty() && OpenUpgradeAddress(url))
                 QCoreApplication::quit();
             return true;
         },
@@ -209,7 +211,14 @@ void RegisterUpgradeHandlers()
     core::RegisterCmdHandler(
         [](const QString& Params, QObject*) {
             // The maker's support address is a setting; none configured: nothing to send.
-            Q_UNUSED(Params);
+            const QString address = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::SupportMail);
+            store::TParametryAplikacji* settings = store::ApplicationSettings();
+            if (address.isEmpty() || !settings)
+                return true;
+            if (core::SendMailTo(address,
+                                 QStringLiteral("Zgłoszenie błędu w programie: ") + settings->ApplicationSymbol(),
+                                 QStringLiteral("Dane z serwera:\n\n") + Params))
+                UpdRemove(kUpdAppUpgradeError);
             return true;
         },
         QStringLiteral("AppUpgradeError"));

@@ -8,6 +8,7 @@
 #include "app/main/newspanel.h"
 #include "app/main/pagesviewer.h"
 #include "app/main/placement.h"
+#include "app/news/appupdate.h"
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
 #include "editor/classes/editorroutines.h"
@@ -181,6 +182,9 @@ TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name) : QMainWind
     bNewVisible = !bNew->isHidden();
     bOpenVisible = !bOpen->isHidden();
     bFromFileVisible = !bFromFile->isHidden();
+    // The start page's "Forum" is there only when the forum's address is configured.
+    if (ProgramForumAddress().isEmpty())
+        bForum->hide();
     bforumVisible = !bForum->isHidden();
     FCloseAction = TCloseAction::caFree;
     DocumentsForms().Add(this);
@@ -293,6 +297,10 @@ void TDocumentsForm::BuildForm()
     });
     helpApp->setObjectName(QStringLiteral("mHelpApp"));
     helpApp->setShortcut(QKeySequence(Qt::Key_F1));
+    // The forum's command exists only while its address is configured.
+    QAction* forum = mHelp->addAction(QStringLiteral("Forum programu"), this, [this] { mForumClick(); });
+    forum->setObjectName(QStringLiteral("mForum"));
+    connect(mHelp, &QMenu::aboutToShow, forum, [forum] { forum->setVisible(!ProgramForumAddress().isEmpty()); });
     QAction* formsInfo = mHelp->addAction(QStringLiteral("O formularzu (-ach)"), this, [this] {
         const QString text = FormsInfoText(ActiveViewerDocuments());
         if (!text.isEmpty())
@@ -377,6 +385,7 @@ void TDocumentsForm::BuildForm()
     connect(bNew, &QPushButton::clicked, this, [this] { NewForms(GetCurrentDataArea(), true); });
     connect(bOpen, &QPushButton::clicked, this, [this] { mOpenClick(); });
     connect(bFromFile, &QPushButton::clicked, this, [this] { OpenFormsFromFiles({}); });
+    connect(bForum, &QPushButton::clicked, this, [this] { mForumClick(); });
     buttons->addStretch(1);
     layout->addWidget(start);
 
@@ -787,8 +796,21 @@ void TDocumentsForm::OpenHelpForApp()
 
 QString TDocumentsForm::NewsFeedAddress()
 {
-    const QString host = store::FormServiceHost();
-    return host.isEmpty() ? QString() : QStringLiteral("https://%1/rss/news.xml").arg(host);
+    return MakerWebAddress(store::TParametryAplikacji::TMakerAddress::NewsFeed);
+}
+
+QString TDocumentsForm::ProgramForumAddress()
+{
+    const QString forum = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::Forum);
+    store::TParametryAplikacji* settings = store::ApplicationSettings();
+    return forum.isEmpty() || !settings ? QString() : ForumAddress(forum, settings->ApplicationSymbol());
+}
+
+void TDocumentsForm::mForumClick()
+{
+    const QString address = ProgramForumAddress();
+    if (!address.isEmpty())
+        core::ShellOpen(address);
 }
 
 void TDocumentsForm::RSSControlCreate()

@@ -446,6 +446,10 @@ public:
     IWindowNewsPanel* NewsPanel() const { return FRSSViewer.get(); }
     // The address of the maker's news feed.
     static QString NewsFeedAddress();
+    // The forum's page with "art" set to the application symbol; empty while no forum
+    // address is configured.
+    static QString ProgramForumAddress();
+    void mForumClick();
 
     // --- Menus, keys and zoom (windowmenus.cpp) ----------------------------------
     // The window's keys before the focused control's (Ctrl+digit pages, zoom, tabs);

@@ -3,6 +3,7 @@
 // close, and the creation of documents of the catalogue's forms.
 #include "app/main/documentsform.h"
 
+#include "app/dialogs/downloadformsform.h"
 #include "app/main/applog.h"
 #include "app/main/documentrecords.h"
 #include "app/main/fendozuvform.h"
@@ -945,11 +946,7 @@ bool TDocumentsForm::DownloadForms(const QString& Symbols, int Mode)
     if (!manager)
         return false;
     const QString uniqueID = FUserProfile ? MakeUniqueID(FAppProfile.Get(), FUserProfile.Get()) : QString();
-    if (Symbols.isEmpty())
-        manager->Download(nullptr, true, uniqueID);
-    else
-        manager->Download(Symbols, nullptr, true, uniqueID);
-    return true;
+    return DownloadFormsWindow(this, manager.Get(), Symbols, uniqueID);
 }
 
 bool TDocumentsForm::FormIsOpen(const QString& Symbol)

@@ -1,6 +1,7 @@
 #include "app/main/program.h"
 
 #include "app/dialogs/newspanelform.h"
+#include "app/html/htmlviewer.h"
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/pagesviewer.h"
@@ -46,6 +47,7 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     // After the store's services: the store's loader asks for the program's own print
     // manager when no PrintManager module is set.
     print::StartUpPrintModule();
+    InstallOwnHTMLViewer();
 
     TFendoZUVForm::ParametryAplikacjiInit();
     store::TParametryAplikacji* settings = store::ApplicationSettings();
@@ -83,6 +85,7 @@ void TProgramBody::ShutDown()
         delete DocumentsForms().GetItems(DocumentsForms().Count() - 1);
     FInstance.reset();
     print::ShutDownPrintModule();
+    UninstallOwnHTMLViewer();
     UninstallServiceGetters();
     UninstallEditorOptions();
     UninstallNewsPanel();

@@ -7,6 +7,7 @@
 #include "platform/runtime/text.h"
 #include "store/update/serveranswers.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -103,6 +104,26 @@ bool IsHttpsAddress(const QString& Address)
     const QUrl url(Address.trimmed(), QUrl::StrictMode);
     return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
         && !url.host().isEmpty();
+}
+
+bool IsWebAddress(const QString& Address)
+{
+    const QUrl url(Address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
+}
+
+QString MakerWebAddress(store::TParametryAplikacji::TMakerAddress Which)
+{
+    store::TParametryAplikacji* settings = store::ApplicationSettings();
+    if (!settings)
+        return {};
+    const QString address = settings->MakerAddress(Which);
+    if (Which == store::TParametryAplikacji::TMakerAddress::SupportMail) {
+        static const QRegularExpression mail(QStringLiteral("^[^\\s@:/?&]+@[^\\s@:/?&]+$"));
+        return mail.match(address).hasMatch() ? address : QString();
+    }
+    return IsWebAddress(address) ? address : QString();
 }
 
 QString UpgradeHistoryHTML(core::TListVersions& List)

@@ -4,6 +4,7 @@
 // the decision it leads to, and the "Co nowego?" page of the history.
 
 #include "core/versions/versionlist.h"
+#include "store/settings/parametryaplikacji.h"
 
 #include <QString>
 
@@ -33,6 +34,12 @@ TUpgradeState UpgradeStateOf(core::TListVersions& List, QString* NewestUrl = nul
 
 // An address the upgrade may open: https with a host.
 bool IsHttpsAddress(const QString& Address);
+
+// A maker's web address a command may open: http or https with a host.
+bool IsWebAddress(const QString& Address);
+// The maker's address Which from the settings when it is a web address (the support
+// mail: an address with "@" and no blanks), else empty: its command stays hidden.
+QString MakerWebAddress(store::TParametryAplikacji::TMakerAddress Which);
 
 // The "Co nowego?" page: newest first, versions and dates escaped, descriptions as the
 // server's HTML.

@@ -26,8 +26,19 @@ using THTMLViewerGetMainInterface = void (*)(IInterface** Manager) noexcept;
 // are intptr_t; texts in are zero-terminated UTF-16 (null is
 // empty), texts out are TWideStr of the program's allocator; nothing throws.
 
+// The stream a viewer window hands with OnStreamRequest: the receiver that takes the
+// request writes the resource's bytes into it. Write answers how many bytes it took
+// (fewer than Count once the viewer's limit is reached).
+class IHTMLStream : public IInterface
+{
+    FZ_INTERFACE(IHTMLStream, IInterface)
+public:
+    static constexpr TGUID IID = TGUID::Parse("{5B0E3C24-7A44-4C6E-9D0B-2F61A8C3E701}");
+    virtual int32_t Write(const void* Data, int32_t Count) noexcept = 0;
+};
+
 // What a viewer window tells its owner: closing, a clicked link, a requested stream
-// (an IStream-like object the receiver may fill), a submitted form. Each sets
+// (an IHTMLStream the receiver may fill), a submitted form. Each sets
 // *Handled when the receiver took care of it.
 class IHTMLEvent : public IInterface
 {

@@ -224,7 +224,17 @@ platform::IntfPtr<platform::IInterface> GetHTMLViewerManager()
         } else if (QFileInfo(program.filePath(QStringLiteral("ZUVHTMLViewer.dll"))).isFile()) {
             settings->SetHTMLViewer(program.filePath(QStringLiteral("ZUVHTMLViewer.dll")));
         }
-        const QString viewer = settings->HTMLViewer();
+        QString viewer = settings->HTMLViewer();
+        // The default library's name without the library beside the program: the
+        // program's own viewer, when it offers one.
+        const QString slashedViewer = QString(viewer).replace(u'\\', u'/');
+        if (const auto own = platform::Service<interfaces::OwnHTMLViewerService>(); own
+            && (viewer.isEmpty()
+                || ((slashedViewer == u"ZUVHTMLViewer.dll" || slashedViewer == u"./ZUVHTMLViewer.dll")
+                    && !QFileInfo(program.filePath(QStringLiteral("ZUVHTMLViewer.dll"))).isFile()))) {
+            state.HTMLViewerProc = own;
+            viewer.clear();
+        }
         if (!viewer.isEmpty()) {
             FreeLibraryOnce(state.HTMLViewerLib);
             // Made absolute against the program folder: the current folder is never searched.
@@ -245,7 +255,6 @@ platform::IntfPtr<platform::IInterface> GetHTMLViewerManager()
             state.HTMLViewerProc = reinterpret_cast<interfaces::THTMLViewerGetMainInterface>(
                 platform::GetProcAddress(state.HTMLViewerLib, interfaces::kHTMLViewerExportGetMainInterface));
         }
-        // The program offers no viewer of its own.
     }
     if (state.HTMLViewerProc) {
         platform::IInterface* raw = nullptr;

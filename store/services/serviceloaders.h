@@ -39,7 +39,8 @@ platform::IntfPtr<interfaces::IMainEvents_v1_1> GetPrintManagerFeedBack();
 inline const char* const kPrintManagerExport = "FormZUVMainInterface_ver1_2";
 
 // The HTML viewer's manager, from the HTMLViewer setting's library (at least version 4)
-// or "ZUVHTMLViewer.dll" beside the program.
+// or "ZUVHTMLViewer.dll" beside the program; without either (the setting empty or the
+// default name) the program's own viewer (interfaces::OwnHTMLViewerService).
 platform::IntfPtr<platform::IInterface> GetHTMLViewerManager();
 using interfaces::kMinHTMLViewerVersion;
 

@@ -536,6 +536,36 @@ void TParametryAplikacji::SetPrintManager(const QString& Value)
     WriteTextSetting(FLastValues->PrintManager, u"Modules", u"PrintManager", Value);
 }
 
+namespace {
+
+QString MakerAddressKey(TParametryAplikacji::TMakerAddress Which)
+{
+    switch (Which) {
+    case TParametryAplikacji::TMakerAddress::NewsFeed:
+        return QStringLiteral("NewsFeed");
+    case TParametryAplikacji::TMakerAddress::Forum:
+        return QStringLiteral("Forum");
+    case TParametryAplikacji::TMakerAddress::HomePage:
+        return QStringLiteral("HomePage");
+    case TParametryAplikacji::TMakerAddress::SupportMail:
+        return QStringLiteral("SupportMail");
+    case TParametryAplikacji::TMakerAddress::ModuleInstaller:
+        return QStringLiteral("ModuleInstaller");
+    }
+    return {};
+}
+
+} // namespace
+
+QString TParametryAplikacji::MakerAddress(TMakerAddress Which)
+{
+    return FIniFile->ReadString(QStringLiteral("Maker"), MakerAddressKey(Which), QString()).trimmed();
+}
+void TParametryAplikacji::SetMakerAddress(TMakerAddress Which, const QString& Value)
+{
+    FIniFile->WriteString(QStringLiteral("Maker"), MakerAddressKey(Which), Value.trimmed());
+}
+
 QString TParametryAplikacji::HTMLViewer()
 {
     return FIniFile->ReadString(kModules, QStringLiteral("HTMLViewer"), FHTMLViewerDefault);

@@ -158,6 +158,14 @@ public:
     static QString MakeIdParametryBazyDanych(const QString& DLLName, const QString& DBSymbol);
     static QString MakeIdParametryKartoteki(const QString& DLLName, const QString& KartSymbol);
 
+    // --- [Maker] ----------------------------------------------------------------
+    // The maker's addresses: the news feed, the forum, the home page, the support mail
+    // address and the module installer's page. Empty by default; the command that
+    // needs an empty one is hidden.
+    enum class TMakerAddress { NewsFeed, Forum, HomePage, SupportMail, ModuleInstaller };
+    QString MakerAddress(TMakerAddress Which);
+    void SetMakerAddress(TMakerAddress Which, const QString& Value);
+
     // --- [Internet] -------------------------------------------------------------
     // The packed connection text, without a password: a password found in it is moved
     // into the secret store and the text rewritten to refer to it.

@@ -8,10 +8,12 @@
 #include "tests/support/testkit.h"
 
 #include "interfaces/enginedocument.h"
+#include "interfaces/formdownload.h"
 #include "platform/os/library.h"
 #include "store/services/serviceloaders.h"
 #include "store/update/serveranswers.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +71,35 @@ public:
     QString GetFileName() override { return FFileName; }
 };
 
-// A forms-module manager over fake entries; a download runs the test's function.
+// A download set that has finished at once, as the fake manager reports it.
+class TFinishedDownloadSet final
+    : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormularzeZUV_DownloadForms>
+{
+public:
+    int32_t Add(const platform::IntfPtr<interfaces::IDownloadFormEntry>&, const QString&, int32_t,
+                const QString&) override
+    {
+        return -1;
+    }
+    bool Download(bool) override { return true; }
+    bool GetFinished() override { return true; }
+    int32_t GetFileCount() override { return 0; }
+    platform::IntfPtr<interfaces::IFormularzeZUV_DownloadForm> GetForms(int32_t) override { return {}; }
+    platform::IntfPtr<core::ITarn2LIBDownloadFilesError> GetLastError() override { return {}; }
+    int32_t GetMaxThreadCount() override { return 1; }
+    void SetMaxThreadCount(int32_t) override { }
+    int64_t GetProgressAll() override { return 0; }
+    int64_t GetSizeAll() override { return 0; }
+};
+
+// Runs a download window as the user would see it: until the manager's report closes it.
+inline int RunDownloadWindow(QDialog* Dialog)
+{
+    return Dialog->exec();
+}
+
+// A forms-module manager over fake entries; a download runs the test's function and
+// reports a finished set to the download window.
 class TFakeFormsManager final
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IMainVovuVOZOvi_ver1_0>
 {
@@ -89,18 +119,29 @@ public:
         Entries.push_back(entry);
         return *entry;
     }
-    void Download(interfaces::IFormularzeZUV_DownloadProgress*, bool, const QString&) override
+    void Download(interfaces::IFormularzeZUV_DownloadProgress* Progress, bool, const QString&) override
     {
         Downloads << QStringLiteral("*");
         if (OnDownload)
             OnDownload();
+        ReportEnd(Progress);
     }
-    void Download(const QString& FormsSymbols, interfaces::IFormularzeZUV_DownloadProgress*, bool,
+    void Download(const QString& FormsSymbols, interfaces::IFormularzeZUV_DownloadProgress* Progress, bool,
                   const QString&) override
     {
         Downloads << FormsSymbols;
         if (OnDownload)
             OnDownload();
+        ReportEnd(Progress);
+    }
+    static void ReportEnd(interfaces::IFormularzeZUV_DownloadProgress* Progress)
+    {
+        if (!Progress)
+            return;
+        const auto set = core::NewIntf<interfaces::IFormularzeZUV_DownloadForms, TFinishedDownloadSet>();
+        bool breakForm = false;
+        bool breakAll = false;
+        Progress->DownloadWork(set.Get(), -1, breakForm, breakAll);
     }
     platform::IntfPtr<interfaces::IFormularzeZUV_Error> GetLastErrors(int32_t) override { return {}; }
     platform::IntfPtr<interfaces::IFormParam_ver1_0> Get_FormByModuleName(const QString&) override { return {}; }

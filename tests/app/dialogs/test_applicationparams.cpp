@@ -5,10 +5,14 @@
 #include "tests/app/windowfixture.h"
 
 #include "app/dialogs/applicationparamsform.h"
+#include "core/net/internetsettings.h"
+#include "core/text/packedstring.h"
+#include "editor/controls/internetsettingsform.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -156,6 +160,49 @@ TEST(ParamsVersions, ComparePartByPart)
     EXPECT_LT(app::CompareVersionTexts(u"1.3.2.9"_qs, u"1.3.3.0"_qs), 0);
     EXPECT_EQ(app::CompareVersionTexts(u"1.3.3"_qs, u"1.3.3.0"_qs), 0);
     EXPECT_GT(app::CompareVersionTexts(u"1.10.0.0"_qs, u"1.3.3.0"_qs), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParamsDialog, ProxySettingsAreStoredWithoutThePasswordAndCancelKeepsThem)
+{
+    const QString before = settings->InternetSettings();
+    // Cancelled: nothing changes.
+    Show([&](TApplicationParamsForm* form) {
+        ASSERT_TRUE(form->CornerButton1->isEnabled());
+        ui.ModalAnswers.append([](QDialog*) { return int(QDialog::Rejected); });
+        QTest::mouseClick(form->CornerButton1, Qt::LeftButton);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+    });
+    EXPECT_EQ(settings->InternetSettings(), before);
+
+    Show([&](TApplicationParamsForm* form) {
+        ui.ModalAnswers.append([](QDialog* dialog) {
+            auto* proxy = static_cast<editor::TTarn2LIBInternetSettingsForm*>(dialog);
+            proxy->RBSetProxyAPP->click();
+            proxy->LEAdresHTTP->setText(u"proxy.example.invalid"_qs);
+            proxy->LEPortHTTP->setText(u"3128"_qs);
+            proxy->LEUser->setText(u"jan"_qs);
+            proxy->LEPass->setText(u"tajne-hasło"_qs);
+            QTest::mouseClick(proxy->BOk, Qt::LeftButton);
+            return dialog->result();
+        });
+        QTest::mouseClick(form->CornerButton1, Qt::LeftButton);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+    });
+    core::TTarn2LIBInternetSettings stored;
+    stored.SetAsString(settings->InternetSettings());
+    EXPECT_TRUE(stored.UseUserProxy());
+    EXPECT_EQ(stored.Proxy().FAddressHTTP, u"proxy.example.invalid"_qs);
+    EXPECT_EQ(stored.Proxy().FPortHTTP, u"3128"_qs);
+    EXPECT_EQ(stored.UserName(), u"jan"_qs);
+    EXPECT_EQ(stored.Password(), u"tajne-hasło"_qs) << "read back from the secret store";
+    QString text;
+    ASSERT_TRUE(core::TryUnpackString(settings->InternetSettings(), text, false));
+    EXPECT_FALSE(text.contains(u"tajne"_qs)) << "the settings text holds only the reference";
+    EXPECT_TRUE(text.contains(u"Password={secret}"_qs)) << text.toStdString();
 }
 
 } // namespace

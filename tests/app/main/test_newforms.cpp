@@ -208,6 +208,7 @@ TEST_F(NewForms, OneFormOfAFakeCatalogue)
         app::DownloadAccepted() = false;
         ui.Boxes.clear();
         ui.BoxAnswers = row.Answers;
+        ui.ModalAnswers = QList<std::function<int(QDialog*)>>(row.Downloads, &apptest::RunDownloadWindow);
         QString wanted = QStringLiteral("XYZ");
         if (row.Setup) {
             row.Setup(manager.Add(QStringLiteral("F1"), QStringLiteral("Formularz pierwszy")), existing);
@@ -236,11 +237,13 @@ TEST_F(NewForms, AfterYesLaterMissingFormsDownloadWithoutTheQuestion)
     manager.Add(QStringLiteral("F1"), QStringLiteral("Jeden")).FFileName = QStringLiteral("/nonexistent/A.Q3M");
     manager.Add(QStringLiteral("F2"), QStringLiteral("Dwa")).FFileName = QStringLiteral("/nonexistent/B.Q3M");
     ui.BoxAnswers = {platform::IDYES, platform::IDNO};
+    ui.ModalAnswers = {&apptest::RunDownloadWindow};
     EXPECT_FALSE(form->AddNewFormul_({QStringLiteral("F1"), QString()}, QString(), {}));
     EXPECT_TRUE(app::DownloadAccepted());
     ui.Boxes.clear();
     manager.Downloads.clear();
     ui.BoxAnswers = {platform::IDNO};
+    ui.ModalAnswers = {&apptest::RunDownloadWindow};
     EXPECT_FALSE(form->AddNewFormul_({QStringLiteral("F2"), QString()}, QString(), {}));
     EXPECT_EQ(manager.Downloads, QStringList{QStringLiteral("F2")}) << "downloaded before any question";
     EXPECT_TRUE(manager.Entries[1]->FForDownload);
