@@ -2,6 +2,7 @@
 
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/undoforms.h"
 #include "interfaces/dataformrw.h"
 #include "interfaces/dbmanager.h"
 #include "interfaces/formsmanager.h"
@@ -91,18 +92,6 @@ struct TMainTabItem
 // The user agreed in this process to fetch missing forms from the internet: from then
 // on a missing module is marked for download without asking.
 bool& DownloadAccepted();
-
-// One document of a snapshot of a window's open documents: its identifier, text form,
-// form and the identifier texts of its parents and children.
-struct TImportFormsData
-{
-    QString ID;
-    QString Data;
-    QString FormSymbol;
-    QString ParentDataDocsID;
-    QString ChildDataDocsID;
-};
-using TImportFormsDatas = std::vector<TImportFormsData>;
 
 // The tab texts of captions: each cut to 40 characters (and "..."), equal ones
 // numbered in order with "(...%d)".
@@ -336,8 +325,8 @@ public:
     // reloads in place; otherwise missing ones open (and, with RemoveMissing, those
     // the set lacks are marked deleted). False, with the window as it was, when an
     // item cannot be opened.
-    virtual bool LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,
-                           bool Calculate, bool FormatOnly, bool All, bool Silent);
+    virtual bool LoadForms(IImportFormsDatas* FormsDatas, const QString& DataArea, bool RemoveMissing, bool Calculate,
+                           bool FormatOnly, bool All, bool Silent);
     virtual bool LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
                            bool Calculate, bool FormatOnly, bool All, bool Silent);
     // Loads a document's text form / exchange record into an open document, all of it
@@ -364,7 +353,21 @@ public:
         (void)Documents;
         (void)Options;
     }
-    virtual void StoreToUndo(bool Force) { (void)Force; }
+    // Undo and redo of the open documents (undoforms.cpp): a snapshot of every open
+    // document as a new step (an equal one is skipped with IsSameControl); undo and
+    // redo use the open field editor's own history first, else bring the window back to
+    // the step's snapshot silently.
+    virtual void StoreToUndo(bool IsSameControl);
+    void RestoreFromUndo();
+    void RestoreFromRedo();
+    void ClearUndoManager();
+    // "Cofnij" / "Przywróć": any failure of the restore is swallowed.
+    void mUndoClick();
+    void mRedoClick();
+    // The menu's state: the history or the open field editor can undo / redo.
+    bool CanUndoAny();
+    bool CanRedoAny();
+    TUndoManagerForForms& UndoManager() { return FUndoManager; }
     // Loads a stored record into an open document (the documents' records part).
     virtual void LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record);
     virtual void SetNoStoreUndo(bool Value) { FNoStoreUndo = Value; }
@@ -504,6 +507,7 @@ protected:
     QString FLastErrorText;
     TNewFormulError FLastError = nfe_ok;
     bool FNoStoreUndo = false;
+    TUndoManagerForForms FUndoManager;
     bool FCalculateLock = false;
     // The detailed error checks of the active viewer ("Wykrywaj wszystkie").
     bool FCheckingDetailed = false;
@@ -576,6 +580,7 @@ protected:
     static bool FormIsOpen(const QString& Symbol);
 
 private:
+    void RestoreFromHistory(bool Redo);
     void BuildForm();
     void UpdateCaptionsOf(model::IVKD5DaneDokumentu* Document);
     void TabControlChange();

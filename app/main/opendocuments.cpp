@@ -260,7 +260,7 @@ void TDocumentsForm::CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool
     FMojeDokumentyForCalculate.clear();
     FCalculateLock = false;
     if (normalEnd)
-        StoreToUndo(false);
+        StoreToUndo(true);
 }
 
 // --- Viewers -------------------------------------------------------------------------------
@@ -529,7 +529,7 @@ void TDocumentsForm::TimerUpdateTabsCaptionTimer()
         const int active = ActivePagesViewer();
         std::vector<int> viewers{active};
         if (closeViewers(viewers))
-            StoreToUndo(false);
+            StoreToUndo(true);
         FDocumentUpdateCaptionAll = true;
         StartDeferredAction(da_Caption);
         break;
@@ -542,13 +542,13 @@ void TDocumentsForm::TimerUpdateTabsCaptionTimer()
             if (action == da_CloseAll || i != active)
                 viewers.push_back(i);
         if (closeViewers(viewers))
-            StoreToUndo(false);
+            StoreToUndo(true);
         UpdateMenu();
         break;
     }
     case da_CloseForm:
         if (closeViewers({FTimerUpdateTabsCaption_Index})) {
-            StoreToUndo(false);
+            StoreToUndo(true);
             UpdateMenu();
         }
         break;
@@ -658,13 +658,16 @@ void TDocumentsForm::LoadFromDataRW(IMojDokument* Document, interfaces::IDataFor
         app::LoadFromDataRW(dane.Get(), Form, false);
 }
 
-bool TDocumentsForm::LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,
+bool TDocumentsForm::LoadForms(IImportFormsDatas* FormsDatas, const QString& DataArea, bool RemoveMissing,
                                bool Calculate, bool FormatOnly, bool All, bool Silent)
 {
+    if (!FormsDatas)
+        return false;
     std::vector<TLoadFormsItem> items;
-    for (const TImportFormsData& item : FormsDatas) {
-        items.push_back({item.ID, item.FormSymbol, item.ParentDataDocsID, item.ChildDataDocsID,
-                         [this, text = item.Data](IMojDokument* Document) { LoadFromDataString(Document, text); },
+    for (int i = 0; i < FormsDatas->Count(); ++i) {
+        const auto item = FormsDatas->GetFormData(i);
+        items.push_back({item->GetID(), item->GetFormSymbol(), item->GetParentDataDocsID(), item->GetChildDataDocsID(),
+                         [this, text = item->GetData()](IMojDokument* Document) { LoadFromDataString(Document, text); },
                          false});
     }
     return LoadFormsItems(items, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);

@@ -4,6 +4,7 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
 #include "platform/runtime/services.h"
 
 #include <QContextMenuEvent>
@@ -124,6 +125,24 @@ public:
     void RealignControls() override { FViewer->Realign(); }
     void SetEvents(const TPagesViewerEvents& Events) override { FEvents = Events; }
     void SetDetailedErrors(bool Value) override { FViewer->SetDetailedErrors(Value); }
+
+    bool FieldEditorCanUndo() override { return TextEditor() && TextEditor()->CanUndo(); }
+    bool FieldEditorCanRedo() override { return TextEditor() && TextEditor()->CanRedo(); }
+    void FieldEditorUndo() override
+    {
+        if (editor::TMainTextEditor* text = TextEditor())
+            text->Undo();
+    }
+    void FieldEditorRedo() override
+    {
+        if (editor::TMainTextEditor* text = TextEditor())
+            text->Redo();
+    }
+    editor::TMainTextEditor* TextEditor()
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        return page ? qobject_cast<editor::TMainTextEditor*>(page->FieldEditor()) : nullptr;
+    }
 
     bool EditedField(QString& DokID, QString& Symbol) override
     {

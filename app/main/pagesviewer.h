@@ -85,6 +85,11 @@ public:
     virtual void SetEvents(const TPagesViewerEvents& Events) { (void)Events; }
     // Recalculates the shown documents' error marks with detailed checks or not.
     virtual void SetDetailedErrors(bool Value) { (void)Value; }
+    // The open field editor's own undo history (false / nothing without an editor).
+    virtual bool FieldEditorCanUndo() { return false; }
+    virtual bool FieldEditorCanRedo() { return false; }
+    virtual void FieldEditorUndo() { }
+    virtual void FieldEditorRedo() { }
 };
 
 // Makes the viewer of a window inside Parent.
