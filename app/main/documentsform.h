@@ -38,6 +38,7 @@ class IWindowPagesViewer;
 class TExchangeIni;
 class TImportClipboardForm;
 class TDocumentsForm;
+class TErrorPanel;
 
 // What closing a window does.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -240,8 +241,8 @@ public:
     // panel, the quick information, an import module's menu item, the forms
     // catalogue's refresh (answers its message for the quick information).
     virtual void UpdateVisiblePagesViewer();
-    virtual void WypelnijOknoBledow(bool ForceHeight) { (void)ForceHeight; }
-    virtual void UpdateErrorStatusPanel() { }
+    virtual void WypelnijOknoBledow(bool ForceHeight);
+    virtual void UpdateErrorStatusPanel();
     virtual void ShowInfo(const QString& Text);
     // An entry under "Importuj ..." (tag = module position + 1): its module runs from
     // the deferred action timer.
@@ -437,6 +438,17 @@ public:
     // The quick information: stays until hidden when ATimeLen is -1.
     virtual void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen);
     virtual void HideFastInfo();
+
+    // --- The error panel and the quick-information panel (errorpanel.cpp) ----------
+    TErrorPanel& ErrorPanel() { return *FErrorPanel; }
+    // Opens or closes the error window (the count button pressed or released).
+    void OpenErrorBox(bool AVisible);
+    // Fades the quick information out (Allways), or after its OK button (Isbtn).
+    void HideFastInfoPanel(bool Allways, bool Isbtn);
+    // With no document left: the error window closes and "Wykrywaj wszystkie" goes off.
+    void ReleaseErrorBox();
+    // The error window's area below the status tool bar.
+    QWidget* ErrorScrollBoxWidget() const { return ErrorScrollBox; }
     virtual void SortTabItems() { }
 
     // The news panel, when one is made (NewsPanelFactoryService).
@@ -558,6 +570,7 @@ protected:
     int FTimerUpdateTabsCaption_Index = 0;
     QString FFastInfo;
     std::unique_ptr<IWindowNewsPanel> FRSSViewer;
+    std::unique_ptr<TErrorPanel> FErrorPanel;
 
     // The caption timer's tick and the deferred opening's.
     void TimerUpdateTabsCaptionTimer();
@@ -580,6 +593,7 @@ protected:
     static bool FormIsOpen(const QString& Symbol);
 
 private:
+    friend class TErrorPanel;
     void RestoreFromHistory(bool Redo);
     void BuildForm();
     void UpdateCaptionsOf(model::IVKD5DaneDokumentu* Document);

@@ -2,6 +2,7 @@
 // viewers with their tabs and captions, the deferred window actions, families to
 // close, and the creation of documents of the catalogue's forms.
 #include "app/main/documentsform.h"
+#include "app/main/errorpanel.h"
 
 #include "app/main/applog.h"
 #include "app/main/documentrecords.h"
@@ -614,6 +615,8 @@ void TDocumentsForm::ClearDeletedMarks()
 
 bool TDocumentsForm::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query)
 {
+    if (Documents.empty())
+        ReleaseErrorBox();
     const auto clearMarks = [&Documents] {
         for (const platform::IntfPtr<IMojDokument>& document : Documents)
             document->SetDeleted(false);
@@ -927,9 +930,10 @@ void TDocumentsForm::SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner)
 
 void TDocumentsForm::ShowFastInfo(const QString& Text, bool Ok, int ATimeLen)
 {
-    (void)Ok;
+    // The status line repeats the message, so that it can be read after the panel fades.
     FFastInfo = Text;
     statusBar()->showMessage(Text, ATimeLen < 0 ? 0 : ATimeLen);
+    FErrorPanel->ShowFastInfo(Text, Ok, ATimeLen);
 }
 
 void TDocumentsForm::HideFastInfo()
@@ -937,6 +941,7 @@ void TDocumentsForm::HideFastInfo()
     if (statusBar()->currentMessage() == FFastInfo)
         statusBar()->clearMessage();
     FFastInfo.clear();
+    FErrorPanel->HideFastInfoPanel(true, false);
 }
 
 // --- Creating documents ----------------------------------------------------------------------

@@ -138,6 +138,27 @@ public:
         if (editor::TMainTextEditor* text = TextEditor())
             text->Redo();
     }
+    int FindDocument(const QString& DokID, bool EditingOnly) override
+    {
+        for (int i = 0; i < FViewer->DokumentyCount(); ++i) {
+            editor::TFMDokument* document = FViewer->Dokument(i);
+            if (document && document->DaneDokumentu() && document->DaneDokumentu()->GetID() == DokID
+                && (!EditingOnly || document->IsEditing()))
+                return i;
+        }
+        return -1;
+    }
+    bool OpenFieldEditor(int Index, const QString& Symbol) override
+    {
+        editor::TFMDokument* document = FViewer->Dokument(Index);
+        if (!document)
+            return false;
+        document->StopEditor(true);
+        if (!document->OpenEditor(Symbol, false))
+            return false;
+        FViewer->ScrollToFieldEditor();
+        return true;
+    }
     editor::TMainTextEditor* TextEditor()
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();
