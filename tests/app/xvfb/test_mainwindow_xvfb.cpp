@@ -7,6 +7,7 @@
 #include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/editoroptions.h"
+#include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
 #include "app/services/qtuiservices.h"
@@ -14,6 +15,7 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/windows/errorbox.h"
 #include "interfaces/enginedocument.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -33,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +193,21 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     EXPECT_EQ(joint->Text(), u"!!x");
     EXPECT_TRUE(form->GetMojeDokumenty(0)->GetDaneDokumentu()->GetIsModified());
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-pdr1-switch")).isEmpty());
+
+    // The error window open over the return with every check detected, and a notice of
+    // the program's own.
+    store::TParametryAplikacji* settings = store::GetParametryAplikacji();
+    ASSERT_TRUE(settings);
+    settings->AddAppError(
+        QStringLiteral("Aktualizacja"), interfaces::er_Mid, QStringLiteral("Dostępna jest nowa wersja programu"),
+        QStringLiteral("Zaktualizuj program, aby korzystać z najnowszych wzorów formularzy."), QString());
+    form->ErrorPanel().cAllErrors->setChecked(true);
+    QTest::qWait(300);
+    EXPECT_TRUE(form->ErrorPanel().bOpenErrorBox->isChecked());
+    EXPECT_GT(form->ErrorPanel().ErrorBox->ErrorCount(), 0);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-errorpanel")).isEmpty());
+    form->ErrorPanel().cAllErrors->setChecked(false);
+    settings->RemoveAppError(QStringLiteral("Aktualizacja"));
     form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);
     body.ShutDown();
 }
