@@ -3,7 +3,6 @@
 #include "app/main/documentrecords.h"
 #include "app/main/documentsform.h"
 #include "app/main/pagesviewer.h"
-#include "platform/runtime/stringlist.h"
 
 namespace app {
 
@@ -33,34 +32,35 @@ platform::IntfPtr<IImportFormData> TImportFormsDatas::NewFormData()
 
 namespace {
 
-// The text form's entries less the two dates. A document never saved reports the
-// current time as its creation date, so its text form differs from one snapshot to the
-// next; a restore keeps the documents' dates anyway, so they do not make a step.
-QStringList UndoFormsEntriesWithoutDates(const QString& Data)
+// The text form less its two date entries. A document never saved reports the current
+// time as its creation date, so its text form differs from one snapshot to the next; a
+// restore keeps the documents' dates anyway, so they do not make a step. The dates are
+// numbers (never quoted) between the fixed entries before the data area's.
+bool UndoFormsDateSpan(const QString& Data, qsizetype& From, qsizetype& To)
 {
-    platform::TStringList list;
-    list.SetStrictDelimiter(true);
-    list.SetDelimitedText(Data);
-    QStringList entries;
-    entries.reserve(list.Count());
-    for (int i = 0; i < list.Count(); ++i) {
-        const QString& entry = list.Strings(i);
-        if (!entry.startsWith(QLatin1String("DateCreate=")) && !entry.startsWith(QLatin1String("DateModify=")))
-            entries << entry;
-    }
-    return entries;
+    From = Data.lastIndexOf(QLatin1String(",DateCreate="));
+    To = From < 0 ? -1 : Data.indexOf(QLatin1String(",DataAreaID="), From);
+    return To > From;
+}
+
+bool UndoFormsSameWithoutDates(const QString& A, const QString& B)
+{
+    if (A == B)
+        return true;
+    qsizetype fromA = 0, toA = 0, fromB = 0, toB = 0;
+    if (!UndoFormsDateSpan(A, fromA, toA) || !UndoFormsDateSpan(B, fromB, toB))
+        return false;
+    return QStringView(A).left(fromA) == QStringView(B).left(fromB)
+        && QStringView(A).mid(toA) == QStringView(B).mid(toB);
 }
 
 } // namespace
 
 bool SameImportFormData(IImportFormData* A, IImportFormData* B)
 {
-    if (!A || !B || A->GetID() != B->GetID() || A->GetFormSymbol() != B->GetFormSymbol()
-        || A->GetParentDataDocsID() != B->GetParentDataDocsID() || A->GetChildDataDocsID() != B->GetChildDataDocsID())
-        return false;
-    const QString a = A->GetData();
-    const QString b = B->GetData();
-    return a == b || UndoFormsEntriesWithoutDates(a) == UndoFormsEntriesWithoutDates(b);
+    return A && B && A->GetID() == B->GetID() && A->GetFormSymbol() == B->GetFormSymbol()
+        && A->GetParentDataDocsID() == B->GetParentDataDocsID() && A->GetChildDataDocsID() == B->GetChildDataDocsID()
+        && UndoFormsSameWithoutDates(A->GetData(), B->GetData());
 }
 
 void TUndoManagerForForms::Add(const QString& ACaption,

@@ -175,4 +175,39 @@ TEST_F(UndoForms, AStepWhoseFormCannotOpenLeavesTheWindowAndClearsTheFlags)
     EXPECT_EQ(form->UndoManager().Count(), 2) << "snapshots are no longer suspended";
 }
 
+TEST(UndoFormsItems, ItemsCompareWithoutTheirDatesAndAlias)
+{
+    const QString base = QStringLiteral("Data=1,UserCaption=\"a,DateCreate=5\",DateCreate=%1,DateModify=%2,DataAreaID=,"
+                                        "Alias=,DataExCount=0");
+    const auto item = [](const QString& Data, const QString& Alias) {
+        const auto made = core::New<app::TImportFormData>();
+        made->SetID(QStringLiteral("D-1"));
+        made->SetFormSymbol(QStringLiteral("F"));
+        made->SetData(Data);
+        made->SetAlias(Alias);
+        return platform::IntfPtr<app::IImportFormData>(made);
+    };
+    struct Row
+    {
+        QString Other;
+        QString Alias;
+        bool Same;
+    };
+    const auto one = item(base.arg(QStringLiteral("46373.1"), QStringLiteral("0")), QString());
+    const Row rows[] = {
+        {base.arg(QStringLiteral("46373.1"), QStringLiteral("0")), QStringLiteral("inny"), true},
+        {base.arg(QStringLiteral("46373.96"), QStringLiteral("46374")), QString(), true},
+        {QString(base).replace(QStringLiteral("Data=1"), QStringLiteral("Data=2")), QString(), false},
+        {QString(base).replace(QStringLiteral("a,Date"), QStringLiteral("b,Date")), QString(), false},
+        {QString(base).replace(QStringLiteral(",DataAreaID="), QStringLiteral(",DataAreaID=X")), QString(), false},
+        {QStringLiteral("Data=1"), QString(), false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(app::SameImportFormData(one.Get(), item(row.Other, row.Alias).Get()), row.Same)
+            << row.Other.toStdString();
+    const auto other = item(base, QString());
+    other->SetParentDataDocsID(QStringLiteral("P"));
+    EXPECT_FALSE(app::SameImportFormData(item(base, QString()).Get(), other.Get()));
+}
+
 } // namespace
