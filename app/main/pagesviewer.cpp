@@ -126,7 +126,13 @@ public:
     void SetEvents(const TPagesViewerEvents& Events) override { FEvents = Events; }
     void SetDetailedErrors(bool Value) override { FViewer->SetDetailedErrors(Value); }
 
-    bool FieldEditorCanUndo() override { return TextEditor() && TextEditor()->CanUndo(); }
+    // Typing reaches the memo's history on its change timer, and its undo commits the
+    // pending text first: a changed text can be undone at once.
+    bool FieldEditorCanUndo() override
+    {
+        editor::TMainTextEditor* text = TextEditor();
+        return text && (text->CanUndo() || (text->Edit() && text->Edit()->Text() != text->OrgText()));
+    }
     bool FieldEditorCanRedo() override { return TextEditor() && TextEditor()->CanRedo(); }
     void FieldEditorUndo() override
     {

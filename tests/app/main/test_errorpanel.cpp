@@ -12,6 +12,7 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
 #include "editor/windows/errorbox.h"
 
 #include <QCheckBox>
@@ -65,6 +66,10 @@ protected:
             if (Panel().ErrorBox->GetErrRec(i).ID == ID)
                 return true;
         return false;
+    }
+    static void SetNoteForUndo(const platform::IntfPtr<app::IMojDokument>& Document, const QString& Note)
+    {
+        Document->GetDaneDokumentu()->SetNotes(Note);
     }
     ErrorPanelWindow* form = nullptr;
 };
@@ -246,6 +251,49 @@ TEST_F(ErrorPanel, LinksRunRegisteredCommandsLaterOrJumpToTheField)
     panel.ErrorBoxGotoLink(QStringLiteral("NIEMA#") + textSymbol);
     EXPECT_FALSE(mainViewer->Dokument(0)->IsEditing());
     EXPECT_EQ(form->ActivePagesViewer(), -1);
+}
+
+// Undo belongs to the window (here, because the link opens the field editor): with an
+// editor open, Ctrl+Z's command undoes inside the field and leaves the window's history.
+TEST_F(ErrorPanel, UndoWithAFieldEditorOpenUndoesInTheField)
+{
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const int active = form->ActivePagesViewer();
+    app::IWindowPagesViewer* shown = active >= 0 ? form->GetPagesViewers(active) : &form->PagesViewer();
+    auto* viewer = qobject_cast<editor::TFMPagesViewer*>(shown->Widget());
+    ASSERT_TRUE(viewer);
+    QString textSymbol;
+    editor::TFMRysownik* page = viewer->Dokument(0)->Rysownik(0);
+    for (int i = 0; textSymbol.isEmpty() && i < page->FieldRectangleCount(); ++i) {
+        const auto rectField = page->GetFieldRectangle(i)->DataField();
+        const auto value = rectField ? rectField->GetFieldValue() : nullptr;
+        if (value && value->ValueType() == interfaces::vt_Text && !rectField->ParentField())
+            textSymbol = rectField->Symbol();
+    }
+    ASSERT_FALSE(textSymbol.isEmpty());
+    form->StoreToUndo(true);
+    SetNoteForUndo(document, QStringLiteral("krok"));
+    form->StoreToUndo(true);
+    const int position = form->UndoManager().Position();
+
+    Panel().ErrorBoxGotoLink(document->GetDaneDokumentu()->GetID() + u'#' + textSymbol);
+    ASSERT_TRUE(shown->IsEditingField());
+    auto* text = qobject_cast<editor::TMainTextEditor*>(page->FieldEditor());
+    ASSERT_TRUE(text);
+    QTest::keyClicks(text->Edit(), QStringLiteral("Ab"));
+    ASSERT_TRUE(text->Edit()->Text().contains(QStringLiteral("Ab")));
+    ASSERT_TRUE(shown->FieldEditorCanUndo());
+    form->mUndoClick();
+    EXPECT_FALSE(text->Edit()->Text().contains(QStringLiteral("Ab"))) << "undone in the field";
+    EXPECT_EQ(form->UndoManager().Position(), position) << "the window's history stays";
+    EXPECT_EQ(document->GetDaneDokumentu()->GetNotes(), QStringLiteral("krok"));
+
+    ASSERT_TRUE(shown->StopEditor());
+    form->mUndoClick();
+    EXPECT_EQ(form->UndoManager().Position(), position - 1) << "without an editor the window's step";
 }
 
 TEST_F(ErrorPanel, DetectAllSetsTheViewersDetailedErrorsAndOpensTheWindow)
