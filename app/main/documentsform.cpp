@@ -5,6 +5,7 @@
 #include "app/dialogs/loginpasswordform.h"
 #include "app/main/applog.h"
 #include "app/main/editoroptions.h"
+#include "app/main/errorpanel.h"
 #include "app/main/newspanel.h"
 #include "app/main/pagesviewer.h"
 #include "app/main/placement.h"
@@ -356,6 +357,8 @@ void TDocumentsForm::BuildForm()
     });
     ErrorScrollBox = new QWidget(TopLayout);
     ErrorScrollBox->setObjectName(QStringLiteral("ErrorScrollBox"));
+    FErrorPanel = std::make_unique<TErrorPanel>(this, TopLayout, ErrorScrollBox);
+    top->addWidget(FErrorPanel->ErrorStatusPanel);
     top->addWidget(ErrorScrollBox);
     layout->addWidget(TopLayout);
     BuildToolBars();
@@ -699,11 +702,8 @@ void TDocumentsForm::UpdateScale()
 
 void TDocumentsForm::UpdateTopLayoutHeight()
 {
-    if (ErrorScrollBox->isVisible()) {
-        const int quarter = FMLayout->height() / 4;
-        const int wanted = ErrorScrollBox->sizeHint().height() + 1;
-        ErrorScrollBox->setFixedHeight(wanted < quarter ? wanted : quarter);
-    }
+    if (!ErrorScrollBox->isHidden())
+        ErrorScrollBox->setFixedHeight(FErrorPanel->ErrorAreaHeight(FMLayout->height()));
     TopLayout->adjustSize();
 }
 

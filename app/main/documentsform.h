@@ -2,6 +2,7 @@
 
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/undoforms.h"
 #include "interfaces/dataformrw.h"
 #include "interfaces/dbmanager.h"
 #include "interfaces/formsmanager.h"
@@ -43,6 +44,7 @@ class IWindowPagesViewer;
 class TExchangeIni;
 class TImportClipboardForm;
 class TDocumentsForm;
+class TErrorPanel;
 
 // What closing a window does.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -97,18 +99,6 @@ struct TMainTabItem
 // The user agreed in this process to fetch missing forms from the internet: from then
 // on a missing module is marked for download without asking.
 bool& DownloadAccepted();
-
-// One document of a snapshot of a window's open documents: its identifier, text form,
-// form and the identifier texts of its parents and children.
-struct TImportFormsData
-{
-    QString ID;
-    QString Data;
-    QString FormSymbol;
-    QString ParentDataDocsID;
-    QString ChildDataDocsID;
-};
-using TImportFormsDatas = std::vector<TImportFormsData>;
 
 // The tab texts of captions: each cut to 40 characters (and "..."), equal ones
 // numbered in order with "(...%d)".
@@ -257,8 +247,8 @@ public:
     // panel, the quick information, an import module's menu item, the forms
     // catalogue's refresh (answers its message for the quick information).
     virtual void UpdateVisiblePagesViewer();
-    virtual void WypelnijOknoBledow(bool ForceHeight) { (void)ForceHeight; }
-    virtual void UpdateErrorStatusPanel() { }
+    virtual void WypelnijOknoBledow(bool ForceHeight);
+    virtual void UpdateErrorStatusPanel();
     virtual void ShowInfo(const QString& Text);
     // An entry under "Importuj ..." (tag = module position + 1): its module runs from
     // the deferred action timer.
@@ -342,8 +332,8 @@ public:
     // reloads in place; otherwise missing ones open (and, with RemoveMissing, those
     // the set lacks are marked deleted). False, with the window as it was, when an
     // item cannot be opened.
-    virtual bool LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,
-                           bool Calculate, bool FormatOnly, bool All, bool Silent);
+    virtual bool LoadForms(IImportFormsDatas* FormsDatas, const QString& DataArea, bool RemoveMissing, bool Calculate,
+                           bool FormatOnly, bool All, bool Silent);
     virtual bool LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
                            bool Calculate, bool FormatOnly, bool All, bool Silent);
     // Loads a document's text form / exchange record into an open document, all of it
@@ -370,7 +360,21 @@ public:
         (void)Documents;
         (void)Options;
     }
-    virtual void StoreToUndo(bool Force) { (void)Force; }
+    // Undo and redo of the open documents (undoforms.cpp): a snapshot of every open
+    // document as a new step (an equal one is skipped with IsSameControl); undo and
+    // redo use the open field editor's own history first, else bring the window back to
+    // the step's snapshot silently.
+    virtual void StoreToUndo(bool IsSameControl);
+    void RestoreFromUndo();
+    void RestoreFromRedo();
+    void ClearUndoManager();
+    // "Cofnij" / "Przywróć": any failure of the restore is swallowed.
+    void mUndoClick();
+    void mRedoClick();
+    // The menu's state: the history or the open field editor can undo / redo.
+    bool CanUndoAny();
+    bool CanRedoAny();
+    TUndoManagerForForms& UndoManager() { return FUndoManager; }
     // Loads a stored record into an open document (the documents' records part).
     virtual void LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record);
     virtual void SetNoStoreUndo(bool Value) { FNoStoreUndo = Value; }
@@ -440,6 +444,17 @@ public:
     // The quick information: stays until hidden when ATimeLen is -1.
     virtual void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen);
     virtual void HideFastInfo();
+
+    // --- The error panel and the quick-information panel (errorpanel.cpp) ----------
+    TErrorPanel& ErrorPanel() { return *FErrorPanel; }
+    // Opens or closes the error window (the count button pressed or released).
+    void OpenErrorBox(bool AVisible);
+    // Fades the quick information out (Allways), or after its OK button (Isbtn).
+    void HideFastInfoPanel(bool Allways, bool Isbtn);
+    // With no document left: the error window closes and "Wykrywaj wszystkie" goes off.
+    void ReleaseErrorBox();
+    // The error window's area below the status tool bar.
+    QWidget* ErrorScrollBoxWidget() const { return ErrorScrollBox; }
     virtual void SortTabItems() { }
 
     // The news panel, when one is made (NewsPanelFactoryService).
@@ -561,6 +576,7 @@ protected:
     QString FLastErrorText;
     TNewFormulError FLastError = nfe_ok;
     bool FNoStoreUndo = false;
+    TUndoManagerForForms FUndoManager;
     bool FCalculateLock = false;
     // The detailed error checks of the active viewer ("Wykrywaj wszystkie").
     bool FCheckingDetailed = false;
@@ -611,6 +627,7 @@ protected:
     int FTimerUpdateTabsCaption_Index = 0;
     QString FFastInfo;
     std::unique_ptr<IWindowNewsPanel> FRSSViewer;
+    std::unique_ptr<TErrorPanel> FErrorPanel;
 
     // The caption timer's tick and the deferred opening's.
     void TimerUpdateTabsCaptionTimer();
@@ -633,6 +650,8 @@ protected:
     static bool FormIsOpen(const QString& Symbol);
 
 private:
+    friend class TErrorPanel;
+    void RestoreFromHistory(bool Redo);
     void BuildForm();
     void UpdateCaptionsOf(model::IVKD5DaneDokumentu* Document);
     void TabControlChange();

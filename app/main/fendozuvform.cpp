@@ -357,6 +357,8 @@ void TFendoZUVForm::OpenChosenForms()
     }
     HideFastInfo();
     ClearDeletedMarks();
+    if (MojeDokumentyCount() == 0)
+        ReleaseErrorBox();
     SetNoStoreUndo(false);
     StoreToUndo(true);
 }

@@ -2,6 +2,7 @@
 // viewers with their tabs and captions, the deferred window actions, families to
 // close, and the creation of documents of the catalogue's forms.
 #include "app/main/documentsform.h"
+#include "app/main/errorpanel.h"
 
 #include "app/dialogs/downloadformsform.h"
 #include "app/main/applog.h"
@@ -261,7 +262,7 @@ void TDocumentsForm::CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool
     FMojeDokumentyForCalculate.clear();
     FCalculateLock = false;
     if (normalEnd)
-        StoreToUndo(false);
+        StoreToUndo(true);
 }
 
 // --- Viewers -------------------------------------------------------------------------------
@@ -530,7 +531,7 @@ void TDocumentsForm::TimerUpdateTabsCaptionTimer()
         const int active = ActivePagesViewer();
         std::vector<int> viewers{active};
         if (closeViewers(viewers))
-            StoreToUndo(false);
+            StoreToUndo(true);
         FDocumentUpdateCaptionAll = true;
         StartDeferredAction(da_Caption);
         break;
@@ -543,13 +544,13 @@ void TDocumentsForm::TimerUpdateTabsCaptionTimer()
             if (action == da_CloseAll || i != active)
                 viewers.push_back(i);
         if (closeViewers(viewers))
-            StoreToUndo(false);
+            StoreToUndo(true);
         UpdateMenu();
         break;
     }
     case da_CloseForm:
         if (closeViewers({FTimerUpdateTabsCaption_Index})) {
-            StoreToUndo(false);
+            StoreToUndo(true);
             UpdateMenu();
         }
         break;
@@ -615,6 +616,8 @@ void TDocumentsForm::ClearDeletedMarks()
 
 bool TDocumentsForm::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query)
 {
+    if (Documents.empty())
+        ReleaseErrorBox();
     const auto clearMarks = [&Documents] {
         for (const platform::IntfPtr<IMojDokument>& document : Documents)
             document->SetDeleted(false);
@@ -659,13 +662,16 @@ void TDocumentsForm::LoadFromDataRW(IMojDokument* Document, interfaces::IDataFor
         app::LoadFromDataRW(dane.Get(), Form, false);
 }
 
-bool TDocumentsForm::LoadForms(const TImportFormsDatas& FormsDatas, const QString& DataArea, bool RemoveMissing,
+bool TDocumentsForm::LoadForms(IImportFormsDatas* FormsDatas, const QString& DataArea, bool RemoveMissing,
                                bool Calculate, bool FormatOnly, bool All, bool Silent)
 {
+    if (!FormsDatas)
+        return false;
     std::vector<TLoadFormsItem> items;
-    for (const TImportFormsData& item : FormsDatas) {
-        items.push_back({item.ID, item.FormSymbol, item.ParentDataDocsID, item.ChildDataDocsID,
-                         [this, text = item.Data](IMojDokument* Document) { LoadFromDataString(Document, text); },
+    for (int i = 0; i < FormsDatas->Count(); ++i) {
+        const auto item = FormsDatas->GetFormData(i);
+        items.push_back({item->GetID(), item->GetFormSymbol(), item->GetParentDataDocsID(), item->GetChildDataDocsID(),
+                         [this, text = item->GetData()](IMojDokument* Document) { LoadFromDataString(Document, text); },
                          false});
     }
     return LoadFormsItems(items, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
@@ -925,9 +931,10 @@ void TDocumentsForm::SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner)
 
 void TDocumentsForm::ShowFastInfo(const QString& Text, bool Ok, int ATimeLen)
 {
-    (void)Ok;
+    // The status line repeats the message, so that it can be read after the panel fades.
     FFastInfo = Text;
     statusBar()->showMessage(Text, ATimeLen < 0 ? 0 : ATimeLen);
+    FErrorPanel->ShowFastInfo(Text, Ok, ATimeLen);
 }
 
 void TDocumentsForm::HideFastInfo()
@@ -935,6 +942,7 @@ void TDocumentsForm::HideFastInfo()
     if (statusBar()->currentMessage() == FFastInfo)
         statusBar()->clearMessage();
     FFastInfo.clear();
+    FErrorPanel->HideFastInfoPanel(true, false);
 }
 
 // --- Creating documents ----------------------------------------------------------------------

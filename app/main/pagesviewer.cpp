@@ -5,6 +5,7 @@
 #include "editor/classes/navtree.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/classes/texteditor.h"
 #include "platform/runtime/services.h"
 
 #include <QContextMenuEvent>
@@ -204,6 +205,50 @@ public:
             return true;
         }
         return false;
+    }
+    // Typing reaches the memo's history on its change timer, and its undo commits the
+    // pending text first: a changed text can be undone at once.
+    bool FieldEditorCanUndo() override
+    {
+        editor::TMainTextEditor* text = TextEditor();
+        return text && (text->CanUndo() || (text->Edit() && text->Edit()->Text() != text->OrgText()));
+    }
+    bool FieldEditorCanRedo() override { return TextEditor() && TextEditor()->CanRedo(); }
+    void FieldEditorUndo() override
+    {
+        if (editor::TMainTextEditor* text = TextEditor())
+            text->Undo();
+    }
+    void FieldEditorRedo() override
+    {
+        if (editor::TMainTextEditor* text = TextEditor())
+            text->Redo();
+    }
+    int FindDocument(const QString& DokID, bool EditingOnly) override
+    {
+        for (int i = 0; i < FViewer->DokumentyCount(); ++i) {
+            editor::TFMDokument* document = FViewer->Dokument(i);
+            if (document && document->DaneDokumentu() && document->DaneDokumentu()->GetID() == DokID
+                && (!EditingOnly || document->IsEditing()))
+                return i;
+        }
+        return -1;
+    }
+    bool OpenFieldEditor(int Index, const QString& Symbol) override
+    {
+        editor::TFMDokument* document = FViewer->Dokument(Index);
+        if (!document)
+            return false;
+        document->StopEditor(true);
+        if (!document->OpenEditor(Symbol, false))
+            return false;
+        FViewer->ScrollToFieldEditor();
+        return true;
+    }
+    editor::TMainTextEditor* TextEditor()
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        return page ? qobject_cast<editor::TMainTextEditor*>(page->FieldEditor()) : nullptr;
     }
 
     bool EditedField(QString& DokID, QString& Symbol) override

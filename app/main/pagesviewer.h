@@ -140,6 +140,27 @@ public:
         (void)Item;
         return false;
     }
+    // The open field editor's own undo history (false / nothing without an editor).
+    virtual bool FieldEditorCanUndo() { return false; }
+    virtual bool FieldEditorCanRedo() { return false; }
+    virtual void FieldEditorUndo() { }
+    virtual void FieldEditorRedo() { }
+    // The position of the shown document with that document-data ID (with EditingOnly,
+    // only while its field editor is open); -1 for none.
+    virtual int FindDocument(const QString& DokID, bool EditingOnly)
+    {
+        (void)DokID;
+        (void)EditingOnly;
+        return -1;
+    }
+    // Stops that document's editor without saving, opens the editor on the field and
+    // scrolls to it; false when the field cannot be edited.
+    virtual bool OpenFieldEditor(int Index, const QString& Symbol)
+    {
+        (void)Index;
+        (void)Symbol;
+        return false;
+    }
 };
 
 // Makes the viewer of a window inside Parent.

@@ -13,7 +13,7 @@ void TDocumentsForm::BindViewerEvents(IWindowPagesViewer& Viewer)
     TPagesViewerEvents events;
     events.OnAfterCalculate = [this](model::IVKD5DaneDokumentu* Document) {
         WypelnijOknoBledow(false);
-        StoreToUndo(false);
+        StoreToUndo(true);
         if (Document)
             UpdateTabsCaptions(Document);
     };

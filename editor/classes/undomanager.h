@@ -49,6 +49,12 @@ public:
         FList.emplace_back(core::New<TUndoListRec<T>>(ACaption, AData));
         FPosition = int(FList.size()) - 1;
     }
+    // Drops every state after the current one.
+    void DeleteRedo()
+    {
+        while (int(FList.size()) > FPosition + 1)
+            FList.pop_back();
+    }
     bool Undo()
     {
         if (FPosition < 1)

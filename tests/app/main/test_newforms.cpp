@@ -614,33 +614,46 @@ TEST_F(NewForms, LoadFormsReloadsTheSameSetInPlaceAndOpensOrMarksTheRest)
     const auto second = form->AddNewFormul({symbol, QString()}, QString(), {});
     ASSERT_TRUE(first && second);
     form->UpdateAll(nullptr);
-    const auto itemOf = [this](const platform::IntfPtr<app::IMojDokument>& Document) {
+    const auto item = [](const QString& ID, const QString& Data, const QString& Symbol) {
+        const auto made = core::New<app::TImportFormData>();
+        made->SetID(ID);
+        made->SetData(Data);
+        made->SetFormSymbol(Symbol);
+        return platform::IntfPtr<app::IImportFormData>(made);
+    };
+    const auto itemOf = [&](const platform::IntfPtr<app::IMojDokument>& Document) {
         const auto dane = Document->GetDaneDokumentu();
-        return app::TImportFormsData{dane->GetID(), app::SaveToDataString(dane.Get()), symbol, QString(), QString()};
+        return item(dane->GetID(), app::SaveToDataString(dane.Get()), symbol);
+    };
+    const auto snapshot = [](std::vector<platform::IntfPtr<app::IImportFormData>> Items) {
+        const auto made = core::New<app::TImportFormsDatas>();
+        made->FormDataList = std::move(Items);
+        return platform::IntfPtr<app::IImportFormsDatas>(made);
     };
     // The same set: every document takes its item's data in place.
-    EXPECT_TRUE(form->LoadForms({itemOf(first), itemOf(second)}, QString(), true, false, false, false, true));
+    EXPECT_TRUE(
+        form->LoadForms(snapshot({itemOf(first), itemOf(second)}).Get(), QString(), true, false, false, false, true));
     EXPECT_EQ(form->LoadedTexts.size(), 2);
     ASSERT_EQ(form->MojeDokumentyCount(), 2);
     EXPECT_EQ(form->GetMojeDokumenty(0), first.Get()) << "no tab was closed";
     EXPECT_EQ(form->TabBar()->count(), 3);
 
     // A snapshot without the second document: it is marked and goes.
-    EXPECT_TRUE(form->LoadForms({itemOf(first)}, QString(), true, false, false, false, true));
+    EXPECT_TRUE(form->LoadForms(snapshot({itemOf(first)}).Get(), QString(), true, false, false, false, true));
     ASSERT_EQ(form->MojeDokumentyCount(), 1);
     EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
 
     // An item that cannot open leaves the window as it was.
-    const app::TImportFormsData fresh{QStringLiteral("NOWY-1"), QString(), symbol, QString(), QString()};
-    const app::TImportFormsData broken{QStringLiteral("NOWY-2"), QString(), QStringLiteral("XYZ"), QString(),
-                                       QString()};
-    EXPECT_FALSE(form->LoadForms({itemOf(first), fresh, broken}, QString(), true, false, false, false, true));
+    const auto fresh = item(QStringLiteral("NOWY-1"), QString(), symbol);
+    const auto broken = item(QStringLiteral("NOWY-2"), QString(), QStringLiteral("XYZ"));
+    EXPECT_FALSE(
+        form->LoadForms(snapshot({itemOf(first), fresh, broken}).Get(), QString(), true, false, false, false, true));
     ASSERT_EQ(form->MojeDokumentyCount(), 1);
     EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
     EXPECT_FALSE(first->GetDeleted());
 
     // A new item opens with its identifier.
-    EXPECT_TRUE(form->LoadForms({itemOf(first), fresh}, QString(), true, true, false, false, true));
+    EXPECT_TRUE(form->LoadForms(snapshot({itemOf(first), fresh}).Get(), QString(), true, true, false, false, true));
     ASSERT_EQ(form->MojeDokumentyCount(), 2);
     EXPECT_TRUE(form->MojDokumentByDaneDokumentuID(QStringLiteral("NOWY-1")));
 }

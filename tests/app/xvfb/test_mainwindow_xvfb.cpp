@@ -7,6 +7,7 @@
 #include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/editoroptions.h"
+#include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/program.h"
@@ -16,6 +17,7 @@
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
+#include "editor/windows/errorbox.h"
 #include "interfaces/enginedocument.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
@@ -24,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -37,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -295,6 +299,20 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     viewer->ensureVisible(QRectF(totalPage->mapToScene(totalRect->DrawerRect).boundingRect()), 50, 200);
     QTest::qWait(100);
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-pdr1-typed")).isEmpty());
+    // The error window open over the return with every check detected, and a notice of
+    // the program's own.
+    store::TParametryAplikacji* settings = store::GetParametryAplikacji();
+    ASSERT_TRUE(settings);
+    settings->AddAppError(
+        QStringLiteral("Aktualizacja"), interfaces::er_Mid, QStringLiteral("Dostępna jest nowa wersja programu"),
+        QStringLiteral("Zaktualizuj program, aby korzystać z najnowszych wzorów formularzy."), QString());
+    form->ErrorPanel().cAllErrors->setChecked(true);
+    QTest::qWait(300);
+    EXPECT_TRUE(form->ErrorPanel().bOpenErrorBox->isChecked());
+    EXPECT_GT(form->ErrorPanel().ErrorBox->ErrorCount(), 0);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-errorpanel")).isEmpty());
+    form->ErrorPanel().cAllErrors->setChecked(false);
+    settings->RemoveAppError(QStringLiteral("Aktualizacja"));
     form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);
     body.ShutDown();
 }
