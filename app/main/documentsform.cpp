@@ -257,6 +257,15 @@ void TDocumentsForm::BuildForm()
     mEdit = bar->addMenu(QStringLiteral("Edycja"));
     mEdit->setObjectName(QStringLiteral("mEdit"));
     connect(mEdit, &QMenu::aboutToShow, this, [this] { UpdateMenu(mEdit); });
+    // The window's history, or the open field editor's own first (an editor's memo takes
+    // the keys itself while it has the focus).
+    mUndo = mEdit->addAction(QStringLiteral("Cofnij"), this, [this] { mUndoClick(); });
+    mUndo->setObjectName(QStringLiteral("mUndo"));
+    mUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mRedo = mEdit->addAction(QStringLiteral("Przywróć"), this, [this] { mRedoClick(); });
+    mRedo->setObjectName(QStringLiteral("mRedo"));
+    mRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mEdit->addSeparator();
     mClipBrdCopy = mEdit->addAction(QStringLiteral("Kopiuj dane do schowka"));
     mClipBrdCopy->setObjectName(QStringLiteral("mClipBrdCopy"));
     mClipBrdPaste = mEdit->addAction(QStringLiteral("Wklej dane"));
@@ -713,8 +722,11 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
         return;
     mClipBrdCopy->setVisible(true);
     mClipBrdPaste->setVisible(true);
-    if (Sender == mEdit)
+    if (Sender == mEdit) {
         mClipBrdPaste->setEnabled(DocumentsCount() > 0 || IsClipboardDocumentData());
+        mUndo->setEnabled(CanUndoAny());
+        mRedo->setEnabled(CanRedoAny());
+    }
     if (!FMenuPopupsHooked) {
         FMenuPopupsHooked = true;
         for (QMenu* menu : {mView, mEdit, mFormularz, mHelp})
@@ -748,8 +760,14 @@ void TDocumentsForm::MenuStateRefresh()
     for (QMenu* menu : {mFormularz, mView})
         if (menu)
             menu->menuAction()->setEnabled(true);
+    const bool canUndo = CanUndoAny();
+    const bool canRedo = CanRedoAny();
+    if (mUndo) {
+        mUndo->setEnabled(canUndo);
+        mRedo->setEnabled(canRedo);
+    }
     if (mEdit)
-        mEdit->menuAction()->setEnabled(open || IsClipboardDocumentData());
+        mEdit->menuAction()->setEnabled(open || canUndo || canRedo || IsClipboardDocumentData());
     ViewMenuStateRefresh();
 }
 

@@ -554,6 +554,8 @@ protected:
     QAction* mSave = nullptr;
     QAction* mSaveAs = nullptr;
     QAction* mAppPArams = nullptr;
+    QAction* mUndo = nullptr;
+    QAction* mRedo = nullptr;
     QAction* mClipBrdCopy = nullptr;
     QAction* mClipBrdPaste = nullptr;
     QAction* pmRename = nullptr;

@@ -120,6 +120,9 @@ void TDocumentsForm::StoreToUndo(bool IsSameControl)
         items.push_back(item);
     }
     FUndoManager.Add(QString(), items, IsSameControl);
+    // "Cofnij" and "Przywróć" follow the history.
+    if (mEdit)
+        UpdateMenu(nullptr);
 }
 
 void TDocumentsForm::RestoreFromHistory(bool Redo)
@@ -150,6 +153,8 @@ void TDocumentsForm::RestoreFromHistory(bool Redo)
         RestoringFromUndo() = true;
         LoadForms(FUndoManager.Item().Get(), QString(), true, false, false, false, true);
     }
+    if (mEdit)
+        UpdateMenu(nullptr);
 }
 
 void TDocumentsForm::RestoreFromUndo()

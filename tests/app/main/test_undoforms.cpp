@@ -211,3 +211,33 @@ TEST(UndoFormsItems, ItemsCompareWithoutTheirDatesAndAlias)
 }
 
 } // namespace
+
+// "Cofnij" and "Przywróć" in the edit menu follow the history and run it with their keys.
+TEST_F(UndoForms, TheEditMenusItemsFollowTheHistoryAndTheirKeysRunIt)
+{
+    UndoWindow* form = Window();
+    const auto document = Open(form);
+    ASSERT_TRUE(document);
+    form->ClearUndoManager();
+    form->StoreToUndo(true);
+    SetNote(document, QStringLiteral("druga"));
+    form->StoreToUndo(true);
+    QAction* undo = form->findChild<QAction*>(QStringLiteral("mUndo"));
+    QAction* redo = form->findChild<QAction*>(QStringLiteral("mRedo"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(undo->text(), QStringLiteral("Cofnij"));
+    EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(redo->text(), QStringLiteral("Przywróć"));
+    EXPECT_EQ(redo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    form->MenuStateRefresh();
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    undo->trigger();
+    EXPECT_TRUE(NoteOf(document).isEmpty());
+    form->MenuStateRefresh();
+    EXPECT_FALSE(undo->isEnabled()) << "nothing before the first step";
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(NoteOf(document), QStringLiteral("druga"));
+}
