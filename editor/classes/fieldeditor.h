@@ -27,6 +27,7 @@ class TButtonsPanel;
 class TEditorTimer;
 class TFieldPanels;
 class TFMDokument;
+class IFMEditorController;
 class TFMRysownik;
 class TInfoPanel;
 class TMainFieldEditor;
@@ -78,6 +79,8 @@ public:
     TFMRysownik* Rysownik() const;
     void SetRysownik(TFMRysownik* Value);
     TFMDokument* Dokument() const;
+    // The rectangle's drawer as the controller of its editors (none without a drawer).
+    IFMEditorController* EditorControler() const;
     // The editor open on this rectangle, none when another or none is open.
     TMainFieldEditor* OwnEditor() const;
     // The field has notes, an adder, errors or notices not hidden in its document.

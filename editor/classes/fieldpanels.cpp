@@ -241,6 +241,11 @@ void TFieldRectangle::SetRysownik(TFMRysownik* Value)
     FRysownik = Value;
 }
 
+IFMEditorController* TFieldRectangle::EditorControler() const
+{
+    return Rysownik();
+}
+
 TFMDokument* TFieldRectangle::Dokument() const
 {
     TFMRysownik* drawer = Rysownik();
