@@ -16,7 +16,7 @@ class IFormularzeZUV_DataField;
 namespace editor {
 
 class TFieldRectangle;
-class TMainFieldEditor;
+class IMainFieldEditor;
 
 class IFMEditorController
 {
@@ -24,7 +24,7 @@ public:
     virtual ~IFMEditorController() = default;
 
     // The open field editor; none when no editor is open.
-    virtual TMainFieldEditor* GetFieldEditor() const = 0;
+    virtual IMainFieldEditor* GetFieldEditor() const = 0;
     // The outermost controller: this one, followed up its parents while they give one.
     virtual IFMEditorController* GetTopEditorControler() = 0;
     // The implementing object itself (a mouse drag on a field goes to it).

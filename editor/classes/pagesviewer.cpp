@@ -267,7 +267,7 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
     connect(FTimer1, &QTimer::timeout, this, [this] { PreciseFitTimerTick(); });
 }
 
-TMainFieldEditor* TFMPagesViewer::GetFieldEditor() const
+IMainFieldEditor* TFMPagesViewer::GetFieldEditor() const
 {
     for (int i = 0; i < RysownikCount(); ++i)
         if (TFMRysownik* page = Rysownik(i); page && page->GetFieldEditor())

@@ -108,7 +108,7 @@ public:
 
     // --- IFMEditorController
     // The first page's open editor, in running order.
-    TMainFieldEditor* GetFieldEditor() const override;
+    IMainFieldEditor* GetFieldEditor() const override;
     IFMEditorController* GetTopEditorControler() override;
     QObject* GetControllerObject() override { return this; }
     // The nearest parent widget that is a controller.

@@ -147,6 +147,11 @@ IFMEditorController* TFMRysownik::GetTopEditorControler()
     return top;
 }
 
+IMainFieldEditor* TFMRysownik::GetFieldEditor() const
+{
+    return FFieldEditor;
+}
+
 void TFMRysownik::LoadEditor()
 {
     if (FFieldEditor)

@@ -173,7 +173,7 @@ public:
     bool StopEditor(bool Always) override;
 
     // --- IFMEditorController
-    TMainFieldEditor* GetFieldEditor() const override { return FFieldEditor; }
+    IMainFieldEditor* GetFieldEditor() const override;
     // This drawer followed up the controllers above it (the viewer showing the page).
     IFMEditorController* GetTopEditorControler() override;
     QObject* GetControllerObject() override { return this; }

@@ -170,7 +170,7 @@ class TRoutinesController : public QWidget, public IFMEditorController
 {
 public:
     using QWidget::QWidget;
-    TMainFieldEditor* GetFieldEditor() const override { return nullptr; }
+    IMainFieldEditor* GetFieldEditor() const override { return nullptr; }
     IFMEditorController* GetTopEditorControler() override { return this; }
     QObject* GetControllerObject() override { return this; }
     IFMEditorController* GetParentEditorControler() const override { return nullptr; }
