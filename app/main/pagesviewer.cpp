@@ -176,7 +176,7 @@ public:
     QMenu* FieldEditorMenu() override
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();
-        editor::TMainFieldEditor* fieldEditor = page ? page->FieldEditor() : nullptr;
+        editor::IMainFieldEditor* fieldEditor = page ? page->GetFieldEditor() : nullptr;
         return fieldEditor ? fieldEditor->GetContextMenu() : nullptr;
     }
     void SelectNavigationItem(QTreeWidget* View) override
@@ -254,8 +254,8 @@ public:
     bool EditedField(QString& DokID, QString& Symbol) override
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();
-        editor::TMainFieldEditor* fieldEditor = page ? page->FieldEditor() : nullptr;
-        editor::TFieldRectangle* rect = fieldEditor ? fieldEditor->FieldRectangle() : nullptr;
+        editor::IMainFieldEditor* fieldEditor = page ? page->GetFieldEditor() : nullptr;
+        editor::TFieldRectangle* rect = fieldEditor ? fieldEditor->Fieldrectangle() : nullptr;
         if (!rect || !rect->DataField() || !page->GetDaneDokumentu())
             return false;
         DokID = page->GetDaneDokumentu()->GetID();

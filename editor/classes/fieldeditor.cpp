@@ -461,6 +461,12 @@ IFormularzeZUV_DataField* TMainFieldEditor::DataField() const
     return FFieldRectangle ? FFieldRectangle->DataField() : nullptr;
 }
 
+bool TMainFieldEditor::IsHelp() const
+{
+    IFormularzeZUV_DataField* field = DataField();
+    return field && field->HelpExists();
+}
+
 namespace {
 constexpr QChar kInternalDecimal(0x00B7);
 constexpr QChar kInternalThousand(0x00A0);

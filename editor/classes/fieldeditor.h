@@ -27,6 +27,7 @@ class TButtonsPanel;
 class TEditorTimer;
 class TFieldPanels;
 class TFMDokument;
+class IFMEditorController;
 class TFMRysownik;
 class TInfoPanel;
 class TMainFieldEditor;
@@ -78,6 +79,8 @@ public:
     TFMRysownik* Rysownik() const;
     void SetRysownik(TFMRysownik* Value);
     TFMDokument* Dokument() const;
+    // The rectangle's drawer as the controller of its editors (none without a drawer).
+    IFMEditorController* EditorControler() const;
     // The editor open on this rectangle, none when another or none is open.
     TMainFieldEditor* OwnEditor() const;
     // The field has notes, an adder, errors or notices not hidden in its document.
@@ -167,7 +170,38 @@ private:
     mutable QPointer<TFieldPanels> FPanels;
 };
 
-class TMainFieldEditor : public QObject
+// What the pages viewer and the document window ask of an open field editor.
+class IMainFieldEditor
+{
+public:
+    virtual ~IMainFieldEditor() = default;
+
+    virtual TFieldRectangle* Fieldrectangle() const = 0;
+    // The rectangle's field; none without a rectangle.
+    virtual interfaces::IFormularzeZUV_DataField* DataField() const = 0;
+    virtual QMenu* GetContextMenu() = 0;
+    virtual QString GetMainDateformat() const = 0;
+    virtual QChar GetMainDateSeparator() const = 0;
+    virtual QChar GetMainDecimalSeparator() const = 0;
+    virtual QChar GetMainThousandSeparator() const = 0;
+    // The editor object itself.
+    virtual QObject* GetObject() = 0;
+    virtual void SetMainDateformat(const QString& Value) = 0;
+    virtual void SetMainDateSeparator(QChar Value) = 0;
+    virtual void SetMainDecimalSeparator(QChar Value) = 0;
+    virtual void SetMainThousandSeparator(QChar Value) = 0;
+    virtual bool CanUndo() const = 0;
+    virtual bool CanRedo() const = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    // The field has a help text; false without a field.
+    virtual bool IsHelp() const = 0;
+    virtual void AcceptValue(bool AllSave) = 0;
+    virtual void OpenDict() = 0;
+    virtual void UpdateControlsPosition() = 0;
+};
+
+class TMainFieldEditor : public QObject, public IMainFieldEditor
 {
     Q_OBJECT
 public:
@@ -177,6 +211,7 @@ public:
     ~TMainFieldEditor() override;
 
     TFieldRectangle* FieldRectangle() const { return FFieldRectangle; }
+    TFieldRectangle* Fieldrectangle() const override { return FFieldRectangle; }
     // Another rectangle (the old one is no longer selected); where it lay when attached.
     virtual void SetFieldRect(TFieldRectangle* Value);
     QRectF OrgRect() const { return FOrgRect; }
@@ -187,12 +222,12 @@ public:
     // drawer's own refresh reloads the editor: never call that from a load).
     void UpdateFillRect();
     TMainShape* Background() const { return FBackground.Get(); }
-    interfaces::IFormularzeZUV_DataField* DataField() const;
+    interfaces::IFormularzeZUV_DataField* DataField() const override;
     // The control that takes the keys, the clicks and the context menu.
     QWidget* Layout() const { return FLayout; }
     QMenu* PopupMenu() const { return FPopupMenu; }
     // The context menu brought up to date.
-    QMenu* GetContextMenu();
+    QMenu* GetContextMenu() override;
     // Opens the context menu 100 ms later (the editor started for its menu).
     void ContextMenu();
     // Asked before the menu shows (the page passes it on); Popup false keeps it closed.
@@ -209,7 +244,7 @@ public:
     // recalculates from the field. Nothing in hide mode.
     virtual void Save(bool AllSave, bool Calculate);
     // Save with the recalculation, OnAcceptValue, Load.
-    virtual void AcceptValue(bool AllSave);
+    void AcceptValue(bool AllSave) override;
     // The user changed the text (the base editor never does).
     virtual bool Modified() const { return false; }
     // The layout has the focus (the text editors answer for their memo).
@@ -239,6 +274,23 @@ public:
 
     QChar DecimalSeparator, ThousandSeparator, DateSeparator;
     QString DateFormat;
+    QString GetMainDateformat() const override { return DateFormat; }
+    QChar GetMainDateSeparator() const override { return DateSeparator; }
+    QChar GetMainDecimalSeparator() const override { return DecimalSeparator; }
+    QChar GetMainThousandSeparator() const override { return ThousandSeparator; }
+    QObject* GetObject() override { return this; }
+    void SetMainDateformat(const QString& Value) override { DateFormat = Value; }
+    void SetMainDateSeparator(QChar Value) override { DateSeparator = Value; }
+    void SetMainDecimalSeparator(QChar Value) override { DecimalSeparator = Value; }
+    void SetMainThousandSeparator(QChar Value) override { ThousandSeparator = Value; }
+    // No undo, dictionary or controls of its own: the text editors have them.
+    bool CanUndo() const override { return false; }
+    bool CanRedo() const override { return false; }
+    void Undo() override { }
+    void Redo() override { }
+    void OpenDict() override { }
+    void UpdateControlsPosition() override { }
+    bool IsHelp() const override;
     void UpdateFormats(QChar ADecimalSeparator, QChar AThousandSeparator, const QString& ADateFormat,
                        QChar ADateSeparator)
     {

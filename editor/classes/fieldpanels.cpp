@@ -241,6 +241,11 @@ void TFieldRectangle::SetRysownik(TFMRysownik* Value)
     FRysownik = Value;
 }
 
+IFMEditorController* TFieldRectangle::EditorControler() const
+{
+    return Rysownik();
+}
+
 TFMDokument* TFieldRectangle::Dokument() const
 {
     TFMRysownik* drawer = Rysownik();
@@ -457,7 +462,7 @@ void TFieldRectangle::ShowButtonsPanel()
     panel->SetControl(panels);
     panel->Arrange();
     if (TFMRysownik* drawer = Rysownik())
-        drawer->GetTopEditorControler()->SetPreciseFitText(true);
+        drawer->GetTopRysownik()->SetPreciseFitText(true);
     panel->Open(!FSelected || !focused);
 }
 
@@ -564,7 +569,7 @@ void TFieldRectangle::ShowInfoPanel()
         if (TRamkaPodpol* frame = drawer->RamkaPodpol();
             frame && frame->FieldEditor() && frame->FieldEditor()->FieldRectangle() == this)
             panel->AddExcludeControl(PanelsFrameTarget(frame));
-        drawer->GetTopEditorControler()->SetPreciseFitText(true);
+        drawer->GetTopRysownik()->SetPreciseFitText(true);
     }
     // Filled: the field's messages and notices, then its sub-fields' messages.
     panel->Clear();

@@ -267,6 +267,56 @@ TFMPagesViewer::TFMPagesViewer(QWidget* Parent) : QGraphicsView(Parent), FScene(
     connect(FTimer1, &QTimer::timeout, this, [this] { PreciseFitTimerTick(); });
 }
 
+IMainFieldEditor* TFMPagesViewer::GetFieldEditor() const
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->GetFieldEditor())
+            return page->GetFieldEditor();
+    return nullptr;
+}
+
+IFMEditorController* TFMPagesViewer::GetParentEditorControler() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* controller = dynamic_cast<IFMEditorController*>(w))
+            return controller;
+    return nullptr;
+}
+
+IFMEditorController* TFMPagesViewer::GetTopEditorControler()
+{
+    IFMEditorController* top = this;
+    while (IFMEditorController* parent = top->GetParentEditorControler())
+        top = parent;
+    return top;
+}
+
+bool TFMPagesViewer::DataFieldExists(interfaces::IFormularzeZUV_DataField* ADataField) const
+{
+    return GetNextFieldRectangleByDataField(nullptr, ADataField, false) != nullptr;
+}
+
+void TFMPagesViewer::LoadEditor()
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->IsEditing())
+            page->LoadEditor();
+}
+
+void TFMPagesViewer::SaveEditor()
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->IsEditing())
+            page->SaveEditor();
+}
+
+void TFMPagesViewer::SetHideMode(bool Value)
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->IsEditing())
+            page->SetHideMode(Value);
+}
+
 bool TFMPagesViewer::UpdateSizeWithPodrysownicy(bool Fast)
 {
     if (Fast) {

@@ -104,22 +104,42 @@ public:
     TFMDokument* DokumentByID(const QString& AID) const;
     // The first page with an open field editor.
     TFMRysownik* FocusedRysownik() const;
-    bool IsEditing() const { return FocusedRysownik() != nullptr; }
+    bool IsEditing() const override { return FocusedRysownik() != nullptr; }
+
+    // --- IFMEditorController
+    // The first page's open editor, in running order.
+    IMainFieldEditor* GetFieldEditor() const override;
+    IFMEditorController* GetTopEditorControler() override;
+    QObject* GetControllerObject() override { return this; }
+    // The nearest parent widget that is a controller.
+    IFMEditorController* GetParentEditorControler() const override;
+    bool GetPreciseFitText() const override { return FPreciseFitText; }
+    // Some page holds a rectangle of the field.
+    bool DataFieldExists(interfaces::IFormularzeZUV_DataField* ADataField) const override;
+    // Passed to every page with an open editor.
+    void LoadEditor() override;
+    void SaveEditor() override;
+    void SetHideMode(bool Value) override;
     // Asks every page in order (reverse order for APrevious); an answer equal to the
     // current rectangle is skipped and the current one forgotten for the next pages.
     TFieldRectangle* GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
                                                       interfaces::IFormularzeZUV_DataField* ADataField,
                                                       bool APrevious) const;
     // The editor on a field rectangle of one of the pages; false when none holds it.
-    bool StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu);
+    bool StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu) override;
     // Closes the open editor; true when none is open.
-    bool StopEditor(bool Always);
+    bool StopEditor(bool Always) override;
     // Moves the editor from the page being edited to the next input stop: on that page,
     // else the next field's page of the same document, else the next document's first
     // (or last) stop; with ALoop the search wraps around the pages. ATarget (optional)
     // receives the page that took it.
     bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
-                      platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound, TFMRysownik** ATarget = nullptr);
+                      platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound, TFMRysownik** ATarget);
+    bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
+                      platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound) override
+    {
+        return GoToNextEdit(ACurrent, APrevious, ALoop, AFound, nullptr);
+    }
 
     // Flags copied to every document (and to documents added later).
     bool Editing() const { return FEditing; }
@@ -174,7 +194,7 @@ public:
     // out again and the view returns to the open editor. Fast: at once, else after
     // 1000 ms of quiet (each call restarts the wait). Answers false, as the controllers
     // do.
-    bool UpdateSizeWithPodrysownicy(bool Fast);
+    bool UpdateSizeWithPodrysownicy(bool Fast) override;
     bool UpdateSizePending() const;
 
     // --- Precise text fitting, governed by the measured paint time.
@@ -183,7 +203,7 @@ public:
     bool PreciseFitText() const { return FPreciseFitText; }
     // Ignored while the layout, a resize or a scroll holds the lock; turning it off
     // restarts the 150 ms wait before pages fit precisely again.
-    void SetPreciseFitText(bool Value);
+    void SetPreciseFitText(bool Value) override;
     // The precise-fit timer's tick: the next page that fits fast fits precisely again
     // (a visible one is repainted and the next tick comes after 1 ms); with none left,
     // the measured verdict holds and the timer stops.

@@ -120,12 +120,58 @@ TFMRysownik* TFMRysownik::GetParentRysownik() const
     return nullptr;
 }
 
-TFMRysownik* TFMRysownik::GetTopEditorControler()
+TFMRysownik* TFMRysownik::GetTopRysownik()
 {
     TFMRysownik* top = this;
     while (TFMRysownik* parent = top->GetParentRysownik())
         top = parent;
     return top;
+}
+
+IFMEditorController* TFMRysownik::GetParentEditorControler() const
+{
+    if (TFMRysownik* parent = GetParentRysownik())
+        return parent;
+    if (scene())
+        for (QGraphicsView* view : scene()->views())
+            if (auto* viewer = qobject_cast<TFMPagesViewer*>(view))
+                return viewer;
+    return nullptr;
+}
+
+IFMEditorController* TFMRysownik::GetTopEditorControler()
+{
+    IFMEditorController* top = this;
+    while (IFMEditorController* parent = top->GetParentEditorControler())
+        top = parent;
+    return top;
+}
+
+IMainFieldEditor* TFMRysownik::GetFieldEditor() const
+{
+    return FFieldEditor;
+}
+
+void TFMRysownik::LoadEditor()
+{
+    if (FFieldEditor)
+        FFieldEditor->Load(true);
+}
+
+void TFMRysownik::SaveEditor()
+{
+    if (!FFieldEditor)
+        return;
+    if (FFieldEditor->Modified())
+        FFieldEditor->Save(false, true);
+    else if (TFieldRectangle* rect = FFieldEditor->FieldRectangle())
+        rect->UpdateText(false, true);
+}
+
+void TFMRysownik::SetHideMode(bool Value)
+{
+    if (FFieldEditor)
+        FFieldEditor->SetHideMode(Value);
 }
 
 model::IVKD5DaneDokumentu* TFMRysownik::GetDaneDokumentu() const
@@ -932,7 +978,7 @@ void TFMRysownik::RamkaPodpolTimer()
     RamkaPodpol()->SetFieldEditor(FFieldEditor);
     RamkaPodpol()->SetFrameVisible(true);
     UpdateSizeWithPodrysownicy(true);
-    if (TFMRysownik* top = GetTopEditorControler(); top && top != this)
+    if (TFMRysownik* top = GetTopRysownik(); top && top != this)
         top->UpdateSizeWithPodrysownicy(true);
     // The input moves into the frame unless the field is a stop of its own: a typed tab
     // stop the frame does not show, or a field with an error.

@@ -102,7 +102,7 @@ public:
     bool FieldRectVisible() const { return FFieldRectVisible; }
     virtual void SetFieldRectVisible(bool Value);
     bool PreciseFitText() const { return FPreciseFitText; }
-    virtual void SetPreciseFitText(bool Value);
+    void SetPreciseFitText(bool Value) override;
     const IUserFontForEditor& FontForEditor() const { return FFontForEditor; }
     void SetFontForEditor(const IUserFontForEditor& Value) { FFontForEditor = Value; }
     bool CanMouseMove = false;
@@ -125,14 +125,14 @@ public:
     // form's end) for the viewer to look for elsewhere. With ALoop a failed search
     // closes the editor and starts once more from the page's start.
     bool GoToNextEdit(TFieldRectangle* ACurrent, bool APrevious, bool ALoop,
-                      platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound);
+                      platform::IntfPtr<interfaces::IFormularzeZUV_DataField>& AFound) override;
     // The next (previous) rectangle of the field after ACurrent (none: from the start),
     // depth first through nested drawers; occurrences whose symbols differ only after a
     // "~" match. Forward, a field's sub-drawer is searched right after the field.
     TFieldRectangle* GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,
                                                       interfaces::IFormularzeZUV_DataField* ADataField,
                                                       bool APrevious) const;
-    bool DataFieldExists(interfaces::IFormularzeZUV_DataField* ADataField) const;
+    bool DataFieldExists(interfaces::IFormularzeZUV_DataField* ADataField) const override;
     // The drawer of the open sub-field frame (none without one), and the visible
     // sub-drawer containers' drawers in order: the frame's owner answers them.
     std::function<TFMRysownik*()> OnGetSubFieldFrameDrawer;
@@ -152,7 +152,7 @@ public:
         return FAktualizujTekstyElementowGdyVisible || FWymaganeAktualizujTekstyElementow;
     }
     bool PendingFillRefresh() const { return FUpdateFillRectGdyVisible; }
-    bool UpdateSizeWithPodrysownicy(bool Grow);
+    bool UpdateSizeWithPodrysownicy(bool Grow) override;
     // The sub-drawer containers placed on this drawer (each registers itself).
     const std::vector<TPodrysownik*>& Podrysownicy() const { return FPodrysownicy; }
     void AddPodrysownik(TPodrysownik* Value) { FPodrysownicy.push_back(Value); }
@@ -168,9 +168,24 @@ public:
 
     // --- editing
     TMainFieldEditor* FieldEditor() const { return FFieldEditor; }
-    bool IsEditing() const { return FFieldEditor != nullptr; }
-    virtual bool StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu);
-    virtual bool StopEditor(bool Always);
+    bool IsEditing() const override { return FFieldEditor != nullptr; }
+    bool StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMouse, bool OpenContextMenu) override;
+    bool StopEditor(bool Always) override;
+
+    // --- IFMEditorController
+    IMainFieldEditor* GetFieldEditor() const override;
+    // This drawer followed up the controllers above it (the viewer showing the page).
+    IFMEditorController* GetTopEditorControler() override;
+    QObject* GetControllerObject() override { return this; }
+    // The drawer above this one, else the viewer showing the page.
+    IFMEditorController* GetParentEditorControler() const override;
+    bool GetPreciseFitText() const override { return FPreciseFitText; }
+    // Reloads the open editor.
+    void LoadEditor() override;
+    // Saves a changed editor, otherwise refreshes its rectangle's text.
+    void SaveEditor() override;
+    // Passed to the open editor.
+    void SetHideMode(bool Value) override;
     void FieldRectangleClick(TFieldRectangle* Rect) { StartEditor(Rect, true, false); }
     void EditNote(TFieldRectangle* AFieldRectangle);
     // Tab (Shift: backward) from the open editor to the next field, through the pages'
@@ -231,7 +246,7 @@ public:
     // The nearest drawer above this one; none for a page.
     TFMRysownik* GetParentRysownik() const;
     // The top of the chain of drawers (the one that hosts the editors).
-    TFMRysownik* GetTopEditorControler();
+    TFMRysownik* GetTopRysownik();
     // The page drawer this figure drawer belongs to (itself for a page).
     TFMRysownik* TopDrawer() { return FTopDrawer ? FTopDrawer.data() : this; }
 

@@ -508,6 +508,13 @@ void TMainTextEditor::DictionaryDelete(const QStringList& Phrases)
     drawer->DeleteDictionaryStrings(TextEdDataLinkKey(drawer, rectangle, DictionaryKey()), Phrases.join(u"\r\n"));
 }
 
+void TMainTextEditor::UpdateControlsPosition()
+{
+    TMainFieldEditor::UpdateControlsPosition();
+    if (FDict)
+        FDict->UpdatePosition();
+}
+
 void TMainTextEditor::OpenDict()
 {
     TFieldRectangle* rectangle = FieldRectangle();

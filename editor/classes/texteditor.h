@@ -144,10 +144,10 @@ public:
     void SetHideMode(bool Value) override;
     const QString& OrgText() const { return FOrgText; }
 
-    bool CanUndo() const { return FEdit && FEdit->CanUndo(); }
-    bool CanRedo() const { return FEdit && FEdit->CanRedo(); }
-    void Undo();
-    void Redo();
+    bool CanUndo() const override { return FEdit && FEdit->CanUndo(); }
+    bool CanRedo() const override { return FEdit && FEdit->CanRedo(); }
+    void Undo() override;
+    void Redo() override;
 
     // The memo takes the focus; with NoSelect the caret goes to the end.
     void SetFocus(bool NoSelect);
@@ -173,7 +173,9 @@ public:
     void MouseUp(QPointF P);
 
     // --- dictionary
-    void OpenDict();
+    void OpenDict() override;
+    // The dictionary box follows the field.
+    void UpdateControlsPosition() override;
     TTarn2LibDictionaryBox* Dictionary() const { return FDict.get(); }
     // The phrases of the field's dictionary (line breaks as CR LF) and whether it exists.
     const QStringList& DictionaryPhrases() const { return FDictPhrases; }

@@ -68,7 +68,7 @@ public:
     interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
     platform::IntfPtr<TEditorValue> value{core::New<TEditorValue>()};
     int32_t order = 0;
-    bool tabStop = false, noEdit = false, resulting = false;
+    bool tabStop = false, noEdit = false, resulting = false, help = false;
 
     QString Symbol() override { return symbol; }
     QString SymbolAbsolute() override { return absolute.isEmpty() ? symbol : absolute; }
@@ -92,6 +92,7 @@ public:
     bool DoTabStop() override { return tabStop; }
     bool DoNoEdit() override { return noEdit; }
     bool IsResultingField() override { return resulting; }
+    bool HelpExists() override { return help; }
     void AddSub(TEditorField* Sub)
     {
         subs.emplace_back(Sub);

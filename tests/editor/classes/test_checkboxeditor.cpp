@@ -2,7 +2,9 @@
 #include "calc/fields/switchfields.h"
 #include "core/base/interfacedobject.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/texteditor.h"
 #include "editor/controls/resourceform.h"
+#include "model/newer/documentdata.h"
 #include "tests/editor/editor_environment.h"
 #include "tests/editor/editor_fakes.h"
 
@@ -188,3 +190,72 @@ TEST(CheckBoxEditorOnTheEngine, SpaceTurnsTheSwitchOfTheDocument)
 }
 
 } // namespace
+
+// The operations the viewer and the window use, asked of a switch and a text editor
+// through their common interface: the field, the formats, help and an empty undo list
+// (typed undo steps through the interface are tested on the real form).
+TEST(MainFieldEditorInterface, TheSwitchAndTheTextEditorAnswerAlike)
+{
+    struct Row
+    {
+        const char* name;
+        TFormularzeZUV_ValueType type;
+        bool text;
+    };
+    const Row rows[] = {{"switch", vt_Bool, false}, {"text", vt_Text, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ManualTimers timers;
+        IntfPtr<testsupport::TEditorDoc> engine = core::New<testsupport::TEditorDoc>();
+        IntfPtr<model::IVKD5DaneDokumentu> data =
+            core::New<model::TVKD5DaneDokumentu>(engine.Get(), nullptr, QString());
+        IntfPtr<testsupport::TEditorField> field = core::New<testsupport::TEditorField>();
+        field->symbol = QStringLiteral("15");
+        field->value->type = row.type;
+        QWidget page;
+        page.resize(200, 100);
+        auto* rectangle = new TFieldRectangle(&page, field.Get(), data.Get());
+        rectangle->setGeometry(10, 10, 120, 20);
+        std::unique_ptr<TMainFieldEditor> owned;
+        if (row.text)
+            owned = std::make_unique<TMainTextEditor>(&page, rectangle, u',', u' ', QStringLiteral("dd-MM-yyyy"), u'-');
+        else
+            owned =
+                std::make_unique<TMainCheckBoxEditor>(&page, rectangle, u',', u' ', QStringLiteral("dd-MM-yyyy"), u'-');
+        page.show();
+        IMainFieldEditor& editor = *owned;
+
+        EXPECT_EQ(editor.Fieldrectangle(), rectangle);
+        EXPECT_EQ(editor.DataField(), static_cast<IFormularzeZUV_DataField*>(field.Get()));
+        EXPECT_EQ(editor.GetObject(), owned.get());
+        EXPECT_TRUE(editor.GetContextMenu());
+        EXPECT_EQ(editor.GetMainDecimalSeparator(), u',');
+        EXPECT_EQ(editor.GetMainThousandSeparator(), u' ');
+        EXPECT_EQ(editor.GetMainDateformat(), u"dd-MM-yyyy");
+        EXPECT_EQ(editor.GetMainDateSeparator(), u'-');
+        editor.SetMainDecimalSeparator(u'.');
+        editor.SetMainThousandSeparator(u',');
+        editor.SetMainDateformat(QStringLiteral("yyyy.MM.dd"));
+        editor.SetMainDateSeparator(u'.');
+        EXPECT_EQ(owned->DecimalSeparator, u'.');
+        EXPECT_EQ(owned->ThousandSeparator, u',');
+        EXPECT_EQ(owned->DateFormat, u"yyyy.MM.dd");
+        EXPECT_EQ(owned->DateSeparator, u'.');
+
+        EXPECT_FALSE(editor.IsHelp());
+        field->help = true;
+        EXPECT_TRUE(editor.IsHelp());
+
+        EXPECT_FALSE(editor.CanUndo());
+        EXPECT_FALSE(editor.CanRedo());
+        // Nothing typed: nothing to undo or redo (the switch never has).
+        editor.Undo();
+        editor.Redo();
+        EXPECT_FALSE(editor.CanUndo());
+        EXPECT_FALSE(editor.CanRedo());
+        // Nothing to open or move without a dictionary or a page; neither may fail.
+        editor.OpenDict();
+        editor.UpdateControlsPosition();
+        owned.reset();
+    }
+}

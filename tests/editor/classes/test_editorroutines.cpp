@@ -165,10 +165,29 @@ TEST(FieldQuestions, FieldsStillToFill)
     EXPECT_TRUE(IsFieldToFill(error.Get(), nullptr, true)) << "an error needs input whatever the stops";
 }
 
+// Only the walkers' view of a controller matters here: a widget that is one.
 class TRoutinesController : public QWidget, public IFMEditorController
 {
 public:
     using QWidget::QWidget;
+    IMainFieldEditor* GetFieldEditor() const override { return nullptr; }
+    IFMEditorController* GetTopEditorControler() override { return this; }
+    QObject* GetControllerObject() override { return this; }
+    IFMEditorController* GetParentEditorControler() const override { return nullptr; }
+    bool GetPreciseFitText() const override { return false; }
+    bool GoToNextEdit(TFieldRectangle*, bool, bool, platform::IntfPtr<interfaces::IFormularzeZUV_DataField>&) override
+    {
+        return false;
+    }
+    bool DataFieldExists(interfaces::IFormularzeZUV_DataField*) const override { return false; }
+    bool IsEditing() const override { return false; }
+    void LoadEditor() override { }
+    void SaveEditor() override { }
+    void SetHideMode(bool) override { }
+    void SetPreciseFitText(bool) override { }
+    bool StartEditor(TFieldRectangle*, bool, bool) override { return false; }
+    bool StopEditor(bool) override { return true; }
+    bool UpdateSizeWithPodrysownicy(bool) override { return false; }
 };
 
 TEST(ControllerWalkers, NearestAndOutermostControllerAndTheForm)

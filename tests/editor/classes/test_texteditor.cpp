@@ -606,3 +606,22 @@ TEST(AmountEditor, MemoLabelsShowTheEditorsSeparatorsWhileFocused)
     EXPECT_EQ(f.memo->DecimalChar(), u'.');
     EXPECT_EQ(f.memo->ThousandChar(), u',');
 }
+
+// The typed steps undone and redone through the editor interface the viewer and the
+// window use.
+TEST(TextEditor, UndoAndRedoThroughTheEditorInterface)
+{
+    TypFixture f;
+    f.Open(f.Add<calc::TTekstField>(1).Get());
+    IMainFieldEditor& editor = *f.editor;
+    EXPECT_FALSE(editor.CanUndo());
+    f.Type(QStringLiteral("ab"));
+    f.timers.Advance(600);
+    ASSERT_TRUE(editor.CanUndo());
+    EXPECT_FALSE(editor.CanRedo());
+    editor.Undo();
+    EXPECT_EQ(f.editor->Edit()->Text(), QString());
+    ASSERT_TRUE(editor.CanRedo());
+    editor.Redo();
+    EXPECT_EQ(f.editor->Edit()->Text(), u"ab");
+}

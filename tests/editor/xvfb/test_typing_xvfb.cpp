@@ -264,3 +264,78 @@ TEST_F(TypingPdr1, TheDictionaryCompletesATypedWordUnderTheField)
     EXPECT_NEAR(at.x(), field.left(), 2);
     EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_dictionary_box")).isEmpty());
 }
+
+// The page is its fields' controller and the viewer the outermost one; through the
+// interface the viewer finds the fields of every page and reaches the open editor:
+// saving an unchanged editor stores nothing, a changed one stores the typed text and
+// stays open, loading puts the stored value back over what was typed.
+TEST_F(TypingPdr1, TheControllersAnswerThroughTheirInterface)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+
+    TFMRysownik* page = nullptr;
+    TFieldRectangle* rect = RectOf(document, QStringLiteral("6"), &page);
+    TFMRysownik* lastPage = nullptr;
+    TFieldRectangle* lastRect = RectOf(document, QStringLiteral("90"), &lastPage);
+    ASSERT_TRUE(rect && page && lastRect && lastPage);
+    ASSERT_NE(page, lastPage);
+    IFMEditorController& top = viewer;
+    IFMEditorController* controller = rect->EditorControler();
+    EXPECT_EQ(controller, static_cast<IFMEditorController*>(page));
+    EXPECT_EQ(controller->GetControllerObject(), page);
+    EXPECT_EQ(controller->GetParentEditorControler(), &top);
+    EXPECT_EQ(controller->GetTopEditorControler(), &top);
+    EXPECT_EQ(top.GetParentEditorControler(), nullptr);
+    EXPECT_EQ(top.GetTopEditorControler(), &top);
+    EXPECT_EQ(top.GetControllerObject(), &viewer);
+    EXPECT_TRUE(controller->DataFieldExists(rect->DataField()));
+    EXPECT_FALSE(controller->DataFieldExists(lastRect->DataField())) << "a field of another page";
+    EXPECT_TRUE(top.DataFieldExists(lastRect->DataField()));
+    EXPECT_FALSE(top.IsEditing());
+    EXPECT_EQ(top.GetFieldEditor(), nullptr);
+
+    TMainTextEditor* editor = ClickInto(viewer, document, QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(top.IsEditing());
+    EXPECT_TRUE(controller->IsEditing());
+    EXPECT_FALSE(lastPage->IsEditing());
+    EXPECT_EQ(top.GetFieldEditor(), editor);
+    EXPECT_EQ(controller->GetFieldEditor(), editor);
+
+    IntfPtr<interfaces::IFormularzeZUV_DataField> name = engine->DataFieldBySymbol(QStringLiteral("6"), false, 0);
+    ASSERT_TRUE(name);
+    const QString before = name->GetValueAsText();
+    ASSERT_FALSE(editor->Modified());
+    top.SaveEditor();
+    EXPECT_EQ(name->GetValueAsText(), before) << "an unchanged editor stores nothing";
+
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->Edit(), QStringLiteral("Nowak"));
+    QTest::qWait(20);
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->Modified());
+    top.SaveEditor();
+    EXPECT_EQ(name->GetValueAsText().toUpper(), u"NOWAK");
+    EXPECT_EQ(top.GetFieldEditor(), editor) << "the editor stays open";
+
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->Edit(), QStringLiteral("Kowal"));
+    QTest::qWait(20);
+    QApplication::processEvents();
+    top.LoadEditor();
+    EXPECT_EQ(editor->Edit()->Text().toUpper(), u"NOWAK") << "the stored value is back";
+    EXPECT_EQ(name->GetValueAsText().toUpper(), u"NOWAK");
+
+    EXPECT_TRUE(top.StopEditor(false));
+    EXPECT_FALSE(top.IsEditing());
+    EXPECT_EQ(top.GetFieldEditor(), nullptr);
+}
