@@ -107,7 +107,7 @@ struct TypFixture
 
 } // namespace
 
-// The Part's history: A, B, C; two undos; a third fails; D drops B and C.
+// A history of three steps: A, B, C; two undos; a third fails; D drops B and C.
 TEST(UndoManager, AHistoryOfStatesWithAPosition)
 {
     TUndoManager<QString> m;
