@@ -214,6 +214,7 @@ TErrorPanel::TErrorPanel(TDocumentsForm* Form, QWidget* StatusParent, QWidget* S
     });
     FastInfoPanel->installEventFilter(clicks);
     FastInfoLabel->installEventFilter(clicks);
+    FClickFilter = clicks;
 }
 
 TErrorPanel::~TErrorPanel()
@@ -223,8 +224,8 @@ TErrorPanel::~TErrorPanel()
     ErrorBox->OnGotoLink = nullptr;
     ErrorBox->OnChangeError = nullptr;
     QObject::disconnect(FastInfoPanelAnimation, nullptr, FForm, nullptr);
-    FastInfoPanel->removeEventFilter(FastInfoPanel->findChild<TErrorPanelClickFilter*>());
-    FastInfoLabel->removeEventFilter(FastInfoPanel->findChild<TErrorPanelClickFilter*>());
+    FastInfoPanel->removeEventFilter(FClickFilter);
+    FastInfoLabel->removeEventFilter(FClickFilter);
 }
 
 // --- The error window ------------------------------------------------------------------------

@@ -114,6 +114,8 @@ private:
     void PlaceFastInfo();
 
     TDocumentsForm* FForm;
+    // The click watch of the quick-information panel and its label.
+    QObject* FClickFilter = nullptr;
     bool FAlwaysUpdateHeight = false;
 };
 
