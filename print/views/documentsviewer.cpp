@@ -14,7 +14,7 @@
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/variant.h"
-#include "print/views/pagesspecification.h"
+#include "print/views/pagechoice.h"
 #include "print/views/vcleditors.h"
 
 #include <QApplication>
@@ -188,7 +188,7 @@ model::TVKD2FormulData* DveDocument(model::TVKD2Formuls& set, const QString& id)
     return nullptr;
 }
 
-// The definition's default pages as pairs of the specification.
+// The definition's default pages as pairs of the page choice.
 void DveExpand(TRPagesSpecEntry& entry, model::TVKD2FormulData& doc)
 {
     entry.HasValue = true;

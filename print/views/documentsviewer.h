@@ -55,7 +55,7 @@ public:
     void SetScale(double Value) { FScale = Value; }
     int ColumnPageCount() const { return FColumnPageCount; }
     void SetColumnPageCount(int Value) { FColumnPageCount = Value < 1 ? 1 : Value; }
-    // Which pages of which documents to show (see pagesspecification.h); empty: every
+    // Which pages of which documents to show (see pagechoice.h); empty: every
     // default page of every document. Stored only: UpdatePanels reads it.
     QString PagesSpecification() const { return FPagesSpecification; }
     void SetPagesSpecification(const QString& Value) { FPagesSpecification = Value; }

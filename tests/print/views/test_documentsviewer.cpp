@@ -9,7 +9,7 @@
 #include "model/older/repeatelements.h"
 #include "platform/runtime/datetime.h"
 #include "print/views/documentsviewer.h"
-#include "print/views/pagesspecification.h"
+#include "print/views/pagechoice.h"
 #include "print/views/vcleditors.h"
 #include "tests/print/views/panel_fixture.h"
 

@@ -2,7 +2,7 @@
 // and only an entry with a value has pairs.
 #include "fuzz_support.h"
 
-#include "print/views/pagesspecification.h"
+#include "print/views/pagechoice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

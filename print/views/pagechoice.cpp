@@ -1,4 +1,4 @@
-#include "print/views/pagesspecification.h"
+#include "print/views/pagechoice.h"
 
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/stringlist.h"
