@@ -3,6 +3,7 @@
 // back up at the end), each step with its repaint. Checks that every step reached its
 // scroll position and that the pages were painted (ink on the view). Prints
 // LATENCY scroll_ms, the median wall time of one step; the target is 16.
+#include "bench/pdr1viewer.h"
 #include "bench/support.h"
 #include "calc/document/tecla3document.h"
 #include "core/files/fileutils.h"
@@ -51,39 +52,16 @@ int main(int argc, char** argv)
         core::SetTempFolder(copies.path());
         modules::StartUpModules();
         editor::StartUpEditor();
-        IntfPtr<modules::TTecla3DLL> adapter = core::New<modules::TTecla3DLL>();
-        adapter->SetLibFileName(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"));
-        adapter->SetMode(interfaces::f3m_VKD5);
-        adapter->SetActive(true);
-        IntfPtr<core::ITarn2LIBSimpleXMLParser> parser =
-            core::NewIntf<core::ITarn2LIBSimpleXMLParser, core::TTarn2LIBSimpleXMLParser>(QString(), true, true);
-        model::TVKD5XMLLoader loader(parser);
-        platform::TStringList lines;
-        lines.SetText(adapter->GetXML());
-        loader.LoadFromXML(lines, core::GlobalXMLStructure());
-        IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition = loader.DefinicjaFormularza();
-        std::vector<IntfPtr<calc::document::TTecla3Fields>> engines;
-        std::vector<IntfPtr<model::IVKD5DaneDokumentu>> data;
+        bench::TPdr1Documents pdr1;
         QString error;
-        for (int i = 0; definition && i < kDocuments; ++i) {
-            engines.push_back(showform::TypeIntoEngine(*adapter, showform::ExampleInput(), error));
-            if (!engines.back())
-                break;
-            data.push_back(core::New<model::TVKD5DaneDokumentu>(
-                static_cast<interfaces::IFormularzeZUV_Doc*>(engines.back().Get()), definition.Get(), QString()));
-        }
-        if (!definition || int(data.size()) != kDocuments) {
+        if (!pdr1.Load(QStringLiteral(FZ_FORM_MODULE_DIR "/PDR1.Q3M"), kDocuments, error)) {
             std::fprintf(stderr, "bench_scroll: PDR-1 does not open: %s\n", qPrintable(error));
             result = 1;
         } else {
             editor::TFMPagesViewer viewer;
             viewer.resize(820, 1000);
             viewer.SetEditing(true);
-            for (const auto& dane : data) {
-                editor::TFMDokument* document = viewer.DodajNowyDokument();
-                document->SetDefFormularza(definition.Get());
-                document->SetDaneDokumentu(dane.Get());
-            }
+            pdr1.ShowIn(viewer);
             viewer.show();
             viewer.RealignPages();
             QApplication::processEvents();
@@ -117,10 +95,7 @@ int main(int argc, char** argv)
             while (viewer.DokumentyCount() > 0)
                 viewer.UsunDokument(viewer.DokumentyCount() - 1);
         }
-        data.clear();
-        engines.clear();
-        definition = nullptr;
-        adapter = nullptr;
+        pdr1.Clear();
         editor::ShutDownEditor();
         modules::ShutDownModules();
         core::SetTempFolder(QString());
