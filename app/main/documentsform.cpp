@@ -369,6 +369,7 @@ void TDocumentsForm::BuildForm()
     FErrorPanel = std::make_unique<TErrorPanel>(this, TopLayout, ErrorScrollBox);
     top->addWidget(FErrorPanel->ErrorStatusPanel);
     top->addWidget(ErrorScrollBox);
+    top->addWidget(FErrorPanel->ErrorScrollBoxSplitter);
     layout->addWidget(TopLayout);
     BuildToolBars();
 
@@ -407,6 +408,7 @@ void TDocumentsForm::BuildForm()
     FPagesViewerLayout = layout;
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("ErrorStatusPanel"));
+    BuildDocumentMenus();
 }
 
 TDocumentsForm::~TDocumentsForm()
@@ -769,6 +771,7 @@ void TDocumentsForm::MenuStateRefresh()
     if (mEdit)
         mEdit->menuAction()->setEnabled(open || canUndo || canRedo || IsClipboardDocumentData());
     ViewMenuStateRefresh();
+    DocumentMenusStateRefresh();
 }
 
 void TDocumentsForm::UpdateMenuImports()

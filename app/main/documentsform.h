@@ -513,6 +513,31 @@ public:
     QTreeWidget* NavigationTreeView() const { return TreeView; }
     QLineEdit* NavigationSearchEdit() const { return eTreeViewSearch; }
 
+    // --- Document items of the form, edit and help menus, the window zoom buttons
+    // and the test-version panel (documentmenus.cpp) -------------------------------
+    // "Zamknij ..." (Alt+F3): the active viewer's documents with their families, after
+    // the field editors stopped.
+    void mCloseFormClick();
+    // "Usuń dane i ustawienia": every document of the active viewer / the document under
+    // the document pop-up menu (an open field editor must stop first).
+    void mClearDataAndParamsClick();
+    void pmClearDataAndSettingsClick();
+    // "Notatka do formularza": the note of the only document (Tag -1) or of the shown
+    // document at that index; the pop-up's: of the document under the menu.
+    void mNoteForFormClick(int Tag);
+    void pmNoteClick();
+    // The active viewer lets its fields be edited (editing on, not read-only) / some
+    // document it shows has a note.
+    bool ActiveViewerEditable();
+    bool ActiveViewerHasNote();
+    QAction* CloseFormItem() const { return mCloseForm; }
+    QMenu* ClearFormMenu() const { return mClearForm; }
+    QAction* NoteForFormItem() const { return mNoteForForm; }
+    QToolButton* SizeIncButton() const { return sbSizeInc; }
+    QToolButton* SizeDecButton() const { return sbSizeDec; }
+    // Shown by no command of this program; its buttons work all the same.
+    QFrame* TestInfoPanelWidget() const { return TestInfoPanel; }
+
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
 
@@ -711,7 +736,38 @@ private:
     int FFocusBeforeTreeViewOpenSelStart = 0;
     int FFocusBeforeTreeViewOpenSelLength = 0;
     std::unique_ptr<QObject> FSearchKeyFilter;
+    std::unique_ptr<QObject> FTreeKeyFilter;
+    // The tree's Page Up / Page Down: by the rows that fit (documentmenus.cpp).
+    bool NavigationTreeKey(QKeyEvent* Event);
+    // documentmenus.cpp
+    void BuildDocumentMenus();
+    void DocumentMenusStateRefresh();
+    void FillNoteForFormMenu();
+    void FillHelpForFormMenu();
+    QAction* mNoteForForm = nullptr;
+    QMenu* FNoteForFormMenu = nullptr;
+    QMenu* mClearForm = nullptr;
+    QAction* mCloseForm = nullptr;
+    QAction* mHelpForForm = nullptr;
+    QMenu* FHelpForFormMenu = nullptr;
+    QAction* pmNote = nullptr;
+    QMenu* pmClearForm = nullptr;
+    QWidget* SizeLayout = nullptr;
+    QToolButton* sbSizeInc = nullptr;
+    QToolButton* sbSizeDec = nullptr;
+    QFrame* TestInfoPanel = nullptr;
 };
+
+// The text of "Zamknij ..." for the documents a viewer shows, counted as closing
+// units: a document without parent and children is a single form; one with children
+// heads a set (a child alone is no unit, its set closes through its head). Enabled when
+// there is a unit.
+struct TCloseFormCaption
+{
+    QString Text;
+    bool Enabled = false;
+};
+TCloseFormCaption CloseFormCaption(const TViewerDocuments& Documents);
 
 // The clipboard holds document data: its text, trimmed, begins with "[ID=". Answered
 // from a cache that the clipboard's change notice clears.

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace app {
 
@@ -90,6 +91,48 @@ private:
     std::function<void(QObject*)> FOnClick;
 };
 
+// The error area's lower edge: dragging it sets the area's height.
+class TErrorAreaSplitter final : public QFrame
+{
+public:
+    TErrorAreaSplitter(QWidget* Parent, std::function<int()> Height, std::function<void(int)> SetHeight)
+        : QFrame(Parent), FHeight(std::move(Height)), FSetHeight(std::move(SetHeight))
+    {
+        setObjectName(QStringLiteral("ErrorScrollBoxSplitter"));
+        setFrameShape(QFrame::HLine);
+        setFrameShadow(QFrame::Sunken);
+        setFixedHeight(6);
+        setCursor(Qt::SplitVCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override
+    {
+        if (Event->button() != Qt::LeftButton)
+            return;
+        FDragging = true;
+        FStartY = Event->globalPosition().y();
+        FStartHeight = FHeight();
+    }
+    void mouseMoveEvent(QMouseEvent* Event) override
+    {
+        if (FDragging && (Event->buttons() & Qt::LeftButton))
+            FSetHeight(FStartHeight + qRound(Event->globalPosition().y() - FStartY));
+    }
+    void mouseReleaseEvent(QMouseEvent* Event) override
+    {
+        (void)Event;
+        FDragging = false;
+    }
+
+private:
+    std::function<int()> FHeight;
+    std::function<void(int)> FSetHeight;
+    bool FDragging = false;
+    double FStartY = 0;
+    int FStartHeight = 0;
+};
+
 IWindowPagesViewer* ErrorPanelActiveViewer(TDocumentsForm* Form)
 {
     const int active = Form->ActivePagesViewer();
@@ -139,7 +182,16 @@ TErrorPanel::TErrorPanel(TDocumentsForm* Form, QWidget* StatusParent, QWidget* S
     ErrorBox->hide();
     ErrorBox->OnHideError = [this](QObject*, const QString& ErrID, bool Hide) { ErrorBoxHideError(ErrID, Hide); };
     ErrorBox->OnGotoLink = [this](QObject*, const QString& Link) { ErrorBoxGotoLink(Link); };
-    ErrorBox->OnChangeError = [this](QObject*) { FForm->UpdateTopLayoutHeight(); };
+    // A changed item changes the box's height; the area follows only while it is
+    // (nearly) closed, so that a height the user dragged stays.
+    ErrorBox->OnChangeError = [this](QObject*) {
+        if (FForm->ErrorScrollBox->height() < 10)
+            FForm->UpdateTopLayoutHeight();
+    };
+    ErrorScrollBoxSplitter = new TErrorAreaSplitter(
+        ScrollBox->parentWidget(), [this] { return FForm->ErrorScrollBox->height(); },
+        [this](int Height) { SetErrorAreaHeight(Height); });
+    ErrorScrollBoxSplitter->hide();
 
     TimerWypelnijOknoBledow.setSingleShot(true);
     TimerWypelnijOknoBledow.setInterval(1);
@@ -355,6 +407,18 @@ int TErrorPanel::ErrorAreaHeight(int PageAreaHeight) const
     return wanted < quarter ? wanted : quarter;
 }
 
+void TErrorPanel::SetErrorAreaHeight(int Height)
+{
+    QWidget* area = FForm->ErrorScrollBox;
+    if (area->isHidden())
+        return;
+    // The pages keep a strip of their area; the error area keeps at least its minimum.
+    const int pageArea = FForm->FMLayout->height() - FForm->TopLayout->height();
+    const int highest = std::max(kMinErrorAreaHeight, area->height() + pageArea - kMinPageAreaHeight);
+    area->setFixedHeight(std::clamp(Height, kMinErrorAreaHeight, highest));
+    FForm->TopLayout->adjustSize();
+}
+
 void TErrorPanel::OpenErrorBox(bool AVisible)
 {
     bOpenErrorBox->setChecked(AVisible);
@@ -365,6 +429,7 @@ void TErrorPanel::OpenErrorBox(bool AVisible)
         ErrorBox->DoResize();
     }
     FForm->UpdateTopLayoutHeight();
+    ErrorScrollBoxSplitter->setVisible(AVisible);
     bOpenErrorBox->setIcon(
         QApplication::style()->standardIcon(AVisible ? QStyle::SP_TitleBarMinButton : QStyle::SP_FileDialogListView));
 }

@@ -73,12 +73,18 @@ public:
     // The error area's height: 0 while hidden, else the box's height + 1 up to a quarter
     // of the page area.
     int ErrorAreaHeight(int PageAreaHeight) const;
+    // The height the user drags the error area's lower edge to: at least
+    // kMinErrorAreaHeight, and the pages keep kMinPageAreaHeight of their area.
+    void SetErrorAreaHeight(int Height);
+    static constexpr int kMinErrorAreaHeight = 10;
+    static constexpr int kMinPageAreaHeight = 40;
 
     QWidget* ErrorStatusPanel = nullptr;
     QToolButton* bOpenErrorBox = nullptr;
     QCheckBox* cAllErrors = nullptr;
     QCheckBox* cShowHide = nullptr;
     QScrollArea* ErrorScrollArea = nullptr;
+    QWidget* ErrorScrollBoxSplitter = nullptr; // shown with the error window
     editor::TFMErrorBox* ErrorBox = nullptr;
     QTimer TimerWypelnijOknoBledow;
     int FillCount = 0; // fills done (the tests count collapsed requests)

@@ -245,6 +245,12 @@ public:
         FViewer->ScrollToFieldEditor();
         return true;
     }
+    void EditDocumentNote(int Index) override
+    {
+        editor::TFMDokument* document = FViewer->Dokument(Index);
+        if (editor::TFMRysownik* first = document ? document->Rysownik(0) : nullptr)
+            first->EditNote(nullptr);
+    }
     editor::TMainTextEditor* TextEditor()
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();

@@ -140,6 +140,9 @@ public:
         (void)Item;
         return false;
     }
+    // Opens the note of the shown document at that index on its first page (nothing
+    // without pages).
+    virtual void EditDocumentNote(int Index) { (void)Index; }
     // The open field editor's own undo history (false / nothing without an editor).
     virtual bool FieldEditorCanUndo() { return false; }
     virtual bool FieldEditorCanRedo() { return false; }

@@ -17,11 +17,17 @@ void TDocumentsForm::BindViewerEvents(IWindowPagesViewer& Viewer)
         if (Document)
             UpdateTabsCaptions(Document);
     };
-    events.OnAfterStartEditor = [this] { UpdateMenu(); };
+    events.OnAfterStartEditor = [this] {
+        UpdateMenu();
+        // The field takes the focus: the navigation tool bar no longer gives it back.
+        FFocusBeforeTreeViewOpen = nullptr;
+    };
     events.OnAfterStopEditor = [this] { UpdateMenu(); };
     events.OnChangeEditorValue = [this] { UpdateMenu(); };
     events.OnEditorMenuUpdate = [this] { UpdateMenu(); };
     events.OnErrorsUpdate = [this] { WypelnijOknoBledow(false); };
+    // A click on the pages closes the pop-up tool bars.
+    events.OnMouseDown = [this] { CloseToolBars(); };
     events.OnDocumentPopup = [this](const QString& DokID, QPoint ScreenPosition) {
         pmDokumentBeforePopup(DokID);
         pmDokument->popup(ScreenPosition);
@@ -44,6 +50,8 @@ void TDocumentsForm::pmDokumentBeforePopup(const QString& ADokID)
     pmCloseForm->setVisible(true);
     pmCloseForm->setEnabled(overPage);
     pmCloseForm->setText(overPage ? QStringLiteral("Zamknij formularz") : QStringLiteral("Zamknij..."));
+    if (pmNote)
+        DocumentMenusStateRefresh();
 }
 
 void TDocumentsForm::pmCloseFormClick()

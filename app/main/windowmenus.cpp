@@ -75,6 +75,13 @@ TWindowKeyAction WindowKeyAction(int Key, Qt::KeyboardModifiers Modifiers, int P
     return action;
 }
 
+// Alt+F3 closes the shown documents.
+bool IsCloseFormKey(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    return Key == Qt::Key_F3
+        && (Modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == Qt::AltModifier;
+}
+
 // Hands the window's keys to it before the focused control, the tab bar and the focus
 // chain see them.
 class TWindowKeyFilter final : public QObject
@@ -228,7 +235,16 @@ bool TDocumentsForm::FilterWindowKey(QObject* Watched, QEvent* Event)
     if (FDestroying || !Watched->isWidgetType() || static_cast<QWidget*>(Watched)->window() != this)
         return false;
     auto* key = static_cast<QKeyEvent*>(Event);
-    // Every window key needs Ctrl: plain typing costs nothing here.
+    // Every window key but Alt+F3 needs Ctrl: plain typing costs nothing here.
+    if (IsCloseFormKey(key->key(), key->modifiers())) {
+        if (Event->type() == QEvent::ShortcutOverride) {
+            Event->accept();
+            return false;
+        }
+        KeyDown(key->key(), key->modifiers());
+        Event->accept();
+        return true;
+    }
     if (!(key->modifiers() & Qt::ControlModifier))
         return false;
     if (Event->type() == QEvent::ShortcutOverride) {
@@ -247,6 +263,10 @@ bool TDocumentsForm::FilterWindowKey(QObject* Watched, QEvent* Event)
 
 bool TDocumentsForm::KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
 {
+    if (IsCloseFormKey(Key, Modifiers)) {
+        mCloseFormClick();
+        return true;
+    }
     // Ctrl+Enter in the navigation tool bar opens or closes the selected item.
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && (Modifiers & Qt::ControlModifier)
         && TreeViewToolBar->isVisible()) {
@@ -397,6 +417,14 @@ void TDocumentsForm::bGotoPageClick(QPoint ScreenPosition)
 
 void TDocumentsForm::MenuItemOnBeforePopup(QMenu* Menu)
 {
+    if (Menu == mFormularz) {
+        FillNoteForFormMenu();
+        return;
+    }
+    if (Menu == mHelp) {
+        FillHelpForFormMenu();
+        return;
+    }
     if (Menu == mEdit) {
         mEditField->clear();
         if (QMenu* source = ActiveViewer().IsEditingField() ? ActiveViewer().FieldEditorMenu() : nullptr)

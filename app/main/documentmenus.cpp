@@ -1,0 +1,385 @@
+// The document items of the window's menus: closing the shown documents under a caption
+// that names what closes, clearing their data, their notes, the help of their forms;
+// the window zoom buttons, the navigation tree's paging and the test-version panel.
+#include "app/dialogs/helpforms.h"
+#include "app/main/applog.h"
+#include "app/main/documentsform.h"
+#include "app/main/errorpanel.h"
+#include "app/main/pagesviewer.h"
+#include "app/news/appupdate.h"
+#include "core/ui/messages.h"
+#include "core/ui/shellutils.h"
+#include "core/versions/versioninfo.h"
+#include "editor/classes/htmlpages.h"
+#include "interfaces/enginedocument.h"
+#include "platform/os/library.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace app {
+
+namespace {
+
+// Rows of the navigation tree one Page Up / Page Down moves by: the tree's height over
+// this row height.
+constexpr int kTreePageRowHeight = 20;
+
+// The engine document of a shown document (null without one).
+interfaces::IFormularzeZUV_Doc* EngineDocOfShown(const TViewerDocument& Shown)
+{
+    return Shown.DaneDokumentu ? Shown.DaneDokumentu->GetFormularzeZUV_Doc().Get() : nullptr;
+}
+
+// Runs a function for the key presses of the watched object.
+class TDocumentMenusKeyFilter final : public QObject
+{
+public:
+    explicit TDocumentMenusKeyFilter(std::function<bool(QKeyEvent*)> Filter) : FFilter(std::move(Filter)) { }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        (void)Watched;
+        return Event->type() == QEvent::KeyPress && FFilter(static_cast<QKeyEvent*>(Event));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> FFilter;
+};
+
+} // namespace
+
+TCloseFormCaption CloseFormCaption(const TViewerDocuments& Documents)
+{
+    int units = 0;
+    bool sets = false;
+    bool singles = false;
+    for (const TViewerDocument& shown : Documents) {
+        interfaces::IFormularzeZUV_Doc* doc = EngineDocOfShown(shown);
+        const int parents = doc ? doc->ParentDocCount() : 0;
+        const int children = doc ? doc->ChildDocCount() : 0;
+        if (parents == 0 && children == 0) {
+            ++units;
+            singles = true;
+        } else {
+            sets = true;
+            if (children > 0)
+                ++units;
+        }
+    }
+    TCloseFormCaption caption;
+    caption.Enabled = units > 0;
+    if (units == 1)
+        caption.Text = sets ? QStringLiteral("Zamknij zestaw formularzy") : QStringLiteral("Zamknij formularz");
+    else if (units == 0)
+        caption.Text = QStringLiteral("Zamknij formularz");
+    else if (sets && singles)
+        caption.Text = QStringLiteral("Zamknij zestaw/y i formularz/e");
+    else if (sets)
+        caption.Text = QStringLiteral("Zamknij zestawy formularzy");
+    else
+        caption.Text = QStringLiteral("Zamknij formularze");
+    return caption;
+}
+
+void TDocumentsForm::BuildDocumentMenus()
+{
+    // The form menu: the note and the clearing before "Właściwości programu", the
+    // closing before "Koniec".
+    mNoteForForm = new QAction(QStringLiteral("Notatka do formularza"), mFormularz);
+    mNoteForForm->setObjectName(QStringLiteral("mNoteForForm"));
+    connect(mNoteForForm, &QAction::triggered, this, [this] { mNoteForFormClick(-1); });
+    FNoteForFormMenu = new QMenu(this);
+    FNoteForFormMenu->setObjectName(QStringLiteral("mNoteForFormList"));
+    mClearForm = new QMenu(QStringLiteral("Wyczyść formularz"), mFormularz);
+    mClearForm->setObjectName(QStringLiteral("mClearForm"));
+    QAction* leave = mClearForm->addAction(QStringLiteral("Pozostaw bez zmian"));
+    leave->setObjectName(QStringLiteral("mLeaveForm"));
+    QAction* clear =
+        mClearForm->addAction(QStringLiteral("Usuń dane i ustawienia"), this, [this] { mClearDataAndParamsClick(); });
+    clear->setObjectName(QStringLiteral("mClearDataAndParams"));
+    mFormularz->insertAction(mAppPArams, mNoteForForm);
+    mFormularz->insertMenu(mAppPArams, mClearForm);
+    mFormularz->insertSeparator(mAppPArams);
+    mCloseForm = new QAction(QStringLiteral("Zamknij formularz"), mFormularz);
+    mCloseForm->setObjectName(QStringLiteral("mCloseForm"));
+    // Shown with the item; the key itself is the window's (KeyDown).
+    mCloseForm->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F3));
+    connect(mCloseForm, &QAction::triggered, this, [this] { mCloseFormClick(); });
+    mFormularz->insertAction(MenuItem23, mCloseForm);
+    mFormularz->insertSeparator(MenuItem23);
+
+    // The document pop-up menu: the note and the clearing of the document under it.
+    pmNote = new QAction(QStringLiteral("Notatka do formularza"), pmDokument);
+    pmNote->setObjectName(QStringLiteral("pmNote"));
+    connect(pmNote, &QAction::triggered, this, [this] { pmNoteClick(); });
+    pmClearForm = new QMenu(QStringLiteral("Wyczyść formularz"), pmDokument);
+    pmClearForm->setObjectName(QStringLiteral("pmClearForm"));
+    QAction* keep = pmClearForm->addAction(QStringLiteral("Pozostaw bez zmian"));
+    keep->setObjectName(QStringLiteral("MenuItem18"));
+    QAction* clearOne = pmClearForm->addAction(QStringLiteral("Usuń dane i ustawienia"), this,
+                                               [this] { pmClearDataAndSettingsClick(); });
+    clearOne->setObjectName(QStringLiteral("pmClearDataAndSettings"));
+    QAction* first = pmDokument->actions().isEmpty() ? nullptr : pmDokument->actions().constFirst();
+    pmDokument->insertAction(first, pmNote);
+    pmDokument->insertMenu(first, pmClearForm);
+    pmDokument->insertSeparator(first);
+
+    // The help menu: the help of the forms after "Pomoc".
+    FHelpForFormMenu = new QMenu(this);
+    FHelpForFormMenu->setObjectName(QStringLiteral("mHelpForFormList"));
+    mHelpForForm = new QAction(QStringLiteral("Pomoc merytoryczna do formularza"), mHelp);
+    mHelpForForm->setObjectName(QStringLiteral("mHelpForForm"));
+    connect(mHelpForForm, &QAction::triggered, this, [this] {
+        UpdateErrorStatusPanel();
+        const TViewerDocuments& documents = ActiveViewerDocuments();
+        if (documents.size() == 1 && DocumentsWithHelp(documents).size() == 1)
+            editor::ShowHTMLPage(this, documents.front().DefFormul->GetHelpURL());
+    });
+    const QList<QAction*> help = mHelp->actions();
+    mHelp->insertAction(help.size() > 1 ? help[1] : nullptr, mHelpForForm);
+
+    // The window zoom buttons, hidden with their layout as the window was designed.
+    if (auto* row = qobject_cast<QHBoxLayout*>(ViewToolButtons->layout())) {
+        SizeLayout = new QWidget(ViewToolButtons);
+        SizeLayout->setObjectName(QStringLiteral("SizeLayout"));
+        auto* size = new QHBoxLayout(SizeLayout);
+        size->setContentsMargins(0, 0, 0, 0);
+        size->setSpacing(2);
+        sbSizeDec = new QToolButton(SizeLayout);
+        sbSizeDec->setObjectName(QStringLiteral("sbSizeDec"));
+        sbSizeDec->setText(QStringLiteral("A−"));
+        sbSizeDec->setAutoRaise(true);
+        sbSizeInc = new QToolButton(SizeLayout);
+        sbSizeInc->setObjectName(QStringLiteral("sbSizeInc"));
+        sbSizeInc->setText(QStringLiteral("A+"));
+        sbSizeInc->setAutoRaise(true);
+        size->addWidget(sbSizeDec);
+        size->addWidget(sbSizeInc);
+        connect(sbSizeInc, &QToolButton::clicked, this, [this] { sbSizeIncClick(); });
+        connect(sbSizeDec, &QToolButton::clicked, this, [this] { sbSizeDecClick(); });
+        // Before the row's closing stretch.
+        row->insertWidget(std::max(0, row->count() - 1), SizeLayout);
+        SizeLayout->hide();
+    }
+
+    // The navigation tree pages by the rows that fit.
+    FTreeKeyFilter =
+        std::make_unique<TDocumentMenusKeyFilter>([this](QKeyEvent* Event) { return NavigationTreeKey(Event); });
+    TreeView->installEventFilter(FTreeKeyFilter.get());
+
+    // The test-version panel over the top of the page area.
+    TestInfoPanel = new QFrame(FMLayout);
+    TestInfoPanel->setObjectName(QStringLiteral("TestInfoPanel"));
+    TestInfoPanel->setFrameShape(QFrame::StyledPanel);
+    TestInfoPanel->setAutoFillBackground(true);
+    auto* test = new QHBoxLayout(TestInfoPanel);
+    test->setContentsMargins(6, 4, 6, 4);
+    test->addStretch(1);
+    auto* agree = new QPushButton(QStringLiteral("Zgadzam się"), TestInfoPanel);
+    agree->setObjectName(QStringLiteral("bTestAgree"));
+    auto* disagree = new QPushButton(QStringLiteral("Nie zgadzam się"), TestInfoPanel);
+    disagree->setObjectName(QStringLiteral("bTestDisagree"));
+    auto* mail = new QToolButton(TestInfoPanel);
+    mail->setObjectName(QStringLiteral("SpeedButton2"));
+    mail->setText(QStringLiteral("@"));
+    mail->setAutoRaise(true);
+    for (QWidget* button : {static_cast<QWidget*>(agree), static_cast<QWidget*>(disagree), static_cast<QWidget*>(mail)})
+        test->addWidget(button);
+    connect(agree, &QPushButton::clicked, TestInfoPanel, &QWidget::hide);
+    connect(disagree, &QPushButton::clicked, this, [this] {
+        core::ShowInfo(QStringLiteral("Wobec tego zapraszam ponownie, gdy będzie gotowa wersja finalna."));
+        close();
+    });
+    connect(mail, &QToolButton::clicked, this, [] {
+        const QString address = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::SupportMail);
+        if (address.isEmpty())
+            return;
+        core::SendMailTo(address,
+                         QStringLiteral("Informacje dotyczące programu: ")
+                             + QFileInfo(platform::ProgramFileName()).fileName() + u' ' + core::ProgramVersionText(),
+                         QString());
+    });
+    // Without the maker's support address the mail button has nowhere to write to.
+    mail->setVisible(!MakerWebAddress(store::TParametryAplikacji::TMakerAddress::SupportMail).isEmpty());
+    if (auto* page = qobject_cast<QBoxLayout*>(FMLayout->layout()))
+        page->insertWidget(1, TestInfoPanel);
+    TestInfoPanel->hide();
+}
+
+bool TDocumentsForm::ActiveViewerEditable()
+{
+    IWindowPagesViewer& viewer = ActiveViewer();
+    return viewer.Editing() && !viewer.ReadOnly();
+}
+
+bool TDocumentsForm::ActiveViewerHasNote()
+{
+    for (const TViewerDocument& shown : ActiveViewerDocuments())
+        if (shown.DaneDokumentu && !shown.DaneDokumentu->GetNotes().isEmpty())
+            return true;
+    return false;
+}
+
+void TDocumentsForm::DocumentMenusStateRefresh()
+{
+    const bool open = MojeDokumentyCount() > 0;
+    const TViewerDocuments& documents = ActiveViewerDocuments();
+    const bool editable = ActiveViewerEditable();
+    mClearForm->setTitle(documents.size() > 1 ? QStringLiteral("Wyczyść formularze")
+                                              : QStringLiteral("Wyczyść formularz"));
+    const TCloseFormCaption close = CloseFormCaption(documents);
+    mCloseForm->setText(close.Text);
+    mCloseForm->setEnabled(close.Enabled);
+    const bool notes = open && (editable || ActiveViewerHasNote());
+    mNoteForForm->setEnabled(notes);
+    pmNote->setEnabled(notes);
+    mClearForm->menuAction()->setEnabled(open && editable);
+    pmClearForm->menuAction()->setEnabled(open && editable);
+    for (QWidget* button : {static_cast<QWidget*>(bGoto), static_cast<QWidget*>(bLoupeDec),
+                            static_cast<QWidget*>(bLoupeInc), static_cast<QWidget*>(bGotoPage)})
+        button->setEnabled(open);
+    if (QAction* goTo = findChild<QAction*>(QStringLiteral("mGoto2")))
+        goTo->setEnabled(open);
+    sbSizeInc->setEnabled(FScale.x() < 1.5 - 1e-9);
+    sbSizeDec->setEnabled(FScale.x() > 1.0 + 1e-9);
+}
+
+void TDocumentsForm::FillNoteForFormMenu()
+{
+    // Several documents: one item per document; one: the item opens its note itself.
+    FNoteForFormMenu->clear();
+    const TViewerDocuments& documents = ActiveViewerDocuments();
+    if (documents.size() <= 1) {
+        mNoteForForm->setMenu(static_cast<QMenu*>(nullptr));
+        return;
+    }
+    for (int i = 0; i < int(documents.size()); ++i) {
+        QAction* item =
+            FNoteForFormMenu->addAction(documents[size_t(i)].ShortCaption(), this, [this, i] { mNoteForFormClick(i); });
+        item->setData(i);
+    }
+    mNoteForForm->setMenu(FNoteForFormMenu);
+}
+
+void TDocumentsForm::FillHelpForFormMenu()
+{
+    const TViewerDocuments& documents = ActiveViewerDocuments();
+    const QList<int> withHelp = DocumentsWithHelp(documents);
+    FHelpForFormMenu->clear();
+    if (documents.size() > 1 && !withHelp.isEmpty()) {
+        FillFormHelpMenu(FHelpForFormMenu, documents, [this](int Index) {
+            UpdateErrorStatusPanel();
+            const TViewerDocuments& shown = ActiveViewerDocuments();
+            if (Index >= 0 && Index < int(shown.size()) && shown[size_t(Index)].DefFormul)
+                editor::ShowHTMLPage(this, shown[size_t(Index)].DefFormul->GetHelpURL());
+        });
+        mHelpForForm->setMenu(FHelpForFormMenu);
+    } else {
+        mHelpForForm->setMenu(static_cast<QMenu*>(nullptr));
+    }
+    mHelpForForm->setEnabled(!withHelp.isEmpty());
+    if (QAction* info = findChild<QAction*>(QStringLiteral("mFormsInfo")))
+        info->setEnabled(!documents.empty());
+}
+
+void TDocumentsForm::mCloseFormClick()
+{
+    if (ActiveViewerDocuments().empty())
+        return;
+    // As the tab's "Zamknij": an editor that keeps its text keeps the documents open.
+    bool stopped = !FPagesViewer->IsEditingField() || FPagesViewer->StopEditor();
+    for (int v = 0; stopped && v < PagesViewerCount(); ++v)
+        stopped = !GetPagesViewers(v)->IsEditingField() || GetPagesViewers(v)->StopEditor();
+    if (stopped)
+        StartDeferredAction(da_Close);
+}
+
+void TDocumentsForm::mClearDataAndParamsClick()
+{
+    if (MojeDokumentyCount() == 0 || !ActiveViewerEditable())
+        return;
+    // The open editor writes its text first, so that nothing of it comes back later.
+    if (ActiveViewer().IsEditingField() && !ActiveViewer().StopEditor())
+        return;
+    TMojeDokumenty list;
+    for (const TViewerDocument& shown : ActiveViewerDocuments()) {
+        const platform::IntfPtr<IMojDokument> document = FindMojDok(EngineDocOfShown(shown));
+        if (document
+            && std::none_of(list.begin(), list.end(), [&](const auto& D) { return D.Get() == document.Get(); }))
+            list.push_back(document);
+    }
+    ClearData(list);
+    RefreshDocumentTexts(true);
+    WypelnijOknoBledow(true);
+}
+
+void TDocumentsForm::pmClearDataAndSettingsClick()
+{
+    if (FPopupDokID.isEmpty() || !ActiveViewerEditable())
+        return;
+    if (ActiveViewer().IsEditingField() && !ActiveViewer().StopEditor())
+        return;
+    for (const TViewerDocument& shown : ActiveViewerDocuments())
+        if (shown.DaneDokumentu && shown.DaneDokumentu->GetID() == FPopupDokID) {
+            if (const platform::IntfPtr<IMojDokument> document = FindMojDok(EngineDocOfShown(shown)))
+                ClearData({document});
+            break;
+        }
+    RefreshDocumentTexts(true);
+    WypelnijOknoBledow(false);
+}
+
+void TDocumentsForm::mNoteForFormClick(int Tag)
+{
+    UpdateErrorStatusPanel();
+    IWindowPagesViewer& viewer = ActiveViewer();
+    if (Tag < 0) {
+        if (viewer.DocumentCount() == 1)
+            viewer.EditDocumentNote(0);
+        return;
+    }
+    if (Tag < viewer.DocumentCount())
+        viewer.EditDocumentNote(Tag);
+}
+
+void TDocumentsForm::pmNoteClick()
+{
+    if (FPopupDokID.isEmpty())
+        return;
+    IWindowPagesViewer& viewer = ActiveViewer();
+    const int index = viewer.FindDocument(FPopupDokID, false);
+    if (index >= 0)
+        viewer.EditDocumentNote(index);
+}
+
+bool TDocumentsForm::NavigationTreeKey(QKeyEvent* Event)
+{
+    if ((Event->key() != Qt::Key_PageDown && Event->key() != Qt::Key_PageUp) || Event->modifiers() != Qt::NoModifier)
+        return false;
+    QTreeWidgetItem* item = TreeView->currentItem();
+    if (!item)
+        return false;
+    const bool down = Event->key() == Qt::Key_PageDown;
+    const int rows = std::max(1, qRound(double(TreeView->height()) / kTreePageRowHeight));
+    // Through the visible rows only, stopping at the first or the last one.
+    for (int i = 0; i < rows; ++i) {
+        QTreeWidgetItem* next = down ? TreeView->itemBelow(item) : TreeView->itemAbove(item);
+        if (!next)
+            break;
+        item = next;
+    }
+    TreeView->setCurrentItem(item);
+    return true;
+}
+
+} // namespace app
