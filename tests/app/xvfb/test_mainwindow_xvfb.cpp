@@ -33,14 +33,17 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -311,6 +314,34 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     EXPECT_TRUE(form->ErrorPanel().bOpenErrorBox->isChecked());
     EXPECT_GT(form->ErrorPanel().ErrorBox->ErrorCount(), 0);
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-errorpanel")).isEmpty());
+    // The error area dragged taller by its lower edge.
+    QWidget* edge = form->ErrorPanel().ErrorScrollBoxSplitter;
+    ASSERT_TRUE(edge->isVisible());
+    const int areaBefore = form->ErrorScrollBoxWidget()->height();
+    {
+        const QPointF at(10, 2);
+        const QPointF global = edge->mapToGlobal(at);
+        const QPointF down(0, 80);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edge, &press);
+        QMouseEvent move(QEvent::MouseMove, at + down, global + down, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edge, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, at + down, global + down, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(edge, &release);
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(form->ErrorScrollBoxWidget()->height(), areaBefore + 80);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-errorarea-dragged")).isEmpty());
+    // The form menu with its document items: note, clearing, closing.
+    auto* formMenu = form->findChild<QMenu*>(QStringLiteral("mFormularz"));
+    ASSERT_TRUE(formMenu);
+    form->MenuStateRefresh();
+    formMenu->popup(form->mapToGlobal(QPoint(4, form->menuBar()->height())));
+    QTest::qWait(150);
+    EXPECT_EQ(form->CloseFormItem()->text(), QStringLiteral("Zamknij formularz"));
+    EXPECT_FALSE(testsupport::SaveScreenshot(*formMenu, QStringLiteral("app-formmenu")).isEmpty());
+    formMenu->hide();
     form->ErrorPanel().cAllErrors->setChecked(false);
     settings->RemoveAppError(QStringLiteral("Aktualizacja"));
     form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);
