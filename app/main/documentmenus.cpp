@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -176,6 +177,11 @@ void TDocumentsForm::BuildDocumentMenus()
     FTreeKeyFilter =
         std::make_unique<TDocumentMenusKeyFilter>([this](QKeyEvent* Event) { return NavigationTreeKey(Event); });
     TreeView->installEventFilter(FTreeKeyFilter.get());
+    // "X" is the tool bar's cancel button: Escape anywhere in it closes it.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), TreeViewToolBar);
+    cancel->setObjectName(QStringLiteral("TreeViewToolBarCancel"));
+    cancel->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(cancel, &QShortcut::activated, this, [this] { CloseTreeViewToolBar(); });
 
     // The test-version panel over the top of the page area.
     TestInfoPanel = new QFrame(FMLayout);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
@@ -283,12 +284,19 @@ bool TDocumentsForm::KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
     case TWindowKey::Page:
         ActiveViewer().ScrollToPage(action.Page);
         return true;
-    case TWindowKey::Navigate:
-        // A fresh tree each time: close an open tool bar first.
+    case TWindowKey::Navigate: {
+        // A fresh tree each time (close an open tool bar first), filtered by the search
+        // text typed before.
+        const QString search = eTreeViewSearch->text();
         if (TreeViewToolBar->isVisible())
             CloseTreeViewToolBar();
         bGotoClick();
+        if (!search.isEmpty() && TreeViewToolBar->isVisible()) {
+            eTreeViewSearch->setText(search);
+            RefillNavigationTree(false);
+        }
         return true;
+    }
     case TWindowKey::Loupe:
         bLoupeClick(action.Loupe);
         return true;

@@ -514,3 +514,46 @@ TEST_F(DocumentMenusPdr, AClickOnThePagesClosesThePopUpToolBars)
 }
 
 } // namespace
+
+namespace {
+
+int DocMenusTreeRows(QTreeWidget* Tree)
+{
+    int rows = 0;
+    for (QTreeWidgetItem* item = Tree->topLevelItem(0); item; item = Tree->itemBelow(item))
+        ++rows;
+    return rows;
+}
+
+TEST_F(DocumentMenusPdr, CtrlZeroKeepsTheSearchAndEscapeClosesTheNavigationToolBar)
+{
+    ASSERT_TRUE(OpenPdr());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QTreeWidget* tree = form->NavigationTreeView();
+    QLineEdit* search = form->NavigationSearchEdit();
+    form->bGotoClick();
+    ASSERT_TRUE(form->TreeViewToolBarWidget()->isVisible());
+    tree->expandAll();
+    const int unfiltered = DocMenusTreeRows(tree);
+    ASSERT_GT(unfiltered, 0);
+
+    // Escape from the search edit is the "X" button.
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible());
+
+    // Ctrl+0 opens a fresh tree filtered by the text typed before; the menu's command
+    // starts with an empty search.
+    search->setText(QStringLiteral("brak-takiego-pola"));
+    QTest::keyClick(form->ActiveViewer().Widget(), Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(form->TreeViewToolBarWidget()->isVisible());
+    EXPECT_EQ(search->text(), QStringLiteral("brak-takiego-pola"));
+    tree->expandAll();
+    EXPECT_LT(DocMenusTreeRows(tree), unfiltered);
+    form->CloseTreeViewToolBar();
+    form->bGotoClick();
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+} // namespace
