@@ -177,6 +177,15 @@ void TDocumentsForm::BuildDocumentMenus()
     FTreeKeyFilter =
         std::make_unique<TDocumentMenusKeyFilter>([this](QKeyEvent* Event) { return NavigationTreeKey(Event); });
     TreeView->installEventFilter(FTreeKeyFilter.get());
+    // The tree's own menu folds and unfolds it as the buttons do.
+    TreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction* collapseList = new QAction(QStringLiteral("Zwiń listę"), TreeView);
+    collapseList->setObjectName(QStringLiteral("mCollapseTreeView"));
+    connect(collapseList, &QAction::triggered, TreeView, &QTreeWidget::collapseAll);
+    QAction* expandList = new QAction(QStringLiteral("Rozwiń listę"), TreeView);
+    expandList->setObjectName(QStringLiteral("mExpandTreeView"));
+    connect(expandList, &QAction::triggered, TreeView, &QTreeWidget::expandAll);
+    TreeView->addActions({collapseList, expandList});
     // "X" is the tool bar's cancel button: Escape anywhere in it closes it.
     auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), TreeViewToolBar);
     cancel->setObjectName(QStringLiteral("TreeViewToolBarCancel"));

@@ -554,6 +554,16 @@ TEST_F(DocumentMenusPdr, CtrlZeroKeepsTheSearchAndEscapeClosesTheNavigationToolB
     form->CloseTreeViewToolBar();
     form->bGotoClick();
     EXPECT_TRUE(search->text().isEmpty());
+
+    // The tree's own menu folds and unfolds the whole tree.
+    const QList<QAction*> menu = tree->actions();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0]->text(), QStringLiteral("Zwiń listę"));
+    EXPECT_EQ(menu[1]->text(), QStringLiteral("Rozwiń listę"));
+    menu[1]->trigger();
+    EXPECT_EQ(DocMenusTreeRows(tree), unfiltered);
+    menu[0]->trigger();
+    EXPECT_EQ(DocMenusTreeRows(tree), tree->topLevelItemCount());
 }
 
 } // namespace
