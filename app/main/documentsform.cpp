@@ -135,9 +135,7 @@ void InitializeDocumentsFormUnit()
         [](const QString& Params, QObject*) {
             if (store::TParametryAplikacji* settings = store::ApplicationSettings())
                 settings->RemoveAppError(Params);
-            TDocumentsFormsList& forms = DocumentsForms();
-            for (int i = 0; i < forms.Count(); ++i)
-                forms.GetItems(i)->WypelnijOknoBledow(true);
+            UpdateErrorWindowsOfAllForms(true);
             return true;
         },
         QStringLiteral("HideInfo"));

@@ -140,6 +140,11 @@ void FinalizeDocumentsFormUnit();
 // DocumentsFormClass() when none is open.
 TDocumentsForm* GetDocumentsForm();
 
+// Every window of the list refills its error window (a request, see WypelnijOknoBledow)
+// / opens or closes it.
+void UpdateErrorWindowsOfAllForms(bool AlwaysUpdateHeight);
+void OpenErrorBoxOfAllForms(bool AVisible);
+
 // The document window: a QMainWindow with the menu, the start buttons on the empty
 // page area, one pages viewer (IWindowPagesViewer) and the life cycle of the program's
 // windows: creation, the deferred first initialisation over the document database

@@ -669,6 +669,20 @@ void TDocumentsForm::UpdateErrorStatusPanel()
         FErrorPanel->UpdateErrorsStatusPanel();
 }
 
+void UpdateErrorWindowsOfAllForms(bool AlwaysUpdateHeight)
+{
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        forms.GetItems(i)->WypelnijOknoBledow(AlwaysUpdateHeight);
+}
+
+void OpenErrorBoxOfAllForms(bool AVisible)
+{
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        forms.GetItems(i)->OpenErrorBox(AVisible);
+}
+
 void TDocumentsForm::OpenErrorBox(bool AVisible)
 {
     FErrorPanel->OpenErrorBox(AVisible);

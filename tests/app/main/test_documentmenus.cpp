@@ -279,6 +279,27 @@ TEST_F(DocumentMenus, TheErrorAreasEdgeDragsItsHeightWithinTheWindow)
     EXPECT_FALSE(splitter->isVisible());
 }
 
+TEST_F(DocumentMenus, EveryWindowOpensAndRefillsItsErrorWindow)
+{
+    auto* other = new DocMenusWindow;
+    other->FormInitialize(false, false, false);
+    QTest::qWait(10);
+    const int fills = form->ErrorPanel().FillCount;
+    const int otherFills = other->ErrorPanel().FillCount;
+    app::UpdateErrorWindowsOfAllForms(true);
+    app::UpdateErrorWindowsOfAllForms(false);
+    QTest::qWait(20);
+    EXPECT_EQ(form->ErrorPanel().FillCount, fills + 1) << "requests collapse per window";
+    EXPECT_EQ(other->ErrorPanel().FillCount, otherFills + 1);
+    app::OpenErrorBoxOfAllForms(true);
+    EXPECT_TRUE(form->ErrorPanel().bOpenErrorBox->isChecked());
+    EXPECT_TRUE(other->ErrorPanel().bOpenErrorBox->isChecked());
+    app::OpenErrorBoxOfAllForms(false);
+    EXPECT_FALSE(form->ErrorPanel().bOpenErrorBox->isChecked());
+    EXPECT_FALSE(other->ErrorPanel().bOpenErrorBox->isChecked());
+    delete other;
+}
+
 TEST_F(DocumentMenus, TheTestVersionPanelsButtons)
 {
     settings->SetMakerAddress(store::TParametryAplikacji::TMakerAddress::SupportMail,
