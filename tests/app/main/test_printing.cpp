@@ -14,6 +14,7 @@
 #include "core/base/interfacedobject.h"
 #include "editor/windows/errorbox.h"
 #include "interfaces/abi/printmodule.h"
+#include "interfaces/managerfeedback.h"
 #include "model/newer/formdefinition.h"
 
 #include <QAction>
@@ -598,6 +599,25 @@ TEST_F(Printing, ThePrintToolBarAndThePopupItems)
     form->DocumentPopupMenu()->findChild<QAction*>(u"pmToPDF"_qs)->trigger();
     EXPECT_TRUE(Record().Log.isEmpty());
     EXPECT_EQ(form->PrintType(), app::pt_ToPDF);
+}
+
+} // namespace
+
+namespace {
+
+// The print manager learns a form it lacks through its call-back, which asks the
+// program for the definition's XML: the catalogue's form gives its definition, also
+// before any document of it is open; an unknown symbol gives nothing.
+TEST_F(Printing, TheDefinitionOfACatalogueFormIsThereForThePrintManager)
+{
+    const interfaces::TFormDefinitionXmlSource source = platform::Service<interfaces::FormDefinitionXmlService>();
+    ASSERT_NE(source, nullptr);
+    const QString xml = source(symbol);
+    EXPECT_TRUE(xml.contains(u"<DP>"_qs)) << xml.left(200).toStdString();
+    EXPECT_TRUE(source(u"NIEMA-TAKIEGO"_qs).isEmpty());
+    // With a document open, its loaded definition answers.
+    OpenWindow(1);
+    EXPECT_EQ(source(symbol), form->GetMojeDokumenty(0)->GetDefFormul()->DefinitionByXML());
 }
 
 } // namespace
