@@ -601,6 +601,25 @@ TEST_F(Printing, ThePrintToolBarAndThePopupItems)
     EXPECT_EQ(form->PrintType(), app::pt_ToPDF);
 }
 
+// "Otwórz e-Sendę" (menu and pop-up): without the sending program installed the
+// program offers to install it; declined, nothing is opened.
+TEST_F(Printing, OpeningTheSendingProgramOffersToInstallIt)
+{
+    OpenWindow(1);
+    form->pmDokumentBeforePopup(QString());
+    for (QAction* item :
+         {Item("mSendEDeklaracje_OpenEPP"), form->DocumentPopupMenu()->findChild<QAction*>(u"pmOpenEPP"_qs)}) {
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(), u"Otwórz e-Sendę"_qs);
+        const int before = int(ui.Boxes.size());
+        item->trigger();
+        ASSERT_EQ(int(ui.Boxes.size()), before + 1);
+        EXPECT_EQ(ui.Boxes.back().Caption, u"Brak e-Sendy Kwiry!"_qs);
+    }
+    EXPECT_EQ(ui.CountOf(u"OpenUrl"_qs), 0);
+    EXPECT_TRUE(Record().Log.isEmpty());
+}
+
 } // namespace
 
 namespace {

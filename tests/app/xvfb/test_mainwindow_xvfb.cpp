@@ -3,6 +3,7 @@
 // it), and boxes and dialogs of the user-interface services. The program starts once
 // in this process: the registry keeps the folders of its first start.
 
+#include "app/dialogs/errorsexistsqueryform.h"
 #include "app/dialogs/savequeryform.h"
 #include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
@@ -311,6 +312,35 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     EXPECT_TRUE(form->ErrorPanel().bOpenErrorBox->isChecked());
     EXPECT_GT(form->ErrorPanel().ErrorBox->ErrorCount(), 0);
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-errorpanel")).isEmpty());
+
+    // Printing the return: with the program's notice among the messages the error
+    // question comes first; "OK" opens the print window over the document window with
+    // the return's pages in its preview; "Zamknij" ends it without printing.
+    QString errorsShot, printShot;
+    QWidget* printOwner = nullptr;
+    QTimer printDriver;
+    printDriver.setInterval(200);
+    QObject::connect(&printDriver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* query = qobject_cast<app::TErrorsExistsQueryForm*>(modal); query && errorsShot.isEmpty()) {
+            errorsShot = testsupport::SaveScreenshot(*query, QStringLiteral("app-print-errorsquery"));
+            QTimer::singleShot(0, query->bOK, [ok = query->bOK] { QTest::mouseClick(ok, Qt::LeftButton); });
+        } else if (modal && modal->inherits("print::TPrintForm") && printShot.isEmpty()) {
+            QTest::qWait(500);
+            printShot = testsupport::SaveScreenshot(*modal, QStringLiteral("app-print-window"));
+            printOwner = modal->parentWidget();
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->text() == u"Zamknij")
+                    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        }
+    });
+    printDriver.start();
+    const bool printed = form->Print(QString(), true, false, false);
+    printDriver.stop();
+    EXPECT_FALSE(printed) << "closed without printing";
+    EXPECT_FALSE(errorsShot.isEmpty()) << "the error question came first";
+    EXPECT_FALSE(printShot.isEmpty());
+    EXPECT_EQ(printOwner, form) << "the print window belongs to the document window";
     form->ErrorPanel().cAllErrors->setChecked(false);
     settings->RemoveAppError(QStringLiteral("Aktualizacja"));
     form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);
