@@ -186,6 +186,12 @@ bool TDocumentsForm::Print(const QString& SelID, bool ErrorDetection, bool Silen
         manager = getter().Query<interfaces::IMain_ver1_2>();
     if (!manager)
         return false;
+    std::vector<TPrintDocument> documents;
+    for (const TViewerDocument& shown : ActiveViewerDocuments())
+        if (shown.DaneDokumentu)
+            documents.push_back({shown.DefFormul, shown.DaneDokumentu});
+    if (documents.empty())
+        return false;
     FStayPrinted = true;
     struct TPrintingMark
     {
@@ -193,11 +199,6 @@ bool TDocumentsForm::Print(const QString& SelID, bool ErrorDetection, bool Silen
         ~TPrintingMark() { Flag = false; }
     } printing{FStayPrinted};
     auto set = NewPrintSet(manager.Get());
-
-    std::vector<TPrintDocument> documents;
-    for (const TViewerDocument& shown : ActiveViewerDocuments())
-        if (shown.DaneDokumentu)
-            documents.push_back({shown.DefFormul, shown.DaneDokumentu});
 
     // One print window over the set; the window is released when it returns.
     const auto runPrintWindow = [this](interfaces::ISetForms_ver1_2* Set, bool AsSilent,

@@ -1,8 +1,8 @@
 // fz-mainroad: walks the program's main road through its real windows and leaves a
 // screenshot of every step in OUT. The program starts as the program body starts it,
 // on the folders the environment names (scripts/run sets the demonstration folder).
-// The return printed through the print window is written as PDR-1.pdf into OUT; the last line names the
-// total the PDF must show.
+// The return printed through the print window is written as PDR-1.pdf into OUT; the
+// last line names the total the PDF must show.
 //   fz-mainroad OUT
 #include "app/dialogs/errorsexistsqueryform.h"
 #include "app/dialogs/savequeryform.h"
