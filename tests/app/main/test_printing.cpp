@@ -576,6 +576,18 @@ TEST_F(Printing, ThePrintToolBarAndThePopupItems)
     EXPECT_TRUE(bar->isVisible());
     QTest::mouseClick(arrow, Qt::LeftButton);
     EXPECT_FALSE(bar->isVisible());
+    // The shared auto-close timer: the pointer on the bar keeps it; off it, a grace of
+    // 1.5 s, then the bar closes.
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    ui.Cursor = form->mapToGlobal(bar->geometry().center());
+    form->ToolBarTimerTimer();
+    EXPECT_EQ(form->ToolBarTimer().interval(), 100);
+    ui.Cursor = form->mapToGlobal(QPoint(form->width() - 5, form->height() - 5));
+    form->ToolBarTimerTimer();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(form->ToolBarTimer().interval(), 1500);
+    form->ToolBarTimerTimer();
+    EXPECT_FALSE(bar->isVisible());
     QTest::mouseClick(arrow, Qt::LeftButton);
     ui.ModalAnswers << [](QDialog*) { return int(QDialog::Accepted); };
     QTest::mouseClick(bar->findChild<QPushButton*>(u"bToPDF"_qs), Qt::LeftButton);

@@ -218,6 +218,12 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     ASSERT_TRUE(form->RealignToolBarWidget()->isVisible());
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-layout-toolbar")).isEmpty());
     form->CloseToolBars();
+    form->bPrintMenuClick();
+    QTest::qWait(100);
+    ASSERT_TRUE(form->PrintToolBarWidget()->isVisible());
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-print-toolbar")).isEmpty());
+    form->CloseToolBars();
+    EXPECT_FALSE(form->PrintToolBarWidget()->isVisible());
     // Typed as a user types: a click on the field, the keys to the window's focused
     // widget (the open field's memo), Enter. A name, an income amount whose totals
     // follow, and a date.
