@@ -10,14 +10,17 @@
 #include "interfaces/documentstore.h"
 #include "interfaces/formcatalogueaccess.h"
 #include "interfaces/hiddenerrors.h"
+#include "interfaces/managerfeedback.h"
 #include "interfaces/registrylookup.h"
 #include "lookup/connection/registrylookup.h"
+#include "model/newer/registry.h"
 #include "model/startup.h"
 #include "modules/moduleunit.h"
 #include "platform/runtime/diagnostics.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/services.h"
 #include "store/forms/formcatalogueaccess.h"
+#include "store/forms/formparam.h"
 #include "store/forms/formsmanager.h"
 #include "store/plugins/pluginregistry.h"
 #include "store/services/appservices.h"
@@ -101,6 +104,24 @@ QString ApplicationDataFolder()
     return folder;
 }
 
+// The XML text of a form's definition for the print manager: the loaded definition of
+// the symbol, else the one built from the forms catalogue's entry; empty without either.
+QString FormDefinitionXml(const QString& Symbol)
+{
+    if (const auto loaded = model::FindFormDefinition(Symbol))
+        return loaded->DefinitionByXML();
+    const auto manager = store::GetFormManagerModule().Query<interfaces::IMainVovuVOZOvi_ver1_0>();
+    const auto entry = manager ? manager->Get_FormBySymbol(Symbol) : nullptr;
+    const auto doc = entry ? entry->DataDoc() : nullptr;
+    if (!doc)
+        return QString();
+    platform::IntfPtr<interfaces::IFormEntryAccess> access;
+    if (auto* own = dynamic_cast<store::TFormParam_ver1_0*>(entry.Get()))
+        access = store::FormEntryAccess(own);
+    const auto built = model::GetFormDefinition(access.Get(), doc.Get());
+    return built ? built->DefinitionByXML() : QString();
+}
+
 void InstallStoreServices()
 {
     store::StartUpFormsManager();
@@ -109,10 +130,12 @@ void InstallStoreServices()
     platform::InstallService<interfaces::DocumentDatabaseService>(&DocumentDatabase);
     platform::InstallService<interfaces::HiddenErrorListService>(&store::GlobalnaListaUkrytychBledowService);
     platform::InstallService<interfaces::ApplicationDataFolderService>(&ApplicationDataFolder);
+    platform::InstallService<interfaces::FormDefinitionXmlService>(&FormDefinitionXml);
 }
 
 void ShutDownStoreServices()
 {
+    platform::ResetServiceIf<interfaces::FormDefinitionXmlService>(&FormDefinitionXml);
     platform::ResetServiceIf<interfaces::ApplicationDataFolderService>(&ApplicationDataFolder);
     platform::ResetServiceIf<interfaces::HiddenErrorListService>(&store::GlobalnaListaUkrytychBledowService);
     platform::ResetServiceIf<interfaces::DocumentDatabaseService>(&DocumentDatabase);

@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app {
@@ -370,6 +371,7 @@ void TDocumentsForm::BuildForm()
     top->addWidget(FErrorPanel->ErrorScrollBoxSplitter);
     layout->addWidget(TopLayout);
     BuildToolBars();
+    BuildPrintControls();
 
     auto* start = new QWidget(central);
     start->setObjectName(QStringLiteral("StartButtons"));
@@ -702,7 +704,8 @@ void TDocumentsForm::UpdateScale()
         font.setPointSizeF(font.pointSizeF() * FScale.y());
     TopLayout->setFont(font);
     // The pop-up tool bars lie over the pages, outside the top area: they follow it.
-    for (QWidget* bar : {static_cast<QWidget*>(RealignToolBar), static_cast<QWidget*>(TreeViewToolBar)})
+    for (QWidget* bar : {static_cast<QWidget*>(RealignToolBar), static_cast<QWidget*>(PrintToolBar),
+                         static_cast<QWidget*>(TreeViewToolBar)})
         if (bar)
             bar->setFont(font);
     UpdateTopLayoutHeight();
@@ -754,9 +757,11 @@ void TDocumentsForm::MenuStateRefresh()
     if (FTimerMenu)
         FTimerMenu->stop();
     const bool open = MojeDokumentyCount() > 0;
-    for (QAction* item : {mSave, mSaveAs, mSaveToFile, mClipBrdCopy})
+    for (QAction* item : {mSave, mSaveAs, mSaveToFile, mClipBrdCopy, mPrint, mPDF, mPDFVIAreEmail})
         if (item)
             item->setEnabled(open);
+    if (bPrint)
+        bPrint->setEnabled(open);
     for (QMenu* menu : {mFormularz, mView})
         if (menu)
             menu->menuAction()->setEnabled(true);

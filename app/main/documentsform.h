@@ -546,6 +546,47 @@ public:
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
 
+    // --- Printing (printing.cpp) -------------------------------------------------
+    // Prints the active viewer's documents through the print manager's print window
+    // (to the printer, to PDF or by e-mail, as the print type says): one form set, or
+    // with SeparateForms and no SelID one print window per document, grouped by form.
+    // SelID names the document the print window preselects. ErrorDetection first asks
+    // whether to print with errors present. True when the (last) print window was not
+    // cancelled; false when nothing was printed. A failing call of the print manager
+    // raises.
+    bool Print(const QString& SelID, bool ErrorDetection, bool Silent, bool SeparateForms);
+    void SetPrintType(TPrintType Value);
+    TPrintType PrintType() const { return FPrintType; }
+    // The print commands; a failure shows as an error box. bPrintClick prints with the
+    // current type; PrintTypeClick sets the type first (the menu items and the print
+    // tool bar); pmPrintTypeClick prints the document under the document pop-up.
+    void bPrintClick();
+    void PrintTypeClick(TPrintType Type);
+    void pmPrintTypeClick(TPrintType Type);
+    // The print tool bar opens under its arrow button, or closes when open.
+    void bPrintMenuClick();
+    void ClosePrintToolBar();
+    QFrame* PrintToolBarWidget() const { return PrintToolBar; }
+    // "Otwórz e-Sendę": the sending program, or the offer to install it.
+    void pmOpenEPPClick();
+    // The sending commands: without behaviour in this window; a subclass may give
+    // them one.
+    virtual void bSendClick() { }
+    virtual void bSendMenuClick() { }
+    virtual void m_DodajDoKolejkiDoWysylaniaClick() { }
+    virtual void m_WyslijZKolejkiDoWysylaniaClick() { }
+    virtual void m_UsunKolejkeDowysylaniaClick() { }
+    virtual void pmSendEDeklaracje_SendWithWizardClick() { }
+    virtual void pmSendEDeklaracje_OnlySignClick() { }
+    virtual void pmSendEDeklaracje_WizardAllOpenClick() { }
+    virtual void mLoginClick() { }
+    virtual void SendToEDeklaracje(bool OpenWizard, bool ErrorDetection, bool UsePack)
+    {
+        (void)OpenWizard;
+        (void)ErrorDetection;
+        (void)UsePack;
+    }
+
     // The main window's start-up timer (1 ms, one shot): the first initialisation
     // and the command line.
     QTimer TimerStart;
@@ -721,6 +762,29 @@ private:
     QToolButton* bRealignMenu = nullptr;
     QToolButton* bGoto = nullptr;
     QToolButton* bGotoPage = nullptr;
+    // The print controls (printing.cpp): the tool button with its arrow, the print
+    // tool bar, the menu and pop-up items.
+    void BuildPrintControls();
+    void AddPrintPopupItems(QMenu* Menu);
+    // The shortcut Ctrl+P and bPrint's text follow the print type.
+    void UpdatePrintTypeMarks();
+    // The error gate of printing: false when the user went back to the errors.
+    bool PrintErrorsAccepted();
+    QToolButton* bPrint = nullptr;
+    QToolButton* bPrintMenu = nullptr;
+    QFrame* PrintToolBar = nullptr;
+    QPushButton* bToPrint = nullptr;
+    QPushButton* bToPDF = nullptr;
+    QPushButton* bToPDFViaEmail = nullptr;
+    QAction* mPrint = nullptr;
+    QAction* mPDF = nullptr;
+    QAction* mPDFVIAreEmail = nullptr;
+    QAction* mSendEDeklaracje_OpenEPP = nullptr;
+    QAction* pmPrint = nullptr;
+    QAction* pmToPDF = nullptr;
+    QAction* pmPDFViaMail = nullptr;
+    QAction* pmOpenEPP = nullptr;
+    bool SzybkoZamknijPrintToolBar = false;
     QFrame* RealignToolBar = nullptr;
     QFrame* TreeViewToolBar = nullptr;
     std::vector<QToolButton*> bPageColumn; // by tag: 0 ("---") to 6

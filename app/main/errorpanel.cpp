@@ -396,6 +396,7 @@ void TErrorPanel::UpdateErrorsStatusPanel()
     sheet += look.Italic ? QStringLiteral(" font-style: italic; }") : QStringLiteral(" font-style: normal; }");
     bOpenErrorBox->setStyleSheet(sheet);
     bOpenErrorBox->setProperty("fillColor", look.Filled ? QVariant(look.Background) : QVariant());
+    FForm->UpdatePrintTypeMarks();
 }
 
 int TErrorPanel::ErrorAreaHeight(int PageAreaHeight) const

@@ -126,6 +126,7 @@ public:
     void RealignControls() override { FViewer->Realign(); }
     void SetEvents(const TPagesViewerEvents& Events) override { FEvents = Events; }
     void SetDetailedErrors(bool Value) override { FViewer->SetDetailedErrors(Value); }
+    bool DetailedErrors() override { return FViewer->DetailedErrors(); }
 
     std::vector<TViewerPage> Pages() override
     {

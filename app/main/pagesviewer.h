@@ -100,6 +100,7 @@ public:
     virtual void SetEvents(const TPagesViewerEvents& Events) { (void)Events; }
     // Recalculates the shown documents' error marks with detailed checks or not.
     virtual void SetDetailedErrors(bool Value) { (void)Value; }
+    virtual bool DetailedErrors() { return false; }
 
     // --- Pages, zoom and layout (a viewer that shows no pages answers as empty) ---
     // The pages in order over the documents: for each, the index of its document among

@@ -36,6 +36,7 @@ void TDocumentsForm::BindViewerEvents(IWindowPagesViewer& Viewer)
     if (!pmDokument) {
         pmDokument = new QMenu(this);
         pmDokument->setObjectName(QStringLiteral("pmDokument"));
+        AddPrintPopupItems(pmDokument);
         pmCloseForm = pmDokument->addAction(QStringLiteral("Zamknij formularz"), this, [this] { pmCloseFormClick(); });
         pmCloseForm->setObjectName(QStringLiteral("pmCloseForm"));
         QAction* pmGoto = pmDokument->addAction(QStringLiteral("Szukaj / Idź do ..."), this, [this] { bGotoClick(); });

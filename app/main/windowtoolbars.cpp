@@ -231,6 +231,7 @@ void TDocumentsForm::ClosePopupToolBar(QWidget* ToolBar)
 void TDocumentsForm::CloseToolBars()
 {
     ClosePopupToolBar(RealignToolBar);
+    ClosePrintToolBar();
     if (TreeViewToolBar->isVisible())
         CloseTreeViewToolBar();
 }
@@ -265,6 +266,14 @@ void TDocumentsForm::ToolBarTimerTimer()
             FToolBarTimer.setInterval(kToolBarTick);
         else if (SzybkoZamknijRealignToolbar || FToolBarTimer.interval() != kToolBarTick)
             ClosePopupToolBar(RealignToolBar);
+        else
+            FToolBarTimer.setInterval(kToolBarGrace);
+    }
+    if (PrintToolBar && PrintToolBar->isVisible()) {
+        if (PrintToolBar->geometry().contains(mouse))
+            FToolBarTimer.setInterval(kToolBarTick);
+        else if (SzybkoZamknijPrintToolBar || FToolBarTimer.interval() != kToolBarTick)
+            ClosePrintToolBar();
         else
             FToolBarTimer.setInterval(kToolBarGrace);
     }

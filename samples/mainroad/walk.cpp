@@ -1,8 +1,10 @@
 // fz-mainroad: walks the program's main road through its real windows and leaves a
 // screenshot of every step in OUT. The program starts as the program body starts it,
-// on the folders the environment names (scripts/run sets the demonstration folder);
-// a step whose windows are not built yet prints a line and is skipped.
+// on the folders the environment names (scripts/run sets the demonstration folder).
+// The return printed through the print window is written as PDR-1.pdf into OUT; the
+// last line names the total the PDF must show.
 //   fz-mainroad OUT
+#include "app/dialogs/errorsexistsqueryform.h"
 #include "app/dialogs/savequeryform.h"
 #include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
@@ -17,10 +19,14 @@
 #include "editor/classes/texteditor.h"
 #include "interfaces/enginedocument.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -389,9 +395,77 @@ bool TypeIntoTheExample(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShot
         && tax != taxBefore && date == u"1990~02~01";
 }
 
-void Skipped(const char* AStep)
+// Clicks a button once the handler that found it has returned: the click may open a
+// modal window of its own, and the driver's timer must stay free to answer it.
+void ClickLater(QAbstractButton* AButton)
 {
-    std::printf("krok \"%s\": okna jeszcze nie zbudowane, pominięty\n", AStep);
+    QTimer::singleShot(0, AButton, [AButton] { QTest::mouseClick(AButton, Qt::LeftButton); });
+}
+
+// "Twórz PDF" of the file menu: the error question (answered "OK" when it comes), the
+// print window over the return with its pages, its main button, the file named in the
+// save dialog. The PDF is not shown in a folder (a bare display has no file manager).
+// True when the PDF was written through the print window; ATotal gets the text of the
+// total of incomes (field 53) as the window shows it, which the PDF must show too.
+bool PrintToPdf(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots, QString& ATotal)
+{
+    std::printf("krok \"wydruk do PDF\": \"Twórz PDF\", okno wydruku, nazwa pliku\n");
+    if (AForm.MojeDokumentyCount() != 1)
+        return false;
+    const auto dane = AForm.GetMojeDokumenty(0)->GetDaneDokumentu();
+    if (const auto total = dane->DataFieldBySymbol(QStringLiteral("53"), false))
+        ATotal = editor::ShownFieldText(dane.Get(), total.Get());
+    const QString pdf = AOut.filePath(QStringLiteral("PDR-1.pdf"));
+    QFile::remove(pdf);
+    bool asked = false, windowSeen = false, named = false;
+    QTimer driver;
+    driver.setInterval(200);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* query = qobject_cast<app::TErrorsExistsQueryForm*>(modal)) {
+            if (asked)
+                return;
+            asked = true;
+            AShots = Screenshot(*query, AOut, QStringLiteral("16-bledy-przed-wydrukiem")) && AShots;
+            ClickLater(query->bOK);
+        } else if (modal && modal->inherits("print::TPrintForm")) {
+            if (windowSeen)
+                return;
+            windowSeen = true;
+            AShots = Screenshot(*modal, AOut, QStringLiteral("17-okno-wydruku")) && AShots;
+            for (QAction* item : modal->findChildren<QAction*>())
+                if (item->text().startsWith(QStringLiteral("- pokazuj w folderze")) && item->isChecked())
+                    item->trigger();
+            // The window's main button is its default one.
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->isDefault()) {
+                    std::printf("  okno wydruku: \"%s\", przycisk \"%s\"\n", qPrintable(modal->windowTitle()),
+                                qPrintable(button->text()));
+                    ClickLater(button);
+                }
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            named = true;
+            // The name typed over the proposed one, in the walk's folder.
+            files->setDirectory(AOut);
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(pdf).fileName());
+            else
+                files->selectFile(pdf);
+            AShots = Screenshot(*files, AOut, QStringLiteral("18-nazwa-pliku-pdf")) && AShots;
+            QTimer::singleShot(0, files, [files] { static_cast<QDialog*>(files)->accept(); });
+        }
+    });
+    driver.start();
+    if (QAction* item = AForm.findChild<QAction*>(QStringLiteral("mPDF")))
+        item->trigger();
+    driver.stop();
+    Settle(200);
+    const QFileInfo written(pdf);
+    std::printf("  %s: %s (%lld bajtów)%s\n", written.exists() ? "zapisany" : "NIE ZAPISANY",
+                qPrintable(QDir::toNativeSeparators(pdf)), static_cast<long long>(written.size()),
+                asked ? ", po pytaniu o błędy" : "");
+    AShots = Screenshot(AForm, AOut, QStringLiteral("19-po-wydruku")) && AShots;
+    return windowSeen && named && written.exists() && written.size() > 0;
 }
 
 } // namespace
@@ -439,8 +513,11 @@ int main(int argc, char** argv)
             result = 1;
         else if (!TypeIntoTheExample(*form, out, shots) || !shots)
             result = 1;
+        else if (QString total; !PrintToPdf(*form, out, shots, total) || !shots)
+            result = 1;
+        else
+            std::printf("suma przychodów w PDF: %s\n", qPrintable(total));
     }
-    Skipped("wydruk do PDF w oknie wydruku (PDF z dzisiejszego narzędzia stron)");
     body.ShutDown();
     return result;
 }

@@ -3,6 +3,7 @@
 // it), and boxes and dialogs of the user-interface services. The program starts once
 // in this process: the registry keeps the folders of its first start.
 
+#include "app/dialogs/errorsexistsqueryform.h"
 #include "app/dialogs/savequeryform.h"
 #include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
@@ -220,6 +221,12 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     ASSERT_TRUE(form->RealignToolBarWidget()->isVisible());
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-layout-toolbar")).isEmpty());
     form->CloseToolBars();
+    form->bPrintMenuClick();
+    QTest::qWait(100);
+    ASSERT_TRUE(form->PrintToolBarWidget()->isVisible());
+    EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-print-toolbar")).isEmpty());
+    form->CloseToolBars();
+    EXPECT_FALSE(form->PrintToolBarWidget()->isVisible());
     // Typed as a user types: a click on the field, the keys to the window's focused
     // widget (the open field's memo), Enter. A name, an income amount whose totals
     // follow, and a date.
@@ -342,6 +349,35 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     EXPECT_EQ(form->CloseFormItem()->text(), QStringLiteral("Zamknij formularz"));
     EXPECT_FALSE(testsupport::SaveScreenshot(*formMenu, QStringLiteral("app-formmenu")).isEmpty());
     formMenu->hide();
+
+    // Printing the return: with the program's notice among the messages the error
+    // question comes first; "OK" opens the print window over the document window with
+    // the return's pages in its preview; "Zamknij" ends it without printing.
+    QString errorsShot, printShot;
+    QWidget* printOwner = nullptr;
+    QTimer printDriver;
+    printDriver.setInterval(200);
+    QObject::connect(&printDriver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* query = qobject_cast<app::TErrorsExistsQueryForm*>(modal); query && errorsShot.isEmpty()) {
+            errorsShot = testsupport::SaveScreenshot(*query, QStringLiteral("app-print-errorsquery"));
+            QTimer::singleShot(0, query->bOK, [ok = query->bOK] { QTest::mouseClick(ok, Qt::LeftButton); });
+        } else if (modal && modal->inherits("print::TPrintForm") && printShot.isEmpty()) {
+            QTest::qWait(500);
+            printShot = testsupport::SaveScreenshot(*modal, QStringLiteral("app-print-window"));
+            printOwner = modal->parentWidget();
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->text() == u"Zamknij")
+                    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        }
+    });
+    printDriver.start();
+    const bool printed = form->Print(QString(), true, false, false);
+    printDriver.stop();
+    EXPECT_FALSE(printed) << "closed without printing";
+    EXPECT_FALSE(errorsShot.isEmpty()) << "the error question came first";
+    EXPECT_FALSE(printShot.isEmpty());
+    EXPECT_EQ(printOwner, form) << "the print window belongs to the document window";
     form->ErrorPanel().cAllErrors->setChecked(false);
     settings->RemoveAppError(QStringLiteral("Aktualizacja"));
     form->GetMojeDokumenty(0)->GetDaneDokumentu()->SetIsModified(false);

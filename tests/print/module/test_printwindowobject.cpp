@@ -243,6 +243,33 @@ TEST_F(PrintWindowObjectTest, ModeFourWritesThePdfAndSavesNoPlacement)
     EXPECT_FALSE(feedBack->Log.contains(QStringLiteral("save 3|PrintWindow")));
 }
 
+// A modal window closed with "Zamknij" frees itself as its loop ends (as QDialog::exec
+// does with a window that deletes itself on close): the client still learns that it was
+// cancelled, not that it printed.
+TEST_F(PrintWindowObjectTest, AModalWindowClosedWithoutPrintingIsCancelled)
+{
+    auto form = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    ASSERT_NE(form, nullptr);
+    auto window = NewWindow();
+    QWidget parent;
+    window->Set_ParentWindowHandle(intptr_t(parent.winId()));
+    window->Set_ShowMode(1);
+    bool closed = false;
+    ui.ModalAnswers << [&closed](QDialog* Dialog) {
+        auto* shown = qobject_cast<print::TPrintForm*>(Dialog);
+        if (shown)
+            closed = shown->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(QDialog::Rejected);
+    };
+    ASSERT_EQ(window->Show(), S_OK);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Object(window.Get()).PrintForm(), nullptr) << "the window freed itself";
+    interfaces::WordBool cancel = interfaces::WordFalse;
+    EXPECT_EQ(window->Get_IsCancel(&cancel), S_OK);
+    EXPECT_EQ(cancel, interfaces::WordTrue);
+}
+
 TEST(PrintWindowObjectV10Test, AVersionOneClientClosingThenReleasingTouchesNoFreedWindow)
 {
     auto main = core::NewIntf<print::TMain_ver1_0>();
