@@ -256,16 +256,18 @@ void TPrintWindowObject::DataTransfer(const QString& DataID, QByteArray& Data, i
         return;
     if (DataType < 0 || DataType > 3)
         DataType = 0;
-    TAutoVariant id;
+    // Zeroed first: the conversion clears what it is given, and a stack value's garbage
+    // would be freed as a string.
+    TAutoVariant id{};
     core::VariantToAuto(platform::Variant(DataID), id);
     const auto clear = qScopeGuard([&] { AutoVariantClear(&id); });
     if (Action == dta_Load) {
-        TAutoVariant text;
+        TAutoVariant text{};
         feedBack->LoadData(id, DataType, &text);
         Data = platform::VarToStr(core::AutoToVariant(text)).toLatin1();
         AutoVariantClear(&text);
     } else if (Action == dta_Save) {
-        TAutoVariant text;
+        TAutoVariant text{};
         core::VariantToAuto(platform::Variant(QString::fromLatin1(Data)), text);
         feedBack->SaveData(id, DataType, text);
         AutoVariantClear(&text);
