@@ -2,6 +2,7 @@
 
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
+#include "model/older/pagepainter.h"
 #include "model/older/repeatelements.h"
 #include "model/older/textelements.h"
 #include "platform/runtime/stringlist.h"
@@ -94,6 +95,41 @@ void TVKD2VCLCustomEdit::SetBackColor(const QColor& Value)
     setPalette(p);
 }
 
+void TVKD2VCLCustomEdit::SetBevelWidth(int Value)
+{
+    FBevelWidth = std::max(0, Value);
+    setContentsMargins(FBevelWidth, FBevelWidth, FBevelWidth, FBevelWidth);
+    update();
+}
+
+void TVKD2VCLCustomEdit::paintEvent(QPaintEvent* event)
+{
+    TVKD2VCLCustomPagePanel::paintEvent(event);
+    if (FBevelWidth > 0) {
+        QPainter painter(this);
+        PaintBevel(painter);
+    }
+}
+
+void TVKD2VCLCustomEdit::PaintBevel(QPainter& APainter) const
+{
+    // Lowered: shadow on the top and left edges, light on the bottom and right.
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    const int w = width(), h = height();
+    APainter.save();
+    APainter.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < FBevelWidth; ++i) {
+        APainter.setPen(shadow);
+        APainter.drawLine(i, i, w - 1 - i, i);
+        APainter.drawLine(i, i, i, h - 1 - i);
+        APainter.setPen(light);
+        APainter.drawLine(i, h - 1 - i, w - 1 - i, h - 1 - i);
+        APainter.drawLine(w - 1 - i, i, w - 1 - i, h - 1 - i);
+    }
+    APainter.restore();
+}
+
 void TVKD2VCLCustomEdit::focusInEvent(QFocusEvent* event)
 {
     FColorOrg = palette().color(QPalette::Window);
@@ -123,7 +159,10 @@ THideMemo::THideMemo(QWidget* AEditor) : QPlainTextEdit(AEditor), FEditor(AEdito
 
 void THideMemo::wheelEvent(QWheelEvent* event)
 {
-    QWidget* viewer = FEditor ? FEditor->parentWidget() : nullptr;
+    // To the parent of the editor's page panel (the viewer's client area): a wheel event
+    // sent by hand does not climb to the parents by itself.
+    QWidget* panel = FEditor ? FEditor->parentWidget() : nullptr;
+    QWidget* viewer = panel && panel->parentWidget() ? panel->parentWidget() : panel;
     if (viewer)
         QCoreApplication::sendEvent(viewer, event);
     else
@@ -152,9 +191,7 @@ TVKD2VCLPrecisionEdit::TVKD2VCLPrecisionEdit(QWidget* AOwner) : TVKD2VCLCustomEd
             MemoChanged();
     });
     setCursor(Qt::IBeamCursor);
-    FCaretTimer = new QTimer(this);
-    FCaretTimer->setInterval(std::max(100, QApplication::cursorFlashTime() / 2));
-    connect(FCaretTimer, &QTimer::timeout, this, &TVKD2VCLPrecisionEdit::OnCaretTimer);
+    FCaretTimer = NewPrintTimer(std::max(100, QApplication::cursorFlashTime() / 2), false, [this] { OnCaretTimer(); });
     FPopupMenu = new TEditPopupMenuEdit(this);
     connect(FPopupMenu->FUndo, &QAction::triggered, this, &TVKD2VCLPrecisionEdit::Undo);
     connect(FPopupMenu->FUsun, &QAction::triggered, this, &TVKD2VCLPrecisionEdit::ClearSelection);
@@ -412,9 +449,11 @@ std::vector<QPolygon> TVKD2VCLPrecisionEdit::SelectionPolygons() const
 void TVKD2VCLPrecisionEdit::paintEvent(QPaintEvent* event)
 {
     TVKD2VCLCustomPagePanel::paintEvent(event);
+    QPainter painter(this);
+    if (FBevelWidth > 0)
+        PaintBevel(painter);
     if (!PrivateElement())
         return;
-    QPainter painter(this);
     if (FSelLength > 0 && (!FHideSelection || hasFocus())) {
         // The highlight merged with the inverse of what lies beneath (source or not
         // destination): the text turns light on the highlight. A raster surface only,
@@ -449,7 +488,7 @@ void TVKD2VCLPrecisionEdit::paintEvent(QPaintEvent* event)
 
 void TVKD2VCLPrecisionEdit::focusOutEvent(QFocusEvent* event)
 {
-    FCaretTimer->stop();
+    FCaretTimer->Stop();
     FCaretShown = false;
     TVKD2VCLCustomEdit::focusOutEvent(event);
     update();
@@ -773,7 +812,7 @@ void TVKD2VCLPrecisionEdit::focusInEvent(QFocusEvent* event)
 {
     TVKD2VCLCustomEdit::focusInEvent(event);
     FCaretShown = true;
-    FCaretTimer->start();
+    FCaretTimer->Start();
     if (!FMouseFocused)
         UpdateMemo();
 }
@@ -897,8 +936,61 @@ void TVKD2VCLCheckBoxEdit::SetText(const QString& Value)
     if (Value == FText)
         return;
     FText = Value;
-    update();
+    Update();
     Change();
+}
+
+model::TVKD2FormulDesign* TVKD2VCLCheckBoxEdit::GetGraphicsDefs()
+{
+    return FPrivateDesign.get();
+}
+
+void TVKD2VCLCheckBoxEdit::Update()
+{
+    if (!FPrivateDesign && !FDrawElements.empty()) {
+        SetPageDefID(1);
+        FPrivateDesign = std::make_unique<model::TVKD2FormulDesign>();
+        platform::TStringList lines;
+        lines.SetText(
+            QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT></PAGEDEF></GRAPHICS></root>)"));
+        FPrivateDesign->LoadFromStrings(lines); // errors are left to the empty page
+    }
+    model::TVKD2PageDefinition* page = FPrivateDesign ? FPrivateDesign->PageDefByID(1) : nullptr;
+    if (page && FCopies.size() != FDrawElements.size()) {
+        for (model::TVKD2Draw* copy : FCopies)
+            page->ElementRemove(copy);
+        FCopies.clear();
+        render::TPoints corners;
+        for (model::TVKD2Draw* draw : FDrawElements) {
+            const TRect r = draw->GetRect(nullptr, false);
+            corners.push_back({r.Left, r.Top});
+            corners.push_back({r.Right, r.Bottom});
+        }
+        const TRect united = render::PointsBoundsRect(corners);
+        int id = 3;
+        for (model::TVKD2Draw* draw : FDrawElements) {
+            auto* copy = dynamic_cast<model::TVKD2Draw*>(draw->GetDuplicate(true));
+            if (!copy)
+                continue;
+            copy->SetID(id++);
+            // The copy keeps the form's design: the figure it draws is found there. Its
+            // text is the editor's, never the document's.
+            copy->SetFormulDesign(draw->FormulDesign());
+            copy->Include(model::bgs_NoTextChange);
+            copy->MovePosition({-united.Left, -united.Top});
+            page->AddElement(copy);
+            FCopies.push_back(copy);
+        }
+        // The copies keep the form's layer attributes: the form's layers are the ones shown.
+        SetVisibleLayersSymbols(
+            AllLayers(dynamic_cast<model::TVKD2FormulDesign*>(FDrawElements.front()->FormulDesign())));
+        UpdatePagePainter();
+    }
+    for (model::TVKD2Draw* copy : FCopies)
+        copy->SetText(FText);
+    if (model::TVKD2PagePainter* painter = PagePainter())
+        painter->Update();
+    update();
 }
 
 void TVKD2VCLCheckBoxEdit::keyPressEvent(QKeyEvent* event)

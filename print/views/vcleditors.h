@@ -6,6 +6,7 @@
 // The float editor switches to a plain edit box for formulas; the check-box editor
 // cycles a switch field through the states its drawing elements show.
 #include "print/views/pagepanel.h"
+#include "print/views/timersource.h"
 
 #include <QColor>
 #include <QMenu>
@@ -17,7 +18,6 @@
 #include <vector>
 
 class QAction;
-class QTimer;
 
 namespace model {
 class TVKD2BasicGraph;
@@ -39,6 +39,10 @@ public:
 
     QColor ColorEdit() const { return FColorEdit; }
     void SetColorEdit(const QColor& Value) { FColorEdit = Value; }
+    // A lowered inner bevel of that width (pixels) inside the editor's edge; the page
+    // lies within it. 0: none.
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int Value);
     TEditNotifyEvent OnChange;
     TSpecialKeyDownEvent OnSpecialKeyDown;
     // The beep for refused input (Enter beyond the element's lines); tests count it.
@@ -55,14 +59,18 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void SetBackColor(const QColor& Value);
+    void paintEvent(QPaintEvent* event) override;
+    void PaintBevel(QPainter& APainter) const;
 
     QColor FColorEdit = Qt::yellow;
+    int FBevelWidth = 0;
     QColor FColorOrg;
     bool FDbClick = false;
     bool FMouseFocused = false;
 };
 
-// The hidden memo: wheel turns go to the viewer (the editor's parent) so the page scrolls.
+// The hidden memo: wheel turns go to the viewer (the parent of the editor's page panel)
+// so the page scrolls.
 class THideMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -188,7 +196,7 @@ protected:
     THideMemo* hideMemo = nullptr;
     TEditPopupMenuEdit* FPopupMenu = nullptr;
     int FMemoLock = 0;
-    QTimer* FCaretTimer = nullptr;
+    std::unique_ptr<TPrintTimer> FCaretTimer; // the blink while focused
     bool FCaretShown = false;
     bool FZaznaczanie = false; // a mouse selection in progress
     int FZazStart = 0; // its anchor
@@ -231,6 +239,12 @@ public:
     void ClickState();
     QString Text() const { return FText; }
     void SetText(const QString& Value);
+    // The private one-page design: duplicates of the drawing elements moved so that
+    // their united bounds start at 0,0, each showing the current text (so the copy
+    // whose filter matches is drawn). Nil before a drawing element is added.
+    model::TVKD2FormulDesign* GetGraphicsDefs() override;
+    // Rebuilds the private page (made on first use) and repaints.
+    void Update();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -243,6 +257,8 @@ private:
     std::vector<model::TVKD2Draw*> FDrawElements;
     QStringList FStates;
     QString FText;
+    std::unique_ptr<model::TVKD2FormulDesign> FPrivateDesign;
+    std::vector<model::TVKD2Draw*> FCopies; // held by the private page
 };
 
 } // namespace print

@@ -5,6 +5,8 @@
 #include "model/older/graph.h"
 #include "model/older/repeatelements.h"
 #include "model/older/textelements.h"
+#include "platform/runtime/services.h"
+#include "print/views/timersource.h"
 #include "print/views/vcleditors.h"
 #include "tests/print/views/panel_fixture.h"
 
@@ -452,4 +454,31 @@ TEST(PrecisionEdit, TheCaretBlinksOnlyWhileFocused)
     EXPECT_TRUE(edit.CaretShown());
     edit.clearFocus();
     EXPECT_FALSE(edit.CaretShown());
+}
+
+TEST(PrecisionEdit, TheCaretBlinksOnTheInstalledTimerSource)
+{
+    print::TManualPrintTimerSource timers;
+    platform::InstallService<print::IPrintTimerSource>(&timers);
+    {
+        EdtFormFixture f;
+        TVKD2VCLPrecisionEdit edit;
+        edit.SetTextElement(f.memo);
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        edit.setFocus();
+        if (edit.hasFocus()) {
+            const int half = std::max(100, QApplication::cursorFlashTime() / 2);
+            ASSERT_TRUE(edit.CaretShown());
+            timers.Advance(half - 1);
+            EXPECT_TRUE(edit.CaretShown());
+            timers.Advance(1);
+            EXPECT_FALSE(edit.CaretShown());
+            timers.Advance(half);
+            EXPECT_TRUE(edit.CaretShown());
+            edit.clearFocus();
+            EXPECT_EQ(timers.ActiveCount(), 0) << "no blinking without the focus";
+        }
+    }
+    platform::ResetServiceIf<print::IPrintTimerSource>(&timers);
 }
