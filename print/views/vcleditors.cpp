@@ -1,5 +1,6 @@
 #include "print/views/vcleditors.h"
 
+#include "model/older/attributes.h"
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
 #include "model/older/pagepainter.h"
@@ -155,6 +156,15 @@ THideMemo::THideMemo(QWidget* AEditor) : QPlainTextEdit(AEditor), FEditor(AEdito
     setTabChangesFocus(false);
     setGeometry(0, 0, 0, 0);
     hide();
+}
+
+void THideMemo::keyPressEvent(QKeyEvent* event)
+{
+    if (!WantReturns && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void THideMemo::wheelEvent(QWheelEvent* event)
@@ -568,6 +578,12 @@ int TVKD2VCLPrecisionEdit::MaxLines() const
     return FTextElement ? FTextElement->MaxLines() : 0;
 }
 
+bool TVKD2VCLPrecisionEdit::OneLine() const
+{
+    const int lines = std::max({MaxLines(), FTextElement ? FTextElement->DefLineCount() : 1, 1});
+    return MaxLines() == 1 || (MaxLines() == 0 && lines <= 1);
+}
+
 int TVKD2VCLPrecisionEdit::MaxChars() const
 {
     return FTextElement ? FTextElement->MaxChars() : 0;
@@ -723,8 +739,7 @@ void TVKD2VCLPrecisionEdit::UpdatePopupMenu()
 void TVKD2VCLPrecisionEdit::keyPressEvent(QKeyEvent* event)
 {
     UpdateMemo();
-    const int lines = std::max({MaxLines(), FTextElement ? FTextElement->DefLineCount() : 1, 1});
-    if (RouteSpecialKey(event, MaxLines() == 1 || (MaxLines() == 0 && lines <= 1)))
+    if (RouteSpecialKey(event, OneLine()))
         return;
     if (!hasFocus() && isEnabled())
         setFocus(Qt::OtherFocusReason);
@@ -865,12 +880,34 @@ void TVKD2VCLFloatEdit::SetStdEdit(bool Value)
         p.setColor(QPalette::Base, FColorEdit);
         hideMemo->setPalette(p);
         hideMemo->setGeometry(rect());
+        hideMemo->WantReturns = !OneLine();
+        // The element's font, as high as the box: what is typed looks like the field.
+        model::TVKD2Font* attr = nullptr;
+        for (int a = 0; FTextElement && a < FTextElement->AttributeCount() && !attr; ++a)
+            attr = dynamic_cast<model::TVKD2Font*>(FTextElement->Attributes(a));
+        if (attr) {
+            QFont font(attr->FontName());
+            font.setBold(attr->Style() & model::fsBold);
+            font.setItalic(attr->Style() & model::fsItalic);
+            font.setUnderline(attr->Style() & model::fsUnderline);
+            font.setStrikeOut(attr->Style() & model::fsStrikeOut);
+            const int client = std::max(1, hideMemo->contentsRect().height());
+            font.setPixelSize(client);
+            // The line (ascent, descent and leading) fills the client height.
+            const int line = std::max(1, QFontMetrics(font).lineSpacing());
+            font.setPixelSize(std::max(1, client * client / line));
+            hideMemo->setFont(font);
+            const model::TColor c = attr->Color();
+            p.setColor(QPalette::Text, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+            hideMemo->setPalette(p);
+        }
         hideMemo->setFocusPolicy(Qt::StrongFocus);
         hideMemo->show();
         if (hasFocus())
             hideMemo->setFocus(Qt::OtherFocusReason);
     } else {
         hideMemo->hide();
+        hideMemo->WantReturns = true;
         hideMemo->setFocusPolicy(Qt::NoFocus);
         hideMemo->setFrameShape(QFrame::NoFrame);
         hideMemo->setGeometry(0, 0, 0, 0);

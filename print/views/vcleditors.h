@@ -80,8 +80,12 @@ public:
     // the editor (a parent gets what a child leaves).
     void KeyDown(QKeyEvent* event) { QPlainTextEdit::keyPressEvent(event); }
     void KeyUp(QKeyEvent* event) { QPlainTextEdit::keyReleaseEvent(event); }
+    // Whether Enter typed into the memo itself (the float editor's plain box) breaks the
+    // line; off, Enter is dropped.
+    bool WantReturns = true;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -184,6 +188,8 @@ protected:
     virtual void MemoChanged();
     int MaxLines() const;
     int MaxChars() const;
+    // The element shows one line only (a line limit of 1, or no limit and one line).
+    bool OneLine() const;
     // Characters that still fit when the selection is replaced; -1: no limit.
     int RoomForChars() const;
 

@@ -13,10 +13,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 using print::TVKD2VCLCheckBoxEdit;
@@ -481,4 +483,38 @@ TEST(PrecisionEdit, TheCaretBlinksOnTheInstalledTimerSource)
         }
     }
     platform::ResetServiceIf<print::IPrintTimerSource>(&timers);
+}
+
+TEST(FloatEdit, ThePlainBoxTakesTheFieldsFontAndItsLines)
+{
+    // The form's one-line label (ID 21, "Liberation Sans") and three-line memo (ID 23).
+    EdtFormFixture f;
+    struct Row
+    {
+        int elementID;
+        bool enterBreaks;
+    };
+    for (const Row row : {Row{21, false}, Row{23, true}}) {
+        SCOPED_TRACE(row.elementID);
+        auto* element =
+            dynamic_cast<model::TVKD2TextElement*>(f.panel.GetGraphicsDefs()->GetElementByID(row.elementID));
+        ASSERT_NE(element, nullptr);
+        QWidget viewer;
+        TVKD2VCLFloatEdit edit(&viewer);
+        edit.SetTextElement(element);
+        edit.resize(200, 30);
+        viewer.show();
+        edit.SetText(QStringLiteral("=1+2"));
+        QCoreApplication::processEvents(); // the switch comes after the current message
+        ASSERT_TRUE(edit.StdEdit());
+        const QFont font = edit.Memo()->font();
+        EXPECT_EQ(font.family(), QStringLiteral("Liberation Sans"));
+        // A line of the font fills the box's client height, give or take a pixel.
+        EXPECT_NEAR(QFontMetrics(font).lineSpacing(), edit.Memo()->contentsRect().height(), 2);
+        edit.Memo()->setFocus();
+        edit.Memo()->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit.Memo(), Qt::Key_Return);
+        QTest::keyClicks(edit.Memo(), QStringLiteral("3"));
+        EXPECT_EQ(edit.Text(), row.enterBreaks ? QStringLiteral("=1+2\r\n3") : QStringLiteral("=1+23"));
+    }
 }
