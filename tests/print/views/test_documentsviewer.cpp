@@ -16,6 +16,7 @@
 #include "render/geometry/geometry.h"
 #include "tests/print/views/panel_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -915,4 +916,21 @@ TEST(DocumentsEditor, TheCheckBoxEditorDrawsTheCopyOfItsState)
     EXPECT_EQ(greyPixels(), 0);
     box.SetText(QStringLiteral("1"));
     EXPECT_GT(greyPixels(), 20);
+}
+TEST(DocumentsEditor, TheFocusedEditorShowsItsFocusColourOnThePage)
+{
+    // The viewer's client area paints in the base colour; the panels and editors on it
+    // keep to their own window colour.
+    DveFixture f;
+    f.editor.show();
+    QApplication::setActiveWindow(&f.editor);
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    f.Edit()->setFocus();
+    if (!f.Edit()->hasFocus())
+        GTEST_SKIP() << "no focus under this platform";
+    QImage shot = f.Edit()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 3), QColor(Qt::yellow));
+    f.editor.setFocus();
+    shot = f.Edit()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 3), QColor(Qt::white));
 }
