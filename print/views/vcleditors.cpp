@@ -1,10 +1,12 @@
 #include "print/views/vcleditors.h"
 
 #include "model/older/attributes.h"
+#include "model/older/classesregister.h"
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
 #include "model/older/pagepainter.h"
 #include "model/older/repeatelements.h"
+#include "model/older/shapes.h"
 #include "model/older/textelements.h"
 #include "platform/runtime/stringlist.h"
 #include "print/page/pagerenderer.h"
@@ -228,7 +230,7 @@ model::TVKD2TextElement* TVKD2VCLPrecisionEdit::PrivateElement() const
 
 void TVKD2VCLPrecisionEdit::Update()
 {
-    if (!FTextElement) {
+    if (!FTextElement && !FVKD2TextElementClass) {
         update();
         return;
     }
@@ -236,11 +238,20 @@ void TVKD2VCLPrecisionEdit::Update()
         SetPageDefID(1);
         FPrivateDesign = std::make_unique<model::TVKD2FormulDesign>();
         platform::TStringList lines;
-        lines.SetText(
-            QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT></PAGEDEF></GRAPHICS></root>)"));
+        if (FTextElement) {
+            lines.SetText(
+                QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT></PAGEDEF></GRAPHICS></root>)"));
+        } else {
+            // An element of the class, built to the editor's own size and font.
+            const model::TVKD2ClassesRegister* classes = model::GraphClassesRegister();
+            const QString key = classes ? classes->KeyNameByClass(FVKD2TextElementClass) : QString();
+            lines.SetText(QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT>)"
+                                         R"(<%1 ID="3"></%1></PAGEDEF></GRAPHICS></root>)")
+                              .arg(key));
+        }
         FPrivateDesign->LoadFromStrings(lines); // errors are left to the empty page
         model::TVKD2PageDefinition* page = FPrivateDesign->PageDefByID(1);
-        if (page) {
+        if (page && FTextElement) {
             FElementCopy = FTextElement->GetDuplicate(true);
             FElementCopy->SetID(3);
             FElementCopy->SetFormulDesign(FPrivateDesign.get());
@@ -250,13 +261,116 @@ void TVKD2VCLPrecisionEdit::Update()
             const TRect r = FElementCopy->GetRect(nullptr, false);
             FElementCopy->MovePosition({-r.Left, -r.Top});
             page->AddElement(FElementCopy);
+        } else if (page) {
+            FElementCopy = dynamic_cast<model::TVKD2TextElement*>(page->ElementByID(3));
         }
         UpdatePagePainter();
     }
+    if (!FTextElement)
+        UpdateBuiltElement();
     if (FElementCopy)
         FElementCopy->SetText(Text());
     RepaintIDs({3}, true);
     update();
+}
+
+void TVKD2VCLPrecisionEdit::UpdateBuiltElement()
+{
+    model::TVKD2TextElement* e = PrivateElement();
+    if (!e || !FPrivateDesign)
+        return;
+    // Font attribute 2 of the private page, which the built element uses.
+    model::TVKD2Font* font = nullptr;
+    for (int a = 0; a < e->AttributeCount() && !font; ++a)
+        font = dynamic_cast<model::TVKD2Font*>(e->Attributes(a));
+    if (font) {
+        font->SetFontName(this->font().family());
+        model::TFontStyles style = 0;
+        if (this->font().bold())
+            style |= model::fsBold;
+        if (this->font().italic())
+            style |= model::fsItalic;
+        if (this->font().underline())
+            style |= model::fsUnderline;
+        if (this->font().strikeOut())
+            style |= model::fsStrikeOut;
+        font->SetStyle(style);
+    }
+    // Pixels to logical units: the difference of two converted points drops the offset.
+    auto logical = [this](int w, int h) {
+        const render::TPoint a = DPToLP(render::TPoint{0, 0});
+        const render::TPoint b = DPToLP(render::TPoint{w, h});
+        return render::TPoint{b.X - a.X, b.Y - a.Y};
+    };
+    const QSize size = FTextRect.isEmpty() ? contentsRect().size() : FTextRect.size();
+    const render::TPoint corner = logical(size.width(), size.height());
+    e->SetXY({{0, 0}, corner});
+    e->SetDefLineCount(std::max(1, FDefLineCount));
+    e->SetFontHeight(logical(0, QFontMetrics(this->font()).height()).Y);
+    e->SetAlign(int(FTextAlign));
+    const bool rightSide = FTextAlign == TVKD2TextAlign::ata_Right || FTextAlign == TVKD2TextAlign::ata_Decimal;
+    e->SetMargin(0, rightSide ? 0 : FTextMargin);
+    e->SetMargin(1, rightSide ? FTextMargin : 0);
+    e->Exclude(model::bgs_transform);
+}
+
+void TVKD2VCLPrecisionEdit::DropPrivateDesign()
+{
+    FElementCopy = nullptr;
+    FPrivateDesign.reset();
+}
+
+void TVKD2VCLPrecisionEdit::SetVKD2TextElementClass(model::TVKD2BasicClass Value)
+{
+    if (Value == FVKD2TextElementClass)
+        return;
+    FVKD2TextElementClass = Value;
+    if (!FTextElement) {
+        DropPrivateDesign();
+        Update();
+    }
+}
+
+void TVKD2VCLPrecisionEdit::resizeEvent(QResizeEvent* event)
+{
+    TVKD2VCLCustomEdit::resizeEvent(event);
+    if (!FTextElement && FPrivateDesign)
+        Update();
+    else
+        update();
+}
+
+void TVKD2VCLPrecisionEdit::SetDefLineCount(int Value)
+{
+    if (Value == FDefLineCount)
+        return;
+    FDefLineCount = Value;
+    if (!FTextElement && FPrivateDesign)
+        Update();
+}
+
+void TVKD2VCLPrecisionEdit::SetTextRect(const QRect& Value)
+{
+    if (Value == FTextRect)
+        return;
+    FTextRect = Value;
+    Update();
+}
+
+void TVKD2VCLPrecisionEdit::SetTextAlign(TVKD2TextAlign Value)
+{
+    if (Value == FTextAlign)
+        return;
+    FTextAlign = Value;
+    Update();
+}
+
+void TVKD2VCLPrecisionEdit::SetTextMargin(int Value)
+{
+    if (Value == FTextMargin)
+        return;
+    FTextMargin = Value;
+    Update();
 }
 
 QString TVKD2VCLPrecisionEdit::Text() const
@@ -565,8 +679,7 @@ void TVKD2VCLPrecisionEdit::SetTextElement(model::TVKD2TextElement* Value)
         return;
     FTextElement = Value;
     // A new element: a new private page.
-    FElementCopy = nullptr;
-    FPrivateDesign.reset();
+    DropPrivateDesign();
     if (FTextElement) {
         SetText(FTextElement->GetText());
         Update();
@@ -575,18 +688,18 @@ void TVKD2VCLPrecisionEdit::SetTextElement(model::TVKD2TextElement* Value)
 
 int TVKD2VCLPrecisionEdit::MaxLines() const
 {
-    return FTextElement ? FTextElement->MaxLines() : 0;
+    return LimitElement() ? LimitElement()->MaxLines() : 0;
 }
 
 bool TVKD2VCLPrecisionEdit::OneLine() const
 {
-    const int lines = std::max({MaxLines(), FTextElement ? FTextElement->DefLineCount() : 1, 1});
+    const int lines = std::max({MaxLines(), LimitElement() ? LimitElement()->DefLineCount() : 1, 1});
     return MaxLines() == 1 || (MaxLines() == 0 && lines <= 1);
 }
 
 int TVKD2VCLPrecisionEdit::MaxChars() const
 {
-    return FTextElement ? FTextElement->MaxChars() : 0;
+    return LimitElement() ? LimitElement()->MaxChars() : 0;
 }
 
 int TVKD2VCLPrecisionEdit::RoomForChars() const
@@ -746,7 +859,7 @@ void TVKD2VCLPrecisionEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool isChar = !typed.isEmpty() && typed[0].isPrint();
-    if ((isEnter || isChar) && !FTextElement)
+    if ((isEnter || isChar) && !LimitElement())
         return;
     if (isEnter) {
         if (MaxLines() > 0 && FText.size() >= MaxLines()) {
@@ -883,8 +996,9 @@ void TVKD2VCLFloatEdit::SetStdEdit(bool Value)
         hideMemo->WantReturns = !OneLine();
         // The element's font, as high as the box: what is typed looks like the field.
         model::TVKD2Font* attr = nullptr;
-        for (int a = 0; FTextElement && a < FTextElement->AttributeCount() && !attr; ++a)
-            attr = dynamic_cast<model::TVKD2Font*>(FTextElement->Attributes(a));
+        model::TVKD2TextElement* element = LimitElement();
+        for (int a = 0; element && a < element->AttributeCount() && !attr; ++a)
+            attr = dynamic_cast<model::TVKD2Font*>(element->Attributes(a));
         if (attr) {
             QFont font(attr->FontName());
             font.setBold(attr->Style() & model::fsBold);

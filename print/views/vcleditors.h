@@ -5,6 +5,7 @@
 // positions count a line break as 2 characters, as the field data's CR LF text does.
 // The float editor switches to a plain edit box for formulas; the check-box editor
 // cycles a switch field through the states its drawing elements show.
+#include "model/older/basic.h"
 #include "print/views/pagepanel.h"
 #include "print/views/timersource.h"
 
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPolygon>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -27,6 +29,8 @@ class TVKD2TextElement;
 } // namespace model
 
 namespace print {
+
+enum class TVKD2TextAlign { ata_Left, ata_Right, ata_Center, ata_Justify, ata_Decimal };
 
 using TSpecialKeyDownEvent = std::function<void(QObject* Sender, int Key, bool& Used)>;
 using TEditNotifyEvent = std::function<void(QObject* Sender)>;
@@ -129,8 +133,20 @@ public:
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value) { FHideSelection = Value; }
     int DefLineCount() const { return FDefLineCount; }
-    void SetDefLineCount(int Value) { FDefLineCount = Value; }
+    void SetDefLineCount(int Value);
     THideMemo* Memo() const { return hideMemo; }
+    // Without a field element: the element of this class (a text element class of the
+    // graphics register) is built on the private page, sized to the client area (or to
+    // TextRect when set), with the editor's font, DefLineCount, TextAlign and TextMargin
+    // (on the left for left and justified text, on the right for right and decimal).
+    model::TVKD2BasicClass VKD2TextElementClass() const { return FVKD2TextElementClass; }
+    void SetVKD2TextElementClass(model::TVKD2BasicClass Value);
+    QRect TextRect() const { return FTextRect; }
+    void SetTextRect(const QRect& Value);
+    TVKD2TextAlign TextAlign() const { return FTextAlign; }
+    void SetTextAlign(TVKD2TextAlign Value);
+    int TextMargin() const { return FTextMargin; }
+    void SetTextMargin(int Value);
     // The private one-page design: page 1 holding the field element's copy as element 3,
     // moved to 0,0 and showing the editor's text. Nil before a text element is set.
     model::TVKD2FormulDesign* GetGraphicsDefs() override;
@@ -184,8 +200,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // A built element follows the client size; the caret is placed again.
+    void resizeEvent(QResizeEvent* event) override;
     // The memo's change: mirrored back, then Change.
     virtual void MemoChanged();
+    // The element whose limits bind typing: the field's, else the built one.
+    model::TVKD2TextElement* LimitElement() const { return FTextElement ? FTextElement : PrivateElement(); }
     int MaxLines() const;
     int MaxChars() const;
     // The element shows one line only (a line limit of 1, or no limit and one line).
@@ -208,6 +228,15 @@ protected:
     int FZazStart = 0; // its anchor
     std::unique_ptr<model::TVKD2FormulDesign> FPrivateDesign;
     model::TVKD2BasicGraph* FElementCopy = nullptr; // held by the private page
+    model::TVKD2BasicClass FVKD2TextElementClass = nullptr;
+    QRect FTextRect;
+    TVKD2TextAlign FTextAlign = TVKD2TextAlign::ata_Left;
+    int FTextMargin = 0;
+
+private:
+    // The built element takes the editor's size, font, lines, alignment and margin.
+    void UpdateBuiltElement();
+    void DropPrivateDesign();
 };
 
 class TVKD2VCLFloatEdit : public TVKD2VCLPrecisionEdit

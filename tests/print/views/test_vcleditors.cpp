@@ -1,6 +1,7 @@
 // In-place field editors: the precision editor's text and selection mirrored through the
 // hidden memo, key routing and the Enter limit, the double-click word, the menu's
 // enabling and undo; the float editor's switch to the plain box; the check-box cycling.
+#include "model/older/attributes.h"
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
 #include "model/older/repeatelements.h"
@@ -517,4 +518,63 @@ TEST(FloatEdit, ThePlainBoxTakesTheFieldsFontAndItsLines)
         QTest::keyClicks(edit.Memo(), QStringLiteral("3"));
         EXPECT_EQ(edit.Text(), row.enterBreaks ? QStringLiteral("=1+2\r\n3") : QStringLiteral("=1+23"));
     }
+}
+
+TEST(PrecisionEdit, WithoutAFieldElementItBuildsOneOfItsClass)
+{
+    QWidget viewer;
+    TVKD2VCLPrecisionEdit edit(&viewer);
+    edit.resize(200, 40);
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setBold(true);
+    edit.setFont(font);
+    edit.SetDefLineCount(2);
+    edit.SetTextAlign(print::TVKD2TextAlign::ata_Right);
+    edit.SetTextMargin(50);
+    edit.SetVKD2TextElementClass(model::TVKD2MemoElement::StaticClass());
+    model::TVKD2TextElement* built = edit.PrivateElement();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->ClassType(), model::TVKD2MemoElement::StaticClass());
+    EXPECT_EQ(built->ID(), 3);
+    // The client area in logical units (0.01 mm at scale 100): 200 x 40 pixels.
+    const render::TPoint corner = edit.DPToLP(render::TPoint{200, 40});
+    const render::TPoint origin = edit.DPToLP(render::TPoint{0, 0});
+    const render::TRect r = built->GetRect(nullptr, false);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_EQ(r.Top, 0);
+    EXPECT_EQ(r.Right, corner.X - origin.X);
+    EXPECT_EQ(r.Bottom, corner.Y - origin.Y);
+    EXPECT_EQ(built->DefLineCount(), 2);
+    EXPECT_EQ(built->Align(), 1) << "right";
+    EXPECT_EQ(built->Margin(1), 50) << "the margin on the right for right alignment";
+    EXPECT_EQ(built->Margin(0), 0);
+    model::TVKD2Font* fontAttribute = nullptr;
+    for (int a = 0; a < built->AttributeCount() && !fontAttribute; ++a)
+        fontAttribute = dynamic_cast<model::TVKD2Font*>(built->Attributes(a));
+    ASSERT_NE(fontAttribute, nullptr);
+    EXPECT_EQ(fontAttribute->ID(), 2);
+    EXPECT_EQ(fontAttribute->FontName(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(fontAttribute->Style(), model::fsBold);
+
+    // Typing reaches the built element; a left alignment moves the margin to the left.
+    edit.SetText(QStringLiteral("Ala"));
+    EXPECT_EQ(built->GetText(), QStringLiteral("Ala"));
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("xAla"));
+    edit.SetTextAlign(print::TVKD2TextAlign::ata_Justify);
+    EXPECT_EQ(built->Margin(0), 50);
+    EXPECT_EQ(built->Margin(1), 0);
+    // TextRect and a resize size the element; another class builds anew.
+    edit.SetTextRect(QRect(0, 0, 100, 20));
+    const render::TPoint half = edit.DPToLP(render::TPoint{100, 20});
+    EXPECT_EQ(built->GetRect(nullptr, false).Right, half.X - origin.X);
+    edit.SetTextRect(QRect());
+    viewer.show(); // a hidden widget hears of its resize only when shown
+    edit.resize(300, 40);
+    EXPECT_EQ(built->GetRect(nullptr, false).Right, edit.DPToLP(render::TPoint{300, 0}).X - origin.X);
+    EXPECT_FALSE(edit.grab().isNull()); // the built page paints
+    edit.SetVKD2TextElementClass(model::TVKD2LabelElement::StaticClass());
+    ASSERT_NE(edit.PrivateElement(), nullptr);
+    EXPECT_EQ(edit.PrivateElement()->ClassType(), model::TVKD2LabelElement::StaticClass());
+    EXPECT_EQ(edit.PrivateElement()->GetText(), QStringLiteral("xAla"));
 }
