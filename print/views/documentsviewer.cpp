@@ -180,11 +180,13 @@ void TVKD2VCLCustomDocumentViewer::AttachPanel(TVKD2VCLCustomPagePanel* APanel, 
         TOutsidePanel& outside = FOutsidePanels[APanel];
         outside.Parent = APanel->parentWidget();
         outside.Watch = connect(APanel, &QObject::destroyed, this, [this, APanel] {
+            // Off the list first: what runs on detaching may walk the panels.
             if (std::find(FPagePanels.begin(), FPagePanels.end(), APanel) != FPagePanels.end()) {
                 std::erase(FPagePanels, APanel);
                 FContentRects.clear();
             }
             FOutsidePanels.erase(APanel);
+            PanelDetaching(APanel, true);
         });
     }
     if (APanel->parentWidget() != viewport())
@@ -199,6 +201,7 @@ void TVKD2VCLCustomDocumentViewer::DetachPanel(TVKD2VCLCustomPagePanel* APanel)
 {
     if (!APanel)
         return;
+    PanelDetaching(APanel, false);
     if (std::find(FPagePanels.begin(), FPagePanels.end(), APanel) != FPagePanels.end()) {
         std::erase(FPagePanels, APanel);
         FContentRects.clear();
@@ -677,10 +680,15 @@ TVKD2VCLCustomDocumentsEditor::TVKD2VCLCustomDocumentsEditor(QWidget* AOwner)
 
 TVKD2VCLCustomDocumentsEditor::~TVKD2VCLCustomDocumentsEditor()
 {
-    delete FEditor;
+    delete FEditor.data();
     FEditor = nullptr;
     model::BasicRelease(FEditFieldDef, true);
     FEditFieldDef = nullptr;
+}
+
+TVKD2VCLCustomEdit* TVKD2VCLCustomDocumentsEditor::Editor() const
+{
+    return FEditor.data();
 }
 
 void TVKD2VCLCustomDocumentsEditor::SetEditorEnable(bool Value)
@@ -734,7 +742,7 @@ void TVKD2VCLCustomDocumentsEditor::MouseClick(QPoint AViewportPoint)
                 break;
             if (OpenEdit(panel, field, true)) {
                 // The caret goes to the text position under the mouse.
-                if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+                if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data())) {
                     const QPoint onEdit = onPanel - edit->pos();
                     edit->SetSelStart(
                         edit->CalcTextPositionFromPoint(edit->DPToLP(render::TPoint{onEdit.x(), onEdit.y()})));
@@ -1031,13 +1039,13 @@ void TVKD2VCLCustomDocumentsEditor::UpdateEditorValue()
     model::TVKD2CustomFieldData* fieldData = FieldDataFor(FEditPagePanel, FEditFieldDef);
     if (!fieldData)
         return;
-    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor.data())) {
         // Shown, not changed by the user: no commit.
         const auto onChange = std::move(box->OnChange);
         box->OnChange = nullptr;
         box->SetText(platform::VarToStr(fieldData->GetValue(DveSwitchPosition(*FEditFieldDef))));
         box->OnChange = onChange;
-    } else if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+    } else if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data())) {
         edit->SetText(fieldData->Formula(0));
     }
 }
@@ -1089,11 +1097,28 @@ void TVKD2VCLCustomDocumentsEditor::UpdatePanelsPosition()
         UpdateEditorPosition(FEditPagePanel);
 }
 
+void TVKD2VCLCustomDocumentsEditor::PanelDetaching(TVKD2VCLCustomPagePanel* APanel, bool Destroyed)
+{
+    if (!APanel || APanel != FEditPagePanel.data())
+        return;
+    if (!Destroyed) {
+        CloseEdit();
+        return;
+    }
+    // The panel is half destroyed: its document cannot be read, so nothing is committed
+    // and no handler gets the panel; the editor, its child, goes now.
+    FEditPagePanel = nullptr;
+    const bool edits = FEditsFieldData;
+    FEditsFieldData = false;
+    CloseEdit();
+    FEditsFieldData = edits;
+}
+
 bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
 {
-    if (!FEditor)
+    if (!FEditor && !FEditFieldDef)
         return true;
-    if (FEditsFieldData && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
+    if (FEditor && FEditsFieldData && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data()))
         CommitEditor();
     if (OnEditClose)
         OnEditClose(this, FEditPagePanel, FEditFieldDef);
@@ -1157,7 +1182,7 @@ void DveClearValue(model::TVKD2CustomFieldData& fieldData)
 
 void TVKD2VCLCustomDocumentsEditor::CommitEditor()
 {
-    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor.data())) {
         model::TVKD2FormulData* doc = EditDocument();
         model::TVKD2CustomFieldData* switchData = doc ? FieldDataFor(FEditPagePanel, FEditFieldDef) : nullptr;
         if (!switchData)
@@ -1174,7 +1199,7 @@ void TVKD2VCLCustomDocumentsEditor::CommitEditor()
         RepaintModifiedElements();
         return;
     }
-    auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor);
+    auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data());
     model::TVKD2FormulData* doc = EditDocument();
     if (!edit || !doc || !FEditFieldDef)
         return;

@@ -134,6 +134,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void ClearPanels();
+    // A panel leaves the list; Destroyed: its owner is destroying it (only its address
+    // may be compared).
+    virtual void PanelDetaching(TVKD2VCLCustomPagePanel*, bool /*Destroyed*/) { }
 
     std::vector<TVKD2VCLCustomPagePanel*> FPagePanels; // children of the viewport
     QPointer<TVKD2VCLFormuls> FFormuls;
@@ -197,7 +200,7 @@ public:
     explicit TVKD2VCLCustomDocumentsEditor(QWidget* AOwner = nullptr);
     ~TVKD2VCLCustomDocumentsEditor() override;
 
-    TVKD2VCLCustomEdit* Editor() const { return FEditor; }
+    TVKD2VCLCustomEdit* Editor() const;
     TVKD2VCLCustomPagePanel* EditPagePanel() const { return FEditPagePanel; }
     model::TVKD2FieldDefinition* EditFieldDef() const { return FEditFieldDef; }
     bool EditorEnable() const { return FEditorEnable; }
@@ -259,6 +262,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     // The control under the editor follows the pages.
     void scrollContentsBy(int dx, int dy) override;
+    // The open editor lives on a panel: it closes before its panel goes.
+    void PanelDetaching(TVKD2VCLCustomPagePanel* APanel, bool Destroyed) override;
     // False for an editor whose in-place control only marks a field: nothing it shows
     // is written into the field data (no commit on close, a check box does not cycle).
     bool FEditsFieldData = true;
@@ -275,7 +280,8 @@ private:
     std::unique_ptr<core::TDateAnalyze> FDateAnalyze;
     model::TVKD2FieldDefinition* FEditFieldDef = nullptr; // one reference held
     bool FEditingSystemSettings = false;
-    TVKD2VCLCustomEdit* FEditor = nullptr; // a child of its panel
+    // A child of its panel: a panel freed by its owner takes the editor with it.
+    QPointer<TVKD2VCLCustomEdit> FEditor;
     bool FEditorEnable = true;
     QPointer<TVKD2VCLCustomPagePanel> FEditPagePanel;
     std::unique_ptr<core::TFormula> FFormula;

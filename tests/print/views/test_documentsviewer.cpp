@@ -934,3 +934,43 @@ TEST(DocumentsEditor, TheFocusedEditorShowsItsFocusColourOnThePage)
     shot = f.Edit()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, 3), QColor(Qt::white));
 }
+
+TEST(DocumentsEditor, TheOpenEditorClosesBeforeItsPanelGoes)
+{
+    // Replaced through the writer: the editor commits and closes first.
+    {
+        DveFixture f;
+        ASSERT_TRUE(f.editor.OpenEdit(f.Page(1), f.Field(QStringLiteral("NAZWISKO")), false));
+        f.Edit()->SetText(QStringLiteral("Nowak"));
+        QWidget home;
+        f.editor.SetPagePanels(0, new print::TVKD2VCLPagePanel(&home));
+        EXPECT_EQ(f.editor.Editor(), nullptr);
+        EXPECT_EQ(f.editor.EditFieldDef(), nullptr);
+        EXPECT_EQ(f.Data(QStringLiteral("NAZWISKO"))->ValueVisible(0), QStringLiteral("Nowak"));
+    }
+    // An outside panel its owner frees takes the editor with it: nothing dangles and the
+    // next opening works.
+    {
+        DveFixture f;
+        QWidget home;
+        auto* outside = new print::TVKD2VCLPagePanel(&home);
+        outside->SetFormulDefSymbol(QStringLiteral("TEST-1"));
+        outside->SetFormulDefVersion(QStringLiteral("3"));
+        outside->SetFormulDataID(QStringLiteral("DOC-1"));
+        outside->SetPageDefID(1);
+        outside->SetPageNum(1);
+        f.editor.SetPagePanels(0, outside);
+        f.editor.UpdatePanelsPosition();
+        int closed = 0;
+        f.editor.OnEditClose = [&](QObject*, print::TVKD2VCLCustomPagePanel*, model::TVKD2FieldDefinition*) {
+            ++closed;
+        };
+        ASSERT_TRUE(f.editor.OpenEdit(outside, f.Field(QStringLiteral("NAZWISKO")), false));
+        delete outside;
+        EXPECT_EQ(f.editor.Editor(), nullptr);
+        EXPECT_EQ(f.editor.EditFieldDef(), nullptr);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(f.editor.PagePanelsCount(), 1);
+        EXPECT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("KWOTA")), false));
+    }
+}
