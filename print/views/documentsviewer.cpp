@@ -179,6 +179,7 @@ void TVKD2VCLCustomDocumentViewer::AttachPanel(TVKD2VCLCustomPagePanel* APanel, 
     if (!OwnsPanel(APanel) && !FOutsidePanels.count(APanel)) {
         TOutsidePanel& outside = FOutsidePanels[APanel];
         outside.Parent = APanel->parentWidget();
+        outside.HadParent = outside.Parent != nullptr;
         outside.Watch = connect(APanel, &QObject::destroyed, this, [this, APanel] {
             // Off the list first: what runs on detaching may walk the panels.
             if (std::find(FPagePanels.begin(), FPagePanels.end(), APanel) != FPagePanels.end()) {
@@ -212,11 +213,18 @@ void TVKD2VCLCustomDocumentViewer::DetachPanel(TVKD2VCLCustomPagePanel* APanel)
         return;
     }
     QWidget* former = nullptr;
+    bool ownerGone = false;
     const auto outside = FOutsidePanels.find(APanel);
     if (outside != FOutsidePanels.end()) {
         disconnect(outside->second.Watch);
         former = outside->second.Parent.data();
+        ownerGone = outside->second.HadParent && !former;
         FOutsidePanels.erase(outside);
+    }
+    // Its owner went while it was lent: it goes as it would have gone with its owner.
+    if (ownerGone) {
+        delete APanel;
+        return;
     }
     APanel->hide();
     APanel->setParent(former);
@@ -911,6 +919,7 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     FEditFieldDef = FieldDef;
     model::BasicAddRef(FEditFieldDef);
     FEditPagePanel = APanel;
+    FEditPanelAddress = APanel;
     FEditor = edit;
     edit->hide();
     edit->SetVisibleLayersSymbols(VisibleLayersSymbols());
@@ -1008,6 +1017,7 @@ bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APan
     FEditFieldDef = FieldDef;
     model::BasicAddRef(FEditFieldDef);
     FEditPagePanel = APanel;
+    FEditPanelAddress = APanel;
     FEditor = box;
     UpdateEditorPosition(APanel);
     // A click commits at once.
@@ -1099,7 +1109,8 @@ void TVKD2VCLCustomDocumentsEditor::UpdatePanelsPosition()
 
 void TVKD2VCLCustomDocumentsEditor::PanelDetaching(TVKD2VCLCustomPagePanel* APanel, bool Destroyed)
 {
-    if (!APanel || APanel != FEditPagePanel.data())
+    // Addresses only: a panel being destroyed is no panel any more.
+    if (!APanel || !FEditFieldDef || APanel != FEditPanelAddress)
         return;
     if (!Destroyed) {
         CloseEdit();

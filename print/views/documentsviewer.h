@@ -173,6 +173,7 @@ private:
     struct TOutsidePanel
     {
         QPointer<QWidget> Parent;
+        bool HadParent = false; // a parent that goes while the panel is lent owned it
         QMetaObject::Connection Watch; // its destruction takes it off the list
     };
     std::map<const TVKD2VCLCustomPagePanel*, TOutsidePanel> FOutsidePanels;
@@ -284,6 +285,8 @@ private:
     QPointer<TVKD2VCLCustomEdit> FEditor;
     bool FEditorEnable = true;
     QPointer<TVKD2VCLCustomPagePanel> FEditPagePanel;
+    // Its address, compared while the panel is being destroyed (when it is no longer one).
+    const TVKD2VCLCustomPagePanel* FEditPanelAddress = nullptr;
     std::unique_ptr<core::TFormula> FFormula;
 };
 

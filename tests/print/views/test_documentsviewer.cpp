@@ -711,6 +711,15 @@ TEST(DocumentViewer, PagePanelsWriterAttachesOutsidePanelsAndFreesOnlyItsOwn)
     f.editor.UpdatePanels();
     EXPECT_EQ(another->parentWidget(), &home);
     EXPECT_EQ(f.editor.PagePanelsCount(), 2);
+
+    // A panel whose owner goes while it is lent goes when the viewer lets it go.
+    auto* owner = new QWidget;
+    QPointer<print::TVKD2VCLCustomPagePanel> orphan = new print::TVKD2VCLPagePanel(owner);
+    f.editor.SetPagePanels(0, orphan);
+    delete owner;
+    ASSERT_FALSE(orphan.isNull()) << "lent, it lives in the viewer";
+    f.editor.UpdatePanels();
+    EXPECT_TRUE(orphan.isNull());
 }
 
 TEST(DocumentViewer, LayersOfTheSetAndOfTheShownPages)
