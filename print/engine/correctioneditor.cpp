@@ -131,8 +131,7 @@ TVKD2VCLCustomFieldsCorrectPositionEditor::TVKD2VCLCustomFieldsCorrectPositionEd
 
 TVKD2VCLCustomFieldsCorrectPositionEditor::~TVKD2VCLCustomFieldsCorrectPositionEditor()
 {
-    delete FBlinkTimer;
-    FBlinkTimer = nullptr;
+    FBlinkTimer.reset();
     model::BasicRelease(FFieldsCorrect, true);
     FFieldsCorrect = nullptr;
 }
@@ -210,12 +209,9 @@ bool TVKD2VCLCustomFieldsCorrectPositionEditor::OpenEdit(TVKD2VCLCustomPagePanel
         FEditPanel = nullptr;
         return false;
     }
-    if (!FBlinkTimer) {
-        FBlinkTimer = new QTimer(this);
-        FBlinkTimer->setInterval(kBlinkMs);
-        connect(FBlinkTimer, &QTimer::timeout, this, [this] { BlinkTimerFired(); });
-    }
-    FBlinkTimer->start();
+    if (!FBlinkTimer)
+        FBlinkTimer = NewPrintTimer(kBlinkMs, false, [this] { BlinkTimerFired(); });
+    FBlinkTimer->Start();
     SetMarkerColor(kLime);
     FEditField = FieldDef;
     FEditPanel = EditPagePanel();
@@ -230,7 +226,7 @@ bool TVKD2VCLCustomFieldsCorrectPositionEditor::CloseEdit()
     FEditField = nullptr;
     FEditPanel = nullptr;
     if (FBlinkTimer)
-        FBlinkTimer->stop();
+        FBlinkTimer->Stop();
     const bool result = TVKD2VCLCustomDocumentsEditor::CloseEdit();
     UpdateFieldsCorrect();
     RepaintAllPages();
@@ -342,7 +338,7 @@ QColor TVKD2VCLCustomFieldsCorrectPositionEditor::MarkerColor() const
 
 bool TVKD2VCLCustomFieldsCorrectPositionEditor::Blinking() const
 {
-    return FBlinkTimer && FBlinkTimer->isActive();
+    return FBlinkTimer && FBlinkTimer->IsActive();
 }
 
 void TVKD2VCLCustomFieldsCorrectPositionEditor::SetMarkerColor(const QColor& AColor)
@@ -496,10 +492,7 @@ TVKD2VCLCustomFieldsCorrectFrame::TVKD2VCLCustomFieldsCorrectFrame(QWidget* AOwn
     outer->addWidget(FEditor, 1);
     outer->addWidget(p_Right);
 
-    FTimer1 = new QTimer(this);
-    FTimer1->setSingleShot(true);
-    FTimer1->setInterval(kTimer1Ms);
-    connect(FTimer1, &QTimer::timeout, this, [this] { Timer1Fired(); });
+    FTimer1 = NewPrintTimer(kTimer1Ms, true, [this] { Timer1Fired(); });
 
     FEditor->OnEditOpen = [this](QObject*, TVKD2VCLCustomPagePanel*, model::TVKD2FieldDefinition*) { UpdateFrame(); };
     FEditor->OnEditClose = [this](QObject*, TVKD2VCLCustomPagePanel*, model::TVKD2FieldDefinition*) { UpdateFrame(); };
@@ -672,20 +665,20 @@ void TVKD2VCLCustomFieldsCorrectFrame::PositionChanged()
     correct->SetRectNew(TRect{x * 10, y * 10, (x + e_Width->value() - 1) * 10, (y + e_Height->value() - 1) * 10});
     FEditor->UpdateEditorPosition(FEditor->EditPanel());
     // The pages are recorded again only once the typing pauses.
-    FTimer1->start();
+    FTimer1->Start();
     FModified = true;
 }
 
 void TVKD2VCLCustomFieldsCorrectFrame::Timer1Fired()
 {
-    FTimer1->stop();
+    FTimer1->Stop();
     FEditor->UpdateFieldsCorrect();
     FEditor->RepaintAllPages();
 }
 
 bool TVKD2VCLCustomFieldsCorrectFrame::Timer1Active() const
 {
-    return FTimer1->isActive();
+    return FTimer1->IsActive();
 }
 
 void TVKD2VCLCustomFieldsCorrectFrame::FieldChosen(int Index)

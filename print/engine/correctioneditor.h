@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTimer;
 
 namespace model {
 class TVKD2CustomFieldCorrect;
@@ -87,7 +86,7 @@ public:
 private:
     void SetMarkerColor(const QColor& AColor);
 
-    QTimer* FBlinkTimer = nullptr; // made on first use
+    std::unique_ptr<TPrintTimer> FBlinkTimer; // made on first use
     model::TVKD2FieldDefinition* FEditField = nullptr;
     QPointer<TVKD2VCLCustomPagePanel> FEditPanel;
     model::TVKD2CustomFieldsCorrect* FFieldsCorrect = nullptr; // one reference held
@@ -168,7 +167,7 @@ private:
 
     TVKD2VCLFieldsCorrectPositionEditor* FEditor;
     TVKD2VCLFormuls* FFormuls; // a child object
-    QTimer* FTimer1;
+    std::unique_ptr<TPrintTimer> FTimer1;
     QWidget* FCloseQueryWindow = nullptr;
     bool FIsUpdateFrame = false;
     bool FModified = false;

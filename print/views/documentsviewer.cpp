@@ -3,6 +3,7 @@
 #include "core/text/dateanalyze.h"
 #include "core/text/dateformatwords.h"
 #include "core/text/lazynumber.h"
+#include "model/older/attributes.h"
 #include "model/older/fielddefinition.h"
 #include "model/older/fieldrectangle.h"
 #include "model/older/fieldvalues.h"
@@ -13,15 +14,17 @@
 #include "model/older/textelements.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/stringlist.h"
 #include "platform/runtime/variant.h"
 #include "print/views/pagechoice.h"
 #include "print/views/vcleditors.h"
+#include "render/geometry/geometry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,28 +33,20 @@ namespace print {
 TVKD2VCLCustomDocumentViewer::TVKD2VCLCustomDocumentViewer(QWidget* AOwner) : QAbstractScrollArea(AOwner)
 {
     setFocusPolicy(Qt::StrongFocus);
-    FCursorTimer = new QTimer(this);
-    FCursorTimer->setInterval(500);
-    FCursorTimer->setSingleShot(true);
-    connect(FCursorTimer, &QTimer::timeout, this, [this] { CursorTimerFired(); });
-    FUpdateTimer = new QTimer(this);
-    FUpdateTimer->setInterval(50);
-    FUpdateTimer->setSingleShot(true);
-    connect(FUpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerFired(); });
-    FDragTimer = new QTimer(this);
-    FDragTimer->setInterval(50);
-    connect(FDragTimer, &QTimer::timeout, this, [this] { DragTimerFired(); });
+    FCursorTimer = NewPrintTimer(500, true, [this] { CursorTimerFired(); });
+    FUpdateTimer = NewPrintTimer(50, true, [this] { UpdateTimerFired(); });
+    FDragTimer = NewPrintTimer(50, false, [this] { DragTimerFired(); });
 }
 
 bool TVKD2VCLCustomDocumentViewer::DragTimerActive() const
 {
-    return FDragTimer->isActive();
+    return FDragTimer->IsActive();
 }
 
 void TVKD2VCLCustomDocumentViewer::DragTimerFired()
 {
     if (!FMouseActive) {
-        FDragTimer->stop();
+        FDragTimer->Stop();
         return;
     }
     // Twice the distance beyond the edge, pulling the sheet as a drag does.
@@ -71,12 +66,12 @@ void TVKD2VCLCustomDocumentViewer::DragTimerFired()
 
 bool TVKD2VCLCustomDocumentViewer::UpdateTimerActive() const
 {
-    return FUpdateTimer->isActive();
+    return FUpdateTimer->IsActive();
 }
 
 void TVKD2VCLCustomDocumentViewer::UpdateTimerFired()
 {
-    FUpdateTimer->stop();
+    FUpdateTimer->Stop();
     UpdatePanelsPosition();
 }
 
@@ -90,7 +85,7 @@ TVKD2VCLCustomPagePanel* TVKD2VCLCustomDocumentViewer::PanelAt(QPoint AViewportP
 
 void TVKD2VCLCustomDocumentViewer::CursorTimerFired()
 {
-    FCursorTimer->stop();
+    FCursorTimer->Stop();
     if (FMouseActive)
         viewport()->setCursor(FMovePageCursor);
 }
@@ -104,7 +99,7 @@ void TVKD2VCLCustomDocumentViewer::mousePressEvent(QMouseEvent* event)
     }
     FMouseActive = true;
     FMousePress = FMouseLast = event->position().toPoint();
-    FCursorTimer->start();
+    FCursorTimer->Start();
     if (!isAncestorOf(QApplication::focusWidget()))
         setFocus();
     event->accept();
@@ -117,9 +112,9 @@ void TVKD2VCLCustomDocumentViewer::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    FDragTimer->stop();
+    FDragTimer->Stop();
     if (!viewport()->rect().contains(p))
-        FDragTimer->start();
+        FDragTimer->Start();
     if (p != FMousePress)
         viewport()->setCursor(FMovePageCursor);
     if (viewport()->rect().contains(p)) {
@@ -138,8 +133,8 @@ void TVKD2VCLCustomDocumentViewer::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     FMouseActive = false;
-    FCursorTimer->stop();
-    FDragTimer->stop();
+    FCursorTimer->Stop();
+    FDragTimer->Stop();
     viewport()->unsetCursor();
     const QPoint p = event->position().toPoint();
     if (std::abs(p.x() - FMousePress.x()) <= kClickTolerance && std::abs(p.y() - FMousePress.y()) <= kClickTolerance) {
@@ -155,7 +150,10 @@ void TVKD2VCLCustomDocumentViewer::mouseReleaseEvent(QMouseEvent* event)
 void TVKD2VCLCustomDocumentViewer::MouseClick(QPoint)
 { }
 
-TVKD2VCLCustomDocumentViewer::~TVKD2VCLCustomDocumentViewer() = default;
+TVKD2VCLCustomDocumentViewer::~TVKD2VCLCustomDocumentViewer()
+{
+    ClearPanels();
+}
 
 void TVKD2VCLCustomDocumentViewer::SetFormuls(TVKD2VCLFormuls* Value)
 {
@@ -164,15 +162,189 @@ void TVKD2VCLCustomDocumentViewer::SetFormuls(TVKD2VCLFormuls* Value)
         panel->SetVCLFormuls(Value);
 }
 
+bool TVKD2VCLCustomDocumentViewer::OwnsPanel(const TVKD2VCLCustomPagePanel* APanel) const
+{
+    return std::find(FOwnedPanels.begin(), FOwnedPanels.end(), APanel) != FOwnedPanels.end();
+}
+
+void TVKD2VCLCustomDocumentViewer::AttachPanel(TVKD2VCLCustomPagePanel* APanel, int Position)
+{
+    if (!APanel)
+        return;
+    std::erase(FPagePanels, APanel);
+    Position = std::clamp(Position, 0, int(FPagePanels.size()));
+    FPagePanels.insert(FPagePanels.begin() + Position, APanel);
+    FContentRects.clear(); // the next layout places the pages again
+    APanel->SetVCLFormuls(FFormuls);
+    if (!OwnsPanel(APanel) && !FOutsidePanels.count(APanel)) {
+        TOutsidePanel& outside = FOutsidePanels[APanel];
+        outside.Parent = APanel->parentWidget();
+        outside.HadParent = outside.Parent != nullptr;
+        outside.Watch = connect(APanel, &QObject::destroyed, this, [this, APanel] {
+            // Off the list first: what runs on detaching may walk the panels.
+            if (std::find(FPagePanels.begin(), FPagePanels.end(), APanel) != FPagePanels.end()) {
+                std::erase(FPagePanels, APanel);
+                FContentRects.clear();
+            }
+            FOutsidePanels.erase(APanel);
+            PanelDetaching(APanel, true);
+        });
+    }
+    if (APanel->parentWidget() != viewport())
+        APanel->setParent(viewport());
+    // Moves without a button reach the viewer (the documents editor's frames); presses
+    // and moves climb from the panel to the viewer, which works in its own coordinates.
+    APanel->setMouseTracking(true);
+    APanel->AppendFieldsRectangle();
+}
+
+void TVKD2VCLCustomDocumentViewer::DetachPanel(TVKD2VCLCustomPagePanel* APanel)
+{
+    if (!APanel)
+        return;
+    PanelDetaching(APanel, false);
+    if (std::find(FPagePanels.begin(), FPagePanels.end(), APanel) != FPagePanels.end()) {
+        std::erase(FPagePanels, APanel);
+        FContentRects.clear();
+    }
+    if (OwnsPanel(APanel)) {
+        std::erase(FOwnedPanels, APanel);
+        delete APanel;
+        return;
+    }
+    QWidget* former = nullptr;
+    bool ownerGone = false;
+    const auto outside = FOutsidePanels.find(APanel);
+    if (outside != FOutsidePanels.end()) {
+        disconnect(outside->second.Watch);
+        former = outside->second.Parent.data();
+        ownerGone = outside->second.HadParent && !former;
+        FOutsidePanels.erase(outside);
+    }
+    // Its owner went while it was lent: it goes as it would have gone with its owner.
+    if (ownerGone) {
+        delete APanel;
+        return;
+    }
+    APanel->hide();
+    APanel->setParent(former);
+}
+
+void TVKD2VCLCustomDocumentViewer::SetPagePanels(int Index, TVKD2VCLCustomPagePanel* Value)
+{
+    if (Index < 0)
+        return;
+    if (Index < int(FPagePanels.size())) {
+        TVKD2VCLCustomPagePanel* old = FPagePanels[Index];
+        if (old == Value)
+            return;
+        DetachPanel(old);
+    }
+    AttachPanel(Value, Index);
+}
+
+namespace {
+
+// Appends "symbol=caption" of the element's layers not yet listed.
+void DveAddLayers(model::TVKD2PageDefinition& page, QStringList& LayerList)
+{
+    for (int i = 0; i < page.ElementCount(); ++i) {
+        auto* element = dynamic_cast<model::TVKD2GraphicElement*>(page.GetElements(i));
+        if (!element)
+            continue;
+        for (int a = 0; a < element->AttributeCount(); ++a)
+            if (auto* layer = dynamic_cast<model::TVKD2Layer*>(element->Attributes(a))) {
+                const QString line = layer->Symbol() + u'=' + layer->Caption();
+                if (!LayerList.contains(line))
+                    LayerList.append(line);
+            }
+    }
+}
+
+} // namespace
+
+void TVKD2VCLCustomDocumentViewer::GetLayers(QStringList& LayerList, bool VisiblePanelsOnly) const
+{
+    if (VisiblePanelsOnly) {
+        for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+            panel->GetLayers(LayerList);
+        return;
+    }
+    model::TVKD2Formuls* set = FFormuls ? FFormuls->Formuls() : nullptr;
+    if (!set)
+        return;
+    for (int d = 0; d < set->FormulDefinitionCount(); ++d)
+        if (model::TVKD2FormulDefinition* def = set->GetFormulDefinition(d))
+            for (int p = 0; p < def->PageDefCount(); ++p)
+                if (model::TVKD2PageDefinition* page = def->GetPageDef(p))
+                    DveAddLayers(*page, LayerList);
+}
+
 QString TVKD2VCLCustomDocumentViewer::VisibleLayersSymbols() const
 {
-    return FVisibleLayersSymbols;
+    if (!FVisibleLayersSymbols.isEmpty())
+        return FVisibleLayersSymbols;
+    QStringList layers;
+    GetLayers(layers, false);
+    platform::TStringList symbols;
+    for (const QString& line : layers)
+        symbols.Add(line.left(line.indexOf(u'=')));
+    return symbols.CommaText();
+}
+
+void TVKD2VCLCustomDocumentViewer::SetVisibleLayersSymbols(const QString& Value)
+{
+    FVisibleLayersSymbols = Value;
+    const QString shown = VisibleLayersSymbols();
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+        panel->SetVisibleLayersSymbols(shown);
+        panel->update();
+    }
+}
+
+void TVKD2VCLCustomDocumentViewer::SetPageLabelsVisible(bool Value)
+{
+    if (Value == FPageLabelsVisible)
+        return;
+    FPageLabelsVisible = Value;
+    UpdatePanels();
+    UpdatePanelsPosition();
+    Repaint();
+}
+
+void TVKD2VCLCustomDocumentViewer::Repaint()
+{
+    viewport()->update();
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
+        panel->update();
+}
+
+void TVKD2VCLCustomDocumentViewer::RepaintAll()
+{
+    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+        if (model::TVKD2PagePainter* painter = panel->PagePainter())
+            painter->Update();
+        panel->update();
+    }
+}
+
+void TVKD2VCLCustomDocumentViewer::wheelEvent(QWheelEvent* event)
+{
+    // Wheel turns forwarded from an in-place editor arrive here too: only a pointer over
+    // the viewer scrolls.
+    if (!rect().contains(mapFromGlobal(event->globalPosition().toPoint()))) {
+        event->ignore();
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() - event->angleDelta().y());
+    event->accept();
 }
 
 void TVKD2VCLCustomDocumentViewer::ClearPanels()
 {
-    for (TVKD2VCLCustomPagePanel* panel : FPagePanels)
-        delete panel;
+    for (TVKD2VCLCustomPagePanel* panel : std::vector(FPagePanels))
+        DetachPanel(panel);
     FPagePanels.clear();
     FContentRects.clear();
 }
@@ -252,15 +424,16 @@ void TVKD2VCLCustomDocumentViewer::UpdatePanels()
     };
     // 2. Panels that no longer fit go.
     std::vector<TVKD2VCLCustomPagePanel*> spare;
-    for (TVKD2VCLCustomPagePanel* panel : FPagePanels) {
+    for (TVKD2VCLCustomPagePanel* panel : std::vector(FPagePanels)) {
         const TRPagesSpecEntry* entry = entryOf(panel->FormulDataID());
         if (panel->FormulDef() && entry && pageFits(*entry, panel->GetPageDefID()))
             spare.push_back(panel);
         else
-            delete panel;
+            DetachPanel(panel);
     }
     FPagePanels.clear();
     FContentRects.clear();
+    const QString layers = VisibleLayersSymbols();
     // 3. The pages in the list's order, existing panels reused.
     for (const TRPagesSpecEntry& entry : list) {
         model::TVKD2FormulData* doc = DveDocument(*set, entry.FormulDataID);
@@ -298,30 +471,32 @@ void TVKD2VCLCustomDocumentViewer::UpdatePanels()
                         break;
                     }
                 if (panel) {
+                    panel->SetRotateAngle(FAnglePage);
                     panel->SetPageNum(number);
                 } else {
                     panel = new TVKD2VCLPagePanel(viewport());
+                    FOwnedPanels.push_back(panel);
                     panel->hide();
                     panel->SetScaleX(FScale);
                     panel->SetScaleY(FScale);
+                    panel->SetRotateAngle(FAnglePage);
                     panel->SetPageDefID(pageID);
                     panel->SetPageNum(number);
                     panel->SetFormulDefSymbol(doc->FormulDefSymbol());
                     panel->SetFormulDefVersion(doc->FormulDefVersion());
                     panel->SetVCLFormuls(FFormuls);
+                    panel->SetMarginX(FPanelsMarginX);
+                    panel->SetMarginY(FPanelsMarginY);
                     panel->SetFormulDataID(doc->ID());
-                    panel->SetVisibleLayersSymbols(VisibleLayersSymbols());
-                    // Moves without a button reach the viewer (the documents editor's frames).
-                    panel->setMouseTracking(true);
-                    panel->AppendFieldsRectangle();
+                    panel->SetVisibleLayersSymbols(layers);
                 }
-                FPagePanels.push_back(panel);
+                AttachPanel(panel, int(FPagePanels.size()));
             }
         }
     }
     // A panel listed twice, or under a page number 0, is not shown.
     for (TVKD2VCLCustomPagePanel* panel : spare)
-        delete panel;
+        DetachPanel(panel);
 }
 
 namespace {
@@ -389,7 +564,7 @@ int TVKD2VCLCustomDocumentViewer::TotalHeight(double scale) const
 
 void TVKD2VCLCustomDocumentViewer::UpdatePanelsPosition()
 {
-    FUpdateTimer->stop();
+    FUpdateTimer->Stop();
     FContentRects.clear();
     const bool fit = FScale < 0;
     if (fit && !FPagePanels.empty()) {
@@ -467,7 +642,7 @@ void TVKD2VCLCustomDocumentViewer::resizeEvent(QResizeEvent* event)
     UpdateScrollRanges();
     // A drag on the window's edge resizes many times: the pages are laid out once, after
     // the last size change.
-    FUpdateTimer->start();
+    FUpdateTimer->Start();
 }
 
 void TVKD2VCLCustomDocumentViewer::keyPressEvent(QKeyEvent* event)
@@ -513,10 +688,15 @@ TVKD2VCLCustomDocumentsEditor::TVKD2VCLCustomDocumentsEditor(QWidget* AOwner)
 
 TVKD2VCLCustomDocumentsEditor::~TVKD2VCLCustomDocumentsEditor()
 {
-    delete FEditor;
+    delete FEditor.data();
     FEditor = nullptr;
     model::BasicRelease(FEditFieldDef, true);
     FEditFieldDef = nullptr;
+}
+
+TVKD2VCLCustomEdit* TVKD2VCLCustomDocumentsEditor::Editor() const
+{
+    return FEditor.data();
 }
 
 void TVKD2VCLCustomDocumentsEditor::SetEditorEnable(bool Value)
@@ -570,7 +750,7 @@ void TVKD2VCLCustomDocumentsEditor::MouseClick(QPoint AViewportPoint)
                 break;
             if (OpenEdit(panel, field, true)) {
                 // The caret goes to the text position under the mouse.
-                if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+                if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data())) {
                     const QPoint onEdit = onPanel - edit->pos();
                     edit->SetSelStart(
                         edit->CalcTextPositionFromPoint(edit->DPToLP(render::TPoint{onEdit.x(), onEdit.y()})));
@@ -739,6 +919,7 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     FEditFieldDef = FieldDef;
     model::BasicAddRef(FEditFieldDef);
     FEditPagePanel = APanel;
+    FEditPanelAddress = APanel;
     FEditor = edit;
     edit->hide();
     edit->SetVisibleLayersSymbols(VisibleLayersSymbols());
@@ -761,9 +942,51 @@ bool TVKD2VCLCustomDocumentsEditor::OpenEdit(TVKD2VCLCustomPagePanel* APanel, mo
     };
     if (edit->isVisible())
         edit->setFocus();
+    FinishOpen(APanel, FieldDef, fieldData);
+    return true;
+}
+
+void TVKD2VCLCustomDocumentsEditor::FinishOpen(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef,
+                                               model::TVKD2CustomFieldData* FieldData)
+{
+    if (OnGetSubfieldFormul) {
+        QString formul;
+        int pageID = 0;
+        OnGetSubfieldFormul(this, FieldData, formul, pageID);
+    }
     if (OnEditOpen)
         OnEditOpen(this, APanel, FieldDef);
-    return true;
+    if (!FEditor || !OnGetControl)
+        return;
+    QWidget* control = nullptr;
+    OnGetControl(this, FieldData, control);
+    if (!control)
+        return;
+    FControlForEditor = control;
+    FControlParent = control->parentWidget();
+    UpdateControlForEdit();
+}
+
+void TVKD2VCLCustomDocumentsEditor::UpdateControlForEdit()
+{
+    QWidget* control = FControlForEditor;
+    if (!control)
+        return;
+    if (!FEditor || !FEditor->isVisible() || !viewport()->isAncestorOf(FEditor)) {
+        control->hide();
+        return;
+    }
+    if (control->parentWidget() != viewport())
+        control->setParent(viewport());
+    control->move(FEditor->mapTo(viewport(), QPoint(0, FEditor->height())));
+    control->show();
+    control->raise();
+}
+
+void TVKD2VCLCustomDocumentsEditor::scrollContentsBy(int dx, int dy)
+{
+    TVKD2VCLCustomDocumentViewer::scrollContentsBy(dx, dy);
+    UpdateControlForEdit();
 }
 
 namespace {
@@ -790,9 +1013,11 @@ bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APan
         for (int i = 0; i < FieldDef->GraphicElementCount(); ++i)
             if (auto* draw = dynamic_cast<model::TVKD2Draw*>(page->ElementByID(FieldDef->GraphicElementID(i))))
                 box->AddDrawElement(draw);
+    box->Update();
     FEditFieldDef = FieldDef;
     model::BasicAddRef(FEditFieldDef);
     FEditPagePanel = APanel;
+    FEditPanelAddress = APanel;
     FEditor = box;
     UpdateEditorPosition(APanel);
     // A click commits at once.
@@ -812,8 +1037,7 @@ bool TVKD2VCLCustomDocumentsEditor::OpenSwitchEdit(TVKD2VCLCustomPagePanel* APan
         box->setFocus();
     if (ByMouse && FEditsFieldData)
         box->ClickState();
-    if (OnEditOpen)
-        OnEditOpen(this, APanel, FieldDef);
+    FinishOpen(APanel, FieldDef, FieldData);
     return true;
 }
 
@@ -825,13 +1049,13 @@ void TVKD2VCLCustomDocumentsEditor::UpdateEditorValue()
     model::TVKD2CustomFieldData* fieldData = FieldDataFor(FEditPagePanel, FEditFieldDef);
     if (!fieldData)
         return;
-    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor.data())) {
         // Shown, not changed by the user: no commit.
         const auto onChange = std::move(box->OnChange);
         box->OnChange = nullptr;
         box->SetText(platform::VarToStr(fieldData->GetValue(DveSwitchPosition(*FEditFieldDef))));
         box->OnChange = onChange;
-    } else if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor)) {
+    } else if (auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data())) {
         edit->SetText(fieldData->Formula(0));
     }
 }
@@ -844,6 +1068,10 @@ void TVKD2VCLCustomDocumentsEditor::UpdateEditorPosition(TVKD2VCLCustomPagePanel
     bool fieldRectangle = false;
     if (!APanel->FindPointsForDataField(FEditFieldDef, points, fieldRectangle, false) || points.empty())
         return;
+    // A turned page turns the field's outline with it (about the page's origin, as the
+    // painter turns the page).
+    if (APanel->RotateAngle() % 3600 != 0)
+        render::RotatePoints(points, {0, 0}, APanel->RotateAngle());
     TRect area{points[0].X, points[0].Y, points[0].X, points[0].Y};
     for (const render::TPoint& p : points) {
         area.Left = std::min(area.Left, p.X);
@@ -851,12 +1079,19 @@ void TVKD2VCLCustomDocumentsEditor::UpdateEditorPosition(TVKD2VCLCustomPagePanel
         area.Right = std::max(area.Right, p.X);
         area.Bottom = std::max(area.Bottom, p.Y);
     }
+    FEditor->SetBevelWidth(kEditorBevelWidth);
     FEditor->SetScaleX(APanel->ScaleX());
     FEditor->SetScaleY(APanel->ScaleY());
     FEditor->SetRotateAngle(APanel->RotateAngle());
-    const TRect px = APanel->LPToDP(area);
-    FEditor->setGeometry(px.Left, px.Top, px.Right - px.Left + 1, px.Bottom - px.Top + 1);
+    // The bevel lies around the field: the editor's page starts inside it, on the field.
+    TRect px = APanel->LPToDP(area);
+    px = {std::min(px.Left, px.Right), std::min(px.Top, px.Bottom), std::max(px.Left, px.Right),
+          std::max(px.Top, px.Bottom)};
+    const int bevel = FEditor->BevelWidth();
+    FEditor->setGeometry(px.Left - bevel, px.Top - bevel, px.Right - px.Left + 2 * bevel + 1,
+                         px.Bottom - px.Top + 2 * bevel + 1);
     FEditor->show();
+    UpdateControlForEdit();
 }
 
 void TVKD2VCLCustomDocumentsEditor::UpdatePanels()
@@ -872,11 +1107,29 @@ void TVKD2VCLCustomDocumentsEditor::UpdatePanelsPosition()
         UpdateEditorPosition(FEditPagePanel);
 }
 
+void TVKD2VCLCustomDocumentsEditor::PanelDetaching(TVKD2VCLCustomPagePanel* APanel, bool Destroyed)
+{
+    // Addresses only: a panel being destroyed is no panel any more.
+    if (!APanel || !FEditFieldDef || APanel != FEditPanelAddress)
+        return;
+    if (!Destroyed) {
+        CloseEdit();
+        return;
+    }
+    // The panel is half destroyed: its document cannot be read, so nothing is committed
+    // and no handler gets the panel; the editor, its child, goes now.
+    FEditPagePanel = nullptr;
+    const bool edits = FEditsFieldData;
+    FEditsFieldData = false;
+    CloseEdit();
+    FEditsFieldData = edits;
+}
+
 bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
 {
-    if (!FEditor)
+    if (!FEditor && !FEditFieldDef)
         return true;
-    if (FEditsFieldData && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor))
+    if (FEditor && FEditsFieldData && dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data()))
         CommitEditor();
     if (OnEditClose)
         OnEditClose(this, FEditPagePanel, FEditFieldDef);
@@ -885,6 +1138,13 @@ bool TVKD2VCLCustomDocumentsEditor::CloseEdit()
     TVKD2VCLCustomEdit* editor = FEditor;
     FEditor = nullptr;
     delete editor;
+    if (QWidget* control = FControlForEditor) {
+        control->hide();
+        if (control->parentWidget() != FControlParent)
+            control->setParent(FControlParent);
+    }
+    FControlForEditor = nullptr;
+    FControlParent = nullptr;
     return true;
 }
 
@@ -933,7 +1193,7 @@ void DveClearValue(model::TVKD2CustomFieldData& fieldData)
 
 void TVKD2VCLCustomDocumentsEditor::CommitEditor()
 {
-    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor)) {
+    if (auto* box = dynamic_cast<TVKD2VCLCheckBoxEdit*>(FEditor.data())) {
         model::TVKD2FormulData* doc = EditDocument();
         model::TVKD2CustomFieldData* switchData = doc ? FieldDataFor(FEditPagePanel, FEditFieldDef) : nullptr;
         if (!switchData)
@@ -950,7 +1210,7 @@ void TVKD2VCLCustomDocumentsEditor::CommitEditor()
         RepaintModifiedElements();
         return;
     }
-    auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor);
+    auto* edit = dynamic_cast<TVKD2VCLPrecisionEdit*>(FEditor.data());
     model::TVKD2FormulData* doc = EditDocument();
     if (!edit || !doc || !FEditFieldDef)
         return;

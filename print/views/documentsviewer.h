@@ -6,16 +6,16 @@
 // Panels are placed relative to the viewport (the content offset subtracted), so no
 // child coordinate grows with the document.
 #include "print/views/pagepanel.h"
+#include "print/views/timersource.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-class QTimer;
 
 namespace core {
 class TFormula;
@@ -50,6 +50,13 @@ public:
     void SetFormuls(TVKD2VCLFormuls* Value);
     int PagePanelsCount() const { return int(FPagePanels.size()); }
     TVKD2VCLCustomPagePanel* PagePanels(int Index) const { return FPagePanels.at(Index); }
+    // Replaces the panel at that position (appends past the end): the old one is
+    // detached, and freed when the viewer made it; the new one is attached there.
+    // A panel from outside stays its owner's: detaching gives it back to its former
+    // parent, and its destruction takes it off the list.
+    void SetPagePanels(int Index, TVKD2VCLCustomPagePanel* Value);
+    // Whether the viewer made the panel (and so frees it).
+    bool OwnsPanel(const TVKD2VCLCustomPagePanel* APanel) const;
     // -1: fit the widest row to the width.
     double Scale() const { return FScale; }
     void SetScale(double Value) { FScale = Value; }
@@ -59,8 +66,29 @@ public:
     // default page of every document. Stored only: UpdatePanels reads it.
     QString PagesSpecification() const { return FPagesSpecification; }
     void SetPagesSpecification(const QString& Value) { FPagesSpecification = Value; }
+    // Empty: the symbols of all layers of all definitions of the set.
     QString VisibleLayersSymbols() const;
-    void SetVisibleLayersSymbols(const QString& Value) { FVisibleLayersSymbols = Value; }
+    // Every panel gets the value read back.
+    void SetVisibleLayersSymbols(const QString& Value);
+    // "symbol=caption" of every layer, once: of the shown pages, or of every page of
+    // every definition of the set.
+    void GetLayers(QStringList& LayerList, bool VisiblePanelsOnly) const;
+    // Rotation in tenths of a degree, margins in pixels: given to the panels by
+    // UpdatePanels (the rotation to existing panels too).
+    int AnglePages() const { return FAnglePage; }
+    void SetAnglePages(int Value) { FAnglePage = Value; }
+    int PanelsMarginX() const { return FPanelsMarginX; }
+    int PanelsMarginY() const { return FPanelsMarginY; }
+    void SetPanelsMarginX(int Value) { FPanelsMarginX = Value; }
+    void SetPanelsMarginY(int Value) { FPanelsMarginY = Value; }
+    // Kept for descendants; a change of the visibility lays the pages out again.
+    QStringList& PageLabels() { return FPageLabels; }
+    bool PageLabelsVisible() const { return FPageLabelsVisible; }
+    void SetPageLabelsVisible(bool Value);
+    // The viewer and every panel.
+    void Repaint();
+    // Every panel records its page again and repaints.
+    virtual void RepaintAll();
 
     // One panel per default page of every document of the set, in the set's order.
     virtual void UpdatePanels();
@@ -102,22 +130,32 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // The vertical bar moves by the wheel's delta in pixels (120 a notch).
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void ClearPanels();
+    // A panel leaves the list; Destroyed: its owner is destroying it (only its address
+    // may be compared).
+    virtual void PanelDetaching(TVKD2VCLCustomPagePanel*, bool /*Destroyed*/) { }
 
     std::vector<TVKD2VCLCustomPagePanel*> FPagePanels; // children of the viewport
     QPointer<TVKD2VCLFormuls> FFormuls;
 
 private:
+    // Puts the panel at the position of the list (appended when none; moved when
+    // listed) and makes it a page of this viewer.
+    void AttachPanel(TVKD2VCLCustomPagePanel* APanel, int Position);
+    // Off the list; freed when the viewer made it.
+    void DetachPanel(TVKD2VCLCustomPagePanel* APanel);
     static QString ClonePageKey(const QString& FormulDataID, int PageDefID, int Index);
     void UpdateScrollRanges();
     QString FPagesSpecification;
     // The clone page made for a document's page at a further page number: reused by the
     // next update.
     std::map<QString, int> FClonePages;
-    QTimer* FCursorTimer = nullptr; // 500 ms
-    QTimer* FUpdateTimer = nullptr; // 50 ms after a resize
-    QTimer* FDragTimer = nullptr; // 50 ms while a drag is outside the client area
+    std::unique_ptr<TPrintTimer> FCursorTimer; // 500 ms
+    std::unique_ptr<TPrintTimer> FUpdateTimer; // 50 ms after a resize
+    std::unique_ptr<TPrintTimer> FDragTimer; // 50 ms while a drag is outside the client area
     QCursor FMovePageCursor{Qt::SizeAllCursor};
     bool FMouseActive = false;
     QPoint FMousePress;
@@ -125,6 +163,20 @@ private:
     int FColumnPageCount = 1;
     double FScale = 100;
     QString FVisibleLayersSymbols;
+    int FAnglePage = 0;
+    int FPanelsMarginX = 0;
+    int FPanelsMarginY = 0;
+    QStringList FPageLabels;
+    bool FPageLabelsVisible = false;
+    // Panels the viewer made; an outside panel's former parent, given back on detaching.
+    std::vector<const TVKD2VCLCustomPagePanel*> FOwnedPanels;
+    struct TOutsidePanel
+    {
+        QPointer<QWidget> Parent;
+        bool HadParent = false; // a parent that goes while the panel is lent owned it
+        QMetaObject::Connection Watch; // its destruction takes it off the list
+    };
+    std::map<const TVKD2VCLCustomPagePanel*, TOutsidePanel> FOutsidePanels;
     std::vector<QRect> FContentRects; // each panel's rectangle in content coordinates
     int FContentHeight = 0;
     int FContentWidth = 0;
@@ -143,10 +195,13 @@ public:
     using TCalculateEvent =
         std::function<void(QObject* Sender, model::TVKD2CustomFieldData* DataField, TVKD2VCLFormuls* Formuls)>;
 
+    // The in-place editor's lowered inner bevel, pixels.
+    static constexpr int kEditorBevelWidth = 2;
+
     explicit TVKD2VCLCustomDocumentsEditor(QWidget* AOwner = nullptr);
     ~TVKD2VCLCustomDocumentsEditor() override;
 
-    TVKD2VCLCustomEdit* Editor() const { return FEditor; }
+    TVKD2VCLCustomEdit* Editor() const;
     TVKD2VCLCustomPagePanel* EditPagePanel() const { return FEditPagePanel; }
     model::TVKD2FieldDefinition* EditFieldDef() const { return FEditFieldDef; }
     bool EditorEnable() const { return FEditorEnable; }
@@ -183,6 +238,18 @@ public:
     model::TVKD2CustomFieldData* FieldDataFor(TVKD2VCLCustomPagePanel* APanel,
                                               model::TVKD2FieldDefinition* FieldDef) const;
 
+    // Raised on opening, after the editor is placed and before OnEditOpen: (Sender, the
+    // field data, out formula, out page identifier); what it answers is the handler's.
+    std::function<void(QObject* Sender, model::TVKD2CustomFieldData* ADataField, QString& AFormul, int& PageID)>
+        OnGetSubfieldFormul;
+    // May supply a control shown under the open editor: (Sender, the field data, out
+    // control). The control stays its owner's: it is hidden and given back on close.
+    std::function<void(QObject* Sender, model::TVKD2CustomFieldData* DataField, QWidget*& AControl)> OnGetControl;
+    QWidget* ControlForEditor() const { return FControlForEditor; }
+    // Puts the control below the editor's bottom-left corner (in the viewport) and shows
+    // it; hides it without a shown editor.
+    virtual void UpdateControlForEdit();
+
     TEditOpenQueryEvent OnEditOpenQuery;
     TEditCloseQueryEvent OnEditCloseQuery;
     TEditEvent OnEditOpen;
@@ -194,20 +261,32 @@ protected:
     void MouseClick(QPoint AViewportPoint) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // The control under the editor follows the pages.
+    void scrollContentsBy(int dx, int dy) override;
+    // The open editor lives on a panel: it closes before its panel goes.
+    void PanelDetaching(TVKD2VCLCustomPagePanel* APanel, bool Destroyed) override;
     // False for an editor whose in-place control only marks a field: nothing it shows
     // is written into the field data (no commit on close, a check box does not cycle).
     bool FEditsFieldData = true;
 
 private:
+    // The last steps of opening: the formula query, OnEditOpen, the extra control.
+    void FinishOpen(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef,
+                    model::TVKD2CustomFieldData* FieldData);
+    QPointer<QWidget> FControlForEditor;
+    QPointer<QWidget> FControlParent; // the control's parent before it was shown here
     // A switch field: a check-box editor over its drawings, committing every change.
     bool OpenSwitchEdit(TVKD2VCLCustomPagePanel* APanel, model::TVKD2FieldDefinition* FieldDef,
                         model::TVKD2CustomFieldData* FieldData, bool ByMouse);
     std::unique_ptr<core::TDateAnalyze> FDateAnalyze;
     model::TVKD2FieldDefinition* FEditFieldDef = nullptr; // one reference held
     bool FEditingSystemSettings = false;
-    TVKD2VCLCustomEdit* FEditor = nullptr; // a child of its panel
+    // A child of its panel: a panel freed by its owner takes the editor with it.
+    QPointer<TVKD2VCLCustomEdit> FEditor;
     bool FEditorEnable = true;
     QPointer<TVKD2VCLCustomPagePanel> FEditPagePanel;
+    // Its address, compared while the panel is being destroyed (when it is no longer one).
+    const TVKD2VCLCustomPagePanel* FEditPanelAddress = nullptr;
     std::unique_ptr<core::TFormula> FFormula;
 };
 

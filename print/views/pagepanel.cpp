@@ -29,6 +29,9 @@ using render::TVKD2Scaler;
 TVKD2VCLCustomPagePanel::TVKD2VCLCustomPagePanel(QWidget* AOwner) : QWidget(AOwner)
 {
     setAutoFillBackground(true);
+    // Its own window colour, not the base colour a scroll area's client area would hand
+    // down: an in-place editor shows its focus colour through it.
+    setBackgroundRole(QPalette::Window);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);

@@ -1,8 +1,12 @@
 #include "print/views/vcleditors.h"
 
+#include "model/older/attributes.h"
+#include "model/older/classesregister.h"
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
+#include "model/older/pagepainter.h"
 #include "model/older/repeatelements.h"
+#include "model/older/shapes.h"
 #include "model/older/textelements.h"
 #include "platform/runtime/stringlist.h"
 #include "print/page/pagerenderer.h"
@@ -94,6 +98,41 @@ void TVKD2VCLCustomEdit::SetBackColor(const QColor& Value)
     setPalette(p);
 }
 
+void TVKD2VCLCustomEdit::SetBevelWidth(int Value)
+{
+    FBevelWidth = std::max(0, Value);
+    setContentsMargins(FBevelWidth, FBevelWidth, FBevelWidth, FBevelWidth);
+    update();
+}
+
+void TVKD2VCLCustomEdit::paintEvent(QPaintEvent* event)
+{
+    TVKD2VCLCustomPagePanel::paintEvent(event);
+    if (FBevelWidth > 0) {
+        QPainter painter(this);
+        PaintBevel(painter);
+    }
+}
+
+void TVKD2VCLCustomEdit::PaintBevel(QPainter& APainter) const
+{
+    // Lowered: shadow on the top and left edges, light on the bottom and right.
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    const int w = width(), h = height();
+    APainter.save();
+    APainter.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < FBevelWidth; ++i) {
+        APainter.setPen(shadow);
+        APainter.drawLine(i, i, w - 1 - i, i);
+        APainter.drawLine(i, i, i, h - 1 - i);
+        APainter.setPen(light);
+        APainter.drawLine(i, h - 1 - i, w - 1 - i, h - 1 - i);
+        APainter.drawLine(w - 1 - i, i, w - 1 - i, h - 1 - i);
+    }
+    APainter.restore();
+}
+
 void TVKD2VCLCustomEdit::focusInEvent(QFocusEvent* event)
 {
     FColorOrg = palette().color(QPalette::Window);
@@ -121,9 +160,21 @@ THideMemo::THideMemo(QWidget* AEditor) : QPlainTextEdit(AEditor), FEditor(AEdito
     hide();
 }
 
+void THideMemo::keyPressEvent(QKeyEvent* event)
+{
+    if (!WantReturns && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
 void THideMemo::wheelEvent(QWheelEvent* event)
 {
-    QWidget* viewer = FEditor ? FEditor->parentWidget() : nullptr;
+    // To the parent of the editor's page panel (the viewer's client area): a wheel event
+    // sent by hand does not climb to the parents by itself.
+    QWidget* panel = FEditor ? FEditor->parentWidget() : nullptr;
+    QWidget* viewer = panel && panel->parentWidget() ? panel->parentWidget() : panel;
     if (viewer)
         QCoreApplication::sendEvent(viewer, event);
     else
@@ -152,9 +203,7 @@ TVKD2VCLPrecisionEdit::TVKD2VCLPrecisionEdit(QWidget* AOwner) : TVKD2VCLCustomEd
             MemoChanged();
     });
     setCursor(Qt::IBeamCursor);
-    FCaretTimer = new QTimer(this);
-    FCaretTimer->setInterval(std::max(100, QApplication::cursorFlashTime() / 2));
-    connect(FCaretTimer, &QTimer::timeout, this, &TVKD2VCLPrecisionEdit::OnCaretTimer);
+    FCaretTimer = NewPrintTimer(std::max(100, QApplication::cursorFlashTime() / 2), false, [this] { OnCaretTimer(); });
     FPopupMenu = new TEditPopupMenuEdit(this);
     connect(FPopupMenu->FUndo, &QAction::triggered, this, &TVKD2VCLPrecisionEdit::Undo);
     connect(FPopupMenu->FUsun, &QAction::triggered, this, &TVKD2VCLPrecisionEdit::ClearSelection);
@@ -181,7 +230,7 @@ model::TVKD2TextElement* TVKD2VCLPrecisionEdit::PrivateElement() const
 
 void TVKD2VCLPrecisionEdit::Update()
 {
-    if (!FTextElement) {
+    if (!FTextElement && !FVKD2TextElementClass) {
         update();
         return;
     }
@@ -189,11 +238,20 @@ void TVKD2VCLPrecisionEdit::Update()
         SetPageDefID(1);
         FPrivateDesign = std::make_unique<model::TVKD2FormulDesign>();
         platform::TStringList lines;
-        lines.SetText(
-            QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT></PAGEDEF></GRAPHICS></root>)"));
+        if (FTextElement) {
+            lines.SetText(
+                QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT></PAGEDEF></GRAPHICS></root>)"));
+        } else {
+            // An element of the class, built to the editor's own size and font.
+            const model::TVKD2ClassesRegister* classes = model::GraphClassesRegister();
+            const QString key = classes ? classes->KeyNameByClass(FVKD2TextElementClass) : QString();
+            lines.SetText(QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT>)"
+                                         R"(<%1 ID="3"></%1></PAGEDEF></GRAPHICS></root>)")
+                              .arg(key));
+        }
         FPrivateDesign->LoadFromStrings(lines); // errors are left to the empty page
         model::TVKD2PageDefinition* page = FPrivateDesign->PageDefByID(1);
-        if (page) {
+        if (page && FTextElement) {
             FElementCopy = FTextElement->GetDuplicate(true);
             FElementCopy->SetID(3);
             FElementCopy->SetFormulDesign(FPrivateDesign.get());
@@ -203,13 +261,116 @@ void TVKD2VCLPrecisionEdit::Update()
             const TRect r = FElementCopy->GetRect(nullptr, false);
             FElementCopy->MovePosition({-r.Left, -r.Top});
             page->AddElement(FElementCopy);
+        } else if (page) {
+            FElementCopy = dynamic_cast<model::TVKD2TextElement*>(page->ElementByID(3));
         }
         UpdatePagePainter();
     }
+    if (!FTextElement)
+        UpdateBuiltElement();
     if (FElementCopy)
         FElementCopy->SetText(Text());
     RepaintIDs({3}, true);
     update();
+}
+
+void TVKD2VCLPrecisionEdit::UpdateBuiltElement()
+{
+    model::TVKD2TextElement* e = PrivateElement();
+    if (!e || !FPrivateDesign)
+        return;
+    // Font attribute 2 of the private page, which the built element uses.
+    model::TVKD2Font* font = nullptr;
+    for (int a = 0; a < e->AttributeCount() && !font; ++a)
+        font = dynamic_cast<model::TVKD2Font*>(e->Attributes(a));
+    if (font) {
+        font->SetFontName(this->font().family());
+        model::TFontStyles style = 0;
+        if (this->font().bold())
+            style |= model::fsBold;
+        if (this->font().italic())
+            style |= model::fsItalic;
+        if (this->font().underline())
+            style |= model::fsUnderline;
+        if (this->font().strikeOut())
+            style |= model::fsStrikeOut;
+        font->SetStyle(style);
+    }
+    // Pixels to logical units: the difference of two converted points drops the offset.
+    auto logical = [this](int w, int h) {
+        const render::TPoint a = DPToLP(render::TPoint{0, 0});
+        const render::TPoint b = DPToLP(render::TPoint{w, h});
+        return render::TPoint{b.X - a.X, b.Y - a.Y};
+    };
+    const QSize size = FTextRect.isEmpty() ? contentsRect().size() : FTextRect.size();
+    const render::TPoint corner = logical(size.width(), size.height());
+    e->SetXY({{0, 0}, corner});
+    e->SetDefLineCount(std::max(1, FDefLineCount));
+    e->SetFontHeight(logical(0, QFontMetrics(this->font()).height()).Y);
+    e->SetAlign(int(FTextAlign));
+    const bool rightSide = FTextAlign == TVKD2TextAlign::ata_Right || FTextAlign == TVKD2TextAlign::ata_Decimal;
+    e->SetMargin(0, rightSide ? 0 : FTextMargin);
+    e->SetMargin(1, rightSide ? FTextMargin : 0);
+    e->Exclude(model::bgs_transform);
+}
+
+void TVKD2VCLPrecisionEdit::DropPrivateDesign()
+{
+    FElementCopy = nullptr;
+    FPrivateDesign.reset();
+}
+
+void TVKD2VCLPrecisionEdit::SetVKD2TextElementClass(model::TVKD2BasicClass Value)
+{
+    if (Value == FVKD2TextElementClass)
+        return;
+    FVKD2TextElementClass = Value;
+    if (!FTextElement) {
+        DropPrivateDesign();
+        Update();
+    }
+}
+
+void TVKD2VCLPrecisionEdit::resizeEvent(QResizeEvent* event)
+{
+    TVKD2VCLCustomEdit::resizeEvent(event);
+    if (!FTextElement && FPrivateDesign)
+        Update();
+    else
+        update();
+}
+
+void TVKD2VCLPrecisionEdit::SetDefLineCount(int Value)
+{
+    if (Value == FDefLineCount)
+        return;
+    FDefLineCount = Value;
+    if (!FTextElement && FPrivateDesign)
+        Update();
+}
+
+void TVKD2VCLPrecisionEdit::SetTextRect(const QRect& Value)
+{
+    if (Value == FTextRect)
+        return;
+    FTextRect = Value;
+    Update();
+}
+
+void TVKD2VCLPrecisionEdit::SetTextAlign(TVKD2TextAlign Value)
+{
+    if (Value == FTextAlign)
+        return;
+    FTextAlign = Value;
+    Update();
+}
+
+void TVKD2VCLPrecisionEdit::SetTextMargin(int Value)
+{
+    if (Value == FTextMargin)
+        return;
+    FTextMargin = Value;
+    Update();
 }
 
 QString TVKD2VCLPrecisionEdit::Text() const
@@ -412,9 +573,11 @@ std::vector<QPolygon> TVKD2VCLPrecisionEdit::SelectionPolygons() const
 void TVKD2VCLPrecisionEdit::paintEvent(QPaintEvent* event)
 {
     TVKD2VCLCustomPagePanel::paintEvent(event);
+    QPainter painter(this);
+    if (FBevelWidth > 0)
+        PaintBevel(painter);
     if (!PrivateElement())
         return;
-    QPainter painter(this);
     if (FSelLength > 0 && (!FHideSelection || hasFocus())) {
         // The highlight merged with the inverse of what lies beneath (source or not
         // destination): the text turns light on the highlight. A raster surface only,
@@ -449,7 +612,7 @@ void TVKD2VCLPrecisionEdit::paintEvent(QPaintEvent* event)
 
 void TVKD2VCLPrecisionEdit::focusOutEvent(QFocusEvent* event)
 {
-    FCaretTimer->stop();
+    FCaretTimer->Stop();
     FCaretShown = false;
     TVKD2VCLCustomEdit::focusOutEvent(event);
     update();
@@ -516,8 +679,7 @@ void TVKD2VCLPrecisionEdit::SetTextElement(model::TVKD2TextElement* Value)
         return;
     FTextElement = Value;
     // A new element: a new private page.
-    FElementCopy = nullptr;
-    FPrivateDesign.reset();
+    DropPrivateDesign();
     if (FTextElement) {
         SetText(FTextElement->GetText());
         Update();
@@ -526,12 +688,18 @@ void TVKD2VCLPrecisionEdit::SetTextElement(model::TVKD2TextElement* Value)
 
 int TVKD2VCLPrecisionEdit::MaxLines() const
 {
-    return FTextElement ? FTextElement->MaxLines() : 0;
+    return LimitElement() ? LimitElement()->MaxLines() : 0;
+}
+
+bool TVKD2VCLPrecisionEdit::OneLine() const
+{
+    const int lines = std::max({MaxLines(), LimitElement() ? LimitElement()->DefLineCount() : 1, 1});
+    return MaxLines() == 1 || (MaxLines() == 0 && lines <= 1);
 }
 
 int TVKD2VCLPrecisionEdit::MaxChars() const
 {
-    return FTextElement ? FTextElement->MaxChars() : 0;
+    return LimitElement() ? LimitElement()->MaxChars() : 0;
 }
 
 int TVKD2VCLPrecisionEdit::RoomForChars() const
@@ -684,15 +852,14 @@ void TVKD2VCLPrecisionEdit::UpdatePopupMenu()
 void TVKD2VCLPrecisionEdit::keyPressEvent(QKeyEvent* event)
 {
     UpdateMemo();
-    const int lines = std::max({MaxLines(), FTextElement ? FTextElement->DefLineCount() : 1, 1});
-    if (RouteSpecialKey(event, MaxLines() == 1 || (MaxLines() == 0 && lines <= 1)))
+    if (RouteSpecialKey(event, OneLine()))
         return;
     if (!hasFocus() && isEnabled())
         setFocus(Qt::OtherFocusReason);
     const QString typed = event->text();
     const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool isChar = !typed.isEmpty() && typed[0].isPrint();
-    if ((isEnter || isChar) && !FTextElement)
+    if ((isEnter || isChar) && !LimitElement())
         return;
     if (isEnter) {
         if (MaxLines() > 0 && FText.size() >= MaxLines()) {
@@ -773,7 +940,7 @@ void TVKD2VCLPrecisionEdit::focusInEvent(QFocusEvent* event)
 {
     TVKD2VCLCustomEdit::focusInEvent(event);
     FCaretShown = true;
-    FCaretTimer->start();
+    FCaretTimer->Start();
     if (!FMouseFocused)
         UpdateMemo();
 }
@@ -826,12 +993,35 @@ void TVKD2VCLFloatEdit::SetStdEdit(bool Value)
         p.setColor(QPalette::Base, FColorEdit);
         hideMemo->setPalette(p);
         hideMemo->setGeometry(rect());
+        hideMemo->WantReturns = !OneLine();
+        // The element's font, as high as the box: what is typed looks like the field.
+        model::TVKD2Font* attr = nullptr;
+        model::TVKD2TextElement* element = LimitElement();
+        for (int a = 0; element && a < element->AttributeCount() && !attr; ++a)
+            attr = dynamic_cast<model::TVKD2Font*>(element->Attributes(a));
+        if (attr) {
+            QFont font(attr->FontName());
+            font.setBold(attr->Style() & model::fsBold);
+            font.setItalic(attr->Style() & model::fsItalic);
+            font.setUnderline(attr->Style() & model::fsUnderline);
+            font.setStrikeOut(attr->Style() & model::fsStrikeOut);
+            const int client = std::max(1, hideMemo->contentsRect().height());
+            font.setPixelSize(client);
+            // The line (ascent, descent and leading) fills the client height.
+            const int line = std::max(1, QFontMetrics(font).lineSpacing());
+            font.setPixelSize(std::max(1, client * client / line));
+            hideMemo->setFont(font);
+            const model::TColor c = attr->Color();
+            p.setColor(QPalette::Text, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+            hideMemo->setPalette(p);
+        }
         hideMemo->setFocusPolicy(Qt::StrongFocus);
         hideMemo->show();
         if (hasFocus())
             hideMemo->setFocus(Qt::OtherFocusReason);
     } else {
         hideMemo->hide();
+        hideMemo->WantReturns = true;
         hideMemo->setFocusPolicy(Qt::NoFocus);
         hideMemo->setFrameShape(QFrame::NoFrame);
         hideMemo->setGeometry(0, 0, 0, 0);
@@ -897,8 +1087,61 @@ void TVKD2VCLCheckBoxEdit::SetText(const QString& Value)
     if (Value == FText)
         return;
     FText = Value;
-    update();
+    Update();
     Change();
+}
+
+model::TVKD2FormulDesign* TVKD2VCLCheckBoxEdit::GetGraphicsDefs()
+{
+    return FPrivateDesign.get();
+}
+
+void TVKD2VCLCheckBoxEdit::Update()
+{
+    if (!FPrivateDesign && !FDrawElements.empty()) {
+        SetPageDefID(1);
+        FPrivateDesign = std::make_unique<model::TVKD2FormulDesign>();
+        platform::TStringList lines;
+        lines.SetText(
+            QStringLiteral(R"(<root><GRAPHICS><PAGEDEF ID="1"><FONT ID="2"></FONT></PAGEDEF></GRAPHICS></root>)"));
+        FPrivateDesign->LoadFromStrings(lines); // errors are left to the empty page
+    }
+    model::TVKD2PageDefinition* page = FPrivateDesign ? FPrivateDesign->PageDefByID(1) : nullptr;
+    if (page && FCopies.size() != FDrawElements.size()) {
+        for (model::TVKD2Draw* copy : FCopies)
+            page->ElementRemove(copy);
+        FCopies.clear();
+        render::TPoints corners;
+        for (model::TVKD2Draw* draw : FDrawElements) {
+            const TRect r = draw->GetRect(nullptr, false);
+            corners.push_back({r.Left, r.Top});
+            corners.push_back({r.Right, r.Bottom});
+        }
+        const TRect united = render::PointsBoundsRect(corners);
+        int id = 3;
+        for (model::TVKD2Draw* draw : FDrawElements) {
+            auto* copy = dynamic_cast<model::TVKD2Draw*>(draw->GetDuplicate(true));
+            if (!copy)
+                continue;
+            copy->SetID(id++);
+            // The copy keeps the form's design: the figure it draws is found there. Its
+            // text is the editor's, never the document's.
+            copy->SetFormulDesign(draw->FormulDesign());
+            copy->Include(model::bgs_NoTextChange);
+            copy->MovePosition({-united.Left, -united.Top});
+            page->AddElement(copy);
+            FCopies.push_back(copy);
+        }
+        // The copies keep the form's layer attributes: the form's layers are the ones shown.
+        SetVisibleLayersSymbols(
+            AllLayers(dynamic_cast<model::TVKD2FormulDesign*>(FDrawElements.front()->FormulDesign())));
+        UpdatePagePainter();
+    }
+    for (model::TVKD2Draw* copy : FCopies)
+        copy->SetText(FText);
+    if (model::TVKD2PagePainter* painter = PagePainter())
+        painter->Update();
+    update();
 }
 
 void TVKD2VCLCheckBoxEdit::keyPressEvent(QKeyEvent* event)

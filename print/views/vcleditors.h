@@ -5,19 +5,21 @@
 // positions count a line break as 2 characters, as the field data's CR LF text does.
 // The float editor switches to a plain edit box for formulas; the check-box editor
 // cycles a switch field through the states its drawing elements show.
+#include "model/older/basic.h"
 #include "print/views/pagepanel.h"
+#include "print/views/timersource.h"
 
 #include <QColor>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPolygon>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
-class QTimer;
 
 namespace model {
 class TVKD2BasicGraph;
@@ -27,6 +29,8 @@ class TVKD2TextElement;
 } // namespace model
 
 namespace print {
+
+enum class TVKD2TextAlign { ata_Left, ata_Right, ata_Center, ata_Justify, ata_Decimal };
 
 using TSpecialKeyDownEvent = std::function<void(QObject* Sender, int Key, bool& Used)>;
 using TEditNotifyEvent = std::function<void(QObject* Sender)>;
@@ -39,6 +43,10 @@ public:
 
     QColor ColorEdit() const { return FColorEdit; }
     void SetColorEdit(const QColor& Value) { FColorEdit = Value; }
+    // A lowered inner bevel of that width (pixels) inside the editor's edge; the page
+    // lies within it. 0: none.
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int Value);
     TEditNotifyEvent OnChange;
     TSpecialKeyDownEvent OnSpecialKeyDown;
     // The beep for refused input (Enter beyond the element's lines); tests count it.
@@ -55,14 +63,18 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void SetBackColor(const QColor& Value);
+    void paintEvent(QPaintEvent* event) override;
+    void PaintBevel(QPainter& APainter) const;
 
     QColor FColorEdit = Qt::yellow;
+    int FBevelWidth = 0;
     QColor FColorOrg;
     bool FDbClick = false;
     bool FMouseFocused = false;
 };
 
-// The hidden memo: wheel turns go to the viewer (the editor's parent) so the page scrolls.
+// The hidden memo: wheel turns go to the viewer (the parent of the editor's page panel)
+// so the page scrolls.
 class THideMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -72,8 +84,12 @@ public:
     // the editor (a parent gets what a child leaves).
     void KeyDown(QKeyEvent* event) { QPlainTextEdit::keyPressEvent(event); }
     void KeyUp(QKeyEvent* event) { QPlainTextEdit::keyReleaseEvent(event); }
+    // Whether Enter typed into the memo itself (the float editor's plain box) breaks the
+    // line; off, Enter is dropped.
+    bool WantReturns = true;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -117,8 +133,20 @@ public:
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value) { FHideSelection = Value; }
     int DefLineCount() const { return FDefLineCount; }
-    void SetDefLineCount(int Value) { FDefLineCount = Value; }
+    void SetDefLineCount(int Value);
     THideMemo* Memo() const { return hideMemo; }
+    // Without a field element: the element of this class (a text element class of the
+    // graphics register) is built on the private page, sized to the client area (or to
+    // TextRect when set), with the editor's font, DefLineCount, TextAlign and TextMargin
+    // (on the left for left and justified text, on the right for right and decimal).
+    model::TVKD2BasicClass VKD2TextElementClass() const { return FVKD2TextElementClass; }
+    void SetVKD2TextElementClass(model::TVKD2BasicClass Value);
+    QRect TextRect() const { return FTextRect; }
+    void SetTextRect(const QRect& Value);
+    TVKD2TextAlign TextAlign() const { return FTextAlign; }
+    void SetTextAlign(TVKD2TextAlign Value);
+    int TextMargin() const { return FTextMargin; }
+    void SetTextMargin(int Value);
     // The private one-page design: page 1 holding the field element's copy as element 3,
     // moved to 0,0 and showing the editor's text. Nil before a text element is set.
     model::TVKD2FormulDesign* GetGraphicsDefs() override;
@@ -172,10 +200,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // A built element follows the client size; the caret is placed again.
+    void resizeEvent(QResizeEvent* event) override;
     // The memo's change: mirrored back, then Change.
     virtual void MemoChanged();
+    // The element whose limits bind typing: the field's, else the built one.
+    model::TVKD2TextElement* LimitElement() const { return FTextElement ? FTextElement : PrivateElement(); }
     int MaxLines() const;
     int MaxChars() const;
+    // The element shows one line only (a line limit of 1, or no limit and one line).
+    bool OneLine() const;
     // Characters that still fit when the selection is replaced; -1: no limit.
     int RoomForChars() const;
 
@@ -188,12 +222,21 @@ protected:
     THideMemo* hideMemo = nullptr;
     TEditPopupMenuEdit* FPopupMenu = nullptr;
     int FMemoLock = 0;
-    QTimer* FCaretTimer = nullptr;
+    std::unique_ptr<TPrintTimer> FCaretTimer; // the blink while focused
     bool FCaretShown = false;
     bool FZaznaczanie = false; // a mouse selection in progress
     int FZazStart = 0; // its anchor
     std::unique_ptr<model::TVKD2FormulDesign> FPrivateDesign;
     model::TVKD2BasicGraph* FElementCopy = nullptr; // held by the private page
+    model::TVKD2BasicClass FVKD2TextElementClass = nullptr;
+    QRect FTextRect;
+    TVKD2TextAlign FTextAlign = TVKD2TextAlign::ata_Left;
+    int FTextMargin = 0;
+
+private:
+    // The built element takes the editor's size, font, lines, alignment and margin.
+    void UpdateBuiltElement();
+    void DropPrivateDesign();
 };
 
 class TVKD2VCLFloatEdit : public TVKD2VCLPrecisionEdit
@@ -231,6 +274,12 @@ public:
     void ClickState();
     QString Text() const { return FText; }
     void SetText(const QString& Value);
+    // The private one-page design: duplicates of the drawing elements moved so that
+    // their united bounds start at 0,0, each showing the current text (so the copy
+    // whose filter matches is drawn). Nil before a drawing element is added.
+    model::TVKD2FormulDesign* GetGraphicsDefs() override;
+    // Rebuilds the private page (made on first use) and repaints.
+    void Update();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -243,6 +292,8 @@ private:
     std::vector<model::TVKD2Draw*> FDrawElements;
     QStringList FStates;
     QString FText;
+    std::unique_ptr<model::TVKD2FormulDesign> FPrivateDesign;
+    std::vector<model::TVKD2Draw*> FCopies; // held by the private page
 };
 
 } // namespace print

@@ -5,8 +5,10 @@
 #include "model/older/fielddefinition.h"
 #include "model/older/formuldesign.h"
 #include "model/older/formuls.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/variant.h"
 #include "print/engine/correctioneditor.h"
+#include "print/views/timersource.h"
 #include "print/views/vcleditors.h"
 #include "render/geometry/geometry.h"
 #include "tests/print/views/panel_fixture.h"
@@ -353,4 +355,32 @@ TEST(CorrectionFrame, ASwitchFieldIsMarkedNotToggled)
     editor->CloseEdit();
     EXPECT_EQ(platform::VarToStr(doc->FieldDataList().ItemBySymbol(QStringLiteral("BITY"))->GetValue(0)),
               QStringLiteral("101"));
+}
+
+TEST(CorrectionFrame, TheMarkerBlinksEverySecondAndThePagesFollowTheTypingPause)
+{
+    print::TManualPrintTimerSource timers;
+    platform::InstallService<print::IPrintTimerSource>(&timers);
+    {
+        CfrFixture f;
+        f.Choose(QStringLiteral("NAZWISKO"));
+        ASSERT_EQ(f.Ed()->MarkerColor(), Editor::kLime);
+        timers.Advance(999);
+        EXPECT_EQ(f.Ed()->MarkerColor(), Editor::kLime);
+        timers.Advance(1);
+        EXPECT_EQ(f.Ed()->MarkerColor(), Editor::kGreen);
+        timers.Advance(1000);
+        EXPECT_EQ(f.Ed()->MarkerColor(), Editor::kLime);
+        // A moved place: the correction rectangle is made once the typing pauses 500 ms.
+        f.Type(100, 1200, 801, 61);
+        EXPECT_TRUE(f.frame->Timer1Active());
+        timers.Advance(400);
+        EXPECT_TRUE(f.frame->Timer1Active());
+        timers.Advance(100);
+        EXPECT_FALSE(f.frame->Timer1Active());
+        EXPECT_EQ(f.Rectangles(QStringLiteral("NAZWISKO")).size(), 1u);
+        f.Ed()->CloseEdit();
+        EXPECT_FALSE(f.Ed()->Blinking());
+    }
+    platform::ResetServiceIf<print::IPrintTimerSource>(&timers);
 }

@@ -8,13 +8,20 @@
 #include "model/older/pagepainter.h"
 #include "model/older/repeatelements.h"
 #include "platform/runtime/datetime.h"
+#include "platform/runtime/services.h"
 #include "print/views/documentsviewer.h"
 #include "print/views/pagechoice.h"
+#include "print/views/timersource.h"
 #include "print/views/vcleditors.h"
+#include "render/geometry/geometry.h"
 #include "tests/print/views/panel_fixture.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using print::TVKD2VCLCustomDocumentsEditor;
@@ -568,4 +575,411 @@ TEST(PagesSpecification, ChoosesPagesClonesAndReusesPanels)
     EXPECT_EQ(f.editor.PagePanels(1)->GetPageDefID(), 2);
     f.editor.UpdatePanelsPosition();
     EXPECT_EQ(f.editor.PagePanels(0)->pos(), QPoint(5, 20));
+}
+
+namespace {
+
+// A hand-driven timer source in place while a test runs: the viewer's and editors'
+// timers fire only when the test moves the time.
+struct DveManualTimers
+{
+    print::TManualPrintTimerSource source;
+    DveManualTimers() { platform::InstallService<print::IPrintTimerSource>(&source); }
+    ~DveManualTimers() { platform::ResetServiceIf<print::IPrintTimerSource>(&source); }
+};
+
+} // namespace
+
+TEST(DocumentViewer, TimersRunFromTheInstalledSource)
+{
+    DveManualTimers timers;
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    QWidget* view = f.editor.viewport();
+    QScrollBar* bar = f.editor.verticalScrollBar();
+
+    // The move cursor after 500 ms of holding the button, not before.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 200));
+    timers.source.Advance(499);
+    EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
+    timers.source.Advance(1);
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeAllCursor);
+
+    // Outside the client area the drag timer scrolls every 50 ms until the release.
+    QTest::mouseMove(view, QPoint(100, view->rect().bottom() + 10));
+    ASSERT_EQ(bar->value(), 0);
+    bar->setValue(100);
+    timers.source.Advance(49);
+    EXPECT_EQ(bar->value(), 100);
+    timers.source.Advance(101);
+    EXPECT_EQ(bar->value(), 40) << "three ticks of 20 pixels";
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, view->rect().bottom() + 10));
+    timers.source.Advance(200);
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_EQ(timers.source.ActiveCount(), 0);
+}
+
+TEST(DocumentViewer, ResizesLayOutOnce50MsAfterTheLast)
+{
+    DveManualTimers timers;
+    auto set = printtest::TestFormSet();
+    DveCountingViewer viewer;
+    viewer.SetFormuls(set.get());
+    viewer.SetScale(-1);
+    viewer.UpdatePanels();
+    viewer.show();
+    const int before = viewer.layouts;
+    for (int w : {300, 350, 400, 450}) {
+        viewer.resize(w, 500);
+        QCoreApplication::processEvents();
+        timers.source.Advance(30);
+    }
+    EXPECT_EQ(viewer.layouts, before) << "each resize restarts the wait";
+    timers.source.Advance(20);
+    EXPECT_EQ(viewer.layouts, before + 1);
+    timers.source.Advance(500);
+    EXPECT_EQ(viewer.layouts, before + 1);
+}
+
+TEST(DocumentViewer, TheWheelScrollsByItsDeltaOnlyOverTheViewer)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    QScrollBar* bar = f.editor.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 240);
+    auto wheel = [&](QWidget* target, QPoint local, int delta) {
+        const QPoint global = target->mapToGlobal(local);
+        QWheelEvent event(local, global, {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    wheel(f.editor.viewport(), QPoint(50, 50), -120);
+    EXPECT_EQ(bar->value(), 120) << "one notch down: 120 pixels";
+    wheel(f.editor.viewport(), QPoint(50, 50), 40);
+    EXPECT_EQ(bar->value(), 80);
+    // A turn that the in-place editor's hidden memo passes on scrolls the page too.
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    wheel(f.Edit()->Memo()->viewport(), QPoint(0, 0), -120);
+    EXPECT_EQ(bar->value(), 200);
+    // A pointer outside the viewer scrolls nothing.
+    wheel(f.editor.viewport(), QPoint(-50, -50), -120);
+    EXPECT_EQ(bar->value(), 200);
+}
+
+TEST(DocumentViewer, PagePanelsWriterAttachesOutsidePanelsAndFreesOnlyItsOwn)
+{
+    DveFixture f;
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    QPointer<print::TVKD2VCLCustomPagePanel> made = f.editor.PagePanels(0);
+    ASSERT_TRUE(f.editor.OwnsPanel(made));
+
+    QWidget home;
+    auto* outside = new print::TVKD2VCLPagePanel(&home);
+    outside->SetFormulDefSymbol(QStringLiteral("TEST-1"));
+    outside->SetFormulDefVersion(QStringLiteral("3"));
+    outside->SetFormulDataID(QStringLiteral("DOC-1"));
+    outside->SetPageDefID(2);
+    outside->SetPageNum(2);
+    f.editor.SetPagePanels(0, outside);
+    EXPECT_TRUE(made.isNull()) << "the viewer's own panel is freed";
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0), outside);
+    EXPECT_FALSE(f.editor.OwnsPanel(outside));
+    EXPECT_EQ(outside->VCLFormuls(), f.set.get());
+    EXPECT_EQ(outside->parentWidget(), f.editor.viewport());
+    f.editor.UpdatePanelsPosition();
+    EXPECT_EQ(outside->pos(), QPoint(5, 20));
+
+    // Replaced in turn, the outside panel goes back to its owner, alive.
+    QPointer<print::TVKD2VCLCustomPagePanel> kept = outside;
+    auto* another = new print::TVKD2VCLPagePanel(&home);
+    f.editor.SetPagePanels(0, another);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(outside->parentWidget(), &home);
+    EXPECT_FALSE(outside->isVisibleTo(&home));
+    // Past the end: appended.
+    f.editor.SetPagePanels(7, outside);
+    ASSERT_EQ(f.editor.PagePanelsCount(), 3);
+    EXPECT_EQ(f.editor.PagePanels(2), outside);
+    // Its owner frees it: it leaves the list, and a layout runs over the rest.
+    delete outside;
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    EXPECT_EQ(f.editor.PagePanels(0), another);
+    // Rebuilding the pages drops the outside panel, which shows no page of the set: it
+    // goes back home.
+    f.editor.UpdatePanels();
+    EXPECT_EQ(another->parentWidget(), &home);
+    EXPECT_EQ(f.editor.PagePanelsCount(), 2);
+
+    // A panel whose owner goes while it is lent goes when the viewer lets it go.
+    auto* owner = new QWidget;
+    QPointer<print::TVKD2VCLCustomPagePanel> orphan = new print::TVKD2VCLPagePanel(owner);
+    f.editor.SetPagePanels(0, orphan);
+    delete owner;
+    ASSERT_FALSE(orphan.isNull()) << "lent, it lives in the viewer";
+    f.editor.UpdatePanels();
+    EXPECT_TRUE(orphan.isNull());
+}
+
+TEST(DocumentViewer, LayersOfTheSetAndOfTheShownPages)
+{
+    DveFixture f;
+    QStringList all, shown;
+    f.editor.GetLayers(all, false);
+    EXPECT_EQ(all, QStringList{QStringLiteral("Main=Warstwa")});
+    // Both pages carry the layer: listed once, after what the list held.
+    shown << QStringLiteral("Inna=Druga");
+    f.editor.GetLayers(shown, true);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Inna=Druga"), QStringLiteral("Main=Warstwa")}));
+    // No pages shown: none from the panels, the set's all the same.
+    f.editor.SetPagesSpecification(QStringLiteral("NIEMA"));
+    f.editor.UpdatePanels();
+    shown.clear();
+    f.editor.GetLayers(shown, true);
+    EXPECT_TRUE(shown.isEmpty());
+    all.clear();
+    f.editor.GetLayers(all, false);
+    EXPECT_EQ(all.size(), 1);
+    f.editor.SetPagesSpecification(QString());
+    f.editor.UpdatePanels();
+
+    // Unset, the visible layers are all layers; set, every panel gets them.
+    EXPECT_EQ(f.editor.VisibleLayersSymbols(), QStringLiteral("Main"));
+    EXPECT_EQ(f.editor.PagePanels(0)->VisibleLayersSymbols(), QStringLiteral("Main"));
+    f.editor.SetVisibleLayersSymbols(QStringLiteral("Inna"));
+    EXPECT_EQ(f.editor.PagePanels(0)->VisibleLayersSymbols(), QStringLiteral("Inna"));
+    f.editor.SetVisibleLayersSymbols(QString());
+    EXPECT_EQ(f.editor.PagePanels(0)->VisibleLayersSymbols(), QStringLiteral("Main"));
+}
+
+TEST(DocumentViewer, RotationAndMarginsReachThePanels)
+{
+    DveFixture f;
+    print::TVKD2VCLCustomPagePanel* kept = f.Page(1);
+    const int uprightWidth = kept->GetWindowRect({30, 30}).Right - kept->GetWindowRect({30, 30}).Left;
+    f.editor.SetAnglePages(900);
+    f.editor.SetPanelsMarginX(7);
+    f.editor.SetPanelsMarginY(9);
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.Page(1), kept);
+    // An existing panel gets the rotation, not the margins.
+    EXPECT_EQ(kept->RotateAngle(), 900);
+    EXPECT_EQ(kept->MarginX(), 0);
+    // A new panel gets both.
+    f.editor.SetPagesSpecification(QStringLiteral("\"DOC-1=1=1;3\""));
+    f.editor.UpdatePanels();
+    ASSERT_EQ(f.editor.PagePanelsCount(), 2);
+    print::TVKD2VCLCustomPagePanel* made = f.editor.PagePanels(1);
+    EXPECT_EQ(made->RotateAngle(), 900);
+    EXPECT_EQ(made->MarginX(), 7);
+    EXPECT_EQ(made->MarginY(), 9);
+    // A turned A4 page lies on its side: wider than it was upright.
+    f.editor.UpdatePanelsPosition();
+    EXPECT_GT(kept->width(), uprightWidth);
+    EXPECT_GT(kept->width(), kept->height());
+}
+
+TEST(DocumentViewer, RepaintAllRecordsEveryPageAgain)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    for (int i = 0; i < f.editor.PagePanelsCount(); ++i)
+        f.editor.PagePanels(i)->grab(); // recorded by painting
+    ASSERT_TRUE(f.editor.PagePanels(0)->PagePainter()->HasRecording());
+    f.editor.RepaintAll();
+    for (int i = 0; i < f.editor.PagePanelsCount(); ++i)
+        EXPECT_FALSE(f.editor.PagePanels(i)->PagePainter()->HasRecording()) << i;
+}
+
+TEST(DocumentViewer, ShowingPageLabelsLaysThePagesOut)
+{
+    auto set = printtest::TestFormSet();
+    DveCountingViewer viewer;
+    viewer.resize(400, 400);
+    viewer.SetScale(20);
+    viewer.SetFormuls(set.get());
+    viewer.SetPageLabelsVisible(true);
+    EXPECT_EQ(viewer.layouts, 1);
+    EXPECT_EQ(viewer.PagePanelsCount(), 2) << "the pages are chosen as well";
+    viewer.SetPageLabelsVisible(true);
+    EXPECT_EQ(viewer.layouts, 1) << "no change, no layout";
+    viewer.PageLabels() << QStringLiteral("Strona 1");
+    viewer.SetPageLabelsVisible(false);
+    EXPECT_EQ(viewer.layouts, 2);
+}
+
+TEST(DocumentsEditor, OpeningAsksTheFormulaThenTellsThenShowsTheExtraControl)
+{
+    DveFixture f;
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    std::vector<QString> calls;
+    f.editor.OnGetSubfieldFormul = [&](QObject*, model::TVKD2CustomFieldData* data, QString& formul, int& pageID) {
+        calls.push_back(QStringLiteral("formula ") + data->FieldDef()->Symbol());
+        formul = QStringLiteral("ignored");
+        pageID = 2;
+    };
+    f.editor.OnEditOpen = [&](QObject*, print::TVKD2VCLCustomPagePanel*, model::TVKD2FieldDefinition* def) {
+        calls.push_back(QStringLiteral("open ") + def->Symbol());
+    };
+    QWidget home;
+    QLabel hint(QStringLiteral("Podpowiedź"), &home);
+    f.editor.OnGetControl = [&](QObject*, model::TVKD2CustomFieldData* data, QWidget*& control) {
+        calls.push_back(QStringLiteral("control ") + data->FieldDef()->Symbol());
+        control = &hint;
+    };
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    EXPECT_EQ(calls,
+              (std::vector<QString>{QStringLiteral("formula NAZWISKO"), QStringLiteral("open NAZWISKO"),
+                                    QStringLiteral("control NAZWISKO")}));
+    EXPECT_EQ(f.Edit()->Text(), QStringLiteral("Kowalski Jan")) << "the answers change nothing";
+    // Under the editor, in the viewport, following the pages.
+    auto under = [&] { return f.Edit()->mapTo(f.editor.viewport(), QPoint(0, f.Edit()->height())); };
+    EXPECT_EQ(f.editor.ControlForEditor(), &hint);
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.pos(), under());
+    f.editor.verticalScrollBar()->setValue(30);
+    EXPECT_EQ(hint.pos(), under());
+    // Closing hides it and gives it back.
+    f.editor.CloseEdit();
+    EXPECT_EQ(f.editor.ControlForEditor(), nullptr);
+    EXPECT_EQ(hint.parentWidget(), &home);
+    EXPECT_FALSE(hint.isVisibleTo(&home));
+}
+
+TEST(DocumentsEditor, TheEditorCoversTheFieldWithinItsBevelAtZeroAndNinetyDegrees)
+{
+    for (int angle : {0, 900}) {
+        SCOPED_TRACE(angle);
+        DveFixture f;
+        f.editor.SetAnglePages(angle);
+        f.editor.UpdatePanels();
+        f.editor.UpdatePanelsPosition();
+        f.editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+        // NAZWISKO's label: 1000,11000-9000,11600, a wide strip on the upright page.
+        ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+        print::TVKD2VCLCustomPagePanel* page = f.Page(1);
+        render::TPoints corners = {{1000, 11000}, {9000, 11600}};
+        if (angle != 0)
+            render::RotatePoints(corners, {0, 0}, angle);
+        const render::TPoints px = page->LPToDP(corners);
+        const QRect field = QRect(QPoint(px[0].X, px[0].Y), QPoint(px[1].X, px[1].Y)).normalized();
+        const QRect editor = f.Edit()->geometry();
+        // The field (to a pixel of rounding) and a bevel of 2 around it.
+        const QRect expected = field.adjusted(-2, -2, 2, 2);
+        EXPECT_LE(std::abs(editor.left() - expected.left()), 1);
+        EXPECT_LE(std::abs(editor.top() - expected.top()), 1);
+        EXPECT_LE(std::abs(editor.right() - expected.right()), 1);
+        EXPECT_LE(std::abs(editor.bottom() - expected.bottom()), 1);
+        if (angle == 0)
+            EXPECT_GT(editor.width(), 4 * editor.height());
+        else
+            EXPECT_GT(editor.height(), 4 * editor.width());
+        EXPECT_EQ(f.Edit()->RotateAngle(), angle);
+        // The bevel is lowered: dark at the top-left, light at the bottom-right.
+        const QImage shot = f.Edit()->grab().toImage();
+        const QColor topLeft = shot.pixelColor(0, 0),
+                     bottomRight = shot.pixelColor(shot.width() - 1, shot.height() - 1);
+        EXPECT_LT(topLeft.lightness(), bottomRight.lightness());
+    }
+}
+
+TEST(DocumentsEditor, TheCheckBoxEditorDrawsTheCopyOfItsState)
+{
+    auto set = printtest::TestFormSet();
+    model::TVKD2FormulDesign* design = set->Formuls()->FormulDataByID(QStringLiteral("DOC-1"))->FormulDesign();
+    auto* draw = dynamic_cast<model::TVKD2Draw*>(design->GetElementByID(25));
+    ASSERT_NE(draw, nullptr);
+    draw->SetVisibleFilter(QStringLiteral("1"));
+    QWidget viewer;
+    viewer.resize(100, 100);
+    print::TVKD2VCLCheckBoxEdit box(&viewer);
+    box.resize(60, 60);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    box.AddDrawElement(draw);
+    box.SetText(QStringLiteral("1"));
+    ASSERT_NE(box.GetGraphicsDefs(), nullptr);
+    model::TVKD2PageDefinition* page = box.GetGraphicsDefs()->PageDefByID(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->ElementCount(), 1);
+    // The copy at the origin, the form's drawing untouched.
+    const render::TRect r = page->GetElements(0)->GetRect(nullptr, false);
+    EXPECT_EQ(std::min(r.Left, r.Right), 0);
+    EXPECT_EQ(std::min(r.Top, r.Bottom), 0);
+    EXPECT_EQ(draw->GetRect(nullptr, false).Left, 12000);
+    // The figure's grey disc shows in the state whose filter matches, not in another.
+    auto greyPixels = [&] {
+        const QImage shot = box.grab().toImage();
+        int grey = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                grey += shot.pixelColor(x, y) == QColor(128, 128, 128);
+        return grey;
+    };
+    EXPECT_GT(greyPixels(), 20);
+    box.SetText(QStringLiteral("0"));
+    EXPECT_EQ(greyPixels(), 0);
+    box.SetText(QStringLiteral("1"));
+    EXPECT_GT(greyPixels(), 20);
+}
+TEST(DocumentsEditor, TheFocusedEditorShowsItsFocusColourOnThePage)
+{
+    // The viewer's client area paints in the base colour; the panels and editors on it
+    // keep to their own window colour.
+    DveFixture f;
+    f.editor.show();
+    QApplication::setActiveWindow(&f.editor);
+    ASSERT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("NAZWISKO")), false));
+    f.Edit()->setFocus();
+    if (!f.Edit()->hasFocus())
+        GTEST_SKIP() << "no focus under this platform";
+    QImage shot = f.Edit()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 3), QColor(Qt::yellow));
+    f.editor.setFocus();
+    shot = f.Edit()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 3), QColor(Qt::white));
+}
+
+TEST(DocumentsEditor, TheOpenEditorClosesBeforeItsPanelGoes)
+{
+    // Replaced through the writer: the editor commits and closes first.
+    {
+        DveFixture f;
+        ASSERT_TRUE(f.editor.OpenEdit(f.Page(1), f.Field(QStringLiteral("NAZWISKO")), false));
+        f.Edit()->SetText(QStringLiteral("Nowak"));
+        QWidget home;
+        f.editor.SetPagePanels(0, new print::TVKD2VCLPagePanel(&home));
+        EXPECT_EQ(f.editor.Editor(), nullptr);
+        EXPECT_EQ(f.editor.EditFieldDef(), nullptr);
+        EXPECT_EQ(f.Data(QStringLiteral("NAZWISKO"))->ValueVisible(0), QStringLiteral("Nowak"));
+    }
+    // An outside panel its owner frees takes the editor with it: nothing dangles and the
+    // next opening works.
+    {
+        DveFixture f;
+        QWidget home;
+        auto* outside = new print::TVKD2VCLPagePanel(&home);
+        outside->SetFormulDefSymbol(QStringLiteral("TEST-1"));
+        outside->SetFormulDefVersion(QStringLiteral("3"));
+        outside->SetFormulDataID(QStringLiteral("DOC-1"));
+        outside->SetPageDefID(1);
+        outside->SetPageNum(1);
+        f.editor.SetPagePanels(0, outside);
+        f.editor.UpdatePanelsPosition();
+        int closed = 0;
+        f.editor.OnEditClose = [&](QObject*, print::TVKD2VCLCustomPagePanel*, model::TVKD2FieldDefinition*) {
+            ++closed;
+        };
+        ASSERT_TRUE(f.editor.OpenEdit(outside, f.Field(QStringLiteral("NAZWISKO")), false));
+        delete outside;
+        EXPECT_EQ(f.editor.Editor(), nullptr);
+        EXPECT_EQ(f.editor.EditFieldDef(), nullptr);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(f.editor.PagePanelsCount(), 1);
+        EXPECT_TRUE(f.editor.OpenEdit(nullptr, f.Field(QStringLiteral("KWOTA")), false));
+    }
 }

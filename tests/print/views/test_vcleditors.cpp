@@ -1,20 +1,25 @@
 // In-place field editors: the precision editor's text and selection mirrored through the
 // hidden memo, key routing and the Enter limit, the double-click word, the menu's
 // enabling and undo; the float editor's switch to the plain box; the check-box cycling.
+#include "model/older/attributes.h"
 #include "model/older/formuldesign.h"
 #include "model/older/graph.h"
 #include "model/older/repeatelements.h"
 #include "model/older/textelements.h"
+#include "platform/runtime/services.h"
+#include "print/views/timersource.h"
 #include "print/views/vcleditors.h"
 #include "tests/print/views/panel_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 using print::TVKD2VCLCheckBoxEdit;
@@ -452,4 +457,124 @@ TEST(PrecisionEdit, TheCaretBlinksOnlyWhileFocused)
     EXPECT_TRUE(edit.CaretShown());
     edit.clearFocus();
     EXPECT_FALSE(edit.CaretShown());
+}
+
+TEST(PrecisionEdit, TheCaretBlinksOnTheInstalledTimerSource)
+{
+    print::TManualPrintTimerSource timers;
+    platform::InstallService<print::IPrintTimerSource>(&timers);
+    {
+        EdtFormFixture f;
+        TVKD2VCLPrecisionEdit edit;
+        edit.SetTextElement(f.memo);
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        edit.setFocus();
+        if (edit.hasFocus()) {
+            const int half = std::max(100, QApplication::cursorFlashTime() / 2);
+            ASSERT_TRUE(edit.CaretShown());
+            timers.Advance(half - 1);
+            EXPECT_TRUE(edit.CaretShown());
+            timers.Advance(1);
+            EXPECT_FALSE(edit.CaretShown());
+            timers.Advance(half);
+            EXPECT_TRUE(edit.CaretShown());
+            edit.clearFocus();
+            EXPECT_EQ(timers.ActiveCount(), 0) << "no blinking without the focus";
+        }
+    }
+    platform::ResetServiceIf<print::IPrintTimerSource>(&timers);
+}
+
+TEST(FloatEdit, ThePlainBoxTakesTheFieldsFontAndItsLines)
+{
+    // The form's one-line label (ID 21, "Liberation Sans") and three-line memo (ID 23).
+    EdtFormFixture f;
+    struct Row
+    {
+        int elementID;
+        bool enterBreaks;
+    };
+    for (const Row row : {Row{21, false}, Row{23, true}}) {
+        SCOPED_TRACE(row.elementID);
+        auto* element =
+            dynamic_cast<model::TVKD2TextElement*>(f.panel.GetGraphicsDefs()->GetElementByID(row.elementID));
+        ASSERT_NE(element, nullptr);
+        QWidget viewer;
+        TVKD2VCLFloatEdit edit(&viewer);
+        edit.SetTextElement(element);
+        edit.resize(200, 30);
+        viewer.show();
+        edit.SetText(QStringLiteral("=1+2"));
+        QCoreApplication::processEvents(); // the switch comes after the current message
+        ASSERT_TRUE(edit.StdEdit());
+        const QFont font = edit.Memo()->font();
+        EXPECT_EQ(font.family(), QStringLiteral("Liberation Sans"));
+        // A line of the font fills the box's client height, give or take a pixel.
+        EXPECT_NEAR(QFontMetrics(font).lineSpacing(), edit.Memo()->contentsRect().height(), 2);
+        edit.Memo()->setFocus();
+        edit.Memo()->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit.Memo(), Qt::Key_Return);
+        QTest::keyClicks(edit.Memo(), QStringLiteral("3"));
+        EXPECT_EQ(edit.Text(), row.enterBreaks ? QStringLiteral("=1+2\r\n3") : QStringLiteral("=1+23"));
+    }
+}
+
+TEST(PrecisionEdit, WithoutAFieldElementItBuildsOneOfItsClass)
+{
+    QWidget viewer;
+    TVKD2VCLPrecisionEdit edit(&viewer);
+    edit.resize(200, 40);
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setBold(true);
+    edit.setFont(font);
+    edit.SetDefLineCount(2);
+    edit.SetTextAlign(print::TVKD2TextAlign::ata_Right);
+    edit.SetTextMargin(50);
+    edit.SetVKD2TextElementClass(model::TVKD2MemoElement::StaticClass());
+    model::TVKD2TextElement* built = edit.PrivateElement();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->ClassType(), model::TVKD2MemoElement::StaticClass());
+    EXPECT_EQ(built->ID(), 3);
+    // The client area in logical units (0.01 mm at scale 100): 200 x 40 pixels.
+    const render::TPoint corner = edit.DPToLP(render::TPoint{200, 40});
+    const render::TPoint origin = edit.DPToLP(render::TPoint{0, 0});
+    const render::TRect r = built->GetRect(nullptr, false);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_EQ(r.Top, 0);
+    EXPECT_EQ(r.Right, corner.X - origin.X);
+    EXPECT_EQ(r.Bottom, corner.Y - origin.Y);
+    EXPECT_EQ(built->DefLineCount(), 2);
+    EXPECT_EQ(built->Align(), 1) << "right";
+    EXPECT_EQ(built->Margin(1), 50) << "the margin on the right for right alignment";
+    EXPECT_EQ(built->Margin(0), 0);
+    model::TVKD2Font* fontAttribute = nullptr;
+    for (int a = 0; a < built->AttributeCount() && !fontAttribute; ++a)
+        fontAttribute = dynamic_cast<model::TVKD2Font*>(built->Attributes(a));
+    ASSERT_NE(fontAttribute, nullptr);
+    EXPECT_EQ(fontAttribute->ID(), 2);
+    EXPECT_EQ(fontAttribute->FontName(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(fontAttribute->Style(), model::fsBold);
+
+    // Typing reaches the built element; a left alignment moves the margin to the left.
+    edit.SetText(QStringLiteral("Ala"));
+    EXPECT_EQ(built->GetText(), QStringLiteral("Ala"));
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("xAla"));
+    edit.SetTextAlign(print::TVKD2TextAlign::ata_Justify);
+    EXPECT_EQ(built->Margin(0), 50);
+    EXPECT_EQ(built->Margin(1), 0);
+    // TextRect and a resize size the element; another class builds anew.
+    edit.SetTextRect(QRect(0, 0, 100, 20));
+    const render::TPoint half = edit.DPToLP(render::TPoint{100, 20});
+    EXPECT_EQ(built->GetRect(nullptr, false).Right, half.X - origin.X);
+    edit.SetTextRect(QRect());
+    viewer.show(); // a hidden widget hears of its resize only when shown
+    edit.resize(300, 40);
+    EXPECT_EQ(built->GetRect(nullptr, false).Right, edit.DPToLP(render::TPoint{300, 0}).X - origin.X);
+    EXPECT_FALSE(edit.grab().isNull()); // the built page paints
+    edit.SetVKD2TextElementClass(model::TVKD2LabelElement::StaticClass());
+    ASSERT_NE(edit.PrivateElement(), nullptr);
+    EXPECT_EQ(edit.PrivateElement()->ClassType(), model::TVKD2LabelElement::StaticClass());
+    EXPECT_EQ(edit.PrivateElement()->GetText(), QStringLiteral("xAla"));
 }
