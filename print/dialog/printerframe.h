@@ -23,6 +23,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,8 +37,12 @@ class QTimer;
 class QToolButton;
 
 namespace model {
+class TVKD2CustomFieldsCorrect;
 class TVKD2FormulData;
-}
+class TVKD2FormulDefinition;
+class TVKD2FormulDesign;
+class TVKD2FieldsCorrectList;
+} // namespace model
 
 namespace print {
 
@@ -80,6 +85,12 @@ struct TProfileEditorRequest
     QString Name; // in and out
 };
 using TProfileEditorEvent = std::function<bool(TProfileEditorRequest& Request)>;
+
+class TVKD2VCLCustomFieldsCorrectFrame;
+// A new correction-position window and the editor frame in it; both null when there is
+// none. The frame shows the window modally and it frees itself when closed.
+using TGetFieldsCorrectEditorFrameEvent =
+    std::function<void(QObject* Sender, QDialog*& Window, TVKD2VCLCustomFieldsCorrectFrame*& Frame)>;
 
 class TVKD2VCLCustomPrinterFrame : public QWidget
 {
@@ -138,6 +149,24 @@ public:
     QWidget* p_DuoPageParams = nullptr;
     QPushButton* b_maximize = nullptr;
     QTimer* TimerRefresh = nullptr;
+    // The field-position corrections: the choice list, its menu button, the pop-up menu
+    // and the same items in the main menu's "Korekta pól" (m2_).
+    QComboBox* cb_CorrectFieldList = nullptr;
+    QToolButton* b_CorrectFieldListMenu = nullptr;
+    QMenu* CorrectFieldListMenu = nullptr;
+    QMenu* m_FieldCorrectInfo1 = nullptr;
+    QAction* m_FieldCorrectSelect = nullptr;
+    QAction* m_FieldCorrectNew = nullptr;
+    QAction* m_FieldCorrectDuplicate = nullptr;
+    QAction* m_FieldCorrectEdit = nullptr;
+    QMenu* m_FieldCorrectDelete = nullptr;
+    QMenu* m_CorrectFields = nullptr;
+    QMenu* m2_FieldCorrectInfo1 = nullptr;
+    QAction* m2_FieldCorrectSelect = nullptr;
+    QAction* m2_FieldCorrectNew = nullptr;
+    QAction* m2_FieldCorrectDuplicate = nullptr;
+    QAction* m2_FieldCorrectEdit = nullptr;
+    QMenu* m2_FieldCorrectDelete = nullptr;
 
     // --- Properties -----------------------------------------------------------------
     TDefaultPrintAction DefaultPrintAction() const { return FDefaultPrintAction; }
@@ -298,6 +327,68 @@ public:
     void DuoPageMargClick();
     void MaximizeClick();
 
+    // --- Field-position corrections (fieldscorrects.cpp) ------------------------------
+    void SetOnGetFieldsCorrectEditorFrame(TGetFieldsCorrectEditorFrameEvent Value)
+    {
+        FOnGetFieldsCorrectEditorFrame = std::move(Value);
+    }
+    // The user sets of every form definition of the set, from the host's store.
+    void LoadUserFieldsCorrect();
+    // Lets go of the loaded sets; a set nobody else holds leaves the process-wide list.
+    void ClearLoadedUserFieldsCorrect();
+    // Stores every user set of one form symbol and version (an empty block for none).
+    void SaveUserFieldsCorrect(const QString& Symbol, const QString& Version);
+    void Updatecb_CorrectFieldList();
+    // Each preview panel gets the set chosen for its form, only when just the data
+    // layer is printed.
+    void UpdateFieldCorrect();
+    // The editor's "Zapamiętaj".
+    void FieldsCorrectSaved(QObject* Sender);
+    // A new definition, of no owner, read from the frame's definition's loaded text;
+    // null when the set has no such definition.
+    model::TVKD2FormulDefinition* CloneFormulDefinition(const QString& Symbol, const QString& Version);
+    // The choice list's change event.
+    void CorrectFieldListChange(int Item);
+    // "Twórz nową korektę" (a copy of the chosen set with Duplicate).
+    void NewFieldsCorrect(bool Duplicate);
+    // "Edytuj korektę".
+    void EditFieldsCorrect();
+    // The sub-items of "Usuń korektę": every user set, the chosen one checked; a set of
+    // null is the inert "- Brak korekt do usunięcia -".
+    struct TCorrectDeleteItem
+    {
+        QString Caption;
+        bool Checked = false;
+        model::TVKD2CustomFieldsCorrect* Set = nullptr;
+    };
+    std::vector<TCorrectDeleteItem> DeleteFieldsCorrectItems();
+    void DeleteFieldsCorrect(model::TVKD2CustomFieldsCorrect* Set);
+    // The correction menu's items and the choice list's selection (the refresh's last step).
+    void UpdateCorrectControls();
+    // Opens the correction menu under its button; FromMessage keeps MialBycWyborKorekty.
+    void ShowCorrectFieldListMenu(bool FromMessage);
+    // "Wybierz korektę pól formularza": the choice list focused, yellow and open.
+    void SelectCorrectFieldList();
+    // "Wskaż formularz dla korekty": a form chosen from the pop-up or the main menu.
+    void ChooseFormForCorrect(int FormulDataIndex, bool FromMainMenu);
+    bool MialBycWyborKorekty() const { return FMialBycWyborKorekty; }
+    const model::TVKD2FieldsCorrectList& LoadedUserFieldsCorrectList() const { return *FLoadedUserFieldsCorrectList; }
+    // The form the corrections are chosen for: the chosen form, else the first when
+    // every form shares one design; -1 when none.
+    int CorrectFormIndex() const;
+    // That form's design; null without one.
+    model::TVKD2FormulDesign* CorrectDesign() const;
+    // The set the editor of the last new, duplicate or edit works on (a copy), and the
+    // user set it stands for (null for a set not stored yet).
+    model::TVKD2CustomFieldsCorrect* EditedFieldsCorrect() const { return FEditedFieldsCorrect; }
+    // Deferred work the frame posts to itself: 1 shows the chosen visible page, 2 opens
+    // the correction menu, 3 the action menu.
+    void PostFrameMessage(int Param);
+    void FrameMessage(int Param);
+    // A control a menu item points at: focused when it can take the focus, coloured
+    // yellow until it loses the focus, a drop-down list opened.
+    void FocusControl(QWidget* Control);
+
 signals:
     void CloseRequested();
 
@@ -357,6 +448,20 @@ private:
     int FPreviewRefreshRequests = 0;
     QString FDuoPageMargCaption;
     void BuildControls(QWidget* Controls);
+
+    void BuildCorrectControls();
+    void FillFormChoiceMenu(QMenu* Menu, bool FromMainMenu);
+    void FillDeleteCorrectMenu(QMenu* Menu);
+    QString NewCorrectTitle(model::TVKD2FormulDefinition* Definition) const;
+    model::TVKD2CustomFieldsCorrect* LoadedUserSetByID(const QString& ID) const;
+    void RunCorrectEditor(model::TVKD2CustomFieldsCorrect* Set, model::TVKD2CustomFieldsCorrect* Original,
+                          bool SetFirst, QDialog* Window, TVKD2VCLCustomFieldsCorrectFrame* Frame);
+    std::unique_ptr<model::TVKD2FieldsCorrectList> FLoadedUserFieldsCorrectList;
+    TGetFieldsCorrectEditorFrameEvent FOnGetFieldsCorrectEditorFrame;
+    bool FMialBycWyborKorekty = false;
+    model::TVKD2CustomFieldsCorrect* FEditedFieldsCorrect = nullptr; // the editor's, not held here
+    model::TVKD2CustomFieldsCorrect* FEditOriginal = nullptr; // held by the loaded list
+    TVKD2VCLCustomFieldsCorrectFrame* FEditFrame = nullptr;
 };
 
 class TVKD2VCLPrinterFrame : public TVKD2VCLCustomPrinterFrame

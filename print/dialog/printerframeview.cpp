@@ -11,11 +11,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -279,6 +280,12 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     g->addWidget(PvInfo("Image10"), 1, 3);
     g->addWidget(PvInfo("Image7"), 4, 3);
     g->addWidget(PvInfo("Image8"), 7, 3);
+    BuildCorrectControls();
+    g->addWidget(PvLabel(QStringLiteral("Korekta rozmieszczenia pól formularza:"), cb_CorrectFieldList), 14, 0, 1, 3);
+    auto* correctRow = new QHBoxLayout;
+    correctRow->addWidget(cb_CorrectFieldList, 1);
+    correctRow->addWidget(b_CorrectFieldListMenu);
+    g->addLayout(correctRow, 15, 0, 1, 3);
     col->addStretch(1);
 
     auto* actions = new QHBoxLayout;
@@ -443,8 +450,60 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     c_Collate->setChecked(FCopiesCollate);
     c_Collate->setEnabled((caps & pcCollation) != 0 && e_CopiesCount->value() > 1);
     // 26: the corrections' menu and choice list
+    UpdateCorrectControls();
     if (FOnUpdateFrame)
         FOnUpdateFrame();
+}
+
+namespace {
+
+void PvEndYellow(QWidget* Control)
+{
+    if (!Control->property("pvYellow").toBool())
+        return;
+    Control->setPalette(Control->property("pvPalette").value<QPalette>());
+    Control->setProperty("pvYellow", false);
+}
+
+// Gives a control its own colours back when it loses the focus.
+class PvYellowFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::FocusOut)
+            if (auto* w = qobject_cast<QWidget*>(Watched))
+                PvEndYellow(w);
+        return false;
+    }
+};
+
+} // namespace
+
+void TVKD2VCLCustomPrinterFrame::FocusControl(QWidget* Control)
+{
+    if (!Control || !Control->isEnabled() || !Control->isVisibleTo(window()))
+        return;
+    Control->setFocus(Qt::OtherFocusReason);
+    if (!Control->property("pvYellow").toBool())
+        Control->setProperty("pvPalette", QVariant::fromValue(Control->palette()));
+    QPalette pal = Control->palette();
+    pal.setColor(QPalette::Base, Qt::yellow);
+    pal.setColor(QPalette::Button, Qt::yellow);
+    Control->setPalette(pal);
+    Control->setProperty("pvYellow", true);
+    if (!Control->property("pvYellowWatched").toBool()) {
+        Control->installEventFilter(new PvYellowFocus(Control));
+        Control->setProperty("pvYellowWatched", true);
+        // Closing the list of a drop-down gives the colours back too.
+        if (auto* combo = qobject_cast<QComboBox*>(Control))
+            connect(combo, &QComboBox::activated, combo, [combo] { PvEndYellow(combo); });
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(Control))
+        combo->showPopup();
 }
 
 void TVKD2VCLCustomPrinterFrame::RequestPreviewRefresh(bool Full)
@@ -506,6 +565,7 @@ void TVKD2VCLCustomPrinterFrame::LayerItemClick(int Item)
         item->setCheckState(Qt::Checked);
     }
     ApplyLayers();
+    UpdateFieldCorrect();
     if (FOnApplyFieldsCorrect)
         FOnApplyFieldsCorrect();
     RepaintViewer(true);
