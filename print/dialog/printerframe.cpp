@@ -1275,8 +1275,10 @@ std::vector<int> TVKD2VCLCustomPrinterFrame::PageSetupTargets(QCheckBox* ForAll)
 
 void TVKD2VCLCustomPrinterFrame::AfterPageChange(bool Full)
 {
-    // The form tabs mark unsaved settings; drawing them is the controls' refresh.
+    // The form tabs mark unsaved settings and the menu items follow the boxes: the
+    // controls' refresh draws both.
     RequestPreviewRefresh(Full);
+    UpdateFrame();
 }
 
 void TVKD2VCLCustomPrinterFrame::PageAngleChange()

@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMenuBar;
 class QTabBar;
 class QPushButton;
 class QRadioButton;
@@ -167,6 +168,52 @@ public:
     QAction* m2_FieldCorrectDuplicate = nullptr;
     QAction* m2_FieldCorrectEdit = nullptr;
     QMenu* m2_FieldCorrectDelete = nullptr;
+    // The menu bar over the frame ("&Okno", "&Profil", "&Strona", "&Wykonaj"), the
+    // profile pop-up, and the menu items whose state the refresh keeps in line.
+    QMenuBar* MainMenu1 = nullptr;
+    QToolButton* b_ProfileMenu = nullptr;
+    QPushButton* b_printerSetup = nullptr;
+    QMenu* ProfileMenu = nullptr;
+    QAction* m_NewProfile = nullptr;
+    QAction* m_EditProfile = nullptr; // "Edytuj aktualny profil"
+    QAction* m_ResetProfile = nullptr;
+    QMenu* m_DeleteProfile = nullptr;
+    QMenu* m_Window = nullptr;
+    QMenu* m_DocumentTab = nullptr;
+    QAction* m_VisiblePage = nullptr;
+    QAction* m_FullScreen = nullptr;
+    QAction* m_Close = nullptr;
+    QMenu* m_Profile = nullptr;
+    QAction* m_SelectProfile = nullptr;
+    QAction* m_EditSelectedProfile = nullptr; // "Edytuj wybrany profil"
+    QAction* m_PrinterSetup = nullptr;
+    QMenu* m2_DeleteProfile = nullptr;
+    QAction* m_Portrait = nullptr;
+    QAction* m_Landscape = nullptr;
+    QAction* m_Layers = nullptr;
+    QAction* m_EditPages = nullptr;
+    QAction* m_DualModePage = nullptr;
+    QAction* m_OddFirst = nullptr;
+    QAction* m_EvenInReverseOrder = nullptr;
+    QAction* m_DocsSeparate = nullptr;
+    QAction* m_StopPages = nullptr;
+    QMenu* m_Page = nullptr;
+    QAction* m_PageVisiblePage = nullptr;
+    QAction* m_Angle[4] = {};
+    QAction* m_AngleForAll = nullptr;
+    QAction* m_SizeAuto = nullptr;
+    QAction* m_SizeOrginal = nullptr;
+    QAction* m_SizeScale = nullptr;
+    QAction* m_SizeJustify = nullptr;
+    QAction* m_SizeProportional = nullptr;
+    QAction* m_SizeForAll = nullptr;
+    QAction* m_MoveHorz = nullptr;
+    QAction* m_MoveVert = nullptr;
+    QAction* m_PositionForAll = nullptr;
+    QAction* m_MoveHorzDuoPage = nullptr;
+    QAction* m_MoveVertDuoPage = nullptr;
+    QAction* m_CloseDuoPage = nullptr;
+    QMenu* m_Execute = nullptr;
 
     // --- Properties -----------------------------------------------------------------
     TDefaultPrintAction DefaultPrintAction() const { return FDefaultPrintAction; }
@@ -388,7 +435,15 @@ public:
     // A control a menu item points at: focused when it can take the focus, coloured
     // yellow until it loses the focus, a drop-down list opened.
     void FocusControl(QWidget* Control);
+    // The menu items' check marks and enabled state (the refresh's menu steps).
+    void UpdateMenuItems();
+    // Shows the second-page panel when hidden and focuses one of its spin edits.
+    void FocusDuoPage(bool Horizontal);
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+public:
 signals:
     void CloseRequested();
 
@@ -450,6 +505,10 @@ private:
     void BuildControls(QWidget* Controls);
 
     void BuildCorrectControls();
+    void BuildMenus();
+    void FillDeleteProfileMenu(QMenu* Menu);
+    void FillDocumentTabMenu(QMenu* Menu);
+    void FocusPreview();
     void FillFormChoiceMenu(QMenu* Menu, bool FromMainMenu);
     void FillDeleteCorrectMenu(QMenu* Menu);
     QString NewCorrectTitle(model::TVKD2FormulDefinition* Definition) const;

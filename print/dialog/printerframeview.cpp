@@ -8,10 +8,12 @@
 #include "print/dialog/printerframe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,7 +224,14 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     };
     QGridLayout* g = group(QString());
     g->addWidget(PvLabel(QStringLiteral("Pro&fil:"), c_Printers), 0, 0);
-    g->addWidget(c_Printers, 0, 1, 1, 2);
+    b_ProfileMenu = new QToolButton(Controls);
+    b_ProfileMenu->setText(QStringLiteral("..."));
+    b_printerSetup = new QPushButton(QStringLiteral("Ustawienia"), Controls);
+    auto* profileRow = new QHBoxLayout;
+    profileRow->addWidget(c_Printers, 1);
+    profileRow->addWidget(b_ProfileMenu);
+    profileRow->addWidget(b_printerSetup);
+    g->addLayout(profileRow, 0, 1, 1, 2);
     g->addWidget(PvLabel(QStringLiteral("Strony do druku:"), e_Pages), 1, 0);
     g->addWidget(e_Pages, 1, 1, 1, 2);
     g->addWidget(PvLabel(QStringLiteral("np. 1..3,4,5")), 2, 1, 1, 2);
@@ -308,8 +318,10 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     left->addWidget(Preview, 1);
     left->addWidget(Info1, 1);
 
+    BuildMenus();
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
+    main->setMenuBar(MainMenu1);
     main->addLayout(left, 1);
     main->addWidget(Controls);
     Controls->setFixedWidth(380);
@@ -449,6 +461,8 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     }
     c_Collate->setChecked(FCopiesCollate);
     c_Collate->setEnabled((caps & pcCollation) != 0 && e_CopiesCount->value() > 1);
+    // 2, 6, 7, 9, 13 – 18: the menu items
+    UpdateMenuItems();
     // 26: the corrections' menu and choice list
     UpdateCorrectControls();
     if (FOnUpdateFrame)
@@ -474,9 +488,19 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Event->type() == QEvent::FocusOut)
-            if (auto* w = qobject_cast<QWidget*>(Watched))
-                PvEndYellow(w);
+        // A control's own drop-down list or another window takes the focus for a
+        // while: the control is not left.
+        if (Event->type() != QEvent::FocusOut)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(Event)->reason();
+        auto* w = qobject_cast<QWidget*>(Watched);
+        if (!w || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return false;
+        // Its list is a window of its own, whose parent is the control.
+        for (QWidget* now = QApplication::focusWidget(); now; now = now->parentWidget())
+            if (now == w)
+                return false;
+        PvEndYellow(w);
         return false;
     }
 };
