@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
@@ -60,6 +61,26 @@ model::TVKD2CustomFieldsCorrect* FcAsSet(model::TVKD2BasicGraph* Graph)
 {
     return dynamic_cast<model::TVKD2CustomFieldsCorrect*>(Graph);
 }
+
+// Starts a correction editor frame when its window is first shown.
+class FcInitOnShow : public QObject
+{
+public:
+    FcInitOnShow(QObject* Window, TVKD2VCLCustomFieldsCorrectFrame* Frame) : QObject(Window), FFrame(Frame) { }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show && FFrame) {
+            Watched->removeEventFilter(this);
+            FFrame->Init();
+        }
+        return false;
+    }
+
+private:
+    QPointer<TVKD2VCLCustomFieldsCorrectFrame> FFrame;
+};
 
 } // namespace
 
@@ -511,7 +532,12 @@ void TVKD2VCLCustomPrinterFrame::RunCorrectEditor(model::TVKD2CustomFieldsCorrec
     editorSet->LoadFromStrings(lines);
     if (!SetFirst)
         Frame->SetFieldsCorrect(Set);
-    Frame->Init();
+    // The editor fits the pages to its size, which a window not shown yet has not
+    // given it: it starts when the window shows.
+    if (Window->isVisible())
+        Frame->Init();
+    else
+        Window->installEventFilter(new FcInitOnShow(Window, Frame));
     platform::UIServices().ExecModal(Window);
     // A dialog closed without its own exec is freed here.
     delete window.data();
