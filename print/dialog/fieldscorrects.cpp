@@ -2,6 +2,7 @@
 // form, loaded from and stored through the host, the choice of the set applied to each
 // form, the correction menu, and the correction editor run over a copy of a set, so a
 // cancelled edit leaves the set as it was.
+#include "print/dialog/fieldscorrects.h"
 #include "core/files/fileutils.h"
 #include "core/text/textutils.h"
 #include "model/older/fieldrectangle.h"
@@ -84,6 +85,43 @@ private:
 
 } // namespace
 
+// --- The stored block -----------------------------------------------------------------
+
+bool ReadFieldsCorrectBlock(const QByteArray& Block,
+                            const std::function<model::TVKD2CustomFieldsCorrect*(const QString& ID)>& SetFor)
+{
+    platform::TStringList lines;
+    lines.SetText(core::UTF8HexToWideStr(Block));
+    lines.Insert(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?><root>"));
+    lines.Add(QStringLiteral("</root>"));
+    model::TVKD2XMLParser parser;
+    try {
+        parser.CheckXML(lines);
+    } catch (const platform::Exception&) {
+        return false;
+    }
+    const model::TXMLNode root = parser.FindNode(QStringLiteral("ROOT"));
+    if (!root)
+        throw platform::Exception(QStringLiteral("Brak ROOT"));
+    for (model::TXMLNode child = root.FirstElement(); child; child = child.NextElement()) {
+        const QString id = child.HasAttribute(QStringLiteral("ID")) ? child.Attribute(QStringLiteral("ID")) : QString();
+        if (model::TVKD2CustomFieldsCorrect* set = SetFor(id))
+            set->LoadFromNode(parser, child);
+    }
+    return true;
+}
+
+QByteArray WriteFieldsCorrectBlock(const std::vector<model::TVKD2CustomFieldsCorrect*>& Sets)
+{
+    platform::TStringList lines;
+    for (model::TVKD2CustomFieldsCorrect* set : Sets)
+        set->SaveToStrings(lines, true, true);
+    QString text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text += lines.Strings(i) + QStringLiteral("\r\n");
+    return core::StrToUTF8Hex(text);
+}
+
 // --- Which form, which set ------------------------------------------------------------
 
 int TVKD2VCLCustomPrinterFrame::CorrectFormIndex() const
@@ -132,23 +170,7 @@ void TVKD2VCLCustomPrinterFrame::LoadUserFieldsCorrect()
         Transfer(FcDataID(def->Symbol(), def->Version()), block, interfaces::dtt_FormulFieldsCorrect, dta_Load);
         if (block.isEmpty())
             continue;
-        platform::TStringList lines;
-        lines.SetText(core::UTF8HexToWideStr(block));
-        lines.Insert(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UNICODE\"?><root>"));
-        lines.Add(QStringLiteral("</root>"));
-        model::TVKD2XMLParser parser;
-        try {
-            parser.CheckXML(lines);
-        } catch (const platform::Exception&) {
-            // A damaged block costs only this form's sets.
-            continue;
-        }
-        const model::TXMLNode root = parser.FindNode(QStringLiteral("ROOT"));
-        if (!root)
-            throw platform::Exception(QStringLiteral("Brak ROOT"));
-        for (model::TXMLNode child = root.FirstElement(); child; child = child.NextElement()) {
-            const QString id =
-                child.HasAttribute(QStringLiteral("ID")) ? child.Attribute(QStringLiteral("ID")) : QString();
+        ReadFieldsCorrectBlock(block, [&](const QString& id) {
             model::TVKD2CustomFieldsCorrect* set = id.isEmpty() ? nullptr : users.FieldsCorrectByID(id);
             if (set) {
                 set->Clear();
@@ -160,8 +182,8 @@ void TVKD2VCLCustomPrinterFrame::LoadUserFieldsCorrect()
             }
             if (FLoadedUserFieldsCorrectList->IndexOf(set) < 0)
                 FLoadedUserFieldsCorrectList->Add(set);
-            set->LoadFromNode(parser, child);
-        }
+            return set;
+        });
     }
 }
 
@@ -182,16 +204,13 @@ void TVKD2VCLCustomPrinterFrame::SaveUserFieldsCorrect(const QString& Symbol, co
     if (!FOnDataTransfer)
         return;
     model::TVKD2FieldsCorrectList& users = model::UserFieldsCorrectList();
-    platform::TStringList lines;
+    std::vector<model::TVKD2CustomFieldsCorrect*> sets;
     for (int i = 0; i < users.Count(); ++i) {
         model::TVKD2CustomFieldsCorrect* set = users.FieldsCorrect(i);
         if (set->FormulDesign() && set->FormulSymbol() == Symbol && set->FormulVersion() == Version)
-            set->SaveToStrings(lines, true, true);
+            sets.push_back(set);
     }
-    QString text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text += lines.Strings(i) + QStringLiteral("\r\n");
-    QByteArray block = core::StrToUTF8Hex(text);
+    QByteArray block = WriteFieldsCorrectBlock(sets);
     Transfer(FcDataID(Symbol, Version), block, interfaces::dtt_FormulFieldsCorrect, dta_Save);
 }
 

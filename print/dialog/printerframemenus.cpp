@@ -64,6 +64,7 @@ void TVKD2VCLCustomPrinterFrame::BuildMenus()
     connect(m_Window, &QMenu::aboutToShow, this, [this] { m_FullScreen->setChecked(window()->isMaximized()); });
     connect(m_VisiblePage, &QAction::triggered, this, [this] { FocusControl(e_VisiblePage); });
     connect(m_FullScreen, &QAction::triggered, this, [this] { MaximizeClick(); });
+    Preview->SetOnDblClick([this](QObject*) { MaximizeClick(); });
     connect(m_Close, &QAction::triggered, this, [this] {
         if (window() != this)
             window()->close();

@@ -188,3 +188,16 @@ TEST_F(PrinterFrameMenusTest, ClicksGiveThePreviewTheFocusAndAltDownOpensTheActi
     EXPECT_TRUE(frame->PrintMenu->isVisible());
     frame->PrintMenu->hide();
 }
+
+TEST_F(PrinterFrameMenusTest, APreviewDoubleClickAndTheWindowItemSwitchTheWindowSize)
+{
+    ASSERT_FALSE(host.isMaximized());
+    QTest::mouseDClick(frame->Preview, Qt::LeftButton);
+    EXPECT_TRUE(host.isMaximized());
+    emit frame->m_Window->aboutToShow();
+    EXPECT_TRUE(frame->m_FullScreen->isChecked());
+    frame->m_FullScreen->trigger();
+    EXPECT_FALSE(host.isMaximized());
+    emit frame->m_Window->aboutToShow();
+    EXPECT_FALSE(frame->m_FullScreen->isChecked());
+}

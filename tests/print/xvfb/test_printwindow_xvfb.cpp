@@ -1,12 +1,12 @@
 // The print window on a real display: the print dialog over a form set of two
 // documents, and the profile editor. The pictures go to <build>/screenshots/.
 #include "core/startup.h"
+#include "model/older/corrections.h"
 #include "model/older/filleddata.h"
 #include "model/older/formuls.h"
 #include "model/startup.h"
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
-#include "model/older/corrections.h"
 #include "print/dialog/printwindow.h"
 #include "print/engine/correctioneditor.h"
 #include "print/engine/formsetcomponents.h"
