@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <tuple>
 
 namespace print {
 
@@ -158,14 +159,18 @@ void TVKD2VCLCustomPrinterFrame::BuildMenus()
     QAction* savePage = m_Page->addAction(QStringLiteral("Zapamiętaj ustawienia"));
     connect(m_PageVisiblePage, &QAction::triggered, this, [this] { FocusControl(e_VisiblePage); });
     // A "for all" item ticks its box and runs the box's handler.
-    for (auto [item, box, handler] :
-         {std::tuple{m_AngleForAll, cb_AnglePageForAll, &TVKD2VCLCustomPrinterFrame::AnglePageForAllClick},
-          std::tuple{m_SizeForAll, cb_SizePageForAll, &TVKD2VCLCustomPrinterFrame::SizePageForAllClick},
-          std::tuple{m_PositionForAll, cb_PositionPageForAll, &TVKD2VCLCustomPrinterFrame::PositionPageForAllClick}})
-        connect(item, &QAction::triggered, this, [this, box, handler] {
+    const std::tuple<QAction*, QCheckBox*, void (TVKD2VCLCustomPrinterFrame::*)()> forAll[] = {
+        {m_AngleForAll, cb_AnglePageForAll, &TVKD2VCLCustomPrinterFrame::AnglePageForAllClick},
+        {m_SizeForAll, cb_SizePageForAll, &TVKD2VCLCustomPrinterFrame::SizePageForAllClick},
+        {m_PositionForAll, cb_PositionPageForAll, &TVKD2VCLCustomPrinterFrame::PositionPageForAllClick}};
+    for (const auto& entry : forAll) {
+        QCheckBox* box = std::get<1>(entry);
+        void (TVKD2VCLCustomPrinterFrame::*handler)() = std::get<2>(entry);
+        connect(std::get<0>(entry), &QAction::triggered, this, [this, box, handler] {
             box->setChecked(!box->isChecked());
             (this->*handler)();
         });
+    }
     connect(m_SizeAuto, &QAction::triggered, this, [this] {
         rb_AutoAdjust->setChecked(true);
         AutoAdjustClick();
@@ -175,8 +180,8 @@ void TVKD2VCLCustomPrinterFrame::BuildMenus()
         OrginalSizeClick();
     });
     connect(m_SizeScale, &QAction::triggered, this, [this] { FocusControl(e_Scale); });
-    for (auto [item, proportional] : {std::pair{m_SizeJustify, false}, std::pair{m_SizeProportional, true}})
-        connect(item, &QAction::triggered, this, [this, proportional] {
+    for (const bool proportional : {false, true})
+        connect(proportional ? m_SizeProportional : m_SizeJustify, &QAction::triggered, this, [this, proportional] {
             rb_fitToPages->setChecked(true);
             c_proportional->setChecked(proportional);
             FitToPagesClick();
