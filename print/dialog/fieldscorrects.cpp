@@ -5,6 +5,7 @@
 #include "print/dialog/fieldscorrects.h"
 #include "core/files/fileutils.h"
 #include "core/text/textutils.h"
+#include "core/ui/messages.h"
 #include "model/older/fieldrectangle.h"
 #include "model/older/filleddata.h"
 #include "model/older/formuldesign.h"
@@ -546,9 +547,18 @@ void TVKD2VCLCustomPrinterFrame::RunCorrectEditor(model::TVKD2CustomFieldsCorrec
     QPointer<QDialog> window = Window;
     if (SetFirst)
         Frame->SetFieldsCorrect(Set);
-    platform::TStringList lines;
-    lines.SetText(doc->GetEmptyDataXML());
-    editorSet->LoadFromStrings(lines);
+    try {
+        platform::TStringList lines;
+        lines.SetText(doc->GetEmptyDataXML());
+        editorSet->LoadFromStrings(lines);
+    } catch (const platform::Exception& e) {
+        // The client's definition call-back failed: no editor, the set as it was.
+        delete window.data();
+        if (!SetFirst)
+            model::FreeIfUnheld(Set);
+        core::AppMessageBox(e.Message(), QStringLiteral("UWAGA!"), platform::MB_ICONWARNING);
+        return;
+    }
     if (!SetFirst)
         Frame->SetFieldsCorrect(Set);
     // The editor fits the pages to its size, which a window not shown yet has not
