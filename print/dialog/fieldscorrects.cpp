@@ -319,6 +319,9 @@ void TVKD2VCLCustomPrinterFrame::BuildCorrectControls()
 {
     cb_CorrectFieldList = new QComboBox(this);
     cb_CorrectFieldList->setObjectName(QStringLiteral("cb_CorrectFieldList"));
+    // Its long texts must not widen the group's columns: the list shows what fits.
+    cb_CorrectFieldList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cb_CorrectFieldList->setMinimumContentsLength(12);
     b_CorrectFieldListMenu = new QToolButton(this);
     b_CorrectFieldListMenu->setText(QStringLiteral("..."));
     connect(cb_CorrectFieldList, &QComboBox::activated, this, [this](int item) { CorrectFieldListChange(item); });
