@@ -317,6 +317,18 @@ TEST_F(FieldsCorrectsTest, TwoDesignsShownTogetherAskForAFormFirst)
     EXPECT_EQ(frame->cb_CorrectFieldList->palette().color(QPalette::Base), QColor(Qt::yellow));
     EXPECT_EQ(ListItems(), QStringList({QStringLiteral("Dla wybranego formularza brak dostępnych korekt pól.")}));
     frame->CorrectFieldListMenu->hide();
+
+    // From the main menu's "Korekta pól" the chosen form is followed by the action menu.
+    frame->tc_Document->setCurrentIndex(0);
+    ASSERT_EQ(frame->FormulDataIndex(), -1);
+    emit frame->m2_FieldCorrectInfo1->aboutToShow();
+    ASSERT_EQ(frame->m2_FieldCorrectInfo1->actions().size(), 2);
+    frame->m2_FieldCorrectInfo1->actions().at(0)->trigger();
+    EXPECT_EQ(frame->FormulDataIndex(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->PrintMenu->isVisible());
+    EXPECT_FALSE(frame->CorrectFieldListMenu->isVisible());
+    frame->PrintMenu->hide();
 }
 
 TEST_F(FieldsCorrectsTest, PanelsGetTheChosenSetOnlyWhenJustTheDataLayerIsPrinted)
