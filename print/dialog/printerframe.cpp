@@ -2,6 +2,7 @@
 
 #include "core/files/fileutils.h"
 #include "core/ui/messages.h"
+#include "model/older/corrections.h"
 #include "model/older/filleddata.h"
 #include "model/older/formuls.h"
 #include "platform/os/uiservices.h"
@@ -102,7 +103,9 @@ struct PfButtonsOff
 } // namespace
 
 TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
-    : QWidget(AOwner), FNewPagesSetup(std::make_unique<TPagesSetup>())
+    : QWidget(AOwner),
+      FNewPagesSetup(std::make_unique<TPagesSetup>()),
+      FLoadedUserFieldsCorrectList(std::make_unique<model::TVKD2FieldsCorrectList>())
 {
     setMinimumSize(695, 616);
     Preview = new TVKD2VCLPrintDocumentViewer(this);
@@ -248,6 +251,7 @@ TVKD2VCLCustomPrinterFrame::~TVKD2VCLCustomPrinterFrame()
     delete Preview;
     Preview = nullptr;
     ClearPrinters();
+    ClearLoadedUserFieldsCorrect();
 }
 
 // --- Plumbing -----------------------------------------------------------------------------
@@ -767,6 +771,7 @@ void TVKD2VCLCustomPrinterFrame::SetFormuls(TVKD2VCLFormuls* Value)
         Preview->SetVCLFormuls(Value);
         // The layers first, so that a profile without LS prints every layer of the set.
         LoadLayers();
+        LoadUserFieldsCorrect();
         UpdatePrinters();
         LoadProfileData();
         Preview->UpdatePrinter();
@@ -775,8 +780,10 @@ void TVKD2VCLCustomPrinterFrame::SetFormuls(TVKD2VCLFormuls* Value)
         NewPagesSetup();
         UpdateVisiblePageList();
         UpdateDocumentTabs();
+        Updatecb_CorrectFieldList();
         UpdateFrame();
     } else {
+        ClearLoadedUserFieldsCorrect();
         Preview->ClearBasicPagesSetup();
         FPagesToPrint.clear();
         FNewPagesSetup->Clear();
@@ -800,6 +807,7 @@ void TVKD2VCLCustomPrinterFrame::SetFormulDataIndex(int Value)
     SetPagesToPrint(PagesToPrint());
     FPageVisible = FPagesToPrint.empty() ? TRPagesToPrint{} : FPagesToPrint.front();
     UpdateVisiblePageList();
+    Updatecb_CorrectFieldList();
     UpdateFrame();
 }
 
@@ -1133,6 +1141,7 @@ TPagesSetup& TVKD2VCLCustomPrinterFrame::NewPagesSetup(bool NoDataLoad)
         FNewPagesSetup = Preview->CreateOrgPagesSetup(pages);
     LoadFormulsPrintSetup(BasicPagesSetup(), NoDataLoad);
     UpdateVisiblePageList();
+    UpdateFieldCorrect();
     if (FOnApplyFieldsCorrect)
         FOnApplyFieldsCorrect();
     return *FNewPagesSetup;
@@ -1266,8 +1275,10 @@ std::vector<int> TVKD2VCLCustomPrinterFrame::PageSetupTargets(QCheckBox* ForAll)
 
 void TVKD2VCLCustomPrinterFrame::AfterPageChange(bool Full)
 {
-    // The form tabs mark unsaved settings; drawing them is the controls' refresh.
+    // The form tabs mark unsaved settings and the menu items follow the boxes: the
+    // controls' refresh draws both.
     RequestPreviewRefresh(Full);
+    UpdateFrame();
 }
 
 void TVKD2VCLCustomPrinterFrame::PageAngleChange()

@@ -23,11 +23,13 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMenuBar;
 class QTabBar;
 class QPushButton;
 class QRadioButton;
@@ -36,8 +38,12 @@ class QTimer;
 class QToolButton;
 
 namespace model {
+class TVKD2CustomFieldsCorrect;
 class TVKD2FormulData;
-}
+class TVKD2FormulDefinition;
+class TVKD2FormulDesign;
+class TVKD2FieldsCorrectList;
+} // namespace model
 
 namespace print {
 
@@ -80,6 +86,12 @@ struct TProfileEditorRequest
     QString Name; // in and out
 };
 using TProfileEditorEvent = std::function<bool(TProfileEditorRequest& Request)>;
+
+class TVKD2VCLCustomFieldsCorrectFrame;
+// A new correction-position window and the editor frame in it; both null when there is
+// none. The frame shows the window modally and it frees itself when closed.
+using TGetFieldsCorrectEditorFrameEvent =
+    std::function<void(QObject* Sender, QDialog*& Window, TVKD2VCLCustomFieldsCorrectFrame*& Frame)>;
 
 class TVKD2VCLCustomPrinterFrame : public QWidget
 {
@@ -138,6 +150,70 @@ public:
     QWidget* p_DuoPageParams = nullptr;
     QPushButton* b_maximize = nullptr;
     QTimer* TimerRefresh = nullptr;
+    // The field-position corrections: the choice list, its menu button, the pop-up menu
+    // and the same items in the main menu's "Korekta pól" (m2_).
+    QComboBox* cb_CorrectFieldList = nullptr;
+    QToolButton* b_CorrectFieldListMenu = nullptr;
+    QMenu* CorrectFieldListMenu = nullptr;
+    QMenu* m_FieldCorrectInfo1 = nullptr;
+    QAction* m_FieldCorrectSelect = nullptr;
+    QAction* m_FieldCorrectNew = nullptr;
+    QAction* m_FieldCorrectDuplicate = nullptr;
+    QAction* m_FieldCorrectEdit = nullptr;
+    QMenu* m_FieldCorrectDelete = nullptr;
+    QMenu* m_CorrectFields = nullptr;
+    QMenu* m2_FieldCorrectInfo1 = nullptr;
+    QAction* m2_FieldCorrectSelect = nullptr;
+    QAction* m2_FieldCorrectNew = nullptr;
+    QAction* m2_FieldCorrectDuplicate = nullptr;
+    QAction* m2_FieldCorrectEdit = nullptr;
+    QMenu* m2_FieldCorrectDelete = nullptr;
+    // The menu bar over the frame ("&Okno", "&Profil", "&Strona", "&Wykonaj"), the
+    // profile pop-up, and the menu items whose state the refresh keeps in line.
+    QMenuBar* MainMenu1 = nullptr;
+    QToolButton* b_ProfileMenu = nullptr;
+    QPushButton* b_printerSetup = nullptr;
+    QMenu* ProfileMenu = nullptr;
+    QAction* m_NewProfile = nullptr;
+    QAction* m_EditProfile = nullptr; // "Edytuj aktualny profil"
+    QAction* m_ResetProfile = nullptr;
+    QMenu* m_DeleteProfile = nullptr;
+    QMenu* m_Window = nullptr;
+    QMenu* m_DocumentTab = nullptr;
+    QAction* m_VisiblePage = nullptr;
+    QAction* m_FullScreen = nullptr;
+    QAction* m_Close = nullptr;
+    QMenu* m_Profile = nullptr;
+    QAction* m_SelectProfile = nullptr;
+    QAction* m_EditSelectedProfile = nullptr; // "Edytuj wybrany profil"
+    QAction* m_PrinterSetup = nullptr;
+    QMenu* m2_DeleteProfile = nullptr;
+    QAction* m_Portrait = nullptr;
+    QAction* m_Landscape = nullptr;
+    QAction* m_Layers = nullptr;
+    QAction* m_EditPages = nullptr;
+    QAction* m_DualModePage = nullptr;
+    QAction* m_OddFirst = nullptr;
+    QAction* m_EvenInReverseOrder = nullptr;
+    QAction* m_DocsSeparate = nullptr;
+    QAction* m_StopPages = nullptr;
+    QMenu* m_Page = nullptr;
+    QAction* m_PageVisiblePage = nullptr;
+    QAction* m_Angle[4] = {};
+    QAction* m_AngleForAll = nullptr;
+    QAction* m_SizeAuto = nullptr;
+    QAction* m_SizeOrginal = nullptr;
+    QAction* m_SizeScale = nullptr;
+    QAction* m_SizeJustify = nullptr;
+    QAction* m_SizeProportional = nullptr;
+    QAction* m_SizeForAll = nullptr;
+    QAction* m_MoveHorz = nullptr;
+    QAction* m_MoveVert = nullptr;
+    QAction* m_PositionForAll = nullptr;
+    QAction* m_MoveHorzDuoPage = nullptr;
+    QAction* m_MoveVertDuoPage = nullptr;
+    QAction* m_CloseDuoPage = nullptr;
+    QMenu* m_Execute = nullptr;
 
     // --- Properties -----------------------------------------------------------------
     TDefaultPrintAction DefaultPrintAction() const { return FDefaultPrintAction; }
@@ -298,6 +374,76 @@ public:
     void DuoPageMargClick();
     void MaximizeClick();
 
+    // --- Field-position corrections (fieldscorrects.cpp) ------------------------------
+    void SetOnGetFieldsCorrectEditorFrame(TGetFieldsCorrectEditorFrameEvent Value)
+    {
+        FOnGetFieldsCorrectEditorFrame = std::move(Value);
+    }
+    // The user sets of every form definition of the set, from the host's store.
+    void LoadUserFieldsCorrect();
+    // Lets go of the loaded sets; a set nobody else holds leaves the process-wide list.
+    void ClearLoadedUserFieldsCorrect();
+    // Stores every user set of one form symbol and version (an empty block for none).
+    void SaveUserFieldsCorrect(const QString& Symbol, const QString& Version);
+    void Updatecb_CorrectFieldList();
+    // Each preview panel gets the set chosen for its form, only when just the data
+    // layer is printed.
+    void UpdateFieldCorrect();
+    // The editor's "Zapamiętaj".
+    void FieldsCorrectSaved(QObject* Sender);
+    // A new definition, of no owner, read from the frame's definition's loaded text;
+    // null when the set has no such definition.
+    model::TVKD2FormulDefinition* CloneFormulDefinition(const QString& Symbol, const QString& Version);
+    // The choice list's change event.
+    void CorrectFieldListChange(int Item);
+    // "Twórz nową korektę" (a copy of the chosen set with Duplicate).
+    void NewFieldsCorrect(bool Duplicate);
+    // "Edytuj korektę".
+    void EditFieldsCorrect();
+    // The sub-items of "Usuń korektę": every user set, the chosen one checked; a set of
+    // null is the inert "- Brak korekt do usunięcia -".
+    struct TCorrectDeleteItem
+    {
+        QString Caption;
+        bool Checked = false;
+        model::TVKD2CustomFieldsCorrect* Set = nullptr;
+    };
+    std::vector<TCorrectDeleteItem> DeleteFieldsCorrectItems();
+    void DeleteFieldsCorrect(model::TVKD2CustomFieldsCorrect* Set);
+    // The correction menu's items and the choice list's selection (the refresh's last step).
+    void UpdateCorrectControls();
+    // Opens the correction menu under its button; FromMessage keeps MialBycWyborKorekty.
+    void ShowCorrectFieldListMenu(bool FromMessage);
+    // "Wybierz korektę pól formularza": the choice list focused, yellow and open.
+    void SelectCorrectFieldList();
+    // "Wskaż formularz dla korekty": a form chosen from the pop-up or the main menu.
+    void ChooseFormForCorrect(int FormulDataIndex, bool FromMainMenu);
+    bool MialBycWyborKorekty() const { return FMialBycWyborKorekty; }
+    const model::TVKD2FieldsCorrectList& LoadedUserFieldsCorrectList() const { return *FLoadedUserFieldsCorrectList; }
+    // The form the corrections are chosen for: the chosen form, else the first when
+    // every form shares one design; -1 when none.
+    int CorrectFormIndex() const;
+    // That form's design; null without one.
+    model::TVKD2FormulDesign* CorrectDesign() const;
+    // The set the editor of the last new, duplicate or edit works on (a copy), and the
+    // user set it stands for (null for a set not stored yet).
+    model::TVKD2CustomFieldsCorrect* EditedFieldsCorrect() const { return FEditedFieldsCorrect; }
+    // Deferred work the frame posts to itself: 1 shows the chosen visible page, 2 opens
+    // the correction menu, 3 the action menu.
+    void PostFrameMessage(int Param);
+    void FrameMessage(int Param);
+    // A control a menu item points at: focused when it can take the focus, coloured
+    // yellow until it loses the focus, a drop-down list opened.
+    void FocusControl(QWidget* Control);
+    // The menu items' check marks and enabled state (the refresh's menu steps).
+    void UpdateMenuItems();
+    // Shows the second-page panel when hidden and focuses one of its spin edits.
+    void FocusDuoPage(bool Horizontal);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+public:
 signals:
     void CloseRequested();
 
@@ -357,6 +503,24 @@ private:
     int FPreviewRefreshRequests = 0;
     QString FDuoPageMargCaption;
     void BuildControls(QWidget* Controls);
+
+    void BuildCorrectControls();
+    void BuildMenus();
+    void FillDeleteProfileMenu(QMenu* Menu);
+    void FillDocumentTabMenu(QMenu* Menu);
+    void FocusPreview();
+    void FillFormChoiceMenu(QMenu* Menu, bool FromMainMenu);
+    void FillDeleteCorrectMenu(QMenu* Menu);
+    QString NewCorrectTitle(model::TVKD2FormulDefinition* Definition) const;
+    model::TVKD2CustomFieldsCorrect* LoadedUserSetByID(const QString& ID) const;
+    void RunCorrectEditor(model::TVKD2CustomFieldsCorrect* Set, model::TVKD2CustomFieldsCorrect* Original,
+                          bool SetFirst, QDialog* Window, TVKD2VCLCustomFieldsCorrectFrame* Frame);
+    std::unique_ptr<model::TVKD2FieldsCorrectList> FLoadedUserFieldsCorrectList;
+    TGetFieldsCorrectEditorFrameEvent FOnGetFieldsCorrectEditorFrame;
+    bool FMialBycWyborKorekty = false;
+    model::TVKD2CustomFieldsCorrect* FEditedFieldsCorrect = nullptr; // the editor's, not held here
+    model::TVKD2CustomFieldsCorrect* FEditOriginal = nullptr; // held by the loaded list
+    TVKD2VCLCustomFieldsCorrectFrame* FEditFrame = nullptr;
 };
 
 class TVKD2VCLPrinterFrame : public TVKD2VCLCustomPrinterFrame

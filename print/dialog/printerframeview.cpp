@@ -8,23 +8,27 @@
 #include "print/dialog/printerframe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -220,7 +224,14 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     };
     QGridLayout* g = group(QString());
     g->addWidget(PvLabel(QStringLiteral("Pro&fil:"), c_Printers), 0, 0);
-    g->addWidget(c_Printers, 0, 1, 1, 2);
+    b_ProfileMenu = new QToolButton(Controls);
+    b_ProfileMenu->setText(QStringLiteral("..."));
+    b_printerSetup = new QPushButton(QStringLiteral("Ustawienia"), Controls);
+    auto* profileRow = new QHBoxLayout;
+    profileRow->addWidget(c_Printers, 1);
+    profileRow->addWidget(b_ProfileMenu);
+    profileRow->addWidget(b_printerSetup);
+    g->addLayout(profileRow, 0, 1, 1, 2);
     g->addWidget(PvLabel(QStringLiteral("Strony do druku:"), e_Pages), 1, 0);
     g->addWidget(e_Pages, 1, 1, 1, 2);
     g->addWidget(PvLabel(QStringLiteral("np. 1..3,4,5")), 2, 1, 1, 2);
@@ -279,6 +290,12 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     g->addWidget(PvInfo("Image10"), 1, 3);
     g->addWidget(PvInfo("Image7"), 4, 3);
     g->addWidget(PvInfo("Image8"), 7, 3);
+    BuildCorrectControls();
+    g->addWidget(PvLabel(QStringLiteral("Korekta rozmieszczenia pól formularza:"), cb_CorrectFieldList), 14, 0, 1, 3);
+    auto* correctRow = new QHBoxLayout;
+    correctRow->addWidget(cb_CorrectFieldList, 1);
+    correctRow->addWidget(b_CorrectFieldListMenu);
+    g->addLayout(correctRow, 15, 0, 1, 3);
     col->addStretch(1);
 
     auto* actions = new QHBoxLayout;
@@ -301,8 +318,10 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     left->addWidget(Preview, 1);
     left->addWidget(Info1, 1);
 
+    BuildMenus();
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
+    main->setMenuBar(MainMenu1);
     main->addLayout(left, 1);
     main->addWidget(Controls);
     Controls->setFixedWidth(380);
@@ -442,9 +461,73 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     }
     c_Collate->setChecked(FCopiesCollate);
     c_Collate->setEnabled((caps & pcCollation) != 0 && e_CopiesCount->value() > 1);
+    // 2, 6, 7, 9, 13 – 18: the menu items
+    UpdateMenuItems();
     // 26: the corrections' menu and choice list
+    UpdateCorrectControls();
     if (FOnUpdateFrame)
         FOnUpdateFrame();
+}
+
+namespace {
+
+void PvEndYellow(QWidget* Control)
+{
+    if (!Control->property("pvYellow").toBool())
+        return;
+    Control->setPalette(Control->property("pvPalette").value<QPalette>());
+    Control->setProperty("pvYellow", false);
+}
+
+// Gives a control its own colours back when it loses the focus.
+class PvYellowFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // A control's own drop-down list or another window takes the focus for a
+        // while: the control is not left.
+        if (Event->type() != QEvent::FocusOut)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(Event)->reason();
+        auto* w = qobject_cast<QWidget*>(Watched);
+        if (!w || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return false;
+        // Its list is a window of its own, whose parent is the control.
+        for (QWidget* now = QApplication::focusWidget(); now; now = now->parentWidget())
+            if (now == w)
+                return false;
+        PvEndYellow(w);
+        return false;
+    }
+};
+
+} // namespace
+
+void TVKD2VCLCustomPrinterFrame::FocusControl(QWidget* Control)
+{
+    if (!Control || !Control->isEnabled() || !Control->isVisibleTo(window()))
+        return;
+    Control->setFocus(Qt::OtherFocusReason);
+    if (!Control->property("pvYellow").toBool())
+        Control->setProperty("pvPalette", QVariant::fromValue(Control->palette()));
+    QPalette pal = Control->palette();
+    pal.setColor(QPalette::Base, Qt::yellow);
+    pal.setColor(QPalette::Button, Qt::yellow);
+    Control->setPalette(pal);
+    Control->setProperty("pvYellow", true);
+    if (!Control->property("pvYellowWatched").toBool()) {
+        Control->installEventFilter(new PvYellowFocus(Control));
+        Control->setProperty("pvYellowWatched", true);
+        // Closing the list of a drop-down gives the colours back too.
+        if (auto* combo = qobject_cast<QComboBox*>(Control))
+            connect(combo, &QComboBox::activated, combo, [combo] { PvEndYellow(combo); });
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(Control))
+        combo->showPopup();
 }
 
 void TVKD2VCLCustomPrinterFrame::RequestPreviewRefresh(bool Full)
@@ -506,6 +589,7 @@ void TVKD2VCLCustomPrinterFrame::LayerItemClick(int Item)
         item->setCheckState(Qt::Checked);
     }
     ApplyLayers();
+    UpdateFieldCorrect();
     if (FOnApplyFieldsCorrect)
         FOnApplyFieldsCorrect();
     RepaintViewer(true);

@@ -1,6 +1,7 @@
 #include "print/dialog/printwindow.h"
 
 #include "core/ui/messages.h"
+#include "print/engine/correctioneditor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,6 +55,10 @@ TPrintForm::TPrintForm(QWidget* AOwner) : QDialog(AOwner ? AOwner : PrintFormSet
     PrinterFrame->SetOnDataTransfer(
         [](QObject*, const QString&, QByteArray&, TDataTransferType, TDataTransferAction) {});
     PrinterFrame->SetOnProfileEditor([this](TProfileEditorRequest& r) { return RunProfileEditor(r, this); });
+    PrinterFrame->SetOnGetFieldsCorrectEditorFrame(
+        [this](QObject* sender, QDialog*& window, TVKD2VCLCustomFieldsCorrectFrame*& frame) {
+            GetFieldsCorrectEditorFrame(sender, window, frame);
+        });
     resize(695, 620);
     if (s.BorderStyle == TPrintFormBorderStyle::bsNone && !s.Child)
         setWindowFlag(Qt::FramelessWindowHint);
@@ -209,6 +214,25 @@ void TFieldsCorrectPositionForm::SetFieldsCorrectFrame(QWidget* Frame)
         Frame->setMinimumSize(600, 478);
         layout()->addWidget(Frame);
     }
+}
+
+void TPrintForm::GetFieldsCorrectEditorFrame(QObject*, QDialog*& Window, TVKD2VCLCustomFieldsCorrectFrame*& Frame)
+{
+    TFieldsCorrectPositionForm* form = TFieldsCorrectPositionForm::CreateWithEditor(this);
+    Window = form;
+    Frame = form->EditorFrame();
+}
+
+TFieldsCorrectPositionForm* TFieldsCorrectPositionForm::CreateWithEditor(QWidget* AOwner)
+{
+    auto* form = new TFieldsCorrectPositionForm(AOwner);
+    form->SetFieldsCorrectFrame(new TVKD2VCLCustomFieldsCorrectFrame);
+    return form;
+}
+
+TVKD2VCLCustomFieldsCorrectFrame* TFieldsCorrectPositionForm::EditorFrame() const
+{
+    return qobject_cast<TVKD2VCLCustomFieldsCorrectFrame*>(FFieldsCorrectFrame);
 }
 
 } // namespace print

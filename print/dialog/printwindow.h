@@ -54,6 +54,8 @@ public:
     void ApplyPlacement();
     // Asked when the window is to close, with the answer so far; false keeps it open.
     void SetOnCloseQuery(std::function<bool(bool)> Value) { FOnCloseQuery = std::move(Value); }
+    // The frame's correction editor: a new correction-position window with its editor.
+    void GetFieldsCorrectEditorFrame(QObject* Sender, QDialog*& Window, TVKD2VCLCustomFieldsCorrectFrame*& Frame);
 
 signals:
     void Destroyed(TPrintForm* Form);
@@ -94,7 +96,11 @@ class TFieldsCorrectPositionForm : public QDialog
     Q_OBJECT
 public:
     explicit TFieldsCorrectPositionForm(QWidget* AOwner = nullptr);
+    // A window with a new correction editor frame in it.
+    static TFieldsCorrectPositionForm* CreateWithEditor(QWidget* AOwner);
     QWidget* FieldsCorrectFrame() const { return FFieldsCorrectFrame; }
+    // The hosted frame when it is a correction editor frame.
+    TVKD2VCLCustomFieldsCorrectFrame* EditorFrame() const;
     void SetFieldsCorrectFrame(QWidget* Frame);
 
 private:

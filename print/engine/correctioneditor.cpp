@@ -711,6 +711,8 @@ void TVKD2VCLCustomFieldsCorrectFrame::RestoreField()
     FEditor->UpdateEditorPosition(FEditor->EditPanel());
     FEditor->RepaintAllPages();
     UpdateFrame();
+    // A restore changes the set like a move does: closing asks before dropping it.
+    FModified = true;
 }
 
 void TVKD2VCLCustomFieldsCorrectFrame::NameEdited(const QString& Text)
@@ -719,6 +721,7 @@ void TVKD2VCLCustomFieldsCorrectFrame::NameEdited(const QString& Text)
         return;
     if (model::TVKD2CustomFieldsCorrect* set = FEditor->FieldsCorrect())
         set->SetTitle(Text);
+    FModified = true;
 }
 
 void TVKD2VCLCustomFieldsCorrectFrame::SaveCorrect()

@@ -1,7 +1,11 @@
 // The print window (caption, placement from the creation settings, refresh on
 // activation), the profile editor's checks and the correction-position window.
+#include "core/text/textutils.h"
+#include "model/older/corrections.h"
 #include "print/dialog/printwindow.h"
+#include "print/engine/correctioneditor.h"
 #include "tests/print/engine/print_fixture.h"
+#include "tests/print/views/panel_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,4 +116,53 @@ TEST_F(PrintWindowTest, TheProfileEditorAsksForTheNameBeforeThePrinter)
     EXPECT_FALSE(print::RunProfileEditor(request, nullptr));
     EXPECT_TRUE(ui.Boxes.isEmpty());
     EXPECT_EQ(request.Name, u" ");
+}
+
+TEST_F(PrintWindowTest, EditingASetOpensTheCorrectionWindowWhoseSaveStoresTheSet)
+{
+    QHash<QString, QByteArray> blocks;
+    auto set = printtest::TestFormSet();
+    QPointer<print::TPrintForm> form = new print::TPrintForm;
+    print::TVKD2VCLCustomPrinterFrame* frame = form->PrinterFrame;
+    frame->SetOnDataTransfer([&](QObject*, const QString& id, QByteArray& data, interfaces::TDataTransferType type,
+                                 print::TDataTransferAction action) {
+        if (type != interfaces::dtt_FormulFieldsCorrect)
+            return;
+        if (action == print::dta_Load)
+            data = blocks.value(id);
+        else if (action == print::dta_Save)
+            blocks.insert(id, data);
+    });
+    const QString id = QStringLiteral("FieldsCorrects_TEST-1_3");
+    blocks.insert(id, core::StrToUTF8Hex(QStringLiteral("<FSC ID=\"U1\" T=\"Moja\"></FSC>\r\n")));
+    frame->SetFormuls(set.get());
+    frame->SetFormulDataIndex(0);
+    const int item = frame->cb_CorrectFieldList->findText(QStringLiteral("Moja"));
+    ASSERT_GE(item, 0);
+    frame->CorrectFieldListChange(item);
+    ASSERT_TRUE(frame->m_FieldCorrectEdit->isEnabled());
+
+    QString caption;
+    ui.ModalAnswers << [&](QDialog* dialog) {
+        caption = dialog->windowTitle();
+        EXPECT_NE(qobject_cast<print::TFieldsCorrectPositionForm*>(dialog), nullptr);
+        dialog->show();
+        auto* editor = dialog->findChild<print::TVKD2VCLCustomFieldsCorrectFrame*>();
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->cb_FieldCaption->setCurrentIndex(editor->cb_FieldCaption->findText(QStringLiteral("NAZWISKO")));
+        editor->e_LeftPosition->setValue(150);
+        QTest::mouseClick(editor->b_ok, Qt::LeftButton); // "Zapamiętaj"
+        return dialog->result();
+    };
+    frame->m_FieldCorrectEdit->trigger();
+    EXPECT_EQ(caption, u"Korekcja pozycji pól formularza");
+    const QString stored = core::UTF8HexToWideStr(blocks.value(id));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("<FSC ID=\"U1\" T=\"Moja\">\r\n<FC S=\"NAZWISKO\"><XY>1500,")))
+        << stored.toStdString();
+    EXPECT_EQ(model::UserFieldsCorrectList().FieldsCorrectByID(QStringLiteral("U1"))->Count(), 1);
+    delete form.data();
+    set.reset();
+    model::FreeUserFieldsCorrectList();
 }

@@ -264,10 +264,10 @@ TEST(CorrectionFrame, SavingClearsModifiedOnlyWithAHandler)
     EXPECT_FALSE(f.frame->Modified());
     EXPECT_TRUE(ui.Boxes.isEmpty());
     EXPECT_EQ(f.window.result(), QDialog::Accepted);
-    // Renaming sets the title but not Modified.
+    // A rename is a change: closing now would ask before dropping it.
     QTest::keyClicks(f.frame->e_CorrectName, QStringLiteral(" 2"));
     EXPECT_EQ(f.set->Title(), QStringLiteral("Moja korekta 2"));
-    EXPECT_FALSE(f.frame->Modified());
+    EXPECT_TRUE(f.frame->Modified());
 }
 
 TEST(CorrectionFrame, WithoutASetPositionChangesDoNothing)
