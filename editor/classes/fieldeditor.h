@@ -150,6 +150,16 @@ public:
     void SetHover(bool Value);
     // The dashed frame is shown (pointed at, not selected, editable).
     bool FrameShown() const { return FFrameShown; }
+    // The pointer on the rectangle, in screen coordinates (whoever shows the page passes
+    // them on). A left press is held by the rectangle until it is released (a click: the
+    // drawer starts the editor) or the pointer moves more than 3 units away: then the
+    // press goes to the top editor controller's widget, so that a drag on a field pans
+    // the pages.
+    void MouseDown(Qt::MouseButton Button, QPointF ScreenPoint);
+    void MouseMove(QPointF ScreenPoint);
+    void MouseUp(Qt::MouseButton Button);
+    // A press is held (neither released nor handed over).
+    bool Pressed() const { return FPressed; }
     // What the rectangle draws itself on its page, in drawer units: the dashed frame,
     // and the cross of a set switch that has no text shape to show its mark.
     void PaintOwn(QPainter& Painter) const;
@@ -164,6 +174,8 @@ private:
     bool FSelected = false;
     bool FHover = false;
     bool FFrameShown = false;
+    QPointF FMouseDownPoint;
+    bool FPressed = false;
     QPointer<QObject> FRysownik;
     // Panels, their timer and the target they point at, made on first need.
     TFieldPanels* Panels() const;
@@ -331,6 +343,10 @@ private:
     TMainShapePtr FBackground;
     QPointer<TFMRysownik> FBackgroundDrawer;
     void CreateBackground();
+    // A tick after the editor is made the pointer over its field takes the layout's shape
+    // (it would wait for the pointer's next move).
+    std::unique_ptr<TEditorTimer> FCursorTimer;
+    void ApplyPointerCursor();
 };
 
 // The editor of a switch field: a click, Space, Enter or the menu's "Zaznacz" item

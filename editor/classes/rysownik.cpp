@@ -906,6 +906,20 @@ void TFMRysownik::UpdateFillRect()
     update();
 }
 
+void TFMRysownik::UpdateAllControlsPosition()
+{
+    // Only a rectangle with a panel, or the selected one (its info panel may open), has
+    // anything to place: the rest are skipped so that a scroll stays cheap on big pages.
+    for (TFieldRectangle* r : FListaFieldRectangle)
+        if (r && (r->Selected() || r->ButtonsPanel() || r->InfoPanel()))
+            r->UpdatePanelsPosition();
+    if (FFieldEditor)
+        FFieldEditor->UpdateControlsPosition();
+    for (TPodrysownik* container : FPodrysownicy)
+        if (TFMRysownik* inner = container ? container->MainRysownik() : nullptr)
+            inner->UpdateAllControlsPosition();
+}
+
 void TFMRysownik::RemovePodrysownik(TPodrysownik* Value)
 {
     FPodrysownicy.erase(std::remove(FPodrysownicy.begin(), FPodrysownicy.end(), Value), FPodrysownicy.end());
@@ -933,7 +947,10 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
         AFieldRectangle->UpdatePanels(false);
         return true;
     }
-    if (!StopEditor(false))
+    // One editor under the top controller: the pages viewer closes one open on another
+    // page too.
+    IFMEditorController* top = GetTopEditorControler();
+    if (!(top && top != this ? top->StopEditor(false) : StopEditor(false)))
         return false;
     if (!CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu))
         return false;
