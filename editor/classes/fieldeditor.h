@@ -259,6 +259,8 @@ public:
     void AcceptValue(bool AllSave) override;
     // The user changed the text (the base editor never does).
     virtual bool Modified() const { return false; }
+    // The editor may close (asked before an unforced stop; the base always may).
+    virtual bool CanStop() const { return true; }
     // The layout has the focus (the text editors answer for their memo).
     virtual bool IsEditFocused() const;
     // The page that opened the editor: its document recalculates and refreshes the

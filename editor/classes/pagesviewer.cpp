@@ -745,6 +745,27 @@ void TFMPagesViewer::ScrollToFieldEditorNow()
         verticalScrollBar()->setValue(verticalScrollBar()->value() - int(d.y()));
 }
 
+bool TFMPagesViewer::IsEditingInRamka() const
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->FieldEditor() && page->FieldEditor()->RamkaPodpol())
+            return true;
+    return false;
+}
+
+void TFMPagesViewer::TestingErrors()
+{
+    for (const auto& d : FDokumenty)
+        d->TestingErrors();
+}
+
+void TFMPagesViewer::AktualizujTekstyWDokumentach(bool Allways)
+{
+    // The documents' refresh covers every open document, not only this viewer's.
+    if (!FDokumenty.empty())
+        TFMDokument::AktualizujTekstyWDokumentach(Allways);
+}
+
 void TFMPagesViewer::EditNote(TFMRysownik* ARysownik)
 {
     if (ARysownik)

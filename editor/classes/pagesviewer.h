@@ -197,6 +197,14 @@ public:
     void ScrollToFieldEditorNow();
     bool ScrollToFieldEditorPending() const { return FScrollToEditorPending; }
 
+    // Some page's open editor has its sub-field frame attached.
+    bool IsEditingInRamka() const;
+    // Every document tests its errors again.
+    void TestingErrors();
+    // The texts of every open document refreshed (Allways: also unchanged ones).
+    void AktualizujTekstyWDokumentach(bool Allways);
+    // The page captions written again (a new tab caption).
+    void UpdateLabels() { Realign(); }
     // The notes of the page's document (nothing without a page).
     void EditNote(TFMRysownik* ARysownik);
     // The layers every page shows ("All": every layer).

@@ -994,6 +994,10 @@ void TFMRysownik::RamkaPodpolTimer()
         FRamkaPodpol = new TRamkaPodpol(this);
     RamkaPodpol()->SetFieldEditor(FFieldEditor);
     RamkaPodpol()->SetFrameVisible(true);
+    // The top controller (the pages viewer) lays the pages out again when this one grew;
+    // it compares with the size the page had, so it goes first.
+    if (IFMEditorController* controller = GetTopEditorControler(); controller && controller != this)
+        controller->UpdateSizeWithPodrysownicy(true);
     UpdateSizeWithPodrysownicy(true);
     if (TFMRysownik* top = GetTopRysownik(); top && top != this)
         top->UpdateSizeWithPodrysownicy(true);
@@ -1002,7 +1006,7 @@ void TFMRysownik::RamkaPodpolTimer()
     QPointer<TMainFieldEditor> editor = FFieldEditor;
     TFMRysownik* inner = RamkaPodpol()->MainRysownik();
     IFormularzeZUV_DataField* field = editor->DataField();
-    const bool stays = field
+    const bool stays = editor->CanStop() && field
         && ((field->DoTabStop() && !field->IsResultingField() && inner && !inner->DataFieldExists(field))
             || field->ErrorRange() > interfaces::er_info);
     if (!stays && inner) {
@@ -1093,8 +1097,8 @@ bool TFMRysownik::StopEditor(bool Always)
     if (!FFieldEditor)
         return true;
     if (!Always) {
-        bool canStop = true;
-        if (OnCanStopEditor)
+        bool canStop = FFieldEditor->CanStop();
+        if (canStop && OnCanStopEditor)
             OnCanStopEditor(this, canStop);
         if (!canStop)
             return false;
@@ -1125,8 +1129,11 @@ bool TFMRysownik::StopEditor(bool Always)
         FDokument->Calculate(field.Get());
     if (rect)
         rect->UpdateText(changed, false);
-    if (framed)
-        UpdateSizeWithPodrysownicy(false);
+    if (framed) {
+        // The pages viewer takes the smaller page after its quiet second.
+        IFMEditorController* controller = GetTopEditorControler();
+        (controller ? controller : this)->UpdateSizeWithPodrysownicy(false);
+    }
     if (OnAfterStopEditor)
         OnAfterStopEditor(this);
     return true;

@@ -787,10 +787,15 @@ TEST(PagesViewer, TheViewTakesInTheOpenSubFieldFrameAndItsSubFieldsTakeClicks)
     viewer.Realign();
     TFMRysownik* page = viewer.Rysownik(0);
     TFieldRectangle* rect = page->GetFieldRectangle(0);
+    const double grownFrom = page->OriginalHeight();
     // By mouse the frame is there at once.
     ASSERT_TRUE(viewer.StartEditor(rect, true, false));
     TRamkaPodpol* frame = page->RamkaPodpol();
     ASSERT_TRUE(frame && frame->isVisible());
+    // The page grew to hold the frame and was laid out again at its new size.
+    EXPECT_GT(page->OriginalHeight(), grownFrom);
+    EXPECT_NEAR(page->sceneBoundingRect().height(), page->DisplaySize().height(), 1e-6);
+    EXPECT_NEAR(viewer.TotalHeight(), page->sceneBoundingRect().bottom(), 1e-6);
     QTRY_VERIFY_WITH_TIMEOUT(!viewer.ScrollToFieldEditorPending(), 1000);
     const QRectF shown = viewer.mapFromScene(frame->sceneBoundingRect()).boundingRect();
     const QRectF field = viewer.mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
@@ -822,7 +827,14 @@ TEST(PagesViewer, TheViewTakesInTheOpenSubFieldFrameAndItsSubFieldsTakeClicks)
     PvMouse(viewer, QEvent::MouseButtonRelease, blank, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(page->IsEditing());
     EXPECT_TRUE(frame->isVisible());
-    viewer.StopEditor(true);
+    EXPECT_TRUE(viewer.IsEditingInRamka());
+
+    // Once the editor closed, the page takes its own size again after the quiet second.
+    ASSERT_TRUE(viewer.StopEditor(false));
+    EXPECT_FALSE(viewer.IsEditingInRamka());
+    EXPECT_TRUE(viewer.UpdateSizePending());
+    QTRY_COMPARE_WITH_TIMEOUT(page->OriginalHeight(), grownFrom, 2000);
+    EXPECT_NEAR(viewer.TotalHeight(), page->sceneBoundingRect().bottom(), 1e-6);
 }
 
 TEST(PagesViewer, NotesAndLayersReachThePagesAndAZoomPlacesTheOpenPanelsAgain)
