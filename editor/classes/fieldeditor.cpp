@@ -285,6 +285,11 @@ void TFieldRectangle::MouseDown(Qt::MouseButton Button, QPointF ScreenPoint)
 {
     FMouseDownPoint = ScreenPoint;
     FPressed = Button == Qt::LeftButton;
+    // The right button asks for the field's menu, which comes with its editor. Not as a
+    // mouse start: that would turn a switch over on the way to its menu.
+    if (Button == Qt::RightButton && Editing)
+        if (TFMRysownik* drawer = Rysownik())
+            drawer->TopDrawer()->StartEditor(this, false, true);
 }
 
 void TFieldRectangle::MouseMove(QPointF ScreenPoint)
@@ -394,6 +399,15 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
     layout->IsOwnerFocused = [this] { return IsEditFocused(); };
     layout->OnContextMenu = [this] { UpdateMenu(); };
     layout->GetMenu = [this] { return FPopupMenu.data(); };
+    layout->ScreenArea = [this]() -> QRect {
+        // The field as its page shows it, when a view shows the page.
+        TFieldRectangle* rect = FFieldRectangle;
+        QWidget* host = rect ? rect->PanelParent() : nullptr;
+        if (!host)
+            return QRect(FLayout->mapToGlobal(QPoint(0, 0)), FLayout->size());
+        const QRect inHost = rect->RectIn(host).toRect();
+        return QRect(host->mapToGlobal(inHost.topLeft()), inHost.size());
+    };
     layout->OnPopupMenu = [this](QPointF ScreenPosition, bool& Popup) {
         if (OnPopupMenu)
             OnPopupMenu(this, ScreenPosition, Popup);

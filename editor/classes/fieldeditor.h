@@ -154,7 +154,7 @@ public:
     // them on). A left press is held by the rectangle until it is released (a click: the
     // drawer starts the editor) or the pointer moves more than 3 units away: then the
     // press goes to the top editor controller's widget, so that a drag on a field pans
-    // the pages.
+    // the pages. The right button opens the field's editor with its menu.
     void MouseDown(Qt::MouseButton Button, QPointF ScreenPoint);
     void MouseMove(QPointF ScreenPoint);
     void MouseUp(Qt::MouseButton Button);

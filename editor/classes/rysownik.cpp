@@ -945,6 +945,8 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
         return false;
     if (FFieldEditor && FFieldEditor->FieldRectangle() == AFieldRectangle) {
         AFieldRectangle->UpdatePanels(false);
+        if (OpenContextMenu)
+            FFieldEditor->ContextMenu();
         return true;
     }
     // One editor under the top controller: the pages viewer closes one open on another
@@ -952,6 +954,9 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
     IFMEditorController* top = GetTopEditorControler();
     if (!(top && top != this ? top->StopEditor(false) : StopEditor(false)))
         return false;
+    // A field with a sub-field frame opens the frame, not its menu.
+    if (HasRamkaPodpol(AFieldRectangle))
+        OpenContextMenu = false;
     if (!CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu))
         return false;
     if (FFieldEditor && HasRamkaPodpol(FFieldEditor->FieldRectangle())) {
@@ -1017,7 +1022,7 @@ void TFMRysownik::RamkaPodpolTimer()
         editor->FieldRectangle()->UpdatePanels(false);
 }
 
-bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool)
+bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool OpenContextMenu)
 {
     if (!FEditing)
         return false;
@@ -1083,10 +1088,21 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
                 StopEditor(false);
         });
     };
+    editor->OnMenuUpdate = [this](TMainFieldEditor*) {
+        if (OnEditorMenuUpdate)
+            OnEditorMenuUpdate(this);
+    };
+    // The host may refuse the editor's menu or show its own.
+    editor->OnPopupMenu = [this](TMainFieldEditor*, QPointF ScreenPosition, bool& Popup) {
+        if (OnPopupMenuEditor)
+            OnPopupMenuEditor(this, ScreenPosition, Popup);
+    };
     if (auto* text = dynamic_cast<TMainTextEditor*>(editor))
         text->OpenDict();
     if (auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor); switchEditor && StartByMouse)
         switchEditor->Click();
+    if (OpenContextMenu)
+        editor->ContextMenu();
     if (OnAfterStartEditor)
         OnAfterStartEditor(this);
     return true;

@@ -14,10 +14,14 @@
 #include "tests/editor/editor_fakes.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace editor;
@@ -676,6 +680,16 @@ void PvMouse(TFMPagesViewer& Viewer, QEvent::Type Type, QPoint At, Qt::MouseButt
     QApplication::sendEvent(Viewer.viewport(), &event);
 }
 
+// Lets events run until Condition holds or Ms have passed; whether it holds.
+bool PvWaitFor(const std::function<bool()>& Condition, int Ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Condition() && waited.elapsed() < Ms)
+        QTest::qWait(10);
+    return Condition();
+}
+
 QPoint PvOnScreen(TFMPagesViewer& Viewer, TFMRysownik* Drawer, QPointF DrawerPoint)
 {
     return Viewer.mapFromScene(Drawer->mapToScene(DrawerPoint));
@@ -787,16 +801,11 @@ TEST(PagesViewer, TheViewTakesInTheOpenSubFieldFrameAndItsSubFieldsTakeClicks)
     viewer.Realign();
     TFMRysownik* page = viewer.Rysownik(0);
     TFieldRectangle* rect = page->GetFieldRectangle(0);
-    const double grownFrom = page->OriginalHeight();
     // By mouse the frame is there at once.
     ASSERT_TRUE(viewer.StartEditor(rect, true, false));
     TRamkaPodpol* frame = page->RamkaPodpol();
     ASSERT_TRUE(frame && frame->isVisible());
-    // The page grew to hold the frame and was laid out again at its new size.
-    EXPECT_GT(page->OriginalHeight(), grownFrom);
-    EXPECT_NEAR(page->sceneBoundingRect().height(), page->DisplaySize().height(), 1e-6);
-    EXPECT_NEAR(viewer.TotalHeight(), page->sceneBoundingRect().bottom(), 1e-6);
-    QTRY_VERIFY_WITH_TIMEOUT(!viewer.ScrollToFieldEditorPending(), 1000);
+    ASSERT_TRUE(PvWaitFor([&] { return !viewer.ScrollToFieldEditorPending(); }, 1000));
     const QRectF shown = viewer.mapFromScene(frame->sceneBoundingRect()).boundingRect();
     const QRectF field = viewer.mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
     const QRectF view(0, 0, viewer.viewport()->width(), viewer.viewport()->height());
@@ -828,13 +837,46 @@ TEST(PagesViewer, TheViewTakesInTheOpenSubFieldFrameAndItsSubFieldsTakeClicks)
     EXPECT_TRUE(page->IsEditing());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(viewer.IsEditingInRamka());
-
-    // Once the editor closed, the page takes its own size again after the quiet second.
     ASSERT_TRUE(viewer.StopEditor(false));
     EXPECT_FALSE(viewer.IsEditingInRamka());
+}
+
+TEST(PagesViewer, APageGrowsForItsFrameAndTakesItsOwnSizeASecondAfterTheFrameCloses)
+{
+    testsupport::ManualTimers timers;
+    // The field lies near the page's end: its frame reaches past it.
+    PvPages pages(QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>"
+                                 "<FRC ID=\"3\"><R>100,2500,1900,2600</R><FS>M</FS></FRC>"
+                                 "<ML ID=\"4\"><R>100,2500,1900,2600</R></ML>"),
+                  QStringLiteral("<SF><S>M</S><GID>3,4</GID></SF>"));
+    ASSERT_TRUE(pages.definition);
+    auto main = pages.Field("M", interfaces::vt_Text);
+    auto sub = pages.Field("S", interfaces::vt_Text);
+    main->AddSub(sub.Get());
+    TFMPagesViewer viewer;
+    viewer.resize(420, 320);
+    viewer.SetEditing(true);
+    pages.Add(viewer, "D1", {main, sub});
+    pages.Add(viewer, "D2", {pages.Field("M", interfaces::vt_Text)});
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = viewer.Rysownik(0);
+    page->TworzRysunek(); // the second pass settles the page's own size
+    viewer.Realign();
+    const double own = page->OriginalHeight();
+    ASSERT_TRUE(viewer.StartEditor(page->GetFieldRectangle(0), true, false));
+    ASSERT_TRUE(page->RamkaPodpol() && page->RamkaPodpol()->isVisible());
+    // Laid out again at the new size: the next document's page starts below it.
+    EXPECT_GT(page->OriginalHeight(), own);
+    EXPECT_NEAR(page->sceneBoundingRect().height(), page->DisplaySize().height(), 1e-6);
+    EXPECT_GT(viewer.Rysownik(1)->sceneBoundingRect().top(), page->sceneBoundingRect().bottom());
+
+    ASSERT_TRUE(viewer.StopEditor(false));
     EXPECT_TRUE(viewer.UpdateSizePending());
-    QTRY_COMPARE_WITH_TIMEOUT(page->OriginalHeight(), grownFrom, 2000);
-    EXPECT_NEAR(viewer.TotalHeight(), page->sceneBoundingRect().bottom(), 1e-6);
+    EXPECT_GT(page->OriginalHeight(), own) << "not before the quiet second";
+    EXPECT_TRUE(PvWaitFor([&] { return std::abs(page->OriginalHeight() - own) < 1e-6; }, 2000))
+        << page->OriginalHeight() << " for " << own;
+    EXPECT_NEAR(page->sceneBoundingRect().height(), page->DisplaySize().height(), 1e-6);
 }
 
 TEST(PagesViewer, NotesAndLayersReachThePagesAndAZoomPlacesTheOpenPanelsAgain)
@@ -905,4 +947,39 @@ TEST(PagesViewer, NotesAndLayersReachThePagesAndAZoomPlacesTheOpenPanelsAgain)
     EXPECT_NE(after, before);
     rect->UpdatePanelsPosition();
     EXPECT_EQ(buttons->geometry(), after) << "already where the zoomed field wants it";
+}
+
+TEST(PagesViewer, ARightPressOnAFieldOpensItsEditorWithItsMenuAtThePointer)
+{
+    testsupport::ManualTimers timers;
+    PvPages pages(QString::fromLatin1(kPvTextPage), QStringLiteral("<SF><S>T</S><GID>3,4</GID></SF>"));
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    viewer.SetEditing(true);
+    pages.Add(viewer, "D1", {pages.Field("T", interfaces::vt_Bool)});
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = viewer.Rysownik(0);
+    TFieldRectangle* rect = page->GetFieldRectangle(0);
+    const QPoint at = PvOnScreen(viewer, page, rect->DrawerRect.center());
+    const QPoint global = viewer.viewport()->mapToGlobal(at);
+    QCursor::setPos(global);
+    PvMouse(viewer, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    PvMouse(viewer, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    ASSERT_TRUE(page->IsEditing());
+    TMainFieldEditor* editor = page->FieldEditor();
+    EXPECT_EQ(editor->FieldRectangle(), rect);
+    EXPECT_FALSE(editor->Modified()) << "the switch is not turned over on the way to its menu";
+    ASSERT_TRUE(editor->PopupMenu());
+    EXPECT_FALSE(editor->PopupMenu()->isVisible());
+    timers.Advance(100);
+    QMenu* menu = editor->PopupMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    if (QCursor::pos() == global) { // where the platform lets the pointer be placed
+        EXPECT_LE((menu->pos() - global).manhattanLength(), 2);
+    }
+    menu->hide();
+    viewer.StopEditor(true);
 }
