@@ -333,6 +333,13 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
+        if (Event->type() == QEvent::ContextMenu && Watched == FViewer->viewport()) {
+            // Over a field its own menu comes with its editor (the press started it).
+            if (editor::TFieldRectangle* field =
+                    FViewer->FindFieldRectangleByPoint(static_cast<QContextMenuEvent*>(Event)->pos());
+                field && field->Editing)
+                return true;
+        }
         if (Event->type() == QEvent::ContextMenu && Watched == FViewer->viewport() && FEvents.OnDocumentPopup
             && FViewer->DokumentyCount() > 0) {
             auto* menu = static_cast<QContextMenuEvent*>(Event);

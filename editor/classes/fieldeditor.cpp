@@ -6,6 +6,7 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/editorroutines.h"
 #include "editor/classes/mainlayout.h"
+#include "editor/classes/pagesviewer.h"
 #include "editor/classes/panels.h"
 #include "editor/classes/rysownik.h"
 #include "editor/controls/resourceform.h"
@@ -19,9 +20,12 @@
 
 #include <algorithm>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -283,6 +287,49 @@ void TFieldRectangle::SetHover(bool Value)
     UpdatePanels(false);
 }
 
+void TFieldRectangle::MouseDown(Qt::MouseButton Button, QPointF ScreenPoint)
+{
+    FMouseDownPoint = ScreenPoint;
+    FPressed = Button == Qt::LeftButton;
+    // The right button asks for the field's menu, which comes with its editor. Not as a
+    // mouse start: that would turn a switch over on the way to its menu.
+    if (Button == Qt::RightButton && Editing)
+        if (TFMRysownik* drawer = Rysownik())
+            drawer->TopDrawer()->StartEditor(this, false, true);
+}
+
+void TFieldRectangle::MouseMove(QPointF ScreenPoint)
+{
+    if (!FPressed)
+        return;
+    const QPointF d = ScreenPoint - FMouseDownPoint;
+    if (std::abs(d.x()) <= 3 && std::abs(d.y()) <= 3)
+        return;
+    // The press ends here without a click; the drag belongs to whoever shows the pages.
+    FPressed = false;
+    IFMEditorController* controller = EditorControler();
+    IFMEditorController* top = controller ? controller->GetTopEditorControler() : nullptr;
+    auto* target = qobject_cast<QWidget*>(top ? top->GetControllerObject() : nullptr);
+    if (!target)
+        return;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+        target = area->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(FMouseDownPoint), FMouseDownPoint, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void TFieldRectangle::MouseUp(Qt::MouseButton Button)
+{
+    if (!FPressed)
+        return;
+    FPressed = false;
+    if (Button != Qt::LeftButton)
+        return;
+    if (TFMRysownik* drawer = Rysownik())
+        drawer->TopDrawer()->FieldRectangleClick(this);
+}
+
 void TFieldRectangle::UpdateFrame()
 {
     FFrameShown = FHover && !FSelected && Editing;
@@ -358,6 +405,15 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
     layout->IsOwnerFocused = [this] { return IsEditFocused(); };
     layout->OnContextMenu = [this] { UpdateMenu(); };
     layout->GetMenu = [this] { return FPopupMenu.data(); };
+    layout->ScreenArea = [this]() -> QRect {
+        // The field as its page shows it, when a view shows the page.
+        TFieldRectangle* rect = FFieldRectangle;
+        QWidget* host = rect ? rect->PanelParent() : nullptr;
+        if (!host)
+            return QRect(FLayout->mapToGlobal(QPoint(0, 0)), FLayout->size());
+        const QRect inHost = rect->RectIn(host).toRect();
+        return QRect(host->mapToGlobal(inHost.topLeft()), inHost.size());
+    };
     layout->OnPopupMenu = [this](QPointF ScreenPosition, bool& Popup) {
         if (OnPopupMenu)
             OnPopupMenu(this, ScreenPosition, Popup);
@@ -366,6 +422,20 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
         FOrgRect = QRectF(AFieldRectangle->DrawerRect);
     CreateBackground();
     UpdateVisible();
+    FCursorTimer = NewEditorTimer(true, [this] { ApplyPointerCursor(); });
+    FCursorTimer->Start(1);
+}
+
+void TMainFieldEditor::ApplyPointerCursor()
+{
+    FCursorTimer->Stop();
+    TFMRysownik* drawer = FFieldRectangle ? FFieldRectangle->Rysownik() : nullptr;
+    QGraphicsScene* scene = drawer ? drawer->scene() : nullptr;
+    if (!scene)
+        return;
+    for (QGraphicsView* view : scene->views())
+        if (auto* viewer = qobject_cast<TFMPagesViewer*>(view))
+            viewer->UpdatePointerCursor();
 }
 
 TMainFieldEditor::~TMainFieldEditor()

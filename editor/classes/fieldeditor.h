@@ -156,6 +156,16 @@ public:
     void SetHover(bool Value);
     // The dashed frame is shown (pointed at, not selected, editable).
     bool FrameShown() const { return FFrameShown; }
+    // The pointer on the rectangle, in screen coordinates (whoever shows the page passes
+    // them on). A left press is held by the rectangle until it is released (a click: the
+    // drawer starts the editor) or the pointer moves more than 3 units away: then the
+    // press goes to the top editor controller's widget, so that a drag on a field pans
+    // the pages. The right button opens the field's editor with its menu.
+    void MouseDown(Qt::MouseButton Button, QPointF ScreenPoint);
+    void MouseMove(QPointF ScreenPoint);
+    void MouseUp(Qt::MouseButton Button);
+    // A press is held (neither released nor handed over).
+    bool Pressed() const { return FPressed; }
     // What the rectangle draws itself on its page, in drawer units: the dashed frame,
     // and the cross of a set switch that has no text shape to show its mark.
     void PaintOwn(QPainter& Painter) const;
@@ -170,6 +180,8 @@ private:
     bool FSelected = false;
     bool FHover = false;
     bool FFrameShown = false;
+    QPointF FMouseDownPoint;
+    bool FPressed = false;
     QPointer<QObject> FRysownik;
     // Panels, their timer and the target they point at, made on first need.
     TFieldPanels* Panels() const;
@@ -253,6 +265,8 @@ public:
     void AcceptValue(bool AllSave) override;
     // The user changed the text (the base editor never does).
     virtual bool Modified() const { return false; }
+    // The editor may close (asked before an unforced stop; the base always may).
+    virtual bool CanStop() const { return true; }
     // The layout has the focus (the text editors answer for their memo).
     virtual bool IsEditFocused() const;
     // The page that opened the editor: its document recalculates and refreshes the
@@ -337,6 +351,10 @@ private:
     TMainShapePtr FBackground;
     QPointer<TFMRysownik> FBackgroundDrawer;
     void CreateBackground();
+    // A tick after the editor is made the pointer over its field takes the layout's shape
+    // (it would wait for the pointer's next move).
+    std::unique_ptr<TEditorTimer> FCursorTimer;
+    void ApplyPointerCursor();
 };
 
 // The editor of a switch field: a click, Space, Enter or the menu's "Zaznacz" item

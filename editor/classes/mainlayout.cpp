@@ -115,8 +115,8 @@ void TMainLayout::StartContextMenuTimer()
         return;
     FTimerCM = NewEditorTimer(true, [this] {
         FTimerCM.reset();
-        const QPoint pointer = mapFromGlobal(QCursor::pos());
-        const QPointF at = rect().contains(pointer) ? QPointF(QCursor::pos()) : QPointF(mapToGlobal(rect().center()));
+        const QRect area = ScreenArea ? ScreenArea() : QRect(mapToGlobal(QPoint(0, 0)), size());
+        const QPointF at = area.contains(QCursor::pos()) ? QPointF(QCursor::pos()) : QPointF(area.center());
         ContextMenuAt(at);
     });
     FTimerCM->Start(100);

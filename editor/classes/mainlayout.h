@@ -44,6 +44,9 @@ public:
     // Asked before the menu shows; Popup false keeps it closed.
     std::function<void(QPointF ScreenPosition, bool& Popup)> OnPopupMenu;
     std::function<QMenu*()> GetMenu;
+    // Where the layout stands on screen when it is not where it is seen (an editor's
+    // layout waits in a hidden host while its page shows the field); none: its own place.
+    std::function<QRect()> ScreenArea;
 
     // Opens the menu 100 ms later: at the pointer when it is inside, else at the centre.
     void StartContextMenuTimer();

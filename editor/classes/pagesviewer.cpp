@@ -208,6 +208,27 @@ TPagesLayout LayoutPages(const std::vector<TPageToLayout>& Pages, double Width, 
     return layout;
 }
 
+QPointF FieldEditorScrollOffset(const QRectF& View, const QRectF& Field, bool InFrame)
+{
+    const QRectF& V = View;
+    const QRectF& F = Field;
+    const double k = InFrame ? 100 : 20, b = InFrame ? 0 : V.height() * 0.25;
+    const QRectF Z = V.adjusted(V.width() / 20, V.height() / k, -V.width() / 20, -V.height() / k);
+    const QRectF I = Z.intersected(F);
+    double dx = 0, dy = 0;
+    if (I.width() != F.width()) {
+        dx = Z.width() >= F.width() ? Z.left() - F.right() : Z.left() - F.right() - (Z.width() - F.width());
+        if (dx != 0)
+            dx += Z.width() - Z.width() / 20;
+    }
+    if (I.height() != F.height()) {
+        dy = Z.height() >= F.height() ? Z.top() - (F.bottom() + b) : Z.top() - F.bottom() - (Z.height() - F.height());
+        if (dy != 0)
+            dy += Z.height() - Z.height() / k;
+    }
+    return {dx, dy};
+}
+
 bool PreciseFitAffordable(double PaintMs, bool PreciseNow)
 {
     if (PaintMs <= 0)
@@ -370,6 +391,7 @@ void TFMPagesViewer::showEvent(QShowEvent* Event)
         else if (page->PendingFillRefresh())
             page->UpdateFillRect();
     }
+    UpdateallControlPositionAndVisible();
 }
 
 void TFMPagesViewer::SetClock(std::function<double()> Milliseconds)
@@ -473,6 +495,10 @@ void TFMPagesViewer::scrollContentsBy(int Dx, int Dy)
 {
     UnderPreciseFitLock([&] { QGraphicsView::scrollContentsBy(Dx, Dy); });
     SetPreciseFitText(FAllPreciseFitText);
+    UpdateallControlPositionAndVisible();
+    // Another field may lie under the pointer now.
+    if (!FMouseMoveMode && !FMousePressed && FPointerIn)
+        SetHovered(FindFieldRectangleByPoint(FPointerAt));
 }
 
 TFMPagesViewer::~TFMPagesViewer()
@@ -705,27 +731,71 @@ void TFMPagesViewer::ScrollToFieldEditorNow()
     TFieldRectangle* rect = fieldEditor ? fieldEditor->FieldRectangle() : nullptr;
     if (!rect)
         return;
-    // In viewport units: the view V, the field F, the zone Z kept clear of the edges.
+    // In viewport units: the view V and the field F, with its open sub-field frame.
     const QRectF V(0, 0, viewport()->width(), viewport()->height());
-    const QRectF F = mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
-    const double k = 20, b = V.height() * 0.25;
-    const QRectF Z = V.adjusted(V.width() / 20, V.height() / k, -V.width() / 20, -V.height() / k);
-    const QRectF I = Z.intersected(F);
-    double dx = 0, dy = 0;
-    if (I.width() != F.width()) {
-        dx = Z.width() >= F.width() ? Z.left() - F.right() : Z.left() - F.right() - (Z.width() - F.width());
-        if (dx != 0)
-            dx += Z.width() - Z.width() / 20;
-    }
-    if (I.height() != F.height()) {
-        dy = Z.height() >= F.height() ? Z.top() - (F.bottom() + b) : Z.top() - F.bottom() - (Z.height() - F.height());
-        if (dy != 0)
-            dy += Z.height() - Z.height() / k;
-    }
-    if (dx != 0 && horizontalScrollBar()->isVisible())
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(dx));
-    if (dy != 0 && verticalScrollBar()->isVisible())
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - int(dy));
+    QRectF F = mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
+    auto* frame = qobject_cast<TRamkaPodpol*>(fieldEditor->RamkaPodpol());
+    const bool inFrame = frame && frame->isVisible();
+    if (inFrame)
+        F = F.united(mapFromScene(frame->sceneBoundingRect()).boundingRect());
+    const QPointF d = FieldEditorScrollOffset(V, F, inFrame);
+    if (d.x() != 0 && horizontalScrollBar()->isVisible())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(d.x()));
+    if (d.y() != 0 && verticalScrollBar()->isVisible())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - int(d.y()));
+}
+
+bool TFMPagesViewer::IsEditingInRamka() const
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->FieldEditor() && page->FieldEditor()->RamkaPodpol())
+            return true;
+    return false;
+}
+
+void TFMPagesViewer::TestingErrors()
+{
+    for (const auto& d : FDokumenty)
+        d->TestingErrors();
+}
+
+void TFMPagesViewer::AktualizujTekstyWDokumentach(bool Allways)
+{
+    // The documents' refresh covers every open document, not only this viewer's.
+    if (!FDokumenty.empty())
+        TFMDokument::AktualizujTekstyWDokumentach(Allways);
+}
+
+void TFMPagesViewer::EditNote(TFMRysownik* ARysownik)
+{
+    if (ARysownik)
+        ARysownik->EditNote(nullptr);
+}
+
+void TFMPagesViewer::SetActiveLayers(const QStringList& LayersSymbol)
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i))
+            page->SetActiveLayersList(LayersSymbol);
+}
+
+void TFMPagesViewer::UpdateallControlPositionAndVisible()
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i))
+            page->UpdateAllControlsPosition();
+}
+
+void TFMPagesViewer::UpdatePointerCursor()
+{
+    // A press or a drag keeps the four-way arrow it set.
+    if (FMousePressed || FMouseMoveMode)
+        return;
+    TFieldRectangle* rect = FPointerIn ? FindFieldRectangleByPoint(FPointerAt) : nullptr;
+    if (TMainFieldEditor* editor = rect ? rect->OwnEditor() : nullptr; editor && editor->Layout())
+        viewport()->setCursor(editor->Layout()->cursor());
+    else
+        viewport()->setCursor(rect && rect->Editing ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TFMPagesViewer::UsunDokument(int DokIndex)
@@ -810,6 +880,7 @@ void TFMPagesViewer::Realign()
         bar->setValue(int(FTotalHeight / oldMax * oldValue));
     if (IsEditing())
         ScrollToFieldEditor();
+    UpdateallControlPositionAndVisible();
 }
 
 void TFMPagesViewer::RealignPages()
@@ -827,7 +898,7 @@ void TFMPagesViewer::wheelEvent(QWheelEvent* Event)
             const double scale = ZoomedScale(FPageScale, notches);
             if (scale != FPageScale) {
                 FPageScale = scale;
-                Realign();
+                Realign(); // places the controls again too
             }
         }
         Event->accept();
@@ -1046,31 +1117,49 @@ TFMRysownik* TFMPagesViewer::FindRysownikByPoint(QPoint ViewportPoint) const
     return nullptr;
 }
 
+namespace {
+// The visible sub-drawer container (an open sub-field frame) of the page at a scene point.
+TPodrysownik* ViewerContainerAt(const TFMRysownik* Page, QPointF ScenePoint)
+{
+    for (TPodrysownik* container : Page->Podrysownicy())
+        if (container && container->isVisible() && container->sceneBoundingRect().contains(ScenePoint))
+            return container;
+    return nullptr;
+}
+} // namespace
+
 TFieldRectangle* TFMPagesViewer::FindFieldRectangleByPoint(QPoint ViewportPoint) const
 {
     TFMRysownik* page = FindRysownikByPoint(ViewportPoint);
     if (!page)
         return nullptr;
-    const QPointF at = page->mapFromScene(mapToScene(ViewportPoint));
-    for (int i = 0; i < page->FieldRectangleCount(); ++i)
-        if (TFieldRectangle* rect = page->GetFieldRectangle(i);
-            rect && !rect->NoEdit && rect->DataField() && rect->DrawerRect.contains(at))
-            return rect;
-    return nullptr;
+    const QPointF scenePoint = mapToScene(ViewportPoint);
+    const auto editableAt = [&scenePoint](const TFMRysownik* Drawer) -> TFieldRectangle* {
+        const QPointF at = Drawer->mapFromScene(scenePoint);
+        for (int i = 0; i < Drawer->FieldRectangleCount(); ++i)
+            if (TFieldRectangle* rect = Drawer->GetFieldRectangle(i);
+                rect && !rect->NoEdit && rect->DataField() && rect->DrawerRect.contains(at))
+                return rect;
+        return nullptr;
+    };
+    // An open sub-field frame lies over the page: its sub-fields answer, its blank area
+    // hides the page's fields beneath.
+    if (TPodrysownik* container = ViewerContainerAt(page, scenePoint)) {
+        TFMRysownik* inner = container->MainRysownik();
+        return inner ? editableAt(inner) : nullptr;
+    }
+    return editableAt(page);
 }
 
 void TFMPagesViewer::SetHovered(TFieldRectangle* Rect)
 {
     if (FHovered == Rect)
         return;
-    // The frame is drawn by the page: it repaints where the frame was and will be.
-    auto repaint = [this](TFieldRectangle* R) {
-        for (const auto& d : FDokumenty)
-            for (int i = 0; i < d->RysownikCount(); ++i)
-                if (TFMRysownik* page = d->Rysownik(i))
-                    for (int j = 0; j < page->FieldRectangleCount(); ++j)
-                        if (page->GetFieldRectangle(j) == R)
-                            page->update(R->DrawerRect);
+    // The frame is drawn by the rectangle's drawer: it repaints where the frame was and
+    // will be.
+    auto repaint = [](TFieldRectangle* R) {
+        if (TFMRysownik* drawer = R->Rysownik())
+            drawer->update(R->DrawerRect);
     };
     if (TFieldRectangle* old = FHovered) {
         old->SetHover(false);
@@ -1081,7 +1170,7 @@ void TFMPagesViewer::SetHovered(TFieldRectangle* Rect)
         Rect->SetHover(true);
         repaint(Rect);
     }
-    viewport()->setCursor(Rect && Rect->Editing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    UpdatePointerCursor();
 }
 
 QWidget* TFMPagesViewer::EditorHost() const
@@ -1213,18 +1302,46 @@ void TFMPagesViewer::mousePressEvent(QMouseEvent* Event)
 {
     if (FDokumenty.empty())
         return;
-    if (OnMouseDown)
-        OnMouseDown(this);
+    Event->accept();
+    // A rectangle that let go of its press hands the drag over: the press is the viewer's.
+    const bool handedOver = FPressedRect && !FPressedRect->Pressed();
+    FPressedRect = nullptr;
+    if (!handedOver) {
+        if (OnMouseDown)
+            OnMouseDown(this);
+        // A press on a field is the rectangle's until it becomes a click or a drag.
+        if (TFieldRectangle* rect = FindFieldRectangleByPoint(Event->position().toPoint())) {
+            rect->MouseDown(Event->button(), Event->globalPosition());
+            if (rect->Pressed()) {
+                FPressedRect = rect;
+                return;
+            }
+        }
+    }
     FMousedownPoint = Event->position().toPoint();
+    FPointerAt = FMousedownPoint;
+    FPointerIn = true;
     FMousePressed = true;
     FMouseMoveMode = false;
     viewport()->setCursor(Qt::SizeAllCursor);
-    Event->accept();
 }
 
 void TFMPagesViewer::mouseMoveEvent(QMouseEvent* Event)
 {
     const QPoint at = Event->position().toPoint();
+    FPointerAt = at;
+    FPointerIn = true;
+    Event->accept();
+    if (TFieldRectangle* rect = FPressedRect) {
+        if (Event->buttons() & Qt::LeftButton) {
+            // Past the threshold the rectangle hands its press back (see mousePressEvent).
+            rect->MouseMove(Event->globalPosition());
+            if (!rect->Pressed())
+                FPressedRect = nullptr;
+            return;
+        }
+        FPressedRect = nullptr; // the button went up elsewhere
+    }
     if (!(Event->buttons() & Qt::LeftButton)) {
         FMouseMoveMode = false;
         if (!FMousePressed)
@@ -1241,32 +1358,38 @@ void TFMPagesViewer::mouseMoveEvent(QMouseEvent* Event)
         verticalScrollBar()->setValue(verticalScrollBar()->value() - (at.y() - FMousedownPoint.y()));
         FMousedownPoint = at;
     }
-    Event->accept();
 }
 
 void TFMPagesViewer::mouseReleaseEvent(QMouseEvent* Event)
 {
-    viewport()->unsetCursor();
-    const bool click = FMousePressed && !FMouseMoveMode;
+    Event->accept();
+    const QPoint at = Event->position().toPoint();
+    if (QPointer<TFieldRectangle> rect = FPressedRect) {
+        FPressedRect = nullptr;
+        // Still held by the rectangle: a click, which starts its editor.
+        rect->MouseUp(Event->button());
+        SetHovered(FindFieldRectangleByPoint(at));
+        return;
+    }
+    FPointerAt = at;
+    FPointerIn = true;
+    const bool click = FMousePressed && !FMouseMoveMode && std::abs(at.x() - FMousedownPoint.x()) <= 3
+        && std::abs(at.y() - FMousedownPoint.y()) <= 3;
     FMousePressed = false;
     FMouseMoveMode = false;
+    viewport()->unsetCursor();
+    // A click beside the fields goes to the page under the pointer.
     if (click && Event->button() == Qt::LeftButton)
-        if (TFieldRectangle* rect = FindFieldRectangleByPoint(Event->position().toPoint()))
-            if (TFMRysownik* page = FindRysownikByPoint(Event->position().toPoint())) {
-                // One editor in the viewer: one open on another page closes first.
-                bool free = true;
-                for (int k = 0; k < RysownikCount() && free; ++k)
-                    if (TFMRysownik* other = Rysownik(k); other && other != page && other->IsEditing())
-                        free = other->StopEditor(false);
-                if (free)
-                    page->FieldRectangleClick(rect);
-            }
-    SetHovered(FindFieldRectangleByPoint(Event->position().toPoint()));
-    Event->accept();
+        if (TFMRysownik* page = FindRysownikByPoint(at);
+            page && !FindFieldRectangleByPoint(at) && !ViewerContainerAt(page, mapToScene(at)))
+            page->PageClick();
+    SetHovered(FindFieldRectangleByPoint(at));
+    UpdatePointerCursor();
 }
 
 void TFMPagesViewer::leaveEvent(QEvent* Event)
 {
+    FPointerIn = false;
     SetHovered(nullptr);
     QGraphicsView::leaveEvent(Event);
 }

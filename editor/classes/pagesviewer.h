@@ -82,6 +82,13 @@ double ZoomedScale(double Scale, int Notches);
 // under 17.28 ms while fitting fast (the fast paint must leave room for the slow one).
 bool PreciseFitAffordable(double PaintMs, bool PreciseNow);
 
+// How far the view moves to bring an edited field into view (viewport units; the
+// scroll values decrease by them). The zone kept clear is a twentieth of the view at the
+// sides and at top and bottom; a field outside it lands with its bottom a quarter of the
+// view above the zone's bottom. InFrame: Field holds the field with its open sub-field
+// frame, which lands whole just inside the zone's bottom.
+QPointF FieldEditorScrollOffset(const QRectF& View, const QRectF& Field, bool InFrame);
+
 class TFMPagesViewer : public QGraphicsView, public IFMEditorController
 {
     Q_OBJECT
@@ -190,6 +197,25 @@ public:
     void ScrollToFieldEditorNow();
     bool ScrollToFieldEditorPending() const { return FScrollToEditorPending; }
 
+    // Some page's open editor has its sub-field frame attached.
+    bool IsEditingInRamka() const;
+    // Every document tests its errors again.
+    void TestingErrors();
+    // The texts of every open document refreshed (Allways: also unchanged ones).
+    void AktualizujTekstyWDokumentach(bool Allways);
+    // The page captions written again (a new tab caption).
+    void UpdateLabels() { Realign(); }
+    // The notes of the page's document (nothing without a page).
+    void EditNote(TFMRysownik* ARysownik);
+    // The layers every page shows ("All": every layer).
+    void SetActiveLayers(const QStringList& LayersSymbol);
+    // Every page places its rectangles' panels, the open editor's controls and its
+    // sub-drawers again (after a layout, a zoom, a scroll).
+    void UpdateallControlPositionAndVisible();
+    // The pointer's shape for what lies under it: the open editor's own over its field,
+    // a hand over a field that takes an editor, else the arrow.
+    void UpdatePointerCursor();
+
     // Every page takes the size of its nested pages; when one changed, the pages are laid
     // out again and the view returns to the open editor. Fast: at once, else after
     // 1000 ms of quiet (each call restarts the wait). Answers false, as the controllers
@@ -223,7 +249,8 @@ public:
     // Realign with the vertical scroll position left as it is.
     void RealignPages();
     double TotalHeight() const { return FTotalHeight; }
-    // The page under a point of the viewport, and the editable field rectangle there.
+    // The page under a point of the viewport, and the editable field rectangle there
+    // (a sub-field in an open frame before the page's own fields).
     TFMRysownik* FindRysownikByPoint(QPoint ViewportPoint) const;
     TFieldRectangle* FindFieldRectangleByPoint(QPoint ViewportPoint) const;
     TFieldRectangle* HoveredFieldRectangle() const { return FHovered; }
@@ -274,6 +301,11 @@ private:
     bool FMousePressed = false;
     bool FMouseMoveMode = false;
     QPointer<TFieldRectangle> FHovered;
+    // The rectangle holding a press (it hands a drag back to the viewer).
+    QPointer<TFieldRectangle> FPressedRect;
+    // Where the pointer was last seen over the viewport.
+    QPoint FPointerAt;
+    bool FPointerIn = false;
     std::vector<std::unique_ptr<QGraphicsItem>> FCaptions;
     bool FEditing = false;
     bool FEditingReadOnly = false;

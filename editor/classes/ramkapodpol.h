@@ -74,6 +74,7 @@ public:
     bool StartEditor(TFieldRectangle* Rectangle, bool StartByMouse, bool OpenContextMenu) override;
     bool StopEditor(bool Always) override;
     void SubFieldRectangleClick(TFieldRectangle* Rectangle);
+    void FieldRectangleClick(TFieldRectangle* Rect) override { SubFieldRectangleClick(Rect); }
     // The page drawer whose field the frame serves.
     TFMRysownik* ParentEditorControler() const;
 

@@ -906,6 +906,20 @@ void TFMRysownik::UpdateFillRect()
     update();
 }
 
+void TFMRysownik::UpdateAllControlsPosition()
+{
+    // Only a rectangle with a panel, or the selected one (its info panel may open), has
+    // anything to place: the rest are skipped so that a scroll stays cheap on big pages.
+    for (TFieldRectangle* r : FListaFieldRectangle)
+        if (r && (r->Selected() || r->ButtonsPanel() || r->InfoPanel()))
+            r->UpdatePanelsPosition();
+    if (FFieldEditor)
+        FFieldEditor->UpdateControlsPosition();
+    for (TPodrysownik* container : FPodrysownicy)
+        if (TFMRysownik* inner = container ? container->MainRysownik() : nullptr)
+            inner->UpdateAllControlsPosition();
+}
+
 void TFMRysownik::RemovePodrysownik(TPodrysownik* Value)
 {
     FPodrysownicy.erase(std::remove(FPodrysownicy.begin(), FPodrysownicy.end(), Value), FPodrysownicy.end());
@@ -931,10 +945,18 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
         return false;
     if (FFieldEditor && FFieldEditor->FieldRectangle() == AFieldRectangle) {
         AFieldRectangle->UpdatePanels(false);
+        if (OpenContextMenu)
+            FFieldEditor->ContextMenu();
         return true;
     }
-    if (!StopEditor(false))
+    // One editor under the top controller: the pages viewer closes one open on another
+    // page too.
+    IFMEditorController* top = GetTopEditorControler();
+    if (!(top && top != this ? top->StopEditor(false) : StopEditor(false)))
         return false;
+    // A field with a sub-field frame opens the frame, not its menu.
+    if (HasRamkaPodpol(AFieldRectangle))
+        OpenContextMenu = false;
     if (!CreateFieldEditor(AFieldRectangle, StartByMouse, OpenContextMenu))
         return false;
     if (FFieldEditor && HasRamkaPodpol(FFieldEditor->FieldRectangle())) {
@@ -977,6 +999,10 @@ void TFMRysownik::RamkaPodpolTimer()
         FRamkaPodpol = new TRamkaPodpol(this);
     RamkaPodpol()->SetFieldEditor(FFieldEditor);
     RamkaPodpol()->SetFrameVisible(true);
+    // The top controller (the pages viewer) lays the pages out again when this one grew;
+    // it compares with the size the page had, so it goes first.
+    if (IFMEditorController* controller = GetTopEditorControler(); controller && controller != this)
+        controller->UpdateSizeWithPodrysownicy(true);
     UpdateSizeWithPodrysownicy(true);
     if (TFMRysownik* top = GetTopRysownik(); top && top != this)
         top->UpdateSizeWithPodrysownicy(true);
@@ -985,7 +1011,7 @@ void TFMRysownik::RamkaPodpolTimer()
     QPointer<TMainFieldEditor> editor = FFieldEditor;
     TFMRysownik* inner = RamkaPodpol()->MainRysownik();
     IFormularzeZUV_DataField* field = editor->DataField();
-    const bool stays = field
+    const bool stays = editor->CanStop() && field
         && ((field->DoTabStop() && !field->IsResultingField() && inner && !inner->DataFieldExists(field))
             || field->ErrorRange() > interfaces::er_info);
     if (!stays && inner) {
@@ -996,7 +1022,7 @@ void TFMRysownik::RamkaPodpolTimer()
         editor->FieldRectangle()->UpdatePanels(false);
 }
 
-bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool)
+bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bool OpenContextMenu)
 {
     if (!FEditing)
         return false;
@@ -1062,10 +1088,21 @@ bool TFMRysownik::CreateFieldEditor(TFieldRectangle* Rect, bool StartByMouse, bo
                 StopEditor(false);
         });
     };
+    editor->OnMenuUpdate = [this](TMainFieldEditor*) {
+        if (OnEditorMenuUpdate)
+            OnEditorMenuUpdate(this);
+    };
+    // The host may refuse the editor's menu or show its own.
+    editor->OnPopupMenu = [this](TMainFieldEditor*, QPointF ScreenPosition, bool& Popup) {
+        if (OnPopupMenuEditor)
+            OnPopupMenuEditor(this, ScreenPosition, Popup);
+    };
     if (auto* text = dynamic_cast<TMainTextEditor*>(editor))
         text->OpenDict();
     if (auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor); switchEditor && StartByMouse)
         switchEditor->Click();
+    if (OpenContextMenu)
+        editor->ContextMenu();
     if (OnAfterStartEditor)
         OnAfterStartEditor(this);
     return true;
@@ -1076,8 +1113,8 @@ bool TFMRysownik::StopEditor(bool Always)
     if (!FFieldEditor)
         return true;
     if (!Always) {
-        bool canStop = true;
-        if (OnCanStopEditor)
+        bool canStop = FFieldEditor->CanStop();
+        if (canStop && OnCanStopEditor)
             OnCanStopEditor(this, canStop);
         if (!canStop)
             return false;
@@ -1108,8 +1145,11 @@ bool TFMRysownik::StopEditor(bool Always)
         FDokument->Calculate(field.Get());
     if (rect)
         rect->UpdateText(changed, false);
-    if (framed)
-        UpdateSizeWithPodrysownicy(false);
+    if (framed) {
+        // The pages viewer takes the smaller page after its quiet second.
+        IFMEditorController* controller = GetTopEditorControler();
+        (controller ? controller : this)->UpdateSizeWithPodrysownicy(false);
+    }
     if (OnAfterStopEditor)
         OnAfterStopEditor(this);
     return true;

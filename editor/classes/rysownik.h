@@ -186,7 +186,13 @@ public:
     void SaveEditor() override;
     // Passed to the open editor.
     void SetHideMode(bool Value) override;
-    void FieldRectangleClick(TFieldRectangle* Rect) { StartEditor(Rect, true, false); }
+    // A click on one of the drawer's field rectangles starts its editor.
+    virtual void FieldRectangleClick(TFieldRectangle* Rect) { StartEditor(Rect, true, false); }
+    // A click on the page beside its fields closes the open editor.
+    void PageClick() { StopEditor(false); }
+    // Every rectangle's panels, the open editor's controls and the sub-drawer containers'
+    // drawers placed again after the page moved or was scaled.
+    void UpdateAllControlsPosition();
     void EditNote(TFieldRectangle* AFieldRectangle);
     // Tab (Shift: backward) from the open editor to the next field, through the pages'
     // viewer when the page is shown in one; true when the move succeeded.

@@ -3,17 +3,25 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
+#include "editor/classes/panels.h"
+#include "editor/classes/ramkapodpol.h"
 #include "editor/classes/rysownik.h"
 #include "model/newer/documentdata.h"
+#include "platform/runtime/services.h"
 #include "tests/editor/classes/pagedefinitions.h"
 #include "tests/editor/classes/pagefixtures.h"
+#include "tests/editor/editor_environment.h"
 #include "tests/editor/editor_fakes.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace editor;
@@ -580,4 +588,398 @@ TEST(PagesViewer, NestedPageSizesAreTakenAtOnceOrAfterTheQuietSecond)
     EXPECT_TRUE(viewer.UpdateSizePending()) << "the work waits for a quiet second";
     viewer.UpdateSizeWithPodrysownicy(true);
     EXPECT_FALSE(viewer.UpdateSizePending()) << "done at once, the wait is over";
+}
+
+// --- where the view moves for the editor, the pointer on fields, the pages' controls
+
+TEST(PagesViewer, TheEditorsFieldIsBroughtInsideTheZoneKeptClearOfTheEdges)
+{
+    // A 400 x 400 view: the zone is 20 in from every edge (a twentieth), or 4 at top
+    // and bottom (a hundredth) when the field comes with its sub-field frame.
+    struct PvScrollCase
+    {
+        const char* name;
+        QRectF field;
+        bool inFrame;
+        QPointF expected;
+    };
+    const QRectF view(0, 0, 400, 400);
+    const PvScrollCase cases[] = {
+        {"inside the zone: the view stays", {100, 100, 50, 20}, false, {0, 0}},
+        // The field's bottom lands a quarter of the view plus a twentieth of the zone
+        // (18) above the zone's bottom: 380 - 100 - 18 = 262.
+        // A field that meets the zone nowhere differs in both directions: its right edge
+        // lands a twentieth of the zone inside the zone's right edge too (362).
+        {"below", {100, 500, 50, 20}, false, {212, -258}},
+        {"above", {100, -200, 50, 20}, false, {212, 442}},
+        {"partly out on the right", {370, 100, 50, 20}, false, {-58, 0}},
+        {"with its frame, inside the narrower margins", {100, 10, 50, 380}, true, {0, 0}},
+        // The frame's bottom lands a hundredth of the zone inside its bottom: 392.08.
+        {"with its frame, below", {100, 300, 50, 150}, true, {0, -57.92}},
+        {"without the frame the same rectangle lands higher", {100, 300, 50, 150}, false, {0, -188}},
+    };
+    for (const PvScrollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF d = FieldEditorScrollOffset(view, c.field, c.inFrame);
+        EXPECT_NEAR(d.x(), c.expected.x(), 1e-9);
+        EXPECT_NEAR(d.y(), c.expected.y(), 1e-9);
+    }
+}
+
+namespace {
+
+// A page of the given elements and field definitions; each document added gets the fake
+// fields Fields() makes.
+struct PvPages
+{
+    pagetest::FixedShapeMetrics metrics;
+    platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition;
+    std::vector<platform::IntfPtr<testsupport::TEditorDoc>> docs;
+    std::vector<platform::IntfPtr<testsupport::TEditorField>> fields;
+    std::vector<platform::IntfPtr<model::IVKD5DaneDokumentu>> data;
+
+    PvPages(const QString& Elements, const QString& FieldsDef)
+    {
+        definition = pagetest::DefinitionFromText(pagetest::OnePage(Elements).replace(
+            QStringLiteral("</FDEF>"),
+            QStringLiteral("<FIELDSDEF>") + FieldsDef + QStringLiteral("</FIELDSDEF></FDEF>")));
+    }
+    platform::IntfPtr<testsupport::TEditorField> Field(const char* Symbol, interfaces::TFormularzeZUV_ValueType Type)
+    {
+        platform::IntfPtr<testsupport::TEditorField> field = core::New<testsupport::TEditorField>();
+        field->symbol = QString::fromLatin1(Symbol);
+        field->value->type = Type;
+        fields.push_back(field);
+        return field;
+    }
+    TFMDokument* Add(TFMPagesViewer& Viewer, const char* ID,
+                     const std::vector<platform::IntfPtr<testsupport::TEditorField>>& Fields)
+    {
+        platform::IntfPtr<testsupport::TEditorDoc> doc = core::New<testsupport::TEditorDoc>();
+        for (const auto& f : Fields)
+            doc->fields.push_back(f.Get());
+        doc->id = QString::fromLatin1(ID);
+        data.push_back(core::New<model::TVKD5DaneDokumentu>(doc.Get(), definition.Get(), QString()));
+        TFMDokument* document = Viewer.DodajNowyDokument();
+        document->SetDefFormularza(definition.Get());
+        document->SetDaneDokumentu(data.back().Get());
+        docs.push_back(doc);
+        return document;
+    }
+};
+
+// A tall page with a text field "T" in its middle.
+const char* const kPvTextPage = "<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>"
+                                "<FRC ID=\"3\"><R>100,1000,600,1100</R><FS>T</FS></FRC>"
+                                "<LL ID=\"4\"><R>100,1000,600,1100</R></LL>";
+
+// Sends a mouse event to the viewer's viewport (Button: the one pressed or released).
+void PvMouse(TFMPagesViewer& Viewer, QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Buttons)
+{
+    QMouseEvent event(Type, QPointF(At), Viewer.viewport()->mapToGlobal(QPointF(At)), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(Viewer.viewport(), &event);
+}
+
+// Lets events run until Condition holds or Ms have passed; whether it holds.
+bool PvWaitFor(const std::function<bool()>& Condition, int Ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Condition() && waited.elapsed() < Ms)
+        QTest::qWait(10);
+    return Condition();
+}
+
+QPoint PvOnScreen(TFMPagesViewer& Viewer, TFMRysownik* Drawer, QPointF DrawerPoint)
+{
+    return Viewer.mapFromScene(Drawer->mapToScene(DrawerPoint));
+}
+
+} // namespace
+
+TEST(PagesViewer, APressOnAFieldIsAClickUnlessThePointerMovesPastThreeUnitsThenThePagesFollow)
+{
+    struct PvDragCase
+    {
+        const char* name;
+        std::vector<int> moves; // vertical steps from the press point, the button held
+        bool click;
+        int scrolled;
+    };
+    const PvDragCase cases[] = {
+        {"pressed and released", {}, true, 0},
+        {"three units away is still a click", {-3}, true, 0},
+        // The move past the threshold hands the press to the viewer; the next one drags.
+        {"past three units the pages follow the pointer", {-10, -20}, false, 20},
+    };
+    for (const PvDragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PvPages pages(QString::fromLatin1(kPvTextPage), QStringLiteral("<SF><S>T</S><GID>3,4</GID></SF>"));
+        ASSERT_TRUE(pages.definition);
+        TFMPagesViewer viewer;
+        viewer.resize(420, 300);
+        viewer.SetEditing(true);
+        pages.Add(viewer, "D1", {pages.Field("T", interfaces::vt_Text)});
+        viewer.show();
+        viewer.Realign();
+        QScrollBar* bar = viewer.verticalScrollBar();
+        bar->setValue(100);
+        TFMRysownik* page = viewer.Rysownik(0);
+        TFieldRectangle* rect = page->GetFieldRectangle(0);
+        const QPoint at = PvOnScreen(viewer, page, rect->DrawerRect.center());
+        ASSERT_TRUE(viewer.viewport()->rect().contains(at));
+        ASSERT_EQ(viewer.FindFieldRectangleByPoint(at), rect);
+
+        PvMouse(viewer, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_TRUE(rect->Pressed()) << "the field holds the press";
+        for (int dy : c.moves)
+            PvMouse(viewer, QEvent::MouseMove, at + QPoint(0, dy), Qt::NoButton, Qt::LeftButton);
+        const QPoint end = at + QPoint(0, c.moves.empty() ? 0 : c.moves.back());
+        PvMouse(viewer, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(rect->Pressed());
+        EXPECT_FALSE(viewer.Dragging());
+        EXPECT_EQ(bar->value(), 100 + c.scrolled);
+        ASSERT_EQ(viewer.IsEditing(), c.click);
+        if (!c.click)
+            continue;
+        EXPECT_EQ(page->FieldEditor()->FieldRectangle(), rect);
+        // A click on the page beside its fields closes the editor.
+        const QPoint beside = PvOnScreen(viewer, page, QPointF(150, rect->DrawerRect.center().y()));
+        ASSERT_EQ(viewer.FindFieldRectangleByPoint(beside), nullptr);
+        PvMouse(viewer, QEvent::MouseButtonPress, beside, Qt::LeftButton, Qt::LeftButton);
+        PvMouse(viewer, QEvent::MouseButtonRelease, beside, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(viewer.IsEditing());
+    }
+}
+
+TEST(PagesViewer, ThePointerOverAFieldTakesTheShapeOfItsEditorATickAfterTheEditorOpens)
+{
+    testsupport::ManualTimers timers;
+    PvPages pages(QString::fromLatin1(kPvTextPage), QStringLiteral("<SF><S>T</S><GID>3,4</GID></SF>"));
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    viewer.SetEditing(true);
+    pages.Add(viewer, "D1", {pages.Field("T", interfaces::vt_Text)});
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = viewer.Rysownik(0);
+    TFieldRectangle* rect = page->GetFieldRectangle(0);
+    const QPoint at = PvOnScreen(viewer, page, rect->DrawerRect.center());
+    PvMouse(viewer, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    // Opened from the keyboard while the pointer rests on the field.
+    ASSERT_TRUE(viewer.StartEditor(rect, false, false));
+    EXPECT_EQ(viewer.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    timers.Advance(1);
+    EXPECT_EQ(viewer.viewport()->cursor().shape(), Qt::IBeamCursor);
+    PvMouse(viewer, QEvent::MouseMove, at + QPoint(1, 0), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(viewer.viewport()->cursor().shape(), Qt::IBeamCursor) << "kept while the pointer moves on it";
+    PvMouse(viewer, QEvent::MouseMove, PvOnScreen(viewer, page, QPointF(150, rect->DrawerRect.center().y())),
+            Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(viewer.viewport()->cursor().shape(), Qt::ArrowCursor);
+    viewer.StopEditor(true);
+}
+
+TEST(PagesViewer, TheViewTakesInTheOpenSubFieldFrameAndItsSubFieldsTakeClicks)
+{
+    testsupport::ManualTimers timers;
+    // The field with sub-fields lies half way down a tall page; its frame opens under it.
+    PvPages pages(QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,5000</XY></PL>"
+                                 "<FRC ID=\"3\"><R>100,2400,1900,2500</R><FS>M</FS></FRC>"
+                                 "<ML ID=\"4\"><R>100,2400,1900,2500</R></ML>"),
+                  QStringLiteral("<SF><S>M</S><GID>3,4</GID></SF>"));
+    ASSERT_TRUE(pages.definition);
+    auto main = pages.Field("M", interfaces::vt_Text);
+    auto sub = pages.Field("S", interfaces::vt_Text);
+    main->AddSub(sub.Get());
+    TFMPagesViewer viewer;
+    viewer.resize(420, 320);
+    viewer.SetEditing(true);
+    pages.Add(viewer, "D1", {main, sub});
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = viewer.Rysownik(0);
+    TFieldRectangle* rect = page->GetFieldRectangle(0);
+    // By mouse the frame is there at once.
+    ASSERT_TRUE(viewer.StartEditor(rect, true, false));
+    TRamkaPodpol* frame = page->RamkaPodpol();
+    ASSERT_TRUE(frame && frame->isVisible());
+    ASSERT_TRUE(PvWaitFor([&] { return !viewer.ScrollToFieldEditorPending(); }, 1000));
+    const QRectF shown = viewer.mapFromScene(frame->sceneBoundingRect()).boundingRect();
+    const QRectF field = viewer.mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
+    const QRectF view(0, 0, viewer.viewport()->width(), viewer.viewport()->height());
+    ASSERT_GT(shown.height(), view.height() / 4) << "a frame the plain rule would cut off";
+    // Top to bottom both are in view (the frame fills the page's width).
+    EXPECT_GE(field.top(), 0);
+    EXPECT_LE(shown.bottom(), view.height()) << "frame " << shown.top() << ".." << shown.bottom();
+
+    // A click on the sub-field in the frame edits it there; the frame's blank area hides
+    // the page beneath and closes nothing.
+    TFMRysownik* inner = frame->MainRysownik();
+    ASSERT_TRUE(inner);
+    TFieldRectangle* subRect = nullptr;
+    for (int i = 0; i < inner->FieldRectangleCount(); ++i)
+        if (inner->GetFieldRectangle(i)->DataField() == sub.Get())
+            subRect = inner->GetFieldRectangle(i);
+    ASSERT_TRUE(subRect);
+    const QPoint onSub = PvOnScreen(viewer, inner, subRect->DrawerRect.center());
+    ASSERT_EQ(viewer.FindFieldRectangleByPoint(onSub), subRect);
+    PvMouse(viewer, QEvent::MouseButtonPress, onSub, Qt::LeftButton, Qt::LeftButton);
+    PvMouse(viewer, QEvent::MouseButtonRelease, onSub, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(inner->FieldEditor());
+    EXPECT_EQ(inner->FieldEditor()->FieldRectangle(), subRect);
+    EXPECT_TRUE(page->FieldEditor()->HideMode());
+    const QPoint blank = QPoint(int(shown.left()) + 3, int(shown.bottom()) - 3);
+    ASSERT_EQ(viewer.FindFieldRectangleByPoint(blank), nullptr);
+    PvMouse(viewer, QEvent::MouseButtonPress, blank, Qt::LeftButton, Qt::LeftButton);
+    PvMouse(viewer, QEvent::MouseButtonRelease, blank, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(page->IsEditing());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(viewer.IsEditingInRamka());
+    ASSERT_TRUE(viewer.StopEditor(false));
+    EXPECT_FALSE(viewer.IsEditingInRamka());
+}
+
+TEST(PagesViewer, APageGrowsForItsFrameAndTakesItsOwnSizeASecondAfterTheFrameCloses)
+{
+    testsupport::ManualTimers timers;
+    // The field lies near the page's end: its frame reaches past it.
+    PvPages pages(QStringLiteral("<PEN><C>0</C><W>10</W><S>SOLID</S></PEN><PL ID=\"2\"><XY>0,0,2000,2800</XY></PL>"
+                                 "<FRC ID=\"3\"><R>100,2500,1900,2600</R><FS>M</FS></FRC>"
+                                 "<ML ID=\"4\"><R>100,2500,1900,2600</R></ML>"),
+                  QStringLiteral("<SF><S>M</S><GID>3,4</GID></SF>"));
+    ASSERT_TRUE(pages.definition);
+    auto main = pages.Field("M", interfaces::vt_Text);
+    auto sub = pages.Field("S", interfaces::vt_Text);
+    main->AddSub(sub.Get());
+    TFMPagesViewer viewer;
+    viewer.resize(420, 320);
+    viewer.SetEditing(true);
+    pages.Add(viewer, "D1", {main, sub});
+    pages.Add(viewer, "D2", {pages.Field("M", interfaces::vt_Text)});
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = viewer.Rysownik(0);
+    page->TworzRysunek(); // the second pass settles the page's own size
+    viewer.Realign();
+    const double own = page->OriginalHeight();
+    ASSERT_TRUE(viewer.StartEditor(page->GetFieldRectangle(0), true, false));
+    ASSERT_TRUE(page->RamkaPodpol() && page->RamkaPodpol()->isVisible());
+    // Laid out again at the new size: the next document's page starts below it.
+    EXPECT_GT(page->OriginalHeight(), own);
+    EXPECT_NEAR(page->sceneBoundingRect().height(), page->DisplaySize().height(), 1e-6);
+    EXPECT_GT(viewer.Rysownik(1)->sceneBoundingRect().top(), page->sceneBoundingRect().bottom());
+
+    ASSERT_TRUE(viewer.StopEditor(false));
+    EXPECT_TRUE(viewer.UpdateSizePending());
+    EXPECT_GT(page->OriginalHeight(), own) << "not before the quiet second";
+    EXPECT_TRUE(PvWaitFor([&] { return std::abs(page->OriginalHeight() - own) < 1e-6; }, 2000))
+        << page->OriginalHeight() << " for " << own;
+    EXPECT_NEAR(page->sceneBoundingRect().height(), page->DisplaySize().height(), 1e-6);
+}
+
+TEST(PagesViewer, NotesAndLayersReachThePagesAndAZoomPlacesTheOpenPanelsAgain)
+{
+    testsupport::ManualTimers timers;
+    PvPages pages(QStringLiteral("<LY><S>front</S></LY><LL ID=\"5\"><R>0,0,100,100</R><TX>\"a\"</TX></LL>"
+                                 "<LY><S>back</S></LY><LL ID=\"6\"><R>0,200,100,300</R><TX>\"b\"</TX></LL>")
+                      + QString::fromLatin1(kPvTextPage),
+                  QStringLiteral("<SF><S>T</S><GID>3,4</GID></SF>"));
+    ASSERT_TRUE(pages.definition);
+    QWidget window;
+    window.resize(440, 320);
+    auto* viewer = new TFMPagesViewer(&window);
+    viewer->setGeometry(10, 10, 420, 300);
+    viewer->SetEditing(true);
+    auto field = pages.Field("T", interfaces::vt_Text);
+    field->help = true; // a button to show
+    TFMDokument* first = pages.Add(*viewer, "D1", {field});
+    first->SetShortCaption(QStringLiteral("PIT-T (3)"));
+    pages.Add(*viewer, "D2", {pages.Field("T", interfaces::vt_Text)});
+    window.show();
+    viewer->Realign();
+    QApplication::processEvents();
+
+    // The document's notes of a page; none without a page.
+    std::vector<QString> captions;
+    platform::InstallService<NotesWindowService>(NotesWindowService::ServiceType(
+        [&](const QString& Caption, TFieldRectangle* Rect, model::IVKD5NotesList*, bool) {
+            EXPECT_EQ(Rect, nullptr);
+            captions.push_back(Caption);
+            return false;
+        }));
+    viewer->EditNote(nullptr);
+    viewer->EditNote(viewer->Rysownik(0));
+    platform::ResetService<NotesWindowService>();
+    EXPECT_EQ(captions, std::vector<QString>{QStringLiteral("Notatki w: PIT-T (3)")});
+
+    // The active layers reach every page of every document.
+    auto shownTexts = [](TFMRysownik* Page) {
+        QStringList shown;
+        for (const TElementEntry& e : Page->MainShapeList())
+            if (auto* t = dynamic_cast<TMainText*>(e.Shape.Get()); t && t->GetVisible() && !t->Text().isEmpty())
+                shown << t->Text();
+        return shown;
+    };
+    for (int i = 0; i < viewer->RysownikCount(); ++i)
+        viewer->Rysownik(i)->TworzRysunek(); // a page out of view has its shapes on its first paint
+    viewer->SetActiveLayers({QStringLiteral("back")});
+    for (int i = 0; i < viewer->RysownikCount(); ++i)
+        EXPECT_EQ(shownTexts(viewer->Rysownik(i)), QStringList{QStringLiteral("b")}) << "page " << i;
+    viewer->SetActiveLayers({QStringLiteral("All")});
+    EXPECT_EQ(shownTexts(viewer->Rysownik(1)), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+    // The buttons panel of the field under the resting pointer is placed again by a zoom.
+    TFieldRectangle* rect = viewer->Rysownik(0)->GetFieldRectangle(0);
+    PvMouse(*viewer, QEvent::MouseMove, PvOnScreen(*viewer, viewer->Rysownik(0), rect->DrawerRect.center()),
+            Qt::NoButton, Qt::NoButton);
+    timers.Advance(350);
+    QPointer<TButtonsPanel> buttons = rect->ButtonsPanel();
+    ASSERT_TRUE(buttons);
+    ASSERT_EQ(viewer->verticalScrollBar()->value(), 0) << "no scroll to move it";
+    const QRect before = buttons->geometry();
+    QWheelEvent zoom(QPointF(50, 50), viewer->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer->viewport(), &zoom);
+    ASSERT_NEAR(viewer->PageScale(), 1.2, 1e-9);
+    const QRect after = buttons->geometry();
+    EXPECT_NE(after, before);
+    rect->UpdatePanelsPosition();
+    EXPECT_EQ(buttons->geometry(), after) << "already where the zoomed field wants it";
+}
+
+TEST(PagesViewer, ARightPressOnAFieldOpensItsEditorWithItsMenuAtThePointer)
+{
+    testsupport::ManualTimers timers;
+    PvPages pages(QString::fromLatin1(kPvTextPage), QStringLiteral("<SF><S>T</S><GID>3,4</GID></SF>"));
+    ASSERT_TRUE(pages.definition);
+    TFMPagesViewer viewer;
+    viewer.resize(420, 300);
+    viewer.SetEditing(true);
+    pages.Add(viewer, "D1", {pages.Field("T", interfaces::vt_Bool)});
+    viewer.show();
+    viewer.Realign();
+    TFMRysownik* page = viewer.Rysownik(0);
+    TFieldRectangle* rect = page->GetFieldRectangle(0);
+    const QPoint at = PvOnScreen(viewer, page, rect->DrawerRect.center());
+    const QPoint global = viewer.viewport()->mapToGlobal(at);
+    QCursor::setPos(global);
+    PvMouse(viewer, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    PvMouse(viewer, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    ASSERT_TRUE(page->IsEditing());
+    TMainFieldEditor* editor = page->FieldEditor();
+    EXPECT_EQ(editor->FieldRectangle(), rect);
+    EXPECT_FALSE(editor->Modified()) << "the switch is not turned over on the way to its menu";
+    ASSERT_TRUE(editor->PopupMenu());
+    EXPECT_FALSE(editor->PopupMenu()->isVisible());
+    timers.Advance(100);
+    QMenu* menu = editor->PopupMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    if (QCursor::pos() == global) { // where the platform lets the pointer be placed
+        EXPECT_LE((menu->pos() - global).manhattanLength(), 2);
+    }
+    menu->hide();
+    viewer.StopEditor(true);
 }

@@ -28,12 +28,16 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -630,4 +634,59 @@ TEST_F(Pdr1OnScreen, TheNavigationTreeBesideTheViewerFollowsASearch)
     EXPECT_GT(fields, 0);
     EXPECT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_FALSE(testsupport::SaveScreenshot(window, QStringLiteral("editor_navtree_search")).isEmpty());
+}
+
+// A right press on the surname opens the field's editor with its menu at the pointer,
+// beside the field; the picture shows the menu over the page.
+TEST_F(Pdr1OnScreen, ARightPressOnAFieldOpensItsMenuAtThePointer)
+{
+    TFMPagesViewer viewer;
+    viewer.resize(820, 1000);
+    TFMDokument* document = viewer.DodajNowyDokument();
+    document->SetEditing(true);
+    document->SetDefFormularza(definition.Get());
+    document->SetDaneDokumentu(data.Get());
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Realign();
+    QApplication::processEvents();
+    TFMRysownik* first = document->Rysownik(0);
+    TFieldRectangle* surname = nullptr;
+    for (int i = 0; i < first->FieldRectangleCount(); ++i)
+        if (first->GetFieldRectangle(i)->FieldSymbol() == QStringLiteral("6"))
+            surname = first->GetFieldRectangle(i);
+    ASSERT_TRUE(surname);
+    const QPoint over = viewer.mapFromScene(first->mapToScene(surname->DrawerRect.center()));
+    const QPoint global = viewer.viewport()->mapToGlobal(over);
+    QCursor::setPos(global);
+    QApplication::processEvents();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(over), QPointF(global), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewer.viewport(), &event);
+    }
+    ASSERT_TRUE(first->IsEditing());
+    ASSERT_EQ(first->FieldEditor()->FieldRectangle(), surname);
+    QMenu* menu = first->FieldEditor()->PopupMenu();
+    ASSERT_TRUE(menu);
+    for (int waited = 0; !menu->isVisible() && waited < 1000; waited += 10)
+        QTest::qWait(10);
+    ASSERT_TRUE(menu->isVisible());
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && !action->isSeparator())
+            items << action->text();
+    EXPECT_FALSE(items.isEmpty());
+    if (QCursor::pos() == global) {
+        EXPECT_LE((menu->pos() - global).manhattanLength(), 2) << "at the pointer";
+    }
+    QImage shot = viewer.grab().toImage();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(menu->pos() - viewer.mapToGlobal(QPoint(0, 0)), menu->grab());
+    }
+    EXPECT_TRUE(
+        shot.save(QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("editor_viewer_field_menu.png"))));
+    menu->hide();
+    viewer.StopEditor(true);
 }

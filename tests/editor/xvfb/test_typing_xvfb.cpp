@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace editor;
@@ -263,6 +264,18 @@ TEST_F(TypingPdr1, TheDictionaryCompletesATypedWordUnderTheField)
     EXPECT_TRUE(at.y() >= field.bottom() - 1 || at.y() + list->height() <= field.top() + 1);
     EXPECT_NEAR(at.x(), field.left(), 2);
     EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_dictionary_box")).isEmpty());
+
+    // A zoom moves the field: the open list follows it.
+    QWheelEvent zoom(QPointF(50, 50), viewer.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer.viewport(), &zoom);
+    QApplication::processEvents();
+    ASSERT_TRUE(list->isVisible());
+    const QRectF zoomed = editor->EditAbsoluteRect();
+    ASSERT_GT((zoomed.topLeft() - field.topLeft()).manhattanLength(), 5) << "the field moved";
+    const QPoint moved = list->mapTo(list->window(), QPoint(0, 0));
+    EXPECT_NEAR(moved.x(), zoomed.left(), 2);
+    EXPECT_TRUE(moved.y() >= zoomed.bottom() - 1 || moved.y() + list->height() <= zoomed.top() + 1);
 }
 
 // The page is its fields' controller and the viewer the outermost one; through the
