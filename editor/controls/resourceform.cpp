@@ -110,11 +110,8 @@ struct TResMenuItem
 QAction* ResAddItem(QMenu* Menu, const TResMenuItem& Item)
 {
     const QString text = QString::fromUtf16(Item.Text);
-    if (text == u"-") {
-        QAction* separator = Menu->addSeparator();
-        separator->setText(text);
-        return separator;
-    }
+    if (text == u"-") // a separator with a text is drawn as a section with that text
+        return Menu->addSeparator();
     QAction* action = Menu->addAction(text);
     action->setObjectName(QString::fromUtf16(Item.Name));
     SetStyleName(action, QString::fromUtf16(Item.Style));

@@ -257,7 +257,7 @@ TEST(ResourceForm, MenusCarryStylesShortcutsAndTags)
     EXPECT_EQ(check->parent(), &owner);
     QStringList texts, styles;
     for (QAction* a : check->actions()) {
-        texts << a->text();
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         styles << StyleNameOf(a);
     }
     EXPECT_EQ(texts,
@@ -268,6 +268,7 @@ TEST(ResourceForm, MenusCarryStylesShortcutsAndTags)
               (QStringList{QStringLiteral("checked"), QString(), QStringLiteral("EditNote"), QStringLiteral("CalcLock"),
                            QStringLiteral("SpecFunction"), QStringLiteral("FieldHelp"), QStringLiteral("CloseField")}));
     EXPECT_TRUE(check->actions().at(1)->isSeparator());
+    EXPECT_TRUE(check->actions().at(1)->text().isEmpty()) << "a separator with a text is drawn as a section";
     EXPECT_EQ(check->actions().at(4)->shortcut(), QKeySequence(Qt::Key_F5));
 
     QMenu* text = ResourceForm()->NewPopupMenu(QStringLiteral("pm_TextEditor"), &owner);
