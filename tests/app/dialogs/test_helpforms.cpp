@@ -5,6 +5,7 @@
 #include "app/dialogs/helpforms.h"
 #include "core/ui/linkcommands.h"
 #include "model/newer/formdefinition.h"
+#include "tests/support/waituntil.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,7 +91,7 @@ TEST_F(HelpForms, ALinkCommandRunsLaterAndASecondReplacesIt)
     EXPECT_TRUE(deferred.GotoRegisteredCMDProc_(u"Testowa"_qs, u"pierwsza"_qs, nullptr));
     EXPECT_TRUE(deferred.GotoRegisteredCMDProc_(u"Testowa"_qs, u"druga"_qs, nullptr));
     EXPECT_TRUE(ran.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(ran.size(), 1, 2000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ran.size() == 1; }, 2000)) << "ran.size()";
     EXPECT_EQ(ran, QStringList{u"druga"_qs});
 }
 

@@ -7,6 +7,7 @@
 #include "app/main/documentrecords.h"
 #include "app/main/mojdokument.h"
 #include "interfaces/documentstore.h"
+#include "tests/support/waituntil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -228,7 +229,8 @@ TEST_F(SaveDocuments, ClosingTheTabSavesTheCheckedDocumentAndClosesIt)
     AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bSave, Qt::LeftButton); });
     form->SetActivePagesViewer(0);
     form->StartDeferredAction(app::TDocumentsForm::da_Close);
-    QTRY_COMPARE(form->MojeDokumentyCount(), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return form->MojeDokumentyCount() == 0; }, 5000))
+        << "form->MojeDokumentyCount()";
     ASSERT_TRUE(Stored(id));
     EXPECT_EQ(Stored(id)->GetUserCaption(), QStringLiteral("Zakładka"));
 }

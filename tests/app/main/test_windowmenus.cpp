@@ -9,6 +9,7 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "tests/support/waituntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -264,7 +265,7 @@ TEST_F(WindowMenus, ThePageListNamesPagesAndCarriesTheDigitShortcuts)
     ASSERT_TRUE(button);
     button->click();
     QMenu* popup = form->GotoPagePopupMenu();
-    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return popup->isVisible(); }, 1000));
     ASSERT_EQ(popup->actions().size(), 6);
     EXPECT_EQ(popup->actions()[5]->text(), items[5]->text());
     EXPECT_EQ(popup->pos(), button->mapToGlobal(QPoint(0, button->height())));
@@ -275,11 +276,11 @@ TEST_F(WindowMenus, TheClipboardTestFollowsTheClipboardsChanges)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("  \n[ID=123]\nPOLE=1\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(app::IsClipboardDocumentData(), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return app::IsClipboardDocumentData(); }, 1000));
     clipboard->setText(QStringLiteral("[ID"));
-    QTRY_VERIFY_WITH_TIMEOUT(!app::IsClipboardDocumentData(), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !app::IsClipboardDocumentData(); }, 1000));
     clipboard->setText(QStringLiteral("[id=1]"));
-    QTRY_VERIFY_WITH_TIMEOUT(clipboard->text() == QStringLiteral("[id=1]"), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return clipboard->text() == QStringLiteral("[id=1]"); }, 1000));
     EXPECT_FALSE(app::IsClipboardDocumentData()) << "the heading is matched exactly";
     clipboard->clear();
 }
@@ -351,7 +352,7 @@ TEST_F(WindowMenus, TheNavigationToolBarGivesFocusAndSelectionBack)
     edit->show();
     edit->setFocus();
     edit->setSelection(2, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return edit->hasFocus(); }, 1000));
 
     QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
     QWidget* bar = form->TreeViewToolBarWidget();
@@ -375,7 +376,7 @@ TEST_F(WindowMenus, TheNavigationToolBarGivesFocusAndSelectionBack)
     form->bGotoClick();
     ASSERT_TRUE(bar->isVisible());
     edit->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !bar->isVisible(); }, 1000));
     EXPECT_TRUE(edit->hasFocus());
 
     // Keys in the search edit move in the tree; "Idź" goes to the page and forgets the
@@ -408,7 +409,8 @@ TEST_F(WindowMenus, TheNavigationSearchFiltersTheTreeAfterAPause)
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     QTest::keyClicks(form->NavigationSearchEdit(), QStringLiteral("str.2"));
     EXPECT_EQ(tree->topLevelItemCount(), 3) << "nothing before the pause";
-    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 2000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return tree->topLevelItemCount() == 1; }, 2000))
+        << "tree->topLevelItemCount()";
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.2"));
     form->bGotoClick();
     EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible()) << "its button closes it";

@@ -12,6 +12,7 @@
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "model/newer/documentdata.h"
+#include "tests/support/waituntil.h"
 
 #include <QAction>
 #include <QMenu>
@@ -196,7 +197,8 @@ TEST_F(WindowViewer, ThePopupMenuOverAPageClosesThatDocumentAlone)
     EXPECT_TRUE(item->isEnabled());
     EXPECT_EQ(item->text(), QStringLiteral("Zamknij formularz"));
     item->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(form->MojeDokumentyCount(), 1, 2000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return form->MojeDokumentyCount() == 1; }, 2000))
+        << "form->MojeDokumentyCount()";
     EXPECT_EQ(form->GetMojeDokumenty(0), first.Get()) << "the other document stays";
     EXPECT_EQ(MainViewer()->DokumentyCount(), 1);
 }
@@ -221,7 +223,7 @@ TEST_F(WindowViewer, TheMenuStateFollowsTheOpenDocuments)
     // Closing the last document asks for a refresh, which the menu timer runs.
     document->SetDeleted(true);
     form->UpdateAll(nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!save->isEnabled(), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !save->isEnabled(); }, 1000));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/editor/classes/pagefixtures.h"
 #include "tests/editor/editor_environment.h"
 #include "tests/editor/editor_fakes.h"
+#include "tests/support/waituntil.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -499,7 +500,7 @@ TEST(PagesViewer, TheViewScrollsToAPageAndToTheOpenEditor)
     ASSERT_FALSE(fieldInView());
     ASSERT_TRUE(viewer.StartEditor(rect, false, false));
     EXPECT_TRUE(viewer.ScrollToFieldEditorPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!viewer.ScrollToFieldEditorPending(), 1000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !viewer.ScrollToFieldEditorPending(); }, 1000));
     EXPECT_TRUE(fieldInView());
     // Ctrl+Home brings it back after the view moved away.
     bar->setValue(0);
@@ -680,16 +681,6 @@ void PvMouse(TFMPagesViewer& Viewer, QEvent::Type Type, QPoint At, Qt::MouseButt
     QApplication::sendEvent(Viewer.viewport(), &event);
 }
 
-// Lets events run until Condition holds or Ms have passed; whether it holds.
-bool PvWaitFor(const std::function<bool()>& Condition, int Ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!Condition() && waited.elapsed() < Ms)
-        QTest::qWait(10);
-    return Condition();
-}
-
 QPoint PvOnScreen(TFMPagesViewer& Viewer, TFMRysownik* Drawer, QPointF DrawerPoint)
 {
     return Viewer.mapFromScene(Drawer->mapToScene(DrawerPoint));
@@ -805,7 +796,7 @@ TEST(PagesViewer, TheViewTakesInTheOpenSubFieldFrameAndItsSubFieldsTakeClicks)
     ASSERT_TRUE(viewer.StartEditor(rect, true, false));
     TRamkaPodpol* frame = page->RamkaPodpol();
     ASSERT_TRUE(frame && frame->isVisible());
-    ASSERT_TRUE(PvWaitFor([&] { return !viewer.ScrollToFieldEditorPending(); }, 1000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !viewer.ScrollToFieldEditorPending(); }, 1000));
     const QRectF shown = viewer.mapFromScene(frame->sceneBoundingRect()).boundingRect();
     const QRectF field = viewer.mapFromScene(page->mapRectToScene(rect->DrawerRect)).boundingRect();
     const QRectF view(0, 0, viewer.viewport()->width(), viewer.viewport()->height());
@@ -874,7 +865,7 @@ TEST(PagesViewer, APageGrowsForItsFrameAndTakesItsOwnSizeASecondAfterTheFrameClo
     ASSERT_TRUE(viewer.StopEditor(false));
     EXPECT_TRUE(viewer.UpdateSizePending());
     EXPECT_GT(page->OriginalHeight(), own) << "not before the quiet second";
-    EXPECT_TRUE(PvWaitFor([&] { return std::abs(page->OriginalHeight() - own) < 1e-6; }, 2000))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return std::abs(page->OriginalHeight() - own) < 1e-6; }, 2000))
         << page->OriginalHeight() << " for " << own;
     EXPECT_NEAR(page->sceneBoundingRect().height(), page->DisplaySize().height(), 1e-6);
 }
