@@ -49,17 +49,22 @@ TPrintWindowObject::TPrintWindowObject(TSetFormsObject* SetForms, int Version)
 
 TPrintWindowObject::~TPrintWindowObject()
 {
-    DestroyPrintForm();
+    DestroyPrintForm(false);
 }
 
-void TPrintWindowObject::DestroyPrintForm()
+void TPrintWindowObject::DestroyPrintForm(bool Tell)
 {
-    if (FPrintForm) {
-        TPrintForm* form = FPrintForm;
+    if (!FPrintForm)
+        return;
+    TPrintForm* form = FPrintForm;
+    // Show destroys its window as the user's close does: the client learns of it and the
+    // reference of an accepted close query goes. Only the dying object keeps quiet.
+    if (!Tell) {
         QObject::disconnect(form, &TPrintForm::Destroyed, nullptr, nullptr);
         FPrintForm = nullptr;
-        delete form;
     }
+    delete form;
+    FPrintForm = nullptr;
 }
 
 void TPrintWindowObject::HookPrintForm()
@@ -166,14 +171,14 @@ void TPrintWindowObject::Show11()
         } catch (const std::exception& e) {
             core::ShowInfo(QString::fromUtf8(e.what()));
             FIsCancel = true;
-            DestroyPrintForm();
+            DestroyPrintForm(true);
             return;
         }
         break;
     }
     if (FPrintForm)
         FIsCancel = FPrintForm->IsCancel();
-    DestroyPrintForm();
+    DestroyPrintForm(true);
 }
 
 intptr_t TPrintWindowObject::WindowHandleOf()

@@ -232,7 +232,13 @@ TEST_F(PrintWindowObjectTest, ModeFourWritesThePdfAndSavesNoPlacement)
     parent.winId();
     window->Set_ParentWindowHandle(intptr_t(parent.winId()));
     window->Set_ShowMode(4);
+    const int32_t count = Object(window.Get()).RefCount();
     ASSERT_EQ(window->Show(), S_OK);
+    // The window Show destroyed is told to the client, and the reference its accepted
+    // close took goes with it (else the object, its set and the main object stay).
+    EXPECT_EQ(feedBack->CloseQueries, 1);
+    EXPECT_EQ(feedBack->Closed, 1);
+    EXPECT_EQ(Object(window.Get()).RefCount(), count);
     interfaces::WordBool cancel = interfaces::WordTrue;
     EXPECT_EQ(window->Get_IsCancel(&cancel), S_OK);
     EXPECT_EQ(cancel, interfaces::WordFalse);
