@@ -41,6 +41,20 @@ int PwPlacementValue(const platform::TStringList& Pairs, const QString& Key)
     return platform::TryStrToInt(value.trimmed(), result) ? result : 0;
 }
 
+// The window mode 2 embeds into: any native window of this program, the client's window
+// itself or a panel of it. A number that names none (another process's window, a stale
+// handle) is not taken: the print window is then an ordinary one. Widgets without a
+// native window are passed over without making one.
+QWidget* PwEmbeddingWindowOfHandle(intptr_t Handle)
+{
+    if (Handle == 0)
+        return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->internalWinId() != 0 && intptr_t(w->internalWinId()) == Handle)
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 TPrintWindowObject::TPrintWindowObject(TSetFormsObject* SetForms, int Version)
@@ -101,7 +115,8 @@ void TPrintWindowObject::CreatePrintForm11()
     if (FSetForms->Main())
         FSetForms->Main()->EnsureApplicationHandle();
     TPrintFormSettings settings;
-    settings.ParentWindow = PrintFormWindowOfHandle(FParentWindowHandle);
+    settings.ParentWindow =
+        ShowMode() == 2 ? PwEmbeddingWindowOfHandle(FParentWindowHandle) : PrintFormWindowOfHandle(FParentWindowHandle);
     if (ShowMode() == 2 && settings.ParentWindow) {
         settings.Child = true;
         settings.BorderStyle = TPrintFormBorderStyle::bsNone;
@@ -261,16 +276,21 @@ void TPrintWindowObject::DataTransfer(const QString& DataID, QByteArray& Data, i
         return;
     if (DataType < 0 || DataType > 3)
         DataType = 0;
+    // Variants start empty: the client clears what it is handed before it stores (and so
+    // does VariantToAuto), which must never free whatever the stack held.
     TAutoVariant id;
+    AutoVariantInit(&id);
     core::VariantToAuto(platform::Variant(DataID), id);
     const auto clear = qScopeGuard([&] { AutoVariantClear(&id); });
     if (Action == dta_Load) {
         TAutoVariant text;
+        AutoVariantInit(&text);
         feedBack->LoadData(id, DataType, &text);
         Data = platform::VarToStr(core::AutoToVariant(text)).toLatin1();
         AutoVariantClear(&text);
     } else if (Action == dta_Save) {
         TAutoVariant text;
+        AutoVariantInit(&text);
         core::VariantToAuto(platform::Variant(QString::fromLatin1(Data)), text);
         feedBack->SaveData(id, DataType, text);
         AutoVariantClear(&text);
