@@ -356,3 +356,36 @@ TEST_F(PrintWindowObjectTest, ClosingTheClientsWindowTakesTheEmbeddedWindowAlong
     ASSERT_NE(Object(window.Get()).PrintForm(), nullptr);
     EXPECT_TRUE(Object(window.Get()).PrintForm()->isWindow());
 }
+
+TEST_F(PrintWindowObjectTest, ThePlacementIsSavedOnlyInModesZeroAndOne)
+{
+    auto form = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    QWidget client;
+    client.resize(900, 700);
+    client.show();
+    const struct
+    {
+        int Mode;
+        bool Saved;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        feedBack->Log.clear();
+        auto window = NewWindow();
+        window->Set_ParentWindowHandle(intptr_t(client.winId()));
+        window->Set_ShowMode(c.Mode);
+        // "Akceptuj" applies the settings: in the modal run from inside it.
+        ui.ModalAnswers.append([](QDialog* dialog) {
+            qobject_cast<print::TPrintForm*>(dialog)->PrinterFrame->b_Apply->click();
+            return int(QDialog::Rejected);
+        });
+        ASSERT_EQ(window->Show(), S_OK);
+        if (print::TPrintForm* shown = Object(window.Get()).PrintForm()) {
+            ui.ModalAnswers.clear();
+            shown->PrinterFrame->b_Apply->click();
+        }
+        EXPECT_EQ(feedBack->Log.contains(QStringLiteral("save 3|PrintWindow")), c.Saved)
+            << feedBack->Log.join(u',').toStdString();
+        EXPECT_TRUE(feedBack->Log.contains(QStringLiteral("save 0|ProfileList"))); // the rest is applied
+    }
+}
