@@ -138,6 +138,8 @@ protected:
         Resolve(show, "PrClientShow");
         Resolve(failure, "PrClientFailure");
         Resolve(stop, "PrClientStop");
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(start(PrU16(PrSampleForm().Definition)), 0) << failure();
         folder = Path(QStringLiteral("pdf"));
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -295,6 +297,31 @@ TEST_F(PrintRoadTest, ModeFourWritesOneFilePerReturnAndKeepsTheSettingsWithTheCl
               Golden(QStringLiteral("road_profilelist.txt")).split(u'\n'));
     EXPECT_EQ(Stored(0, QStringLiteral("WPPDFPrinter")).split(QStringLiteral("\r\n")),
               Golden(QStringLiteral("road_pdfprofile.txt")).split(u'\n'));
+
+    // The next window reads the profile back from the client: with separation switched
+    // off there, the one-file question is not asked and both returns go into one file,
+    // whose name is asked for in the client's folder.
+    const QString block = PrFromU16(stored(0, u"WPPDFPrinter"));
+    const qsizetype comma = block.indexOf(u',');
+    ASSERT_GT(comma, 0);
+    QString lines = core::UTF8HexToStr(block.left(comma).toLatin1());
+    ASSERT_TRUE(lines.contains(QStringLiteral("FS=1\r\n")));
+    lines.replace(QStringLiteral("FS=1\r\n"), QStringLiteral("FS=0\r\n"));
+    seed(0, u"WPPDFPrinter", PrU16(QString::fromLatin1(core::StrToUTF8Hex(lines)) + block.mid(comma)));
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        QFile::remove(File(name));
+    const int modalBefore = ui.CountOf(QStringLiteral("ExecModal"));
+    ui.DialogAnswers.append(QStringList{File(QStringLiteral("Oba.PDF"))});
+    ASSERT_EQ(show(4, intptr_t(parent.winId()), 1, PrU16(folder), u"Wydruk formularzy", &cancel), 0) << failure();
+    EXPECT_EQ(cancel, 0);
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), modalBefore);
+    const QList<testsupport::UICall> nameAsked = ui.CallsNamed(QStringLiteral("SaveFileDialog"));
+    ASSERT_EQ(nameAsked.size(), 1);
+    EXPECT_TRUE(nameAsked[0].Args.last().startsWith(QDir(folder).absolutePath()))
+        << nameAsked[0].Args.join(u'|').toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Oba.PDF")});
+    ExpectSound(File(QStringLiteral("Oba.PDF")), 6); // no blank page without separation
+    EXPECT_EQ(closed(), 2);
 }
 
 TEST_F(PrintRoadTest, ModeFourIntoOneNamedFileFillsOddReturnsWithABlankPage)
