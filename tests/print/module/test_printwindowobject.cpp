@@ -347,6 +347,9 @@ TEST_F(PrintWindowObjectTest, ClosingTheClientsWindowTakesTheEmbeddedWindowAlong
     EXPECT_EQ(shown->parentWidget(), client.get());
     const int32_t count = Object(window.Get()).RefCount();
     client.reset();
+    // The creation settings forget the window that went (a print window made next
+    // must not take a freed owner).
+    EXPECT_EQ(print::PrintFormSettings().ParentWindow, nullptr);
     EXPECT_TRUE(shown.isNull());
     EXPECT_EQ(Object(window.Get()).PrintForm(), nullptr);
     EXPECT_EQ(feedBack->Closed, 1);

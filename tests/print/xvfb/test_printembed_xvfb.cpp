@@ -92,6 +92,7 @@ TEST_F(PrintWindowEmbedded, ModeTwoInsideTheClientsWindow)
     window = nullptr; // destroys its window first
     forms.clear();
     set = nullptr;
+    print::PrintFormSettings() = print::TPrintFormSettings{};
 }
 
 } // namespace
