@@ -411,4 +411,30 @@ TEST_F(PrintRoadTest, OrdinaryWindowsStayOpenUntilTheUserPrints)
     }
 }
 
+TEST_F(PrintRoadTest, AnEmbeddedWindowPrintsAndLeavesTheClientsWindowOpen)
+{
+    TwoReturns();
+    // Mode 2: the client hands a panel of its window; the print window lives inside it.
+    QWidget program;
+    program.resize(1000, 760);
+    auto* panel = new QWidget(&program);
+    panel->setGeometry(150, 20, 840, 720);
+    const intptr_t handle = intptr_t(panel->winId());
+    program.show();
+    ASSERT_EQ(show(2, handle, 1, PrU16(folder), u"Wydruk formularzy", nullptr), 0) << failure();
+    auto* form = panel->findChild<print::TPrintForm*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isWindow());
+    EXPECT_TRUE(form->isVisible());
+    ui.ModalAnswers.append(PrAnswerQuery(false));
+    QTest::mouseClick(form->PrinterFrame->b_Print, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel->findChild<print::TPrintForm*>(), nullptr); // done: it closed itself
+    EXPECT_TRUE(program.isVisible());
+    EXPECT_EQ(closed(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    ExpectSound(File(kSecond + QStringLiteral(".PDF")), 3);
+    EXPECT_FALSE(Log().contains(QStringLiteral("save 3|PrintWindow")));
+}
+
 #endif
