@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -268,8 +269,12 @@ bool TVKD2VCLCustomPrinterFrame::Transfer(const QString& DataID, QByteArray& Dat
 void TVKD2VCLCustomPrinterFrame::ClosePrintWindow()
 {
     emit CloseRequested();
-    QWidget* form = window();
-    if (form != this)
+    // The form that holds the frame, which is not the top-level window when the print
+    // window is embedded in a client's window: that one must stay open.
+    QWidget* form = parentWidget();
+    while (form && !form->isWindow() && !qobject_cast<QDialog*>(form))
+        form = form->parentWidget();
+    if (form)
         form->close();
 }
 

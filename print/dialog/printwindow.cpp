@@ -36,7 +36,7 @@ QWidget* PrintFormWindowOfHandle(intptr_t Handle)
 
 // --- The print window ------------------------------------------------------------------
 
-TPrintForm::TPrintForm(QWidget* AOwner) : QDialog(AOwner ? AOwner : PrintFormSettings().ParentWindow)
+TPrintForm::TPrintForm(QWidget* AOwner) : QDialog(AOwner ? AOwner : PrintFormSettings().ParentWindow.data())
 {
     const TPrintFormSettings& s = PrintFormSettings();
     setWindowTitle(QStringLiteral("Drukowanie, tworzenie PDF, wysyłanie e-mail"));

@@ -6,6 +6,7 @@
 #include "print/dialog/printerframe.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,8 @@ enum class TPrintFormBorderStyle { bsSizeable, bsNone };
 // placed inside its owner, the ordinary one a top-level window.
 struct TPrintFormSettings
 {
-    QWidget* ParentWindow = nullptr; // owner, null for none
+    // Owner, null for none; cleared when that window goes, since the settings outlive it.
+    QPointer<QWidget> ParentWindow;
     bool Child = false; // borderless child inside ParentWindow
     TPrintFormBorderStyle BorderStyle = TPrintFormBorderStyle::bsSizeable;
     int Left = 0;

@@ -41,6 +41,20 @@ int PwPlacementValue(const platform::TStringList& Pairs, const QString& Key)
     return platform::TryStrToInt(value.trimmed(), result) ? result : 0;
 }
 
+// The window mode 2 embeds into: any native window of this program, the client's window
+// itself or a panel of it. A number that names none (another process's window, a stale
+// handle) is not taken: the print window is then an ordinary one. Widgets without a
+// native window are passed over without making one.
+QWidget* PwEmbeddingWindowOfHandle(intptr_t Handle)
+{
+    if (Handle == 0)
+        return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->internalWinId() != 0 && intptr_t(w->internalWinId()) == Handle)
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 TPrintWindowObject::TPrintWindowObject(TSetFormsObject* SetForms, int Version)
@@ -49,17 +63,22 @@ TPrintWindowObject::TPrintWindowObject(TSetFormsObject* SetForms, int Version)
 
 TPrintWindowObject::~TPrintWindowObject()
 {
-    DestroyPrintForm();
+    DestroyPrintForm(false);
 }
 
-void TPrintWindowObject::DestroyPrintForm()
+void TPrintWindowObject::DestroyPrintForm(bool Tell)
 {
-    if (FPrintForm) {
-        TPrintForm* form = FPrintForm;
+    if (!FPrintForm)
+        return;
+    TPrintForm* form = FPrintForm;
+    // Show destroys its window as the user's close does: the client learns of it and the
+    // reference of an accepted close query goes. Only the dying object keeps quiet.
+    if (!Tell) {
         QObject::disconnect(form, &TPrintForm::Destroyed, nullptr, nullptr);
         FPrintForm = nullptr;
-        delete form;
     }
+    delete form;
+    FPrintForm = nullptr;
 }
 
 void TPrintWindowObject::HookPrintForm()
@@ -96,7 +115,8 @@ void TPrintWindowObject::CreatePrintForm11()
     if (FSetForms->Main())
         FSetForms->Main()->EnsureApplicationHandle();
     TPrintFormSettings settings;
-    settings.ParentWindow = PrintFormWindowOfHandle(FParentWindowHandle);
+    settings.ParentWindow =
+        ShowMode() == 2 ? PwEmbeddingWindowOfHandle(FParentWindowHandle) : PrintFormWindowOfHandle(FParentWindowHandle);
     if (ShowMode() == 2 && settings.ParentWindow) {
         settings.Child = true;
         settings.BorderStyle = TPrintFormBorderStyle::bsNone;
@@ -166,14 +186,14 @@ void TPrintWindowObject::Show11()
         } catch (const std::exception& e) {
             core::ShowInfo(QString::fromUtf8(e.what()));
             FIsCancel = true;
-            DestroyPrintForm();
+            DestroyPrintForm(true);
             return;
         }
         break;
     }
     if (FPrintForm)
         FIsCancel = FPrintForm->IsCancel();
-    DestroyPrintForm();
+    DestroyPrintForm(true);
 }
 
 intptr_t TPrintWindowObject::WindowHandleOf()
@@ -256,18 +276,21 @@ void TPrintWindowObject::DataTransfer(const QString& DataID, QByteArray& Data, i
         return;
     if (DataType < 0 || DataType > 3)
         DataType = 0;
-    // Zeroed first: the conversion clears what it is given, and a stack value's garbage
-    // would be freed as a string.
-    TAutoVariant id{};
+    // Variants start empty: the client clears what it is handed before it stores (and so
+    // does VariantToAuto), which must never free whatever the stack held.
+    TAutoVariant id;
+    AutoVariantInit(&id);
     core::VariantToAuto(platform::Variant(DataID), id);
     const auto clear = qScopeGuard([&] { AutoVariantClear(&id); });
     if (Action == dta_Load) {
-        TAutoVariant text{};
+        TAutoVariant text;
+        AutoVariantInit(&text);
         feedBack->LoadData(id, DataType, &text);
         Data = platform::VarToStr(core::AutoToVariant(text)).toLatin1();
         AutoVariantClear(&text);
     } else if (Action == dta_Save) {
-        TAutoVariant text{};
+        TAutoVariant text;
+        AutoVariantInit(&text);
         core::VariantToAuto(platform::Variant(QString::fromLatin1(Data)), text);
         feedBack->SaveData(id, DataType, text);
         AutoVariantClear(&text);
@@ -299,10 +322,6 @@ void TPrintWindowObject::PrintFormDestroyed(TPrintForm* Form)
         return;
     // Always cleared: a window that freed itself on close must never be touched again.
     FPrintForm = nullptr;
-    // Its answer outlives it: a modal window that frees itself when its loop ends is
-    // gone before Show could ask it.
-    if (Form)
-        FIsCancel = Form->IsCancel();
     TMainObject* main = FSetForms->Main();
     if (!main || main->Version() < 11)
         return;

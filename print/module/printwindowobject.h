@@ -51,7 +51,7 @@ private:
     void PrintFormDestroyed(TPrintForm* Form);
     bool CloseQuery(bool CanClose);
     void DataTransfer(const QString& DataID, QByteArray& Data, int DataType, int Action);
-    void DestroyPrintForm();
+    void DestroyPrintForm(bool Tell);
 
     int FVersion;
     TSetFormsObject* FSetForms;

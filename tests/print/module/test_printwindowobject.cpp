@@ -25,6 +25,9 @@ public:
     {
         const QString key = QString::number(DataType) + u'|' + pmtest::VariantText(DataID);
         Log << QStringLiteral("load ") + key;
+        // The contract: a variant handed out arrives initialised, empty.
+        if (Data->vt != interfaces::avEmpty || Data->vBits != 0)
+            ++UninitialisedOut;
         core::VariantToAuto(platform::Variant(Store.value(key)), *Data);
         return interfaces::WordTrue;
     }
@@ -54,6 +57,7 @@ public:
     bool AllowClose = true;
     int CloseQueries = 0;
     int Closed = 0;
+    int UninitialisedOut = 0;
 };
 
 class PrintWindowObjectTest : public printtest::PrintEngineTest
@@ -72,6 +76,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(feedBack->UninitialisedOut, 0);
         set = nullptr;
         main = nullptr;
         feedBack = nullptr;
@@ -232,7 +237,13 @@ TEST_F(PrintWindowObjectTest, ModeFourWritesThePdfAndSavesNoPlacement)
     parent.winId();
     window->Set_ParentWindowHandle(intptr_t(parent.winId()));
     window->Set_ShowMode(4);
+    const int32_t count = Object(window.Get()).RefCount();
     ASSERT_EQ(window->Show(), S_OK);
+    // The window Show destroyed is told to the client, and the reference its accepted
+    // close took goes with it (else the object, its set and the main object stay).
+    EXPECT_EQ(feedBack->CloseQueries, 1);
+    EXPECT_EQ(feedBack->Closed, 1);
+    EXPECT_EQ(Object(window.Get()).RefCount(), count);
     interfaces::WordBool cancel = interfaces::WordTrue;
     EXPECT_EQ(window->Get_IsCancel(&cancel), S_OK);
     EXPECT_EQ(cancel, interfaces::WordFalse);
@@ -289,4 +300,122 @@ TEST(PrintWindowObjectV10Test, AVersionOneClientClosingThenReleasingTouchesNoFre
     const core::TAutoVariantHolder title{platform::Variant(QStringLiteral("T"))};
     EXPECT_EQ(window->Set_PrintTitle(title.Get()), S_OK);
     window = nullptr;
+}
+
+TEST_F(PrintWindowObjectTest, ModeTwoEmbedsTheWindowInTheClientsPanelAndClosesOnlyItself)
+{
+    auto form = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    // The client's window with a panel of its own native window, which it hands over.
+    QWidget client;
+    client.resize(900, 700);
+    auto* panel = new QWidget(&client);
+    panel->setGeometry(20, 30, 820, 640);
+    const intptr_t handle = intptr_t(panel->winId());
+    client.show();
+    auto window = NewWindow();
+    window->Set_ParentWindowHandle(handle);
+    window->Set_ShowMode(2);
+    ASSERT_EQ(window->Show(), S_OK);
+    QPointer<print::TPrintForm> shown = Object(window.Get()).PrintForm();
+    ASSERT_FALSE(shown.isNull());
+    // A borderless child at 0,0 of the panel: no window of its own, no frame.
+    EXPECT_EQ(shown->parentWidget(), panel);
+    EXPECT_FALSE(shown->isWindow());
+    EXPECT_FALSE(shown->windowFlags() & Qt::Window);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->pos(), QPoint(0, 0));
+    EXPECT_EQ(shown->size(), panel->size());
+    // Applying the settings stores no placement in mode 2.
+    shown->PrinterFrame->SaveAllSettings();
+    EXPECT_FALSE(feedBack->Log.contains(QStringLiteral("save 3|PrintWindow")));
+    // "Zamknij" closes the print window, never the client's window around it.
+    shown->PrinterFrame->b_Cancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(client.isVisible());
+    EXPECT_EQ(feedBack->Closed, 1);
+    EXPECT_EQ(Object(window.Get()).PrintForm(), nullptr);
+}
+
+TEST_F(PrintWindowObjectTest, ModeTwoOverAHandleThatIsNotOursIsAnOrdinaryWindow)
+{
+    // A number that names no window of this program (another program's window).
+    QWidget plain; // a widget without a native window of its own is no target either
+    for (const intptr_t handle : {intptr_t(0x7ff00123), intptr_t(&plain)}) {
+        SCOPED_TRACE(handle);
+        auto window = NewWindow();
+        window->Set_ParentWindowHandle(handle);
+        window->Set_ShowMode(2);
+        int32_t mode = -1;
+        EXPECT_EQ(window->Get_ShowMode(&mode), S_OK);
+        EXPECT_EQ(mode, 2);
+        ASSERT_EQ(window->Show(), S_OK);
+        print::TPrintForm* shown = Object(window.Get()).PrintForm();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isWindow());
+        EXPECT_EQ(shown->parentWidget(), nullptr);
+        EXPECT_TRUE(shown->isVisible());
+    }
+    EXPECT_EQ(plain.internalWinId(), WId(0)); // the look-up made no native window
+}
+
+TEST_F(PrintWindowObjectTest, ClosingTheClientsWindowTakesTheEmbeddedWindowAlong)
+{
+    auto form = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    auto client = std::make_unique<QWidget>();
+    client->resize(800, 650);
+    client->show();
+    auto window = NewWindow();
+    window->Set_ParentWindowHandle(intptr_t(client->winId()));
+    window->Set_ShowMode(2);
+    ASSERT_EQ(window->Show(), S_OK);
+    QPointer<print::TPrintForm> shown = Object(window.Get()).PrintForm();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown->parentWidget(), client.get());
+    const int32_t count = Object(window.Get()).RefCount();
+    client.reset();
+    // The creation settings forget the window that went (a print window made next
+    // must not take a freed owner).
+    EXPECT_EQ(print::PrintFormSettings().ParentWindow, nullptr);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(Object(window.Get()).PrintForm(), nullptr);
+    EXPECT_EQ(feedBack->Closed, 1);
+    EXPECT_EQ(Object(window.Get()).RefCount(), count);
+    // A later Show makes a new window; the handle no longer names one: ordinary.
+    ASSERT_EQ(window->Show(), S_OK);
+    ASSERT_NE(Object(window.Get()).PrintForm(), nullptr);
+    EXPECT_TRUE(Object(window.Get()).PrintForm()->isWindow());
+}
+
+TEST_F(PrintWindowObjectTest, ThePlacementIsSavedOnlyInModesZeroAndOne)
+{
+    auto form = NewForm(QStringLiteral("A"), QStringLiteral("Dokument A"));
+    QWidget client;
+    client.resize(900, 700);
+    client.show();
+    const struct
+    {
+        int Mode;
+        bool Saved;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        feedBack->Log.clear();
+        auto window = NewWindow();
+        window->Set_ParentWindowHandle(intptr_t(client.winId()));
+        window->Set_ShowMode(c.Mode);
+        // "Akceptuj" applies the settings: in the modal run from inside it.
+        ui.ModalAnswers.append([](QDialog* dialog) {
+            qobject_cast<print::TPrintForm*>(dialog)->PrinterFrame->b_Apply->click();
+            return int(QDialog::Rejected);
+        });
+        ASSERT_EQ(window->Show(), S_OK);
+        if (print::TPrintForm* shown = Object(window.Get()).PrintForm()) {
+            ui.ModalAnswers.clear();
+            shown->PrinterFrame->b_Apply->click();
+        }
+        EXPECT_EQ(feedBack->Log.contains(QStringLiteral("save 3|PrintWindow")), c.Saved)
+            << feedBack->Log.join(u',').toStdString();
+        EXPECT_TRUE(feedBack->Log.contains(QStringLiteral("save 0|ProfileList"))); // the rest is applied
+    }
 }
