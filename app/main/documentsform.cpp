@@ -141,10 +141,13 @@ void InitializeDocumentsFormUnit()
             return true;
         },
         QStringLiteral("HideInfo"));
+    // The help windows open where the last one stood.
+    InstallFormHTML();
 }
 
 void FinalizeDocumentsFormUnit()
 {
+    UninstallFormHTML();
     TUnitState& unit = Unit();
     unit.Forms.reset();
     unit.FormClass = nullptr;
