@@ -205,6 +205,12 @@ TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name) : QMainWind
     connect(&TimerOpenSelectForms, &QTimer::timeout, this, [this] {
         platform::LogNeverThrow(lcApp(), "opening related documents", [this] { TimerOpenSelectFormsTimer(); });
     });
+    AktualizujTekstyWDokumentachTimer.setSingleShot(true);
+    AktualizujTekstyWDokumentachTimer.setInterval(1);
+    connect(&AktualizujTekstyWDokumentachTimer, &QTimer::timeout, this, [this] {
+        platform::LogNeverThrow(lcApp(), "refreshing document texts",
+                                [this] { AktualizujTekstyWDokumentachTimerTimer(); });
+    });
     connect(FTabBar, &QTabBar::currentChanged, this,
             [this] { platform::LogNeverThrow(lcApp(), "changing the tab", [this] { TabControlChange(); }); });
     TimerStart.setSingleShot(true);
@@ -423,6 +429,7 @@ TDocumentsForm::~TDocumentsForm()
         events->FDocumentsForm = nullptr;
     TimerUpdateTabsCaption.stop();
     TimerOpenSelectForms.stop();
+    AktualizujTekstyWDokumentachTimer.stop();
     FMojeDokumentyForCalculate.clear();
     FPagesViewerDocuments.clear();
     FPagesViewers.clear();

@@ -348,6 +348,11 @@ public:
 
     // What the engine's events ask of the window.
     void RefreshDocumentTexts(bool Allways);
+    // The engine's refresh request: the texts of the open documents are refreshed once
+    // after the current event (all of them when any request said Allways).
+    void RequestDocumentTextsRefresh(bool Allways);
+    QTimer AktualizujTekstyWDokumentachTimer;
+    bool AktualizujTekstyWDokumentachAllways() const { return FAktualizujTekstyWDokumentachAllways; }
     void CloseDocumentByID(const QString& DaneDokumentuID);
     void SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner);
     platform::IntfPtr<interfaces::IAppEvents> AppEvents() const { return FAppEvents; }
@@ -634,6 +639,8 @@ protected:
     // The caption timer's tick and the deferred opening's.
     void TimerUpdateTabsCaptionTimer();
     void TimerOpenSelectFormsTimer();
+    void AktualizujTekstyWDokumentachTimerTimer();
+    bool FAktualizujTekstyWDokumentachAllways = false;
     // Removes the given entries from the open documents.
     void RemoveMojeDokumenty(const TMojeDokumenty& Documents);
     void ApplyViewerDocuments();

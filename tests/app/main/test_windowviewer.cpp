@@ -224,4 +224,22 @@ TEST_F(WindowViewer, TheMenuStateFollowsTheOpenDocuments)
     QTRY_VERIFY_WITH_TIMEOUT(!save->isEnabled(), 1000);
 }
 
+TEST_F(WindowViewer, TheEnginesRefreshRequestsRefreshTheTextsOnceAfterTheCurrentEvent)
+{
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    ASSERT_TRUE(dane);
+    const auto events = form->AppEvents();
+    dane->SetModifiedFlag(true);
+    events->OnRefreshUserinterface(true);
+    events->OnRefreshUserinterface(false);
+    EXPECT_TRUE(form->AktualizujTekstyWDokumentachTimer.isActive());
+    EXPECT_TRUE(form->AktualizujTekstyWDokumentachAllways()) << "a later request keeps the forced refresh";
+    EXPECT_TRUE(dane->GetModifiedFlag()) << "nothing is refreshed inside the engine's call";
+    QTRY_VERIFY_WITH_TIMEOUT(!form->AktualizujTekstyWDokumentachTimer.isActive(), 1000);
+    EXPECT_FALSE(dane->GetModifiedFlag()) << "the editor refreshed the texts and cleared the flag";
+    EXPECT_FALSE(form->AktualizujTekstyWDokumentachAllways());
+}
+
 } // namespace
