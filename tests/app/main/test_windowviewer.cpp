@@ -4,6 +4,7 @@
 // menu closing the document under it, and closed documents leaving every viewer.
 #include "tests/app/formsfixture.h"
 
+#include "app/dialogs/slownikform.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 
@@ -240,6 +242,63 @@ TEST_F(WindowViewer, TheEnginesRefreshRequestsRefreshTheTextsOnceAfterTheCurrent
     QTRY_VERIFY_WITH_TIMEOUT(!form->AktualizujTekstyWDokumentachTimer.isActive(), 1000);
     EXPECT_FALSE(dane->GetModifiedFlag()) << "the editor refreshed the texts and cleared the flag";
     EXPECT_FALSE(form->AktualizujTekstyWDokumentachAllways());
+}
+
+TEST_F(WindowViewer, ThePageDrawersDictionariesAreTheWindowsTable)
+{
+    ASSERT_TRUE(Open());
+    interfaces::IFormularzeZUV_DictionaryFile* table = form->DictFile();
+    ASSERT_TRUE(table) << "the window's table comes from the database";
+    EXPECT_EQ(form->DictFile(), table) << "fetched once and kept";
+    table->AddStrings(u"MIASTO"_qs, u"Kraków\r\nWarszawa"_qs);
+    table->AddStrings(u"ULICA"_qs, u"warszawa\r\nDługa"_qs);
+    editor::TFMDokument* document = MainViewer()->Dokument(0);
+    ASSERT_TRUE(document && document->RysownikCount() > 0);
+    editor::TFMRysownik* page = document->Rysownik(0);
+
+    bool separate = true, exists = false;
+    const QString phrases = page->GetDictionaryStrings(QString(), QString(), u"MIASTO\r\nULICA"_qs, separate, exists);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(phrases.split(QRegularExpression(u"\r\n|\n"_qs), Qt::SkipEmptyParts),
+              (QStringList{u"Kraków"_qs, u"Warszawa"_qs, u"Długa"_qs}))
+        << "each phrase once, in its first form: " << phrases.toStdString();
+    EXPECT_EQ(page->GetDataLinkSymbols(QString(), QString(), u"MIASTO,ULICA"_qs).split(u"\r\n"_qs),
+              (QStringList{u"MIASTO"_qs, u"ULICA"_qs}));
+
+    page->SaveDictionaryStrings(u"MIASTO"_qs, u"Gdańsk"_qs);
+    bool words = false;
+    EXPECT_TRUE(table->GetStrings(u"MIASTO"_qs, words).contains(u"Gdańsk"_qs));
+    page->DeleteDictionaryStrings(u"MIASTO"_qs, u"Kraków"_qs);
+    EXPECT_FALSE(table->GetStrings(u"MIASTO"_qs, words).contains(u"Kraków"_qs));
+
+    // A document added later asks the same table.
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(MainViewer()->DokumentyCount(), 2);
+    editor::TFMRysownik* second = MainViewer()->Dokument(1)->Rysownik(0);
+    exists = false;
+    EXPECT_TRUE(
+        second->GetDictionaryStrings(QString(), QString(), u"ULICA"_qs, separate, exists).contains(u"Długa"_qs));
+}
+
+TEST_F(WindowViewer, TheFieldsDictionaryEditorOpensOnlyOverAnEditedField)
+{
+    ASSERT_TRUE(Open());
+    QString shownField;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        if (auto* editor = dynamic_cast<app::TEdycjaSlownikowForm*>(Dialog))
+            shownField = editor->FieldSymbol();
+        return int(QDialog::Rejected);
+    };
+    form->PagesViewerDictionaryEdit();
+    EXPECT_EQ(ui.CountOf(u"ExecModal"_qs), 0) << "no field is edited";
+
+    app::IWindowPagesViewer& active = form->ActiveViewer();
+    ASSERT_TRUE(active.OpenFieldEditor(0, u"6"_qs));
+    ASSERT_TRUE(active.IsEditingField());
+    form->PagesViewerDictionaryEdit();
+    ASSERT_EQ(ui.CountOf(u"ExecModal"_qs), 1);
+    EXPECT_EQ(shownField, u"6"_qs);
+    EXPECT_TRUE(active.IsEditingField()) << "the field stays edited";
 }
 
 } // namespace
