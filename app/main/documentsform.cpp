@@ -301,6 +301,9 @@ void TDocumentsForm::BuildForm()
     mHelp->setObjectName(QStringLiteral("mHelp"));
     // "Pomoc": the forms that offer help in a menu (with the manual first), else the manual.
     QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc"), this, [this] {
+        // A field being edited answers first with its own help.
+        if (ActiveViewer().IsEditingField() && ActiveViewer().EditorHelp())
+            return;
         if (DocumentsWithHelp(ActiveViewerDocuments()).isEmpty()) {
             OpenHelpForApp();
             return;

@@ -266,6 +266,17 @@ public:
         }
     }
 
+    bool EditorHelp() override
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        editor::IMainFieldEditor* fieldEditor = page ? page->GetFieldEditor() : nullptr;
+        editor::TFieldRectangle* rect = fieldEditor ? fieldEditor->Fieldrectangle() : nullptr;
+        if (!rect || !fieldEditor->IsHelp())
+            return false;
+        rect->HelpClick();
+        return true;
+    }
+
     bool EditedField(QString& DokID, QString& Symbol) override
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();

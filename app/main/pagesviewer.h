@@ -105,6 +105,9 @@ public:
     // The open field editor reads its field's dictionaries again and lays out its
     // controls (after the dictionaries were edited).
     virtual void ReloadEditorDictionary() { }
+    // The open field editor's help (its field's help page); false when no field is
+    // edited or the field has no help.
+    virtual bool EditorHelp() { return false; }
     virtual bool EditedField(QString& DokID, QString& Symbol)
     {
         (void)DokID;

@@ -5,11 +5,13 @@
 #include "tests/app/formsfixture.h"
 
 #include "app/dialogs/slownikform.h"
+#include "app/html/htmlviewer.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/htmlpages.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "model/newer/documentdata.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -299,6 +302,49 @@ TEST_F(WindowViewer, TheFieldsDictionaryEditorOpensOnlyOverAnEditedField)
     ASSERT_EQ(ui.CountOf(u"ExecModal"_qs), 1);
     EXPECT_EQ(shownField, u"6"_qs);
     EXPECT_TRUE(active.IsEditingField()) << "the field stays edited";
+}
+
+TEST_F(WindowViewer, F1GoesToTheEditedFieldsHelpFirst)
+{
+    QTemporaryDir pages;
+    ASSERT_TRUE(pages.isValid());
+    QFile page(pages.filePath(u"pole6.html"_qs));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Pole 6</body></html>");
+    page.close();
+    platform::InstallService<editor::HelpFoldersService>([&] { return QStringList{pages.path()}; });
+    platform::InstallService<editor::HTMLViewerManagerService>(
+        [] { return core::NewIntf<interfaces::IHTMLViewerManager, app::TOwnHTMLViewerManager>(); });
+    ASSERT_TRUE(Open());
+    auto* help = form->findChild<QAction*>(u"mHelpApp"_qs);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+    app::IWindowPagesViewer& active = form->ActiveViewer();
+    ASSERT_TRUE(active.OpenFieldEditor(0, u"6"_qs));
+    QString dokID, edited;
+    ASSERT_TRUE(active.EditedField(dokID, edited));
+    auto* viewer = qobject_cast<editor::TFMPagesViewer*>(active.Widget());
+    ASSERT_TRUE(viewer);
+    editor::TFMRysownik* drawer = viewer->FocusedRysownik();
+    ASSERT_TRUE(drawer && drawer->GetFieldEditor() && drawer->GetFieldEditor()->DataField());
+    interfaces::IFormularzeZUV_DataField* field = drawer->GetFieldEditor()->DataField();
+
+    // A field without help: the program's manual (none here).
+    field->SetHelpURL(QString());
+    help->trigger();
+    EXPECT_TRUE(editor::HTMLViewerWindows().empty());
+    ASSERT_EQ(ui.Boxes.size(), 1);
+    EXPECT_EQ(ui.Boxes[0].Text, u"Nie znaleziono pliku pomocy."_qs);
+
+    // A field with help: its page, and nothing else.
+    field->SetHelpURL(pages.filePath(u"pole6.html"_qs));
+    help->trigger();
+    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u);
+    EXPECT_EQ(ui.Boxes.size(), 1);
+
+    editor::HTMLViewerWindows().clear();
+    platform::ResetService<editor::HTMLViewerManagerService>();
+    platform::ResetService<editor::HelpFoldersService>();
 }
 
 } // namespace
