@@ -15,6 +15,7 @@
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "model/newer/documentdata.h"
+#include "model/newer/formdefinition.h"
 
 #include <QAction>
 #include <QMenu>
@@ -341,6 +342,44 @@ TEST_F(WindowViewer, F1GoesToTheEditedFieldsHelpFirst)
     help->trigger();
     EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u);
     EXPECT_EQ(ui.Boxes.size(), 1);
+
+    editor::HTMLViewerWindows().clear();
+    platform::ResetService<editor::HTMLViewerManagerService>();
+    platform::ResetService<editor::HelpFoldersService>();
+}
+
+TEST_F(WindowViewer, TheFormsHelpItemShowsTheHelpOfTheOnlyFormWithHelp)
+{
+    QTemporaryDir pages;
+    ASSERT_TRUE(pages.isValid());
+    QFile page(pages.filePath(u"formularz.html"_qs));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Formularz</body></html>");
+    page.close();
+    platform::InstallService<editor::HelpFoldersService>([&] { return QStringList{pages.path()}; });
+    platform::InstallService<editor::HTMLViewerManagerService>(
+        [] { return core::NewIntf<interfaces::IHTMLViewerManager, app::TOwnHTMLViewerManager>(); });
+    auto* item = form->findChild<QAction*>(u"mHelpForForm"_qs);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), u"Pomoc merytoryczna do formularza"_qs);
+    auto* menu = form->findChild<QMenu*>(u"mHelp"_qs);
+    ASSERT_TRUE(menu);
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    auto* definition = dynamic_cast<model::TVKD5DefinicjaFormularza*>(document->GetDefFormul().Get());
+    ASSERT_TRUE(definition);
+
+    definition->SetHelp(QString(), false);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(item->isEnabled()) << "the form has no help";
+    item->trigger();
+    EXPECT_TRUE(editor::HTMLViewerWindows().empty());
+
+    definition->SetHelp(pages.filePath(u"formularz.html"_qs), true);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u);
 
     editor::HTMLViewerWindows().clear();
     platform::ResetService<editor::HTMLViewerManagerService>();
