@@ -430,9 +430,9 @@ void ForEachLinkSymbol(QStringView LS, F&& Fn)
     }
 }
 
-// The target's fields indexed by link symbol: one open-addressing table of symbol
-// views into the target's lines, each symbol with its fields chained in target order.
-// Built once; flat arrays keep the look-ups of a large paste within few cache lines.
+// The target's fields indexed by link symbol: one open-addressing table over the
+// symbols, each symbol with its fields chained in target order. Built once; flat arrays
+// keep the look-ups of a large paste within few cache lines.
 class TTargetIndex
 {
 public:
@@ -547,10 +547,10 @@ private:
     std::vector<TNode> FNodes;
     size_t FMask = 0;
 
-    uint32_t Store(QStringView Part)
+    uint32_t Store(QStringView Chars)
     {
         const uint32_t at = uint32_t(FText.size());
-        FText.append(Part);
+        FText.append(Chars);
         return at;
     }
     QStringView Text(uint32_t At, uint32_t Length) const { return QStringView(FText).mid(At, Length); }
