@@ -6,6 +6,75 @@
 
 #include "app/exchange/exchangetext.h"
 
+namespace {
+
+// The data-link passes as written: every unmapped source line against every target
+// field, the items split into lists. The indexed mapping must give the same lines.
+QStringList FuzzReferenceMap(const QStringList& Source, const QStringList& SourceSections, const QStringList& Target,
+                             const QStringList& TargetSections)
+{
+    QHash<QString, QString> sourceNames;
+    for (const QString& line : SourceSections) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && !sourceNames.contains(line.left(eq)))
+            sourceNames.insert(line.left(eq), line.mid(eq + 1));
+    }
+    struct Field
+    {
+        QString name, sid;
+        QStringList ls;
+        bool used = false;
+    };
+    std::vector<Field> fields;
+    for (const QString& line : Target) {
+        const app::TExchangeLine parsed = app::ParseExchangeLine(line);
+        if (!parsed.SID().isEmpty())
+            fields.push_back({parsed.Name, parsed.SID(), parsed.LS()});
+    }
+    auto named = [&](const QString& sid, const QString& key, bool loose) {
+        for (const QString& line : TargetSections) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && line.left(eq) == sid && app::PasteSectionKey(line.mid(eq + 1), loose) == key)
+                return true;
+        }
+        return false;
+    };
+    QStringList lines = Source;
+    std::vector<bool> mapped(size_t(lines.size()), false);
+    for (int pass = 0; pass < 3; ++pass)
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const app::TExchangeLine src = app::ParseExchangeLine(Source[i]);
+            const QStringList ls = src.LS();
+            if (mapped[size_t(i)] || src.SID().isEmpty() || ls.isEmpty())
+                continue;
+            QString key;
+            if (pass < 2) {
+                const auto name = sourceNames.constFind(src.SID());
+                if (name == sourceNames.cend())
+                    continue;
+                key = app::PasteSectionKey(*name, pass == 1);
+            }
+            for (Field& f : fields) {
+                bool shared = false;
+                for (const QString& symbol : ls)
+                    shared = shared || f.ls.contains(symbol);
+                if (f.used || !shared || (pass < 2 && !named(f.sid, key, pass == 1)))
+                    continue;
+                f.used = true;
+                mapped[size_t(i)] = true;
+                lines[i] = f.name + u'=' + Source[i].mid(Source[i].indexOf(u'=') + 1);
+                break;
+            }
+        }
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (mapped[size_t(i)] && !lines[i].startsWith(u"!!!"))
+            out << lines[i];
+    return out;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = fuzz::Text(data, size);
@@ -40,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             options.ItemsOut << app::ParseExchangeLine(line).Name;
         const QStringList mapped = app::MapPasteLines(docLines, sections, targetLines, targetSections, options);
         FUZZ_CHECK(mapped.size() <= docLines.size());
+        if (mode == 0)
+            FUZZ_CHECK(mapped == FuzzReferenceMap(docLines, sections, targetLines, targetSections));
     }
     return 0;
 }

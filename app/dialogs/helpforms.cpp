@@ -1,17 +1,23 @@
 #include "app/dialogs/helpforms.h"
 
 #include "app/main/fendozuvform.h"
+#include "app/main/placement.h"
 #include "core/ui/linkcommands.h"
+#include "editor/classes/htmlpages.h"
+#include "editor/classes/unitservices.h"
 #include "interfaces/formsmanager.h"
 #include "platform/os/uiservices.h"
+#include "platform/os/windowhandles.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -182,6 +188,118 @@ void TDeferredLinkCommand::RunPending()
     FCMDPArams.clear();
     if (!cmd.isEmpty())
         core::ExecuteCmdHandler(cmd, params, FSender);
+}
+
+// --- Help window placement ----------------------------------------------------------------------
+
+namespace {
+
+const QString kHelpFormsWindow = QStringLiteral("HELPForms");
+
+std::unique_ptr<TFormHTML>& FormHTMLHolder()
+{
+    static std::unique_ptr<TFormHTML> holder;
+    return holder;
+}
+
+QWidget* HelpViewerWindow(interfaces::IHTMLViewerForm* Viewer)
+{
+    return Viewer ? qobject_cast<QWidget*>(platform::WindowFromHandle(Viewer->GetWindowHandle())) : nullptr;
+}
+
+} // namespace
+
+TFormHTML::TFormHTML(TProfileGetter Profile) : FProfile(std::move(Profile))
+{ }
+
+platform::IntfPtr<interfaces::IFormularzeZUV_UserProfile> TFormHTML::Profile() const
+{
+    if (FProfile)
+        return FProfile();
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i)
+        if (const auto profile = forms.GetItems(i)->UserProfile())
+            return profile;
+    return nullptr;
+}
+
+void TFormHTML::BeforeOpenWindow(interfaces::IHTMLViewerForm* Viewer)
+{
+    QWidget* window = HelpViewerWindow(Viewer);
+    // A window shown before keeps where it stands.
+    if (!window || window->isVisible() || window->testAttribute(Qt::WA_Moved))
+        return;
+    const auto& windows = editor::HTMLViewerWindows();
+    if (windows.size() >= 2) {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            QWidget* previous = (*it && it->Get() != Viewer) ? HelpViewerWindow(it->Get()) : nullptr;
+            if (previous && previous->isVisible()) {
+                window->resize(previous->size());
+                window->move(previous->pos());
+                return;
+            }
+        }
+    }
+    const auto profile = Profile();
+    const auto param = profile ? profile->GetWindowParam(kHelpFormsWindow) : nullptr;
+    if (!param)
+        return;
+    TStoredPlacement stored;
+    stored.Position = param->GetPosition();
+    stored.Size = param->GetSize();
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const TPlacement placement = PlacementOf(stored, window->size(), screens);
+    if (placement.Size)
+        window->resize(*placement.Size);
+    if (placement.Position)
+        window->move(*placement.Position);
+}
+
+void TFormHTML::BeforeCloseWindow(intptr_t Handle)
+{
+    for (const auto& viewer : editor::HTMLViewerWindows()) {
+        if (!viewer || viewer->GetHandle() != Handle)
+            continue;
+        QWidget* window = HelpViewerWindow(viewer.Get());
+        const auto profile = window ? Profile() : nullptr;
+        const auto param = profile ? profile->GetWindowParam(kHelpFormsWindow) : nullptr;
+        if (param) {
+            param->SetPosition(window->pos());
+            param->SetSize(QPoint(window->width(), window->height()));
+        }
+        return;
+    }
+}
+
+void InstallFormHTML(TFormHTML::TProfileGetter Profile)
+{
+    FormHTMLHolder() = std::make_unique<TFormHTML>(std::move(Profile));
+    if (editor::THTMLViewerEvents* events = editor::EditorHTMLViewerEvents()) {
+        events->OnBeforeOpenWindow = [](editor::THTMLViewerEvents*, interfaces::IHTMLViewerForm* Viewer) {
+            if (TFormHTML* form = FormHTML())
+                form->BeforeOpenWindow(Viewer);
+        };
+        events->OnBeforeCloseWindow = [](editor::THTMLViewerEvents*, intptr_t Handle) {
+            if (TFormHTML* form = FormHTML())
+                form->BeforeCloseWindow(Handle);
+        };
+    }
+}
+
+void UninstallFormHTML()
+{
+    if (editor::THTMLViewerEvents* events = editor::EditorHTMLViewerEvents()) {
+        events->OnBeforeOpenWindow = nullptr;
+        events->OnBeforeCloseWindow = nullptr;
+    }
+    FormHTMLHolder().reset();
+}
+
+TFormHTML* FormHTML()
+{
+    return FormHTMLHolder().get();
 }
 
 } // namespace app

@@ -5,6 +5,8 @@
 // commands.
 
 #include "app/main/pagesviewer.h"
+#include "interfaces/abi/htmlviewer.h"
+#include "interfaces/userprofile.h"
 
 #include <QDialog>
 #include <QString>
@@ -74,5 +76,30 @@ private:
     QObject* FSender = nullptr;
     QTimer FTimerCMD;
 };
+
+// Places the viewer windows of help pages: a window not shown yet opens where the
+// previous one stands while that is open, else where the last closed one stood (the
+// user profile's "HELPForms", kept on a screen); a closing window's bounds are written
+// there.
+class TFormHTML
+{
+public:
+    using TProfileGetter = std::function<platform::IntfPtr<interfaces::IFormularzeZUV_UserProfile>()>;
+    // Profile: the current user's profile (none: the first document window's).
+    explicit TFormHTML(TProfileGetter Profile = {});
+
+    void BeforeOpenWindow(interfaces::IHTMLViewerForm* Viewer);
+    void BeforeCloseWindow(intptr_t Handle);
+
+private:
+    platform::IntfPtr<interfaces::IFormularzeZUV_UserProfile> Profile() const;
+    TProfileGetter FProfile;
+};
+
+// Makes the one placement object and attaches its handlers to the editor's viewer
+// events (nothing while the editor does not run); the uninstall detaches and frees it.
+void InstallFormHTML(TFormHTML::TProfileGetter Profile = {});
+void UninstallFormHTML();
+TFormHTML* FormHTML();
 
 } // namespace app

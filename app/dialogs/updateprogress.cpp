@@ -1,5 +1,7 @@
 #include "app/dialogs/updateprogress.h"
 
+#include "app/dialogs/upgradehistoryform.h"
+
 #include "app/main/documentsform.h"
 #include "app/main/fendozuvform.h"
 #include "app/news/appupdate.h"
@@ -17,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace app {
@@ -48,54 +49,6 @@ void UpdLog(const QString& Format, std::initializer_list<platform::Variant> Args
     } catch (const std::exception&) {
         // A log that cannot be written never stops the refresh.
     }
-}
-
-// The page's style sheet: the only resource the history page may ask for.
-const char* const kUpgradeHistoryCss = "table.all { font-family: Verdana; font-size: 70%; }\n"
-                                       "table, table.ekran, table.pliki { font-family: Verdana; font-size: 100%; }\n"
-                                       "A { color: #C46200; text-decoration: none; }\n"
-                                       "A:hover { color: #474A2F; text-decoration: underline; }\n"
-                                       "BODY { font-family: Verdana; }\n"
-                                       "li { margin-top: 1mm; margin-bottom: 1mm; }\n"
-                                       "td.center { text-align: center; }\n"
-                                       "td.spis { width: 15em; }\n";
-
-// The history page's viewer: no network, no files; only the style sheet by its name.
-class TUpgradeHistoryBrowser : public QTextBrowser
-{
-public:
-    using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int Type, const QUrl& Name) override
-    {
-        if (Type == QTextDocument::StyleSheetResource && Name.toString() == QLatin1String("UpgradeHistory.css"))
-            return QString::fromLatin1(kUpgradeHistoryCss);
-        return QVariant();
-    }
-};
-
-// "Historia aktualizacji": the page, "Aktualizuj" (OK) and "Nie teraz".
-bool ShowUpgradeHistory()
-{
-    QDialog form(QApplication::activeWindow());
-    form.setWindowTitle(QStringLiteral("Historia aktualizacji"));
-    form.setMinimumSize(300, 200);
-    form.resize(520, 420);
-    auto* view = new TUpgradeHistoryBrowser(&form);
-    view->setOpenLinks(false);
-    view->setOpenExternalLinks(false);
-    view->setHtml(UpgradeHistoryHTML(core::GetListVersions()));
-    auto* update = new QPushButton(QStringLiteral("Aktualizuj"), &form);
-    auto* later = new QPushButton(QStringLiteral("Nie teraz"), &form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(update);
-    buttons->addWidget(later);
-    auto* layout = new QVBoxLayout(&form);
-    layout->addWidget(view, 1);
-    layout->addLayout(buttons);
-    QObject::connect(update, &QPushButton::clicked, &form, &QDialog::accept);
-    QObject::connect(later, &QPushButton::clicked, &form, &QDialog::reject);
-    return platform::UIServices().ExecModal(&form) == QDialog::Accepted;
 }
 
 void UpdPost(const QString& ID, interfaces::TFormularzeZUV_ErrorRange Range, const QString& Text,

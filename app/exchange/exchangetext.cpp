@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QUuid>
 #include <algorithm>
+#include <array>
 
 namespace app {
 
@@ -321,69 +322,314 @@ QString LineValue(const QString& Line)
     return eq < 0 ? QString() : Line.mid(eq + 1);
 }
 
-// The target's field lines indexed by link symbol, each list in target order.
-struct TTargetIndex
+// The items SID and LS of an extended line, read in place: views into the line, or
+// into Owned for a quoted item holding doubled quotes. The mapping reads every line
+// of both documents, so it splits no line into a list of copies.
+struct TLinkView
 {
+    QStringView Name;
+    QStringView SID;
+    QStringView LS;
+};
+
+bool IsItem(QStringView Item, QStringView Name)
+{
+    return Item.size() > Name.size() && Item[Name.size()] == u'='
+        && Item.left(Name.size()).compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+// Reads the items as ExchangeSplitCommaText splits them; only the first SID and the
+// first LS item count, as ExchangeItem takes them.
+TLinkView ReadLinkView(QStringView Line, std::vector<QString>& Owned)
+{
+    TLinkView link;
+    const qsizetype eq = Line.indexOf(u'=');
+    if (eq < 0) {
+        link.Name = Line;
+        return link;
+    }
+    link.Name = Line.left(eq);
+    const QStringView text = Line.mid(eq + 1);
+    const qsizetype n = text.size();
+    bool haveSID = false, haveLS = false;
+    auto take = [&](QStringView item, const QString* owned) {
+        for (int which = 0; which < 2; ++which) {
+            bool& have = which == 0 ? haveSID : haveLS;
+            const QStringView name = which == 0 ? QStringView(u"SID") : QStringView(u"LS");
+            if (have || !IsItem(item, name))
+                continue;
+            have = true;
+            QStringView value = item.mid(name.size() + 1);
+            if (owned) {
+                Owned.push_back(value.toString());
+                value = Owned.back();
+            }
+            (which == 0 ? link.SID : link.LS) = value;
+        }
+    };
+    auto blankAt = [&](qsizetype i) { return i < n && platform::IsBlankOrControl(text[i]); };
+    qsizetype p = 0;
+    while (blankAt(p))
+        ++p;
+    QString unquoted;
+    while (p < n && !(haveSID && haveLS)) {
+        if (text[p] == u'"') {
+            // Up to the closing quote (or the end); a doubled quote stands for one.
+            const qsizetype start = p + 1;
+            qsizetype i = start;
+            bool doubled = false;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        doubled = true;
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            const QStringView inner = text.mid(start, i - start);
+            if (doubled) {
+                unquoted = inner.toString();
+                unquoted.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                take(unquoted, &unquoted);
+            } else {
+                take(inner, nullptr);
+            }
+            p = i < n ? i + 1 : n;
+        } else {
+            const qsizetype start = p;
+            while (p < n && !platform::IsBlankOrControl(text[p]) && text[p] != u',')
+                ++p;
+            take(text.mid(start, p - start), nullptr);
+        }
+        while (blankAt(p))
+            ++p;
+        if (p < n && text[p] == u',') {
+            do {
+                ++p;
+            } while (blankAt(p));
+        }
+    }
+    return link;
+}
+
+// Calls F for each non-empty link symbol of an LS value.
+template <class F>
+void ForEachLinkSymbol(QStringView LS, F&& Fn)
+{
+    qsizetype start = 0;
+    while (start <= LS.size()) {
+        qsizetype comma = LS.indexOf(u',', start);
+        if (comma < 0)
+            comma = LS.size();
+        if (comma > start)
+            Fn(LS.mid(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+// The target's fields indexed by link symbol: one open-addressing table over the
+// symbols, each symbol with its fields chained in target order. Built once; flat arrays
+// keep the look-ups of a large paste within few cache lines.
+class TTargetIndex
+{
+public:
     struct TField
     {
-        QString Symbol;
-        QString SID;
+        uint32_t Name = 0; // the field's symbol in the index's own text
+        uint32_t NameLength = 0;
+        int Section = -1; // index of its section ID among the target's data-link list
         bool Used = false;
     };
     std::vector<TField> Fields;
-    QHash<QString, std::vector<int>> BySymbol;
 
-    explicit TTargetIndex(const QStringList& TargetLines)
+    // Lines whose SID is empty are no fields of a data link.
+    TTargetIndex(const QStringList& TargetLines, const QHash<QStringView, int>& SectionIndex,
+                 std::vector<QString>& Owned)
     {
+        Fields.reserve(size_t(TargetLines.size()));
+        FNodes.reserve(size_t(TargetLines.size()) * 2);
+        FSymbols.reserve(size_t(TargetLines.size()) * 2);
+        FTails.reserve(size_t(TargetLines.size()) * 2);
+        struct TPending
+        {
+            QStringView Symbol;
+            size_t Hash;
+            int Field;
+        };
+        std::vector<TPending> pending;
+        pending.reserve(size_t(TargetLines.size()) * 2);
         for (const QString& line : TargetLines) {
-            const TExchangeLine parsed = ParseExchangeLine(line);
-            const QString sid = parsed.SID();
-            if (sid.isEmpty())
+            const TLinkView link = ReadLinkView(line, Owned);
+            if (link.SID.isEmpty())
                 continue;
-            const int index = int(Fields.size());
-            Fields.push_back(TField{parsed.Name, sid, false});
-            for (const QString& symbol : parsed.LS()) {
-                std::vector<int>& list = BySymbol[symbol];
-                if (list.empty() || list.back() != index)
-                    list.push_back(index);
-            }
+            const int field = int(Fields.size());
+            Fields.push_back(
+                TField{Store(link.Name), uint32_t(link.Name.size()), SectionIndex.value(link.SID, -1), false});
+            ForEachLinkSymbol(link.LS, [&](QStringView symbol) { pending.push_back({symbol, qHash(symbol), field}); });
         }
+        Rehash(pending.size() * 2);
+        // The slots are filled in no order of theirs: each is asked for a few symbols ahead.
+        constexpr size_t kAhead = 8;
+        for (size_t k = 0; k < pending.size(); ++k) {
+            if (k + kAhead < pending.size())
+                __builtin_prefetch(&FSlots[pending[k + kAhead].Hash & FMask]);
+            Add(pending[k].Symbol, pending[k].Hash, pending[k].Field);
+        }
+        FTails = {};
     }
 
-    // The first unused field (in target order) sharing a link symbol, within the
-    // section IDs when given; -1 when none.
-    int Find(const QStringList& LinkSymbols, const QSet<QString>* SectionIDs)
+    QStringView Name(const TField& Field) const { return Text(Field.Name, Field.NameLength); }
+
+    // Asks the processor for the slot of the first symbol ahead of its look-up: the
+    // slots of a large target lie far beyond the cache, in no order of the lines.
+    void Prefetch(QStringView LS) const
+    {
+        const qsizetype comma = LS.indexOf(u',');
+        const QStringView first = comma < 0 ? LS : LS.left(comma);
+        if (!first.isEmpty())
+            __builtin_prefetch(&FSlots[qHash(first) & FMask]);
+    }
+
+    // The first unused field (in target order) sharing a link symbol and accepted by
+    // Accept; -1 when none.
+    template <class A>
+    int Find(QStringView LS, A&& Accept)
     {
         int best = -1;
-        for (const QString& symbol : LinkSymbols) {
-            const auto it = BySymbol.find(symbol);
-            if (it == BySymbol.end())
-                continue;
-            for (int index : *it) {
+        ForEachLinkSymbol(LS, [&](QStringView symbol) {
+            const TSlot& slot = FSlots[Probe(symbol, qHash(symbol))];
+            if (slot.Symbol < 0)
+                return;
+            TSymbol& s = FSymbols[size_t(slot.Symbol)];
+            // Used fields stay used: the chain's head skips them for good.
+            while (s.Head >= 0 && Fields[size_t(FNodes[size_t(s.Head)].Field)].Used)
+                s.Head = FNodes[size_t(s.Head)].Next;
+            for (int node = s.Head; node >= 0; node = FNodes[size_t(node)].Next) {
+                const int index = FNodes[size_t(node)].Field;
                 if (best >= 0 && index >= best)
                     break;
                 const TField& field = Fields[size_t(index)];
-                if (field.Used || (SectionIDs && !SectionIDs->contains(field.SID)))
+                if (field.Used || !Accept(field))
                     continue;
                 best = index;
                 break;
             }
-        }
+        });
         return best;
+    }
+
+private:
+    struct TSlot
+    {
+        uint32_t Hash = 0;
+        int Symbol = -1;
+    };
+    struct TSymbol
+    {
+        uint32_t Text;
+        uint32_t Length;
+        int Head;
+    };
+    struct TNode
+    {
+        int Field;
+        int Next;
+    };
+    // Symbols and field names copied one after the other into one text: the look-ups
+    // of a large paste compare within it instead of within the scattered lines.
+    QString FText;
+    std::vector<TSlot> FSlots;
+    std::vector<TSymbol> FSymbols;
+    std::vector<int> FTails; // last node of each symbol's chain, while building
+    std::vector<TNode> FNodes;
+    size_t FMask = 0;
+
+    uint32_t Store(QStringView Chars)
+    {
+        const uint32_t at = uint32_t(FText.size());
+        FText.append(Chars);
+        return at;
+    }
+    QStringView Text(uint32_t At, uint32_t Length) const { return QStringView(FText).mid(At, Length); }
+
+    // The slot holding Symbol, else the empty slot where it goes.
+    size_t Probe(QStringView Symbol, size_t Hash) const
+    {
+        for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
+            const TSlot& slot = FSlots[i];
+            if (slot.Symbol < 0)
+                return i;
+            if (slot.Hash == uint32_t(Hash)) {
+                const TSymbol& s = FSymbols[size_t(slot.Symbol)];
+                if (Text(s.Text, s.Length) == Symbol)
+                    return i;
+            }
+        }
+    }
+
+    // At most half of the slots are taken, so that a probe ends soon.
+    void Rehash(size_t Wanted)
+    {
+        size_t count = 16;
+        while (count < Wanted)
+            count *= 2;
+        std::vector<TSlot> old(count, TSlot{});
+        old.swap(FSlots);
+        FMask = count - 1;
+        for (const TSlot& slot : old) {
+            if (slot.Symbol < 0)
+                continue;
+            size_t i = slot.Hash & FMask;
+            while (FSlots[i].Symbol >= 0)
+                i = (i + 1) & FMask;
+            FSlots[i] = slot;
+        }
+    }
+
+    void Add(QStringView Symbol, size_t Hash, int Field)
+    {
+        const size_t hash = Hash;
+        size_t at = Probe(Symbol, hash);
+        if (FSlots[at].Symbol < 0) {
+            if ((FSymbols.size() + 1) * 2 > FSlots.size()) {
+                Rehash(FSlots.size() * 2);
+                at = Probe(Symbol, hash);
+            }
+            FSlots[at] = TSlot{uint32_t(hash), int(FSymbols.size())};
+            FSymbols.push_back(TSymbol{Store(Symbol), uint32_t(Symbol.size()), -1});
+            FTails.push_back(-1);
+        }
+        const size_t symbol = size_t(FSlots[at].Symbol);
+        int& tail = FTails[symbol];
+        if (tail >= 0 && FNodes[size_t(tail)].Field == Field)
+            return; // the same symbol twice in one field
+        const int node = int(FNodes.size());
+        FNodes.push_back(TNode{Field, -1});
+        (tail >= 0 ? FNodes[size_t(tail)].Next : FSymbols[symbol].Head) = node;
+        tail = node;
     }
 };
 
-// ID=name lines as a map of ID to name.
-QHash<QString, QString> SectionsMap(const QStringList& Lines)
+// The groups of target sections whose compared names are equal, per section and pass.
+struct TSectionGroups
 {
-    QHash<QString, QString> map;
-    for (const QString& line : Lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && !map.contains(line.left(eq)))
-            map.insert(line.left(eq), line.mid(eq + 1));
+    int First = -1;
+    std::vector<int> More; // an ID listed again under another name
+    bool Contains(int Group) const
+    {
+        return First == Group || (!More.empty() && std::find(More.begin(), More.end(), Group) != More.end());
     }
-    return map;
-}
+    void Add(int Group)
+    {
+        if (First < 0)
+            First = Group;
+        else if (!Contains(Group))
+            More.push_back(Group);
+    }
+};
 
 } // namespace
 
@@ -391,79 +637,104 @@ QStringList MapPasteLines(const QStringList& SourceLines, const QStringList& Sou
                           const QStringList& TargetLines, const QStringList& TargetSections,
                           const TPasteMapOptions& Options)
 {
-    QStringList lines = SourceLines;
+    QStringList lines;
     if (Options.DaneStale) {
-        TTargetIndex target(TargetLines);
-        const QHash<QString, QString> sourceSections = SectionsMap(SourceSections);
-        // Target section IDs by compared section name, for both passes.
-        QHash<QString, QSet<QString>> targetByName[2];
+        // Views into the lists' own strings (and into Owned for unquoted items), which
+        // live until the end of the mapping.
+        std::vector<QString> owned;
+        // The target's section IDs, their groups by compared name for both passes.
+        QHash<QStringView, int> sectionIndex;
+        std::vector<TSectionGroups> groups[2];
+        QHash<QString, int> groupByKey[2];
         for (const QString& line : TargetSections) {
             const qsizetype eq = line.indexOf(u'=');
             if (eq <= 0)
                 continue;
-            for (int loose = 0; loose < 2; ++loose)
-                targetByName[loose][PasteSectionKey(line.mid(eq + 1), loose == 1)].insert(line.left(eq));
+            const QStringView id = QStringView(line).left(eq);
+            auto it = sectionIndex.constFind(id);
+            if (it == sectionIndex.cend()) {
+                it = sectionIndex.insert(id, int(sectionIndex.size()));
+                groups[0].emplace_back();
+                groups[1].emplace_back();
+            }
+            for (int loose = 0; loose < 2; ++loose) {
+                const QString key = PasteSectionKey(line.mid(eq + 1), loose == 1);
+                auto group = groupByKey[loose].constFind(key);
+                if (group == groupByKey[loose].cend())
+                    group = groupByKey[loose].insert(key, int(groupByKey[loose].size()));
+                groups[loose][size_t(*it)].Add(*group);
+            }
         }
-        // Each source line's section ID and link symbols, read once.
-        struct TSourceLink
-        {
-            QString SID;
-            QStringList LS;
-        };
-        std::vector<TSourceLink> links;
-        links.reserve(size_t(lines.size()));
-        for (const QString& line : lines) {
-            const TExchangeLine parsed = ParseExchangeLine(line);
-            links.push_back({parsed.SID(), parsed.LS()});
-        }
-        // The compared names of the source's sections, by ID, for both passes.
-        QHash<QString, QString> sourceKeys[2];
-        for (auto it = sourceSections.cbegin(); it != sourceSections.cend(); ++it)
+        TTargetIndex target(TargetLines, sectionIndex, owned);
+        // The source's section IDs (the first line of an ID counts) with the target
+        // group of their compared names in both passes.
+        QHash<QStringView, std::array<int, 2>> sourceGroups;
+        for (const QString& line : SourceSections) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0 || sourceGroups.contains(QStringView(line).left(eq)))
+                continue;
+            std::array<int, 2> group{};
             for (int loose = 0; loose < 2; ++loose)
-                sourceKeys[loose].insert(it.key(), PasteSectionKey(it.value(), loose == 1));
-        std::vector<bool> mapped(size_t(lines.size()), false);
-        auto assign = [&](int i, int field) {
-            TTargetIndex::TField& f = target.Fields[size_t(field)];
-            f.Used = true;
-            mapped[size_t(i)] = true;
-            lines[i] = f.Symbol + u'=' + LineValue(lines[i]);
+                group[size_t(loose)] = groupByKey[loose].value(PasteSectionKey(line.mid(eq + 1), loose == 1), -1);
+            sourceGroups.insert(QStringView(line).left(eq), group);
+        }
+        // Each source line's section and link symbols, read once.
+        std::vector<TLinkView> links;
+        links.reserve(size_t(SourceLines.size()));
+        for (const QString& line : SourceLines)
+            links.push_back(ReadLinkView(line, owned));
+        std::vector<int> mappedTo(size_t(SourceLines.size()), -1);
+        auto assign = [&](size_t i, int field) {
+            target.Fields[size_t(field)].Used = true;
+            mappedTo[i] = field;
         };
+        // How many lines ahead a slot is asked for.
+        constexpr size_t kAhead = 8;
         for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 0; i < lines.size(); ++i) {
-                const TSourceLink& link = links[size_t(i)];
-                if (mapped[size_t(i)] || link.SID.isEmpty() || link.LS.isEmpty())
+            for (size_t i = 0; i < links.size(); ++i) {
+                if (i + kAhead < links.size() && mappedTo[i + kAhead] < 0)
+                    target.Prefetch(links[i + kAhead].LS);
+                const TLinkView& link = links[i];
+                if (mappedTo[i] >= 0 || link.SID.isEmpty() || link.LS.isEmpty())
                     continue;
-                const auto key = sourceKeys[pass].constFind(link.SID);
-                if (key == sourceKeys[pass].cend())
+                const auto source = sourceGroups.constFind(link.SID);
+                if (source == sourceGroups.cend() || (*source)[size_t(pass)] < 0)
                     continue;
-                const auto ids = targetByName[pass].constFind(*key);
-                if (ids == targetByName[pass].cend())
-                    continue;
-                const int field = target.Find(link.LS, &*ids);
+                const int group = (*source)[size_t(pass)];
+                const int field = target.Find(link.LS, [&](const TTargetIndex::TField& f) {
+                    return f.Section >= 0 && groups[pass][size_t(f.Section)].Contains(group);
+                });
                 if (field >= 0)
                     assign(i, field);
             }
         }
-        QSet<QString> failed;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (mapped[size_t(i)])
+        for (size_t i = 0; i < links.size(); ++i) {
+            if (i + kAhead < links.size() && mappedTo[i + kAhead] < 0)
+                target.Prefetch(links[i + kAhead].LS);
+            const TLinkView& link = links[i];
+            if (mappedTo[i] >= 0 || link.SID.isEmpty() || link.LS.isEmpty())
                 continue;
-            const QString& sid = links[size_t(i)].SID;
-            const QStringList& ls = links[size_t(i)].LS;
-            const QString pair = sid + u'=' + ls.join(u',');
-            int field = -1;
-            if (!sid.isEmpty() && !ls.isEmpty() && !failed.contains(pair))
-                field = target.Find(ls, nullptr);
-            if (field >= 0) {
+            const int field = target.Find(link.LS, [](const TTargetIndex::TField&) { return true; });
+            if (field >= 0)
                 assign(i, field);
-            } else {
-                if (!sid.isEmpty())
-                    failed.insert(pair);
-                lines[i].prepend(QStringLiteral("!!!"));
-            }
         }
-        lines.removeIf([](const QString& line) { return line.startsWith(u"!!!"); });
+        // Unmapped lines (header lines among them) are dropped.
+        lines.reserve(SourceLines.size());
+        for (size_t i = 0; i < links.size(); ++i) {
+            if (mappedTo[i] < 0)
+                continue;
+            const QStringView symbol = target.Name(target.Fields[size_t(mappedTo[i])]);
+            const QString& source = SourceLines[qsizetype(i)];
+            const qsizetype eq = source.indexOf(u'=');
+            const QStringView value = eq < 0 ? QStringView() : QStringView(source).mid(eq + 1);
+            QString line;
+            line.reserve(symbol.size() + 1 + value.size());
+            line.append(symbol).append(u'=').append(value);
+            if (!line.startsWith(u"!!!"))
+                lines << std::move(line);
+        }
     } else if (Options.IgnorujNumery) {
+        lines = SourceLines;
         int next = 0;
         for (QString& line : lines) {
             if (line.startsWith(u'#'))
@@ -472,6 +743,8 @@ QStringList MapPasteLines(const QStringList& SourceLines, const QStringList& Sou
                 break;
             line = Options.ItemsOut[next++] + u'=' + LineValue(line);
         }
+    } else {
+        lines = SourceLines;
     }
     if (!Options.Zastepuj) {
         QSet<QString> filled;

@@ -140,10 +140,13 @@ void InitializeDocumentsFormUnit()
             return true;
         },
         QStringLiteral("HideInfo"));
+    // The help windows open where the last one stood.
+    InstallFormHTML();
 }
 
 void FinalizeDocumentsFormUnit()
 {
+    UninstallFormHTML();
     TUnitState& unit = Unit();
     unit.Forms.reset();
     unit.FormClass = nullptr;
@@ -200,6 +203,12 @@ TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name) : QMainWind
     TimerOpenSelectForms.setInterval(1);
     connect(&TimerOpenSelectForms, &QTimer::timeout, this, [this] {
         platform::LogNeverThrow(lcApp(), "opening related documents", [this] { TimerOpenSelectFormsTimer(); });
+    });
+    AktualizujTekstyWDokumentachTimer.setSingleShot(true);
+    AktualizujTekstyWDokumentachTimer.setInterval(1);
+    connect(&AktualizujTekstyWDokumentachTimer, &QTimer::timeout, this, [this] {
+        platform::LogNeverThrow(lcApp(), "refreshing document texts",
+                                [this] { AktualizujTekstyWDokumentachTimerTimer(); });
     });
     connect(FTabBar, &QTabBar::currentChanged, this,
             [this] { platform::LogNeverThrow(lcApp(), "changing the tab", [this] { TabControlChange(); }); });
@@ -291,6 +300,9 @@ void TDocumentsForm::BuildForm()
     mHelp->setObjectName(QStringLiteral("mHelp"));
     // "Pomoc": the forms that offer help in a menu (with the manual first), else the manual.
     QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc"), this, [this] {
+        // A field being edited answers first with its own help.
+        if (ActiveViewer().IsEditingField() && ActiveViewer().EditorHelp())
+            return;
         if (DocumentsWithHelp(ActiveViewerDocuments()).isEmpty()) {
             OpenHelpForApp();
             return;
@@ -306,6 +318,17 @@ void TDocumentsForm::BuildForm()
     });
     helpApp->setObjectName(QStringLiteral("mHelpApp"));
     helpApp->setShortcut(QKeySequence(Qt::Key_F1));
+    // The help page of the only form in the active viewer.
+    QAction* helpForForm = mHelp->addAction(QStringLiteral("Pomoc merytoryczna do formularza"), this, [this] {
+        const TViewerDocuments& documents = ActiveViewerDocuments();
+        if (documents.size() == 1 && !DocumentsWithHelp(documents).isEmpty())
+            editor::ShowHTMLPage(this, documents.front().DefFormul->GetHelpURL());
+    });
+    helpForForm->setObjectName(QStringLiteral("mHelpForForm"));
+    connect(mHelp, &QMenu::aboutToShow, helpForForm, [this, helpForForm] {
+        const TViewerDocuments& documents = ActiveViewerDocuments();
+        helpForForm->setEnabled(documents.size() == 1 && !DocumentsWithHelp(documents).isEmpty());
+    });
     // The forum's command exists only while its address is configured.
     QAction* forum = mHelp->addAction(QStringLiteral("Forum programu"), this, [this] { mForumClick(); });
     forum->setObjectName(QStringLiteral("mForum"));
@@ -422,6 +445,7 @@ TDocumentsForm::~TDocumentsForm()
         events->FDocumentsForm = nullptr;
     TimerUpdateTabsCaption.stop();
     TimerOpenSelectForms.stop();
+    AktualizujTekstyWDokumentachTimer.stop();
     FMojeDokumentyForCalculate.clear();
     FPagesViewerDocuments.clear();
     FPagesViewers.clear();

@@ -353,6 +353,11 @@ public:
 
     // What the engine's events ask of the window.
     void RefreshDocumentTexts(bool Allways);
+    // The engine's refresh request: the texts of the open documents are refreshed once
+    // after the current event (all of them when any request said Allways).
+    void RequestDocumentTextsRefresh(bool Allways);
+    QTimer AktualizujTekstyWDokumentachTimer;
+    bool AktualizujTekstyWDokumentachAllways() const { return FAktualizujTekstyWDokumentachAllways; }
     void CloseDocumentByID(const QString& DaneDokumentuID);
     void SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner);
     platform::IntfPtr<interfaces::IAppEvents> AppEvents() const { return FAppEvents; }
@@ -477,6 +482,15 @@ public:
     bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
     // The active pages viewer (the first visible extra viewer, else the main one).
     IWindowPagesViewer& ActiveViewer();
+
+    // --- Dictionaries (windowdictionaries.cpp) -----------------------------------
+    // The window's dictionaries table: fetched on first use (no user, no data area) and
+    // kept; none when the database gives none.
+    interfaces::IFormularzeZUV_DictionaryFile* DictFile();
+    // "Edycja słowników" for the field being edited in the active viewer (nothing
+    // without one or without its open document); the field editor then reads its
+    // dictionaries again.
+    void PagesViewerDictionaryEdit();
     // Page zoom: in (x 1.2 up to 5.0), out (/ 1.2 down to 0.01), fit (1.0).
     enum TLoupe { lp_Dec, lp_Fit, lp_Inc };
     void bLoupeClick(TLoupe Button);
@@ -674,6 +688,7 @@ protected:
     QPointF FScale{1.0, 1.0};
     std::unique_ptr<QTimer> FTimerMenu;
     TMojeDokumenty FMojeDokumenty;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DictionaryFile> FDictFile;
     bool FMojeDokumentyCreated = false;
     TMojeDokumenty FMojeDokumentyForCalculate;
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
@@ -705,6 +720,8 @@ protected:
     // The caption timer's tick and the deferred opening's.
     void TimerUpdateTabsCaptionTimer();
     void TimerOpenSelectFormsTimer();
+    void AktualizujTekstyWDokumentachTimerTimer();
+    bool FAktualizujTekstyWDokumentachAllways = false;
     // Removes the given entries from the open documents.
     void RemoveMojeDokumenty(const TMojeDokumenty& Documents);
     void ApplyViewerDocuments();

@@ -156,7 +156,7 @@ void TAppEvents::OnRefreshUserinterface(bool Allways) noexcept
 {
     if (FDocumentsForm)
         platform::LogNeverThrow(lcApp(), "refreshing documents",
-                                [&] { FDocumentsForm->RefreshDocumentTexts(Allways); });
+                                [&] { FDocumentsForm->RequestDocumentTextsRefresh(Allways); });
 }
 
 void TAppEvents::OnCloseUserinterface(const QString& DaneDokumentuID) noexcept

@@ -10,6 +10,7 @@
 #include "app/main/fendozuvform.h"
 #include "app/main/newspanel.h"
 #include "core/ui/messages.h"
+#include "editor/classes/dokument.h"
 #include "interfaces/dbmanagerservice.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/enginedocument.h"
@@ -899,6 +900,23 @@ void TDocumentsForm::RefreshDocumentTexts(bool Allways)
 {
     (void)Allways;
     ApplyViewerDocuments();
+}
+
+void TDocumentsForm::RequestDocumentTextsRefresh(bool Allways)
+{
+    if (Allways)
+        FAktualizujTekstyWDokumentachAllways = true;
+    AktualizujTekstyWDokumentachTimer.start();
+}
+
+void TDocumentsForm::AktualizujTekstyWDokumentachTimerTimer()
+{
+    AktualizujTekstyWDokumentachTimer.stop();
+    const bool allways = FAktualizujTekstyWDokumentachAllways;
+    FAktualizujTekstyWDokumentachAllways = false;
+    editor::TFMDokument::AktualizujTekstyWDokumentach(allways);
+    RefreshDocumentTexts(allways);
+    UpdateTabsCaptions(nullptr);
 }
 
 void TDocumentsForm::CloseDocumentByID(const QString& DaneDokumentuID)

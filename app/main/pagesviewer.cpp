@@ -99,6 +99,7 @@ public:
         FViewer->OnChangeEditorValue = [this, relay](editor::TFMPagesViewer*, editor::TFMDokument*) {
             relay(FEvents.OnChangeEditorValue);
         };
+        FViewer->OnDictionaryEdit = [this, relay](editor::TFMPagesViewer*) { relay(FEvents.OnDictionaryEdit); };
         // The window lets every editor stop.
         FViewer->OnCanStopEditor = [](editor::TFMPagesViewer*, bool&) {};
     }
@@ -124,7 +125,12 @@ public:
     bool StopEditor() override { return FViewer->StopEditor(false); }
     int DocumentCount() override { return FViewer->DokumentyCount(); }
     void RealignControls() override { FViewer->Realign(); }
-    void SetEvents(const TPagesViewerEvents& Events) override { FEvents = Events; }
+    void SetEvents(const TPagesViewerEvents& Events) override
+    {
+        FEvents = Events;
+        for (int i = 0; i < FViewer->DokumentyCount(); ++i)
+            BindDictionaries(FViewer->Dokument(i));
+    }
     void SetDetailedErrors(bool Value) override { FViewer->SetDetailedErrors(Value); }
     bool DetailedErrors() override { return FViewer->DetailedErrors(); }
 
@@ -258,6 +264,26 @@ public:
         return page ? qobject_cast<editor::TMainTextEditor*>(page->FieldEditor()) : nullptr;
     }
 
+    void ReloadEditorDictionary() override
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        if (editor::IMainFieldEditor* fieldEditor = page ? page->GetFieldEditor() : nullptr) {
+            fieldEditor->OpenDict();
+            fieldEditor->UpdateControlsPosition();
+        }
+    }
+
+    bool EditorHelp() override
+    {
+        editor::TFMRysownik* page = FViewer->FocusedRysownik();
+        editor::IMainFieldEditor* fieldEditor = page ? page->GetFieldEditor() : nullptr;
+        editor::TFieldRectangle* rect = fieldEditor ? fieldEditor->Fieldrectangle() : nullptr;
+        if (!rect || !fieldEditor->IsHelp())
+            return false;
+        rect->HelpClick();
+        return true;
+    }
+
     bool EditedField(QString& DokID, QString& Symbol) override
     {
         editor::TFMRysownik* page = FViewer->FocusedRysownik();
@@ -306,6 +332,7 @@ public:
                     break;
                 }
             editor::TFMDokument* added = FViewer->DodajNowyDokument(int(at));
+            BindDictionaries(added);
             added->SetDefFormularza(wanted.DefFormul.Get());
             added->SetDaneDokumentu(wanted.DaneDokumentu.Get());
             changed = true;
@@ -328,6 +355,34 @@ public:
             FViewer->RealignPages();
         else if (captions)
             FViewer->Realign();
+    }
+
+private:
+    // The document's page drawers ask the window for their dictionaries.
+    void BindDictionaries(editor::TFMDokument* Document)
+    {
+        if (!Document)
+            return;
+        Document->SetDictionaryHooks(
+            [this](editor::TFMRysownik*, const QString& FormSymbol, bool& Exists, bool& WordsSeparate, QString& Result,
+                   const QString& DataLinkSymbols, const QString& FieldSymbol) {
+                if (FEvents.OnGetDictionaryStrings)
+                    FEvents.OnGetDictionaryStrings(FormSymbol, Exists, WordsSeparate, Result, DataLinkSymbols,
+                                                   FieldSymbol);
+            },
+            [this](editor::TFMRysownik*, const QString& FormSymbol, const QString& FieldSymbol,
+                   const QString& DataLinkSymbolsDef, QString& Result) {
+                if (FEvents.OnGetDataLinkSymbols)
+                    FEvents.OnGetDataLinkSymbols(FormSymbol, FieldSymbol, DataLinkSymbolsDef, Result);
+            },
+            [this](editor::TFMRysownik*, const QString& DataLinkSymbol, const QString& Strings) {
+                if (FEvents.OnSaveNewDictionaryStrings)
+                    FEvents.OnSaveNewDictionaryStrings(DataLinkSymbol, Strings);
+            },
+            [this](editor::TFMRysownik*, const QString& DataLinkSymbol, const QString& Strings) {
+                if (FEvents.OnDeleteDictionaryStrings)
+                    FEvents.OnDeleteDictionaryStrings(DataLinkSymbol, Strings);
+            });
     }
 
 protected:

@@ -54,6 +54,18 @@ struct TPagesViewerEvents
     // The context menu asked for over the viewer: the document-data ID of the page under
     // the pointer (empty over no page) and the screen position.
     std::function<void(const QString& DokID, QPoint ScreenPosition)> OnDocumentPopup;
+    // The page drawers' dictionary events: the phrases of a field's dictionaries, the
+    // symbols of its dictionaries (one per line), phrases saved and deleted; and the
+    // field editor's request to edit the dictionaries of its field.
+    std::function<void(const QString& FormSymbol, bool& Exists, bool& WordsSeparate, QString& DictionaryStrings,
+                       const QString& DataLinkSymbols, const QString& FieldSymbol)>
+        OnGetDictionaryStrings;
+    std::function<void(const QString& FormSymbol, const QString& FieldSymbol, const QString& DataLinkSymbolsDef,
+                       QString& DataLinkSymbols)>
+        OnGetDataLinkSymbols;
+    std::function<void(const QString&DataLinkSymbol, const QString&Strings)> OnSaveNewDictionaryStrings,
+        OnDeleteDictionaryStrings;
+    std::function<void()> OnDictionaryEdit;
 };
 
 // What a document window asks of a pages viewer: the one way the window reaches the
@@ -90,6 +102,12 @@ public:
     virtual void SetDocuments(const TViewerDocuments& Documents) { (void)Documents; }
     // The field the open field editor edits: its document-data ID and its symbol;
     // false without an editor.
+    // The open field editor reads its field's dictionaries again and lays out its
+    // controls (after the dictionaries were edited).
+    virtual void ReloadEditorDictionary() { }
+    // The open field editor's help (its field's help page); false when no field is
+    // edited or the field has no help.
+    virtual bool EditorHelp() { return false; }
     virtual bool EditedField(QString& DokID, QString& Symbol)
     {
         (void)DokID;

@@ -9,6 +9,7 @@
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "core/files/applog.h"
+#include "editor/startup.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -36,6 +37,9 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     if (!app::StartUp())
         return TStart::Failed;
     FStarted = true;
+    // The page editor's unit: the receiver of the viewer windows' events (which the
+    // help windows' placement hooks into), the calendar's day names.
+    editor::StartUpEditor();
     core::InitAppLog(Arguments);
     InitializeDocumentsFormUnit();
     InitializeFendoZUVFormUnit();
@@ -94,6 +98,7 @@ void TProgramBody::ShutDown()
         FUI->Uninstall();
     FUI.reset();
     FinalizeDocumentsFormUnit();
+    editor::ShutDownEditor();
     platform::ResetAllowedLibraryFolders();
     app::ShutDown();
 }

@@ -1,6 +1,8 @@
 // The document window's handlers of its pages viewers' events and the viewers'
 // document pop-up menu.
 #include "app/main/documentsform.h"
+
+#include "app/dialogs/slownikform.h"
 #include "app/main/pagesviewer.h"
 
 #include <QAction>
@@ -32,6 +34,31 @@ void TDocumentsForm::BindViewerEvents(IWindowPagesViewer& Viewer)
         pmDokumentBeforePopup(DokID);
         pmDokument->popup(ScreenPosition);
     };
+    // The page drawers' dictionaries come from the window's table.
+    events.OnGetDictionaryStrings = [this](const QString& FormSymbol, bool& Exists, bool& WordsSeparate,
+                                           QString& Strings, const QString& DataLinkSymbols,
+                                           const QString& FieldSymbol) {
+        Exists = false;
+        if (IFormularzeZUV_DictionaryFile* table = DictFile())
+            PagesViewerGetDictionaryStrings(table, FormSymbol, Exists, WordsSeparate, Strings, DataLinkSymbols,
+                                            FieldSymbol);
+        else
+            WordsSeparate = false;
+    };
+    events.OnGetDataLinkSymbols = [this](const QString& FormSymbol, const QString& FieldSymbol,
+                                         const QString& DataLinkSymbolsDef, QString& DataLinkSymbols) {
+        if (IFormularzeZUV_DictionaryFile* table = DictFile())
+            PagesViewerGetDataLinkSymbols(table, FormSymbol, DataLinkSymbols, DataLinkSymbolsDef, FieldSymbol);
+    };
+    events.OnSaveNewDictionaryStrings = [this](const QString& DataLinkSymbol, const QString& Strings) {
+        if (IFormularzeZUV_DictionaryFile* table = DictFile())
+            table->AddStrings(DataLinkSymbol, Strings);
+    };
+    events.OnDeleteDictionaryStrings = [this](const QString& DataLinkSymbol, const QString& Strings) {
+        if (IFormularzeZUV_DictionaryFile* table = DictFile())
+            table->DeleteStrings(DataLinkSymbol, Strings);
+    };
+    events.OnDictionaryEdit = [this] { PagesViewerDictionaryEdit(); };
     Viewer.SetEvents(events);
     if (!pmDokument) {
         pmDokument = new QMenu(this);

@@ -3,7 +3,10 @@
 #include "tests/app/windowfixture.h"
 
 #include "app/dialogs/helpforms.h"
+#include "app/html/htmlviewer.h"
 #include "core/ui/linkcommands.h"
+#include "editor/classes/htmlpages.h"
+#include "editor/startup.h"
 #include "model/newer/formdefinition.h"
 #include "tests/support/waituntil.h"
 
@@ -93,6 +96,93 @@ TEST_F(HelpForms, ALinkCommandRunsLaterAndASecondReplacesIt)
     EXPECT_TRUE(ran.isEmpty());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return ran.size() == 1; }, 2000)) << "ran.size()";
     EXPECT_EQ(ran, QStringList{u"druga"_qs});
+}
+
+// Help windows in the program's own viewer, placed by the window-placement hooks on the
+// editor's viewer events with the fixture's user profile.
+class HelpWindowPlacement : public apptest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        apptest::WindowTest::SetUp();
+        startedEditor = editor::StartUpEditor();
+        Profile = apptest::TDatabaseFake::Manager->GetUserProfile(QString());
+        app::InstallFormHTML([this] { return Profile; });
+        platform::InstallService<editor::HTMLViewerManagerService>(
+            [] { return core::NewIntf<interfaces::IHTMLViewerManager, app::TOwnHTMLViewerManager>(); });
+        pages = root.filePath(u"pomoc"_qs);
+        ASSERT_TRUE(QDir().mkpath(pages));
+        for (const char* name : {"a.html", "b.html", "c.html"}) {
+            QFile file(pages + u'/' + QString::fromLatin1(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<html><body>Pomoc</body></html>");
+        }
+        platform::InstallService<editor::HelpFoldersService>([this] { return QStringList{pages}; });
+    }
+    void TearDown() override
+    {
+        editor::HTMLViewerWindows().clear();
+        platform::ResetService<editor::HelpFoldersService>();
+        platform::ResetService<editor::HTMLViewerManagerService>();
+        app::InstallFormHTML();
+        Profile = nullptr;
+        if (startedEditor)
+            editor::ShutDownEditor();
+        apptest::WindowTest::TearDown();
+    }
+    QWidget* Open(const char* Name)
+    {
+        EXPECT_TRUE(editor::ShowHTMLPage(nullptr, pages + u'/' + QString::fromLatin1(Name)));
+        auto* own = dynamic_cast<app::TOwnHTMLViewerForm*>(editor::HTMLViewerWindows().back().Get());
+        return own ? own->Window() : nullptr;
+    }
+    QRect Stored()
+    {
+        const auto param = Profile->GetWindowParam(u"HELPForms"_qs);
+        return {param->GetPosition(), QSize(param->GetSize().x(), param->GetSize().y())};
+    }
+
+    bool startedEditor = false;
+    QString pages;
+    platform::IntfPtr<interfaces::IFormularzeZUV_UserProfile> Profile;
+};
+
+TEST_F(HelpWindowPlacement, ASecondWindowOpensAtTheFirstAndAClosedOnesBoundsAreKept)
+{
+    QWidget* first = Open("a.html");
+    ASSERT_TRUE(first);
+    first->setGeometry(120, 80, 420, 300);
+    QWidget* second = Open("b.html");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->pos(), first->pos());
+    EXPECT_EQ(second->size(), first->size());
+
+    // The bounds are the window's frame position (where move places it) and its size.
+    second->setGeometry(150, 110, 380, 260);
+    const QRect secondBounds(second->pos(), second->size());
+    second->close();
+    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u) << "the closed window left the list";
+    EXPECT_EQ(Stored(), secondBounds);
+    const QRect firstBounds(first->pos(), first->size());
+    first->close();
+    EXPECT_EQ(Stored(), firstBounds);
+    // With no other window open, the last closed one's bounds.
+    QWidget* third = Open("c.html");
+    ASSERT_TRUE(third);
+    EXPECT_EQ(QRect(third->pos(), third->size()), firstBounds);
+}
+
+TEST_F(HelpWindowPlacement, StoredBoundsOffTheScreensOrTooSmallAreNotTaken)
+{
+    const auto param = Profile->GetWindowParam(u"HELPForms"_qs);
+    param->SetPosition(QPoint(-5000, -5000));
+    param->SetSize(QPoint(40, 30));
+    QWidget* window = Open("a.html");
+    ASSERT_TRUE(window);
+    EXPECT_GE(window->width(), 100);
+    EXPECT_GE(window->height(), 100);
+    EXPECT_GT(window->x(), -5000);
 }
 
 } // namespace

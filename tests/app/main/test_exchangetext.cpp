@@ -196,6 +196,65 @@ TEST(ExchangeText, PasteMappingTable)
     }
 }
 
+// The link items are read as the comma text splits them, and the passes choose among
+// fields sharing a symbol by section and target order.
+TEST(ExchangeText, PasteMappingReadsLinksAndChoosesAmongSharedSymbols)
+{
+    const QStringList targetSections{QStringLiteral("T1=Dane"), QStringLiteral("T2=Adres")};
+    const std::vector<ExTextMapRow> rows{
+        {"a quoted LS with doubled quotes",
+         {QStringLiteral("P=V=1,SID=S,LS=A\"B")},
+         {QStringLiteral("S=Dane")},
+         {QStringLiteral("K_1=V=,SID=T1,\"LS=A\"\"B,C\"")},
+         targetSections,
+         ExTextDaneStale(),
+         {QStringLiteral("K_1=V=1,SID=S,LS=A\"B")}},
+        {"item names in any case, blanks separating items",
+         {QStringLiteral("P=V=1,sid=S ls=NIP")},
+         {QStringLiteral("S=Dane")},
+         {QStringLiteral("K_1=V=,SID=T1,LS=NIP")},
+         targetSections,
+         ExTextDaneStale(),
+         {QStringLiteral("K_1=V=1,sid=S ls=NIP")}},
+        {"the first SID item counts",
+         {QStringLiteral("P=V=1,SID=X,SID=S,LS=NIP")},
+         {QStringLiteral("S=Dane"), QStringLiteral("X=Adres")},
+         {QStringLiteral("K_1=V=,SID=T1,LS=NIP"), QStringLiteral("K_2=V=,SID=T2,LS=NIP")},
+         targetSections,
+         ExTextDaneStale(),
+         {QStringLiteral("K_2=V=1,SID=X,SID=S,LS=NIP")}},
+        {"a target ID listed under two names matches either",
+         {QStringLiteral("P=V=1,SID=S,LS=NIP")},
+         {QStringLiteral("S=Dane")},
+         {QStringLiteral("K_1=V=,SID=T2,LS=NIP"), QStringLiteral("K_2=V=,SID=T1,LS=NIP")},
+         {QStringLiteral("T2=Adres"), QStringLiteral("T2=Dane")},
+         ExTextDaneStale(),
+         {QStringLiteral("K_1=V=1,SID=S,LS=NIP")}},
+        {"used fields skipped, the section kept, surplus lines dropped",
+         {QStringLiteral("P_1=V=1,SID=A,LS=NIP"), QStringLiteral("P_2=V=2,SID=A,LS=NIP"),
+          QStringLiteral("P_3=V=3,SID=B,LS=NIP"), QStringLiteral("P_4=V=4,SID=B,LS=NIP")},
+         {QStringLiteral("A=Dane"), QStringLiteral("B=Adres")},
+         {QStringLiteral("K_1=V=,SID=T1,LS=NIP"), QStringLiteral("K_2=V=,SID=T2,LS=NIP"),
+          QStringLiteral("K_3=V=,SID=T1,\"LS=NIP,NIP\"")},
+         targetSections,
+         ExTextDaneStale(),
+         {QStringLiteral("K_1=V=1,SID=A,LS=NIP"), QStringLiteral("K_3=V=2,SID=A,LS=NIP"),
+          QStringLiteral("K_2=V=3,SID=B,LS=NIP")}},
+        {"the earliest target field among the line's symbols",
+         {QStringLiteral("P=V=1,SID=S,\"LS=B,,A\"")},
+         {QStringLiteral("S=Dane")},
+         {QStringLiteral("K_1=V=,SID=T1,LS=A"), QStringLiteral("K_2=V=,SID=T1,LS=B")},
+         targetSections,
+         ExTextDaneStale(),
+         {QStringLiteral("K_1=V=1,SID=S,\"LS=B,,A\"")}},
+    };
+    for (const ExTextMapRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(app::MapPasteLines(row.source, row.sourceSections, row.target, row.targetSections, row.options),
+                  row.expected);
+    }
+}
+
 TEST(ExchangeText, SectionKeysOfThePasses)
 {
     EXPECT_EQ(app::PasteSectionKey(QStringLiteral(" 1. Dane  podatnika "), false), QStringLiteral("1.Danepodatnika"));

@@ -4,19 +4,25 @@
 // menu closing the document under it, and closed documents leaving every viewer.
 #include "tests/app/formsfixture.h"
 
+#include "app/dialogs/slownikform.h"
+#include "app/html/htmlviewer.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
+#include "editor/classes/htmlpages.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "model/newer/documentdata.h"
+#include "model/newer/formdefinition.h"
 #include "tests/support/waituntil.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -224,6 +230,162 @@ TEST_F(WindowViewer, TheMenuStateFollowsTheOpenDocuments)
     document->SetDeleted(true);
     form->UpdateAll(nullptr);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !save->isEnabled(); }, 1000));
+}
+
+TEST_F(WindowViewer, TheEnginesRefreshRequestsRefreshTheTextsOnceAfterTheCurrentEvent)
+{
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    ASSERT_TRUE(dane);
+    const auto events = form->AppEvents();
+    dane->SetModifiedFlag(true);
+    events->OnRefreshUserinterface(true);
+    events->OnRefreshUserinterface(false);
+    EXPECT_TRUE(form->AktualizujTekstyWDokumentachTimer.isActive());
+    EXPECT_TRUE(form->AktualizujTekstyWDokumentachAllways()) << "a later request keeps the forced refresh";
+    EXPECT_TRUE(dane->GetModifiedFlag()) << "nothing is refreshed inside the engine's call";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !form->AktualizujTekstyWDokumentachTimer.isActive(); }, 1000));
+    EXPECT_FALSE(dane->GetModifiedFlag()) << "the editor refreshed the texts and cleared the flag";
+    EXPECT_FALSE(form->AktualizujTekstyWDokumentachAllways());
+}
+
+TEST_F(WindowViewer, ThePageDrawersDictionariesAreTheWindowsTable)
+{
+    ASSERT_TRUE(Open());
+    interfaces::IFormularzeZUV_DictionaryFile* table = form->DictFile();
+    ASSERT_TRUE(table) << "the window's table comes from the database";
+    EXPECT_EQ(form->DictFile(), table) << "fetched once and kept";
+    table->AddStrings(u"MIASTO"_qs, u"Kraków\r\nWarszawa"_qs);
+    table->AddStrings(u"ULICA"_qs, u"warszawa\r\nDługa"_qs);
+    editor::TFMDokument* document = MainViewer()->Dokument(0);
+    ASSERT_TRUE(document && document->RysownikCount() > 0);
+    editor::TFMRysownik* page = document->Rysownik(0);
+
+    bool separate = true, exists = false;
+    const QString phrases = page->GetDictionaryStrings(QString(), QString(), u"MIASTO\r\nULICA"_qs, separate, exists);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(phrases.split(QRegularExpression(u"\r\n|\n"_qs), Qt::SkipEmptyParts),
+              (QStringList{u"Kraków"_qs, u"Warszawa"_qs, u"Długa"_qs}))
+        << "each phrase once, in its first form: " << phrases.toStdString();
+    EXPECT_EQ(page->GetDataLinkSymbols(QString(), QString(), u"MIASTO,ULICA"_qs).split(u"\r\n"_qs),
+              (QStringList{u"MIASTO"_qs, u"ULICA"_qs}));
+
+    page->SaveDictionaryStrings(u"MIASTO"_qs, u"Gdańsk"_qs);
+    bool words = false;
+    EXPECT_TRUE(table->GetStrings(u"MIASTO"_qs, words).contains(u"Gdańsk"_qs));
+    page->DeleteDictionaryStrings(u"MIASTO"_qs, u"Kraków"_qs);
+    EXPECT_FALSE(table->GetStrings(u"MIASTO"_qs, words).contains(u"Kraków"_qs));
+
+    // A document added later asks the same table.
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(MainViewer()->DokumentyCount(), 2);
+    editor::TFMRysownik* second = MainViewer()->Dokument(1)->Rysownik(0);
+    exists = false;
+    EXPECT_TRUE(
+        second->GetDictionaryStrings(QString(), QString(), u"ULICA"_qs, separate, exists).contains(u"Długa"_qs));
+}
+
+TEST_F(WindowViewer, TheFieldsDictionaryEditorOpensOnlyOverAnEditedField)
+{
+    ASSERT_TRUE(Open());
+    QString shownField;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        if (auto* editor = dynamic_cast<app::TEdycjaSlownikowForm*>(Dialog))
+            shownField = editor->FieldSymbol();
+        return int(QDialog::Rejected);
+    };
+    form->PagesViewerDictionaryEdit();
+    EXPECT_EQ(ui.CountOf(u"ExecModal"_qs), 0) << "no field is edited";
+
+    app::IWindowPagesViewer& active = form->ActiveViewer();
+    ASSERT_TRUE(active.OpenFieldEditor(0, u"6"_qs));
+    ASSERT_TRUE(active.IsEditingField());
+    form->PagesViewerDictionaryEdit();
+    ASSERT_EQ(ui.CountOf(u"ExecModal"_qs), 1);
+    EXPECT_EQ(shownField, u"6"_qs);
+    EXPECT_TRUE(active.IsEditingField()) << "the field stays edited";
+}
+
+TEST_F(WindowViewer, F1GoesToTheEditedFieldsHelpFirst)
+{
+    QTemporaryDir pages;
+    ASSERT_TRUE(pages.isValid());
+    QFile page(pages.filePath(u"pole6.html"_qs));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Pole 6</body></html>");
+    page.close();
+    platform::InstallService<editor::HelpFoldersService>([&] { return QStringList{pages.path()}; });
+    platform::InstallService<editor::HTMLViewerManagerService>(
+        [] { return core::NewIntf<interfaces::IHTMLViewerManager, app::TOwnHTMLViewerManager>(); });
+    ASSERT_TRUE(Open());
+    auto* help = form->findChild<QAction*>(u"mHelpApp"_qs);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+    app::IWindowPagesViewer& active = form->ActiveViewer();
+    ASSERT_TRUE(active.OpenFieldEditor(0, u"6"_qs));
+    QString dokID, edited;
+    ASSERT_TRUE(active.EditedField(dokID, edited));
+    auto* viewer = qobject_cast<editor::TFMPagesViewer*>(active.Widget());
+    ASSERT_TRUE(viewer);
+    editor::TFMRysownik* drawer = viewer->FocusedRysownik();
+    ASSERT_TRUE(drawer && drawer->GetFieldEditor() && drawer->GetFieldEditor()->DataField());
+    interfaces::IFormularzeZUV_DataField* field = drawer->GetFieldEditor()->DataField();
+
+    // A field without help: the program's manual (none here).
+    field->SetHelpURL(QString());
+    help->trigger();
+    EXPECT_TRUE(editor::HTMLViewerWindows().empty());
+    ASSERT_EQ(ui.Boxes.size(), 1);
+    EXPECT_EQ(ui.Boxes[0].Text, u"Nie znaleziono pliku pomocy."_qs);
+
+    // A field with help: its page, and nothing else.
+    field->SetHelpURL(pages.filePath(u"pole6.html"_qs));
+    help->trigger();
+    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u);
+    EXPECT_EQ(ui.Boxes.size(), 1);
+
+    editor::HTMLViewerWindows().clear();
+    platform::ResetService<editor::HTMLViewerManagerService>();
+    platform::ResetService<editor::HelpFoldersService>();
+}
+
+TEST_F(WindowViewer, TheFormsHelpItemShowsTheHelpOfTheOnlyFormWithHelp)
+{
+    QTemporaryDir pages;
+    ASSERT_TRUE(pages.isValid());
+    QFile page(pages.filePath(u"formularz.html"_qs));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Formularz</body></html>");
+    page.close();
+    platform::InstallService<editor::HelpFoldersService>([&] { return QStringList{pages.path()}; });
+    platform::InstallService<editor::HTMLViewerManagerService>(
+        [] { return core::NewIntf<interfaces::IHTMLViewerManager, app::TOwnHTMLViewerManager>(); });
+    auto* item = form->findChild<QAction*>(u"mHelpForForm"_qs);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), u"Pomoc merytoryczna do formularza"_qs);
+    auto* menu = form->findChild<QMenu*>(u"mHelp"_qs);
+    ASSERT_TRUE(menu);
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    auto* definition = dynamic_cast<model::TVKD5DefinicjaFormularza*>(document->GetDefFormul().Get());
+    ASSERT_TRUE(definition);
+
+    definition->SetHelp(QString(), false);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(item->isEnabled()) << "the form has no help";
+    item->trigger();
+    EXPECT_TRUE(editor::HTMLViewerWindows().empty());
+
+    definition->SetHelp(pages.filePath(u"formularz.html"_qs), true);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u);
+
+    editor::HTMLViewerWindows().clear();
+    platform::ResetService<editor::HTMLViewerManagerService>();
+    platform::ResetService<editor::HelpFoldersService>();
 }
 
 } // namespace

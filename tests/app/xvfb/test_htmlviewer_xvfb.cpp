@@ -1,9 +1,14 @@
 // The program's own HTML viewer with a help page (Polish text, a table, a picture and a
 // style sheet from the page's folder) and the download window during a download, on a
-// real display.
+// real display; the update history window with the page inside it.
 
 #include "app/dialogs/downloadformsform.h"
+#include "app/dialogs/upgradehistoryform.h"
 #include "app/html/htmlviewer.h"
+#include "app/news/appupdate.h"
+#include "core/versions/versionlist.h"
+#include "editor/classes/htmlpages.h"
+#include "platform/runtime/services.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
@@ -65,6 +70,27 @@ TEST(HtmlViewerOnScreen, TheDownloadWindowDuringADownload)
     form.Memo->appendPlainText(QStringLiteral("Deklaracja VAT-7 (VAT-7)"));
     form.ProgressBar->setValue(40);
     EXPECT_FALSE(testsupport::SaveScreenshot(form, QStringLiteral("app-downloadforms")).isEmpty());
+}
+
+TEST(HtmlViewerOnScreen, TheUpdateHistoryWindow)
+{
+    platform::InstallService<editor::HTMLViewerManagerService>(
+        [] { return core::NewIntf<interfaces::IHTMLViewerManager, app::TOwnHTMLViewerManager>(); });
+    core::TListVersions list;
+    list.SetAsString(
+        QStringLiteral("2.4.0.0,https://example.invalid/setup.exe,<li>Nowe formularze PIT-37 i PIT-36 za rok 2026</li>"
+                       "<li>Poprawiony wydruk załączników; źródła przychodów w części C</li>,1568735232,VBS\r\n"
+                       "2.3.1.0,https://example.invalid/old.exe,<li>Korekta deklaracji VAT-7 <b>bez błędów</b></li>,"
+                       "1566638080,VBS"));
+    list.Filtruj();
+    {
+        app::TAppUpgradeHistory_Form form(app::UpgradeHistoryHTML(list));
+        form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.ViewerWindow() && form.ViewerWindow()->isVisible());
+        EXPECT_FALSE(testsupport::SaveScreenshot(form, QStringLiteral("app-upgradehistory")).isEmpty());
+    }
+    platform::ResetService<editor::HTMLViewerManagerService>();
 }
 
 } // namespace
