@@ -318,17 +318,6 @@ void TDocumentsForm::BuildForm()
     });
     helpApp->setObjectName(QStringLiteral("mHelpApp"));
     helpApp->setShortcut(QKeySequence(Qt::Key_F1));
-    // The help page of the only form in the active viewer.
-    QAction* helpForForm = mHelp->addAction(QStringLiteral("Pomoc merytoryczna do formularza"), this, [this] {
-        const TViewerDocuments& documents = ActiveViewerDocuments();
-        if (documents.size() == 1 && !DocumentsWithHelp(documents).isEmpty())
-            editor::ShowHTMLPage(this, documents.front().DefFormul->GetHelpURL());
-    });
-    helpForForm->setObjectName(QStringLiteral("mHelpForForm"));
-    connect(mHelp, &QMenu::aboutToShow, helpForForm, [this, helpForForm] {
-        const TViewerDocuments& documents = ActiveViewerDocuments();
-        helpForForm->setEnabled(documents.size() == 1 && !DocumentsWithHelp(documents).isEmpty());
-    });
     // The forum's command exists only while its address is configured.
     QAction* forum = mHelp->addAction(QStringLiteral("Forum programu"), this, [this] { mForumClick(); });
     forum->setObjectName(QStringLiteral("mForum"));

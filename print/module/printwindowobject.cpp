@@ -322,6 +322,10 @@ void TPrintWindowObject::PrintFormDestroyed(TPrintForm* Form)
         return;
     // Always cleared: a window that freed itself on close must never be touched again.
     FPrintForm = nullptr;
+    // Its answer outlives it: a modal window that frees itself when its loop ends is
+    // gone before Show could ask it.
+    if (Form)
+        FIsCancel = Form->IsCancel();
     TMainObject* main = FSetForms->Main();
     if (!main || main->Version() < 11)
         return;
