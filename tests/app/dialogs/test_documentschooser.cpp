@@ -41,14 +41,33 @@ QStringList DcTexts(const QListWidget* List)
     return texts;
 }
 
-QStringList DcChecked(const QListWidget* List)
+QStringList DcTexts(const app::TDatasListView* List)
 {
     QStringList texts;
     for (int i = 0; i < List->count(); ++i)
-        if (List->item(i)->checkState() == Qt::Checked)
-            texts << List->item(i)->text();
+        texts << List->text(i);
     texts.sort();
     return texts;
+}
+
+QStringList DcChecked(const app::TDatasListView* List)
+{
+    QStringList texts;
+    for (int i = 0; i < List->count(); ++i)
+        if (List->IsChecked(i))
+            texts << List->text(i);
+    texts.sort();
+    return texts;
+}
+
+// Ticks the row showing Text as a click on its mark does; false when none shows it.
+bool DcTick(app::TDatasListView* List, const QString& Text)
+{
+    const int row = List->FindRow(Text);
+    if (row < 0)
+        return false;
+    List->SetChecked(row, true);
+    return true;
 }
 
 QListWidgetItem* DcItem(const QListWidget* List, const QString& Text)
@@ -249,11 +268,11 @@ TEST_F(DocumentsChooser, HandedInSelectionSurvivesRefillsAndOkAddsTheHighlighted
     QCoreApplication::processEvents();
     EXPECT_EQ(DcChecked(chooser->DatasListBox), QStringList({QStringLiteral("Adam"), QStringLiteral("Cezary")}));
     EXPECT_EQ(chooser->lbAllChecked->count(), 2);
-    DcItem(chooser->DatasListBox, QStringLiteral("Barbara"))->setCheckState(Qt::Checked);
+    EXPECT_TRUE(DcTick(chooser->DatasListBox, QStringLiteral("Barbara")));
     EXPECT_EQ(chooser->lbAllChecked->count(), 3);
 
     // Only highlighting the fourth: OK takes it too.
-    chooser->DatasListBox->setCurrentItem(DcItem(chooser->DatasListBox, QStringLiteral("Dorota")));
+    chooser->DatasListBox->setCurrentRow(chooser->DatasListBox->FindRow(QStringLiteral("Dorota")));
     QList<app::TUserAction> actions;
     app::TDatasList reported;
     chooser->OnUserAction = [&](QObject*, app::TUserAction Action) {
@@ -340,8 +359,7 @@ TEST_F(DocumentsChooser, CtrlOOpensTheTickedSavedReturn)
         embedded = app::FormsChooser(false) && app::FormsChooser(false)->IsChildMode()
             && chooser->TopLayaut->isAncestorOf(app::FormsChooser(false));
         listed = DcTexts(chooser->DatasListBox);
-        if (QListWidgetItem* item = DcItem(chooser->DatasListBox, QStringLiteral("Zeznanie Kowalskiego")))
-            item->setCheckState(Qt::Checked);
+        DcTick(chooser->DatasListBox, QStringLiteral("Zeznanie Kowalskiego"));
         QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
         return chooser->result();
     };
@@ -376,7 +394,7 @@ TEST_F(DocumentsChooser, DeletingRemovesOnlyTheTickedAndKeepsTheWindowOpen)
             return int(QDialog::Rejected);
         chooser->show();
         checkedAtStart = DcChecked(chooser->DatasListBox);
-        DcItem(chooser->DatasListBox, QStringLiteral("Do usunięcia"))->setCheckState(Qt::Checked);
+        EXPECT_TRUE(DcTick(chooser->DatasListBox, QStringLiteral("Do usunięcia")));
         QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
         visibleAfter = chooser->isVisible();
         modeAfter = chooser->OpenMode();
