@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -313,6 +314,14 @@ void TWyborDanychForm::BuildForm()
     c_DownloadCurrent = new QCheckBox(QStringLiteral("nowsze"), pTop);
     c_DownloadMissing->hide();
     c_DownloadCurrent->hide();
+    b_Actual = new QPushButton(QStringLiteral("Aktualizuj"), pTop);
+    b_Actual->setObjectName(QStringLiteral("b_Actual"));
+    b_Actual->hide();
+    p_Mid = new QWidget(pTop);
+    p_Mid->setObjectName(QStringLiteral("p_Mid"));
+    b_Kontekst = new QPushButton(QStringLiteral("&Kontekst:"), p_Mid);
+    b_Kontekst->setObjectName(QStringLiteral("b_Kontekst"));
+    p_Mid->hide();
     topRow->addWidget(findLabel);
     topRow->addWidget(EditFind, 1);
     topRow->addWidget(OKButton);
@@ -418,6 +427,10 @@ void TWyborDanychForm::BuildForm()
     connect(OKButton, &QPushButton::clicked, this, [this] { OKClick(true); });
     connect(OKButton2, &QPushButton::clicked, this, [this] { OKClick(false); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(b_Actual, &QPushButton::clicked, this, [this] {
+        FUpdateFormListNow = true;
+        done(QDialog::Rejected);
+    });
     connect(ButtonNew, &QPushButton::clicked, this, [this] {
         if (OnUserAction)
             OnUserAction(this, ua_OpenListForms);
@@ -708,6 +721,47 @@ platform::IntfPtr<interfaces::IFormularzeZUV_DataFileIndex> TWyborDanychForm::In
     }
 }
 
+platform::IntfPtr<interfaces::IFormularzeZUV_DBManagerAdv> TWyborDanychForm::MultiFileDatabase() const
+{
+    const auto manager = GetDBManager ? GetDBManager() : nullptr;
+    return manager ? manager.Query<interfaces::IFormularzeZUV_DBManagerAdv>() : nullptr;
+}
+
+QString TWyborDanychForm::DBFileName() const
+{
+    const auto files = MultiFileDatabase();
+    return files ? files->GetCurrentFileName() : QString();
+}
+
+void TWyborDanychForm::SetDBFileName(const QString& Value)
+{
+    const auto files = MultiFileDatabase();
+    if (!files)
+        return;
+    files->SetCurrentFileName(Value);
+    b_Kontekst->setText(Value);
+    FAllDataNamesValid = false;
+}
+
+void TWyborDanychForm::ChooseDBFile()
+{
+    if (!MultiFileDatabase())
+        return;
+    const QString current = DBFileName();
+    QStringList files;
+    if (!platform::UIServices().OpenFileDialog(
+            QStringLiteral("Wybierz plik z danymi druków."), QStringLiteral("Plik programu FENDO ZUV|*.FENDZUV"),
+            current.isEmpty() ? QString() : QFileInfo(current).absolutePath(), false, files)
+        || files.isEmpty())
+        return;
+    QString chosen = files.first();
+    // A name typed without its extension means the store of that name.
+    const QString store = chosen + QStringLiteral(".FENDZUV");
+    if (QFileInfo(chosen).suffix().isEmpty() && !QFileInfo::exists(chosen) && QFileInfo::exists(store))
+        chosen = store;
+    SetDBFileName(chosen);
+}
+
 bool TWyborDanychForm::FetchAllDataNames(interfaces::IFormularzeZUV_DataFileIndex* AIndex)
 {
     if (!FAllDataNamesValid) {
@@ -929,6 +983,7 @@ void TWyborDanychForm::showEvent(QShowEvent* Event)
         UpdateButtons();
         return;
     }
+    ChooseDBFile();
     if (UpdateDatasListBox()) {
         UpdateAllChecked();
         UpdateButtons();

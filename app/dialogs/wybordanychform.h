@@ -118,6 +118,11 @@ public:
         FUserProfile = Value;
     }
 
+    // The current file of a multi-file database; empty for any other database.
+    QString DBFileName() const;
+    // Makes the file current in a multi-file database and shows its name.
+    void SetDBFileName(const QString& Value);
+
     // The date bounds and kind of the filter as of Now().
     void DateBounds(platform::TDateTime& From, platform::TDateTime& To, uint8_t& Kind) const;
     // Refills the document list; false when the database index cannot be had.
@@ -145,6 +150,9 @@ public:
     QPushButton* CancelButton = nullptr;
     QCheckBox* c_DownloadMissing = nullptr;
     QCheckBox* c_DownloadCurrent = nullptr;
+    QPushButton* b_Actual = nullptr; // "Aktualizuj", hidden in this edition
+    QWidget* p_Mid = nullptr; // the context row, never shown in this edition
+    QPushButton* b_Kontekst = nullptr;
     QWidget* p_Bottom = nullptr;
     QCheckBox* c_dzisiaj = nullptr;
     QCheckBox* c_tydzien = nullptr;
@@ -196,6 +204,9 @@ private:
     // without one, its form's short title.
     QString ShownName(interfaces::IFormularzeZUV_DataFileIndex* Index, const QString& Line);
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFileIndex> Index() const;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DBManagerAdv> MultiFileDatabase() const;
+    // A multi-file database lets the user choose its file before the first refill.
+    void ChooseDBFile();
     bool FetchAllDataNames(interfaces::IFormularzeZUV_DataFileIndex* Index);
     void FinishClose();
 
