@@ -163,8 +163,6 @@ struct TFormularzeZUV_DataFileIndex::TRecords
     {
         uint64_t generation = 0;
         bool valid = false;
-        platform::TStringList lines;
-        QHash<QStringView, int> lineOf;
         std::vector<platform::TDateTime> ofRow; // per line of names
     };
 
@@ -233,13 +231,13 @@ const std::vector<platform::TDateTime>& TFormularzeZUV_DataFileIndex::RecordDate
     const uint64_t generation = Generation(section, known);
     if (known && Records.valid && dates.valid && dates.generation == generation)
         return dates.ofRow;
-    FIniDB->ReadSectionValues(DIndexFileName, section, dates.lines);
-    IndexLinesByName(dates.lines, dates.lineOf);
+    platform::TStringList lines;
+    FIniDB->ReadSectionValues(DIndexFileName, section, lines);
     dates.ofRow.assign(size_t(Records.names.Count()), 0);
     std::vector<uint8_t> found(dates.ofRow.size(), 0);
     const platform::TFormatSettings formats = FIniDB->GetFormatSettings();
-    for (int i = 0; i < dates.lines.Count(); ++i) {
-        const QString& line = dates.lines.Strings(i);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString& line = lines.Strings(i);
         const auto row = Records.rowOf.constFind(IndexLineName(line));
         if (row == Records.rowOf.cend())
             continue;
