@@ -2,12 +2,18 @@
 // 50,000 saved documents of ten forms, as an office's database grows. "LATENCY
 // docchooser_ms": the median wall time from showing a new chooser (the index asked
 // for every document of the last year, the list filled and sorted, the bottom list of
-// the handed-in selection) to its first paint, over 11 choosers. Each list's count is
-// checked against the index's own answer. The target is 100 ms.
+// the handed-in selection) to its first paint, over 11 choosers; the first opening,
+// in which the index reads its sections, is reported beside it. Each list is checked
+// against the plain work: the index file read key by key through a database of its
+// own (names, data area, creation date within the bounds), and the rows in the order
+// of sorted lists. The target is 100 ms.
 #include "app/dialogs/wybordanychform.h"
 #include "core/base/interfacedobject.h"
+#include "core/ini/inidatabase.h"
 #include "interfaces/abi/stringlist.h"
 #include "interfaces/documentstore.h"
+#include "platform/runtime/stringlist.h"
+#include "platform/runtime/text.h"
 #include "store/manager/dbmanager.h"
 
 #include <QApplication>
@@ -39,6 +45,44 @@ void FillDatabase(interfaces::IFormularzeZUV_DBManager& ADatabase)
     ADatabase.Flush();
 }
 
+// The IDs of the documents the chooser must list between From and To, worked out
+// line by line from the index file as it lies on the disk.
+QStringList PlainListing(const QString& Folder, const QString& Name, platform::TDateTime From, platform::TDateTime To)
+{
+    platform::IntfPtr<core::TINIDataBase> db(core::New<core::TINIDataBase>());
+    db->SetDir(Folder + u'/' + Name);
+    db->SetDataBaseName(Name);
+    const QString index = QStringLiteral("DIndex.dta");
+    platform::TStringList names;
+    db->ReadSectionValues(index, QStringLiteral("Names"), names);
+    QStringList ids;
+    for (int i = 0; i < names.Count(); ++i) {
+        const QString id = names.Names(i);
+        const QString areas = db->ReadString(index, QStringLiteral("DataAreas"), id, QStringLiteral("?"));
+        if (!areas.isEmpty() && !platform::SplitDelimitedText(areas, u',', u'"', true).contains(QString()))
+            continue;
+        const platform::TDateTime created = db->ReadDateTime(index, QStringLiteral("CreationDates"), id, 0);
+        if (created != 0 && created >= From && created <= To)
+            ids << id;
+    }
+    ids.sort();
+    return ids;
+}
+
+// The chooser lists exactly the plain work's documents, in the order of sorted lists.
+bool ListsAsThePlainWork(const app::TWyborDanychForm& Chooser, const QStringList& Expected)
+{
+    QStringList ids;
+    for (int row = 0; row < Chooser.DatasListBox->count(); ++row) {
+        ids << Chooser.DatasListBox->DocID(row);
+        if (row > 0
+            && platform::AnsiCompareText(Chooser.DatasListBox->text(row - 1), Chooser.DatasListBox->text(row)) > 0)
+            return false;
+    }
+    ids.sort();
+    return ids == Expected;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,28 +98,21 @@ int main(int argc, char** argv)
             name, data, name, data, name, data, false, false, false);
     FillDatabase(*manager);
 
-    const auto index = manager->GetDataFileIndex(QString(), QString());
-    int32_t expected = -1;
-    if (index)
-        if (const auto all = index->GetDocsNames({}, 0, 0, 1, 0))
-            all->Count(&expected);
-
-    // The index's own share, for the report.
-    std::vector<double> indexTimes;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto names =
-            index ? index->GetDocsNames({}, platform::IncMonth(platform::Now(), -12), platform::Now(), 1, 0) : nullptr;
-        indexTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(indexTimes.begin(), indexTimes.end());
+    // The database makes its index file on first use (written with the data files
+    // above, the index is new to it): that is no part of an opening.
+    manager->GetDataFileIndex(QString(), QString());
+    // The chooser's clock stands still, so that the plain work has the same bounds.
+    const platform::TDateTime now = platform::Now();
+    const QStringList expected = PlainListing(data, name, platform::IncMonth(platform::DateOf(now), -12), now);
 
     std::vector<double> times;
-    bool correct = expected == kForms * kPerForm;
+    double first = 0;
+    bool correct = expected.size() == kForms * kPerForm;
+
     for (int run = 0; run < 12; ++run) {
         app::TWyborDanychForm chooser;
         chooser.GetDBManager = [&manager] { return manager; };
+        chooser.Now = [now] { return now; };
         chooser.SetDatasList({{QStringLiteral("FORM-3-17"), true}, {QStringLiteral("FORM-7-4000"), true}});
         QElapsedTimer timer;
         timer.start();
@@ -83,16 +120,18 @@ int main(int argc, char** argv)
         chooser.repaint();
         QCoreApplication::processEvents();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        correct = correct && chooser.DatasListBox->count() == expected && chooser.lbAllChecked->count() == 2;
-        if (run > 0) // the first one warms the caches up
+        correct = correct && ListsAsThePlainWork(chooser, expected) && chooser.lbAllChecked->count() == 2;
+        if (run == 0)
+            first = ms;
+        else
             times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("documents chooser over %d documents: open median %.2f ms (the index's answer %.2f ms), fastest %.2f "
-                "ms, slowest %.2f ms%s\n",
-                kForms * kPerForm, median, indexTimes[indexTimes.size() / 2], times.front(), times.back(),
-                correct ? "" : " (LIST DIFFERS FROM THE INDEX)");
+    std::printf("documents chooser over %d documents: open median %.2f ms, fastest %.2f ms, slowest %.2f ms, the "
+                "first opening %.2f ms%s\n",
+                kForms * kPerForm, median, times.front(), times.back(), first,
+                correct ? "" : " (LIST DIFFERS FROM THE PLAIN WORK)");
     std::printf("LATENCY docchooser_ms %.3f\n", median);
     return correct ? 0 : 1;
 }

@@ -4,12 +4,14 @@
 #include "interfaces/abi/widestring.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/text.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,12 +25,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 namespace app {
 
 namespace {
 
-constexpr int kLineRole = Qt::UserRole;
 constexpr int kIDRole = Qt::UserRole + 1;
 
 // The lines of an index answer; the store's own list is read without copying text by text.
@@ -50,16 +52,58 @@ QStringList WdLines(const platform::IntfPtr<interfaces::IStringList>& List)
     return items;
 }
 
-QString WdIDOf(const QString& Line)
+QStringView WdIDOf(const QString& Line)
 {
     const qsizetype eq = Line.indexOf(u'=');
-    return eq < 0 ? Line : Line.left(eq);
+    return eq < 0 ? QStringView(Line) : QStringView(Line).left(eq);
 }
 
-QString WdNameOf(const QString& Line)
+QStringView WdNameOf(const QString& Line)
 {
     const qsizetype eq = Line.indexOf(u'=');
-    return eq < 0 ? QString() : Line.mid(eq + 1);
+    return eq < 0 ? QStringView() : QStringView(Line).mid(eq + 1);
+}
+
+bool WdLess(QStringView A, QStringView B)
+{
+    return A.compare(B) < 0;
+}
+
+// The order of sorted lists (platform::AnsiCompareText): code points compared by
+// their simple case folding. An equal start folds equally and ASCII folds as A-Z to
+// a-z, so only what follows the first other character goes through the full folding:
+// names of one office share long starts, and folding them whole made sorting tens of
+// thousands of them the slowest part of a refill.
+int WdCompareShown(QStringView A, QStringView B)
+{
+    const qsizetype n = std::min(A.size(), B.size());
+    qsizetype i = 0;
+    // Four units at a time over the equal start.
+    for (uint64_t a = 0, b = 0; i + 4 <= n; i += 4) {
+        std::memcpy(&a, A.utf16() + i, sizeof a);
+        std::memcpy(&b, B.utf16() + i, sizeof b);
+        if (a != b)
+            break;
+    }
+    for (; i < n; ++i) {
+        char16_t a = A[i].unicode();
+        char16_t b = B[i].unicode();
+        if (a == b)
+            continue;
+        if (a >= 0x80 || b >= 0x80)
+            break;
+        if (a >= u'A' && a <= u'Z')
+            a += u'a' - u'A';
+        if (b >= u'A' && b <= u'Z')
+            b += u'a' - u'A';
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (i == n)
+        return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+    if (i > 0 && A[i - 1].isHighSurrogate())
+        --i;
+    return platform::AnsiCompareText(A.mid(i), B.mid(i));
 }
 
 platform::TDateTime WdYearEnd()
@@ -68,6 +112,144 @@ platform::TDateTime WdYearEnd()
 }
 
 } // namespace
+
+// --- The list of documents ------------------------------------------------------------------
+
+// The rows of the list: index lines of the chooser's listed names, sorted by the text
+// shown. A row keeps its own text only when it is not the line's name (a document
+// stored without one).
+class TDatasListModel : public QAbstractListModel
+{
+public:
+    struct TRow
+    {
+        int line = 0;
+        QString title;
+        QStringView name; // the line's name, kept by the model's copy of the lines
+    };
+
+    explicit TDatasListModel(TWyborDanychForm* Form, QObject* Parent) : QAbstractListModel(Parent), FForm(Form) { }
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override
+    {
+        return Parent.isValid() ? 0 : int(FRows.size());
+    }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (!Index.isValid() || Index.row() >= int(FRows.size()))
+            return {};
+        switch (Role) {
+        case Qt::DisplayRole:
+            return Text(Index.row());
+        case Qt::CheckStateRole:
+            return FForm->IsSelected(DocID(Index.row())) ? Qt::Checked : Qt::Unchecked;
+        default:
+            return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& Index) const override
+    {
+        return QAbstractListModel::flags(Index) | Qt::ItemIsUserCheckable;
+    }
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override
+    {
+        if (Role != Qt::CheckStateRole || !Index.isValid() || Index.row() >= int(FRows.size()))
+            return false;
+        FForm->MarkChanged(Index.row(), Value.toInt() == Qt::Checked);
+        return true;
+    }
+
+    // The rows in the order the list shows them: by text in the order of sorted
+    // lists, equal texts in the index's order.
+    void Reset(const QStringList& Lines, std::vector<TRow> Rows)
+    {
+        beginResetModel();
+        FLines = Lines;
+        FRows = std::move(Rows);
+        for (TRow& row : FRows)
+            row.name = WdNameOf(FLines.at(row.line));
+        std::stable_sort(FRows.begin(), FRows.end(),
+                         [this](const TRow& A, const TRow& B) { return WdCompareShown(Shown(A), Shown(B)) < 0; });
+        endResetModel();
+    }
+    // The marks follow the selection.
+    void SelectionChanged()
+    {
+        if (!FRows.empty())
+            emit dataChanged(index(0), index(int(FRows.size()) - 1), {Qt::CheckStateRole});
+    }
+    int RowOfLine(int Line) const
+    {
+        for (size_t row = 0; row < FRows.size(); ++row)
+            if (FRows[row].line == Line)
+                return int(row);
+        return -1;
+    }
+    QString Text(int Row) const { return Shown(FRows[size_t(Row)]).toString(); }
+    QStringView DocID(int Row) const { return WdIDOf(FLines.at(FRows[size_t(Row)].line)); }
+
+private:
+    QStringView Shown(const TRow& Row) const { return Row.title.isEmpty() ? Row.name : QStringView(Row.title); }
+
+    TWyborDanychForm* FForm;
+    QStringList FLines;
+    std::vector<TRow> FRows;
+};
+
+TDatasListView::TDatasListView(TWyborDanychForm* Form, QWidget* Parent)
+    : QListView(Parent), FModel(new TDatasListModel(Form, this))
+{
+    setModel(FModel);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+int TDatasListView::count() const
+{
+    return FModel->rowCount();
+}
+
+QString TDatasListView::text(int Row) const
+{
+    return Row >= 0 && Row < count() ? FModel->Text(Row) : QString();
+}
+
+QString TDatasListView::DocID(int Row) const
+{
+    return Row >= 0 && Row < count() ? FModel->DocID(Row).toString() : QString();
+}
+
+bool TDatasListView::IsChecked(int Row) const
+{
+    return Row >= 0 && Row < count() && FModel->data(FModel->index(Row), Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void TDatasListView::SetChecked(int Row, bool On)
+{
+    if (Row >= 0 && Row < count())
+        FModel->setData(FModel->index(Row), On ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+int TDatasListView::currentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TDatasListView::setCurrentRow(int Row)
+{
+    setCurrentIndex(Row >= 0 && Row < count() ? FModel->index(Row) : QModelIndex());
+}
+
+int TDatasListView::FindRow(const QString& Text) const
+{
+    for (int row = 0; row < count(); ++row)
+        if (FModel->Text(row) == Text)
+            return row;
+    return -1;
+}
+
+// --- The window -----------------------------------------------------------------------------
 
 TWyborDanychForm::TWyborDanychForm(QWidget* Parent) : QDialog(Parent)
 {
@@ -132,6 +314,14 @@ void TWyborDanychForm::BuildForm()
     c_DownloadCurrent = new QCheckBox(QStringLiteral("nowsze"), pTop);
     c_DownloadMissing->hide();
     c_DownloadCurrent->hide();
+    b_Actual = new QPushButton(QStringLiteral("Aktualizuj"), pTop);
+    b_Actual->setObjectName(QStringLiteral("b_Actual"));
+    b_Actual->hide();
+    p_Mid = new QWidget(pTop);
+    p_Mid->setObjectName(QStringLiteral("p_Mid"));
+    b_Kontekst = new QPushButton(QStringLiteral("&Kontekst:"), p_Mid);
+    b_Kontekst->setObjectName(QStringLiteral("b_Kontekst"));
+    p_Mid->hide();
     topRow->addWidget(findLabel);
     topRow->addWidget(EditFind, 1);
     topRow->addWidget(OKButton);
@@ -187,10 +377,8 @@ void TWyborDanychForm::BuildForm()
     restLayout->addLayout(header);
 
     auto* listSplitter = new QSplitter(Qt::Vertical, rest);
-    DatasListBox = new QListWidget(listSplitter);
+    DatasListBox = new TDatasListView(this, listSplitter);
     DatasListBox->setObjectName(QStringLiteral("DatasListBox"));
-    DatasListBox->setSortingEnabled(true);
-    DatasListBox->setUniformItemSizes(true);
     pBottom = new QWidget(listSplitter);
     pBottom->setObjectName(QStringLiteral("pBottom"));
     auto* bottomLayout = new QHBoxLayout(pBottom);
@@ -239,6 +427,10 @@ void TWyborDanychForm::BuildForm()
     connect(OKButton, &QPushButton::clicked, this, [this] { OKClick(true); });
     connect(OKButton2, &QPushButton::clicked, this, [this] { OKClick(false); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(b_Actual, &QPushButton::clicked, this, [this] {
+        FUpdateFormListNow = true;
+        done(QDialog::Rejected);
+    });
     connect(ButtonNew, &QPushButton::clicked, this, [this] {
         if (OnUserAction)
             OnUserAction(this, ua_OpenListForms);
@@ -260,18 +452,9 @@ void TWyborDanychForm::BuildForm()
             FilterChanged();
     });
     connect(EditFind, &QLineEdit::textChanged, this, [this](const QString& Text) { EditFindChange(Text); });
-    connect(DatasListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* Item) { ListItemChanged(Item); });
-    connect(DatasListBox, &QListWidget::currentItemChanged, this, [this] { UpdateButtons(); });
-    connect(DatasListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* Item) {
-        if (!Item || !(Item->flags() & Qt::ItemIsEnabled))
-            return;
-        DatasListBox->setCurrentItem(Item);
-        Item->setCheckState(Qt::Checked);
-        Select(Item->data(kIDRole).toString(), true);
-        OKClick(true);
-        if (isVisible())
-            UpdateAllChecked();
-    });
+    connect(DatasListBox->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtons(); });
+    connect(DatasListBox, &QListView::doubleClicked, this,
+            [this](const QModelIndex& Index) { ListDoubleClicked(Index); });
     connect(lbAllChecked, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* Item) { AllCheckedItemChanged(Item); });
     EditFind->installEventFilter(this);
@@ -279,9 +462,9 @@ void TWyborDanychForm::BuildForm()
 
 // --- Selection ------------------------------------------------------------------------------
 
-bool TWyborDanychForm::IsSelected(const QString& ID) const
+bool TWyborDanychForm::IsSelected(QStringView ID) const
 {
-    return std::binary_search(FSelectedDataID.cbegin(), FSelectedDataID.cend(), ID);
+    return std::binary_search(FSelectedDataID.cbegin(), FSelectedDataID.cend(), ID, WdLess);
 }
 
 void TWyborDanychForm::Select(const QString& ID, bool On)
@@ -297,15 +480,12 @@ void TWyborDanychForm::Select(const QString& ID, bool On)
 void TWyborDanychForm::ClearSelection()
 {
     FSelectedDataID.clear();
-    FListBoxChangeCheckLock = true;
-    for (int i = 0; i < DatasListBox->count(); ++i)
-        DatasListBox->item(i)->setCheckState(Qt::Unchecked);
-    FListBoxChangeCheckLock = false;
+    DatasListBox->Model()->SelectionChanged();
 }
 
 void TWyborDanychForm::SetDatasList(const TDatasList& Value)
 {
-    DatasListBox->clear();
+    DatasListBox->Model()->Reset({}, {});
     FSelectedDataID.clear();
     FExtDatasList = Value;
     FAllDataNamesValid = false;
@@ -330,25 +510,33 @@ TDatasList TWyborDanychForm::DatasList() const
     return result;
 }
 
-void TWyborDanychForm::ListItemChanged(QListWidgetItem* Item)
+void TWyborDanychForm::MarkChanged(int Row, bool On)
 {
-    if (FListBoxChangeCheckLock || !Item)
+    if (FListBoxChangeCheckLock)
         return;
-    Select(Item->data(kIDRole).toString(), Item->checkState() == Qt::Checked);
+    Select(DatasListBox->DocID(Row), On);
+    DatasListBox->Model()->SelectionChanged();
     UpdateAllChecked();
+}
+
+void TWyborDanychForm::ListDoubleClicked(const QModelIndex& Index)
+{
+    if (!Index.isValid() || !(Index.flags() & Qt::ItemIsEnabled))
+        return;
+    DatasListBox->setCurrentRow(Index.row());
+    Select(DatasListBox->DocID(Index.row()), true);
+    DatasListBox->Model()->SelectionChanged();
+    OKClick(true);
+    if (isVisible())
+        UpdateAllChecked();
 }
 
 void TWyborDanychForm::AllCheckedItemChanged(QListWidgetItem* Item)
 {
     if (FUpdateAllCheckedLock || !Item || Item->checkState() == Qt::Checked)
         return;
-    const QString id = Item->data(kIDRole).toString();
-    Select(id, false);
-    FListBoxChangeCheckLock = true;
-    for (int i = 0; i < DatasListBox->count(); ++i)
-        if (DatasListBox->item(i)->data(kIDRole).toString() == id)
-            DatasListBox->item(i)->setCheckState(Qt::Unchecked);
-    FListBoxChangeCheckLock = false;
+    Select(Item->data(kIDRole).toString(), false);
+    DatasListBox->Model()->SelectionChanged();
     // Rebuilding the list inside its own change signal would delete the sender's item.
     QMetaObject::invokeMethod(
         this, [this] { UpdateAllChecked(); }, Qt::QueuedConnection);
@@ -430,7 +618,7 @@ void TWyborDanychForm::UpdateButtons()
     OKButton->setText(ButtonCaption(FOpenMode));
     OKButton2->setText(ButtonCaption(FOpenMode));
     setWindowTitle(DataArea() + WindowCaption(FOpenMode));
-    OKButton->setEnabled(!FSelectedDataID.isEmpty() || DatasListBox->currentItem());
+    OKButton->setEnabled(!FSelectedDataID.isEmpty() || DatasListBox->currentRow() >= 0);
     p_Bottom->setVisible(FMode == wdm_normal);
 }
 
@@ -533,6 +721,47 @@ platform::IntfPtr<interfaces::IFormularzeZUV_DataFileIndex> TWyborDanychForm::In
     }
 }
 
+platform::IntfPtr<interfaces::IFormularzeZUV_DBManagerAdv> TWyborDanychForm::MultiFileDatabase() const
+{
+    const auto manager = GetDBManager ? GetDBManager() : nullptr;
+    return manager ? manager.Query<interfaces::IFormularzeZUV_DBManagerAdv>() : nullptr;
+}
+
+QString TWyborDanychForm::DBFileName() const
+{
+    const auto files = MultiFileDatabase();
+    return files ? files->GetCurrentFileName() : QString();
+}
+
+void TWyborDanychForm::SetDBFileName(const QString& Value)
+{
+    const auto files = MultiFileDatabase();
+    if (!files)
+        return;
+    files->SetCurrentFileName(Value);
+    b_Kontekst->setText(Value);
+    FAllDataNamesValid = false;
+}
+
+void TWyborDanychForm::ChooseDBFile()
+{
+    if (!MultiFileDatabase())
+        return;
+    const QString current = DBFileName();
+    QStringList files;
+    if (!platform::UIServices().OpenFileDialog(
+            QStringLiteral("Wybierz plik z danymi druków."), QStringLiteral("Plik programu FENDO ZUV|*.FENDZUV"),
+            current.isEmpty() ? QString() : QFileInfo(current).absolutePath(), false, files)
+        || files.isEmpty())
+        return;
+    QString chosen = files.first();
+    // A name typed without its extension means the store of that name.
+    const QString store = chosen + QStringLiteral(".FENDZUV");
+    if (QFileInfo(chosen).suffix().isEmpty() && !QFileInfo::exists(chosen) && QFileInfo::exists(store))
+        chosen = store;
+    SetDBFileName(chosen);
+}
+
 bool TWyborDanychForm::FetchAllDataNames(interfaces::IFormularzeZUV_DataFileIndex* AIndex)
 {
     if (!FAllDataNamesValid) {
@@ -545,22 +774,33 @@ bool TWyborDanychForm::FetchAllDataNames(interfaces::IFormularzeZUV_DataFileInde
     return true;
 }
 
+QString TWyborDanychForm::ShownName(interfaces::IFormularzeZUV_DataFileIndex* AIndex, const QString& Line)
+{
+    const QStringView name = WdNameOf(Line);
+    if (!name.isEmpty() || !AIndex)
+        return QString();
+    if (!FShortTitlesValid) {
+        shortTitles.clear();
+        for (const QString& title : WdLines(AIndex->GetAllFormShortTitles()))
+            shortTitles.insert(WdIDOf(title).toString(), WdNameOf(title).toString());
+        FShortTitlesValid = true;
+    }
+    return shortTitles.value(AIndex->GetFormSymbol(WdIDOf(Line).toString()));
+}
+
 bool TWyborDanychForm::UpdateDatasListBox()
 {
     const QString find = EditFind->text().trimmed();
     QString caption = find.isEmpty() ? QString() : u'"' + find + QStringLiteral("\" ");
     FListBoxChangeCheckLock = true;
-    if (const QListWidgetItem* current = DatasListBox->currentItem())
-        LastSelectID = current->data(kIDRole).toString();
-    DatasListBox->setUpdatesEnabled(false);
-    DatasListBox->setSortingEnabled(false);
-    DatasListBox->setCurrentItem(nullptr);
-    DatasListBox->clear();
+    if (DatasListBox->currentRow() >= 0)
+        LastSelectID = DatasListBox->DocID(DatasListBox->currentRow());
     const QString key = MakeSearchKey(find.toUpper());
     FEditFindTimerEnabled = false;
     EditFindTimer.stop();
     const auto index = Index();
-    QListWidgetItem* remembered = nullptr;
+    std::vector<TDatasListModel::TRow> rows;
+    int rememberedLine = -1;
     if (index) {
         FEditFindTimerEnabled = true;
         QStringList symbols, titles;
@@ -593,29 +833,25 @@ bool TWyborDanychForm::UpdateDatasListBox()
                 caption += QStringLiteral(" do: ") + platform::DateToStr(to);
         }
         const auto history = FUserProfile && c_Ostatnio->isChecked() ? FUserProfile->HistoryOpenedData() : nullptr;
+        rows.reserve(size_t(FDataNames.size()));
         for (int i = 0; i < FDataNames.size(); ++i) {
             const QString& line = FDataNames.at(i);
-            const QString name = WdNameOf(line);
-            if (!key.isEmpty() && !MakeSearchKey(name.toUpper()).contains(key))
+            QString title = ShownName(index.Get(), line);
+            if (!key.isEmpty()
+                && !MakeSearchKey((title.isEmpty() ? WdNameOf(line).toString() : title).toUpper()).contains(key))
                 continue;
-            const QString id = WdIDOf(line);
-            if (history && !history->Exists(id))
+            const QStringView id = WdIDOf(line);
+            if (history && !history->Exists(id.toString()))
                 continue;
-            auto* item = new QListWidgetItem(name);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(IsSelected(id) ? Qt::Checked : Qt::Unchecked);
-            item->setData(kLineRole, i);
-            item->setData(kIDRole, id);
-            DatasListBox->addItem(item);
+            rows.push_back({i, std::move(title), {}});
             if (!LastSelectID.isEmpty() && id == LastSelectID)
-                remembered = item;
+                rememberedLine = i;
         }
     }
     l_Node->setText(caption);
-    DatasListBox->setSortingEnabled(true);
-    DatasListBox->setUpdatesEnabled(true);
-    if (remembered)
-        DatasListBox->setCurrentItem(remembered);
+    DatasListBox->Model()->Reset(FDataNames, std::move(rows));
+    if (rememberedLine >= 0)
+        DatasListBox->setCurrentRow(DatasListBox->Model()->RowOfLine(rememberedLine));
     FListBoxChangeCheckLock = false;
     UpdateButtons();
     EditFindTimer.stop();
@@ -638,13 +874,14 @@ bool TWyborDanychForm::UpdateAllChecked()
         FetchAllDataNames(index.Get());
         if (!FSelectedDataID.isEmpty())
             for (const QString& line : std::as_const(FAllDataNames)) {
-                const QString id = WdIDOf(line);
+                const QStringView id = WdIDOf(line);
                 if (!IsSelected(id))
                     continue;
-                auto* item = new QListWidgetItem(WdNameOf(line), lbAllChecked);
+                const QString title = ShownName(index.Get(), line);
+                auto* item = new QListWidgetItem(title.isEmpty() ? WdNameOf(line).toString() : title, lbAllChecked);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Checked);
-                item->setData(kIDRole, id);
+                item->setData(kIDRole, id.toString());
             }
         if (lbAllChecked->count() > 0) {
             pBottom->show();
@@ -692,9 +929,9 @@ void TWyborDanychForm::OKClick(bool Top)
     if (Top && FSelectedDataID.size() == qsizetype(FExtDatasList.size())) {
         const bool allHandedIn = std::all_of(FExtDatasList.cbegin(), FExtDatasList.cend(),
                                              [this](const TRDatasList& Item) { return IsSelected(Item.DocID); });
-        const QListWidgetItem* current = DatasListBox->currentItem();
-        if (allHandedIn && current) {
-            const QString id = current->data(kIDRole).toString();
+        const int current = DatasListBox->currentRow();
+        if (allHandedIn && current >= 0) {
+            const QString id = DatasListBox->DocID(current);
             const bool handedIn = std::any_of(FExtDatasList.cbegin(), FExtDatasList.cend(),
                                               [&](const TRDatasList& Item) { return Item.DocID == id; });
             if (!handedIn)
@@ -746,6 +983,7 @@ void TWyborDanychForm::showEvent(QShowEvent* Event)
         UpdateButtons();
         return;
     }
+    ChooseDBFile();
     if (UpdateDatasListBox()) {
         UpdateAllChecked();
         UpdateButtons();
@@ -775,8 +1013,8 @@ bool TWyborDanychForm::eventFilter(QObject* Watched, QEvent* Event)
                 QCoreApplication::sendEvent(DatasListBox, Event);
                 return true;
             case Qt::Key_Space:
-                if (QListWidgetItem* current = DatasListBox->currentItem()) {
-                    current->setCheckState(current->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                if (const int current = DatasListBox->currentRow(); current >= 0) {
+                    DatasListBox->SetChecked(current, !DatasListBox->IsChecked(current));
                     return true;
                 }
                 break;
@@ -844,6 +1082,8 @@ void TWyborDanychForm::FinishClose()
     hide();
     if (OnUserAction)
         OnUserAction(this, ua_CancelClick);
+    shortTitles.clear();
+    FShortTitlesValid = false;
 }
 
 } // namespace app

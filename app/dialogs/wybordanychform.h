@@ -8,6 +8,8 @@
 #include "platform/runtime/datetime.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QListView>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -21,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QModelIndex;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -40,6 +43,36 @@ struct TRDatasList
 using TDatasList = std::vector<TRDatasList>;
 
 enum TWyborDanychMode { wdm_normal, wdm_fromFile };
+
+class TDatasListModel;
+class TWyborDanychForm;
+
+// The chooser's list of documents: a view over the listed index lines, sorted by the
+// shown text, each row's mark telling whether its document is in the chooser's
+// selection. Tens of thousands of documents cost no widget item each.
+class TDatasListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    TDatasListView(TWyborDanychForm* Form, QWidget* Parent);
+
+    int count() const;
+    // The shown text of a row: the document's name, or its form's short title.
+    QString text(int Row) const;
+    QString DocID(int Row) const;
+    bool IsChecked(int Row) const;
+    // As the user's click on the row's mark.
+    void SetChecked(int Row, bool On);
+    int currentRow() const;
+    void setCurrentRow(int Row);
+    // The first row showing Text; -1 when none.
+    int FindRow(const QString& Text) const;
+    TDatasListModel* Model() const { return FModel; }
+
+private:
+    TDatasListModel* FModel;
+};
 
 // The documents chooser "Wybór danych": the stored documents the database index lists,
 // filtered by the forms ticked in the embedded forms chooser, a search text and a
@@ -85,6 +118,11 @@ public:
         FUserProfile = Value;
     }
 
+    // The current file of a multi-file database; empty for any other database.
+    QString DBFileName() const;
+    // Makes the file current in a multi-file database and shows its name.
+    void SetDBFileName(const QString& Value);
+
     // The date bounds and kind of the filter as of Now().
     void DateBounds(platform::TDateTime& From, platform::TDateTime& To, uint8_t& Kind) const;
     // Refills the document list; false when the database index cannot be had.
@@ -112,6 +150,9 @@ public:
     QPushButton* CancelButton = nullptr;
     QCheckBox* c_DownloadMissing = nullptr;
     QCheckBox* c_DownloadCurrent = nullptr;
+    QPushButton* b_Actual = nullptr; // "Aktualizuj", hidden in this edition
+    QWidget* p_Mid = nullptr; // the context row, never shown in this edition
+    QPushButton* b_Kontekst = nullptr;
     QWidget* p_Bottom = nullptr;
     QCheckBox* c_dzisiaj = nullptr;
     QCheckBox* c_tydzien = nullptr;
@@ -123,7 +164,7 @@ public:
     QRadioButton* rb_datamodyfikacji = nullptr;
     QPushButton* ButtonNew = nullptr;
     QLabel* l_Node = nullptr;
-    QListWidget* DatasListBox = nullptr;
+    TDatasListView* DatasListBox = nullptr;
     QWidget* pBottom = nullptr;
     QListWidget* lbAllChecked = nullptr;
     QPushButton* OKButton2 = nullptr;
@@ -146,17 +187,26 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    friend class TDatasListModel;
+
     void BuildForm();
     void OKClick(bool Top);
     void DateBoxToggled(QCheckBox* Box, bool Checked);
     void FilterChanged();
     void EditFindChange(const QString& Text);
-    void ListItemChanged(QListWidgetItem* Item);
+    // A row's mark set or cleared by the user.
+    void MarkChanged(int Row, bool On);
+    void ListDoubleClicked(const QModelIndex& Index);
     void AllCheckedItemChanged(QListWidgetItem* Item);
     void Select(const QString& ID, bool On);
-    bool IsSelected(const QString& ID) const;
-    QString IDOfLine(int Line) const;
+    bool IsSelected(QStringView ID) const;
+    // The text a document is listed under: its name, or for a document stored
+    // without one, its form's short title.
+    QString ShownName(interfaces::IFormularzeZUV_DataFileIndex* Index, const QString& Line);
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFileIndex> Index() const;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DBManagerAdv> MultiFileDatabase() const;
+    // A multi-file database lets the user choose its file before the first refill.
+    void ChooseDBFile();
     bool FetchAllDataNames(interfaces::IFormularzeZUV_DataFileIndex* Index);
     void FinishClose();
 
@@ -179,6 +229,10 @@ private:
     QStringList FDataNames;
     QStringList FAllDataNames;
     bool FAllDataNamesValid = false;
+    // The forms' short titles by symbol, read once a showing when a document without
+    // a name is listed.
+    QHash<QString, QString> shortTitles;
+    bool FShortTitlesValid = false;
 };
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/dialogs/decisionform.h"
 #include "app/dialogs/importclipboardform.h"
 #include "app/dialogs/savequeryform.h"
+#include "app/dialogs/wybordanychform.h"
 #include "app/exchange/exchangetext.h"
 #include "app/main/applog.h"
 #include "app/main/fendozuvform.h"
@@ -363,8 +364,30 @@ void TFendoZUVForm::LoadFormsFromFiles(const QString& AFileNames, QString& IDsLo
 
 QString TFendoZUVForm::RunFilesChooser()
 {
-    // The documents chooser for stores comes with the documents chooser itself; until
-    // then nothing is chosen.
+    // A chooser of its own for one run: the database's chooser keeps its selection and
+    // filters for the database. It reads through the process-wide manager, which now
+    // reads the stores.
+    FLoadedIDs.clear();
+    TWyborDanychForm chooser(this);
+    chooser.setWindowFlags(chooser.windowFlags() | Qt::Dialog);
+    chooser.GetDBManager = [] {
+        const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>();
+        return get ? get(false) : nullptr;
+    };
+    chooser.SetUserProfile(FUserProfile);
+    chooser.SetMode(wdm_fromFile);
+    chooser.OnUserAction = [this, &chooser](QObject* Sender, TUserAction Action) {
+        WyborDanychUserAction(Sender, Action, chooser.DatasList(), chooser.OpenMode(), chooser.FromFile(),
+                              chooser.DataArea());
+    };
+    chooser.SetDownloadMissignForm(FUserProfile && FUserProfile->GetDownloadFormMissing());
+    chooser.SetDownloadCurrentForm(FUserProfile && FUserProfile->GetDownloadCurrentVersionForm());
+    chooser.SetFromFile(true);
+    chooser.SetDataArea(QString());
+    QRect frame = chooser.geometry();
+    frame.moveCenter(geometry().center());
+    chooser.setGeometry(frame);
+    platform::UIServices().ExecModal(&chooser);
     return FLoadedIDs;
 }
 

@@ -168,11 +168,11 @@ bool ReopenTheSavedReturn(app::TFendoZUVForm& AForm, const QDir& AOut, bool& ASh
             return;
         seen = true;
         AShots = Screenshot(*chooser, AOut, QStringLiteral("07-wybor-danych")) && AShots;
-        // A return saved without a name is listed with an empty text: found by its ID.
+        // A return saved without a name is listed under its form's title: found by its ID.
         for (int i = 0; i < chooser->DatasListBox->count(); ++i)
-            if (chooser->DatasListBox->item(i)->data(Qt::UserRole + 1).toString() == id)
+            if (chooser->DatasListBox->DocID(i) == id)
                 chooser->DatasListBox->setCurrentRow(i);
-        if (!chooser->DatasListBox->currentItem()) {
+        if (chooser->DatasListBox->currentRow() < 0) {
             std::printf("  zapisanego zeznania nie ma na liście\n");
             chooser->done(QDialog::Rejected);
             return;
@@ -234,10 +234,8 @@ bool ToggleTheSwitchOfTheExample(app::TFendoZUVForm& AForm, const QDir& AOut, bo
         auto* chooser = qobject_cast<app::TWyborDanychForm*>(QApplication::activeModalWidget());
         if (!chooser)
             return;
-        for (int i = 0; i < chooser->DatasListBox->count(); ++i)
-            if (chooser->DatasListBox->item(i)->text() == u"Zeznanie przykładowe")
-                chooser->DatasListBox->setCurrentRow(i);
-        if (!chooser->DatasListBox->currentItem()) {
+        chooser->DatasListBox->setCurrentRow(chooser->DatasListBox->FindRow(QStringLiteral("Zeznanie przykładowe")));
+        if (chooser->DatasListBox->currentRow() < 0) {
             std::printf("  zeznania przykładowego nie ma na liście\n");
             chooser->done(QDialog::Rejected);
             return;

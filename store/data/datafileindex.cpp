@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace store {
 
@@ -125,37 +126,146 @@ platform::IntfPtr<IStringList> TFormularzeZUV_DataFileIndex::GetDocsNames(const 
     return result;
 }
 
-void TFormularzeZUV_DataFileIndex::KeepInDataArea(platform::TStringList& Lines)
+namespace {
+
+// The part of an index line before its "=" (the whole line without one).
+QStringView IndexLineName(const QString& Line)
 {
-    const QSet<QString> ids = DataAreaDocIDs();
-    QStringList kept;
-    for (int i = 0; i < Lines.Count(); ++i)
-        if (ids.contains(Lines.Names(i)))
-            kept.append(Lines.Strings(i));
-    Lines.Clear();
-    Lines.AddStrings(kept);
+    const qsizetype eq = Line.indexOf(u'=');
+    return eq < 0 ? QStringView(Line) : QStringView(Line).left(eq);
 }
 
-QSet<QString> TFormularzeZUV_DataFileIndex::DataAreaDocIDs()
+// The part after the "=" (empty without one).
+QStringView IndexLineValue(const QString& Line)
 {
-    QSet<QString> ids;
-    platform::TStringList lines;
-    FIniDB->ReadSectionValues(DIndexFileName, kDataAreas, lines);
-    platform::TStringList parts;
-    parts.SetStrictDelimiter(true);
-    for (int i = 0; i < lines.Count(); ++i) {
-        const QString value = lines.ValueFromIndex(i);
-        if (!value.contains(FDataAreaID))
-            continue;
-        if (value == FDataAreaID) {
-            ids.insert(lines.Names(i));
-            continue;
+    const qsizetype eq = Line.indexOf(u'=');
+    return eq < 0 ? QStringView() : QStringView(Line).mid(eq + 1);
+}
+
+// The lines of one index section by their names, as views into Lines.
+void IndexLinesByName(const platform::TStringList& Lines, QHash<QStringView, int>& Table)
+{
+    Table.clear();
+    Table.reserve(Lines.Count());
+    for (int i = 0; i < Lines.Count(); ++i)
+        Table.insert(IndexLineName(Lines.Strings(i)), i);
+}
+
+} // namespace
+
+// What the index's sections say of every record, worked out once and kept while
+// the database reports the sections unchanged: the documents chooser asks for the
+// whole index on every opening and refilter, and reading and matching three
+// sections of tens of thousands of lines is most of that answer's cost.
+struct TFormularzeZUV_DataFileIndex::TRecords
+{
+    struct TDates
+    {
+        uint64_t generation = 0;
+        bool valid = false;
+        std::vector<platform::TDateTime> ofRow; // per line of names
+    };
+
+    uint64_t namesGeneration = 0;
+    uint64_t areasGeneration = 0;
+    bool valid = false;
+    platform::TStringList names; // "ID=name", the Names section in order
+    QHash<QStringView, int> rowOf; // ID -> line of names
+    platform::TStringList areas;
+    QHash<QStringView, int> areaOf; // ID -> line of areas
+    std::vector<uint8_t> inArea; // per line of names
+    TDates dates[2]; // creation, modification
+};
+
+TFormularzeZUV_DataFileIndex::~TFormularzeZUV_DataFileIndex() = default;
+
+uint64_t TFormularzeZUV_DataFileIndex::Generation(const QString& Section, bool& Known)
+{
+    auto* generations = dynamic_cast<interfaces::IIniSectionGenerations*>(FIniDB.Get());
+    const uint64_t generation = generations ? generations->SectionGeneration(DIndexFileName, Section) : 0;
+    // 0 stands for a missing section, or for a database that cannot tell.
+    if (generation == 0 && FIniDB->SectionExists(DIndexFileName, Section))
+        Known = false;
+    return generation;
+}
+
+TFormularzeZUV_DataFileIndex::TRecords& TFormularzeZUV_DataFileIndex::Records()
+{
+    if (!FRecords)
+        FRecords = std::make_unique<TRecords>();
+    TRecords& records = *FRecords;
+    bool known = true;
+    const uint64_t names = Generation(kNames, known);
+    const uint64_t areas = FDataAreaID == QStringLiteral("*") ? 0 : Generation(kDataAreas, known);
+    if (known && records.valid && records.namesGeneration == names && records.areasGeneration == areas)
+        return records;
+    records.valid = false;
+    for (TRecords::TDates& dates : records.dates)
+        dates.valid = false;
+    FIniDB->ReadSectionValues(DIndexFileName, kNames, records.names);
+    IndexLinesByName(records.names, records.rowOf);
+    records.inArea.assign(size_t(records.names.Count()), 0);
+    records.areas.Clear();
+    records.areaOf.clear();
+    if (FDataAreaID != QStringLiteral("*")) {
+        FIniDB->ReadSectionValues(DIndexFileName, kDataAreas, records.areas);
+        IndexLinesByName(records.areas, records.areaOf);
+        for (int i = 0; i < records.areas.Count(); ++i) {
+            const QString& line = records.areas.Strings(i);
+            const auto row = records.rowOf.constFind(IndexLineName(line));
+            if (row != records.rowOf.cend())
+                records.inArea[size_t(*row)] = InDataArea(IndexLineValue(line));
         }
-        parts.SetDelimitedText(value);
-        if (parts.ToStringArray().contains(FDataAreaID))
-            ids.insert(lines.Names(i));
     }
-    return ids;
+    records.namesGeneration = names;
+    records.areasGeneration = areas;
+    records.valid = known;
+    return records;
+}
+
+const std::vector<platform::TDateTime>& TFormularzeZUV_DataFileIndex::RecordDates(TRecords& Records, uint8_t Kind)
+{
+    const QString& section = Kind == 1 ? kCreationDates : kModificationDates;
+    TRecords::TDates& dates = Records.dates[Kind == 1 ? 0 : 1];
+    bool known = true;
+    const uint64_t generation = Generation(section, known);
+    if (known && Records.valid && dates.valid && dates.generation == generation)
+        return dates.ofRow;
+    platform::TStringList lines;
+    FIniDB->ReadSectionValues(DIndexFileName, section, lines);
+    dates.ofRow.assign(size_t(Records.names.Count()), 0);
+    std::vector<uint8_t> found(dates.ofRow.size(), 0);
+    const platform::TFormatSettings formats = FIniDB->GetFormatSettings();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString& line = lines.Strings(i);
+        const auto row = Records.rowOf.constFind(IndexLineName(line));
+        if (row == Records.rowOf.cend())
+            continue;
+        found[size_t(*row)] = 1;
+        const QStringView text = IndexLineValue(line);
+        platform::TDateTime date = 0;
+        if (!text.isEmpty() && platform::TryStrToDateTime(text.toString(), date, formats))
+            dates.ofRow[size_t(*row)] = date;
+    }
+    // The database finds a name in any letter case; a record written under another
+    // case than its line of names is looked up as the database would.
+    for (size_t row = 0; row < found.size(); ++row)
+        if (!found[row])
+            dates.ofRow[row] = FIniDB->ReadDateTime(DIndexFileName, section,
+                                                    IndexLineName(Records.names.Strings(int(row))).toString(), 0);
+    dates.generation = generation;
+    dates.valid = true;
+    return dates.ofRow;
+}
+
+bool TFormularzeZUV_DataFileIndex::InDataArea(QStringView Areas) const
+{
+    if (Areas == FDataAreaID)
+        return true;
+    if (!Areas.contains(FDataAreaID))
+        return false;
+    // A record of several data areas keeps them as delimited text.
+    return platform::SplitDelimitedText(Areas, u',', u'"', true).contains(FDataAreaID);
 }
 
 void TFormularzeZUV_DataFileIndex::DocsNames(const QStringList& FormSymbols, platform::TDateTime DateFrom,
@@ -167,51 +277,66 @@ void TFormularzeZUV_DataFileIndex::DocsNames(const QStringList& FormSymbols, pla
         return;
     FIniDB->Refresh(false);
     const bool allAreas = FDataAreaID == QStringLiteral("*");
-    // Candidates are filtered into new lists: deleting from the middle of a long list
-    // one line at a time would cost its length for every line.
-    platform::TStringList candidates;
-    if (!FormSymbols.isEmpty() || DateFrom != 0 || DateTo != 0) {
-        if (FormSymbols.isEmpty()) {
-            FIniDB->ReadSectionValues(DIndexFileName, kNames, candidates);
-        } else {
-            platform::TStringList symbols;
-            symbols.SetSorted(true);
-            symbols.AddStrings(FormSymbols);
-            platform::TStringList lines;
-            FIniDB->ReadSectionValues(DIndexFileName, kSymbols, lines);
-            QStringList kept;
-            int found = 0;
-            for (int i = 0; i < lines.Count(); ++i)
-                if (symbols.Find(lines.ValueFromIndex(i), found)) {
-                    const QString id = lines.Names(i);
-                    kept.append(id + u'=' + FIniDB->ReadString(DIndexFileName, kNames, id, QString()));
-                }
-            candidates.AddStrings(kept);
-        }
-        if (!allAreas)
-            KeepInDataArea(candidates);
-        if (DateFrom != 0 || DateTo != 0) {
-            const QString* section = DateKind == 1 ? &kCreationDates : DateKind == 2 ? &kModificationDates : nullptr;
-            QStringList kept;
-            for (int i = 0; i < candidates.Count(); ++i) {
-                const platform::TDateTime date =
-                    section ? FIniDB->ReadDateTime(DIndexFileName, *section, candidates.Names(i), 0) : 0;
-                if (date != 0 && (DateFrom == 0 || date >= DateFrom) && (DateTo == 0 || date <= DateTo))
-                    kept.append(candidates.Strings(i));
+    const bool dated = DateFrom != 0 || DateTo != 0;
+    TRecords& records = Records();
+    const std::vector<platform::TDateTime>* dates =
+        dated && (DateKind == 1 || DateKind == 2) ? &RecordDates(records, DateKind) : nullptr;
+    const auto kept = [&](QStringView ID, int Row) {
+        if (!allAreas) {
+            bool in = false;
+            if (Row >= 0) {
+                in = records.inArea[size_t(Row)];
+            } else {
+                const auto area = records.areaOf.constFind(ID);
+                in = area != records.areaOf.cend() && InDataArea(IndexLineValue(records.areas.Strings(*area)));
             }
-            candidates.Clear();
-            candidates.AddStrings(kept);
+            if (!in)
+                return false;
+        }
+        if (dated) {
+            platform::TDateTime date = 0;
+            if (dates && Row >= 0) {
+                date = (*dates)[size_t(Row)];
+            } else if (dates) {
+                date = FIniDB->ReadDateTime(DIndexFileName, DateKind == 1 ? kCreationDates : kModificationDates,
+                                            ID.toString(), 0);
+            }
+            if (date == 0 || (DateFrom != 0 && date < DateFrom) || (DateTo != 0 && date > DateTo))
+                return false;
+        }
+        return !SkipChildren || !FIniDB->ValueExists(DIndexFileName, kParents, ID.toString());
+    };
+    QStringList result;
+    if (FormSymbols.isEmpty()) {
+        result.reserve(records.names.Count());
+        for (int i = 0; i < records.names.Count(); ++i) {
+            const QString& line = records.names.Strings(i);
+            if (kept(IndexLineName(line), i))
+                result.append(line);
         }
     } else {
-        FIniDB->ReadSectionValues(DIndexFileName, kNames, candidates);
-        if (!allAreas)
-            KeepInDataArea(candidates);
+        platform::TStringList symbols;
+        symbols.SetSorted(true);
+        symbols.AddStrings(FormSymbols);
+        platform::TStringList lines;
+        FIniDB->ReadSectionValues(DIndexFileName, kSymbols, lines);
+        int found = 0;
+        for (int i = 0; i < lines.Count(); ++i) {
+            const QString& line = lines.Strings(i);
+            if (!symbols.Find(IndexLineValue(line), found))
+                continue;
+            const QStringView id = IndexLineName(line);
+            const auto row = records.rowOf.constFind(id);
+            const int at = row == records.rowOf.cend() ? -1 : *row;
+            if (!kept(id, at))
+                continue;
+            // A record without its own line of names gets the name the database reads
+            // for it (in any letter case of the ID).
+            result.append(at >= 0 ? records.names.Strings(at)
+                                  : id.toString() + u'='
+                                  + FIniDB->ReadString(DIndexFileName, kNames, id.toString(), QString()));
+        }
     }
-    QStringList result;
-    result.reserve(candidates.Count());
-    for (int i = 0; i < candidates.Count(); ++i)
-        if (!SkipChildren || !FIniDB->ValueExists(DIndexFileName, kParents, candidates.Names(i)))
-            result.append(candidates.Strings(i));
     Result.AddStrings(result);
 }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class TStringList;
@@ -34,6 +35,7 @@ class TFormularzeZUV_DataFileIndex
 {
 public:
     TFormularzeZUV_DataFileIndex(const QString& AUserID, IIniDataBase* AIniDB, const QString& ADataAreaID);
+    ~TFormularzeZUV_DataFileIndex() override;
 
     platform::IntfPtr<IStringList> GetAllFormSymbols() override;
     platform::IntfPtr<IStringList> GetAllFormShortTitles() override;
@@ -59,9 +61,17 @@ protected:
                                  const QString& AIndexTable);
 
 private:
-    QSet<QString> DataAreaDocIDs();
-    // Keeps the "ID=..." lines of documents of the index's data area, in order.
-    void KeepInDataArea(platform::TStringList& Lines);
+    struct TRecords;
+    // The records as the sections now stand (worked out again when the database
+    // reports a section changed, or cannot tell).
+    TRecords& Records();
+    // The creation (Kind 1) or modification dates of the records' lines of names.
+    const std::vector<platform::TDateTime>& RecordDates(TRecords& Records, uint8_t Kind);
+    // The section's change number; Known turns false when the database cannot tell.
+    uint64_t Generation(const QString& Section, bool& Known);
+    // Whether a record's data areas (one, or several as delimited text) hold the
+    // index's data area.
+    bool InDataArea(QStringView Areas) const;
     void RepairTable(const QString& Table);
     // Rebuilds the forms whose data files are ahead of the index.
     void RepairBehind();
@@ -72,6 +82,7 @@ private:
     QString FUserID;
     QString FDataAreaID;
     QString DIndexFileName;
+    std::unique_ptr<TRecords> FRecords;
 };
 
 // Most-recently-used entries, oldest first, with a lookup set; at most MaxCount

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +92,103 @@ TEST_F(DataFileIndexTest, ListsDocumentsThroughEveryFilter)
     }
     EXPECT_EQ(Items(Index()->GetDocsNames({}, 0, 0, 0, 0)).first(), QStringLiteral("D1=Pierwszy"));
     EXPECT_EQ(Items(Index()->GetDocsNames(pit, 0, 0, 0, 0)).last(), QStringLiteral("D4=Czwarty"));
+}
+
+// One index object answers again after each change of its sections exactly as a new
+// one does: what it keeps between answers must follow the database.
+TEST_F(DataFileIndexTest, AnIndexAnswersAgainAfterEveryChangeAsANewOneDoes)
+{
+    FillIndex();
+    const platform::TDateTime feb = platform::EncodeDate(2025, 2, 1);
+    struct Query
+    {
+        const char* name;
+        QStringList symbols;
+        platform::TDateTime from, to;
+        uint8_t kind;
+    };
+    const QStringList pit{QStringLiteral("PIT11")};
+    const Query queries[] = {
+        {"all", {}, 0, 0, 0},
+        {"created from February", {}, feb, 0, 1},
+        {"modified up to February", {}, 0, feb, 2},
+        {"one symbol created from February", pit, feb, 0, 1},
+    };
+    const auto answers = [&](TFormularzeZUV_DataFileIndex& Index) {
+        QStringList all;
+        for (const Query& q : queries)
+            all << QString::fromLatin1(q.name) + u':'
+                    + Items(Index.GetDocsNames(q.symbols, q.from, q.to, q.kind, 0)).join(u'|');
+        return all;
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a record renamed",
+         [&] {
+             WriteIndex("Names", {{"D1", "Pierwszy poprawiony"}});
+         }},
+        {"a record moved to another area",
+         [&] {
+             WriteIndex("DataAreas", {{"D4", "A"}});
+         }},
+        {"a record gets a second area",
+         [&] {
+             WriteIndex("DataAreas", {{"D2", "B,A"}});
+         }},
+        {"a creation date changed",
+         [&] {
+             WriteIndex("CreationDates", {{"D1", "01-04-2025"}});
+         }},
+        {"a modification date written",
+         [&] {
+             WriteIndex("ModificationDates", {{"D2", "01-01-2025"}});
+         }},
+        {"a record added",
+         [&] {
+             WriteIndex("Names", {{"D5", "Piąty"}});
+             WriteIndex("Symbols", {{"D5", "PIT11"}});
+             WriteIndex("DataAreas", {{"D5", "A"}});
+             WriteIndex("CreationDates", {{"D5", "01-05-2025"}});
+         }},
+        {"a record's lines deleted",
+         [&] {
+             for (const char* section : {"Names", "Symbols", "DataAreas", "CreationDates"})
+                 db_->DeleteKey(kIndex, QString::fromLatin1(section), QStringLiteral("D3"));
+         }},
+        {"the dates erased", [&] { db_->EraseSection(kIndex, QStringLiteral("CreationDates")); }},
+        {"the areas erased", [&] { db_->EraseSection(kIndex, QStringLiteral("DataAreas")); }},
+    };
+    auto kept = Index(QStringLiteral("A"));
+    QStringList before = answers(*kept);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const QStringList after = answers(*kept);
+        EXPECT_EQ(after, answers(*Index(QStringLiteral("A"))));
+        EXPECT_NE(after, before) << "the change must show in one of the answers";
+        before = after;
+    }
+}
+
+// A record's lines written under another letter case of its ID are found as the
+// database finds names; a record listed by its form but missing from the names is
+// named as the database reads it.
+TEST_F(DataFileIndexTest, ARecordWrittenUnderAnotherCaseOfItsIDIsStillDatedAndNamed)
+{
+    WriteIndex("Params", {{"Version", "6"}});
+    WriteIndex("Names", {{"Doc1", "Pierwszy"}, {"Doc2", "Drugi"}});
+    WriteIndex("Symbols", {{"Doc1", "PIT11"}, {"Doc2", "PIT11"}, {"Doc3", "PIT11"}});
+    WriteIndex("DataAreas", {{"Doc1", ""}, {"Doc2", ""}, {"Doc3", ""}});
+    WriteIndex("CreationDates", {{"DOC1", "01-03-2025"}, {"Doc2", "01-01-2020"}, {"Doc3", "01-03-2025"}});
+    const platform::TDateTime feb = platform::EncodeDate(2025, 2, 1);
+    auto index = Index(QString());
+    EXPECT_EQ(Items(index->GetDocsNames({}, feb, 0, 1, 0)), QStringList{QStringLiteral("Doc1=Pierwszy")});
+    EXPECT_EQ(Items(index->GetDocsNames({QStringLiteral("pit11")}, feb, 0, 1, 0)),
+              (QStringList{QStringLiteral("Doc1=Pierwszy"), QStringLiteral("Doc3=")}));
 }
 
 TEST_F(DataFileIndexTest, AnswersSymbolsTitlesAndSingleDocuments)

@@ -6,7 +6,10 @@
 
 #include "app/dialogs/wybordanychform.h"
 #include "app/main/mojdokument.h"
+#include "core/lists/stringlistintf.h"
 #include "interfaces/documentstore.h"
+#include "platform/runtime/stringlist.h"
+#include "store/onefile/onefile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,14 +44,33 @@ QStringList DcTexts(const QListWidget* List)
     return texts;
 }
 
-QStringList DcChecked(const QListWidget* List)
+QStringList DcTexts(const app::TDatasListView* List)
 {
     QStringList texts;
     for (int i = 0; i < List->count(); ++i)
-        if (List->item(i)->checkState() == Qt::Checked)
-            texts << List->item(i)->text();
+        texts << List->text(i);
     texts.sort();
     return texts;
+}
+
+QStringList DcChecked(const app::TDatasListView* List)
+{
+    QStringList texts;
+    for (int i = 0; i < List->count(); ++i)
+        if (List->IsChecked(i))
+            texts << List->text(i);
+    texts.sort();
+    return texts;
+}
+
+// Ticks the row showing Text as a click on its mark does; false when none shows it.
+bool DcTick(app::TDatasListView* List, const QString& Text)
+{
+    const int row = List->FindRow(Text);
+    if (row < 0)
+        return false;
+    List->SetChecked(row, true);
+    return true;
 }
 
 QListWidgetItem* DcItem(const QListWidget* List, const QString& Text)
@@ -249,11 +271,11 @@ TEST_F(DocumentsChooser, HandedInSelectionSurvivesRefillsAndOkAddsTheHighlighted
     QCoreApplication::processEvents();
     EXPECT_EQ(DcChecked(chooser->DatasListBox), QStringList({QStringLiteral("Adam"), QStringLiteral("Cezary")}));
     EXPECT_EQ(chooser->lbAllChecked->count(), 2);
-    DcItem(chooser->DatasListBox, QStringLiteral("Barbara"))->setCheckState(Qt::Checked);
+    EXPECT_TRUE(DcTick(chooser->DatasListBox, QStringLiteral("Barbara")));
     EXPECT_EQ(chooser->lbAllChecked->count(), 3);
 
     // Only highlighting the fourth: OK takes it too.
-    chooser->DatasListBox->setCurrentItem(DcItem(chooser->DatasListBox, QStringLiteral("Dorota")));
+    chooser->DatasListBox->setCurrentRow(chooser->DatasListBox->FindRow(QStringLiteral("Dorota")));
     QList<app::TUserAction> actions;
     app::TDatasList reported;
     chooser->OnUserAction = [&](QObject*, app::TUserAction Action) {
@@ -307,6 +329,12 @@ TEST_F(DocumentsChooser, OpenModesCaptionsAndTheEmptyChoice)
     EXPECT_EQ(ui.Boxes[0].Caption, QStringLiteral("UWAGA!"));
     EXPECT_FALSE(fired);
     EXPECT_TRUE(chooser->isVisible()) << "the window stays open";
+
+    // "Aktualizuj" asks for a catalogue update and closes as cancelled.
+    chooser->b_Actual->click();
+    EXPECT_TRUE(chooser->UpdateFormListNow());
+    EXPECT_EQ(chooser->result(), QDialog::Rejected);
+    EXPECT_FALSE(chooser->isVisible());
 }
 
 TEST_F(DocumentsChooser, WithoutAnIndexTheWindowClosesOnceShown)
@@ -340,8 +368,7 @@ TEST_F(DocumentsChooser, CtrlOOpensTheTickedSavedReturn)
         embedded = app::FormsChooser(false) && app::FormsChooser(false)->IsChildMode()
             && chooser->TopLayaut->isAncestorOf(app::FormsChooser(false));
         listed = DcTexts(chooser->DatasListBox);
-        if (QListWidgetItem* item = DcItem(chooser->DatasListBox, QStringLiteral("Zeznanie Kowalskiego")))
-            item->setCheckState(Qt::Checked);
+        DcTick(chooser->DatasListBox, QStringLiteral("Zeznanie Kowalskiego"));
         QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
         return chooser->result();
     };
@@ -376,7 +403,7 @@ TEST_F(DocumentsChooser, DeletingRemovesOnlyTheTickedAndKeepsTheWindowOpen)
             return int(QDialog::Rejected);
         chooser->show();
         checkedAtStart = DcChecked(chooser->DatasListBox);
-        DcItem(chooser->DatasListBox, QStringLiteral("Do usunięcia"))->setCheckState(Qt::Checked);
+        EXPECT_TRUE(DcTick(chooser->DatasListBox, QStringLiteral("Do usunięcia")));
         QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
         visibleAfter = chooser->isVisible();
         modeAfter = chooser->OpenMode();
@@ -442,3 +469,136 @@ TEST_F(DocumentsChooser, EscapeFirstTakesTheFormsHighlightThenCloses)
 }
 
 } // namespace
+
+namespace {
+
+// A store of its own holding one document of the form, as a multi-file database
+// keeps them.
+void DcWriteStore(const QString& File, const QString& Symbol, const QString& ID, const QString& Caption)
+{
+    const auto store = core::NewIntf<interfaces::IFormularzeZUV_DBManager, store::TFormularzeZUVOneFile_DBManager>(
+        File, true, apptest::TDatabaseFake::Manager.Get());
+    const auto file = store->GetDataFile(Symbol, QString(), QString());
+    ASSERT_TRUE(file);
+    const auto doc = file->NewDataDoc(ID, Symbol);
+    doc->SetUserCaption(Caption);
+    doc->SetDateCreate(DcNow() - 1);
+    doc->SetDateModify(DcNow() - 1);
+    ASSERT_TRUE(file->Post(true)); // with the document's own dates
+    store->Flush();
+}
+
+} // namespace
+
+// A document stored without a name shows under its form's short title in both lists
+// and is found by it; the name of another document stays its own.
+TEST_F(DocumentsChooser, ADocumentStoredWithoutANameIsListedUnderItsFormsShortTitle)
+{
+    DcWindow* form = Window();
+    const QString named = SavePdr(form, QStringLiteral("Kowalski"), DcNow() - 1, DcNow() - 1);
+    const QString nameless = SavePdr(form, QString(), DcNow() - 1, DcNow() - 1);
+    ASSERT_FALSE(nameless.isEmpty());
+    QString title;
+    const auto index = apptest::TDatabaseFake::Manager->GetDataFileIndex(QString(), QString());
+    platform::TStringList titles;
+    titles.SetText(dynamic_cast<core::TStringList_*>(index->GetAllFormShortTitles().Get())->StringList().Text());
+    title = titles.Values(symbol);
+    ASSERT_FALSE(title.isEmpty());
+
+    auto chooser = Chooser();
+    chooser->SetDatasList({{nameless, true}});
+    chooser->show();
+    const int row = chooser->DatasListBox->FindRow(title);
+    ASSERT_GE(row, 0) << title.toStdString();
+    EXPECT_EQ(chooser->DatasListBox->DocID(row), nameless);
+    EXPECT_EQ(chooser->DatasListBox->DocID(chooser->DatasListBox->FindRow(QStringLiteral("Kowalski"))), named);
+    EXPECT_EQ(DcTexts(chooser->lbAllChecked), QStringList{title});
+    chooser->EditFind->setText(title.left(3));
+    chooser->EditFindTimerTimer();
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList{title}) << "found by the title it shows";
+}
+
+// The list keeps the order of sorted lists (letter case aside, Polish letters after
+// "z"); Space in the list ticks the highlighted document and a double click opens it.
+TEST_F(DocumentsChooser, TheListIsInTheOrderOfSortedListsAndSpaceOrADoubleClickChoose)
+{
+    DcWindow* form = Window();
+    QHash<QString, QString> ids;
+    for (const char* name : {"żaba", "Zenon", "adam", "Bartek", "ćma", "Ala"})
+        ids.insert(QString::fromUtf8(name), SavePdr(form, QString::fromUtf8(name), DcNow() - 1, DcNow() - 1));
+    auto chooser = Chooser();
+    chooser->show();
+    QStringList shown;
+    for (int row = 0; row < chooser->DatasListBox->count(); ++row)
+        shown << chooser->DatasListBox->text(row);
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("adam"), QStringLiteral("Ala"), QStringLiteral("Bartek"),
+                           QStringLiteral("Zenon"), QStringLiteral("ćma"), QStringLiteral("żaba")}));
+
+    chooser->DatasListBox->setFocus();
+    chooser->DatasListBox->setCurrentRow(chooser->DatasListBox->FindRow(QStringLiteral("Bartek")));
+    QTest::keyClick(chooser->DatasListBox, Qt::Key_Space);
+    EXPECT_EQ(chooser->SelectedDataIDs(), QStringList{ids.value(QStringLiteral("Bartek"))});
+    EXPECT_EQ(DcTexts(chooser->lbAllChecked), QStringList{QStringLiteral("Bartek")});
+    QTest::keyClick(chooser->DatasListBox, Qt::Key_Space);
+    EXPECT_TRUE(chooser->SelectedDataIDs().isEmpty());
+
+    app::TDatasList reported;
+    chooser->OnUserAction = [&](QObject*, app::TUserAction Action) {
+        if (Action == app::ua_OkClick)
+            reported = chooser->DatasList();
+    };
+    const int row = chooser->DatasListBox->FindRow(QStringLiteral("ćma"));
+    const QRect rect = chooser->DatasListBox->visualRect(chooser->DatasListBox->model()->index(row, 0));
+    QTest::mouseClick(chooser->DatasListBox->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(chooser->DatasListBox->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].DocID, ids.value(QStringLiteral("ćma")));
+    EXPECT_TRUE(reported[0].Checked);
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+// A database keeping documents in files of their own asks for its file before the
+// list fills; the chosen file becomes the database's current one. Without a file
+// there is no index and the window closes itself.
+TEST_F(DocumentsChooser, AMultiFileDatabaseAsksForItsFileFirst)
+{
+    const QString one = root.filePath(QStringLiteral("jeden.FENDZUV"));
+    const QString two = root.filePath(QStringLiteral("dwa.FENDZUV"));
+    DcWriteStore(one, symbol, QStringLiteral("J1"), QStringLiteral("Z pliku jeden"));
+    DcWriteStore(two, symbol, QStringLiteral("D1"), QStringLiteral("Z pliku dwa"));
+    QString params;
+    const auto files = core::NewIntf<interfaces::IFormularzeZUV_DBManager, store::TFormularzeZUVDBFiles>(
+        QStringLiteral("PLIKI"), apptest::TDatabaseFake::Manager.Get(), params);
+
+    auto chooser = Chooser();
+    chooser->GetDBManager = [files] { return files; };
+    ui.DialogAnswers << QStringList{root.filePath(QStringLiteral("dwa"))};
+    chooser->show();
+    ASSERT_EQ(ui.CountOf(QStringLiteral("OpenFileDialog")), 1);
+    const QStringList asked = ui.CallsNamed(QStringLiteral("OpenFileDialog")).first().Args;
+    EXPECT_TRUE(asked.contains(QStringLiteral("Wybierz plik z danymi druków.")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Plik programu FENDO ZUV|*.FENDZUV")));
+    EXPECT_EQ(chooser->DBFileName(), two) << "a name without its extension means the store";
+    EXPECT_EQ(chooser->b_Kontekst->text(), two);
+    EXPECT_EQ(DcTexts(chooser->DatasListBox), QStringList{QStringLiteral("Z pliku dwa")});
+    chooser->done(QDialog::Rejected);
+
+    // Shown again with its list it asks no more; a new chooser over a database
+    // without a current file, the choice cancelled, closes itself.
+    chooser->show();
+    EXPECT_EQ(ui.CountOf(QStringLiteral("OpenFileDialog")), 1);
+    chooser->done(QDialog::Rejected);
+    QString params2;
+    const auto empty = core::NewIntf<interfaces::IFormularzeZUV_DBManager, store::TFormularzeZUVDBFiles>(
+        QStringLiteral("PLIKI"), apptest::TDatabaseFake::Manager.Get(), params2);
+    auto second = Chooser();
+    second->GetDBManager = [empty] { return empty; };
+    ui.DialogAnswers << std::nullopt;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, second.get(), [&] { second->done(99); });
+    guard.start(5000);
+    EXPECT_EQ(second->exec(), QDialog::Rejected);
+    EXPECT_TRUE(second->DBFileName().isEmpty());
+}

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/decisionform.h"
 #include "app/dialogs/savequeryform.h"
+#include "app/dialogs/wybordanychform.h"
 #include "app/main/mojdokument.h"
 #include "interfaces/dbmanagerservice.h"
 #include "store/onefile/onefile.h"
@@ -34,8 +35,11 @@ public:
             return false;
         return TFendoZUVForm::SaveDaneDokumentow(Documents, UseDocDates, ToFile);
     }
+    bool RealChooser = false;
     QString RunFilesChooser() override
     {
+        if (RealChooser)
+            return TFendoZUVForm::RunFilesChooser();
         ++ChooserRuns;
         DocumentsAtChooser = MojeDokumentyCount();
         const auto get = platform::Service<interfaces::DBManagerService>();
@@ -134,6 +138,71 @@ TEST_F(DocumentFiles, AnExportedStoreOpensAgainAndTheManagerComesBack)
     EXPECT_EQ(ids, QStringLiteral("Z1"));
     EXPECT_EQ(form->DatasList().size(), 1u);
     EXPECT_EQ(platform::Service<interfaces::DBManagerService>(), before);
+}
+
+// The whole road: exported from the window into a store named in lower case, the
+// document comes back through "Z pliku" and the documents chooser over the store with
+// its caption, as a document new to the database (an identifier of its own, asking to
+// be saved), and the program's database is left alone.
+TEST_F(DocumentFiles, AStoreExportedFromTheWindowOpensAgainThroughZPliku)
+{
+    FilesWindow* form = Window();
+    form->RealChooser = true;
+    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+    ASSERT_TRUE(document);
+    const QString id = document->GetDaneDokumentu()->GetID();
+    const QString file = StoreFile(QStringLiteral("eksport.fendzuv"));
+    AnswerExport(file);
+    form->SaveFormsToFile();
+    ASSERT_TRUE(StoreHas(file, id));
+    form->DeleteMojeDokumenty(form->MojeDokumenty(), false);
+    ASSERT_EQ(form->MojeDokumentyCount(), 0);
+    const auto before = platform::Service<interfaces::DBManagerService>();
+
+    QStringList listed;
+    bool fromFileMode = false, deleteOffered = true, datesShown = true;
+    ui.DialogAnswers << QStringList{file};
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
+        EXPECT_TRUE(chooser);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->show();
+        fromFileMode = chooser->Mode() == app::wdm_fromFile && chooser->FromFile();
+        deleteOffered = chooser->pmDelete->isEnabled();
+        datesShown = chooser->p_Bottom->isVisibleTo(chooser);
+        for (int row = 0; row < chooser->DatasListBox->count(); ++row)
+            listed << chooser->DatasListBox->text(row);
+        chooser->DatasListBox->SetChecked(chooser->DatasListBox->FindRow(QStringLiteral("Kowalski")), true);
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+        return chooser->result();
+    };
+    QString ids;
+    EXPECT_TRUE(form->OpenFormsFromFile(ids));
+    EXPECT_TRUE(fromFileMode);
+    EXPECT_FALSE(deleteOffered) << "nothing is deleted from a store";
+    EXPECT_FALSE(datesShown) << "a store's documents are listed whatever their dates";
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Kowalski")});
+    ASSERT_EQ(form->MojeDokumentyCount(), 1);
+    const auto opened = form->GetMojeDokumenty(0)->GetDaneDokumentu();
+    EXPECT_EQ(opened->GetUserCaption(), QStringLiteral("Kowalski"));
+    EXPECT_NE(opened->GetID(), id);
+    EXPECT_TRUE(opened->GetSaveQueryRequired());
+    EXPECT_EQ(ids, opened->GetID());
+    EXPECT_EQ(platform::Service<interfaces::DBManagerService>(), before);
+    EXPECT_FALSE(apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString())->DataDocByID(id))
+        << "nothing written into the program's database";
+
+    // Cancelled, the chooser opens nothing and reports nothing loaded.
+    ui.DialogAnswers << QStringList{file};
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        Dialog->show();
+        Dialog->reject();
+        return Dialog->result();
+    };
+    EXPECT_TRUE(form->OpenFormsFromFile(ids));
+    EXPECT_TRUE(ids.isEmpty());
+    EXPECT_EQ(form->MojeDokumentyCount(), 1);
 }
 
 TEST_F(DocumentFiles, AppendingKeepsTheStoresOtherDocuments)

@@ -165,11 +165,10 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
         if (!chooser)
             return;
         for (int i = 0; i < chooser->DatasListBox->count(); ++i)
-            docsListed << chooser->DatasListBox->item(i)->text();
-        const QList<QListWidgetItem*> saved =
-            chooser->DatasListBox->findItems(QStringLiteral("Zeznanie Kowalskiego 2025"), Qt::MatchExactly);
-        if (!saved.isEmpty()) {
-            chooser->DatasListBox->setCurrentItem(saved.first());
+            docsListed << chooser->DatasListBox->text(i);
+        const int saved = chooser->DatasListBox->FindRow(QStringLiteral("Zeznanie Kowalskiego 2025"));
+        if (saved >= 0) {
+            chooser->DatasListBox->setCurrentRow(saved);
             QTest::keyClick(chooser->EditFind, Qt::Key_Space);
         }
         QTest::qWait(100);
