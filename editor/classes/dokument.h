@@ -5,6 +5,7 @@
 // hidden errors, and the events of its drawers passed on to whoever shows it.
 
 #include "editor/classes/rysownik.h"
+#include "editor/controls/timersource.h"
 #include "interfaces/vkd5intf.h"
 
 #include <QGraphicsItem>
@@ -20,8 +21,6 @@ class IVKD5DaneDokumentu;
 }
 
 namespace editor {
-
-class TEditorTimer;
 
 class TFMDokument : public QObject
 {

@@ -6,6 +6,7 @@
 // date editors complete it; the switch editor toggles a switch field.
 
 #include "editor/classes/shapes.h"
+#include "editor/controls/timersource.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
 
@@ -24,7 +25,6 @@ class IVKD5DaneDokumentu;
 namespace editor {
 
 class TButtonsPanel;
-class TEditorTimer;
 class TFieldPanels;
 class TFMDokument;
 class IFMEditorController;

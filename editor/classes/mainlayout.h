@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/controls/timersource.h"
 
 // The focusable layout an in-place editor lays over its field: it takes the keys and the
 // clicks, draws the focus frame and a faint caption (scrolling back and forth when it
@@ -15,8 +16,6 @@ class QVariantAnimation;
 class QSequentialAnimationGroup;
 
 namespace editor {
-
-class TEditorTimer;
 
 class TMainLayout : public QWidget
 {

@@ -8,6 +8,7 @@
 // themselves. Where they go is decided by pure functions, tested as tables.
 
 #include "editor/controls/resourceform.h"
+#include "editor/controls/timersource.h"
 #include "interfaces/enginedocument.h"
 
 #include <QPointer>
@@ -24,7 +25,6 @@ class QScrollArea;
 namespace editor {
 
 class TControlSizeGrip;
-class TEditorTimer;
 class TFMErrorBox;
 class TFMXSpeedButton;
 

@@ -5,6 +5,7 @@
 // definition builds for that field, so that the sub-fields are filled in place.
 
 #include "editor/classes/rysownik.h"
+#include "editor/controls/timersource.h"
 #include "interfaces/tempcanvas.h"
 
 #include <QFont>
@@ -16,7 +17,6 @@
 
 namespace editor {
 
-class TEditorTimer;
 class TMainFieldEditor;
 
 // A child layout of a page drawer, registered in the drawer's list of sub-drawer

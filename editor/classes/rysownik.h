@@ -7,6 +7,7 @@
 
 #include "editor/classes/editorcontroller.h"
 #include "editor/classes/shapes.h"
+#include "editor/controls/timersource.h"
 
 #include <QGraphicsObject>
 #include <QMarginsF>
@@ -28,7 +29,6 @@ class IVKD5NotesList;
 
 namespace editor {
 
-class TEditorTimer;
 class TFieldRectangle;
 class TFMDokument;
 class TMainFieldEditor;

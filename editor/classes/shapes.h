@@ -8,6 +8,7 @@
 
 #include "core/base/interfacedobject.h"
 #include "editor/classes/svgraster.h"
+#include "editor/controls/timersource.h"
 #include "interfaces/vkd5intf.h"
 #include "model/newer/graphics.h"
 #include "platform/runtime/interface.h"
@@ -41,7 +42,6 @@ namespace editor {
 
 using TAlphaColor = uint32_t;
 class TMainShape;
-class TEditorTimer;
 
 // The measuring the text shapes use; none installed: the installed fonts.
 struct ShapeTextMeasureService

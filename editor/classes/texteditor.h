@@ -8,6 +8,7 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/undomanager.h"
 #include "editor/controls/editcontrol.h"
+#include "editor/controls/timersource.h"
 
 #include <QPlainTextEdit>
 #include <QPoint>
@@ -15,7 +16,6 @@
 
 namespace editor {
 
-class TEditorTimer;
 class ITextShape;
 class TTarn2LibDictionaryBox;
 

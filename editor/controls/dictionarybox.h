@@ -5,6 +5,7 @@
 // begin with it, completes the word inline with the tail selected, lets the user pick a
 // phrase with the keys or the mouse and delete one from the dictionary.
 
+#include "editor/controls/timersource.h"
 #include "platform/runtime/stringlist.h"
 
 #include <QListWidget>
@@ -18,7 +19,6 @@ class QMenu;
 namespace editor {
 
 class IFMXEditControl;
-class TEditorTimer;
 class TTarn2LibDictionaryBox;
 
 // Asked to remember a phrase, or told that the user deleted one.

@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/controls/timersource.h"
 
 // The in-house string grid: columns that share the free width, a number column whose
 // cells take "." as the decimal separator and regroup thousands as the user types,
@@ -12,7 +13,6 @@
 
 namespace editor {
 
-class TEditorTimer;
 class TFMXStringGrid;
 
 // A text column; with WidthAutoSize it takes the width the other columns leave.

@@ -6,13 +6,12 @@
 // contract with lines joined by CR LF; Qt's own undo keeps the steps.
 
 #include "editor/controls/editcontrol.h"
+#include "editor/controls/timersource.h"
 
 #include <QPlainTextEdit>
 #include <memory>
 
 namespace editor {
-
-class TEditorTimer;
 
 class THTMLMemo : public QPlainTextEdit, public IFMXEditControl
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/controls/timersource.h"
 
 // The in-house list box whose selected row can be edited in place (the save-query
 // windows rename documents in it), with rows sized by their widest text so that a
@@ -12,7 +13,6 @@
 
 namespace editor {
 
-class TEditorTimer;
 class TTarn2LibFMXListBox;
 
 enum TTarn2LIBListBoxEditingMode { lbem_noEdition, lbem_Edition, lbem_AllwaysEdition };

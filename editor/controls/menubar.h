@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/controls/timersource.h"
 
 // The in-house menu bar: a font of its own given to every item, one deferred change
 // notice for any number of item changes, a hide flag over the visible one, and
@@ -12,7 +13,6 @@
 
 namespace editor {
 
-class TEditorTimer;
 class TTarn2LIBFMXMenuItem;
 
 class TTarn2LIBMenuBar : public QMenuBar

@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/controls/timersource.h"
 
 // The in-house menu item and popup menu: an item can be hidden whatever its visible
 // flag says, reports its changes, lets its owner take a click over, and runs its
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace editor {
-
-class TEditorTimer;
 
 class TTarn2LIBFMXMenuItem : public QAction
 {

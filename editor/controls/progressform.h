@@ -7,6 +7,7 @@
 // (at most every 100 ms, and always at a bar's maximum), so its events, the break
 // button included, run inside the caller's progress calls.
 
+#include "editor/controls/timersource.h"
 #include "interfaces/abi/progress.h"
 #include "platform/runtime/datetime.h"
 
@@ -21,8 +22,6 @@ class QProgressBar;
 class QPushButton;
 
 namespace editor {
-
-class TEditorTimer;
 
 class TProgressbarFMXForm : public QDialog, public interfaces::ITarn2LIBProgress
 {

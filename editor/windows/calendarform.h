@@ -4,6 +4,7 @@
 // year, a list of years) in a small modal window opened under the field. The OK button
 // shows the date or year that OK would give.
 
+#include "editor/controls/timersource.h"
 #include "platform/runtime/datetime.h"
 
 #include <QDialog>
@@ -17,7 +18,6 @@ class QPushButton;
 
 namespace editor {
 
-class TEditorTimer;
 class TTarn2LibFMXCalendar;
 
 class TCalendarForm : public QDialog

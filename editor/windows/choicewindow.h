@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/controls/timersource.h"
 
 // The small modal window from which the user picks one of a field's predefined
 // values: a flat list, or a tree when the values are indented, narrowed by a search
@@ -21,7 +22,6 @@ class TTarn2LibTreeNode;
 
 namespace editor {
 
-class TEditorTimer;
 class TTarn2LibFMXListBox;
 class TTarn2LIBFMXTreeView;
 

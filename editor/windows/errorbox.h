@@ -6,6 +6,7 @@
 // a long one and follows a message's link to its field; messages may age away.
 
 #include "editor/controls/textlabel.h"
+#include "editor/controls/timersource.h"
 #include "interfaces/enginedocument.h"
 
 #include <QMenu>
@@ -22,7 +23,6 @@ class TStringList;
 
 namespace editor {
 
-class TEditorTimer;
 class TFMXSpeedButton;
 
 using interfaces::TFormularzeZUV_ErrorRange;

@@ -4,6 +4,7 @@
 // whole document: one foldable panel per note (its caption over its text), a search
 // box from three notes on, and a read-only mode in which notes are only read.
 
+#include "editor/controls/timersource.h"
 #include "platform/runtime/interface.h"
 
 #include <QDialog>
@@ -25,7 +26,6 @@ class IVKD5NotesList;
 
 namespace editor {
 
-class TEditorTimer;
 class THTMLMemo;
 
 // Where the window goes on Screen: 3 below the control (screen rectangle), moved up

@@ -1,18 +1,18 @@
-#include "print/views/timersource.h"
+#include "core/ui/timersource.h"
 
 #include "platform/runtime/services.h"
 
 #include <QTimer>
 #include <algorithm>
 
-namespace print {
+namespace core {
 
 namespace {
 
-class TQtPrintTimer : public TPrintTimer
+class TQtTimer : public TTimer
 {
 public:
-    TQtPrintTimer()
+    TQtTimer()
     {
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             if (SingleShot)
@@ -24,7 +24,7 @@ public:
             }
         });
     }
-    using TPrintTimer::Start;
+    using TTimer::Start;
     void Start(int IntervalMs) override
     {
         FInterval = IntervalMs;
@@ -39,29 +39,29 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPrintTimer> NewPrintTimer(int IntervalMs, bool SingleShot, std::function<void()> OnTimer)
+std::unique_ptr<TTimer> NewTimer(int IntervalMs, bool SingleShot, std::function<void()> OnTimer)
 {
-    std::unique_ptr<TPrintTimer> timer;
-    if (IPrintTimerSource* source = platform::Service<IPrintTimerSource>())
+    std::unique_ptr<TTimer> timer;
+    if (ITimerSource* source = platform::Service<ITimerSource>())
         timer = source->NewTimer();
     else
-        timer = std::make_unique<TQtPrintTimer>();
+        timer = std::make_unique<TQtTimer>();
     timer->SetInterval(IntervalMs);
     timer->SingleShot = SingleShot;
     timer->OnTimer = std::move(OnTimer);
     return timer;
 }
 
-class TManualPrintTimerSource::TManualPrintTimer : public TPrintTimer
+class TManualTimerSource::TManualTimer : public TTimer
 {
 public:
-    explicit TManualPrintTimer(TManualPrintTimerSource* Source) : FSource(Source) { FSource->FTimers.push_back(this); }
-    ~TManualPrintTimer() override
+    explicit TManualTimer(TManualTimerSource* Source) : FSource(Source) { FSource->FTimers.push_back(this); }
+    ~TManualTimer() override
     {
         if (FSource)
             std::erase(FSource->FTimers, this);
     }
-    using TPrintTimer::Start;
+    using TTimer::Start;
     void Start(int IntervalMs) override
     {
         FInterval = IntervalMs;
@@ -72,31 +72,31 @@ public:
     void Stop() override { FActive = false; }
     bool IsActive() const override { return FActive; }
 
-    TManualPrintTimerSource* FSource;
+    TManualTimerSource* FSource;
     bool FActive = false;
     qint64 FDue = 0;
     quint64 FOrder = 0;
 };
 
-TManualPrintTimerSource::TManualPrintTimerSource() = default;
+TManualTimerSource::TManualTimerSource() = default;
 
-TManualPrintTimerSource::~TManualPrintTimerSource()
+TManualTimerSource::~TManualTimerSource()
 {
-    for (TManualPrintTimer* timer : FTimers)
+    for (TManualTimer* timer : FTimers)
         timer->FSource = nullptr;
 }
 
-std::unique_ptr<TPrintTimer> TManualPrintTimerSource::NewTimer()
+std::unique_ptr<TTimer> TManualTimerSource::NewTimer()
 {
-    return std::make_unique<TManualPrintTimer>(this);
+    return std::make_unique<TManualTimer>(this);
 }
 
-void TManualPrintTimerSource::Advance(int Ms)
+void TManualTimerSource::Advance(int Ms)
 {
     const qint64 end = FNow + std::max(0, Ms);
     for (;;) {
-        TManualPrintTimer* next = nullptr;
-        for (TManualPrintTimer* timer : FTimers)
+        TManualTimer* next = nullptr;
+        for (TManualTimer* timer : FTimers)
             if (timer->FActive && timer->FDue <= end
                 && (!next || timer->FDue < next->FDue || (timer->FDue == next->FDue && timer->FOrder < next->FOrder)))
                 next = timer;
@@ -116,9 +116,9 @@ void TManualPrintTimerSource::Advance(int Ms)
     FNow = end;
 }
 
-int TManualPrintTimerSource::ActiveCount() const
+int TManualTimerSource::ActiveCount() const
 {
-    return int(std::count_if(FTimers.begin(), FTimers.end(), [](const TManualPrintTimer* t) { return t->FActive; }));
+    return int(std::count_if(FTimers.begin(), FTimers.end(), [](const TManualTimer* t) { return t->FActive; }));
 }
 
-} // namespace print
+} // namespace core
