@@ -5,6 +5,7 @@
 #include "app/main/applog.h"
 #include "app/main/documentsform.h"
 #include "app/main/errorpanel.h"
+#include "app/main/keypressfilter.h"
 #include "app/main/pagesviewer.h"
 #include "app/news/appupdate.h"
 #include "core/ui/messages.h"
@@ -39,23 +40,6 @@ interfaces::IFormularzeZUV_Doc* EngineDocOfShown(const TViewerDocument& Shown)
 {
     return Shown.DaneDokumentu ? Shown.DaneDokumentu->GetFormularzeZUV_Doc().Get() : nullptr;
 }
-
-// Runs a function for the key presses of the watched object.
-class TDocumentMenusKeyFilter final : public QObject
-{
-public:
-    explicit TDocumentMenusKeyFilter(std::function<bool(QKeyEvent*)> Filter) : FFilter(std::move(Filter)) { }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        (void)Watched;
-        return Event->type() == QEvent::KeyPress && FFilter(static_cast<QKeyEvent*>(Event));
-    }
-
-private:
-    std::function<bool(QKeyEvent*)> FFilter;
-};
 
 } // namespace
 
@@ -174,8 +158,7 @@ void TDocumentsForm::BuildDocumentMenus()
     }
 
     // The navigation tree pages by the rows that fit.
-    FTreeKeyFilter =
-        std::make_unique<TDocumentMenusKeyFilter>([this](QKeyEvent* Event) { return NavigationTreeKey(Event); });
+    FTreeKeyFilter = std::make_unique<TKeyPressFilter>([this](QKeyEvent* Event) { return NavigationTreeKey(Event); });
     TreeView->installEventFilter(FTreeKeyFilter.get());
     // The tree's own menu folds and unfolds it as the buttons do.
     TreeView->setContextMenuPolicy(Qt::ActionsContextMenu);

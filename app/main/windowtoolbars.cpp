@@ -2,6 +2,7 @@
 // bar and the navigation tool bar, the shared auto-close timer with its grace period,
 // and the focus and selection the navigation tool bar gives back when it closes.
 #include "app/main/documentsform.h"
+#include "app/main/keypressfilter.h"
 #include "app/main/pagesviewer.h"
 #include "platform/os/uiservices.h"
 
@@ -30,23 +31,6 @@ constexpr int kToolBarGrace = 1500; // ms after the mouse left the layout tool b
 constexpr int kTreeToolBarGrace = 200; // ms after the focus left the navigation tool bar
 constexpr int kSearchDelay = 259; // ms of quiet typing before the tree is filtered
 constexpr int kSelectDelay = 50; // ms before the current item is selected
-
-// Runs a function for the key presses of the watched object.
-class TToolBarKeyFilter final : public QObject
-{
-public:
-    explicit TToolBarKeyFilter(std::function<bool(QKeyEvent*)> Filter) : FFilter(std::move(Filter)) { }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        (void)Watched;
-        return Event->type() == QEvent::KeyPress && FFilter(static_cast<QKeyEvent*>(Event));
-    }
-
-private:
-    std::function<bool(QKeyEvent*)> FFilter;
-};
 
 QToolButton* ToolBarButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)
 {
@@ -183,7 +167,7 @@ void TDocumentsForm::BuildToolBars()
     });
     connect(eTreeViewSearch, &QLineEdit::textEdited, this, [this] { FindTreeViewToolBarTimer.start(); });
     FSearchKeyFilter =
-        std::make_unique<TToolBarKeyFilter>([this](QKeyEvent* Event) { return NavigationSearchKey(Event); });
+        std::make_unique<TKeyPressFilter>([this](QKeyEvent* Event) { return NavigationSearchKey(Event); });
     eTreeViewSearch->installEventFilter(FSearchKeyFilter.get());
     FTimer1.setSingleShot(true);
     FTimer1.setInterval(kSelectDelay);
