@@ -3,6 +3,7 @@
 // areas), the opening of text files and stores, the import window and the export that
 // hands it to modules.
 #include "tests/app/formsfixture.h"
+#include "tests/support/waituntil.h"
 
 #include "app/dialogs/decisionform.h"
 #include "app/dialogs/savequeryform.h"
@@ -11,6 +12,7 @@
 #include "store/onefile/onefile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -211,17 +213,47 @@ TEST_F(DocumentFiles, AFileThatIsNotAStoreIsReplacedOnlyWhenConfirmed)
     EXPECT_TRUE(StoreHas(other, document->GetDaneDokumentu()->GetID()));
 }
 
-TEST_F(DocumentFiles, WithoutTheDataAreaSwitchTheStoreGetsNoAreaAndTheWindowKeepsIt)
+TEST_F(DocumentFiles, TheStoreGetsTheDataAreaOnlyWithItsSwitchAndTheWindowKeepsIt)
 {
+    // "Zapisz z kontekstem" is the export window's own (hidden) check box.
+    struct
+    {
+        bool Checked;
+        QString Stored;
+    } const cases[] = {{false, QString()}, {true, QStringLiteral("2024")}};
     FilesWindow* form = Window();
-    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
-    ASSERT_TRUE(document);
-    const auto dane = document->GetDaneDokumentu();
-    dane->SetDataArea(QStringLiteral("2024"));
-    AnswerExport(StoreFile());
-    form->SaveFormsToFile();
-    EXPECT_EQ(dane->GetDataArea(), QStringLiteral("2024"));
-    EXPECT_TRUE(StoreHas(StoreFile(), dane->GetID())) << "stored without a data area";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Checked);
+        const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+        ASSERT_TRUE(document);
+        const auto dane = document->GetDaneDokumentu();
+        dane->SetDataArea(QStringLiteral("2024"));
+        const QString file = StoreFile(c.Checked ? QStringLiteral("z.FENDZUV") : QStringLiteral("bez.FENDZUV"));
+        bool hidden = false;
+        ui.DialogAnswers << QStringList{file};
+        ui.ModalAnswers << [&](QDialog* Dialog) {
+            auto* window = qobject_cast<app::TSaveQueryToFileForm*>(Dialog);
+            EXPECT_TRUE(window);
+            if (!window)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(window->c_SaveDateArea->text(), QStringLiteral("Zapisz z kontekstem"));
+            EXPECT_FALSE(window->c_SaveDateArea->isChecked());
+            hidden = window->c_SaveDateArea->isHidden();
+            window->c_SaveDateArea->setChecked(c.Checked);
+            window->bSave->click();
+            return window->result();
+        };
+        form->SaveFormsToFile();
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(dane->GetDataArea(), QStringLiteral("2024")) << "the window's document keeps its area";
+        const auto manager =
+            core::NewIntf<store::TFormularzeZUVOneFile_DBManager>(file, false, apptest::TDatabaseFake::Manager.Get());
+        ASSERT_TRUE(manager->IsDataFileValid());
+        const auto storeFile = manager->GetDataFile(symbol, QString(), QString());
+        const auto stored = storeFile ? storeFile->DataDocByID(dane->GetID()) : nullptr;
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->GetDataAreaID(), c.Stored);
+    }
 }
 
 TEST_F(DocumentFiles, ATextAndAStoreOpenedTogetherPasteTheTextFirst)
@@ -268,13 +300,13 @@ TEST_F(DocumentFiles, OneImportWindowAndTheExportAnswersOnlyForAMainWindow)
     auto* plain = new app::TDocumentsForm(nullptr, QStringLiteral("Inne"));
     plain->show();
     QApplication::setActiveWindow(plain);
-    ASSERT_TRUE(QTest::qWaitFor([plain] { return app::ActiveDocumentsForm() == plain; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([plain] { return app::ActiveDocumentsForm() == plain; }, 2000));
     app::ImportNLZUVProc(intf, QString());
     EXPECT_FALSE(intf) << "another class of window: none, no error";
 
     form->show();
     QApplication::setActiveWindow(form);
-    ASSERT_TRUE(QTest::qWaitFor([form] { return app::ActiveDocumentsForm() == form; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return app::ActiveDocumentsForm() == form; }, 2000));
     app::ImportNLZUVProc(intf, QString());
     ASSERT_TRUE(intf);
     EXPECT_EQ(intf->OpenImport(0, 0, u"", nullptr), 1);
