@@ -14,8 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -29,6 +32,7 @@ public:
     int ChooserRuns = 0;
     int DocumentsAtChooser = -1;
     bool ChooserSawStore = false;
+    bool MenuEnabledAtChooser = true;
     QStringList FastInfos;
     bool SaveDaneDokumentow(const app::TMojeDokumenty& Documents, bool UseDocDates, bool ToFile) override
     {
@@ -39,6 +43,7 @@ public:
     QString RunFilesChooser() override
     {
         ++ChooserRuns;
+        MenuEnabledAtChooser = menuBar()->isEnabled() || statusBar()->isEnabled();
         DocumentsAtChooser = MojeDokumentyCount();
         const auto get = platform::Service<interfaces::DBManagerService>();
         ChooserSawStore =
@@ -332,6 +337,47 @@ TEST_F(DocumentFiles, AnImportMenuEntryRunsOnceFromTheActionTimer)
     EXPECT_TRUE(form->TimerUpdateTabsCaption.isActive());
     QTest::qWait(20);
     EXPECT_FALSE(form->TimerUpdateTabsCaption.isActive()) << "no module here: nothing runs and nothing repeats";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentFiles, TheFileFlowsRunWithTheWindowsMenuOutOfUse)
+{
+    FilesWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+    ASSERT_TRUE(document);
+    auto* exportItem = form->findChild<QAction*>(QStringLiteral("mSaveToFile"));
+    auto* fromFileItem = form->findChild<QAction*>(QStringLiteral("mOpenFromFile"));
+    auto* fromFileButton = form->findChild<QPushButton*>(QStringLiteral("bFromFile"));
+    ASSERT_TRUE(exportItem && fromFileItem && fromFileButton);
+
+    bool menuInUse = true;
+    ui.DialogAnswers << QStringList{StoreFile()};
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        menuInUse = form->menuBar()->isEnabled() || form->statusBar()->isEnabled();
+        Dialog->accept();
+        return int(QDialog::Accepted);
+    };
+    exportItem->trigger();
+    EXPECT_FALSE(menuInUse) << "out of use while the export's window is shown";
+    EXPECT_TRUE(form->menuBar()->isEnabled());
+    EXPECT_TRUE(form->statusBar()->isEnabled());
+    ASSERT_TRUE(StoreHas(StoreFile(), document->GetDaneDokumentu()->GetID()));
+
+    // "Z pliku" and the start button: the same while the store's chooser runs.
+    for (const std::function<void()>& run : {std::function<void()>([&] { fromFileItem->trigger(); }),
+                                             std::function<void()>([&] { fromFileButton->click(); })}) {
+        const int runs = form->ChooserRuns;
+        form->MenuEnabledAtChooser = true;
+        ui.DialogAnswers << QStringList{StoreFile()};
+        run();
+        EXPECT_EQ(form->ChooserRuns, runs + 1);
+        EXPECT_FALSE(form->MenuEnabledAtChooser);
+        EXPECT_TRUE(form->menuBar()->isEnabled());
+        EXPECT_TRUE(form->statusBar()->isEnabled());
+    }
 }
 
 } // namespace
