@@ -527,10 +527,14 @@ TSaveQueryToFileForm::TSaveQueryToFileForm(QWidget* Parent) : QDialog(Parent)
     auto* bottom = new QHBoxLayout;
     bSave = new QPushButton(QStringLiteral("Zapisz zaznaczone"), this);
     bSave->setDefault(true);
+    c_SaveDateArea = new QCheckBox(QStringLiteral("Zapisz z kontekstem"), this);
+    c_SaveDateArea->setObjectName(QStringLiteral("c_SaveDateArea"));
+    c_SaveDateArea->hide();
     bNoSave = new QPushButton(QStringLiteral("Nie zapisuj"), this);
     bNoSave->hide();
     bAnuluj = new QPushButton(QStringLiteral("Anuluj"), this);
     bottom->addWidget(bSave);
+    bottom->addWidget(c_SaveDateArea);
     bottom->addStretch(1);
     bottom->addWidget(bNoSave);
     bottom->addWidget(bAnuluj);

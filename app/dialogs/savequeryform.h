@@ -128,6 +128,9 @@ public:
     QLineEdit* eFileName = nullptr;
     QPushButton* bFile = nullptr;
     QPushButton* bSave = nullptr;
+    // "Zapisz z kontekstem" (hidden): the documents keep their data area in the
+    // store only when it is checked.
+    QCheckBox* c_SaveDateArea = nullptr;
     QPushButton* bNoSave = nullptr;
     QPushButton* bAnuluj = nullptr;
 

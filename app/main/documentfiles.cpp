@@ -21,6 +21,7 @@
 #include "store/dialogs/importwizard.h"
 #include "store/onefile/onefile.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -214,7 +215,7 @@ void TFendoZUVForm::SaveFormsToFile()
                     manager->ClearForReplace();
                 swap.Install(DBManagerPtr(manager.Get()));
                 std::vector<std::pair<platform::IntfPtr<model::IVKD5DaneDokumentu>, QString>> areas;
-                if (!FSaveDateArea)
+                if (!window.c_SaveDateArea->isChecked())
                     for (const auto& document : chosen)
                         if (const auto dane = document->GetDaneDokumentu()) {
                             areas.emplace_back(dane, dane->GetDataArea());

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -83,6 +84,37 @@ void BringWindowToFront(QWidget* Window)
     Window->show();
     platform::UIServices().BringToFront(platform::RegisterNativeWindow(Window));
 }
+
+// The file flows ("Z pliku", "Eksport do pliku", "Otwórz z pliku") run with the
+// window's menu and status bar taken out of use, so that nothing of the window starts
+// again between their dialogs; the previous state comes back on every way out.
+class TFileFlowInputLock
+{
+public:
+    explicit TFileFlowInputLock(QMainWindow* Window)
+        : FMenu(Window->menuBar()),
+          FStatus(Window->statusBar()),
+          FMenuWas(FMenu->isEnabled()),
+          FStatusWas(FStatus->isEnabled())
+    {
+        FMenu->setEnabled(false);
+        FStatus->setEnabled(false);
+    }
+    ~TFileFlowInputLock()
+    {
+        if (FMenu)
+            FMenu->setEnabled(FMenuWas);
+        if (FStatus)
+            FStatus->setEnabled(FStatusWas);
+    }
+    TFileFlowInputLock(const TFileFlowInputLock&) = delete;
+    TFileFlowInputLock& operator=(const TFileFlowInputLock&) = delete;
+
+private:
+    QPointer<QMenuBar> FMenu;
+    QPointer<QStatusBar> FStatus;
+    bool FMenuWas, FStatusWas;
+};
 
 } // namespace
 
@@ -246,13 +278,19 @@ void TDocumentsForm::BuildForm()
     mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     mImport = mFormularz->addMenu(QStringLiteral("Importuj ..."));
     mImport->setObjectName(QStringLiteral("mImport"));
-    mOpenFromFile = mImport->addAction(QStringLiteral("Z pliku"), this, [this] { OpenFormsFromFiles({}); });
+    mOpenFromFile = mImport->addAction(QStringLiteral("Z pliku"), this, [this] {
+        const TFileFlowInputLock lock(this);
+        OpenFormsFromFiles({});
+    });
     mOpenFromFile->setObjectName(QStringLiteral("mOpenFromFile"));
     mOpenFromFile->setVisible(false);
     MenuImports_ = mImport->addSeparator();
     MenuImports_->setObjectName(QStringLiteral("MenuImports_"));
     MenuImports_->setVisible(false);
-    mSaveToFile = mFormularz->addAction(QStringLiteral("Eksport do pliku"), this, [this] { SaveFormsToFile(); });
+    mSaveToFile = mFormularz->addAction(QStringLiteral("Eksport do pliku"), this, [this] {
+        const TFileFlowInputLock lock(this);
+        SaveFormsToFile();
+    });
     mSaveToFile->setObjectName(QStringLiteral("mSaveToFile"));
     mSaveToFile->setVisible(false);
     mFormularz->addSeparator();
@@ -409,7 +447,10 @@ void TDocumentsForm::BuildForm()
     addButton(bForum, "bForum", QStringLiteral("Forum"));
     connect(bNew, &QPushButton::clicked, this, [this] { NewForms(GetCurrentDataArea(), true); });
     connect(bOpen, &QPushButton::clicked, this, [this] { mOpenClick(); });
-    connect(bFromFile, &QPushButton::clicked, this, [this] { OpenFormsFromFiles({}); });
+    connect(bFromFile, &QPushButton::clicked, this, [this] {
+        const TFileFlowInputLock lock(this);
+        OpenFormsFromFiles({});
+    });
     connect(bForum, &QPushButton::clicked, this, [this] { mForumClick(); });
     buttons->addStretch(1);
     layout->addWidget(start);

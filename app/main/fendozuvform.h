@@ -181,14 +181,10 @@ public:
     // when open.
     bool ShowImportFromNLZUV();
     QWidget* ImportWindow() const { return FImportWindow; }
-    // The data area of documents is written into a store only when set.
-    bool SaveDateArea() const { return FSaveDateArea; }
     const TDatasList& DatasList() const { return FDatasList; }
-    void SetSaveDateArea(bool Value) { FSaveDateArea = Value; }
 
 protected:
     QPointer<QWidget> FImportWindow;
-    bool FSaveDateArea = false;
     // The open documents handed to the documents chooser for stores, ticked.
     TDatasList FDatasList;
     TOpenMode FWyborDanychOpenMode = om_Open;

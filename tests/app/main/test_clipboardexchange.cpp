@@ -7,6 +7,8 @@
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/exchange/exchangetext.h"
 #include "app/main/mojdokument.h"
+#include "model/newer/documentdata.h"
+#include "platform/runtime/exception.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -193,6 +195,118 @@ TEST_F(ClipExchange, ATextWithoutDocumentSectionsPastesNothingAndAsksNothing)
     EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 0) << "no forms chooser";
     EXPECT_EQ(form->MojeDokumentyCount(), 0);
     EXPECT_TRUE(ids.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The internal formats of an engine document, as one comparable value.
+struct ClipFormats
+{
+    QChar Decimal, Thousand, Date;
+    QString DateFormat;
+    bool SysValues = false;
+    bool operator==(const ClipFormats&) const = default;
+    static ClipFormats Of(interfaces::IFormularzeZUV_Doc* Doc)
+    {
+        return {Doc->GetInternalDecimalSeparator_(), Doc->GetInternalThousandSeparator_(),
+                Doc->GetInternalDateSeparator_(), Doc->GetInternalDateFormat_(), Doc->GetSysValues()};
+    }
+};
+
+enum ClipRaiseStep { crs_Load, crs_FieldLookup };
+
+// The real document data over the real engine document, raising at one step of a
+// paste's load (the whole text, or the field-by-field pass that runs under the
+// source's formats): nothing in a real form makes the engine raise there on demand.
+class ClipRaisingDane : public model::TVKD5DaneDokumentu
+{
+public:
+    ClipRaisingDane(interfaces::IFormularzeZUV_Doc* Doc, interfaces::IVKD5DefinicjaFormularza* Def, ClipRaiseStep Step)
+        : TVKD5DaneDokumentu(Doc, Def, QString()), FStep(Step), FDoc(Doc)
+    { }
+    ClipFormats SeenAtRaise;
+    bool Raised = false;
+
+    void SetAsString(const QStringList& Only, const QStringList& Exclude, const QString& Value) override
+    {
+        TVKD5DaneDokumentu::SetAsString(Only, Exclude, Value);
+        if (FStep == crs_Load)
+            Raise();
+        FLoaded = true;
+    }
+    void Calculate(interfaces::IFormularzeZUV_DataField* Sender, bool TestOnly, bool CheckingDetailed, bool FormatOnly,
+                   bool FullCalc) override
+    {
+        TVKD5DaneDokumentu::Calculate(Sender, TestOnly, CheckingDetailed, FormatOnly, FullCalc);
+        // The whole-document recalculation after the load ends the load step.
+        FCalculated = FCalculated || (FLoaded && !Sender);
+    }
+    FieldPtr DataFieldBySymbol(const QString& Symbol, bool CreateNotExists) override
+    {
+        if (FCalculated && FStep == crs_FieldLookup)
+            Raise();
+        return TVKD5DaneDokumentu::DataFieldBySymbol(Symbol, CreateNotExists);
+    }
+
+private:
+    void Raise()
+    {
+        SeenAtRaise = ClipFormats::Of(FDoc);
+        Raised = true;
+        throw platform::Exception(QStringLiteral("Błąd wczytywania"));
+    }
+    ClipRaiseStep FStep;
+    interfaces::IFormularzeZUV_Doc* FDoc;
+    bool FLoaded = false;
+    bool FCalculated = false;
+};
+
+TEST_F(ClipExchange, FormatsAndFlagsAreRestoredWhenTheLoadRaises)
+{
+    struct
+    {
+        ClipRaiseStep Step;
+        bool SourceFormatsApplied; // the source's formats were in force when it raised
+    } const cases[] = {{crs_Load, false}, {crs_FieldLookup, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Step));
+        auto* form = Window();
+        const auto document = form->AddNewFormul({symbol, QString()}, QString(), {});
+        ASSERT_TRUE(document);
+        const auto real = document->GetDaneDokumentu();
+        const auto doc = real->GetFormularzeZUV_Doc();
+        auto raising = core::NewIntf<ClipRaisingDane>(doc.Get(), document->GetDefFormul().Get(), c.Step);
+        raising->SetID(real->GetID());
+        document->SetDaneDokumentu(raising.Get());
+        // The paste's target is the active viewer's only document.
+        form->UpdateAll(nullptr);
+        auto* field = FirstField(raising.Get(), true);
+        ASSERT_TRUE(field);
+
+        doc->SetInternalDecimalSeparator_(u',');
+        doc->SetInternalThousandSeparator_(u' ');
+        doc->SetInternalDateSeparator_(u'-');
+        doc->SetInternalDateFormat_(QStringLiteral("dd-MM-yyyy"));
+        doc->SetSysValues(false);
+        doc->SetConvert32To160(true);
+        const ClipFormats before = ClipFormats::Of(doc.Get());
+        const QString text = QStringLiteral("[ID=OBCY,SYM=") + symbol
+            + QStringLiteral(",CAPT=obcy]\r\n#DataVersion=1\r\n#DecChar=.\r\n#ThChar=_\r\n#DateChar=/\r\n"
+                             "#DateFormat=yyyy/MM/dd\r\n")
+            + field->Symbol() + QStringLiteral("=V=Nowak\r\n");
+        QString ids;
+        EXPECT_THROW(form->ImportFromClip(text, false, false, ids), platform::Exception);
+        ASSERT_TRUE(raising->Raised);
+        if (c.SourceFormatsApplied) {
+            EXPECT_EQ(raising->SeenAtRaise, (ClipFormats{u'.', u'_', u'/', QStringLiteral("yyyy/MM/dd"), true}));
+        }
+        EXPECT_EQ(ClipFormats::Of(doc.Get()), before);
+        EXPECT_TRUE(doc->GetConvert32To160());
+        EXPECT_FALSE(raising->GetTrwaWpisywanieDanych());
+        EXPECT_TRUE(ids.isEmpty());
+    }
 }
 
 } // namespace

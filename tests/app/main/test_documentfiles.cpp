@@ -3,6 +3,7 @@
 // areas), the opening of text files and stores, the import window and the export that
 // hands it to modules.
 #include "tests/app/formsfixture.h"
+#include "tests/support/waituntil.h"
 
 #include "app/dialogs/decisionform.h"
 #include "app/dialogs/savequeryform.h"
@@ -12,9 +13,13 @@
 #include "store/onefile/onefile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -28,6 +33,7 @@ public:
     int ChooserRuns = 0;
     int DocumentsAtChooser = -1;
     bool ChooserSawStore = false;
+    bool MenuEnabledAtChooser = true;
     QStringList FastInfos;
     bool SaveDaneDokumentow(const app::TMojeDokumenty& Documents, bool UseDocDates, bool ToFile) override
     {
@@ -41,6 +47,7 @@ public:
         if (RealChooser)
             return TFendoZUVForm::RunFilesChooser();
         ++ChooserRuns;
+        MenuEnabledAtChooser = menuBar()->isEnabled() || statusBar()->isEnabled();
         DocumentsAtChooser = MojeDokumentyCount();
         const auto get = platform::Service<interfaces::DBManagerService>();
         ChooserSawStore =
@@ -280,17 +287,47 @@ TEST_F(DocumentFiles, AFileThatIsNotAStoreIsReplacedOnlyWhenConfirmed)
     EXPECT_TRUE(StoreHas(other, document->GetDaneDokumentu()->GetID()));
 }
 
-TEST_F(DocumentFiles, WithoutTheDataAreaSwitchTheStoreGetsNoAreaAndTheWindowKeepsIt)
+TEST_F(DocumentFiles, TheStoreGetsTheDataAreaOnlyWithItsSwitchAndTheWindowKeepsIt)
 {
+    // "Zapisz z kontekstem" is the export window's own (hidden) check box.
+    struct
+    {
+        bool Checked;
+        QString Stored;
+    } const cases[] = {{false, QString()}, {true, QStringLiteral("2024")}};
     FilesWindow* form = Window();
-    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
-    ASSERT_TRUE(document);
-    const auto dane = document->GetDaneDokumentu();
-    dane->SetDataArea(QStringLiteral("2024"));
-    AnswerExport(StoreFile());
-    form->SaveFormsToFile();
-    EXPECT_EQ(dane->GetDataArea(), QStringLiteral("2024"));
-    EXPECT_TRUE(StoreHas(StoreFile(), dane->GetID())) << "stored without a data area";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Checked);
+        const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+        ASSERT_TRUE(document);
+        const auto dane = document->GetDaneDokumentu();
+        dane->SetDataArea(QStringLiteral("2024"));
+        const QString file = StoreFile(c.Checked ? QStringLiteral("z.FENDZUV") : QStringLiteral("bez.FENDZUV"));
+        bool hidden = false;
+        ui.DialogAnswers << QStringList{file};
+        ui.ModalAnswers << [&](QDialog* Dialog) {
+            auto* window = qobject_cast<app::TSaveQueryToFileForm*>(Dialog);
+            EXPECT_TRUE(window);
+            if (!window)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(window->c_SaveDateArea->text(), QStringLiteral("Zapisz z kontekstem"));
+            EXPECT_FALSE(window->c_SaveDateArea->isChecked());
+            hidden = window->c_SaveDateArea->isHidden();
+            window->c_SaveDateArea->setChecked(c.Checked);
+            window->bSave->click();
+            return window->result();
+        };
+        form->SaveFormsToFile();
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(dane->GetDataArea(), QStringLiteral("2024")) << "the window's document keeps its area";
+        const auto manager =
+            core::NewIntf<store::TFormularzeZUVOneFile_DBManager>(file, false, apptest::TDatabaseFake::Manager.Get());
+        ASSERT_TRUE(manager->IsDataFileValid());
+        const auto storeFile = manager->GetDataFile(symbol, QString(), QString());
+        const auto stored = storeFile ? storeFile->DataDocByID(dane->GetID()) : nullptr;
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->GetDataAreaID(), c.Stored);
+    }
 }
 
 TEST_F(DocumentFiles, ATextAndAStoreOpenedTogetherPasteTheTextFirst)
@@ -337,13 +374,13 @@ TEST_F(DocumentFiles, OneImportWindowAndTheExportAnswersOnlyForAMainWindow)
     auto* plain = new app::TDocumentsForm(nullptr, QStringLiteral("Inne"));
     plain->show();
     QApplication::setActiveWindow(plain);
-    ASSERT_TRUE(QTest::qWaitFor([plain] { return app::ActiveDocumentsForm() == plain; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([plain] { return app::ActiveDocumentsForm() == plain; }, 2000));
     app::ImportNLZUVProc(intf, QString());
     EXPECT_FALSE(intf) << "another class of window: none, no error";
 
     form->show();
     QApplication::setActiveWindow(form);
-    ASSERT_TRUE(QTest::qWaitFor([form] { return app::ActiveDocumentsForm() == form; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return app::ActiveDocumentsForm() == form; }, 2000));
     app::ImportNLZUVProc(intf, QString());
     ASSERT_TRUE(intf);
     EXPECT_EQ(intf->OpenImport(0, 0, u"", nullptr), 1);
@@ -369,6 +406,47 @@ TEST_F(DocumentFiles, AnImportMenuEntryRunsOnceFromTheActionTimer)
     EXPECT_TRUE(form->TimerUpdateTabsCaption.isActive());
     QTest::qWait(20);
     EXPECT_FALSE(form->TimerUpdateTabsCaption.isActive()) << "no module here: nothing runs and nothing repeats";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentFiles, TheFileFlowsRunWithTheWindowsMenuOutOfUse)
+{
+    FilesWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+    ASSERT_TRUE(document);
+    auto* exportItem = form->findChild<QAction*>(QStringLiteral("mSaveToFile"));
+    auto* fromFileItem = form->findChild<QAction*>(QStringLiteral("mOpenFromFile"));
+    auto* fromFileButton = form->findChild<QPushButton*>(QStringLiteral("bFromFile"));
+    ASSERT_TRUE(exportItem && fromFileItem && fromFileButton);
+
+    bool menuInUse = true;
+    ui.DialogAnswers << QStringList{StoreFile()};
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        menuInUse = form->menuBar()->isEnabled() || form->statusBar()->isEnabled();
+        Dialog->accept();
+        return int(QDialog::Accepted);
+    };
+    exportItem->trigger();
+    EXPECT_FALSE(menuInUse) << "out of use while the export's window is shown";
+    EXPECT_TRUE(form->menuBar()->isEnabled());
+    EXPECT_TRUE(form->statusBar()->isEnabled());
+    ASSERT_TRUE(StoreHas(StoreFile(), document->GetDaneDokumentu()->GetID()));
+
+    // "Z pliku" and the start button: the same while the store's chooser runs.
+    for (const std::function<void()>& run : {std::function<void()>([&] { fromFileItem->trigger(); }),
+                                             std::function<void()>([&] { fromFileButton->click(); })}) {
+        const int runs = form->ChooserRuns;
+        form->MenuEnabledAtChooser = true;
+        ui.DialogAnswers << QStringList{StoreFile()};
+        run();
+        EXPECT_EQ(form->ChooserRuns, runs + 1);
+        EXPECT_FALSE(form->MenuEnabledAtChooser);
+        EXPECT_TRUE(form->menuBar()->isEnabled());
+        EXPECT_TRUE(form->statusBar()->isEnabled());
+    }
 }
 
 } // namespace
