@@ -6,6 +6,7 @@
 #include "core/ui/messages.h"
 #include "core/ui/shellutils.h"
 #include "editor/controls/internetsettingsform.h"
+#include "editor/controls/progressform.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -695,8 +696,20 @@ void TApplicationParamsForm::CopyFrom(int EntryIndex)
     platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> destination = open(FDBList[target]);
     if (!source || !destination)
         return;
-    const core::TWaitCursor wait;
-    destination->ImportFrom(source, nullptr);
+    CopyDatabaseWithProgress(this, source, destination, FDBList[EntryIndex].Caption, FDBList[target].Caption);
+}
+
+bool CopyDatabaseWithProgress(QWidget* Owner, platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Source,
+                              platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Target,
+                              const QString& SourceCaption, const QString& TargetCaption)
+{
+    if (!Source || !Target)
+        return false;
+    // The window is the import's progress receiver; its break button stops the copy.
+    editor::TProgressbarFMXForm progress(Owner);
+    progress.SetText(QStringLiteral("Kopiowanie danych z:\n\n%1\n\ndo:\n\n%2").arg(SourceCaption, TargetCaption));
+    progress.Show();
+    return Target->ImportFrom(Source, &progress);
 }
 
 void TApplicationParamsForm::SkasujZmianyClick()
