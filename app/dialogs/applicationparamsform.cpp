@@ -584,22 +584,8 @@ void TApplicationParamsForm::CornerButton1Click()
 void TApplicationParamsForm::DBListaChange()
 {
     const int entry = ChosenEntry();
-    if (entry >= 0 && !FDBList[entry].Version.isEmpty()
-        && CompareVersionTexts(FDBList[entry].Version, kMinDBModuleVersion) < 0) {
-        const QString text =
-            QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion);
-        // The download question only when the maker's installer page is configured.
-        const QString installer = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::ModuleInstaller);
-        if (!installer.isEmpty()) {
-            if (platform::UIServices().MessageBox(
-                    text + QStringLiteral("\n\nCzy pobrać instalator najnowszej wersji modułów baz danych?"),
-                    kParamsCaution, platform::MB_YESNO | platform::MB_ICONWARNING)
-                == platform::IDYES)
-                core::ShellOpen(installer);
-        } else {
-            platform::UIServices().MessageBox(text, kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
-        }
-    }
+    if (entry >= 0)
+        WarnOfOldDBModule(FDBList[entry].Version);
     FDBModify = true;
     UpdateControls();
 }
@@ -697,6 +683,26 @@ void TApplicationParamsForm::CopyFrom(int EntryIndex)
     if (!source || !destination)
         return;
     CopyDatabaseWithProgress(this, source, destination, FDBList[EntryIndex].Caption, FDBList[target].Caption);
+}
+
+bool WarnOfOldDBModule(const QString& Version)
+{
+    if (Version.isEmpty() || CompareVersionTexts(Version, kMinDBModuleVersion) >= 0)
+        return false;
+    const QString text =
+        QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion);
+    // The download question only when the maker's installer page is configured.
+    const QString installer = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::ModuleInstaller);
+    if (installer.isEmpty()) {
+        platform::UIServices().MessageBox(text, kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
+        return true;
+    }
+    if (platform::UIServices().MessageBox(
+            text + QStringLiteral("\n\nCzy pobrać instalator najnowszej wersji modułów baz danych?"), kParamsCaution,
+            platform::MB_YESNO | platform::MB_ICONWARNING)
+        == platform::IDYES)
+        core::ShellOpen(installer);
+    return true;
 }
 
 bool CopyDatabaseWithProgress(QWidget* Owner, platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Source,
