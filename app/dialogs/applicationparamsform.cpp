@@ -713,6 +713,9 @@ bool CopyDatabaseWithProgress(QWidget* Owner, platform::IntfPtr<interfaces::IFor
         return false;
     // The window is the import's progress receiver; its break button stops the copy.
     editor::TProgressbarFMXForm progress(Owner);
+    // The copy lets events run in its progress calls: the dialog under it must not start
+    // a second copy or close meanwhile; only the window's break button answers.
+    progress.setWindowModality(Qt::WindowModal);
     progress.SetText(QStringLiteral("Kopiowanie danych z:\n\n%1\n\ndo:\n\n%2").arg(SourceCaption, TargetCaption));
     progress.Show();
     return Target->ImportFrom(Source, &progress);

@@ -11,6 +11,7 @@
 #include "editor/controls/progressform.h"
 #include "store/manager/dbmanager.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -226,6 +227,7 @@ public:
         if (window) {
             Text = window->Text();
             Visible = window->isVisible();
+            Blocking = QApplication::activeModalWidget() == window;
             Window = window;
             if (PressBreak)
                 QTest::mouseClick(window->Button1, Qt::LeftButton);
@@ -236,6 +238,7 @@ public:
     bool PressBreak = false;
     QString Text;
     bool Visible = false;
+    bool Blocking = false;
     QPointer<editor::TProgressbarFMXForm> Window;
 };
 
@@ -279,6 +282,7 @@ TEST_F(ParamsCopy, TheDocumentsAreCopiedUnderAProgressWindowNamingBothDatabases)
     EXPECT_TRUE(app::CopyDatabaseWithProgress(&owner, Source(), into, u"Baza A"_qs, u"Baza B"_qs));
     EXPECT_EQ(target->Text, u"Kopiowanie danych z:\n\nBaza A\n\ndo:\n\nBaza B"_qs);
     EXPECT_TRUE(target->Visible) << "shown while the data are copied";
+    EXPECT_TRUE(target->Blocking) << "the dialog under it takes no input meanwhile";
     EXPECT_TRUE(target->Window.isNull()) << "the window is freed after the copy";
     EXPECT_EQ(CopiedData(*target), u"P_1=Kowalski"_qs);
 }
