@@ -6,6 +6,7 @@
 #include "core/ui/messages.h"
 #include "core/ui/shellutils.h"
 #include "editor/controls/internetsettingsform.h"
+#include "editor/controls/progressform.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -583,22 +584,8 @@ void TApplicationParamsForm::CornerButton1Click()
 void TApplicationParamsForm::DBListaChange()
 {
     const int entry = ChosenEntry();
-    if (entry >= 0 && !FDBList[entry].Version.isEmpty()
-        && CompareVersionTexts(FDBList[entry].Version, kMinDBModuleVersion) < 0) {
-        const QString text =
-            QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion);
-        // The download question only when the maker's installer page is configured.
-        const QString installer = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::ModuleInstaller);
-        if (!installer.isEmpty()) {
-            if (platform::UIServices().MessageBox(
-                    text + QStringLiteral("\n\nCzy pobrać instalator najnowszej wersji modułów baz danych?"),
-                    kParamsCaution, platform::MB_YESNO | platform::MB_ICONWARNING)
-                == platform::IDYES)
-                core::ShellOpen(installer);
-        } else {
-            platform::UIServices().MessageBox(text, kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
-        }
-    }
+    if (entry >= 0)
+        WarnOfOldDBModule(FDBList[entry].Version);
     FDBModify = true;
     UpdateControls();
 }
@@ -695,8 +682,43 @@ void TApplicationParamsForm::CopyFrom(int EntryIndex)
     platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> destination = open(FDBList[target]);
     if (!source || !destination)
         return;
-    const core::TWaitCursor wait;
-    destination->ImportFrom(source, nullptr);
+    CopyDatabaseWithProgress(this, source, destination, FDBList[EntryIndex].Caption, FDBList[target].Caption);
+}
+
+bool WarnOfOldDBModule(const QString& Version)
+{
+    if (Version.isEmpty() || CompareVersionTexts(Version, kMinDBModuleVersion) >= 0)
+        return false;
+    const QString text =
+        QStringLiteral("Program wymaga modułu bazy danych w wersji nie mniejszej od %1!").arg(kMinDBModuleVersion);
+    // The download question only when the maker's installer page is configured.
+    const QString installer = MakerWebAddress(store::TParametryAplikacji::TMakerAddress::ModuleInstaller);
+    if (installer.isEmpty()) {
+        platform::UIServices().MessageBox(text, kParamsCaution, platform::MB_OK | platform::MB_ICONWARNING);
+        return true;
+    }
+    if (platform::UIServices().MessageBox(
+            text + QStringLiteral("\n\nCzy pobrać instalator najnowszej wersji modułów baz danych?"), kParamsCaution,
+            platform::MB_YESNO | platform::MB_ICONWARNING)
+        == platform::IDYES)
+        core::ShellOpen(installer);
+    return true;
+}
+
+bool CopyDatabaseWithProgress(QWidget* Owner, platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Source,
+                              platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Target,
+                              const QString& SourceCaption, const QString& TargetCaption)
+{
+    if (!Source || !Target)
+        return false;
+    // The window is the import's progress receiver; its break button stops the copy.
+    editor::TProgressbarFMXForm progress(Owner);
+    // The copy lets events run in its progress calls: the dialog under it must not start
+    // a second copy or close meanwhile; only the window's break button answers.
+    progress.setWindowModality(Qt::WindowModal);
+    progress.SetText(QStringLiteral("Kopiowanie danych z:\n\n%1\n\ndo:\n\n%2").arg(SourceCaption, TargetCaption));
+    progress.Show();
+    return Target->ImportFrom(Source, &progress);
 }
 
 void TApplicationParamsForm::SkasujZmianyClick()

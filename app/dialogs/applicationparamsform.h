@@ -141,6 +141,17 @@ inline const QString kMinDBModuleVersion = QStringLiteral("1.3.3.0");
 // Compares version texts part by part (missing parts are 0): <0, 0, >0.
 int CompareVersionTexts(const QString& A, const QString& B);
 
+// The warning when a chosen database module (of Version) is older than the program
+// needs, with the offer of the maker's installer when its address is set; false when
+// the version needs no warning.
+bool WarnOfOldDBModule(const QString& Version);
+
+// "Kopiuj z": copies every document of Source into Target while the progress window
+// (over Owner) shows both captions and offers the break; the window is gone on return.
+bool CopyDatabaseWithProgress(QWidget* Owner, platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Source,
+                              platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Target,
+                              const QString& SourceCaption, const QString& TargetCaption);
+
 // The process's one dialog, made on first use; deleted with the main window.
 TApplicationParamsForm* ApplicationParamsForm();
 void DeleteApplicationParamsForm();

@@ -124,14 +124,14 @@ void TDocumentsForm::BuildDocumentMenus()
     FHelpForFormMenu->setObjectName(QStringLiteral("mHelpForFormList"));
     mHelpForForm = new QAction(QStringLiteral("Pomoc merytoryczna do formularza"), mHelp);
     mHelpForForm->setObjectName(QStringLiteral("mHelpForForm"));
-    connect(mHelpForForm, &QAction::triggered, this, [this] {
-        UpdateErrorStatusPanel();
-        const TViewerDocuments& documents = ActiveViewerDocuments();
-        if (documents.size() == 1 && DocumentsWithHelp(documents).size() == 1)
-            editor::ShowHTMLPage(this, documents.front().DefFormul->GetHelpURL());
-    });
+    connect(mHelpForForm, &QAction::triggered, this, [this] { mHelpForFormClick(); });
     const QList<QAction*> help = mHelp->actions();
     mHelp->insertAction(help.size() > 1 ? help[1] : nullptr, mHelpForForm);
+    // Its pop-up twin in the document pop-up menu, after the note.
+    pmHelpForForm = new QAction(QStringLiteral("Pomoc do formularza"), pmDokument);
+    pmHelpForForm->setObjectName(QStringLiteral("pmHelpForForm"));
+    connect(pmHelpForForm, &QAction::triggered, this, [this] { mHelpForFormClick(); });
+    pmDokument->insertAction(pmClearForm->menuAction(), pmHelpForForm);
 
     // The window zoom buttons, hidden with their layout as the window was designed.
     if (auto* row = qobject_cast<QHBoxLayout*>(ViewToolButtons->layout())) {
@@ -243,6 +243,8 @@ void TDocumentsForm::DocumentMenusStateRefresh()
     pmNote->setEnabled(notes);
     mClearForm->menuAction()->setEnabled(open && editable);
     pmClearForm->menuAction()->setEnabled(open && editable);
+    // The pop-up item has no list of forms: only a viewer of one form with help.
+    pmHelpForForm->setEnabled(documents.size() == 1 && DocumentsWithHelp(documents).size() == 1);
     for (QWidget* button : {static_cast<QWidget*>(bGoto), static_cast<QWidget*>(bLoupeDec),
                             static_cast<QWidget*>(bLoupeInc), static_cast<QWidget*>(bGotoPage)})
         button->setEnabled(open);
@@ -288,6 +290,14 @@ void TDocumentsForm::FillHelpForFormMenu()
     mHelpForForm->setEnabled(!withHelp.isEmpty());
     if (QAction* info = findChild<QAction*>(QStringLiteral("mFormsInfo")))
         info->setEnabled(!documents.empty());
+}
+
+void TDocumentsForm::mHelpForFormClick()
+{
+    UpdateErrorStatusPanel();
+    const TViewerDocuments& documents = ActiveViewerDocuments();
+    if (documents.size() == 1 && DocumentsWithHelp(documents).size() == 1)
+        editor::ShowHTMLPage(this, documents.front().DefFormul->GetHelpURL());
 }
 
 void TDocumentsForm::mCloseFormClick()

@@ -836,6 +836,9 @@ private:
     QAction* mCloseForm = nullptr;
     QAction* mHelpForForm = nullptr;
     QMenu* FHelpForFormMenu = nullptr;
+    QAction* pmHelpForForm = nullptr;
+    // The help page of the active viewer's only document, when its form has help.
+    void mHelpForFormClick();
     QAction* pmNote = nullptr;
     QMenu* pmClearForm = nullptr;
     QWidget* SizeLayout = nullptr;

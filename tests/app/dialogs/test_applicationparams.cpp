@@ -8,8 +8,12 @@
 #include "core/net/internetsettings.h"
 #include "core/text/packedstring.h"
 #include "editor/controls/internetsettingsform.h"
+#include "editor/controls/progressform.h"
+#include "store/manager/dbmanager.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -203,6 +207,114 @@ TEST_F(ParamsDialog, ProxySettingsAreStoredWithoutThePasswordAndCancelKeepsThem)
     ASSERT_TRUE(core::TryUnpackString(settings->InternetSettings(), text, false));
     EXPECT_FALSE(text.contains(u"tajne"_qs)) << "the settings text holds only the reference";
     EXPECT_TRUE(text.contains(u"Password={secret}"_qs)) << text.toStdString();
+}
+
+} // namespace
+
+// --- "Kopiuj z": the copy of one database into another under the progress window ----------------
+
+namespace {
+
+// A real text database that notes, while it imports, the progress window it was given.
+class ParamsCopyTarget final : public store::TFormularzeZUV_DBManager
+{
+public:
+    using TFormularzeZUV_DBManager::TFormularzeZUV_DBManager;
+    bool ImportFrom(platform::IntfPtr<interfaces::IFormularzeZUV_DBManager>& Source,
+                    interfaces::ITarn2LIBProgress* ImportProgress) override
+    {
+        auto* window = dynamic_cast<editor::TProgressbarFMXForm*>(ImportProgress);
+        if (window) {
+            Text = window->Text();
+            Visible = window->isVisible();
+            Blocking = QApplication::activeModalWidget() == window;
+            Window = window;
+            if (PressBreak)
+                QTest::mouseClick(window->Button1, Qt::LeftButton);
+        }
+        return TFormularzeZUV_DBManager::ImportFrom(Source, ImportProgress);
+    }
+
+    bool PressBreak = false;
+    QString Text;
+    bool Visible = false;
+    bool Blocking = false;
+    QPointer<editor::TProgressbarFMXForm> Window;
+};
+
+class ParamsCopy : public ParamsDialog
+{
+protected:
+    platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> Source()
+    {
+        const QString folder = root.filePath(u"zrodlo"_qs);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString name = u"FendoZUV.DTA"_qs;
+        auto source = core::NewIntf<interfaces::IFormularzeZUV_DBManager, store::TFormularzeZUV_DBManager>(
+            name, folder, name, folder, name, folder, false, false, false);
+        const auto file = source->GetDataFile(u"PIT11"_qs, QString(), QString());
+        const auto doc = file->NewDataDoc(u"D1"_qs, u"PIT11"_qs);
+        doc->SetData(u"P_1=Kowalski"_qs);
+        doc->SetUserCaption(u"Zeznanie"_qs);
+        EXPECT_TRUE(file->Post(true));
+        return source;
+    }
+    platform::IntfPtr<ParamsCopyTarget> Target()
+    {
+        const QString folder = root.filePath(u"cel"_qs);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString name = u"FendoZUV.DTA"_qs;
+        return platform::IntfPtr<ParamsCopyTarget>(
+            core::New<ParamsCopyTarget>(name, folder, name, folder, name, folder, false, false, false));
+    }
+    static QString CopiedData(ParamsCopyTarget& Target)
+    {
+        const auto doc = Target.GetDataFile(u"PIT11"_qs, QString(), QString())->DataDocByID(u"D1"_qs);
+        return doc ? doc->GetData() : u"<brak>"_qs;
+    }
+};
+
+TEST_F(ParamsCopy, TheDocumentsAreCopiedUnderAProgressWindowNamingBothDatabases)
+{
+    const auto target = Target();
+    platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> into(target.Get());
+    QWidget owner;
+    EXPECT_TRUE(app::CopyDatabaseWithProgress(&owner, Source(), into, u"Baza A"_qs, u"Baza B"_qs));
+    EXPECT_EQ(target->Text, u"Kopiowanie danych z:\n\nBaza A\n\ndo:\n\nBaza B"_qs);
+    EXPECT_TRUE(target->Visible) << "shown while the data are copied";
+    EXPECT_TRUE(target->Blocking) << "the dialog under it takes no input meanwhile";
+    EXPECT_TRUE(target->Window.isNull()) << "the window is freed after the copy";
+    EXPECT_EQ(CopiedData(*target), u"P_1=Kowalski"_qs);
+}
+
+TEST_F(ParamsCopy, TheWindowsBreakButtonStopsTheCopy)
+{
+    const auto target = Target();
+    target->PressBreak = true;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> into(target.Get());
+    EXPECT_FALSE(app::CopyDatabaseWithProgress(nullptr, Source(), into, u"Baza A"_qs, u"Baza B"_qs));
+    EXPECT_EQ(CopiedData(*target), u"<brak>"_qs);
+    EXPECT_TRUE(target->Window.isNull());
+}
+
+TEST_F(ParamsCopy, TheMenuOffersEveryOtherDatabaseAndNothingWithoutAChoiceOrASecondOne)
+{
+    // Only the built-in database here: a chosen one leaves no other to copy from.
+    Show(
+        [&](TApplicationParamsForm* form) {
+            ASSERT_GE(form->cb_DBLista->count(), 1);
+            form->cb_DBLista->setCurrentIndex(0);
+            EXPECT_FALSE(form->PrepareCopyMenu());
+            EXPECT_FALSE(form->b_Kopiuj->isEnabled()) << "a single module";
+            form->cb_DBLista->setCurrentIndex(-1);
+            EXPECT_FALSE(form->PrepareCopyMenu());
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+        },
+        1u << app::ptBazaDanych);
+    ASSERT_EQ(ui.Boxes.size(), 2);
+    EXPECT_EQ(ui.Boxes[0].Text, u"Brak baz danych innego rodzaju"_qs);
+    EXPECT_EQ(ui.Boxes[1].Text, u"Nie wybrano bazy docelowej"_qs);
+    EXPECT_EQ(ui.Boxes[1].Caption, u"Kopiowanie z innej bazy danych."_qs);
 }
 
 } // namespace

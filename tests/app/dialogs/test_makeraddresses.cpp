@@ -3,6 +3,7 @@
 // and the upgrade's fallback use.
 #include "tests/app/windowfixture.h"
 
+#include "app/dialogs/applicationparamsform.h"
 #include "app/dialogs/updateprogress.h"
 #include "app/news/appupdate.h"
 #include "core/ui/linkcommands.h"
@@ -109,6 +110,50 @@ TEST_F(MakerAddresses, AnUpgradeErrorIsMailedOnlyToAConfiguredSupportAddress)
               core::MailToUrl(u"pomoc@example.invalid"_qs, u"Zgłoszenie błędu w programie: VBS"_qs,
                               u"Dane z serwera:\n\nVBS:\n"_qs));
     EXPECT_FALSE(notices().contains(u"errGlobal!AppUpgradeError"_qs)) << "removed once the mail program opened";
+}
+
+TEST_F(MakerAddresses, AnOldDatabaseModuleOffersTheInstallerOnlyWhenItsAddressIsSet)
+{
+    const QString warning = u"Program wymaga modułu bazy danych w wersji nie mniejszej od 1.3.3.0!"_qs;
+    const QString question = u"\n\nCzy pobrać instalator najnowszej wersji modułów baz danych?"_qs;
+    const QString installer = u"https://example.invalid/modules/setup.exe"_qs;
+    const struct
+    {
+        const char* Name;
+        QString Version;
+        QString Installer;
+        int Answer; // of the question, when one is asked
+        QString Box; // empty: no box
+        int Opened;
+    } cases[] = {
+        {"current version", u"1.3.3.0"_qs, installer, 0, QString(), 0},
+        {"newer in a later part", u"1.10.0.0"_qs, installer, 0, QString(), 0},
+        {"no version given", QString(), installer, 0, QString(), 0},
+        {"old, no installer address", u"1.3.2.9"_qs, QString(), 0, warning, 0},
+        {"old, installer refused", u"1.3.2.9"_qs, installer, platform::IDNO, warning + question, 0},
+        {"old, installer wanted", u"1.3.2.9"_qs, installer, platform::IDYES, warning + question, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Name);
+        ui.Boxes.clear();
+        ui.Calls.clear();
+        settings->SetMakerAddress(TMakerAddress::ModuleInstaller, row.Installer);
+        if (row.Answer)
+            ui.BoxAnswers.append(row.Answer);
+        EXPECT_EQ(app::WarnOfOldDBModule(row.Version), !row.Box.isEmpty());
+        if (row.Box.isEmpty()) {
+            EXPECT_TRUE(ui.Boxes.isEmpty());
+        } else {
+            ASSERT_EQ(ui.Boxes.size(), 1);
+            EXPECT_EQ(ui.Boxes[0].Text, row.Box);
+            EXPECT_EQ(ui.Boxes[0].Caption, u"UWAGA!"_qs);
+            EXPECT_EQ(ui.Boxes[0].Flags & 0xF, row.Installer.isEmpty() ? platform::MB_OK : platform::MB_YESNO);
+        }
+        ASSERT_EQ(ui.CountOf(u"OpenUrl"_qs), row.Opened);
+        if (row.Opened) {
+            EXPECT_EQ(ui.CallsNamed(u"OpenUrl"_qs)[0].Args.value(0), installer);
+        }
+    }
 }
 
 } // namespace

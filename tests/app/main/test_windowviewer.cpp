@@ -371,17 +371,35 @@ TEST_F(WindowViewer, TheFormsHelpItemShowsTheHelpOfTheOnlyFormWithHelp)
     auto* definition = dynamic_cast<model::TVKD5DefinicjaFormularza*>(document->GetDefFormul().Get());
     ASSERT_TRUE(definition);
 
+    // The document pop-up menu's twin does the same.
+    auto* popupItem = form->findChild<QAction*>(u"pmHelpForForm"_qs);
+    ASSERT_TRUE(popupItem);
+    EXPECT_EQ(popupItem->text(), u"Pomoc do formularza"_qs);
+    EXPECT_TRUE(form->DocumentPopupMenu()->actions().contains(popupItem));
+    const QString id = document->GetDaneDokumentu()->GetID();
+
     definition->SetHelp(QString(), false);
     emit menu->aboutToShow();
     EXPECT_FALSE(item->isEnabled()) << "the form has no help";
     item->trigger();
+    form->pmDokumentBeforePopup(id);
+    EXPECT_FALSE(popupItem->isEnabled());
+    popupItem->trigger();
     EXPECT_TRUE(editor::HTMLViewerWindows().empty());
 
     definition->SetHelp(pages.filePath(u"formularz.html"_qs), true);
+    form->pmDokumentBeforePopup(id);
+    EXPECT_TRUE(popupItem->isEnabled());
+    popupItem->trigger();
+    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u);
     emit menu->aboutToShow();
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u);
+    EXPECT_EQ(editor::HTMLViewerWindows().size(), 1u) << "the window showing the page is reused";
+    ASSERT_TRUE(Open());
+    form->SetActivePagesViewer(-1); // the main viewer, showing both
+    form->pmDokumentBeforePopup(id);
+    EXPECT_FALSE(popupItem->isEnabled()) << "two forms shown: the pop-up item has no list to choose from";
 
     editor::HTMLViewerWindows().clear();
     platform::ResetService<editor::HTMLViewerManagerService>();

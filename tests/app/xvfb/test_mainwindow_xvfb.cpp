@@ -348,6 +348,14 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     EXPECT_EQ(form->CloseFormItem()->text(), QStringLiteral("Zamknij formularz"));
     EXPECT_FALSE(testsupport::SaveScreenshot(*formMenu, QStringLiteral("app-formmenu")).isEmpty());
     formMenu->hide();
+    // The document pop-up menu, with the form's help item.
+    QMenu* documentMenu = form->DocumentPopupMenu();
+    ASSERT_TRUE(documentMenu);
+    form->pmDokumentBeforePopup(QString());
+    documentMenu->popup(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 3)));
+    QTest::qWait(150);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*documentMenu, QStringLiteral("app-documentpopup")).isEmpty());
+    documentMenu->hide();
 
     // Printing the return: with the program's notice among the messages the error
     // question comes first; "OK" opens the print window over the document window with

@@ -8,6 +8,7 @@
 #include "app/dialogs/slownikform.h"
 #include "app/startup.h"
 #include "core/ini/fastinifile.h"
+#include "editor/controls/progressform.h"
 #include "platform/runtime/services.h"
 #include "store/manager/dbmanager.h"
 #include "store/settings/parametryaplikacji.h"
@@ -23,6 +24,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A text database that photographs the progress window it imports under.
+class ScreenCopyTarget final : public store::TFormularzeZUV_DBManager
+{
+public:
+    using TFormularzeZUV_DBManager::TFormularzeZUV_DBManager;
+    bool ImportFrom(platform::IntfPtr<interfaces::IFormularzeZUV_DBManager>& Source,
+                    interfaces::ITarn2LIBProgress* ImportProgress) override
+    {
+        if (auto* window = dynamic_cast<editor::TProgressbarFMXForm*>(ImportProgress)) {
+            window->SetMaxA(4);
+            window->SetValueA(1);
+            QCoreApplication::processEvents();
+            Shot = testsupport::SaveScreenshot(*window, QStringLiteral("app-settings-copyprogress"));
+        }
+        return TFormularzeZUV_DBManager::ImportFrom(Source, ImportProgress);
+    }
+    QString Shot;
+};
 
 class DialogsOnScreen : public ::testing::Test
 {
@@ -126,6 +146,22 @@ TEST_F(DialogsOnScreen, TheNewsPanel)
     panel->UpdateView();
     panel->setGeometry(20, 40, 120, 20);
     EXPECT_FALSE(testsupport::SaveScreenshot(host, QStringLiteral("app-newspanel-folded")).isEmpty());
+}
+
+TEST_F(DialogsOnScreen, TheDatabaseCopysProgressWindow)
+{
+    const QString folder = root.filePath(QStringLiteral("cel"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    platform::IntfPtr<ScreenCopyTarget> target(
+        core::New<ScreenCopyTarget>(name, folder, name, folder, name, folder, false, false, false));
+    platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> into(target.Get());
+    QWidget owner;
+    owner.resize(640, 480);
+    owner.show();
+    EXPECT_TRUE(app::CopyDatabaseWithProgress(&owner, manager, into, QStringLiteral("Wbudowana tekstowa baza danych"),
+                                              QStringLiteral("Baza testowa B (zażółć gęślą jaźń)")));
+    EXPECT_FALSE(target->Shot.isEmpty());
 }
 
 } // namespace
