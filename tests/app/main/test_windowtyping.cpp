@@ -14,6 +14,7 @@
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
+#include "tests/support/waituntil.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -197,7 +198,8 @@ TEST_F(WindowTyping, TabAndShiftTabMoveOnAndTheNextMemoTakesTheKeys)
     ASSERT_TRUE(ClickInto(QStringLiteral("6")));
     QTest::keyClicks(viewer, QStringLiteral("Nowak"));
     QTest::keyClick(viewer, Qt::Key_Tab);
-    QTest::qWait(20); // the move runs after the key's event
+    // The move runs after the key's event.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Symbol().isEmpty() && Symbol() != u"6"; }, 2000));
     // Leaving the field stores it; the next stop's editor has the focus.
     EXPECT_EQ(ValueOf(QStringLiteral("6")).toUpper(), u"NOWAK");
     const QString next = Symbol();
@@ -206,7 +208,7 @@ TEST_F(WindowTyping, TabAndShiftTabMoveOnAndTheNextMemoTakesTheKeys)
     ASSERT_TRUE(OpenEditor());
     EXPECT_EQ(QApplication::focusWidget(), OpenEditor()->Edit());
     QTest::keyClick(viewer, Qt::Key_Tab, Qt::ShiftModifier);
-    QTest::qWait(20);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Symbol() == u"6"; }, 2000));
     EXPECT_EQ(Symbol(), u"6") << "Shift+Tab came back";
     ASSERT_TRUE(OpenEditor());
     EXPECT_EQ(OpenEditor()->Edit()->Text().toUpper(), u"NOWAK");
