@@ -611,8 +611,13 @@ QString TFendoZUVForm::UpdateFormList(interfaces::TUpdateType OffLine, interface
         // the progress texts.
         const platform::IntfPtr<interfaces::IFormularzeZUV_UpdateProgress> progress =
             core::NewIntf<interfaces::IFormularzeZUV_UpdateProgress, TUpdateProgress>(this);
-        manager->Reload(OffLine, OffLine != interfaces::ut_none, agreed ? Internet : interfaces::ut_none,
-                        progress.Get(), QString(), settings ? settings->UniqueID() : QString());
+        // A refresh the user asked for goes online (the progress object asks its question
+        // when the profile says so); the planned one at start-up only when the profile
+        // agreed without asking, so that no question stops every start.
+        const interfaces::TUpdateType internet =
+            Internet == interfaces::ut_now || agreed ? Internet : interfaces::ut_none;
+        manager->Reload(OffLine, OffLine != interfaces::ut_none, internet, progress.Get(), QString(),
+                        settings ? settings->UniqueID() : QString());
         collect();
         if (!errors.isEmpty()) {
             if (settings)

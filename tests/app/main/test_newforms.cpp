@@ -4,6 +4,7 @@
 // SPECOUT output.
 #include "tests/app/formsfixture.h"
 
+#include "app/dialogs/updateprogress.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/documentrecords.h"
 #include "app/main/mojdokument.h"
@@ -95,6 +96,28 @@ TEST_F(NewForms, AFormOfTheCatalogueOpensOnTheRealEngine)
     EXPECT_TRUE(form->UserProfile()->HistoryOpenedForms()->Exists(symbol)) << "the form is among the recent ones";
     EXPECT_EQ(form->GetLastNewFormulError(), app::nfe_ok);
     EXPECT_TRUE(ui.Boxes.isEmpty());
+}
+
+// A refresh the user asks for ("Pobierz teraz", "Aktualizuj spis") goes online, with the
+// question when the profile says to ask; the start-up refresh goes online only when the
+// profile agreed without asking.
+TEST_F(NewForms, AnAskedForRefreshGoesOnlineWithTheProfilesQuestion)
+{
+    NewFormsWindow* form = Window();
+    const auto profile = form->UserProfile();
+    ASSERT_TRUE(profile);
+    profile->SetDownloadFormulList(true);
+    profile->SetDownloadFormulListNotAsk(false);
+    int asked = 0;
+    ui.ModalAnswers.append([&asked](QDialog* Dialog) {
+        if (dynamic_cast<app::TLoadFormsListQueryForm*>(Dialog))
+            ++asked;
+        return int(QDialog::Rejected);
+    });
+    form->UpdateFormList(interfaces::ut_none, interfaces::ut_planned);
+    EXPECT_EQ(asked, 0) << "the start-up refresh does not ask";
+    form->UpdateFormList(interfaces::ut_none, interfaces::ut_now);
+    EXPECT_EQ(asked, 1) << "the user's refresh reaches the question";
 }
 
 TEST_F(NewForms, TheWindowsEventsOpenOnlyAllowedAddressesAndPassBoxesOn)
