@@ -615,6 +615,32 @@ TEST_F(NewForms, TheTabMenuClosesTheOtherTabs)
     EXPECT_EQ(form->TabBar()->count(), 2);
 }
 
+// The close button beside the tabs closes what the selected tab shows: its document,
+// or on "Razem" every document.
+TEST_F(NewForms, TheTabsCloseButtonClosesTheSelectedTabsDocuments)
+{
+    NewFormsWindow* form = Window();
+    auto* close = form->findChild<QToolButton*>(QStringLiteral("bCloseTab"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isEnabled()) << "nothing open";
+    ASSERT_EQ(form->AddNewFormuls({symbol, symbol, symbol}, QString(), false).size(), 3u);
+    form->TabBar()->setCurrentIndex(2);
+    ASSERT_TRUE(close->isEnabled());
+    const auto first = form->GetMojeDokumenty(0);
+    const auto third = form->GetMojeDokumenty(2);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return form->MojeDokumentyCount() == 2; }, 2000));
+    EXPECT_EQ(form->GetMojeDokumenty(0), first);
+    EXPECT_EQ(form->GetMojeDokumenty(1), third);
+    EXPECT_EQ(form->TabBar()->count(), 3);
+    form->TabBar()->setCurrentIndex(0);
+    ASSERT_TRUE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return form->MojeDokumentyCount() == 0; }, 2000));
+    EXPECT_FALSE(close->isEnabled());
+    delete form;
+}
+
 TEST_F(NewForms, AUserCaptionEqualToTheDefaultUpToBlanksIsCleared)
 {
     NewFormsWindow* form = Window();
