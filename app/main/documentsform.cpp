@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -393,7 +394,17 @@ void TDocumentsForm::BuildForm()
     FTabBar->setExpanding(false);
     FTabBar->setElideMode(Qt::ElideNone);
     FTabBar->setDrawBase(true);
-    tabs->addWidget(FTabBar);
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setSpacing(2);
+    tabRow->addWidget(FTabBar, 1, Qt::AlignBottom);
+    bCloseTab = new QToolButton(TabControl);
+    bCloseTab->setObjectName(QStringLiteral("bCloseTab"));
+    bCloseTab->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    bCloseTab->setToolTip(QStringLiteral("Zamknij"));
+    bCloseTab->setAutoRaise(true);
+    connect(bCloseTab, &QToolButton::clicked, this, [this] { mCloseFormClick(); });
+    tabRow->addWidget(bCloseTab, 0, Qt::AlignVCenter);
+    tabs->addLayout(tabRow);
     top->addWidget(TabControl);
     FTabPopupMenu = new QMenu(FTabBar);
     FTabPopupMenu->setObjectName(QStringLiteral("TabControlPopupMenu"));

@@ -652,6 +652,8 @@ protected:
     QWidget* TopLayout = nullptr;
     QWidget* ErrorScrollBox = nullptr;
     QWidget* TabControl = nullptr;
+    // Closes the active tab's documents, as the tab menu's "Zamknij".
+    QToolButton* bCloseTab = nullptr;
     QPushButton* bNew = nullptr;
     QPushButton* bOpen = nullptr;
     QPushButton* bFromFile = nullptr;

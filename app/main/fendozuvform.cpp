@@ -5,6 +5,7 @@
 #include "app/dialogs/savequeryform.h"
 #include "app/dialogs/updateprogress.h"
 #include "app/main/applog.h"
+#include "app/main/errorpanel.h"
 #include "app/main/placement.h"
 
 #include "interfaces/dbmanagerservice.h"
@@ -21,9 +22,13 @@
 #include "platform/os/uiservices.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QToolButton>
 
 namespace app {
 
@@ -136,6 +141,7 @@ TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
     mSaveToFile->setVisible(true);
     mImportVelmaForm = mImport->addAction(QStringLiteral("Import XML (e-VelmaForm)"));
     mImportVelmaForm->setObjectName(QStringLiteral("mImportVelmaForm"));
+    BuildOpenModeItems();
     TimerNewForms.setSingleShot(true);
     TimerNewForms.setInterval(1);
     connect(&TimerNewForms, &QTimer::timeout, this, [this] {
@@ -215,8 +221,7 @@ bool TFendoZUVForm::NewForms(const QString& ADataArea, bool LoadDaneStale)
 {
     const bool savedDisable = FLoadDaneStaleDisable;
     FLoadDaneStaleDisable = !LoadDaneStale;
-    menuBar()->setEnabled(false);
-    statusBar()->setEnabled(false);
+    EnableOwnControls(false);
     bool result = false;
     try {
         for (;;) {
@@ -259,13 +264,24 @@ bool TFendoZUVForm::NewForms(const QString& ADataArea, bool LoadDaneStale)
 
 void TFendoZUVForm::CloseForms()
 {
+    // Closing a chooser can report its cancel back here.
+    if (FTrwaCloseForms)
+        return;
+    const QScopedValueRollback<bool> running(FTrwaCloseForms, true);
     // The forms chooser embedded in the documents chooser goes with that one.
     if (TWyborFormularzyForm* chooser = FormsChooser(false); chooser && chooser->isVisible() && !chooser->IsChildMode())
         chooser->done(QDialog::Accepted);
     if (FWyborDanychForm && FWyborDanychForm->isVisible())
         FWyborDanychForm->done(QDialog::Accepted);
-    menuBar()->setEnabled(true);
-    statusBar()->setEnabled(true);
+    EnableOwnControls(true);
+}
+
+void TFendoZUVForm::EnableOwnControls(bool Enabled)
+{
+    // The status bar stays live: the wait notice of a long opening shows there.
+    menuBar()->setEnabled(Enabled);
+    ErrorPanel().ErrorStatusPanel->setEnabled(Enabled);
+    TestInfoPanelWidget()->setEnabled(Enabled);
 }
 
 void TFendoZUVForm::WyborFormularzyUserAction(QObject* Sender, TUserAction Action)
@@ -510,18 +526,79 @@ void TFendoZUVForm::WyborDanychUserAction(QObject*, TUserAction Action, const TD
 
 void TFendoZUVForm::mOpenClick()
 {
-    FWyborDanychOpenMode = om_Open;
+    mOpenClick(om_Open);
+}
+
+void TFendoZUVForm::mOpenClick(TOpenMode Mode)
+{
+    FWyborDanychOpenMode = Mode;
     OpenForms();
+}
+
+void TFendoZUVForm::BuildOpenModeItems()
+{
+    const QString dataLinks = QStringLiteral("\"dane stałe\"");
+    const QList<QAction*> fileItems = mFormularz->actions();
+    const qsizetype openAt = fileItems.indexOf(mOpen);
+    QAction* afterOpen = openAt >= 0 && openAt + 1 < fileItems.size() ? fileItems[openAt + 1] : nullptr;
+    mOpenAsNew = new QMenu(QStringLiteral("Otwórz jako nowy"), mFormularz);
+    mOpenAsNew->setObjectName(QStringLiteral("mOpenAsNew"));
+    mFormularz->insertMenu(afterOpen, mOpenAsNew);
+    const auto addMode = [this](QMenu* Menu, const QString& Text, TOpenMode Mode) {
+        return Menu->addAction(Text, this, [this, Mode] { mOpenClick(Mode); });
+    };
+    mOpenAs = addMode(mOpenAsNew, QStringLiteral("Użyj dane"), om_OpenAs);
+    mOpenAs->setObjectName(QStringLiteral("mOpenAs"));
+    mOpenAsOnlyDataLinks = addMode(mOpenAsNew, QStringLiteral("Użyj tylko ") + dataLinks, om_OpenAsOnlyDataLinks);
+    mOpenAsOnlyDataLinks->setObjectName(QStringLiteral("mOpenAsOnlyDataLinks"));
+    mOpenAsNewWithoutData = addMode(mOpenAsNew, QStringLiteral("Nie pobieraj danych"), om_OpenNew);
+    mOpenAsNewWithoutData->setObjectName(QStringLiteral("mOpenAsNewWithoutData"));
+
+    // After "Eksport do pliku", before the separator that closes the group.
+    const qsizetype exportAt = fileItems.indexOf(mSaveToFile);
+    QAction* afterExport = exportAt >= 0 && exportAt + 1 < fileItems.size() ? fileItems[exportAt + 1] : nullptr;
+    mDeleteSelected = new QAction(QStringLiteral("Usuwanie zapisanych"), mFormularz);
+    mDeleteSelected->setObjectName(QStringLiteral("mDeleteSelected"));
+    connect(mDeleteSelected, &QAction::triggered, this, [this] { mOpenClick(om_Delete); });
+    mFormularz->insertAction(afterExport, mDeleteSelected);
+
+    pmOpenBy = new QMenu(this);
+    pmOpenBy->setObjectName(QStringLiteral("pmOpenBy"));
+    addMode(pmOpenBy, QStringLiteral("Otwórz zapisany"), om_Open)->setObjectName(QStringLiteral("pmOpenByOpen"));
+    addMode(pmOpenBy, QStringLiteral("Otwórz nowy - użyj dane"), om_OpenAs)
+        ->setObjectName(QStringLiteral("MenuItem20"));
+    addMode(pmOpenBy, QStringLiteral("Otwórz nowy - użyj ") + dataLinks, om_OpenAsOnlyDataLinks)
+        ->setObjectName(QStringLiteral("MenuItem21"));
+    addMode(pmOpenBy, QStringLiteral("Otwórz nowy - pusty (nie pobieraj danych)"), om_OpenNew)
+        ->setObjectName(QStringLiteral("MenuItem22"));
+    // Beside "Otwórz zapisany" on the start page, as tall as it.
+    bOpenBy = new QToolButton(bOpen->parentWidget());
+    bOpenBy->setObjectName(QStringLiteral("bOpenBy"));
+    bOpenBy->setArrowType(Qt::DownArrow);
+    bOpenBy->setToolTip(QStringLiteral("Otwórz zapisany jako nowy"));
+    bOpenBy->setFixedSize(bOpen->minimumHeight(), bOpen->minimumHeight());
+    if (auto* column = qobject_cast<QBoxLayout*>(bOpen->parentWidget()->layout())) {
+        const int at = column->indexOf(bOpen);
+        column->removeWidget(bOpen);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(bOpen);
+        row->addWidget(bOpenBy);
+        row->addStretch(1);
+        column->insertLayout(at, row);
+    }
+    connect(bOpenBy, &QToolButton::clicked, this, [this] { bOpenByClick(); });
+}
+
+void TFendoZUVForm::bOpenByClick()
+{
+    pmOpenBy->popup(bOpenBy->mapToGlobal(QPoint(0, bOpenBy->height())));
 }
 
 void TFendoZUVForm::OpenForms()
 {
-    menuBar()->setEnabled(false);
-    statusBar()->setEnabled(false);
-    const auto enable = [this] {
-        menuBar()->setEnabled(true);
-        statusBar()->setEnabled(true);
-    };
+    EnableOwnControls(false);
+    const auto enable = [this] { EnableOwnControls(true); };
     try {
         for (;;) {
             FDatasList.clear();

@@ -89,6 +89,9 @@ public:
     // "Otwórz" (Ctrl+O): the documents chooser in the open mode set last
     // (SetWyborDanychOpenMode), over the database; the open documents handed in ticked.
     void mOpenClick() override;
+    // The documents chooser in the given open mode: the "Otwórz jako nowy" items,
+    // the items of bOpenBy's menu and "Usuwanie zapisanych" (om_Delete).
+    void mOpenClick(TOpenMode Mode);
     void OpenForms() override;
     void SetWyborDanychOpenMode(TOpenMode Value) { FWyborDanychOpenMode = Value; }
     // The documents chooser for the database; nil before the first opening.
@@ -184,6 +187,16 @@ public:
     const TDatasList& DatasList() const { return FDatasList; }
 
 protected:
+    // The menu bar, the error panel's row and the test-version panel, off while a
+    // chooser is up.
+    void EnableOwnControls(bool Enabled);
+    // Pops bOpenBy's menu up under the button's lower left corner.
+    void bOpenByClick();
+
+private:
+    void BuildOpenModeItems();
+
+protected:
     QPointer<QWidget> FImportWindow;
     // The open documents handed to the documents chooser for stores, ticked.
     TDatasList FDatasList;
@@ -213,6 +226,15 @@ protected:
     bool FIsInternalSavedok = false;
     QStringList FWczytaneID;
     QAction* mImportVelmaForm = nullptr;
+    // "Otwórz jako nowy" with its three open modes, "Usuwanie zapisanych", and the
+    // start page's open-by button with its menu.
+    QMenu* mOpenAsNew = nullptr;
+    QAction* mOpenAs = nullptr;
+    QAction* mOpenAsOnlyDataLinks = nullptr;
+    QAction* mOpenAsNewWithoutData = nullptr;
+    QAction* mDeleteSelected = nullptr;
+    QToolButton* bOpenBy = nullptr;
+    QMenu* pmOpenBy = nullptr;
 };
 
 // The main window while it exists.

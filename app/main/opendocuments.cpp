@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -360,6 +361,7 @@ void TDocumentsForm::UpdateVisiblePagesViewer()
     FPagesViewer->Widget()->setVisible(mainVisible && !FPagesViewerDocuments.empty());
     const bool tabsVisible = FTabBar->count() > 1;
     TabControl->setVisible(tabsVisible);
+    bCloseTab->setEnabled(!ActiveViewerDocuments().empty());
     if (FRSSViewer)
         FRSSViewer->Widget()->setVisible(!tabsVisible);
     if (QWidget* start = FMLayout->findChild<QWidget*>(QStringLiteral("StartButtons")))

@@ -3,10 +3,12 @@
 // road, the open documents' tabs and captions, the calculation queue and the
 // SPECOUT output.
 #include "tests/app/formsfixture.h"
+#include "tests/support/waituntil.h"
 
 #include "app/dialogs/updateprogress.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/documentrecords.h"
+#include "app/main/errorpanel.h"
 #include "app/main/mojdokument.h"
 #include "interfaces/yearimporthost.h"
 
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -444,6 +447,128 @@ TEST_F(NewForms, CancellingTheChooserOpensNothingAndEnablesTheMenu)
     EXPECT_TRUE(form->menuBar()->isEnabled());
 }
 
+// The window's own controls are off while either chooser is up, and on again after.
+TEST_F(NewForms, TheChoosersDisableTheMenuAndBothPanelsWhileTheyAreUp)
+{
+    struct TChooserRoad
+    {
+        const char* Name;
+        void (*Run)(NewFormsWindow*);
+    };
+    const TChooserRoad roads[] = {
+        {"forms", [](NewFormsWindow* Form) { Form->NewForms(QString(), true); }},
+        {"documents", [](NewFormsWindow* Form) { Form->OpenForms(); }},
+    };
+    for (const TChooserRoad& road : roads) {
+        SCOPED_TRACE(road.Name);
+        NewFormsWindow* form = Window();
+        QWidget* errorRow = form->ErrorPanel().ErrorStatusPanel;
+        QWidget* testPanel = form->TestInfoPanelWidget();
+        bool asked = false;
+        ui.ModalAnswers << [&](QDialog* Dialog) {
+            asked = true;
+            EXPECT_FALSE(form->menuBar()->isEnabled());
+            EXPECT_FALSE(errorRow->isEnabled());
+            EXPECT_FALSE(testPanel->isEnabled());
+            EXPECT_TRUE(form->statusBar()->isEnabled()) << "the wait notice shows there";
+            Dialog->show();
+            QTest::keyClick(Dialog, Qt::Key_Escape);
+            return int(Dialog->result());
+        };
+        road.Run(form);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(form->menuBar()->isEnabled());
+        EXPECT_TRUE(errorRow->isEnabled());
+        EXPECT_TRUE(testPanel->isEnabled());
+        delete form;
+    }
+}
+
+// Each open-mode item of the menu and of the start page's open-by menu opens the
+// documents chooser in its own mode; plain "Otwórz" afterwards is back to opening.
+TEST_F(NewForms, TheOpenModeItemsOpenTheDocumentsChooserInTheirModes)
+{
+    NewFormsWindow* form = Window();
+    auto* fileMenu = form->findChild<QMenu*>(QStringLiteral("mFormularz"));
+    auto* openBy = form->findChild<QMenu*>(QStringLiteral("pmOpenBy"));
+    ASSERT_NE(fileMenu, nullptr);
+    ASSERT_NE(openBy, nullptr);
+    struct TOpenItemCase
+    {
+        QMenu* Menu;
+        const char* Name;
+        QString Text;
+        app::TOpenMode Mode;
+    };
+    const QString dataLinks = QStringLiteral("\"dane stałe\"");
+    const TOpenItemCase cases[] = {
+        {fileMenu, "mOpenAs", QStringLiteral("Użyj dane"), app::om_OpenAs},
+        {fileMenu, "mOpenAsOnlyDataLinks", QStringLiteral("Użyj tylko ") + dataLinks, app::om_OpenAsOnlyDataLinks},
+        {fileMenu, "mOpenAsNewWithoutData", QStringLiteral("Nie pobieraj danych"), app::om_OpenNew},
+        {fileMenu, "mDeleteSelected", QStringLiteral("Usuwanie zapisanych"), app::om_Delete},
+        {fileMenu, "mOpen", QStringLiteral("Otwórz"), app::om_Open},
+        {openBy, "MenuItem20", QStringLiteral("Otwórz nowy - użyj dane"), app::om_OpenAs},
+        {openBy, "MenuItem21", QStringLiteral("Otwórz nowy - użyj ") + dataLinks, app::om_OpenAsOnlyDataLinks},
+        {openBy, "MenuItem22", QStringLiteral("Otwórz nowy - pusty (nie pobieraj danych)"), app::om_OpenNew},
+        {openBy, "pmOpenByOpen", QStringLiteral("Otwórz zapisany"), app::om_Open},
+    };
+    for (const TOpenItemCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        QAction* item = nullptr;
+        for (QAction* action : row.Menu->findChildren<QAction*>(QString::fromLatin1(row.Name)))
+            item = action;
+        if (!item)
+            item = form->findChild<QAction*>(QString::fromLatin1(row.Name));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), row.Text);
+        bool shown = false;
+        app::TOpenMode mode = app::om_Open;
+        ui.ModalAnswers << [&](QDialog* Dialog) {
+            if (auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog)) {
+                shown = true;
+                mode = chooser->OpenMode();
+            }
+            Dialog->reject();
+            return int(Dialog->result());
+        };
+        item->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(mode, row.Mode);
+    }
+    // "Otwórz jako nowy" follows "Otwórz"; "Usuwanie zapisanych" follows the export.
+    const QList<QAction*> items = fileMenu->actions();
+    const auto at = [&items](const char* Name) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items[i]->objectName() == QLatin1String(Name)
+                || (items[i]->menu() && items[i]->menu()->objectName() == QLatin1String(Name)))
+                return i;
+        return qsizetype(-1);
+    };
+    EXPECT_EQ(at("mOpenAsNew"), at("mOpen") + 1);
+    EXPECT_EQ(at("mDeleteSelected"), at("mSaveToFile") + 1);
+    delete form;
+}
+
+TEST_F(NewForms, TheOpenByButtonPopsItsMenuUpUnderItself)
+{
+    NewFormsWindow* form = Window();
+    form->resize(800, 600);
+    form->show();
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("bOpenBy"));
+    auto* open = form->findChild<QPushButton*>(QStringLiteral("bOpen"));
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("pmOpenBy"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([button] { return button->isVisible(); }));
+    EXPECT_EQ(button->geometry().top(), open->geometry().top()) << "beside Otwórz zapisany";
+    EXPECT_GT(button->geometry().left(), open->geometry().right());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([menu] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    menu->hide();
+    delete form;
+}
+
 // --- Tabs and captions ----------------------------------------------------------------------
 
 TEST(TabTexts, CutTo40AndEqualOnesNumbered)
@@ -511,6 +636,32 @@ TEST_F(NewForms, TheTabMenuClosesTheOtherTabs)
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->MojeDokumentyCount() == 1; }, 2000));
     EXPECT_EQ(form->GetMojeDokumenty(0), kept);
     EXPECT_EQ(form->TabBar()->count(), 2);
+}
+
+// The close button beside the tabs closes what the selected tab shows: its document,
+// or on "Razem" every document.
+TEST_F(NewForms, TheTabsCloseButtonClosesTheSelectedTabsDocuments)
+{
+    NewFormsWindow* form = Window();
+    auto* close = form->findChild<QToolButton*>(QStringLiteral("bCloseTab"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isEnabled()) << "nothing open";
+    ASSERT_EQ(form->AddNewFormuls({symbol, symbol, symbol}, QString(), false).size(), 3u);
+    form->TabBar()->setCurrentIndex(2);
+    ASSERT_TRUE(close->isEnabled());
+    const auto first = form->GetMojeDokumenty(0);
+    const auto third = form->GetMojeDokumenty(2);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return form->MojeDokumentyCount() == 2; }, 2000));
+    EXPECT_EQ(form->GetMojeDokumenty(0), first);
+    EXPECT_EQ(form->GetMojeDokumenty(1), third);
+    EXPECT_EQ(form->TabBar()->count(), 3);
+    form->TabBar()->setCurrentIndex(0);
+    ASSERT_TRUE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return form->MojeDokumentyCount() == 0; }, 2000));
+    EXPECT_FALSE(close->isEnabled());
+    delete form;
 }
 
 TEST_F(NewForms, AUserCaptionEqualToTheDefaultUpToBlanksIsCleared)

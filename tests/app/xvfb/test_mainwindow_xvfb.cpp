@@ -24,6 +24,7 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/registry_guard.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/waituntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +113,14 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
               QDir(demo).filePath(QStringLiteral("dane")))
         << "the seeded settings name the demonstration folder's database";
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-mainwindow")).isEmpty());
+    // The start page's open-by button with its menu of open modes.
+    auto* openBy = form->findChild<QToolButton*>(QStringLiteral("bOpenBy"));
+    auto* openByMenu = form->findChild<QMenu*>(QStringLiteral("pmOpenBy"));
+    ASSERT_TRUE(openBy && openByMenu);
+    QTest::mouseClick(openBy, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::WaitUntil([openByMenu] { return openByMenu->isVisible(); }));
+    EXPECT_FALSE(testsupport::SaveScreenshot(*openByMenu, QStringLiteral("app-openby")).isEmpty());
+    openByMenu->hide();
 
     // "Nowy": the forms chooser lists PDR-1; searched, ticked and made, it opens in a tab.
     QString chooserShot;
