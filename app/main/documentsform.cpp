@@ -87,34 +87,32 @@ void BringWindowToFront(QWidget* Window)
 }
 
 // The file flows ("Z pliku", "Eksport do pliku", "Otwórz z pliku") run with the
-// window's menu and status bar taken out of use, so that nothing of the window starts
-// again between their dialogs; the previous state comes back on every way out.
+// window's menu bar, the error panel's row and the test-version panel taken out of use,
+// as the choosers do, so that nothing of the window starts again between their dialogs;
+// the status bar stays live for the wait notices. The previous state comes back on every
+// way out.
 class TFileFlowInputLock
 {
 public:
-    explicit TFileFlowInputLock(QMainWindow* Window)
-        : FMenu(Window->menuBar()),
-          FStatus(Window->statusBar()),
-          FMenuWas(FMenu->isEnabled()),
-          FStatusWas(FStatus->isEnabled())
+    explicit TFileFlowInputLock(std::initializer_list<QWidget*> Widgets)
     {
-        FMenu->setEnabled(false);
-        FStatus->setEnabled(false);
+        for (QWidget* widget : Widgets)
+            if (widget) {
+                FWidgets.push_back({widget, widget->isEnabled()});
+                widget->setEnabled(false);
+            }
     }
     ~TFileFlowInputLock()
     {
-        if (FMenu)
-            FMenu->setEnabled(FMenuWas);
-        if (FStatus)
-            FStatus->setEnabled(FStatusWas);
+        for (const auto& [widget, was] : FWidgets)
+            if (widget)
+                widget->setEnabled(was);
     }
     TFileFlowInputLock(const TFileFlowInputLock&) = delete;
     TFileFlowInputLock& operator=(const TFileFlowInputLock&) = delete;
 
 private:
-    QPointer<QMenuBar> FMenu;
-    QPointer<QStatusBar> FStatus;
-    bool FMenuWas, FStatusWas;
+    std::vector<std::pair<QPointer<QWidget>, bool>> FWidgets;
 };
 
 } // namespace
@@ -280,7 +278,7 @@ void TDocumentsForm::BuildForm()
     mImport = mFormularz->addMenu(QStringLiteral("Importuj ..."));
     mImport->setObjectName(QStringLiteral("mImport"));
     mOpenFromFile = mImport->addAction(QStringLiteral("Z pliku"), this, [this] {
-        const TFileFlowInputLock lock(this);
+        const TFileFlowInputLock lock({menuBar(), ErrorPanel().ErrorStatusPanel, TestInfoPanelWidget()});
         OpenFormsFromFiles({});
     });
     mOpenFromFile->setObjectName(QStringLiteral("mOpenFromFile"));
@@ -289,7 +287,7 @@ void TDocumentsForm::BuildForm()
     MenuImports_->setObjectName(QStringLiteral("MenuImports_"));
     MenuImports_->setVisible(false);
     mSaveToFile = mFormularz->addAction(QStringLiteral("Eksport do pliku"), this, [this] {
-        const TFileFlowInputLock lock(this);
+        const TFileFlowInputLock lock({menuBar(), ErrorPanel().ErrorStatusPanel, TestInfoPanelWidget()});
         SaveFormsToFile();
     });
     mSaveToFile->setObjectName(QStringLiteral("mSaveToFile"));
@@ -459,7 +457,7 @@ void TDocumentsForm::BuildForm()
     connect(bNew, &QPushButton::clicked, this, [this] { NewForms(GetCurrentDataArea(), true); });
     connect(bOpen, &QPushButton::clicked, this, [this] { mOpenClick(); });
     connect(bFromFile, &QPushButton::clicked, this, [this] {
-        const TFileFlowInputLock lock(this);
+        const TFileFlowInputLock lock({menuBar(), ErrorPanel().ErrorStatusPanel, TestInfoPanelWidget()});
         OpenFormsFromFiles({});
     });
     connect(bForum, &QPushButton::clicked, this, [this] { mForumClick(); });

@@ -8,6 +8,7 @@
 #include "app/dialogs/decisionform.h"
 #include "app/dialogs/savequeryform.h"
 #include "app/dialogs/wybordanychform.h"
+#include "app/main/errorpanel.h"
 #include "app/main/mojdokument.h"
 #include "interfaces/dbmanagerservice.h"
 #include "store/onefile/onefile.h"
@@ -47,7 +48,7 @@ public:
         if (RealChooser)
             return TFendoZUVForm::RunFilesChooser();
         ++ChooserRuns;
-        MenuEnabledAtChooser = menuBar()->isEnabled() || statusBar()->isEnabled();
+        MenuEnabledAtChooser = menuBar()->isEnabled() || ErrorPanel().ErrorStatusPanel->isEnabled();
         DocumentsAtChooser = MojeDokumentyCount();
         const auto get = platform::Service<interfaces::DBManagerService>();
         ChooserSawStore =
@@ -425,14 +426,15 @@ TEST_F(DocumentFiles, TheFileFlowsRunWithTheWindowsMenuOutOfUse)
     bool menuInUse = true;
     ui.DialogAnswers << QStringList{StoreFile()};
     ui.ModalAnswers << [&](QDialog* Dialog) {
-        menuInUse = form->menuBar()->isEnabled() || form->statusBar()->isEnabled();
+        menuInUse = form->menuBar()->isEnabled() || form->ErrorPanel().ErrorStatusPanel->isEnabled()
+            || !form->statusBar()->isEnabled();
         Dialog->accept();
         return int(QDialog::Accepted);
     };
     exportItem->trigger();
     EXPECT_FALSE(menuInUse) << "out of use while the export's window is shown";
     EXPECT_TRUE(form->menuBar()->isEnabled());
-    EXPECT_TRUE(form->statusBar()->isEnabled());
+    EXPECT_TRUE(form->ErrorPanel().ErrorStatusPanel->isEnabled());
     ASSERT_TRUE(StoreHas(StoreFile(), document->GetDaneDokumentu()->GetID()));
 
     // "Z pliku" and the start button: the same while the store's chooser runs.
@@ -445,7 +447,7 @@ TEST_F(DocumentFiles, TheFileFlowsRunWithTheWindowsMenuOutOfUse)
         EXPECT_EQ(form->ChooserRuns, runs + 1);
         EXPECT_FALSE(form->MenuEnabledAtChooser);
         EXPECT_TRUE(form->menuBar()->isEnabled());
-        EXPECT_TRUE(form->statusBar()->isEnabled());
+        EXPECT_TRUE(form->ErrorPanel().ErrorStatusPanel->isEnabled());
     }
 }
 
