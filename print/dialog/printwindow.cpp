@@ -1,6 +1,7 @@
 #include "print/dialog/printwindow.h"
 
 #include "core/ui/messages.h"
+#include "platform/runtime/services.h"
 #include "print/engine/correctioneditor.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace print {
 
@@ -21,6 +24,57 @@ TPrintFormSettings& PrintFormSettings()
 {
     static TPrintFormSettings settings;
     return settings;
+}
+
+QList<QRect> PrintFormScreenAreas()
+{
+    if (const auto areas = platform::Service<PrintFormScreensService>())
+        return areas();
+    QList<QRect> result;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        result << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            result << screen->availableGeometry();
+    return result;
+}
+
+namespace {
+
+// Squared distance from a point to the nearest point of an area.
+qint64 PfDistanceToArea(const QPoint& Point, const QRect& Area)
+{
+    const qint64 dx =
+        Point.x() < Area.left() ? Area.left() - Point.x() : (Point.x() > Area.right() ? Point.x() - Area.right() : 0);
+    const qint64 dy =
+        Point.y() < Area.top() ? Area.top() - Point.y() : (Point.y() > Area.bottom() ? Point.y() - Area.bottom() : 0);
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+QPoint PrintFormPositionOnScreens(const QRect& Bounds, const QList<QRect>& Areas)
+{
+    const QRect* nearest = nullptr;
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (const QRect& area : Areas) {
+        if (area.isEmpty())
+            continue;
+        if (area.intersects(Bounds))
+            return Bounds.topLeft();
+        const qint64 distance = PfDistanceToArea(Bounds.center(), area);
+        if (distance < best) {
+            best = distance;
+            nearest = &area;
+        }
+    }
+    if (!nearest)
+        return Bounds.topLeft();
+    // As much of the window as fits, its title bar always.
+    const int left = std::max(nearest->left(), std::min(Bounds.left(), nearest->right() + 1 - Bounds.width()));
+    const int top = std::max(nearest->top(), std::min(Bounds.top(), nearest->bottom() + 1 - Bounds.height()));
+    return {left, top};
 }
 
 QWidget* PrintFormWindowOfHandle(intptr_t Handle)
@@ -84,13 +138,15 @@ void TPrintForm::ApplyPlacement()
             resize(parentWidget()->size());
         return;
     }
+    const QList<QRect> areas = PrintFormScreenAreas();
     if (s.Width > 0) {
-        move(s.Left, s.Top);
+        // A placement stored on a screen that is no longer there would open the window
+        // where nobody can reach it: it comes back onto the nearest screen.
         if (s.WindowState == 0)
             resize(s.Width, s.Height);
-    } else if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+        move(PrintFormPositionOnScreens(QRect(QPoint(s.Left, s.Top), size()), areas));
+    } else if (!areas.isEmpty()) {
+        move(areas.first().center() - rect().center());
     }
     if (s.WindowState == 2)
         setWindowState(windowState() | Qt::WindowMaximized);

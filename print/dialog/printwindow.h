@@ -6,7 +6,9 @@
 #include "print/dialog/printerframe.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,19 @@ struct TPrintFormSettings
     int WindowState = 0; // 0 normal, 1 minimised, 2 maximised
 };
 TPrintFormSettings& PrintFormSettings();
+
+// The available area of each screen the print window may be placed on, the primary
+// screen first. None installed: the application's screens; tests install fixed areas.
+struct PrintFormScreensService
+{
+    using ServiceType = std::function<QList<QRect>()>;
+};
+QList<QRect> PrintFormScreenAreas();
+
+// Where a window with Bounds goes: where it stands when it overlaps one of the Areas,
+// otherwise onto the nearest one (a placement stored on a screen that is gone). Its
+// size stays; the top-left corner is kept inside the area.
+QPoint PrintFormPositionOnScreens(const QRect& Bounds, const QList<QRect>& Areas);
 
 // The native window of this process whose id is Handle; null when it names none.
 QWidget* PrintFormWindowOfHandle(intptr_t Handle);

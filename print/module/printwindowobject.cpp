@@ -257,7 +257,11 @@ void TPrintWindowObject::SaveWindowPosition()
     if (FVersion < 11 || !FPrintForm || (ShowMode() != 0 && ShowMode() != 1))
         return;
     TPrintForm* form = FPrintForm;
-    const QRect r = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();
+    QRect r = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();
+    // The window is placed again by its frame's corner (move) and its inner size
+    // (resize): the corner written must be the frame's, or each opening would shift the
+    // window by the frame's border and title bar.
+    r.moveTopLeft(r.topLeft() - (form->geometry().topLeft() - form->frameGeometry().topLeft()));
     const int state = form->isMaximized() ? 2 : (form->isMinimized() ? 1 : 0);
     const QString text = QStringLiteral("left=%1,top=%2,width=%3,height=%4,state=%5")
                              .arg(r.left())

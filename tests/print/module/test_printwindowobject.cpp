@@ -1,6 +1,7 @@
 // The print-window object through the interface: show modes, the stored placement,
 // the client's store and close query, the selected form and a PDF written in mode 4.
 #include "core/text/textutils.h"
+#include "platform/runtime/services.h"
 #include "print/dialog/printwindow.h"
 #include "print/engine/formsetcomponents.h"
 #include "print/module/printwindowobject.h"
@@ -140,7 +141,9 @@ TEST_F(PrintWindowObjectTest, TheStoredPlacementGivesBoundsOrTheMaximisedState)
     EXPECT_EQ(print::PrintFormSettings().Left, 10);
     EXPECT_EQ(print::PrintFormSettings().Top, 20);
     // Saving in mode 0 writes the golden text: the window's own values, in this order.
-    form->setGeometry(30, 40, 700, 650);
+    // (the user moves the window by its frame and sizes it)
+    form->move(30, 40);
+    form->resize(700, 650);
     form->PrinterFrame->SaveAllSettings();
     EXPECT_EQ(core::UTF8HexToStr(feedBack->Store.value(QStringLiteral("3|PrintWindow")).toLatin1()),
               u"left=30,top=40,width=700,height=650,state=0");
@@ -159,6 +162,56 @@ TEST_F(PrintWindowObjectTest, TheStoredPlacementGivesBoundsOrTheMaximisedState)
     ASSERT_EQ(odd->Show(), S_OK);
     EXPECT_EQ(print::PrintFormSettings().WindowState, 0);
     EXPECT_EQ(print::PrintFormSettings().Left, 0);
+}
+
+// The stored text read, applied on screens the test lays out and written back as the
+// window stands: bounds of state 0 kept where a screen shows them, otherwise brought
+// onto the nearest screen; state 2 maximised over the designed size centred on the
+// primary screen (the first area).
+TEST_F(PrintWindowObjectTest, TheStoredPlacementOnInjectedScreensIsWrittenBackAsTheWindowStands)
+{
+    const QList<QRect> one{QRect(0, 0, 1280, 1024)};
+    const QList<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    const QList<QRect> primaryOnTheRight{QRect(1920, 0, 1280, 1024), QRect(0, 0, 1920, 1080)};
+    const struct
+    {
+        const char* Name;
+        QList<QRect> Screens;
+        const char* Stored;
+        const char* Written;
+        bool Maximised;
+    } cases[] = {
+        {"bounds on the only screen", one, "left=100,top=50,width=760,height=640,state=0",
+         "left=100,top=50,width=760,height=640,state=0", false},
+        {"bounds on the second screen", two, "left=1500,top=100,width=760,height=640,state=0",
+         "left=1500,top=100,width=760,height=640,state=0", false},
+        {"partly off the screens stays", two, "left=3000,top=900,width=760,height=640,state=0",
+         "left=3000,top=900,width=760,height=640,state=0", false},
+        {"second screen gone", one, "left=1500,top=100,width=760,height=640,state=0",
+         "left=520,top=100,width=760,height=640,state=0", false},
+        {"past the right of both", two, "left=3600,top=2000,width=760,height=640,state=0",
+         "left=2440,top=440,width=760,height=640,state=0", false},
+        {"above and left of both", two, "left=-2000,top=-900,width=760,height=640,state=0",
+         "left=0,top=0,width=760,height=640,state=0", false},
+        {"nothing stored: centred", one, "", "left=292,top=202,width=695,height=620,state=0", false},
+        {"maximised on one screen", one, "left=10,top=20,width=800,height=600,state=2",
+         "left=292,top=202,width=695,height=620,state=2", true},
+        {"maximised, primary on the right", primaryOnTheRight, "left=10,top=20,width=800,height=600,state=2",
+         "left=2212,top=202,width=695,height=620,state=2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const platform::ScopedService<print::PrintFormScreensService> screens([areas = c.Screens] { return areas; });
+        SeedPlacement(QString::fromLatin1(c.Stored));
+        auto window = NewWindow();
+        ASSERT_EQ(window->Show(), S_OK);
+        print::TPrintForm* form = Object(window.Get()).PrintForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(bool(form->windowState() & Qt::WindowMaximized), c.Maximised);
+        form->PrinterFrame->SaveAllSettings();
+        EXPECT_EQ(core::UTF8HexToStr(feedBack->Store.value(QStringLiteral("3|PrintWindow")).toLatin1()).toStdString(),
+                  c.Written);
+    }
 }
 
 TEST_F(PrintWindowObjectTest, UnknownDefaultActionIsKeptButNotApplied)
