@@ -405,8 +405,8 @@ TEST_F(DocumentFiles, AnImportMenuEntryRunsOnceFromTheActionTimer)
     FilesWindow* form = Window();
     form->MenuImportOnClick(1);
     EXPECT_TRUE(form->TimerUpdateTabsCaption.isActive());
-    QTest::qWait(20);
-    EXPECT_FALSE(form->TimerUpdateTabsCaption.isActive()) << "no module here: nothing runs and nothing repeats";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !form->TimerUpdateTabsCaption.isActive(); }, 2000))
+        << "no module here: nothing runs and nothing repeats";
 }
 
 } // namespace

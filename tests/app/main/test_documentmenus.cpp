@@ -16,6 +16,7 @@
 #include "model/newer/notes.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/null_enginedoc.h"
+#include "tests/support/waituntil.h"
 
 #include <QAction>
 #include <QFrame>
@@ -288,7 +289,9 @@ TEST_F(DocumentMenus, EveryWindowOpensAndRefillsItsErrorWindow)
     const int otherFills = other->ErrorPanel().FillCount;
     app::UpdateErrorWindowsOfAllForms(true);
     app::UpdateErrorWindowsOfAllForms(false);
-    QTest::qWait(20);
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return form->ErrorPanel().FillCount > fills && other->ErrorPanel().FillCount > otherFills; }, 2000));
+    QTest::qWait(20); // a second fill of the burst would come by now
     EXPECT_EQ(form->ErrorPanel().FillCount, fills + 1) << "requests collapse per window";
     EXPECT_EQ(other->ErrorPanel().FillCount, otherFills + 1);
     app::OpenErrorBoxOfAllForms(true);

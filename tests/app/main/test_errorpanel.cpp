@@ -14,6 +14,7 @@
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
 #include "editor/windows/errorbox.h"
+#include "tests/support/waituntil.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -143,7 +144,8 @@ TEST_F(ErrorPanel, TenRequestsFillOnce)
         form->WypelnijOknoBledow(i == 3);
     EXPECT_EQ(panel.FillCount, before);
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.FillCount > before; }, 2000));
-    QTest::qWait(20);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return panel.FillCount > before; }, 2000));
+    QTest::qWait(20); // a second fill of the burst would come by now
     EXPECT_EQ(panel.FillCount, before + 1);
 }
 
@@ -196,15 +198,14 @@ TEST_F(ErrorPanel, LinksRunRegisteredCommandsLaterOrJumpToTheField)
         ran.clear();
         panel.ErrorBoxGotoLink(row.Link);
         EXPECT_TRUE(ran.isEmpty()) << "deferred: " << row.Link.toStdString();
-        QTest::qWait(30);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !panel.FTimerCMD; }, 2000));
         EXPECT_EQ(ran, row.Ran) << row.Link.toStdString();
-        EXPECT_FALSE(panel.FTimerCMD);
     }
     // Two links before the tick: the second replaces the first.
     ran.clear();
     panel.ErrorBoxGotoLink(QStringLiteral("CMD:Probny&1"));
     panel.ErrorBoxGotoLink(QStringLiteral("CMD:Probny&2"));
-    QTest::qWait(30);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !panel.FTimerCMD; }, 2000));
     EXPECT_EQ(ran, QStringList{QStringLiteral("2")});
 
     // A field link in the active viewer opens the editor on the field.
