@@ -192,18 +192,90 @@ QRectF PanelAreaOf(QWidget* Panel)
     return QRectF(QRect(topLeft, client.size()));
 }
 
-// --- the buttons panel ---------------------------------------------------------------
+// --- what both panels share -----------------------------------------------------------
 
-TButtonsPanel::TButtonsPanel(QWidget* Parent) : QWidget(Parent)
+TFieldPanelBase::TFieldPanelBase(QWidget* Parent, const QString& CalloutName, const QString& AnimationName)
+    : QWidget(Parent)
 {
     setFocusPolicy(Qt::NoFocus);
     hide();
-    cPanel = ResourceForm()->NewCalloutPanel(QStringLiteral("cButtonsPanel"), this);
+    cPanel = ResourceForm()->NewCalloutPanel(CalloutName, this);
     FCalloutLength = cPanel->CalloutLength;
     FCalloutWidth = cPanel->CalloutWidth;
     cPanel->SetOpacity(0);
     cPanel->installEventFilter(this);
-    fa_opacity = cPanel->findChild<QPropertyAnimation*>(QStringLiteral("ButtonsPanel_fa_opacity"));
+    fa_opacity = cPanel->findChild<QPropertyAnimation*>(AnimationName);
+}
+
+void TFieldPanelBase::SetControl(QObject* Value)
+{
+    if (FControl)
+        disconnect(FControl, &QObject::destroyed, this, nullptr);
+    FControl = Value;
+    if (!Value) {
+        hide();
+        return;
+    }
+    // A freed control leaves the panel hidden.
+    connect(Value, &QObject::destroyed, this, [this] { hide(); });
+}
+
+bool TFieldPanelBase::ChangeScale(qreal Value)
+{
+    if (Value <= 0 || qFuzzyCompare(Value, FScale))
+        return false;
+    FScale = Value;
+    return true;
+}
+
+void TFieldPanelBase::FadeIn(bool Ghost, qreal GhostOpacity)
+{
+    fa_opacity->stop();
+    fa_opacity->setStartValue(cPanel->Opacity());
+    fa_opacity->setDuration(Ghost ? 900 : 150);
+    fa_opacity->setEndValue(Ghost ? GhostOpacity : 1.0);
+    fa_opacity->start();
+    if (isHidden() && FControl && PanelTargetVisibleOf(FControl))
+        show();
+}
+
+void TFieldPanelBase::Close()
+{
+    if (FCloseTimer)
+        return;
+    FCloseTimer = NewEditorTimer(true, [this] {
+        if (HoldsClose())
+            return;
+        FCloseTimer.reset();
+        hide();
+        deleteLater();
+    });
+    // Asked while the pointer is on the panel: it closes when the pointer leaves.
+    if (!FPointerOn)
+        FCloseTimer->Start(1);
+}
+
+void TFieldPanelBase::PointerEnter()
+{
+    FPointerOn = true;
+    if (FCloseTimer)
+        FCloseTimer->Stop();
+    fa_opacity->stop();
+    cPanel->SetOpacity(1);
+}
+
+void TFieldPanelBase::PointerLeave(int CloseDelayMs)
+{
+    FPointerOn = false;
+    if (FCloseTimer)
+        FCloseTimer->Start(CloseDelayMs);
+}
+
+// --- the buttons panel -----------------------------------------------------------------
+
+TButtonsPanel::TButtonsPanel(QWidget* Parent)
+    : TFieldPanelBase(Parent, QStringLiteral("cButtonsPanel"), QStringLiteral("ButtonsPanel_fa_opacity"))
+{
     FInner = cPanel->findChild<QWidget*>(QStringLiteral("ButtonPanel"));
     const auto find = [this](const char* name) {
         auto* button = FInner->findChild<TFMXSpeedButton*>(QString::fromLatin1(name));
@@ -256,25 +328,10 @@ TFMXSpeedButton* TButtonsPanel::Button(TPanelButton Which) const
     return nullptr;
 }
 
-void TButtonsPanel::SetControl(QObject* Value)
-{
-    if (FControl)
-        disconnect(FControl, &QObject::destroyed, this, nullptr);
-    FControl = Value;
-    if (!Value) {
-        hide();
-        return;
-    }
-    // A freed control leaves the panel hidden.
-    connect(Value, &QObject::destroyed, this, [this] { hide(); });
-}
-
 void TButtonsPanel::SetScale(qreal Value)
 {
-    if (Value <= 0 || qFuzzyCompare(Value, FScale))
-        return;
-    FScale = Value;
-    ApplyGeometry();
+    if (ChangeScale(Value))
+        ApplyGeometry();
 }
 
 void TButtonsPanel::Click(TPanelButton Which)
@@ -400,30 +457,7 @@ void TButtonsPanel::Open(bool Ghost)
         hide();
         return;
     }
-    fa_opacity->stop();
-    fa_opacity->setStartValue(cPanel->Opacity());
-    fa_opacity->setDuration(Ghost ? 900 : 150);
-    fa_opacity->setEndValue(Ghost ? 0.5 : 1.0);
-    fa_opacity->start();
-    if (isHidden() && FControl && PanelTargetVisibleOf(FControl))
-        show();
-}
-
-void TButtonsPanel::Close()
-{
-    if (FCloseTimer)
-        return;
-    FCloseTimer = NewEditorTimer(true, [this] {
-        // The lock menu keeps the panel: it closes when the pointer leaves it later.
-        if (FLockPanel)
-            return;
-        FCloseTimer.reset();
-        hide();
-        deleteLater();
-    });
-    // Asked while the pointer is on the panel: it closes when the pointer leaves.
-    if (!FPointerOn)
-        FCloseTimer->Start(1);
+    FadeIn(Ghost, 0.5);
 }
 
 bool TButtonsPanel::KeyDown(int Key, Qt::KeyboardModifiers Shift)
@@ -455,43 +489,20 @@ void TButtonsPanel::ShowLockMenu()
     pmLock->popup(bLock->mapToGlobal(QPoint(0, bLock->height())));
 }
 
-void TButtonsPanel::PointerEnter()
-{
-    FPointerOn = true;
-    if (FCloseTimer)
-        FCloseTimer->Stop();
-    fa_opacity->stop();
-    cPanel->SetOpacity(1);
-}
-
-void TButtonsPanel::PointerLeave()
-{
-    FPointerOn = false;
-    if (FCloseTimer)
-        FCloseTimer->Start(1);
-}
-
 bool TButtonsPanel::eventFilter(QObject* Object, QEvent* Event)
 {
     if (Event->type() == QEvent::Enter)
         PointerEnter();
     else if (Event->type() == QEvent::Leave && Object == cPanel)
-        PointerLeave();
+        PointerLeave(1);
     return QWidget::eventFilter(Object, Event);
 }
 
 // --- the info panel ------------------------------------------------------------------
 
-TInfoPanel::TInfoPanel(QWidget* Parent) : QWidget(Parent)
+TInfoPanel::TInfoPanel(QWidget* Parent)
+    : TFieldPanelBase(Parent, QStringLiteral("cInfoPanel"), QStringLiteral("InfoPanel_fa_opacity"))
 {
-    setFocusPolicy(Qt::NoFocus);
-    hide();
-    cPanel = ResourceForm()->NewCalloutPanel(QStringLiteral("cInfoPanel"), this);
-    FCalloutLength = cPanel->CalloutLength;
-    FCalloutWidth = cPanel->CalloutWidth;
-    cPanel->SetOpacity(0);
-    cPanel->installEventFilter(this);
-    fa_opacity = cPanel->findChild<QPropertyAnimation*>(QStringLiteral("InfoPanel_fa_opacity"));
     Panel = cPanel->findChild<QScrollArea*>(QStringLiteral("InfoPanel"));
     Panel->installEventFilter(this);
     Panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -519,24 +530,10 @@ TInfoPanel::TInfoPanel(QWidget* Parent) : QWidget(Parent)
 
 TInfoPanel::~TInfoPanel() = default;
 
-void TInfoPanel::SetControl(QObject* Value)
-{
-    if (FControl)
-        disconnect(FControl, &QObject::destroyed, this, nullptr);
-    FControl = Value;
-    if (!Value) {
-        hide();
-        return;
-    }
-    // A freed control leaves the panel hidden.
-    connect(Value, &QObject::destroyed, this, [this] { hide(); });
-}
-
 void TInfoPanel::SetScale(qreal Value)
 {
-    if (Value <= 0 || qFuzzyCompare(Value, FScale))
+    if (!ChangeScale(Value))
         return;
-    FScale = Value;
     FErrorBox->SetFontSize(float(12 * FScale));
     ApplyGeometry();
 }
@@ -684,46 +681,20 @@ void TInfoPanel::Open(bool Ghost)
         hide();
         return;
     }
-    fa_opacity->stop();
-    fa_opacity->setStartValue(cPanel->Opacity());
-    fa_opacity->setDuration(Ghost ? 900 : 150);
-    fa_opacity->setEndValue(Ghost ? 0.7 : 1.0);
     bCloseInfoPanel->setVisible(!Ghost);
     SizeGrip->setVisible(!Ghost);
-    fa_opacity->start();
-    if (isHidden() && FControl && PanelTargetVisibleOf(FControl) && !FIsClosed)
-        show();
-}
-
-void TInfoPanel::Close()
-{
-    if (FCloseTimer)
-        return;
-    FCloseTimer = NewEditorTimer(true, [this] {
-        FCloseTimer.reset();
-        hide();
-        deleteLater();
-    });
-    // Asked while the pointer is on the panel: it closes when the pointer leaves.
-    if (!FPointerOn)
-        FCloseTimer->Start(1);
+    FadeIn(Ghost, 0.7);
 }
 
 void TInfoPanel::PointerEnter()
 {
-    FPointerOn = true;
-    if (FCloseTimer)
-        FCloseTimer->Stop();
-    fa_opacity->stop();
-    cPanel->SetOpacity(1);
+    TFieldPanelBase::PointerEnter();
     bCloseInfoPanel->show();
 }
 
 void TInfoPanel::PointerLeave()
 {
-    FPointerOn = false;
-    if (FCloseTimer)
-        FCloseTimer->Start(20);
+    TFieldPanelBase::PointerLeave(20);
     if (!bCloseTimer)
         bCloseTimer = NewEditorTimer(true, [this] {
             if (!bCloseMouseEnter && !underMouse())

@@ -96,16 +96,53 @@ TPanelButton ButtonForKey(int Key, Qt::KeyboardModifiers Shift, const TButtonsKe
 
 // --- the panels ----------------------------------------------------------------------
 
-class TButtonsPanel : public QWidget
+// What the buttons panel and the info panel share: the callout they show, the control
+// they point at, the fade in and out, and the close one tick later that the pointer on
+// the panel holds back.
+class TFieldPanelBase : public QWidget
+{
+public:
+    QObject* Control() const { return FControl; }
+    void SetControl(QObject* Value);
+    qreal Scale() const { return FScale; }
+    bool Active() const { return FActive; }
+    TCalloutPanel* Callout() const { return cPanel; }
+    QPropertyAnimation* OpacityAnimation() const { return fa_opacity; }
+    bool ClosePending() const { return FCloseTimer != nullptr; }
+    // Closes one tick later and frees itself; asked while the pointer is on the panel,
+    // when the pointer leaves it.
+    void Close();
+
+protected:
+    // The resource form's callout panel CalloutName and its fade animation.
+    TFieldPanelBase(QWidget* Parent, const QString& CalloutName, const QString& AnimationName);
+    // Fades in: slowly to GhostOpacity (Ghost), else quickly to opaque; shows the panel
+    // when its control is visible.
+    void FadeIn(bool Ghost, qreal GhostOpacity);
+    // The close waits while this answers true.
+    virtual bool HoldsClose() const { return false; }
+    void PointerEnter();
+    void PointerLeave(int CloseDelayMs);
+    // False when the scale is no new positive value.
+    bool ChangeScale(qreal Value);
+
+    TCalloutPanel* cPanel = nullptr;
+    QPropertyAnimation* fa_opacity = nullptr;
+    std::unique_ptr<TEditorTimer> FCloseTimer;
+    QPointer<QObject> FControl;
+    bool FActive = false;
+    bool FPointerOn = false;
+    qreal FScale = 1;
+    qreal FCalloutLength = 7, FCalloutWidth = 10;
+};
+
+class TButtonsPanel : public TFieldPanelBase
 {
     Q_OBJECT
 public:
     explicit TButtonsPanel(QWidget* Parent = nullptr);
     ~TButtonsPanel() override;
 
-    QObject* Control() const { return FControl; }
-    void SetControl(QObject* Value);
-    qreal Scale() const { return FScale; }
     void SetScale(qreal Value);
 
     bool IsAdder = false, IsCalcLock = false, IsCalendar = false, IsHelp = false, IsList = false, IsNotes = false,
@@ -120,19 +157,13 @@ public:
     void UpdatePositionByControl();
     // Fades in: half transparent (Ghost) or opaque.
     void Open(bool Ghost);
-    // Closes one tick later (not while the lock menu is open) and frees itself.
-    void Close();
     // F1-F5 and Ctrl+D while the field's editor has the keyboard; true when a button
     // was clicked.
     bool KeyDown(int Key, Qt::KeyboardModifiers Shift);
 
-    bool Active() const { return FActive; }
     TCalloutSide Side() const { return FSide; }
     QSizeF LogicalSize() const { return FSize; }
-    TCalloutPanel* Callout() const { return cPanel; }
-    QPropertyAnimation* OpacityAnimation() const { return fa_opacity; }
     TFMXSpeedButton* Button(TPanelButton Which) const;
-    bool ClosePending() const { return FCloseTimer != nullptr; }
     // The lock button's menu ("Pozostaw bez zmian", "Odblokuj przeliczanie pola").
     void ShowLockMenu();
     QMenu* LockMenu() const { return pmLock; }
@@ -140,28 +171,20 @@ public:
 
 protected:
     bool eventFilter(QObject* Object, QEvent* Event) override;
+    // The lock menu keeps the panel: it closes when the pointer leaves it later.
+    bool HoldsClose() const override { return FLockPanel; }
 
 private:
-    void PointerEnter();
-    void PointerLeave();
     void ApplyGeometry();
     void Click(TPanelButton Which);
 
     TFMXSpeedButton *bAdder = nullptr, *bCalendar = nullptr, *bHelp = nullptr, *bList = nullptr, *bLock = nullptr,
                     *bNotes = nullptr, *bSpecFunction = nullptr;
-    TCalloutPanel* cPanel = nullptr;
     QWidget* FInner = nullptr;
-    bool FActive = false;
-    QPropertyAnimation* fa_opacity = nullptr;
-    std::unique_ptr<TEditorTimer> FCloseTimer;
-    QPointer<QObject> FControl;
     QPointer<QMenu> pmLock;
     bool FLockPanel = false;
-    bool FPointerOn = false;
-    qreal FScale = 1;
     QSizeF FSize;
     TCalloutSide FSide = TCalloutPanel::cpLeft;
-    qreal FCalloutLength = 7, FCalloutWidth = 10;
     struct TButtonSize
     {
         TFMXSpeedButton* Button;
@@ -170,16 +193,13 @@ private:
     std::vector<TButtonSize> FButtonSizes;
 };
 
-class TInfoPanel : public QWidget
+class TInfoPanel : public TFieldPanelBase
 {
     Q_OBJECT
 public:
     explicit TInfoPanel(QWidget* Parent = nullptr);
     ~TInfoPanel() override;
 
-    QObject* Control() const { return FControl; }
-    void SetControl(QObject* Value);
-    qreal Scale() const { return FScale; }
     void SetScale(qreal Value);
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value) { FAutoSize = Value; }
@@ -197,17 +217,12 @@ public:
     void Arrange();
     void UpdatePositionByControl();
     void Open(bool Ghost);
-    void Close();
 
-    bool Active() const { return FActive; }
     bool IsClosed() const { return FIsClosed; }
     TCalloutSide Side() const { return cPanel->CalloutPosition; }
-    TCalloutPanel* Callout() const { return cPanel; }
-    QPropertyAnimation* OpacityAnimation() const { return fa_opacity; }
     TFMErrorBox* ErrorBox() const { return FErrorBox; }
     TFMXSpeedButton* CloseButton() const { return bCloseInfoPanel; }
     TControlSizeGrip* Grip() const { return SizeGrip; }
-    bool ClosePending() const { return FCloseTimer != nullptr; }
     QSizeF LogicalSize() const { return FSize; }
 
 protected:
@@ -223,23 +238,15 @@ private:
     TFMXSpeedButton* bCloseInfoPanel = nullptr;
     bool bCloseMouseEnter = false;
     std::unique_ptr<TEditorTimer> bCloseTimer;
-    TCalloutPanel* cPanel = nullptr;
     TFMErrorBox* FErrorBox = nullptr;
-    bool FActive = false;
     bool FAutoSize = false;
-    QPropertyAnimation* fa_opacity = nullptr;
-    std::unique_ptr<TEditorTimer> FCloseTimer;
-    QPointer<QObject> FControl;
     QRectF FControlRect;
     std::vector<QPointer<QObject>> FExcludeControls;
     bool FIsClosed = false;
     QScrollArea* Panel = nullptr;
     TControlSizeGrip* SizeGrip = nullptr;
-    qreal FScale = 1;
     QSizeF FSize{65, 73};
-    qreal FCalloutLength = 7, FCalloutWidth = 15;
     bool FApplying = false;
-    bool FPointerOn = false;
 };
 
 // The target's rectangle in the panel parent's coordinates and its visibility, for a
