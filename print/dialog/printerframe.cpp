@@ -224,8 +224,8 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
         rb_fitToPages->setChecked(true);
         FitToPagesClick();
     });
-    connect(e_MoveHorz, &QSpinBox::valueChanged, this, [this] { MoveHorzChange(); });
-    connect(e_MoveVert, &QSpinBox::valueChanged, this, [this] { MoveVertChange(); });
+    connect(e_MoveHorz, &QSpinBox::valueChanged, this, [this] { MovePageChange(true); });
+    connect(e_MoveVert, &QSpinBox::valueChanged, this, [this] { MovePageChange(false); });
     connect(e_MoveHorzDuoPage, &QSpinBox::valueChanged, this, [this] { MoveDuoPageChange(true); });
     connect(e_MoveVertDuoPage, &QSpinBox::valueChanged, this, [this] { MoveDuoPageChange(false); });
     connect(e_FontScale, &QSpinBox::valueChanged, this, [this] { FontScaleChange(); });
@@ -1363,31 +1363,16 @@ void TVKD2VCLCustomPrinterFrame::FitToPagesClick()
     AfterPageChange(false);
 }
 
-void TVKD2VCLCustomPrinterFrame::MoveHorzChange()
+void TVKD2VCLCustomPrinterFrame::MovePageChange(bool Horizontal)
 {
     if (IsUpdateFrame)
         return;
     CommitPagesEdit();
-    const int value = std::clamp(e_MoveHorz->value(), -500, 500);
+    const int value = std::clamp((Horizontal ? e_MoveHorz : e_MoveVert)->value(), -500, 500);
     NewPagesSetup();
     for (int t : PageSetupTargets(cb_PositionPageForAll)) {
         TPoint c = FNewPagesSetup->GetPagePosCorrect(t, 0);
-        c.X = value * 100;
-        FNewPagesSetup->SetPagePosCorrect(t, 0, c);
-    }
-    AfterPageChange(false);
-}
-
-void TVKD2VCLCustomPrinterFrame::MoveVertChange()
-{
-    if (IsUpdateFrame)
-        return;
-    CommitPagesEdit();
-    const int value = std::clamp(e_MoveVert->value(), -500, 500);
-    NewPagesSetup();
-    for (int t : PageSetupTargets(cb_PositionPageForAll)) {
-        TPoint c = FNewPagesSetup->GetPagePosCorrect(t, 0);
-        c.Y = value * 100;
+        (Horizontal ? c.X : c.Y) = value * 100;
         FNewPagesSetup->SetPagePosCorrect(t, 0, c);
     }
     AfterPageChange(false);
@@ -1461,8 +1446,8 @@ void TVKD2VCLCustomPrinterFrame::PositionPageForAllClick()
 {
     if (!cb_PositionPageForAll->isChecked())
         return;
-    MoveHorzChange();
-    MoveVertChange();
+    MovePageChange(true);
+    MovePageChange(false);
 }
 
 void TVKD2VCLCustomPrinterFrame::FontScaleForAllClick()

@@ -327,8 +327,7 @@ public:
     void OrginalSizeClick();
     void InScaleChange();
     void FitToPagesClick();
-    void MoveHorzChange();
-    void MoveVertChange();
+    void MovePageChange(bool Horizontal);
     void MoveDuoPageChange(bool Horizontal);
     void FontScaleChange();
     void BlackFontsClick();
