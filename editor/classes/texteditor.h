@@ -126,7 +126,7 @@ private:
 bool AutoHintEnabled();
 void SetAutoHintEnabled(bool Value);
 
-class TMainTextEditor : public TMainFieldEditor, public IFMXEditControl
+class TMainTextEditor : public TMainFieldEditor, public TFMXEditControlHooks
 {
     Q_OBJECT
 public:
@@ -194,15 +194,6 @@ public:
     QString GetEditSelText() override;
     QString GetEditText() override;
     float GetEditWidth() override;
-    TEditNotifyEvent GetOnEditChange() override { return FOnEditChange; }
-    TEditNotifyEvent GetOnEditChangeTracking() override { return FOnEditChangeTracking; }
-    TEditNotifyEvent GetOnEditEnter() override { return FOnEditEnter; }
-    TEditNotifyEvent GetOnEditExit() override { return FOnEditExit; }
-    TEditKeyEvent GetOnEditKeyDown() override { return FOnEditKeyDown; }
-    TEditKeyEvent GetOnEditKeyUp() override { return FOnEditKeyUp; }
-    TEditMouseEvent GetOnEditMouseDown() override { return FOnEditMouseDown; }
-    TEditMouseMoveEvent GetOnEditMouseMove() override { return FOnEditMouseMove; }
-    TEditMouseEvent GetOnEditMouseUp() override { return FOnEditMouseUp; }
     void SetEditHeight(float) override { }
     void SetEditModified(bool Value) override;
     void SetEditParent(QObject*) override { }
@@ -212,15 +203,6 @@ public:
     void SetEditSelText(const QString& Value) override;
     void SetEditText(const QString& Value) override;
     void SetEditWidth(float) override { }
-    void SetOnEditChange(TEditNotifyEvent Value) override { FOnEditChange = std::move(Value); }
-    void SetOnEditChangeTracking(TEditNotifyEvent Value) override { FOnEditChangeTracking = std::move(Value); }
-    void SetOnEditEnter(TEditNotifyEvent Value) override { FOnEditEnter = std::move(Value); }
-    void SetOnEditExit(TEditNotifyEvent Value) override { FOnEditExit = std::move(Value); }
-    void SetOnEditKeyDown(TEditKeyEvent Value) override { FOnEditKeyDown = std::move(Value); }
-    void SetOnEditKeyUp(TEditKeyEvent Value) override { FOnEditKeyUp = std::move(Value); }
-    void SetOnEditMouseDown(TEditMouseEvent Value) override { FOnEditMouseDown = std::move(Value); }
-    void SetOnEditMouseMove(TEditMouseMoveEvent Value) override { FOnEditMouseMove = std::move(Value); }
-    void SetOnEditMouseUp(TEditMouseEvent Value) override { FOnEditMouseUp = std::move(Value); }
     QRectF EditAbsoluteRect() override;
     QTransform EditAbsoluteMatrix() override;
     void EditKeyDown(int& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift) override;
@@ -253,10 +235,6 @@ private:
     bool FDictExists = false;
     TMainMemo* FEdit = nullptr;
     int FMouseSelStart = -1;
-    TEditNotifyEvent FOnEditChange, FOnEditChangeTracking, FOnEditEnter, FOnEditExit;
-    TEditKeyEvent FOnEditKeyDown, FOnEditKeyUp;
-    TEditMouseEvent FOnEditMouseDown, FOnEditMouseUp;
-    TEditMouseMoveEvent FOnEditMouseMove;
     std::unique_ptr<TEditorTimer> FTimerUpdateCaret;
     std::unique_ptr<TEditorTimer> FTimerAktualizujTekst;
     bool FDestroying = false;

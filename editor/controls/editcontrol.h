@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTransform>
 #include <functional>
+#include <utility>
 
 namespace editor {
 
@@ -77,6 +78,37 @@ public:
     virtual void EditKeyDown(int& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift) = 0;
     // The control and all its parents are visible.
     virtual bool GetParentedVisible() = 0;
+};
+
+// The hooks of an edit control, kept as they are set: what every implementation of the
+// contract holds alike.
+class TFMXEditControlHooks : public IFMXEditControl
+{
+public:
+    TEditNotifyEvent GetOnEditChange() override { return FOnEditChange; }
+    TEditNotifyEvent GetOnEditChangeTracking() override { return FOnEditChangeTracking; }
+    TEditNotifyEvent GetOnEditEnter() override { return FOnEditEnter; }
+    TEditNotifyEvent GetOnEditExit() override { return FOnEditExit; }
+    TEditKeyEvent GetOnEditKeyDown() override { return FOnEditKeyDown; }
+    TEditKeyEvent GetOnEditKeyUp() override { return FOnEditKeyUp; }
+    TEditMouseEvent GetOnEditMouseDown() override { return FOnEditMouseDown; }
+    TEditMouseMoveEvent GetOnEditMouseMove() override { return FOnEditMouseMove; }
+    TEditMouseEvent GetOnEditMouseUp() override { return FOnEditMouseUp; }
+    void SetOnEditChange(TEditNotifyEvent Value) override { FOnEditChange = std::move(Value); }
+    void SetOnEditChangeTracking(TEditNotifyEvent Value) override { FOnEditChangeTracking = std::move(Value); }
+    void SetOnEditEnter(TEditNotifyEvent Value) override { FOnEditEnter = std::move(Value); }
+    void SetOnEditExit(TEditNotifyEvent Value) override { FOnEditExit = std::move(Value); }
+    void SetOnEditKeyDown(TEditKeyEvent Value) override { FOnEditKeyDown = std::move(Value); }
+    void SetOnEditKeyUp(TEditKeyEvent Value) override { FOnEditKeyUp = std::move(Value); }
+    void SetOnEditMouseDown(TEditMouseEvent Value) override { FOnEditMouseDown = std::move(Value); }
+    void SetOnEditMouseMove(TEditMouseMoveEvent Value) override { FOnEditMouseMove = std::move(Value); }
+    void SetOnEditMouseUp(TEditMouseEvent Value) override { FOnEditMouseUp = std::move(Value); }
+
+protected:
+    TEditNotifyEvent FOnEditChange, FOnEditChangeTracking, FOnEditEnter, FOnEditExit;
+    TEditKeyEvent FOnEditKeyDown, FOnEditKeyUp;
+    TEditMouseEvent FOnEditMouseDown, FOnEditMouseUp;
+    TEditMouseMoveEvent FOnEditMouseMove;
 };
 
 } // namespace editor

@@ -13,7 +13,7 @@
 
 namespace editor {
 
-class THTMLMemo : public QPlainTextEdit, public IFMXEditControl
+class THTMLMemo : public QPlainTextEdit, public TFMXEditControlHooks
 {
     Q_OBJECT
 public:
@@ -29,15 +29,6 @@ public:
     QString GetEditSelText() override;
     QString GetEditText() override;
     float GetEditWidth() override;
-    TEditNotifyEvent GetOnEditChange() override { return FOnEditChange; }
-    TEditNotifyEvent GetOnEditChangeTracking() override { return FOnEditChangeTracking; }
-    TEditNotifyEvent GetOnEditEnter() override { return FOnEditEnter; }
-    TEditNotifyEvent GetOnEditExit() override { return FOnEditExit; }
-    TEditKeyEvent GetOnEditKeyDown() override { return FOnEditKeyDown; }
-    TEditKeyEvent GetOnEditKeyUp() override { return FOnEditKeyUp; }
-    TEditMouseEvent GetOnEditMouseDown() override { return FOnEditMouseDown; }
-    TEditMouseMoveEvent GetOnEditMouseMove() override { return FOnEditMouseMove; }
-    TEditMouseEvent GetOnEditMouseUp() override { return FOnEditMouseUp; }
 
     void SetEditHeight(float Value) override;
     void SetEditModified(bool Value) override { FModified = Value; }
@@ -52,15 +43,6 @@ public:
     // Replaces the whole text as one undo step (the caret goes to its end).
     void SetEditText(const QString& Value) override;
     void SetEditWidth(float Value) override;
-    void SetOnEditChange(TEditNotifyEvent Value) override { FOnEditChange = std::move(Value); }
-    void SetOnEditChangeTracking(TEditNotifyEvent Value) override { FOnEditChangeTracking = std::move(Value); }
-    void SetOnEditEnter(TEditNotifyEvent Value) override { FOnEditEnter = std::move(Value); }
-    void SetOnEditExit(TEditNotifyEvent Value) override { FOnEditExit = std::move(Value); }
-    void SetOnEditKeyDown(TEditKeyEvent Value) override { FOnEditKeyDown = std::move(Value); }
-    void SetOnEditKeyUp(TEditKeyEvent Value) override { FOnEditKeyUp = std::move(Value); }
-    void SetOnEditMouseDown(TEditMouseEvent Value) override { FOnEditMouseDown = std::move(Value); }
-    void SetOnEditMouseMove(TEditMouseMoveEvent Value) override { FOnEditMouseMove = std::move(Value); }
-    void SetOnEditMouseUp(TEditMouseEvent Value) override { FOnEditMouseUp = std::move(Value); }
 
     QRectF EditAbsoluteRect() override;
     QTransform EditAbsoluteMatrix() override;
@@ -98,15 +80,6 @@ private:
     std::unique_ptr<TEditorTimer> FCaretTimer;
     bool FModified = false;
     bool FCaretVisible = false;
-    TEditNotifyEvent FOnEditChange;
-    TEditNotifyEvent FOnEditChangeTracking;
-    TEditNotifyEvent FOnEditEnter;
-    TEditNotifyEvent FOnEditExit;
-    TEditKeyEvent FOnEditKeyDown;
-    TEditKeyEvent FOnEditKeyUp;
-    TEditMouseEvent FOnEditMouseDown;
-    TEditMouseMoveEvent FOnEditMouseMove;
-    TEditMouseEvent FOnEditMouseUp;
 };
 
 } // namespace editor
