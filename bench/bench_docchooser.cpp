@@ -10,7 +10,7 @@
 #include "app/dialogs/wybordanychform.h"
 #include "core/base/interfacedobject.h"
 #include "core/ini/inidatabase.h"
-#include "interfaces/abi/stringlist.h"
+#include "abi/stringlist.h"
 #include "interfaces/documentstore.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"

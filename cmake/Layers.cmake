@@ -5,7 +5,7 @@
 # disagree. A folder named here that has no code yet is simply an empty place.
 #
 # A folder's own sub-folders are its own; naming a folder allows all of it
-# ("interfaces" allows "interfaces/abi" as well). The longest folder that matches a
+# ("platform" allows "platform/os" as well). The longest folder that matches a
 # file's path is its layer.
 
 set(FZ_LAYERS "")
@@ -16,19 +16,19 @@ macro(fz_layer folder)
 endmacro()
 
 # The folders of the program itself, and the foundation every subsystem stands on.
-set(FZ_PROGRAM_FOLDERS interfaces platform core render model modules lookup calc store print editor app sdk samples)
-set(FZ_FOUNDATION interfaces/abi platform/runtime platform/os core interfaces)
+set(FZ_PROGRAM_FOLDERS abi interfaces platform core render model modules lookup calc store print editor app sdk samples)
+set(FZ_FOUNDATION abi platform/runtime platform/os core interfaces)
 
 # Binary contracts: themselves only.
-fz_layer(interfaces/abi)
+fz_layer(abi)
 # The runtime layer sits on the contracts; the stand-ins on the runtime layer.
-fz_layer(platform/runtime interfaces/abi)
-fz_layer(platform/os interfaces/abi platform/runtime)
+fz_layer(platform/runtime abi)
+fz_layer(platform/os abi platform/runtime)
 # Core sits below the service interfaces: it reaches the binary contracts only, and
 # an interface it implements is declared in core/ (interfaces/ names it from there).
-fz_layer(core interfaces/abi platform/runtime platform/os)
+fz_layer(core abi platform/runtime platform/os)
 # Service interfaces are written in the foundation's types.
-fz_layer(interfaces interfaces/abi platform/runtime platform/os core)
+fz_layer(interfaces abi platform/runtime platform/os core)
 # The drawing layer: canvas, scaler, SVG, fonts.
 fz_layer(render ${FZ_FOUNDATION})
 # Subsystems reach each other only through interfaces/; those that draw, through render/.
@@ -46,7 +46,7 @@ fz_layer(editor ${FZ_FOUNDATION} render model)
 # The application puts the subsystems together.
 fz_layer(app ${FZ_PROGRAM_FOLDERS})
 # The kit third parties build modules with: the contracts only.
-fz_layer(sdk interfaces/abi)
+fz_layer(sdk abi)
 fz_layer(samples ${FZ_PROGRAM_FOLDERS})
 fz_layer(tests ${FZ_PROGRAM_FOLDERS})
 # Benchmarks and fuzz targets may reuse the tests' servers and fakes.

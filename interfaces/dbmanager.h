@@ -5,7 +5,7 @@
 // of the stores that keep documents in files of their own. Callers never see which
 // driver is in use. The table interfaces are declared with their tables.
 
-#include "interfaces/abi/progress.h"
+#include "abi/progress.h"
 #include "platform/runtime/guid.h"
 #include "platform/runtime/interface.h"
 

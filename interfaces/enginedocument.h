@@ -5,8 +5,8 @@
 // (the store). The engine implements these; the others hold only the interfaces.
 
 #include "core/base/types.h"
-#include "interfaces/abi/datastream.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/datastream.h"
+#include "abi/formmodule.h"
 #include "interfaces/managerfeedback.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/numbers.h"

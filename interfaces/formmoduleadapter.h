@@ -5,7 +5,7 @@
 // adapter class of modules/.
 
 #include "core/base/types.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/interface.h"
 

@@ -6,8 +6,8 @@
 // operations. In-process interfaces with the design's identifiers and slot order;
 // texts are QString where the design passes a variant or a wide string.
 
-#include "interfaces/abi/datastream.h"
-#include "interfaces/abi/formsection.h"
+#include "abi/datastream.h"
+#include "abi/formsection.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/interface.h"
 

@@ -6,8 +6,8 @@
 // (abi/formsmanagerevents.h, abi/printmanager.h); what the print manager's call-back
 // needs of the rest of the program is declared here.
 
-#include "interfaces/abi/formsmanagerevents.h"
-#include "interfaces/abi/printmanager.h"
+#include "abi/formsmanagerevents.h"
+#include "abi/printmanager.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 // named in the settings. Only what the loaders need is declared here; the HTML
 // viewer's exports are in abi/htmlviewer.h.
 
-#include "interfaces/abi/htmlviewer.h"
-#include "interfaces/abi/iinterface.h"
+#include "abi/htmlviewer.h"
+#include "abi/iinterface.h"
 #include "interfaces/formsmanager.h"
 #include "platform/runtime/interface.h"
 

@@ -1,6 +1,6 @@
 #include "modules/moduleresources.h"
 
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "modules/tecla3dll.h"
 #include "platform/os/library.h"
 

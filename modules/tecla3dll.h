@@ -2,7 +2,7 @@
 
 #include "core/base/interfacedobject.h"
 #include "core/base/types.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "interfaces/formmoduleadapter.h"
 #include "modules/queries/subfields.h"
 #include "modules/records/projectarr.h"

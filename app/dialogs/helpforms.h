@@ -5,7 +5,7 @@
 // commands.
 
 #include "app/main/pagesviewer.h"
-#include "interfaces/abi/htmlviewer.h"
+#include "abi/htmlviewer.h"
 #include "interfaces/userprofile.h"
 
 #include <QDialog>

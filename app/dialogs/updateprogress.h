@@ -4,7 +4,7 @@
 // version check with its notices, and the throttled progress texts.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/updateprogress.h"
+#include "abi/updateprogress.h"
 #include "interfaces/userprofile.h"
 
 #include <QDialog>

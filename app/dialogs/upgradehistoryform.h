@@ -3,7 +3,7 @@
 // "Historia aktualizacji": the program's version history as a page in the HTML viewer,
 // with "Aktualizuj" and "Nie teraz".
 
-#include "interfaces/abi/htmlviewer.h"
+#include "abi/htmlviewer.h"
 #include "platform/runtime/interface.h"
 
 #include <QByteArray>

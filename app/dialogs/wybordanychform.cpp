@@ -1,7 +1,7 @@
 #include "app/dialogs/wybordanychform.h"
 
 #include "core/lists/stringlistintf.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/text.h"

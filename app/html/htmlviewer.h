@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's own HTML viewer: the viewer contract (interfaces/abi/htmlviewer.h)
+// The program's own HTML viewer: the viewer contract (abi/htmlviewer.h)
 // over QTextBrowser. It runs no scripts and opens no network connection. Every page and
 // resource is first asked of the window's receiver as a stream request; what the
 // receiver does not answer is read only from a local file inside the shown page's own
@@ -8,7 +8,7 @@
 // desktop's browser.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/htmlviewer.h"
+#include "abi/htmlviewer.h"
 #include "platform/runtime/interface.h"
 
 #include <QByteArray>

@@ -10,7 +10,7 @@
 #include "app/main/applog.h"
 #include "app/main/fendozuvform.h"
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/plugins.h"
+#include "abi/plugins.h"
 #include "interfaces/dbmanagerservice.h"
 #include "model/newer/documentdata.h"
 #include "platform/os/fileio.h"

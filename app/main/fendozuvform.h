@@ -3,7 +3,7 @@
 #include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/documentsform.h"
-#include "interfaces/abi/plugins.h"
+#include "abi/plugins.h"
 #include "interfaces/formsmanager.h"
 #include "interfaces/yearimporthost.h"
 

@@ -13,7 +13,7 @@
 #include "editor/classes/editorroutines.h"
 #include "editor/classes/fieldeditor.h"
 #include "editor/windows/errorbox.h"
-#include "interfaces/abi/printmodule.h"
+#include "abi/printmodule.h"
 #include "interfaces/enginedocument.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"

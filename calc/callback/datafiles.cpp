@@ -3,7 +3,7 @@
 #include "calc/callback/polaformul.h"
 #include "calc/fields/tecla3fields.h"
 #include "core/base/diagnostics.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/widetext.h"

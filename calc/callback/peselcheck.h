@@ -4,7 +4,7 @@
 // against a birth-date field, and for being filled in, each fault reported as the
 // module's first error through the call-back object given.
 
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 
 #include <QString>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "calc/text/numbertext.h"
 #include "calc/text/textchecks.h"
 #include "core/base/diagnostics.h"
-#include "interfaces/abi/newcalc.h"
+#include "abi/newcalc.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/registrylookup.h"
 #include "platform/runtime/datetime.h"

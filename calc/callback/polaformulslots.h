@@ -7,7 +7,7 @@
 // answering nothing by omission.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 
 namespace calc {
 

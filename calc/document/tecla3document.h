@@ -19,7 +19,7 @@
 #include "core/base/interfacedobject.h"
 #include "core/base/types.h"
 #include "core/ini/fastinifile.h"
-#include "interfaces/abi/newcalc.h"
+#include "abi/newcalc.h"
 #include "interfaces/datalinks.h"
 #include "interfaces/documentobserver.h"
 #include "interfaces/enginedocument.h"

@@ -8,7 +8,7 @@
 // in the module's own folder, then in the program's folder, and loaded from there by
 // absolute path, never through the system's search. Main thread only.
 
-#include "interfaces/abi/extproc.h"
+#include "abi/extproc.h"
 #include "platform/os/library.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 // data-exchange record and the removal of separators from the displayed text.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/datetime.h"
 

@@ -8,7 +8,7 @@
 // the owner's module error list.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 
 #include <QByteArray>
 #include <QString>

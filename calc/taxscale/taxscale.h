@@ -4,8 +4,8 @@
 // read from the document's data streams "PL_PITScale<year>", "PL_PITScaleFrom1992" and
 // "PL_ZUS", and the two calculations modules ask the call-back object for.
 
-#include "interfaces/abi/datastream.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/datastream.h"
+#include "abi/formmodule.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/numbers.h"
 

@@ -4,7 +4,7 @@
 // part with the right form of each scale word, the currency word, then the decimal
 // part in words with its own currency word.
 
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "platform/runtime/numbers.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // writing and reading dates with a format and a separator. Reading never raises: a
 // text that cannot be read gives the date 0 and Error = 1.
 
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "platform/runtime/datetime.h"
 
 #include <QChar>

@@ -1,10 +1,10 @@
 #pragma once
 
-// The program's side of the automation contract (interfaces/abi/automation.h): the
+// The program's side of the automation contract (abi/automation.h): the
 // dispatch operations its objects answer, and the conversions between automation
 // strings and variants and the runtime's QString and Variant.
 
-#include "interfaces/abi/automation.h"
+#include "abi/automation.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/variant.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/errorlist.h"
+#include "abi/errorlist.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/stringlist.h"
+#include "abi/stringlist.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/widetext.h"

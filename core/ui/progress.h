@@ -2,7 +2,7 @@
 
 #include "core/base/diagnostics.h"
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/progress.h"
+#include "abi/progress.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/widetext.h"

@@ -2,7 +2,7 @@
 
 #include "core/base/interfacedobject.h"
 #include "core/versions/versionnote.h"
-#include "interfaces/abi/versionexport.h"
+#include "abi/versionexport.h"
 #include "platform/os/fileio.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"

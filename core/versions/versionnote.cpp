@@ -2,7 +2,7 @@
 
 #include "platform/os/fileio.h"
 
-#include "interfaces/abi/versionexport.h"
+#include "abi/versionexport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 namespace core {
 
 // The version fields a shared library of ours carries in its file as an ELF note
-// (interfaces/abi/versionexport.h), read from the bytes of the file: nothing of the
+// (abi/versionexport.h), read from the bytes of the file: nothing of the
 // library is loaded or run. Fields come in the library's table order. False when the
 // bytes are no 64-bit little-endian ELF file or hold no such note; a damaged file
 // never reads outside its bytes.

@@ -5,7 +5,7 @@
 // inside the program's and the forms folders are opened; the rest is refused and
 // logged.
 
-#include "interfaces/abi/htmlviewer.h"
+#include "abi/htmlviewer.h"
 #include "platform/runtime/interface.h"
 
 #include <QString>

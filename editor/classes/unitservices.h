@@ -5,7 +5,7 @@
 
 #include "core/base/interfacedobject.h"
 #include "editor/classes/rysownik.h"
-#include "interfaces/abi/htmlviewer.h"
+#include "abi/htmlviewer.h"
 #include "platform/runtime/interface.h"
 
 #include <QString>

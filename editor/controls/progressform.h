@@ -8,7 +8,7 @@
 // button included, run inside the caller's progress calls.
 
 #include "editor/controls/timersource.h"
-#include "interfaces/abi/progress.h"
+#include "abi/progress.h"
 #include "platform/runtime/datetime.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/stringlist.h"
 

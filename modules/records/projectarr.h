@@ -4,7 +4,7 @@
 // two process-wide registers through which adapters of one module version share them.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "interfaces/formmoduleadapter.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/object.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 
 #include <QHash>
 #include <QString>

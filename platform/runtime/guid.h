@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interfaces/abi/guid.h"
+#include "abi/guid.h"
 
 #include <cstddef>
 #include <functional>

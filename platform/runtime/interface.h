@@ -44,7 +44,7 @@
 //
 // Holding interfaces: IntfPtr<T> counts like the system's interface variables.
 
-#include "interfaces/abi/iinterface.h"
+#include "abi/iinterface.h"
 #include "platform/runtime/guid.h"
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 
 #include <QString>
 
-// UTF-16 text that crosses a library boundary (interfaces/abi/widestring.h) read as
+// UTF-16 text that crosses a library boundary (abi/widestring.h) read as
 // QString. The two kinds are read differently, and a caller must know which one it
 // has: reading the length prefix of a plain string reads memory that is not its own.
 

@@ -7,8 +7,8 @@
 //
 // The controls are the frame's fields; bringing them in line with the state is the
 // refresh hook's work (UpdateFrame). Main thread only.
-#include "interfaces/abi/printmanager.h"
-#include "interfaces/abi/printmodule.h"
+#include "abi/printmanager.h"
+#include "abi/printmodule.h"
 #include "print/dialog/dialogtexts.h"
 #include "print/dialog/pagestext.h"
 #include "print/engine/printpreview.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The main object of the form-filling interface: the registry of form definitions,
 // the client's call-back, the footer object and the application window handle, in the
-// three versions the exports hand out (interfaces/abi/printmodule.h).
+// three versions the exports hand out (abi/printmodule.h).
 #include "core/base/automation.h"
 #include "core/base/mainobject.h"
-#include "interfaces/abi/printmodule.h"
+#include "abi/printmodule.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/interface.h"
 #include "print/module/definitionscan.h"

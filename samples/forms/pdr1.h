@@ -4,7 +4,7 @@
 // (a made-up form of the program, not an official one). What its parts share: the
 // field numbers, the layout of the pages and the calculation.
 
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 // What the parts of the scripted test module share.
 
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 
 #include <string>
 

@@ -16,7 +16,7 @@
 # STRINGS names a UTF-8 text file of numbered strings, one "number=text" per line.
 
 set(FZ_MODULEKIT_DIR ${CMAKE_CURRENT_LIST_DIR})
-# The kit's sources include "sdk/modulekit/..." and "interfaces/abi/..." from the
+# The kit's sources include "sdk/modulekit/..." and "abi/..." from the
 # folder that holds both; nothing else of the program is on a module's include path.
 get_filename_component(FZ_SDK_ROOT ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 # GCC marks some symbols of the C++ library unique, and the dynamic loader then keeps

@@ -20,8 +20,8 @@
 // The kit defines the two resource exports over the files and strings that
 // fz_form_module embeds. Every export must catch what it throws.
 
-#include "interfaces/abi/formmodule.h"
-#include "interfaces/abi/versionexport.h"
+#include "abi/formmodule.h"
+#include "abi/versionexport.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include "core/files/fileutils.h"
 #include "core/net/httpsclient.h"
 #include "core/net/internetsettings.h"
-#include "interfaces/abi/updateprogress.h"
+#include "abi/updateprogress.h"
 #include "interfaces/formmoduleloader.h"
 #include "platform/os/fileio.h"
 #include "platform/os/folderfiles.h"

@@ -6,7 +6,7 @@
 #include "core/net/httpsclient.h"
 #include "core/net/internetsettings.h"
 #include "core/ui/messages.h"
-#include "interfaces/abi/updateprogress.h"
+#include "abi/updateprogress.h"
 #include "interfaces/errorobject.h"
 #include "interfaces/formmoduleloader.h"
 #include "interfaces/managerfeedback.h"

@@ -8,7 +8,7 @@
 // process-wide list that holds no references. Main thread only.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 #include "interfaces/enginedocument.h"
 #include "interfaces/formdownload.h"
 #include "interfaces/formsmanager.h"

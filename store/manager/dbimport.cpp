@@ -1,7 +1,7 @@
 #include "store/manager/dbimport.h"
 
-#include "interfaces/abi/stringlist.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/stringlist.h"
+#include "abi/widestring.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/userprofile.h"
 #include "store/diagnostics.h"

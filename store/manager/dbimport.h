@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interfaces/abi/progress.h"
+#include "abi/progress.h"
 #include "interfaces/dbmanager.h"
 
 namespace store {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 #include "interfaces/dbmanager.h"
 #include "interfaces/inidatabase.h"
 

@@ -4,7 +4,7 @@
 // program's plug-in folder (portable mode) or through the registry, and the document
 // database manager that the program opens through them. Main thread only.
 
-#include "interfaces/abi/plugins.h"
+#include "abi/plugins.h"
 #include "interfaces/dbmanager.h"
 #include "platform/os/library.h"
 #include "platform/runtime/exception.h"

@@ -7,7 +7,7 @@
 // lives while someone holds its interface (the form entry that made it, a document).
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/datastream.h"
+#include "abi/datastream.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // text in a one-line form of nested "<SE>name...</SE>" tags.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/formsection.h"
+#include "abi/formsection.h"
 
 #include <QString>
 #include <QStringList>

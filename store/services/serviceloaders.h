@@ -4,7 +4,7 @@
 // They never raise: a failure shows an information box and answers nothing, and the
 // next call tries again. Main thread only.
 
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 #include "interfaces/managerfeedback.h"
 #include "interfaces/servicemodules.h"
 #include "platform/runtime/interface.h"

@@ -193,7 +193,7 @@ bool IsQt(const std::string& h)
 }
 
 // Every family of outside headers, and where it may be included. The contracts and the
-// module kit build without any library of the program (interfaces/abi compiles without
+// module kit build without any library of the program (abi compiles without
 // Qt; modules link nothing), so only the standard libraries reach them.
 struct Family
 {
@@ -202,7 +202,7 @@ struct Family
     std::vector<std::string> onlyIn; // empty: anywhere but the contracts and the kit
 };
 
-const std::vector<std::string> kStandalone = {"interfaces/abi/", "sdk/"};
+const std::vector<std::string> kStandalone = {"abi/", "sdk/"};
 
 const std::vector<Family>& Families()
 {
@@ -410,7 +410,7 @@ TEST(LayerMapTest, CatchesCrossingsOfEachKind)
         {"core reaches the model", "core/x.cpp", {1, true, "model/x.h"}, true},
         // Core sits below the service interfaces; it reaches the binary contracts only.
         {"core reaches a service interface", "core/ini/x.h", {1, true, "interfaces/inidatabase.h"}, true},
-        {"core uses a binary contract", "core/x.h", {1, true, "interfaces/abi/iinterface.h"}, false},
+        {"core uses a binary contract", "core/x.h", {1, true, "abi/iinterface.h"}, false},
         {"a service interface names a core type", "interfaces/x.h", {1, true, "core/ini/x.h"}, false},
         // The views sit above the form model and reach the engine and the store only
         // through interfaces/.
@@ -424,7 +424,7 @@ TEST(LayerMapTest, CatchesCrossingsOfEachKind)
         {"the page editor reaches the module layer", "editor/x.cpp", {1, true, "modules/x.h"}, true},
         {"the form model reaches printing", "model/x.cpp", {1, true, "print/x.h"}, true},
         {"the application reaches the engine and the store", "app/x.cpp", {1, true, "calc/x.h"}, false},
-        {"contract reaches the runtime layer", "interfaces/abi/x.h", {1, true, "platform/runtime/text.h"}, true},
+        {"contract reaches the runtime layer", "abi/x.h", {1, true, "platform/runtime/text.h"}, true},
         {"kit reaches core", "sdk/modulekit/x.h", {1, true, "core/base/types.h"}, true},
         {"the application puts things together", "app/x.cpp", {1, true, "model/x.h"}, false},
         {"the form model draws through the drawing layer", "model/x.cpp", {1, true, "render/canvas/canvas.h"}, false},
@@ -443,10 +443,10 @@ TEST(LayerMapTest, CatchesCrossingsOfEachKind)
         {"project header in angle brackets", "model/x.cpp", {1, false, "core/startup.h"}, true},
         {"test header in angle brackets", "tests/x.cpp", {1, false, "tests/support/testkit.h"}, true},
         {"unknown outside header", "core/x.cpp", {1, false, "boost/any.hpp"}, true},
-        {"standard header", "interfaces/abi/x.h", {1, false, "cstdint"}, false},
+        {"standard header", "abi/x.h", {1, false, "cstdint"}, false},
         {"C header", "platform/runtime/x.cpp", {1, false, "locale.h"}, false},
         {"Qt header", "model/x.cpp", {1, false, "QPainter"}, false},
-        {"Qt header in a contract", "interfaces/abi/x.h", {1, false, "QString"}, true},
+        {"Qt header in a contract", "abi/x.h", {1, false, "QString"}, true},
         {"library header in the kit", "sdk/modulekit/x.cpp", {1, false, "zlib.h"}, true},
         {"system header in core", "core/x.cpp", {1, false, "unistd.h"}, true},
         {"thread header outside the stand-ins", "lookup/x.cpp", {1, false, "pthread.h"}, true},

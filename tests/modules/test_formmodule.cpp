@@ -1,4 +1,4 @@
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 #include "platform/runtime/guid.h"
 #include "platform/runtime/interface.h"
 #include "tests/support/testkit.h"

@@ -1,9 +1,9 @@
-# Copies the kit (interfaces/abi and sdk/modulekit) into a folder of its own, builds
+# Copies the kit (abi and sdk/modulekit) into a folder of its own, builds
 # tests/sdk/project against that copy alone, and checks the module's exports.
 #   cmake -DSOURCE=<repository> -DWORK=<scratch folder> [-DCXX=<C++ compiler>] -P BuildSeparately.cmake
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/kit/interfaces ${WORK}/kit/sdk)
-file(COPY ${SOURCE}/interfaces/abi DESTINATION ${WORK}/kit/interfaces)
+file(MAKE_DIRECTORY ${WORK}/kit/sdk)
+file(COPY ${SOURCE}/abi DESTINATION ${WORK}/kit)
 file(COPY ${SOURCE}/sdk/modulekit DESTINATION ${WORK}/kit/sdk)
 
 set(compiler)

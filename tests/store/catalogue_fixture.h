@@ -5,7 +5,7 @@
 // progress receiver that records its calls and can ask to stop.
 
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/updateprogress.h"
+#include "abi/updateprogress.h"
 #include "platform/os/fileio.h"
 #include "platform/runtime/services.h"
 #include "store/catalogue/offlinefile.h"

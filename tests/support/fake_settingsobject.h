@@ -9,7 +9,7 @@
 
 #include "core/base/interfacedobject.h"
 #include "core/lists/stringlistintf.h"
-#include "interfaces/abi/formmodule.h"
+#include "abi/formmodule.h"
 
 #include <QString>
 

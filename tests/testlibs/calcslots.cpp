@@ -4,7 +4,7 @@
 // that loads it sets up the object and the field as the checks below expect.
 #include "sdk/modulekit/modulekit.h"
 
-#include "interfaces/abi/newcalc.h"
+#include "abi/newcalc.h"
 
 #include <cstring>
 #include <string>

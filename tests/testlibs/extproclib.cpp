@@ -1,6 +1,6 @@
 // An outside library of procedures for the engine's tests: two procedures of the
 // modules' shape; neither allocates, so it needs nothing of the program.
-#include "interfaces/abi/extproc.h"
+#include "abi/extproc.h"
 
 extern "C" __attribute__((visibility("default"))) interfaces::TWideStr Nic(const char16_t*)
 {

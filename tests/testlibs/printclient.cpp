@@ -1,10 +1,10 @@
-// A client of the form-filling interface built against interfaces/abi/ alone, as a
+// A client of the form-filling interface built against abi/ alone, as a
 // module of another maker would be: it reaches the program's three exports by name
 // (resolved in the program when the library loads) and calls everything through the
 // interfaces' tables. PrintClientRun runs the whole road and reports the first check
 // that failed; PrintClientMain hands the main object it holds to the test.
-#include "interfaces/abi/automation.h"
-#include "interfaces/abi/printmodule.h"
+#include "abi/automation.h"
+#include "abi/printmodule.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // A client that prints through the form-filling interface the way another maker's module
-// does: built against interfaces/abi/ alone, it reaches the program's exports by name and
+// does: built against abi/ alone, it reaches the program's exports by name and
 // calls everything through the interfaces' tables. It keeps the print dialog's stored
 // texts in a store of its own (seeded and read back by the test), registers the form
 // definition it was given when the program asks for it, fills documents and opens the
 // print window in the show mode the test chooses. Texts cross as zero-terminated UTF-16.
-#include "interfaces/abi/automation.h"
-#include "interfaces/abi/printmodule.h"
+#include "abi/automation.h"
+#include "abi/printmodule.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // is given and appends ";" and the symbol to the parameter text, so tests see every
 // argument; the extended factory hands back nothing. Its version comes from the build
 // (FZ_TESTDRIVER_VERSION).
-#include "interfaces/abi/plugins.h"
-#include "interfaces/abi/versionexport.h"
+#include "abi/plugins.h"
+#include "abi/versionexport.h"
 
 #include <cstdlib>
 #include <string>

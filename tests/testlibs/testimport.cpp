@@ -3,7 +3,7 @@
 // parameter "P1") and an item of another kind. The import manager answers
 // 1000 * the number of its live objects + the lengths of its factory's and the call's
 // parameters.
-#include "interfaces/abi/plugins.h"
+#include "abi/plugins.h"
 
 #include <atomic>
 #include <string>

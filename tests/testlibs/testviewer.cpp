@@ -1,7 +1,7 @@
 // An HTML viewer library of the tests: its version is FZ_TESTVIEWER_VERSION (default
 // 4), and its main interface is a bare counted object.
-#include "interfaces/abi/htmlviewer.h"
-#include "interfaces/abi/iinterface.h"
+#include "abi/htmlviewer.h"
+#include "abi/iinterface.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A small shared library of ours, as a form module would be: it answers its version
 // fields through the version export and carries them in its file. Its start-up code
 // leaves a mark in the environment, so tests see whether it ran.
-#include "interfaces/abi/versionexport.h"
+#include "abi/versionexport.h"
 
 #include <cstdlib>
 

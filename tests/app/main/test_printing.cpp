@@ -13,7 +13,7 @@
 #include "core/base/automation.h"
 #include "core/base/interfacedobject.h"
 #include "editor/windows/errorbox.h"
-#include "interfaces/abi/printmodule.h"
+#include "abi/printmodule.h"
 #include "interfaces/managerfeedback.h"
 #include "model/newer/formdefinition.h"
 

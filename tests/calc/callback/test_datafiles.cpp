@@ -2,7 +2,7 @@
 
 #include "calc/callback/polaformul.h"
 #include "calc/document/tecla3document.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 #include "platform/runtime/text.h"
 
 #include <QStringList>

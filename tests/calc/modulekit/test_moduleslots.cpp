@@ -10,7 +10,7 @@
 #include "calc/fields/textfield.h"
 #include "calc/settings/robjectpolaformul.h"
 #include "core/lists/stringlistintf.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 #include "interfaces/appevents.h"
 #include "platform/os/library.h"
 #include "tests/calc/document/scriptedmodule.h"

@@ -1,7 +1,7 @@
 // The outside new-calculation library's contract is declared only; its values are
 // binary, so their order is pinned here (the record and table sizes are checked where
 // they are declared).
-#include "interfaces/abi/newcalc.h"
+#include "abi/newcalc.h"
 
 #include <gtest/gtest.h>
 

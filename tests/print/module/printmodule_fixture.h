@@ -4,7 +4,7 @@
 // definition, and small helpers over the automation types.
 #include "core/base/automation.h"
 #include "core/base/interfacedobject.h"
-#include "interfaces/abi/printmodule.h"
+#include "abi/printmodule.h"
 #include "platform/runtime/interface.h"
 #include "platform/runtime/stringlist.h"
 #include "print/module/formsets.h"

@@ -1,5 +1,5 @@
 // The form-filling interface as an outside client sees it: the slot order of the
-// contract, and a library built against interfaces/abi/ alone that is loaded by
+// contract, and a library built against abi/ alone that is loaded by
 // absolute path and calls everything through the tables.
 #include "interfaces/servicemodules.h"
 #include "platform/os/library.h"

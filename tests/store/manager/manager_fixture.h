@@ -5,7 +5,7 @@
 
 #include "core/base/interfacedobject.h"
 #include "core/ini/fastinifile.h"
-#include "interfaces/abi/progress.h"
+#include "abi/progress.h"
 #include "interfaces/documentstore.h"
 #include "platform/runtime/datetime.h"
 #include "store/manager/dbmanager.h"

@@ -3,7 +3,7 @@
 // The error list of the program's object trees (core's TTarn2MainObjectNOCOM), which
 // the objects of the form-filling interface answer to their clients. Qt-free.
 
-#include "interfaces/abi/iinterface.h"
+#include "abi/iinterface.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // FzWideStrAlloc (the caller frees it with FzWideStrFree; null is the empty text).
 // The program only finds and caches such procedures; modules call them.
 
-#include "interfaces/abi/widestring.h"
+#include "abi/widestring.h"
 
 extern "C" {
 typedef interfaces::TWideStr (*TExtProcIn)(const char16_t* params);

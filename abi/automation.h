@@ -22,8 +22,8 @@
 // the module kit receives them through TFzHostFunctions. The count is what ends the
 // text, so a text may hold zeros.
 
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/iinterface.h"
+#include "abi/widestring.h"
 
 #include <cstddef>
 #include <cstdint>

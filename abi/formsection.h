@@ -6,8 +6,8 @@
 // TWideStr of the program's allocator (the caller frees them), interfaces come back
 // with a reference for the caller, and nothing throws out of an operation.
 
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/iinterface.h"
+#include "abi/widestring.h"
 
 #include <cstdint>
 

@@ -6,9 +6,9 @@
 // only: no library of this kind ships with the program and nothing loads one, so
 // these shapes fix the contract for the day one is bound (see the checks below).
 
-#include "interfaces/abi/formmodule.h"
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/formmodule.h"
+#include "abi/iinterface.h"
+#include "abi/widestring.h"
 
 #include <cstddef>
 #include <cstdint>

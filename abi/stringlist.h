@@ -1,7 +1,7 @@
 #pragma once
 
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/iinterface.h"
+#include "abi/widestring.h"
 
 #include <cstdint>
 

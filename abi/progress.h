@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interfaces/abi/iinterface.h"
+#include "abi/iinterface.h"
 
 #include <cstdint>
 

@@ -46,10 +46,10 @@
 // The object lives while referenced; the next call after its last release makes a new
 // one. The call-back is queried for its interface, never cast.
 
-#include "interfaces/abi/automation.h"
-#include "interfaces/abi/errorlist.h"
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/printmanager.h"
+#include "abi/automation.h"
+#include "abi/errorlist.h"
+#include "abi/iinterface.h"
+#include "abi/printmanager.h"
 
 #include <cstdint>
 

@@ -60,9 +60,9 @@
 // one class can implement both interfaces; operations of identical shape keep their
 // name and are shared.
 
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/stringlist.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/iinterface.h"
+#include "abi/stringlist.h"
+#include "abi/widestring.h"
 
 #include <cfloat>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // forms-module manager for one (a separately built host too), so it is a binary
 // contract: nothing throws out of it.
 
-#include "interfaces/abi/iinterface.h"
+#include "abi/iinterface.h"
 
 #include <cstdint>
 

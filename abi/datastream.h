@@ -7,8 +7,8 @@
 // UTF-16 (null is empty), texts out are TWideStr of the program's allocator, and
 // nothing throws out of an operation.
 
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/iinterface.h"
+#include "abi/widestring.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // virtual operations are QueryInterface, _AddRef and _Release, then its own in the
 // design's order (see platform/runtime/interface.h for implementing them). Qt-free.
 
-#include "interfaces/abi/guid.h"
+#include "abi/guid.h"
 
 #include <cstdint>
 

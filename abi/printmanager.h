@@ -5,8 +5,8 @@
 // any library in the process may be its client, so both sides are binary contracts
 // with the conventions of automation.h.
 
-#include "interfaces/abi/automation.h"
-#include "interfaces/abi/iinterface.h"
+#include "abi/automation.h"
+#include "abi/iinterface.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 // The HTML viewer library ("ZUVHTMLViewer.dll" or the one the settings name): its two
 // exports. Conventions of automation.h.
 
-#include "interfaces/abi/automation.h"
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/automation.h"
+#include "abi/iinterface.h"
+#include "abi/widestring.h"
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 // that the documents of the manager's modules hand back. Derived from IInterface
 // only; conventions of automation.h.
 
-#include "interfaces/abi/automation.h"
-#include "interfaces/abi/datastream.h"
-#include "interfaces/abi/iinterface.h"
+#include "abi/automation.h"
+#include "abi/datastream.h"
+#include "abi/iinterface.h"
 
 namespace interfaces {
 

@@ -25,8 +25,8 @@
 // driver is built against the program's headers; every object comes back with one
 // reference the caller releases.
 
-#include "interfaces/abi/iinterface.h"
-#include "interfaces/abi/widestring.h"
+#include "abi/iinterface.h"
+#include "abi/widestring.h"
 
 #include <cstdint>
 
