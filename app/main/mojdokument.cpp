@@ -154,9 +154,8 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document)
 
 void TAppEvents::OnRefreshUserinterface(bool Allways) noexcept
 {
-    if (FDocumentsForm)
-        platform::LogNeverThrow(lcApp(), "refreshing documents",
-                                [&] { FDocumentsForm->RequestDocumentTextsRefresh(Allways); });
+    if (FDocumentsForm && Allways)
+        FDocumentsForm->ForceDocumentTextsRefresh();
 }
 
 void TAppEvents::OnCloseUserinterface(const QString& DaneDokumentuID) noexcept
