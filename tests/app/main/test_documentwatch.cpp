@@ -5,7 +5,11 @@
 // error window drops an error that an undo took away.
 #include "tests/app/formsfixture.h"
 
+#include "calc/document/tecla3document.h"
+#include "core/base/interfacedobject.h"
+
 #include "app/dialogs/importclipboardform.h"
+#include "app/main/documentwatch.h"
 #include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
@@ -283,6 +287,40 @@ TEST_F(DocumentWatch, AnUndoThatRemovesAnErrorRemovesItFromTheErrorWindow)
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !PanelHas(QStringLiteral("Niepoprawny numer PESEL")); }, 2000));
     EXPECT_TRUE(ErrorButtonText().startsWith(u"Błędy: 0")) << ErrorButtonText().toStdString();
     EXPECT_TRUE(ShowsHeld({QStringLiteral("1")}));
+}
+
+// The watch follows the list it is given: a document taken out of it is no longer
+// heard of (nor kept alive by it), one given again is heard of once.
+TEST(DocumentsWatch, ItHearsExactlyTheDocumentsOfItsLastList)
+{
+    using TDoc = platform::IntfPtr<interfaces::IFormularzeZUV_Doc>;
+    const TDoc first(core::New<calc::document::TTecla3Fields>());
+    const TDoc second(core::New<calc::document::TTecla3Fields>());
+    std::vector<interfaces::IFormularzeZUV_Doc*> heard;
+    app::TDocumentsWatch watch(
+        [&](interfaces::IFormularzeZUV_Doc& Document, const interfaces::TDocumentChange&) { heard.push_back(&Document); });
+    // Clearing a set modified flag is what the store tells as a save.
+    const auto save = [](const TDoc& Document) {
+        Document->SetModifiedFlag(true);
+        Document->SetModifiedFlag(false);
+    };
+    watch.Watch({first, second, first});
+    EXPECT_EQ(watch.Count(), 2);
+    save(first);
+    save(second);
+    EXPECT_EQ(heard, (std::vector<interfaces::IFormularzeZUV_Doc*>{first.Get(), second.Get()}));
+
+    heard.clear();
+    watch.Watch({second, nullptr});
+    EXPECT_EQ(watch.Count(), 1);
+    save(first);
+    save(second);
+    EXPECT_EQ(heard, std::vector<interfaces::IFormularzeZUV_Doc*>{second.Get()});
+
+    heard.clear();
+    watch.Clear();
+    save(second);
+    EXPECT_TRUE(heard.empty());
 }
 
 } // namespace

@@ -257,10 +257,12 @@ TEST_F(WindowViewer, TheEnginesRefreshRequestIsMetByTheDocumentsNextNotice)
     EXPECT_TRUE(form->DocumentTextsRefreshForced());
     EXPECT_NE(name->Text().toUpper(), u"NOWAK") << "nothing is refreshed inside the engine's call";
     const int fills = form->ErrorFills;
+    const int menus = form->MenuUpdates;
     dane->Calculate(nullptr, true, false, false, false);
     EXPECT_EQ(name->Text().toUpper(), u"NOWAK") << "the run's notice shows the field";
     EXPECT_FALSE(form->DocumentTextsRefreshForced()) << "and refreshed every text";
     EXPECT_GT(form->ErrorFills, fills) << "the error window follows the notice";
+    EXPECT_GT(form->MenuUpdates, menus) << "the document became modified: the menu follows";
 }
 
 TEST_F(WindowViewer, ThePageDrawersDictionariesAreTheWindowsTable)
