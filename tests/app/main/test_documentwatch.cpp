@@ -93,7 +93,7 @@ protected:
         if (!rect)
             return nullptr;
         viewer->ensureVisible(QRectF(page->mapToScene(rect->DrawerRect).boundingRect()));
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return page->BuildPass() >= 2; }, 2000)) << Symbol.toStdString();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return page->BuildPass() >= 2; })) << Symbol.toStdString();
         return rect;
     }
     // What the page shows of the field: the rectangle's text and each of its text shapes'.
@@ -140,12 +140,12 @@ protected:
         InView(Symbol);
         QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier,
                           viewer->mapFromScene(page->mapToScene(rect->DrawerRect.center())));
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return viewer->IsEditing(); }, 2000)) << Symbol.toStdString();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return viewer->IsEditing(); })) << Symbol.toStdString();
         QTest::keyClicks(viewer, Text, Qt::NoModifier, 5);
         QTest::keyClick(viewer, Qt::Key_Return);
         if (viewer->IsEditing())
             QTest::keyClick(viewer, Qt::Key_Escape);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return !viewer->IsEditing(); }, 2000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !viewer->IsEditing(); }));
     }
     // Opens a menu of the menu bar with the mouse and clicks the item, going through the
     // sub-menus on the way.
@@ -158,7 +158,7 @@ protected:
                 menu = top->menu();
         ASSERT_TRUE(menu) << Path.front().toStdString();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->isVisible(); }, 2000)) << Path.front().toStdString();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->isVisible(); })) << Path.front().toStdString();
         for (qsizetype i = 1; i < Path.size(); ++i) {
             QAction* item = nullptr;
             for (QAction* action : menu->actions())
@@ -168,7 +168,7 @@ protected:
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
             if (item->menu()) {
                 menu = item->menu();
-                ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->isVisible(); }, 2000)) << Path[i].toStdString();
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->isVisible(); })) << Path[i].toStdString();
             }
         }
     }
@@ -207,11 +207,11 @@ TEST_F(DocumentWatch, UndoAndRedoShowTheRestoredValuesAtOnce)
 
     // Two steps back: the form as it was opened.
     QTest::keyClick(viewer, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kPrzychod).isEmpty(); }, 2000)) << "undone";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kPrzychod).isEmpty(); })) << "undone";
     EXPECT_TRUE(ShowsHeld(fields));
     EXPECT_EQ(ValueOf(kNazwisko).toUpper(), u"KOWALSKI");
     QTest::keyClick(viewer, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kNazwisko).isEmpty(); }, 2000)) << "undone twice";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kNazwisko).isEmpty(); })) << "undone twice";
     EXPECT_TRUE(ShowsHeld(fields));
     EXPECT_TRUE(RectOf(kNazwisko)->Text().isEmpty());
 
@@ -219,9 +219,9 @@ TEST_F(DocumentWatch, UndoAndRedoShowTheRestoredValuesAtOnce)
     // The menu's state follows the history at its next refresh.
     QAction* redo = form->findChild<QAction*>(QStringLiteral("mRedo"));
     ASSERT_TRUE(redo);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return redo->isEnabled(); }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return redo->isEnabled(); }));
     QTest::keyClick(viewer, Qt::Key_Y, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !ValueOf(kNazwisko).isEmpty(); }, 2000)) << "redone";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !ValueOf(kNazwisko).isEmpty(); })) << "redone";
     EXPECT_TRUE(ShowsHeld(fields));
     EXPECT_EQ(RectOf(kNazwisko)->Text().toUpper(), u"KOWALSKI");
     EXPECT_TRUE(ValueOf(kPrzychod).isEmpty());
@@ -251,7 +251,7 @@ TEST_F(DocumentWatch, APasteOfFormDataShowsThePastedValuesAtOnce)
         return dialog->result();
     };
     ClickMenu({QStringLiteral("mEdit"), QStringLiteral("mClipBrdPaste")});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kNazwisko).toUpper() == u"NOWAK"; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kNazwisko).toUpper() == u"NOWAK"; }));
     EXPECT_EQ(ValueOf(kImie).toUpper(), u"ANNA");
     EXPECT_TRUE(ShowsHeld({kNazwisko, kImie}));
     EXPECT_EQ(RectOf(kNazwisko)->Text().toUpper(), u"NOWAK");
@@ -267,7 +267,7 @@ TEST_F(DocumentWatch, ClearingTheDocumentFromTheMenuShowsTheEmptyFieldsAtOnce)
     ASSERT_FALSE(RectOf(kNazwisko)->Text().isEmpty());
 
     ClickMenu({QStringLiteral("mFormularz"), QStringLiteral("mClearForm"), QStringLiteral("mClearDataAndParams")});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kNazwisko).isEmpty(); }, 2000)) << "cleared";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(kNazwisko).isEmpty(); })) << "cleared";
     EXPECT_TRUE(ValueOf(kPrzychod).isEmpty());
     EXPECT_TRUE(ShowsHeld(fields));
     EXPECT_TRUE(RectOf(kNazwisko)->Text().isEmpty());
@@ -278,13 +278,13 @@ TEST_F(DocumentWatch, ClearingTheDocumentFromTheMenuShowsTheEmptyFieldsAtOnce)
 TEST_F(DocumentWatch, AnUndoThatRemovesAnErrorRemovesItFromTheErrorWindow)
 {
     Type(QStringLiteral("1"), QStringLiteral("85031512345"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return PanelHas(QStringLiteral("Niepoprawny numer PESEL")); }, 2000))
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return PanelHas(QStringLiteral("Niepoprawny numer PESEL")); }))
         << ErrorButtonText().toStdString();
     EXPECT_TRUE(ErrorButtonText().startsWith(u"Błędy: 1")) << ErrorButtonText().toStdString();
 
     QTest::keyClick(viewer, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(QStringLiteral("1")).isEmpty(); }, 2000)) << "undone";
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !PanelHas(QStringLiteral("Niepoprawny numer PESEL")); }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ValueOf(QStringLiteral("1")).isEmpty(); })) << "undone";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !PanelHas(QStringLiteral("Niepoprawny numer PESEL")); }));
     EXPECT_TRUE(ErrorButtonText().startsWith(u"Błędy: 0")) << ErrorButtonText().toStdString();
     EXPECT_TRUE(ShowsHeld({QStringLiteral("1")}));
 }

@@ -244,7 +244,7 @@ TEST_F(WindowViewer, TheEnginesRefreshRequestIsMetByTheDocumentsNextNotice)
     editor::TFieldRectangle* name = ViewerRectOf(MainViewer()->Dokument(0), QStringLiteral("6"), &page);
     ASSERT_TRUE(name && page);
     MainViewer()->ensureVisible(QRectF(page->mapToScene(name->DrawerRect).boundingRect()));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return page->BuildPass() >= 2; }, 2000)) << "the page is painted";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return page->BuildPass() >= 2; })) << "the page is painted";
     const auto dane = document->GetDaneDokumentu();
     const auto field = dane->DataFieldBySymbol(QStringLiteral("6"), false);
     ASSERT_TRUE(field);
