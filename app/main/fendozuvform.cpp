@@ -86,7 +86,7 @@ TMainWindowYearImportHost& MainWindowYearImportHost()
 
 } // namespace
 
-// The forms-module manager through the getter the main window installed.
+// The forms-module manager through the installed getter.
 platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> GetFormsManager()
 {
     const auto getter = platform::Service<FormsManagerGetterService>();

@@ -246,7 +246,7 @@ TWyborFormularzyForm* FormsChooser(bool Create = true);
 // The import manager of the active main window for modules; none when the active
 // window is of another class or there is none.
 void ImportNLZUVProc(platform::IntfPtr<interfaces::IImportManager_Intf>& Intf, const QString& Text);
-// The forms-module manager through the getter the main window installed; none without.
+// The forms-module manager through the installed getter; none without.
 platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> GetFormsManager();
 // The forms catalogue's refresh has run in this process.
 bool& FormListInitialized();
