@@ -21,6 +21,7 @@
 #include "editor/classes/shapes.h"
 #include "editor/classes/texteditor.h"
 #include "editor/windows/errorbox.h"
+#include "model/newer/fieldformat.h"
 #include "tests/support/waituntil.h"
 
 #include <QApplication>
@@ -43,7 +44,6 @@ protected:
     void SetUp() override
     {
         FormsWindowTest::SetUp();
-        app::InstallEditorPagesViewer();
         form = new app::TFendoZUVForm(nullptr, true);
         form->resize(900, 700);
         form->FormInitialize(false, false, false);
@@ -66,7 +66,6 @@ protected:
         dane = nullptr;
         document = nullptr;
         delete form;
-        app::UninstallEditorPagesViewer();
         FormsWindowTest::TearDown();
     }
 
@@ -109,7 +108,7 @@ protected:
     QString Held(const QString& Symbol) const
     {
         const auto field = dane->DataFieldBySymbol(Symbol, false);
-        return field ? editor::ShownFieldText(dane.Get(), field.Get()) : QString();
+        return field ? model::ShownFieldText(dane.Get(), field.Get()) : QString();
     }
     // The page shows what the document holds for every one of the fields.
     ::testing::AssertionResult ShowsHeld(const QStringList& Symbols)
