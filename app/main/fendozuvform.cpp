@@ -602,7 +602,7 @@ void TFendoZUVForm::OpenForms()
     try {
         for (;;) {
             FDatasList.clear();
-            for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
+            for (const platform::IntfPtr<IMojDokument>& document : MojeDokumenty())
                 if (const auto dane = document ? document->GetDaneDokumentu() : nullptr)
                     FDatasList.push_back({dane->GetID(), true});
             if (!FWyborDanychForm) {
