@@ -497,7 +497,6 @@ public:
     void ReleaseErrorBox();
     // The error window's area below the status tool bar.
     QWidget* ErrorScrollBoxWidget() const { return ErrorScrollBox; }
-    virtual void SortTabItems() { }
 
     // The news panel, when one is made (NewsPanelFactoryService).
     IWindowNewsPanel* NewsPanel() const { return FRSSViewer.get(); }

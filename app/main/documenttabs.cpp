@@ -1013,7 +1013,6 @@ void TDocumentsForm::TimerOpenSelectFormsTimer()
     for (const platform::IntfPtr<IMojDokument>& document : opened)
         if (const auto dane = document->GetDaneDokumentu())
             dane->SetIsModified(false);
-    SortTabItems();
     UpdateTabsCaptions(nullptr);
     RefreshDocumentTexts(false);
     FDokumentyDoWczytania.clear();

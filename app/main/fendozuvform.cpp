@@ -492,7 +492,6 @@ void TFendoZUVForm::OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode,
     StoreToUndo(true);
     HideFastInfo();
     ClearDeletedMarks();
-    SortTabItems();
     UstawCurrentDataArea();
 }
 
