@@ -144,6 +144,9 @@ class TDocumentsForm : public QMainWindow, protected TOpenDocumentsHost
 {
     Q_OBJECT
 
+    // First: made before the window's controls, it outlives them and what they call.
+    std::unique_ptr<TOpenDocuments> FOpenDocuments;
+
 public:
     // Makes the window (FormCreate); Name is its component name, under which its
     // placement is stored.
@@ -771,7 +774,6 @@ protected:
 private:
     friend class TErrorPanel;
     void RestoreFromHistory(bool Redo);
-    std::unique_ptr<TOpenDocuments> FOpenDocuments;
     void BuildForm();
     void UpdateCaptionsOf(model::IVKD5DaneDokumentu* Document);
     void TabControlChange();
