@@ -57,6 +57,11 @@ TMojDokument::~TMojDokument()
         platform::LogNeverThrow(lcApp(), "the SPECOUT output", [this] { WriteSpecOut(FDaneDokumentu.Get()); });
 }
 
+TDocumentsForm* TMojDokument::MainForm() const
+{
+    return FMainForm.data();
+}
+
 QString TMojDokument::GetShortCaption()
 {
     return FDefFormul ? FDefFormul->GetShortCaption() : QString();
@@ -151,6 +156,9 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document)
 }
 
 // --- The engine's application events ---------------------------------------------------
+
+TAppEvents::TAppEvents(TDocumentsForm* Form) : FDocumentsForm(Form)
+{ }
 
 void TAppEvents::OnRefreshUserinterface(bool Allways) noexcept
 {

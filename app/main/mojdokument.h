@@ -62,7 +62,7 @@ public:
 
     // Copies the two references and the three marks.
     void Assign(IMojDokument* Source);
-    TDocumentsForm* MainForm() const { return FMainForm.data(); }
+    TDocumentsForm* MainForm() const;
 
     // The engine document, through the document-data object; none without one.
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> EngineDoc();
@@ -103,7 +103,7 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document);
 class TAppEvents : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IAppEvents>
 {
 public:
-    explicit TAppEvents(TDocumentsForm* Form) : FDocumentsForm(Form) { }
+    explicit TAppEvents(TDocumentsForm* Form);
     QPointer<TDocumentsForm> FDocumentsForm;
 
     void OnRefreshUserinterface(bool Allways) noexcept override;
