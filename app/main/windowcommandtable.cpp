@@ -188,8 +188,10 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
     t.push_back(ItemOf("mClearForm", "mClearDataAndParams", QStringLiteral("Usuń dane i ustawienia"),
                        [this] { mClearDataAndParamsClick(); }));
     t.push_back(SeparatorOf("mFormularz"));
-    t.push_back(
-        ItemOf("mFormularz", "mAppPArams", QStringLiteral("Właściwości programu"), [this] { OpenAppParams(0); }));
+    // The desktop's key for settings, where it has one.
+    t.push_back(ItemOf(
+        "mFormularz", "mAppPArams", QStringLiteral("Właściwości programu"), [this] { OpenAppParams(0); },
+        QKeySequence::Preferences));
     t.push_back(SeparatorOf("mFormularz"));
     {
         // The window takes Alt+F3 before the focused control; the item shows it.
@@ -203,6 +205,7 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
         t.push_back(close);
     }
     t.push_back(SeparatorOf("mFormularz"));
+    // The desktop's key for quitting, where it has one.
     t.push_back(ItemOf(
         "mFormularz", "MenuItem23", QStringLiteral("Koniec"), [this] { close(); }, QKeySequence::Quit));
 
