@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -66,6 +67,33 @@ protected:
         return qobject_cast<editor::TFMPagesViewer*>(form->ActiveViewer().Widget());
     }
     QAction* Item(const char* Name) const { return form->findChild<QAction*>(QString::fromLatin1(Name)); }
+    // Chooses an item with the mouse through the menu bar: the menu, its sub-menus, the
+    // item (the window shown and active).
+    void Choose(std::initializer_list<const char*> Path)
+    {
+        QMenu* menu = nullptr;
+        for (const char* name : Path) {
+            QAction* action = Item(name);
+            ASSERT_TRUE(action) << name;
+            if (!menu) {
+                QMenuBar* bar = form->menuBar();
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(action).center());
+            } else {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            }
+            if (QMenu* sub = action->menu()) {
+                ASSERT_TRUE(testsupport::WaitUntil([sub] { return sub->isVisible(); }, 2000)) << name;
+                menu = sub;
+            }
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000))
+            << "the menu closes with the chosen item";
+        // The offscreen platform does not always hand the activation back to the window
+        // when a pop-up closes, as a desktop does.
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
 
     MenusWindow* form = nullptr;
 };
@@ -138,9 +166,9 @@ TEST_F(WindowMenus, PageZoomKeysStepWithinTheBounds)
     }
     // The view menu's items run the same steps.
     viewer.SetPageScale(1.0);
-    Item("mLoupeInc")->trigger();
+    Choose({"mView", "mLoupeInc"});
     EXPECT_NEAR(viewer.PageScale(), 1.2, 1e-9);
-    Item("mLoupeDec")->trigger();
+    Choose({"mView", "mLoupeDec"});
     EXPECT_NEAR(viewer.PageScale(), 1.0, 1e-9);
     EXPECT_EQ(Item("mLoupeDec")->text(), QStringLiteral("Pomniejsz   Ctrl+\"-\""));
     EXPECT_EQ(Item("mLoupeInc")->text(), QStringLiteral("Powiększ    Ctrl+\"+\""));
@@ -171,10 +199,13 @@ TEST_F(WindowMenus, ControlZoomStaysBetweenOneAndOneAndAHalf)
 TEST_F(WindowMenus, ColumnsAndFitChoicesReachTheViewerAndTheMenuMarks)
 {
     ASSERT_TRUE(Open());
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     app::IWindowPagesViewer& viewer = form->ActiveViewer();
     editor::TFMPagesViewer* editorViewer = ActiveEditorViewer();
     ASSERT_TRUE(editorViewer);
-    Item("mCol3")->trigger();
+    Choose({"mView", "mLayout", "mCol3"});
     EXPECT_EQ(editorViewer->PagesColumnsCount(), 3);
     form->MenuStateRefresh();
     EXPECT_TRUE(Item("mCol3")->isChecked());
@@ -201,10 +232,13 @@ TEST_F(WindowMenus, ColumnsAndFitChoicesReachTheViewerAndTheMenuMarks)
     // The menu items toggle one part of the type each.
     form->bRealignTypeClick(false, false);
     form->MenuStateRefresh();
-    Item("mFiToHeight")->trigger();
+    Choose({"mView", "mLayout", "mFiToHeight"});
     EXPECT_EQ(editorViewer->RealignType(), editor::pvrt_HorzFitVertFit);
-    Item("mPropPages")->trigger();
+    Choose({"mView", "mLayout", "mPropPages"});
     EXPECT_EQ(editorViewer->RealignType(), editor::pvrt_HorzOrgVertFit);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Item("mPropPages")->isChecked() && Item("mFiToHeight")->isChecked(); },
+                                       2000))
+        << "the marks follow the viewer's type";
 }
 
 TEST_F(WindowMenus, CtrlTabWrapsOverTheTabs)
