@@ -156,6 +156,8 @@ void TDocumentsForm::ApplyViewerDocuments()
         if (document.DaneDokumentu)
             shown.push_back(document.DaneDokumentu->GetFormularzeZUV_Doc());
     FDocumentsWatch->Watch(shown);
+    // What the commands may do follows the documents shown.
+    UpdateMenu();
 }
 
 void TDocumentsForm::UpdatePagesViewers()
