@@ -730,14 +730,6 @@ protected:
     void DocumentNotice(const interfaces::TDocumentChange& Change);
     bool FDocumentTextsRefreshForced = false;
     std::unique_ptr<TDocumentsWatch> FDocumentsWatch;
-    // Appending to the open documents under their former field's name (the window
-    // benchmarks still use it).
-    struct TMojeDokumentyAppender
-    {
-        TOpenDocuments* Documents;
-        void push_back(const platform::IntfPtr<IMojDokument>& Document) { Documents->Add(Document); }
-    };
-    TMojeDokumentyAppender FMojeDokumenty{FOpenDocuments.get()};
     // Removes the given entries from the open documents.
     void RemoveMojeDokumenty(const TMojeDokumenty& Documents) { FOpenDocuments->RemoveMojeDokumenty(Documents); }
     void ApplyViewerDocuments();
