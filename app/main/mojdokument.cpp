@@ -84,6 +84,11 @@ void TMojDokument::Assign(IMojDokument* Source)
     FFormatOnly = Source->GetFormatOnly();
 }
 
+TDocumentsForm* TMojDokument::MainForm() const
+{
+    return FMainForm.data();
+}
+
 platform::IntfPtr<interfaces::IFormularzeZUV_Doc> TMojDokument::EngineDoc()
 {
     return FDaneDokumentu ? FDaneDokumentu->GetFormularzeZUV_Doc() : nullptr;
@@ -151,6 +156,8 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document)
 }
 
 // --- The engine's application events ---------------------------------------------------
+
+TAppEvents::TAppEvents(TDocumentsForm* Form) : FDocumentsForm(Form) { }
 
 void TAppEvents::OnRefreshUserinterface(bool Allways) noexcept
 {

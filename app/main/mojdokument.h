@@ -62,7 +62,8 @@ public:
 
     // Copies the two references and the three marks.
     void Assign(IMojDokument* Source);
-    TDocumentsForm* MainForm() const { return FMainForm.data(); }
+    // Defined where the window's class is whole: its QPointer converts only then.
+    TDocumentsForm* MainForm() const;
 
     // The engine document, through the document-data object; none without one.
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> EngineDoc();
@@ -103,7 +104,8 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document);
 class TAppEvents : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IAppEvents>
 {
 public:
-    explicit TAppEvents(TDocumentsForm* Form) : FDocumentsForm(Form) { }
+    // Defined where the window's class is whole, as its QPointer needs.
+    explicit TAppEvents(TDocumentsForm* Form);
     QPointer<TDocumentsForm> FDocumentsForm;
 
     void OnRefreshUserinterface(bool Allways) noexcept override;

@@ -19,6 +19,7 @@
 #include "tests/support/waituntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
