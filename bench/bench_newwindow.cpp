@@ -5,7 +5,7 @@
 // one window from its creation to its first paint, over 15 windows (each destroyed
 // again outside the measurement). The target is 100 ms.
 #include "app/main/documentsform.h"
-#include "app/main/editoroptions.h"
+#include "app/main/windowsstartup.h"
 #include "app/main/fendozuvform.h"
 #include "app/startup.h"
 #include "core/base/interfacedobject.h"
@@ -69,10 +69,7 @@ int main(int argc, char** argv)
     settings.SetApplicationSymbol(QStringLiteral("VBS"));
     platform::InstallService<store::TParametryAplikacji>(&settings);
     app::StartUp();
-    app::InitializeDocumentsFormUnit();
-    app::InitializeFendoZUVFormUnit();
-    app::InstallEditorOptions();
-    app::TFendoZUVForm::ParametryAplikacjiInit();
+    app::StartUpWindows();
     const QString data = root.filePath(QStringLiteral("dane"));
     QDir().mkpath(data);
     const QString name = QStringLiteral("FendoZUV.DTA");
@@ -109,11 +106,9 @@ int main(int argc, char** argv)
     std::printf("LATENCY newwindow_ms %.3f\n", median);
 
     delete main;
+    app::ShutDownWindows();
     platform::ResetService<interfaces::DBManagerService>();
     BenchManager() = nullptr;
-    app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
-    app::UninstallEditorOptions();
-    app::FinalizeDocumentsFormUnit();
     app::ShutDown();
     platform::ResetService<store::TParametryAplikacji>();
     return allInitialised ? 0 : 1;

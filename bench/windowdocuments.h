@@ -1,12 +1,11 @@
 #pragma once
 // The document window's set-up for the window benchmarks: the program's settings and
-// units over a temporary folder, a text database the window reaches through the
+// its own wiring (app::StartUp, app::StartUpWindows) over a temporary folder, a text database the window reaches through the
 // database service, and engine documents of 2,000 amounts with their input texts put
 // into the window directly.
 #include "app/main/documentsform.h"
-#include "app/main/editoroptions.h"
-#include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
+#include "app/main/windowsstartup.h"
 #include "app/startup.h"
 #include "calc/document/tecla3document.h"
 #include "calc/fields/kwotafield.h"
@@ -79,8 +78,9 @@ inline TWindowBenchDocument NewWindowBenchDocument(app::TDocumentsForm* Window, 
     return doc;
 }
 
-// The program's settings, units and database service for document windows, over a
-// temporary folder; the destructor undoes them (delete the windows first).
+// The program's settings and wiring for document windows, over a temporary folder,
+// with a text database in place of the database service; the destructor undoes them
+// (the remaining windows closed first).
 class TWindowBenchEnvironment
 {
 public:
@@ -89,20 +89,15 @@ public:
         FSettings.SetApplicationSymbol(QStringLiteral("VBS"));
         platform::InstallService<store::TParametryAplikacji>(&FSettings);
         app::StartUp();
-        app::InitializeDocumentsFormUnit();
-        app::InitializeFendoZUVFormUnit();
-        app::InstallEditorOptions();
-        app::TFendoZUVForm::ParametryAplikacjiInit();
+        app::StartUpWindows();
         Database() = NewTextDatabase(FRoot.filePath(QStringLiteral("dane")));
         platform::InstallService<interfaces::DBManagerService>(&DatabaseOfService);
     }
     ~TWindowBenchEnvironment()
     {
+        app::ShutDownWindows();
         platform::ResetService<interfaces::DBManagerService>();
         Database() = nullptr;
-        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
-        app::UninstallEditorOptions();
-        app::FinalizeDocumentsFormUnit();
         app::ShutDown();
         platform::ResetService<store::TParametryAplikacji>();
     }

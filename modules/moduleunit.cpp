@@ -2,6 +2,7 @@
 
 #include "core/xml/xmltext.h"
 #include "interfaces/formmoduleloader.h"
+#include "interfaces/moduleresourcehooks.h"
 #include "modules/diagnostics.h"
 #include "modules/fonts/listafonts.h"
 #include "modules/moduleresources.h"
@@ -248,11 +249,32 @@ TFormModuleLoader& FormModuleLoader()
     return loader;
 }
 
+// The pictures' way to a loaded module's resources (SVG pictures stored in a module).
+class TModuleResourceHooks final : public interfaces::IModuleResourceHooks
+{
+public:
+    bool GetModuleInstanceBySymbol(const QString& Symbol, core::TModuleHandle& Instance) override
+    {
+        return FindLoadedModule(Symbol, Instance);
+    }
+    int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QByteArray& Bytes) override
+    {
+        return modules::GetModuleResourceBytes(Symbol, ResName, Bytes);
+    }
+};
+
+TModuleResourceHooks& ModuleResourceHooks()
+{
+    static TModuleResourceHooks hooks;
+    return hooks;
+}
+
 } // namespace
 
 void StartUpModules()
 {
     platform::InstallService<core::IModuleResources>(&ModuleResourceProvider());
+    platform::InstallService<interfaces::IModuleResourceHooks>(&ModuleResourceHooks());
     ListaFonts();
     // Page conversions measure on the installed fonts; the canvas is made when a
     // conversion asks, so that start-up needs no GUI application yet.
@@ -263,6 +285,7 @@ void StartUpModules()
 void ShutDownModules()
 {
     platform::ResetServiceIf<core::IModuleResources>(&ModuleResourceProvider());
+    platform::ResetServiceIf<interfaces::IModuleResourceHooks>(&ModuleResourceHooks());
     platform::ResetServiceIf<interfaces::IFormModuleLoader>(&FormModuleLoader());
     FreeModuleRegisters();
     platform::ResetService<render::ScreenCanvasMakerService>();

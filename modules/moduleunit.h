@@ -72,7 +72,8 @@ int32_t GetModuleResourceBytes(const QString& Symbol, const QString& ResName, QB
                                std::optional<int32_t> Version = std::nullopt);
 
 // Start-up of the module layer: installs its services (the reader of module resources
-// behind the core's resource loader, the screen canvas over the installed fonts, the
+// behind the core's resource loader, the pictures' resource hooks of
+// interfaces/moduleresourcehooks.h, the screen canvas over the installed fonts, the
 // module loader of interfaces/formmoduleloader.h) and makes the font cache. Shut-down
 // unloads nothing but frees the process-wide registers, empties the font cache,
 // removes the services and switches temporary module copies off.

@@ -58,4 +58,10 @@ void InstallLoginPasswordFormFactory()
     core::LoginPasswordFormFactory() = &core::NewUIServicesLoginPasswordForm;
 }
 
+void UninstallLoginPasswordFormFactory()
+{
+    if (core::LoginPasswordFormFactory() == &core::NewUIServicesLoginPasswordForm)
+        core::LoginPasswordFormFactory() = nullptr;
+}
+
 } // namespace app

@@ -27,7 +27,8 @@ public:
 };
 
 // Installs in the core's log-in hook the factory of log-in objects that open the
-// window through the UI services.
+// window through the UI services; Uninstall empties the hook while it holds that one.
 void InstallLoginPasswordFormFactory();
+void UninstallLoginPasswordFormFactory();
 
 } // namespace app

@@ -2,7 +2,6 @@
 
 #include "app/dialogs/applicationparamsform.h"
 #include "app/dialogs/helpforms.h"
-#include "app/dialogs/loginpasswordform.h"
 #include "app/main/applog.h"
 #include "app/main/editoroptions.h"
 #include "app/main/errorpanel.h"
@@ -160,8 +159,6 @@ void InitializeDocumentsFormUnit()
 {
     platform::CheckMainThread(Q_FUNC_INFO);
     Unit().Forms = std::make_unique<TDocumentsFormsList>();
-    // The core's proxy log-in asks through the program's log-in window.
-    InstallLoginPasswordFormFactory();
     // A notice's "hide" link removes the application notice it names.
     core::RegisterCmdHandler(
         [](const QString& Params, QObject*) {

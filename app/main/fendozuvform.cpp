@@ -51,9 +51,42 @@ platform::IntfPtr<platform::IInterface> FormsManagerGetter()
     return platform::IntfPtr<platform::IInterface>(store::GetFormManagerModule().Get());
 }
 
+// The year import's host: the main window while one exists.
+class TMainWindowYearImportHost final : public interfaces::IYearImportHost
+{
+public:
+    platform::IntfPtr<interfaces::IImportedDocument> OpenImportDocument(const QString& FormSymbol,
+                                                                         const QString& DataArea,
+                                                                         const QString& AID) override
+    {
+        interfaces::IYearImportHost* host = MainWindow();
+        return host ? host->OpenImportDocument(FormSymbol, DataArea, AID) : nullptr;
+    }
+    QString FormShortCaption(const QString& FormSymbol) override
+    {
+        interfaces::IYearImportHost* host = MainWindow();
+        return host ? host->FormShortCaption(FormSymbol) : QString();
+    }
+    void SaveToDataDoc(interfaces::IImportedDocument* Document, interfaces::IFormularzeZUV_DataDoc* Record,
+                       bool SaveAllways) override
+    {
+        if (interfaces::IYearImportHost* host = MainWindow())
+            host->SaveToDataDoc(Document, Record, SaveAllways);
+    }
+
+private:
+    static interfaces::IYearImportHost* MainWindow() { return MainForm().data(); }
+};
+
+TMainWindowYearImportHost& MainWindowYearImportHost()
+{
+    static TMainWindowYearImportHost host;
+    return host;
+}
+
 } // namespace
 
-// The forms-module manager through the getter the main window installed.
+// The forms-module manager through the installed getter.
 platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> GetFormsManager()
 {
     const auto getter = platform::Service<FormsManagerGetterService>();
@@ -105,10 +138,6 @@ void TFendoZUVForm::ParametryAplikacjiInit()
         settings->SetHTMLViewerDefault(QStringLiteral(".\\ZUVHTMLViewer.dll"));
         settings->SetPeltonManagerDefault(QStringLiteral(".\\Pelton.dll"));
     }
-    platform::InstallService<interfaces::DBManagerService>(&store::GetDBManager);
-    platform::InstallService<FormsManagerGetterService>(&FormsManagerGetter);
-    platform::InstallService<PrintManagerGetterService>(&store::GetPrintManagerModule);
-    platform::InstallService<HTMLViewerGetterService>(&store::GetHTMLViewerManager);
 }
 
 void TFendoZUVForm::ResetParametryAplikacjiInitForTests()
@@ -117,8 +146,18 @@ void TFendoZUVForm::ResetParametryAplikacjiInitForTests()
     ParametryInitialized() = false;
 }
 
+void InstallServiceGetters()
+{
+    platform::InstallService<interfaces::DBManagerService>(&store::GetDBManager);
+    platform::InstallService<FormsManagerGetterService>(&FormsManagerGetter);
+    platform::InstallService<PrintManagerGetterService>(&store::GetPrintManagerModule);
+    platform::InstallService<HTMLViewerGetterService>(&store::GetHTMLViewerManager);
+    platform::InstallService<interfaces::IYearImportHost>(&MainWindowYearImportHost());
+}
+
 void UninstallServiceGetters()
 {
+    platform::ResetServiceIf<interfaces::IYearImportHost>(&MainWindowYearImportHost());
     platform::ResetServiceIf<interfaces::DBManagerService>(&store::GetDBManager);
     platform::ResetServiceIf<FormsManagerGetterService>(&FormsManagerGetter);
     platform::ResetServiceIf<PrintManagerGetterService>(&store::GetPrintManagerModule);
@@ -130,10 +169,8 @@ TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
 {
     ParametryAplikacjiInit();
     setProperty("fzMainWindow", true);
-    if (!MainForm()) {
+    if (!MainForm())
         MainForm() = this;
-        platform::InstallService<interfaces::IYearImportHost>(this);
-    }
     if (!InsideLibrary)
         TimerStart.start();
     mDEBUG->menuAction()->setVisible(false);
@@ -152,7 +189,6 @@ TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
 TFendoZUVForm::~TFendoZUVForm()
 {
     TimerNewForms.stop();
-    platform::ResetServiceIf<interfaces::IYearImportHost>(static_cast<interfaces::IYearImportHost*>(this));
     if (MainForm() == this) {
         MainForm() = nullptr;
         // The chooser lives as long as the main window; a later main window makes its own.

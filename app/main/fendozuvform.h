@@ -26,7 +26,7 @@ TOpenModeOptions OpenModeOptions(TOpenMode Mode, bool FromFile);
 
 // The main window of this edition: the document window with the start-up timer and
 // the command line, its own menu items, the forms chooser's preparation at start-up,
-// and the service getters it fills into the settings object.
+// the settings object's defaults, and the host of the store's year import.
 class TFendoZUVForm : public TDocumentsForm, public interfaces::IYearImportHost
 {
     Q_OBJECT
@@ -37,9 +37,10 @@ public:
     explicit TFendoZUVForm(QWidget* Parent = nullptr, bool InsideLibrary = false);
     ~TFendoZUVForm() override;
 
-    // Fills the settings object's defaults and installs the four service getters;
-    // runs its body once per process.
+    // Fills the settings object's defaults; runs its body once per process. The four
+    // service getters are the windows' start-up's (InstallServiceGetters).
     static void ParametryAplikacjiInit();
+    // Tests: the defaults filled again by the next call; the getters taken away.
     static void ResetParametryAplikacjiInitForTests();
 
     // The command-line parameters (without the program) the start-up reads.
@@ -118,9 +119,9 @@ public:
         ErrorText.clear();
         return false;
     }
-    // The store's year import (interfaces::IYearImportHost, installed while this is
-    // the main window): documents made silently and without downloads, never added
-    // to the window.
+    // The store's year import (interfaces::IYearImportHost; the installed host hands
+    // the calls to the main window while there is one): documents made silently and
+    // without downloads, never added to the window.
     platform::IntfPtr<interfaces::IImportedDocument>
     OpenImportDocument(const QString& FormSymbol, const QString& DataArea, const QString& AID) override;
     QString FormShortCaption(const QString& FormSymbol) override;
@@ -245,7 +246,7 @@ TWyborFormularzyForm* FormsChooser(bool Create = true);
 // The import manager of the active main window for modules; none when the active
 // window is of another class or there is none.
 void ImportNLZUVProc(platform::IntfPtr<interfaces::IImportManager_Intf>& Intf, const QString& Text);
-// The forms-module manager through the getter the main window installed; none without.
+// The forms-module manager through the installed getter; none without.
 platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> GetFormsManager();
 // The forms catalogue's refresh has run in this process.
 bool& FormListInitialized();
@@ -253,7 +254,7 @@ bool& FormListInitialized();
 // The unit's initialisation: DocumentsFormClass() makes main windows.
 void InitializeFendoZUVFormUnit();
 
-// The service getters the main window installs besides the database manager
+// The service getters of the settings object besides the database manager
 // (interfaces::DBManagerService): the forms-module manager, the print manager and the
 // HTML viewer, each answering the store's loader.
 struct FormsManagerGetterService
@@ -268,7 +269,13 @@ struct HTMLViewerGetterService
 {
     using ServiceType = platform::IntfPtr<platform::IInterface> (*)();
 };
-// Takes the four getters away again (the program's shutdown, tests).
+// The main window unit's services for the others, put in place by the windows' start-up
+// (app/main/windowsstartup.h): the four service getters (the store's database manager,
+// forms-module manager, print manager and HTML viewer loaders) and the host of the
+// store's year import, which hands every call to the main window while one exists
+// (none there: no document, an empty caption, nothing saved). Uninstall takes away
+// what is still these (a test's replacement stays).
+void InstallServiceGetters();
 void UninstallServiceGetters();
 
 } // namespace app

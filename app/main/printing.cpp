@@ -11,10 +11,10 @@
 #include "core/base/automation.h"
 #include "core/ui/messages.h"
 #include "editor/classes/editorroutines.h"
-#include "editor/classes/fieldeditor.h"
 #include "editor/windows/errorbox.h"
 #include "abi/printmodule.h"
 #include "interfaces/enginedocument.h"
+#include "model/newer/fieldformat.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
 #include "platform/runtime/exception.h"
@@ -99,7 +99,7 @@ void FillPrintFields(interfaces::IForm_ver1_1* Form, model::IVKD5DaneDokumentu* 
         else if (type != interfaces::vt_Bool)
             PrintCheck(
                 printed->Set_VisibleText(
-                    PrintText(editor::CheckBoxMarkText(editor::ShownFieldText(Dane, field.Get()), crossedBlank, cross))
+                    PrintText(editor::CheckBoxMarkText(model::ShownFieldText(Dane, field.Get()), crossedBlank, cross))
                         .Get()),
                 "SetVisibleText");
         PrintCheck(printed->Set_Color(color), "SetColor");

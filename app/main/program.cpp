@@ -1,20 +1,15 @@
 #include "app/main/program.h"
 
-#include "app/dialogs/newspanelform.h"
-#include "app/html/htmlviewer.h"
-#include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
-#include "app/main/pagesviewer.h"
 #include "app/main/singleinstance.h"
+#include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "core/files/applog.h"
-#include "editor/startup.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
 #include "platform/runtime/diagnostics.h"
-#include "print/module/mainobject.h"
 #include "store/settings/parametryaplikacji.h"
 
 #include <QApplication>
@@ -37,23 +32,14 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     if (!app::StartUp())
         return TStart::Failed;
     FStarted = true;
-    // The page editor's unit: the receiver of the viewer windows' events (which the
-    // help windows' placement hooks into), the calendar's day names.
-    editor::StartUpEditor();
     core::InitAppLog(Arguments);
-    InitializeDocumentsFormUnit();
-    InitializeFendoZUVFormUnit();
     FUI = std::make_unique<TQtUIServices>();
     FUI->Install();
-    InstallEditorOptions();
-    InstallNewsPanel();
-    InstallEditorPagesViewer();
-    // After the store's services: the store's loader asks for the program's own print
-    // manager when no PrintManager module is set.
-    print::StartUpPrintModule();
-    InstallOwnHTMLViewer();
+    // The windows' wiring, shared with the window tests: their units and every
+    // service they give the others, the settings object's defaults and getters.
+    if (!StartUpWindows())
+        return TStart::Failed;
 
-    TFendoZUVForm::ParametryAplikacjiInit();
     store::TParametryAplikacji* settings = store::ApplicationSettings();
     if (!settings)
         return TStart::Failed;
@@ -85,20 +71,11 @@ void TProgramBody::ShutDown()
         return;
     FStarted = false;
     // The windows go first, saving their options and placement into the profile.
-    while (DocumentsForms().Count() > 0)
-        delete DocumentsForms().GetItems(DocumentsForms().Count() - 1);
+    ShutDownWindows();
     FInstance.reset();
-    print::ShutDownPrintModule();
-    UninstallOwnHTMLViewer();
-    UninstallServiceGetters();
-    UninstallEditorOptions();
-    UninstallNewsPanel();
-    UninstallEditorPagesViewer();
     if (FUI)
         FUI->Uninstall();
     FUI.reset();
-    FinalizeDocumentsFormUnit();
-    editor::ShutDownEditor();
     platform::ResetAllowedLibraryFolders();
     app::ShutDown();
 }

@@ -10,16 +10,14 @@ class TQtUIServices;
 class TSingleInstance;
 
 // The program body, in an explicit order:
-//  start: the composition root (app::StartUp) and the application log; the window
-//  units' initialisations (the window list with "cmd:HideInfo", the main window's
-//  class); the Qt user-interface services and the editor options as the editing
-//  settings; the form-filling interface (print::StartUpPrintModule: the program's own
-//  print manager for the store's loader); the settings object's defaults and service getters
-//  (TFendoZUVForm::ParametryAplikacjiInit), the title "Fendo ZUV standard" and the
-//  symbol "VBS"; the single-instance check (a second start forwards "activate" and
-//  ends here); the main window.
-//  shutdown, last-first: the remaining windows closed and destroyed, the print
-//  manager withdrawn, the services and units taken down, then app::ShutDown.
+//  start: the composition root (app::StartUp) and the application log; the Qt
+//  user-interface services; the windows' wiring (app::StartUpWindows: the window units,
+//  the services they give the others, the settings object's defaults and service
+//  getters); the title "Fendo ZUV standard" and the symbol "VBS"; the single-instance
+//  check (a second start forwards "activate" and ends here); the main window.
+//  shutdown, last-first: the windows' wiring taken down (the remaining windows closed
+//  and destroyed first), the single-instance socket, the user-interface services,
+//  then app::ShutDown.
 class TProgramBody
 {
 public:

@@ -173,32 +173,7 @@ QString TFieldRectangle::DisplayText() const
         }
         return set ? CheckBoxMarkText(QString(), true, FieldRectCrossType(FDocument.Get())) : QString();
     }
-    return CheckBoxMarkText(ShownFieldText(FDocument.Get(), FDataField.Get()), false, ct_none);
-}
-
-QString ShownFieldText(model::IVKD5DaneDokumentu* Document, IFormularzeZUV_DataField* Field)
-{
-    const auto value = Field->GetFieldValue();
-    const TFormularzeZUV_ValueType type = value ? value->ValueType() : vt_Text;
-    QString text = Field->GetOutputText();
-    QString dateFormat;
-    QChar dateChar, thousandChar, decimalChar;
-    model::GetDataFieldFormat(nullptr, Document, Field, false, dateFormat, dateChar, thousandChar, decimalChar);
-    if (text.isEmpty()) {
-        // A typed amount has no shown text of the engine's yet: grouped as the document
-        // shows amounts.
-        text = Field->GetValueAsText();
-        if (type == vt_Currency || type == vt_Float)
-            text = core::FormatNumbersInText(text, decimalChar, thousandChar);
-    }
-    if (Field->ErrorRange() == er_High) {
-        // A value the engine refused keeps its internal separators: show the field's.
-        if (type == vt_Int || type == vt_Float || type == vt_Currency)
-            text = core::ReplaceNumberSeparators(text, QChar(0x00B7), QChar(0x00A0), decimalChar, thousandChar);
-        else if (type == vt_Date)
-            text = core::ReplaceDateSeparator(text, u'~', dateChar);
-    }
-    return text;
+    return CheckBoxMarkText(model::ShownFieldText(FDocument.Get(), FDataField.Get()), false, ct_none);
 }
 
 void TFieldRectangle::UpdateText(bool Force, bool)

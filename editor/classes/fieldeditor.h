@@ -58,12 +58,6 @@ struct TFieldFill
 // The fill behind a field: idle (to fill, notes, errors) or while pointed at or edited.
 TFieldFill FieldFillFor(const TFieldFillState& State);
 
-// The text a field that is not a switch shows in its document, before the mark codes:
-// the engine's shown text, else the typed value as the document shows values (the
-// engine fills its shown text only for some values), a refused number or date with the
-// document's separators. Printing hands the same text to the print manager.
-QString ShownFieldText(model::IVKD5DaneDokumentu* Document, interfaces::IFormularzeZUV_DataField* Field);
-
 // The rectangle over a data field, as its editor sees it.
 class TFieldRectangle : public QWidget
 {

@@ -1,5 +1,7 @@
 #include "model/newer/fieldformat.h"
 
+#include "core/text/dateutils.h"
+#include "core/text/numberutils.h"
 #include "interfaces/editingsettings.h"
 #include "interfaces/enginedocument.h"
 #include "model/newer/documentdata.h"
@@ -106,6 +108,32 @@ void GetDataFieldFormat(IVKD5DefinicjaFormularza* ADef, IVKD5DaneDokumentu* ADoc
     }
     if (!thousandSeparator)
         AThousandChar = QChar(0);
+}
+
+QString ShownFieldText(IVKD5DaneDokumentu* ADocument, interfaces::IFormularzeZUV_DataField* ADataField)
+{
+    using namespace interfaces;
+    const auto value = ADataField->GetFieldValue();
+    const TFormularzeZUV_ValueType type = value ? value->ValueType() : vt_Text;
+    QString text = ADataField->GetOutputText();
+    QString dateFormat;
+    QChar dateChar, thousandChar, decimalChar;
+    GetDataFieldFormat(nullptr, ADocument, ADataField, false, dateFormat, dateChar, thousandChar, decimalChar);
+    if (text.isEmpty()) {
+        // A typed amount has no shown text of the engine's yet: grouped as the document
+        // shows amounts.
+        text = ADataField->GetValueAsText();
+        if (type == vt_Currency || type == vt_Float)
+            text = core::FormatNumbersInText(text, decimalChar, thousandChar);
+    }
+    if (ADataField->ErrorRange() == er_High) {
+        // A value the engine refused keeps its internal separators: show the field's.
+        if (type == vt_Int || type == vt_Float || type == vt_Currency)
+            text = core::ReplaceNumberSeparators(text, QChar(0x00B7), QChar(0x00A0), decimalChar, thousandChar);
+        else if (type == vt_Date)
+            text = core::ReplaceDateSeparator(text, u'~', dateChar);
+    }
+    return text;
 }
 
 bool IsSumatorField(interfaces::IFormularzeZUV_DataField* ADataField)

@@ -28,6 +28,13 @@ void GetDataFieldFormat(IVKD5DefinicjaFormularza* ADef, IVKD5DaneDokumentu* ADoc
                         interfaces::IFormularzeZUV_DataField* ADataField, bool AUserSettings, QString& ADateFormat,
                         QChar& ADateChar, QChar& AThousandChar, QChar& ADecimalChar);
 
+// The text a field that is not a switch shows in its document, before the mark codes:
+// the engine's shown text, else the typed value as the document shows values (the
+// engine fills its shown text only for some values), a refused number or date with the
+// document's separators. The page editor shows it and printing hands it to the print
+// manager. ADocument may be null (the form's formats apply).
+QString ShownFieldText(IVKD5DaneDokumentu* ADocument, interfaces::IFormularzeZUV_DataField* ADataField);
+
 // True when the engine field is an adder.
 bool IsSumatorField(interfaces::IFormularzeZUV_DataField* ADataField);
 // "Sumator:" and one line "text : formula" per summand; empty for other fields.

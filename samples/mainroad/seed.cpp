@@ -105,8 +105,10 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("nie można utworzyć folderu %1").arg(demo.path()));
     if (!app::StartUp())
         return Fail(QStringLiteral("start nie powiódł się"));
-    // The program's defaults (the database names) before the settings are used.
+    // The program's defaults (the database names) before the settings are used, and
+    // the getters through which the store is reached.
     app::TFendoZUVForm::ParametryAplikacjiInit();
+    app::InstallServiceGetters();
     int result = 1;
     try {
         result = Seed(demo, module);

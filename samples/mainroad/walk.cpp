@@ -18,6 +18,7 @@
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
 #include "interfaces/enginedocument.h"
+#include "model/newer/fieldformat.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -412,7 +413,7 @@ bool PrintToPdf(app::TFendoZUVForm& AForm, const QDir& AOut, bool& AShots, QStri
         return false;
     const auto dane = AForm.GetMojeDokumenty(0)->GetDaneDokumentu();
     if (const auto total = dane->DataFieldBySymbol(QStringLiteral("53"), false))
-        ATotal = editor::ShownFieldText(dane.Get(), total.Get());
+        ATotal = model::ShownFieldText(dane.Get(), total.Get());
     const QString pdf = AOut.filePath(QStringLiteral("PDR-1.pdf"));
     QFile::remove(pdf);
     bool asked = false, windowSeen = false, named = false;

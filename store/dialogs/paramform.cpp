@@ -135,4 +135,11 @@ void InstallDBParamsDialog()
     platform::InstallService<DBParamsDialogService>(&ShowDBParamsDialog);
 }
 
+void UninstallDBParamsDialog()
+{
+    const TDBParamsDialog installed = platform::Service<DBParamsDialogService>();
+    if (const auto* target = installed.target<bool (*)(QString&)>(); target && *target == &ShowDBParamsDialog)
+        platform::ResetService<DBParamsDialogService>();
+}
+
 } // namespace store

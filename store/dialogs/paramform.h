@@ -37,7 +37,9 @@ public:
 
 // Shows the dialog modally over DataPath; true with the field's text in DataPath on OK.
 bool ShowDBParamsDialog(QString& DataPath);
-// Makes the text database's manager show this dialog for its parameters.
+// Makes the text database's manager show this dialog for its parameters; Uninstall
+// takes it back while it is this one.
 void InstallDBParamsDialog();
+void UninstallDBParamsDialog();
 
 } // namespace store

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 
 #include "calc/document/tecla3document.h"
+#include "core/files/resourceloader.h"
 #include "core/ini/fastinifile.h"
 #include "interfaces/appdatafolder.h"
 #include "interfaces/documentdatabaseaccess.h"
@@ -13,9 +14,13 @@
 #include "interfaces/formmoduleloader.h"
 #include "interfaces/formsmanager.h"
 #include "interfaces/hiddenerrors.h"
+#include "interfaces/managerfeedback.h"
+#include "interfaces/moduleresourcehooks.h"
 #include "interfaces/registrylookup.h"
 #include "platform/os/library.h"
 #include "platform/runtime/services.h"
+#include "render/pictures/svgimage.h"
+#include "render/text/screencanvas.h"
 #include "store/forms/formparam.h"
 #include "store/services/serviceloaders.h"
 #include "store/settings/parametryaplikacji.h"
@@ -52,6 +57,10 @@ const InstalledService kServices[] = {
     {"document database", [] { return bool(platform::Service<interfaces::DocumentDatabaseService>()); }},
     {"hidden-error list", [] { return bool(platform::Service<interfaces::HiddenErrorListService>()); }},
     {"application data folder", [] { return bool(platform::Service<interfaces::ApplicationDataFolderService>()); }},
+    {"form definition XML", [] { return bool(platform::Service<interfaces::FormDefinitionXmlService>()); }},
+    {"module resources", [] { return platform::Service<core::IModuleResources>() != nullptr; }},
+    {"module resource hooks", [] { return platform::Service<interfaces::IModuleResourceHooks>() != nullptr; }},
+    {"screen canvas", [] { return bool(platform::Service<render::ScreenCanvasMakerService>()); }},
 };
 
 class CompositionRoot : public ::testing::Test
@@ -176,6 +185,14 @@ TEST_F(CompositionRoot, ADocumentIsMadeFromTheCatalogueOnTheRealEngine)
         ASSERT_NE(engineDoc, nullptr);
         EXPECT_GT(engineDoc->DataFieldCount(), 0) << "bound to the module, whose fields it took";
         EXPECT_EQ(engineDoc->GetSymbol(), symbol);
+
+        // The form's pictures stored in its module reach them through the module
+        // layer's hooks.
+        core::TModuleHandle module = 0;
+        EXPECT_TRUE(render::GetResModuleInstance(symbol, module));
+        QByteArray logo;
+        EXPECT_EQ(render::GetResModuleResource(symbol, u"logo.svg"_qs, logo), 1);
+        EXPECT_TRUE(logo.startsWith("<svg"));
     }
     EXPECT_TRUE(app::ShutDown());
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-// The document windows' tests: the program's services started as the program body
-// starts them, over a settings object in memory and a text database in a temporary
-// folder, with the user interface recorded. Each case runs in a process of its own.
+// The document windows' tests: the program's services started by the program body's
+// own wiring (app::StartUp, app::StartUpWindows), over a settings object in memory and
+// a text database in a temporary folder in place of the database service, with the
+// user interface recorded. Each case runs in a process of its own.
 
 #include "app/main/documentsform.h"
-#include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
+#include "app/main/windowsstartup.h"
 #include "app/startup.h"
 #include "core/base/interfacedobject.h"
 #include "core/ini/fastinifile.h"
@@ -76,10 +77,7 @@ protected:
         settings->SetDBManagerModuleName(QStringLiteral("FendoDB.so"));
         platform::InstallService<store::TParametryAplikacji>(settings.get());
         ASSERT_TRUE(app::StartUp());
-        app::InitializeDocumentsFormUnit();
-        app::InitializeFendoZUVFormUnit();
-        app::InstallEditorOptions();
-        app::TFendoZUVForm::ParametryAplikacjiInit();
+        ASSERT_TRUE(app::StartUpWindows());
         data = root.filePath(QStringLiteral("dane"));
         ASSERT_TRUE(QDir().mkpath(data));
         UseDatabase(TDatabaseMode::Real);
@@ -87,14 +85,10 @@ protected:
     }
     void TearDown() override
     {
-        while (app::DocumentsForms().Count() > 0)
-            delete app::DocumentsForms().GetItems(app::DocumentsForms().Count() - 1);
+        // The windows close (saving through the fake database) before it goes.
+        app::ResetWindowsForTests();
         TDatabaseFake::Manager = nullptr;
         platform::ResetService<interfaces::DBManagerService>();
-        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
-        app::ResetEditorOptionsForTests();
-        app::FinalizeDocumentsFormUnit();
-        app::FormListInitialized() = false;
         app::ResetForTests();
         platform::ResetService<store::TParametryAplikacji>();
     }

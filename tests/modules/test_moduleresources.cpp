@@ -3,7 +3,9 @@
 #include "core/files/resourceloader.h"
 #include "core/versions/versioninfo.h"
 #include "modulefixture.h"
+#include "platform/runtime/services.h"
 #include "platform/runtime/text.h"
+#include "render/pictures/svgimage.h"
 
 using namespace modules;
 using namespace testsupport;
@@ -48,6 +50,21 @@ TEST_F(ModuleResources, ReadsDataResourcesBySymbol)
     EXPECT_EQ(GetModuleResourceText(u"PIT-X"_qs, u"opis.txt"_qs, text, 7), 1);
     EXPECT_EQ(GetModuleResourceText(u"PIT-X"_qs, u"opis.txt"_qs, text, 8), 0);
     EXPECT_EQ(text, QString());
+}
+
+// The pictures of a form (SVG pictures stored in its module) reach the loaded
+// module's resources through the hooks the module layer installs at its start-up.
+TEST_F(ModuleResources, PicturesReachTheLoadedModulesResourcesFromTheStartUpOn)
+{
+    core::TModuleHandle found = 0;
+    ASSERT_TRUE(render::GetResModuleInstance(u"pit-x"_qs, found));
+    EXPECT_EQ(found, handle);
+    QByteArray bytes;
+    EXPECT_EQ(render::GetResModuleResource(u"PIT-X"_qs, u"opis.txt"_qs, bytes), 1);
+    EXPECT_EQ(bytes, platform::EncodeCp1250(u"Zażółć gęślą jaźń\r\ndruga linia"_qs));
+    EXPECT_FALSE(render::GetResModuleInstance(u"INNY"_qs, found));
+    EXPECT_EQ(render::GetResModuleResource(u"PIT-X"_qs, u"brak.txt"_qs, bytes), 0);
+    EXPECT_TRUE(bytes.isEmpty());
 }
 
 TEST_F(ModuleResources, MissingResourceOrModuleGivesNothing)

@@ -1,6 +1,7 @@
 #include "modules/moduleunit.h"
 
 #include "interfaces/formmoduleloader.h"
+#include "interfaces/moduleresourcehooks.h"
 #include "modulefixture.h"
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/exception.h"
@@ -129,6 +130,15 @@ TEST_F(ModuleLoader, OthersLoadAModuleThroughTheInstalledLoader)
     adapter->SetActive(true);
     EXPECT_EQ(adapter->GetFormulSymbol(), u"PIT-X"_qs);
     adapter->SetActive(false);
+}
+
+TEST(ModuleResourceHooksService, LivesFromStartUpToShutDown)
+{
+    EXPECT_EQ(platform::Service<interfaces::IModuleResourceHooks>(), nullptr);
+    StartUpModules();
+    EXPECT_NE(platform::Service<interfaces::IModuleResourceHooks>(), nullptr);
+    ShutDownModules();
+    EXPECT_EQ(platform::Service<interfaces::IModuleResourceHooks>(), nullptr);
 }
 
 TEST(ModuleLoaderService, LivesFromStartUpToShutDownButLeavesAnotherInPlace)

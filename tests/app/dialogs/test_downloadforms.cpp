@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -102,6 +103,21 @@ protected:
             return Running;
         };
     }
+    // Runs Step inside the dialog's modal loop once the window's own start has handed
+    // the download its receiver: a fixed delay could fire first on a loaded machine.
+    void WhenStarted(QDialog* Dialog, std::function<void()> Step)
+    {
+        auto* poll = new QTimer(Dialog);
+        poll->setInterval(1);
+        QObject::connect(poll, &QTimer::timeout, Dialog, [this, poll, Step = std::move(Step)] {
+            if (!progress)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            Step();
+        });
+        poll->start();
+    }
     void Report(int32_t Index, bool* BreakForm = nullptr, bool* BreakAll = nullptr)
     {
         bool form = false;
@@ -123,7 +139,7 @@ TEST_F(DownloadFormsWindowTest, ListsEachModuleOnceShowsTheShareAndEndsWithOK)
     ui.ModalAnswers << [&](QDialog* Dialog) {
         auto* form = qobject_cast<app::TDownloadForms_Form*>(Dialog);
         EXPECT_EQ(app::TDownloadForms_Form::Current(), form);
-        QTimer::singleShot(20, Dialog, [&, form] {
+        WhenStarted(Dialog, [&, form] {
             EXPECT_EQ(form->windowTitle(), u"Pobieranie formularzy z internetu"_qs);
             EXPECT_EQ(form->Memo->toPlainText(), u"Trwa łączenie ..."_qs);
             EXPECT_EQ(started, QStringList{u"PIT-37\r\nVAT-7"_qs});
@@ -157,7 +173,7 @@ TEST_F(DownloadFormsWindowTest, AFileErrorIsStoredAndBreaksThatFileOnly)
     QString first;
     ui.ModalAnswers << [&](QDialog* Dialog) {
         auto* form = qobject_cast<app::TDownloadForms_Form*>(Dialog);
-        QTimer::singleShot(20, Dialog, [&, form] {
+        WhenStarted(Dialog, [&, form] {
             set->Error = core::NewIntf<core::ITarn2LIBDownloadFilesError, DlFakeError>(u"NOT FOUND"_qs);
             bool breakForm = false;
             bool breakAll = true;
@@ -184,7 +200,7 @@ TEST_F(DownloadFormsWindowTest, PrzerwijAsksTheManagerToStopAndEndsWithAbort)
     int result = -1;
     ui.ModalAnswers << [&](QDialog* Dialog) {
         auto* form = qobject_cast<app::TDownloadForms_Form*>(Dialog);
-        QTimer::singleShot(20, Dialog, [&, form] {
+        WhenStarted(Dialog, [&, form] {
             QTest::mouseClick(form->BreakButton, Qt::LeftButton);
             // Escape is a break request too, never a silent close.
             QTest::keyClick(form, Qt::Key_Escape);

@@ -348,15 +348,9 @@ protected:
     void SetUp() override
     {
         FormsWindowTest::SetUp();
-        app::InstallEditorPagesViewer();
         form = new DocMenusWindow;
         form->resize(900, 700);
         form->FormInitialize(false, false, false);
-    }
-    void TearDown() override
-    {
-        app::UninstallEditorPagesViewer();
-        FormsWindowTest::TearDown();
     }
     platform::IntfPtr<app::IMojDokument> OpenPdr()
     {

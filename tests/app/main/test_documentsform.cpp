@@ -4,6 +4,7 @@
 
 #include "tests/app/windowfixture.h"
 
+#include "app/main/editoroptions.h"
 #include "app/main/pagesviewer.h"
 #include "calc/document/tecla3document.h"
 #include "core/ui/linkcommands.h"

@@ -43,14 +43,12 @@ protected:
     void SetUp() override
     {
         FormsWindowTest::SetUp();
-        app::InstallEditorPagesViewer();
         form = new ErrorPanelWindow;
         form->resize(900, 700);
         form->FormInitialize(false, false, false);
     }
     void TearDown() override
     {
-        app::UninstallEditorPagesViewer();
         core::ResetCmdHandlers();
         app::FastInfoSuppressed() = false;
         FormsWindowTest::TearDown();

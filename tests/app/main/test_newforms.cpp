@@ -879,8 +879,10 @@ TEST_F(NewForms, ANewerRecordReloadsOrClosesAndReopensTheDocument)
 TEST_F(NewForms, TheMainWindowHostsTheYearImport)
 {
     NewFormsWindow* form = Window();
+    // The host the windows' start-up installed hands the calls to the main window.
     interfaces::IYearImportHost* host = platform::Service<interfaces::IYearImportHost>();
-    ASSERT_EQ(host, static_cast<interfaces::IYearImportHost*>(form));
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(app::FendoZUVForm(), form);
     const auto imported = host->OpenImportDocument(symbol, QString(), QStringLiteral("ID-2019"));
     ASSERT_TRUE(imported);
     EXPECT_EQ(imported->GetID(), QStringLiteral("ID-2019"));
@@ -897,7 +899,9 @@ TEST_F(NewForms, TheMainWindowHostsTheYearImport)
     EXPECT_FALSE(record->GetData().isEmpty());
     EXPECT_EQ(record->GetUserCaption(), QStringLiteral("Zeznanie za 2019"));
     delete form;
-    EXPECT_EQ(platform::Service<interfaces::IYearImportHost>(), nullptr);
+    // Without a main window there is no host to open documents in.
+    EXPECT_FALSE(host->OpenImportDocument(symbol, QString(), QStringLiteral("ID-2020")));
+    EXPECT_TRUE(host->FormShortCaption(symbol).isEmpty());
 }
 
 // --- The SPECOUT output ------------------------------------------------------------------

@@ -269,17 +269,16 @@ protected:
     }
     void TearDown() override
     {
-        if (editorViewer)
-            app::UninstallEditorPagesViewer();
         FormsWindowTest::TearDown();
         TPrnManagerSlot::Manager = nullptr;
     }
     // The window with Count documents of PDR-1, all shown in the first tab's viewer.
+    // Without EditorViewer the window keeps the shown documents in its own list only,
+    // with no page editor's viewer (the program's wiring installs one).
     void OpenWindow(int Count, bool EditorViewer = false)
     {
-        editorViewer = EditorViewer;
-        if (EditorViewer)
-            app::InstallEditorPagesViewer();
+        if (!EditorViewer)
+            app::UninstallEditorPagesViewer();
         form = new PrintingWindow;
         form->resize(900, 700);
         form->FormInitialize(false, false, false);
@@ -309,7 +308,6 @@ protected:
     QAction* Item(const char* Name) const { return form->findChild<QAction*>(QString::fromLatin1(Name)); }
 
     PrintingWindow* form = nullptr;
-    bool editorViewer = false;
 };
 
 // Three documents of forms A, B, A printed separately: both A documents first, each in

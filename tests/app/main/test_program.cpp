@@ -5,6 +5,7 @@
 #include "app/main/editoroptions.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
+#include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "interfaces/dbmanagerservice.h"
@@ -12,6 +13,7 @@
 #include "print/module/mainobject.h"
 #include "store/services/serviceloaders.h"
 #include "store/settings/parametryaplikacji.h"
+#include "tests/app/windowslots.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/registry_guard.h"
 
@@ -46,9 +48,7 @@ protected:
     // test in this process starts them afresh.
     void TearDown() override
     {
-        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
-        app::ResetEditorOptionsForTests();
-        app::FormListInitialized() = false;
+        app::ResetWindowsForTests();
         app::ResetForTests();
     }
 
@@ -71,6 +71,8 @@ TEST_F(ProgramBody, StartsInOrderAndShutsEverythingDownAgain)
               static_cast<interfaces::IEditingSettings*>(&app::EditorOptions()));
     EXPECT_TRUE(platform::Service<interfaces::DBManagerService>());
     EXPECT_TRUE(platform::Service<app::FormsManagerGetterService>());
+    EXPECT_TRUE(app::WindowsStartedUp());
+    EXPECT_EQ(apptest::InstalledWindowSlots(), apptest::AllWindowSlots());
     store::TParametryAplikacji* settings = store::ApplicationSettings();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->ApplicationTitle(), QStringLiteral("Fendo ZUV standard"));
@@ -94,6 +96,8 @@ TEST_F(ProgramBody, StartsInOrderAndShutsEverythingDownAgain)
     EXPECT_FALSE(platform::Service<interfaces::DBManagerService>());
     EXPECT_FALSE(platform::Service<app::FormsManagerGetterService>());
     EXPECT_EQ(app::FendoZUVForm(), nullptr);
+    EXPECT_FALSE(app::WindowsStartedUp());
+    EXPECT_EQ(apptest::InstalledWindowSlots(), QStringList());
 
     // The window's size went into the user profile of the database the settings name.
     QString found;

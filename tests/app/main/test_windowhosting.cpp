@@ -4,6 +4,7 @@
 
 #include "tests/app/windowfixture.h"
 
+#include "app/main/editoroptions.h"
 #include "app/main/newspanel.h"
 #include "platform/os/library.h"
 #include "platform/runtime/clock.h"
@@ -110,6 +111,7 @@ TEST_F(WindowHosting, TheNewsPanelSitsBelowForumUntilSwitchedOnThenFillsTheLayou
 
 TEST_F(WindowHosting, NoNewsPanelWithoutItsFactory)
 {
+    const platform::ScopedService<app::NewsPanelFactoryService> none{app::TNewsPanelFactory()};
     auto* form = new HostingForm;
     form->FormInitialize(false, false, false);
     EXPECT_EQ(form->NewsPanel(), nullptr);

@@ -43,15 +43,9 @@ protected:
     void SetUp() override
     {
         FormsWindowTest::SetUp();
-        app::InstallEditorPagesViewer();
         form = new MenusWindow;
         form->resize(900, 700);
         form->FormInitialize(false, false, false);
-    }
-    void TearDown() override
-    {
-        app::UninstallEditorPagesViewer();
-        FormsWindowTest::TearDown();
     }
     bool Open(int Count = 1)
     {

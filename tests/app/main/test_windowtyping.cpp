@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         FormsWindowTest::SetUp();
-        app::InstallEditorPagesViewer();
         form = new app::TFendoZUVForm(nullptr, true);
         form->resize(900, 700);
         form->FormInitialize(false, false, false);
@@ -51,7 +50,6 @@ protected:
         engine = nullptr;
         document = nullptr;
         delete form;
-        app::UninstallEditorPagesViewer();
         FormsWindowTest::TearDown();
     }
     editor::TFieldRectangle* RectOf(const QString& Symbol, editor::TFMRysownik** Page = nullptr) const

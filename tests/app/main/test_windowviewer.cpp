@@ -51,15 +51,9 @@ protected:
     void SetUp() override
     {
         FormsWindowTest::SetUp();
-        app::InstallEditorPagesViewer();
         form = new ViewerWindow;
         form->resize(900, 700);
         form->FormInitialize(false, false, false);
-    }
-    void TearDown() override
-    {
-        app::UninstallEditorPagesViewer();
-        FormsWindowTest::TearDown();
     }
     editor::TFMPagesViewer* MainViewer() const
     {

@@ -12,6 +12,7 @@
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/program.h"
+#include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "editor/classes/fieldeditor.h"
@@ -76,9 +77,7 @@ protected:
     // The cases share one process here: what a program makes once is made again.
     void TearDown() override
     {
-        app::TFendoZUVForm::ResetParametryAplikacjiInitForTests();
-        app::ResetEditorOptionsForTests();
-        app::FormListInitialized() = false;
+        app::ResetWindowsForTests();
         app::ResetForTests();
     }
 

@@ -298,6 +298,66 @@ TEST_F(FieldFormat, UserSettingsTakeTheProcessWideFormatSettings)
     EXPECT_EQ(r.thousandChar, QChar(0));
 }
 
+// --- shown texts -----------------------------------------------------------------------
+
+// An engine field whose shown text, value text and error range the test sets.
+class TShownField final : public fakes::TFakeDataField
+{
+public:
+    QString outputText, valueText;
+    interfaces::TFormularzeZUV_ErrorRange range = interfaces::er_none;
+    QString GetOutputText() override { return outputText; }
+    QString GetValueAsText() override { return valueText; }
+    interfaces::TFormularzeZUV_ErrorRange ErrorRange() override { return range; }
+};
+
+// The text a field shows (in the page editor and on paper) as the document shows it:
+// the engine's text first, a typed number grouped with the document's separators, a
+// refused number or date with the document's signs in place of the engine's.
+TEST(ShownFieldText, IsTheEnginesTextElseTheTypedValueInTheDocumentsForm)
+{
+    IntfPtr<fakes::TFakeDoc> engine(core::New<fakes::TFakeDoc>());
+    engine->decimalSeparator = u',';
+    engine->thousandSeparator = u'.';
+    engine->useThousands = true;
+    engine->dateSeparator = u'/';
+    engine->dateFormat = QStringLiteral("dd/MM/yyyy");
+    IntfPtr<IVKD5DaneDokumentu> doc(core::New<TVKD5DaneDokumentu>(engine.Get(), nullptr, QString()));
+
+    using namespace interfaces;
+    struct Case
+    {
+        const char* what;
+        TFormularzeZUV_ValueType type;
+        const char16_t* output;
+        const char16_t* value;
+        TFormularzeZUV_ErrorRange range;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"the engine's shown text", vt_Currency, u"1 234,50 zł", u"1234\u00B75", er_none, u"1 234,50 zł"},
+        {"a typed amount, grouped", vt_Currency, u"", u"1234567,89", er_none, u"1.234.567,89"},
+        {"a typed number, grouped", vt_Float, u"", u"12345", er_none, u"12.345"},
+        {"a typed text as it is", vt_Text, u"", u"1234567", er_none, u"1234567"},
+        {"a typed whole number as it is", vt_Int, u"", u"1234567", er_none, u"1234567"},
+        {"a refused amount", vt_Currency, u"12\u00A0345\u00B75x", u"", er_High, u"12.345,5x"},
+        {"a refused whole number", vt_Int, u"1\u00B72", u"", er_High, u"1,2"},
+        {"a refused date", vt_Date, u"2024~01~31", u"", er_High, u"2024/01/31"},
+        {"a date with a lesser error keeps its text", vt_Date, u"2024~01~31", u"", er_Low, u"2024~01~31"},
+        {"a refused text keeps its signs", vt_Text, u"1\u00B72~3", u"", er_High, u"1\u00B72~3"},
+        {"nothing shown, nothing typed", vt_Currency, u"", u"", er_none, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IntfPtr<TShownField> field(core::New<TShownField>());
+        field->value = core::New<fakes::TFakeValue>(c.type);
+        field->outputText = QString::fromUtf16(c.output);
+        field->valueText = QString::fromUtf16(c.value);
+        field->range = c.range;
+        EXPECT_EQ(ShownFieldText(doc.Get(), field.Get()), QString::fromUtf16(c.expected));
+    }
+}
+
 TEST(Adders, DescriptionListsEverySummand)
 {
     IntfPtr<interfaces::IFormularzeZUV_DataField> field = fakes::Field(QStringLiteral("S1"), interfaces::vt_Currency);
