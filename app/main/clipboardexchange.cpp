@@ -131,7 +131,7 @@ void TDocumentsForm::GetDataToIni(IMojDokument* MojDok, TExchangeIni& Ini, bool 
 QString TDocumentsForm::OpenDocumentsExchangeText()
 {
     TExchangeIni ini;
-    for (const auto& entry : FMojeDokumenty)
+    for (const auto& entry : MojeDokumenty())
         if (!entry->GetDeleted())
             GetDataToIni(entry.Get(), ini, true, true);
     return ini.Text();
@@ -232,10 +232,10 @@ bool TDocumentsForm::ClipBrdPasteOpen(bool OpenForm, bool& IsAddForm, bool& IsDa
             target = AddNewFormul({ExchangeItem(items, u"SYM"), QString()}, GetCurrentDataArea(), TNewFormulOptions());
             IsAddForm = bool(target);
         } else {
-            const size_t before = FMojeDokumenty.size();
+            const size_t before = MojeDokumenty().size();
             NewForms(GetCurrentDataArea(), true);
-            if (FMojeDokumenty.size() > before)
-                target = FMojeDokumenty.back();
+            if (MojeDokumenty().size() > before)
+                target = MojeDokumenty().back();
         }
     }
     if (!target || !target->GetDaneDokumentu())

@@ -356,7 +356,7 @@ void TFendoZUVForm::LoadFormsFromFiles(const QString& AFileNames, QString& IDsLo
     swap.Install(DBManagerPtr(
         core::NewIntf<store::TFormularzeZUVOneFile_DBManagerForReadMultipleFiles>(files, swap.Main().Get()).Get()));
     FDatasList.clear();
-    for (const auto& entry : FMojeDokumenty)
+    for (const auto& entry : MojeDokumenty())
         if (const auto dane = entry->GetDaneDokumentu())
             FDatasList.push_back(TRDatasList{dane->GetID(), true});
     IDsLoaded = RunFilesChooser();

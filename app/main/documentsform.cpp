@@ -5,6 +5,7 @@
 #include "app/main/applog.h"
 #include "app/main/editoroptions.h"
 #include "app/main/errorpanel.h"
+#include "app/main/fendozuvform.h"
 #include "app/main/newspanel.h"
 #include "app/main/pagesviewer.h"
 #include "app/main/placement.h"
@@ -204,9 +205,15 @@ QString MakeUniqueID(interfaces::IFormularzeZUV_AppProfile* AppProfile,
 
 // --- Creation -------------------------------------------------------------------------------
 
-TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name) : QMainWindow(Parent)
+TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name)
+    : QMainWindow(Parent), FOpenDocuments(std::make_unique<TOpenDocuments>(static_cast<TOpenDocumentsHost*>(this)))
 {
     setObjectName(Name);
+    FOpenDocuments->SetDBManager([this]() -> platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> {
+        const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>();
+        return get ? get(!FUseDBFendo) : nullptr;
+    });
+    FOpenDocuments->SetFormsManager(&GetFormsManager);
     BuildForm();
     // FormCreate.
     FUseDBFendo = true;
@@ -482,10 +489,9 @@ TDocumentsForm::~TDocumentsForm()
     TimerUpdateTabsCaption.stop();
     TimerOpenSelectForms.stop();
     AktualizujTekstyWDokumentachTimer.stop();
-    FMojeDokumentyForCalculate.clear();
     FPagesViewerDocuments.clear();
     FPagesViewers.clear();
-    FMojeDokumenty.clear();
+    FOpenDocuments->Clear();
     TimerStart.stop();
     if (FTimerMenu)
         FTimerMenu->stop();
@@ -547,6 +553,7 @@ bool TDocumentsForm::CheckDatabase(bool AShow)
         store::TParametryAplikacji* settings = store::ApplicationSettings();
         ColorizeFieldsActive() = settings && settings->ColorizeFields();
         FUserProfile = manager->GetUserProfile(QString());
+        FOpenDocuments->SetUserProfile(FUserProfile.Get());
         FAppProfile = manager->GetAppProfile(settings ? settings->ApplicationSymbol() : QString());
         if (settings)
             settings->SetUniqueID(MakeUniqueID(FAppProfile.Get(), FUserProfile.Get()));
@@ -595,7 +602,6 @@ void TDocumentsForm::FormInitialize(bool AShow, bool TimerOn, bool ALoadWindowPa
     if (ALoadWindowParams)
         LoadWindowParams();
 
-    FMojeDokumentyCreated = true;
     TabControl->hide();
     if (FRSSViewer)
         FRSSViewer->Widget()->show();
@@ -973,31 +979,13 @@ void TDocumentsForm::resizeEvent(QResizeEvent* Event)
     RSSControlUpdateSize();
 }
 
-TMojeDokumenty TDocumentsForm::GetMojeDokumentyToDelete()
-{
-    // New entries over the same document data: what a close query does to them leaves
-    // the window's own entries alone.
-    TMojeDokumenty marked;
-    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty) {
-        if (!document->GetDeleted())
-            continue;
-        const auto copy = core::NewIntf<TMojDokument>(this);
-        copy->SetSpecOutOwner(false);
-        copy->SetDaneDokumentu(document->GetDaneDokumentu().Get());
-        copy->SetDefFormul(document->GetDefFormul().Get());
-        copy->SetDeleted(true);
-        marked.push_back(platform::IntfPtr<IMojDokument>(copy.Get()));
-    }
-    return marked;
-}
-
 bool TDocumentsForm::FormCloseQuery()
 {
     if (FPagesViewer->IsEditingField() && !FPagesViewer->StopEditor()) {
         ShowInfo(QStringLiteral("Wystąpił problem z zamknięciem edycji pola."));
         return false;
     }
-    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
+    for (const platform::IntfPtr<IMojDokument>& document : MojeDokumenty())
         document->SetDeleted(true);
     bool canClose = false;
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main/mojdokument.h"
+#include "app/main/opendocuments.h"
 #include "app/main/pagesviewer.h"
 #include "app/main/undoforms.h"
 #include "interfaces/dataformrw.h"
@@ -51,20 +52,7 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 // The print target of a window's printing.
 enum TPrintType { pt_ToPrinter, pt_ToPDF, pt_ToPDFViaEmail, pt_ToFileViaEmail };
 
-// Why the save query is asked.
-enum TSaveQueryFormMode {
-    sqfm_saveModified,
-    sqfm_save,
-    sqfm_saveAs,
-    sqfm_rename,
-    sqfm_SaveToFile,
-    sqfm_saveBeforeSend
-};
-
 class TSaveQueryForm;
-
-// Runs before a save with the documents to save; setting Handled ends the save there.
-using TLoadSaveEvent = std::function<void(TMojeDokumenty& Documents, bool& Handled, bool ToFile)>;
 
 // A form of the catalogue and, for a saved document, its identifier (empty: new).
 struct TRFormSymbolAndDataID
@@ -152,9 +140,12 @@ void OpenErrorBoxOfAllForms(bool AVisible);
 // closing and destruction. What later parts of the program do (documents, saving,
 // printing, choosers, the news panel) are the virtual operations and dynamic hooks
 // below, empty here.
-class TDocumentsForm : public QMainWindow
+class TDocumentsForm : public QMainWindow, protected TOpenDocumentsHost
 {
     Q_OBJECT
+
+    // First: made before the window's controls, it outlives them and what they call.
+    std::unique_ptr<TOpenDocuments> FOpenDocuments;
 
 public:
     // Makes the window (FormCreate); Name is its component name, under which its
@@ -178,7 +169,10 @@ public:
     // The documents of the active pages viewer.
     int DocumentsCount();
     IWindowPagesViewer& PagesViewer() { return *FPagesViewer; }
-    const TMojeDokumenty& MojeDokumenty() const { return FMojeDokumenty; }
+    // The open documents; the window shows them and forwards its operations of the
+    // same names.
+    TOpenDocuments& OpenDocuments() { return *FOpenDocuments; }
+    const TMojeDokumenty& MojeDokumenty() const { return FOpenDocuments->MojeDokumenty(); }
     // The zoom of the window's controls (X = Y); a change runs UpdateScale.
     QPointF Scale() const { return FScale; }
     void SetScale(QPointF Value);
@@ -268,14 +262,28 @@ public:
     }
 
     // --- Open documents ------------------------------------------------------------
-    int MojeDokumentyCount() const { return int(FMojeDokumenty.size()); }
-    IMojDokument* GetMojeDokumenty(int Index) const { return FMojeDokumenty.at(size_t(Index)).Get(); }
-    platform::IntfPtr<IMojDokument> MojDokumentByDaneDokumentuID(const QString& ID) const;
-    platform::IntfPtr<IMojDokument> FindMojDok(const QString& EngineID) const;
-    platform::IntfPtr<IMojDokument> FindMojDok(interfaces::IFormularzeZUV_Doc* Doc) const;
-    static platform::IntfPtr<IMojDokument> FindMojDok(interfaces::IFormularzeZUV_Doc* Doc, const TMojeDokumenty& List);
-    // The document-data object of the viewer document showing the engine document.
-    platform::IntfPtr<model::IVKD5DaneDokumentu> GetDaneDokumentu(interfaces::IFormularzeZUV_Doc* Doc) const;
+    int MojeDokumentyCount() const { return FOpenDocuments->Count(); }
+    IMojDokument* GetMojeDokumenty(int Index) const { return FOpenDocuments->GetMojeDokumenty(Index); }
+    platform::IntfPtr<IMojDokument> MojDokumentByDaneDokumentuID(const QString& ID) const
+    {
+        return FOpenDocuments->MojDokumentByDaneDokumentuID(ID);
+    }
+    platform::IntfPtr<IMojDokument> FindMojDok(const QString& EngineID) const
+    {
+        return FOpenDocuments->FindMojDok(EngineID);
+    }
+    platform::IntfPtr<IMojDokument> FindMojDok(interfaces::IFormularzeZUV_Doc* Doc) const
+    {
+        return FOpenDocuments->FindMojDok(Doc);
+    }
+    static platform::IntfPtr<IMojDokument> FindMojDok(interfaces::IFormularzeZUV_Doc* Doc, const TMojeDokumenty& List)
+    {
+        return TOpenDocuments::FindMojDok(Doc, List);
+    }
+    platform::IntfPtr<model::IVKD5DaneDokumentu> GetDaneDokumentu(interfaces::IFormularzeZUV_Doc* Doc) const
+    {
+        return FOpenDocuments->GetDaneDokumentu(Doc);
+    }
     // The extra viewers, one per open document, and the documents each shows.
     int PagesViewerCount() const { return int(FPagesViewers.size()); }
     IWindowPagesViewer* GetPagesViewers(int Index) const { return FPagesViewers.at(size_t(Index)).Viewer.get(); }
@@ -302,21 +310,30 @@ public:
     void pmCloseFormClick();
 
     // The calculation queue.
-    void ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly);
-    void CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool All);
-    const TMojeDokumenty& MojeDokumentyForCalculate() const { return FMojeDokumentyForCalculate; }
+    void ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly)
+    {
+        FOpenDocuments->ToCalculate(AMojdokument, ATestOnly, AFormatOnly);
+    }
+    void CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool All)
+    {
+        FOpenDocuments->CalculateMojeDokumenty(TestOnly, FormatOnly, All);
+    }
+    const TMojeDokumenty& MojeDokumentyForCalculate() const { return FOpenDocuments->MojeDokumentyForCalculate(); }
 
     // Captions.
     QString MakeTabCaption(const TViewerDocument* Dokument, const QString& Value) const;
     QString MakeLabelCaption(const TViewerDocument* Dokument) const;
     void UpdateTabsCaptions(model::IVKD5DaneDokumentu* ADocument);
     void UstawCurrentDataArea();
-    static QString CalcDataArea(const TMojeDokumenty& AMojeDokumenty);
+    static QString CalcDataArea(const TMojeDokumenty& AMojeDokumenty)
+    {
+        return TOpenDocuments::CalcDataArea(AMojeDokumenty);
+    }
 
     // Families to close: every open document of the viewers' documents' families is
     // marked deleted; the taken documents in order.
     TMojeDokumenty SelectFormulsToDelete(const std::vector<int>& Viewers);
-    void ClearDeletedMarks();
+    void ClearDeletedMarks() { FOpenDocuments->ClearDeletedMarks(); }
 
     // Deferred window actions, serialised through the caption timer.
     enum TDeferredAction { da_Caption, da_Close, da_CloseOthers, da_CloseAll, da_CloseForm, da_Import };
@@ -338,13 +355,25 @@ public:
     // the set lacks are marked deleted). False, with the window as it was, when an
     // item cannot be opened.
     virtual bool LoadForms(IImportFormsDatas* FormsDatas, const QString& DataArea, bool RemoveMissing, bool Calculate,
-                           bool FormatOnly, bool All, bool Silent);
+                           bool FormatOnly, bool All, bool Silent)
+    {
+        return FOpenDocuments->LoadForms(FormsDatas, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
+    }
     virtual bool LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
-                           bool Calculate, bool FormatOnly, bool All, bool Silent);
+                           bool Calculate, bool FormatOnly, bool All, bool Silent)
+    {
+        return FOpenDocuments->LoadForms(DataFormRW, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
+    }
     // Loads a document's text form / exchange record into an open document, all of it
     // (documentrecords.h).
-    virtual void LoadFromDataString(IMojDokument* Document, const QString& Data);
-    virtual void LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form);
+    virtual void LoadFromDataString(IMojDokument* Document, const QString& Data)
+    {
+        TOpenDocuments::LoadFromDataString(Document, Data);
+    }
+    virtual void LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form)
+    {
+        TOpenDocuments::LoadFromDataRW(Document, Form);
+    }
     // "Formularz, Formularz 2" of symbols: short titles, else titles, else the symbols.
     static QString CaptionsOfSymbols(const QStringList& Symbols);
     // Documents to open later (the deferred opening).
@@ -374,23 +403,29 @@ public:
     // document as a new step (an equal one is skipped with IsSameControl); undo and
     // redo use the open field editor's own history first, else bring the window back to
     // the step's snapshot silently.
-    virtual void StoreToUndo(bool IsSameControl);
-    void RestoreFromUndo();
-    void RestoreFromRedo();
-    void ClearUndoManager();
+    void StoreToUndo(bool IsSameControl) { FOpenDocuments->StoreToUndo(IsSameControl); }
+    void RestoreFromUndo() { RestoreFromHistory(false); }
+    void RestoreFromRedo() { RestoreFromHistory(true); }
+    void ClearUndoManager() { FOpenDocuments->ClearUndoManager(); }
     // "Cofnij" / "Przywróć": any failure of the restore is swallowed.
     void mUndoClick();
     void mRedoClick();
     // The menu's state: the history or the open field editor can undo / redo.
     bool CanUndoAny();
     bool CanRedoAny();
-    TUndoManagerForForms& UndoManager() { return FUndoManager; }
+    TUndoManagerForForms& UndoManager() { return FOpenDocuments->UndoManager(); }
     // Loads a stored record into an open document (the documents' records part).
-    virtual void LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record);
-    virtual void SetNoStoreUndo(bool Value) { FNoStoreUndo = Value; }
+    virtual void LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record)
+    {
+        TOpenDocuments::LoadFromDataDoc(Document, Record);
+    }
+    void SetNoStoreUndo(bool Value) { FOpenDocuments->SetNoStoreUndo(Value); }
     // Closes the marked documents (after the save query when Query); false when the
     // query refused.
-    virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query);
+    virtual bool DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query)
+    {
+        return FOpenDocuments->DeleteMojeDokumenty(Documents, Query);
+    }
     // Removes the stored records of open documents (the main window's; nothing here).
     virtual void DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)
     {
@@ -447,7 +482,7 @@ public:
     }
     // The save query window, over the engine's save request's owner when one asked.
     virtual TSaveQueryForm* SaveQueryHook();
-    void SetOnSaveBefore(TLoadSaveEvent Value) { FOnSaveBefore = std::move(Value); }
+    void SetOnSaveBefore(TLoadSaveEvent Value) { FOpenDocuments->SetOnSaveBefore(std::move(Value)); }
     // Stops the field editor of every viewer; false (with the quick information) when
     // one refuses.
     bool StopEditors();
@@ -465,7 +500,6 @@ public:
     void ReleaseErrorBox();
     // The error window's area below the status tool bar.
     QWidget* ErrorScrollBoxWidget() const { return ErrorScrollBox; }
-    virtual void SortTabItems() { }
 
     // The news panel, when one is made (NewsPanelFactoryService).
     IWindowNewsPanel* NewsPanel() const { return FRSSViewer.get(); }
@@ -608,9 +642,8 @@ public:
 protected:
     // The documents closing takes, and the question whether they may go (later
     // parts: the save query); true lets the window close.
-    virtual TMojeDokumenty GetMojeDokumentyToDelete();
+    TMojeDokumenty GetMojeDokumentyToDelete() const { return FOpenDocuments->GetMojeDokumentyToDelete(); }
     virtual bool RemoveDokumentyQuery(const TMojeDokumenty& ToDelete);
-    TLoadSaveEvent FOnSaveBefore;
     // The owner of the engine's save request while it runs (0: the window).
     platform::TWindowHandle FSaveQueryOwner = 0;
     // The settings dialog on its database page only (the settings dialog's part).
@@ -664,9 +697,6 @@ protected:
     TPrintType FPrintType = pt_ToPrinter;
     QString FLastErrorText;
     TNewFormulError FLastError = nfe_ok;
-    bool FNoStoreUndo = false;
-    TUndoManagerForForms FUndoManager;
-    bool FCalculateLock = false;
     // The detailed error checks of the active viewer ("Wykrywaj wszystkie").
     bool FCheckingDetailed = false;
     QString FCurrentDataArea;
@@ -689,10 +719,7 @@ protected:
     bool FOpenParam = false;
     QPointF FScale{1.0, 1.0};
     std::unique_ptr<QTimer> FTimerMenu;
-    TMojeDokumenty FMojeDokumenty;
     platform::IntfPtr<interfaces::IFormularzeZUV_DictionaryFile> FDictFile;
-    bool FMojeDokumentyCreated = false;
-    TMojeDokumenty FMojeDokumentyForCalculate;
     platform::IntfPtr<interfaces::IAppEvents> FAppEvents;
     std::unique_ptr<IWindowPagesViewer> FPagesViewer;
     TViewerDocuments FPagesViewerDocuments;
@@ -724,20 +751,31 @@ protected:
     void TimerOpenSelectFormsTimer();
     void AktualizujTekstyWDokumentachTimerTimer();
     bool FAktualizujTekstyWDokumentachAllways = false;
-    // Removes the given entries from the open documents.
-    void RemoveMojeDokumenty(const TMojeDokumenty& Documents);
-    void ApplyViewerDocuments();
-    struct TLoadFormsItem
+    // Appending to the open documents under their former field's name (the window
+    // benchmarks still use it).
+    struct TMojeDokumentyAppender
     {
-        QString ID;
-        QString FormSymbol;
-        QString ParentDataDocsID;
-        QString ChildDataDocsID;
-        std::function<void(IMojDokument*)> Load;
-        bool ToFormat = false;
+        TOpenDocuments* Documents;
+        void push_back(const platform::IntfPtr<IMojDokument>& Document) { Documents->Add(Document); }
     };
-    bool LoadFormsItems(const std::vector<TLoadFormsItem>& Items, const QString& DataArea, bool RemoveMissing,
-                        bool Calculate, bool FormatOnly, bool All, bool Silent);
+    TMojeDokumentyAppender FMojeDokumenty{FOpenDocuments.get()};
+    // Removes the given entries from the open documents.
+    void RemoveMojeDokumenty(const TMojeDokumenty& Documents) { FOpenDocuments->RemoveMojeDokumenty(Documents); }
+    void ApplyViewerDocuments();
+    // The open documents' hooks.
+    platform::IntfPtr<IMojDokument> OpenDocumentsNewDocument(const QString& FormSymbol, const QString& DataArea,
+                                                             bool Silent) override;
+    void OpenDocumentsChanged(IMojDokument* Selected) override { UpdateAll(Selected); }
+    void OpenDocumentsTextsChanged() override { RefreshDocumentTexts(false); }
+    void OpenDocumentsUndoChanged() override;
+    void OpenDocumentsBeforeCalculate() override { LoadDaneStale(); }
+    bool OpenDocumentsDetailedErrors() override { return FCheckingDetailed; }
+    bool OpenDocumentsCloseQuery(const TMojeDokumenty& ToDelete) override { return RemoveDokumentyQuery(ToDelete); }
+    void OpenDocumentsNothingToClose() override { ReleaseErrorBox(); }
+    void OpenDocumentsSaved() override;
+    void OpenDocumentsErrorsChanged() override { WypelnijOknoBledow(false); }
+    void OpenDocumentsInfo(const QString& Text) override { ShowFastInfo(Text, false, -1); }
+    QString OpenDocumentsCurrentDataArea() override { return GetCurrentDataArea(); }
     // Whether a form's module is in use by an open document of any window.
     static bool FormIsOpen(const QString& Symbol);
 

@@ -528,7 +528,6 @@ void TFendoZUVForm::OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode,
     StoreToUndo(true);
     HideFastInfo();
     ClearDeletedMarks();
-    SortTabItems();
     UstawCurrentDataArea();
 }
 
@@ -638,7 +637,7 @@ void TFendoZUVForm::OpenForms()
     try {
         for (;;) {
             FDatasList.clear();
-            for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
+            for (const platform::IntfPtr<IMojDokument>& document : MojeDokumenty())
                 if (const auto dane = document ? document->GetDaneDokumentu() : nullptr)
                     FDatasList.push_back({dane->GetID(), true});
             if (!FWyborDanychForm) {

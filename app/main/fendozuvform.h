@@ -139,12 +139,21 @@ public:
     // failures are shown as quick information and leave the documents modified.
     bool SaveDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoZapisu, bool UseDocDates, bool ToFile) override;
     bool SaveMojeDokumenty(const TMojeDokumenty& Documents, QString& ErrorText, bool ToFile, bool UseDocDates,
-                           bool DataAreaDiffers);
+                           bool DataAreaDiffers)
+    {
+        return OpenDocuments().SaveMojeDokumenty(Documents, ErrorText, ToFile, UseDocDates, DataAreaDiffers);
+    }
     // One document and, through its engine document, its open attachments.
-    bool SaveMojDokument(IMojDokument* Document, QString& ErrorText, bool ToFile, bool UseDocDates);
+    bool SaveMojDokument(IMojDokument* Document, QString& ErrorText, bool ToFile, bool UseDocDates)
+    {
+        return OpenDocuments().SaveMojDokument(Document, ErrorText, ToFile, UseDocDates);
+    }
     bool SaveMojDokumentToDataFile(IMojDokument* Document,
                                    platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>& DataFile, QString& ErrorText,
-                                   bool ToFile, bool UseDocDates);
+                                   bool ToFile, bool UseDocDates)
+    {
+        return OpenDocuments().SaveMojDokumentToDataFile(Document, DataFile, ErrorText, ToFile, UseDocDates);
+    }
 
     // Reads the stored records of the documents (skipping those being loaded already);
     // documents without a record keep their data; undecodable records are reported.
@@ -158,7 +167,7 @@ public:
     // Nothing while stored records are being read into documents.
     void UpdateAll(IMojDokument* SelectedDok = nullptr) override;
     // The identifiers being loaded.
-    const QStringList& WczytaneID() const { return FWczytaneID; }
+    const QStringList& WczytaneID() { return OpenDocuments().WczytaneID(); }
 
     // The import window of the accounting-office program is open (closing waits).
     virtual bool ImportWindowExists() { return !FImportWindow.isNull(); }
@@ -188,6 +197,8 @@ public:
     const TDatasList& DatasList() const { return FDatasList; }
 
 protected:
+    // The supply of a document's data as text is DataAsTextHook.
+    bool OpenDocumentsDataAsText(const QString& ID, QString& Text, bool& Failed, QString& ErrorText) override;
     // The menu bar, the error panel's row and the test-version panel, off while a
     // chooser is up.
     void EnableOwnControls(bool Enabled);
@@ -224,8 +235,6 @@ protected:
     bool FLoadDataDok = false;
     bool FLoadDataWypel = false;
     bool FLoadDaneStaleDisable = false;
-    bool FIsInternalSavedok = false;
-    QStringList FWczytaneID;
     QAction* mImportVelmaForm = nullptr;
     // "Otwórz jako nowy" with its three open modes, "Usuwanie zapisanych", and the
     // start page's open-by button with its menu.

@@ -57,6 +57,11 @@ TMojDokument::~TMojDokument()
         platform::LogNeverThrow(lcApp(), "the SPECOUT output", [this] { WriteSpecOut(FDaneDokumentu.Get()); });
 }
 
+TDocumentsForm* TMojDokument::MainForm() const
+{
+    return FMainForm.data();
+}
+
 QString TMojDokument::GetShortCaption()
 {
     return FDefFormul ? FDefFormul->GetShortCaption() : QString();
@@ -82,11 +87,6 @@ void TMojDokument::Assign(IMojDokument* Source)
     FDeleted = Source->GetDeleted();
     FTestOnly = Source->GetTestOnly();
     FFormatOnly = Source->GetFormatOnly();
-}
-
-TDocumentsForm* TMojDokument::MainForm() const
-{
-    return FMainForm.data();
 }
 
 platform::IntfPtr<interfaces::IFormularzeZUV_Doc> TMojDokument::EngineDoc()
@@ -157,7 +157,8 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document)
 
 // --- The engine's application events ---------------------------------------------------
 
-TAppEvents::TAppEvents(TDocumentsForm* Form) : FDocumentsForm(Form) { }
+TAppEvents::TAppEvents(TDocumentsForm* Form) : FDocumentsForm(Form)
+{ }
 
 void TAppEvents::OnRefreshUserinterface(bool Allways) noexcept
 {

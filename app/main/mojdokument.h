@@ -62,7 +62,6 @@ public:
 
     // Copies the two references and the three marks.
     void Assign(IMojDokument* Source);
-    // Defined where the window's class is whole: its QPointer converts only then.
     TDocumentsForm* MainForm() const;
 
     // The engine document, through the document-data object; none without one.
@@ -104,7 +103,6 @@ void WriteSpecOut(model::IVKD5DaneDokumentu* Document);
 class TAppEvents : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IAppEvents>
 {
 public:
-    // Defined where the window's class is whole, as its QPointer needs.
     explicit TAppEvents(TDocumentsForm* Form);
     QPointer<TDocumentsForm> FDocumentsForm;
 

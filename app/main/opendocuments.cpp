@@ -1,72 +1,18 @@
-// The open documents of a document window: look-ups, the calculation queue, the
-// viewers with their tabs and captions, the deferred window actions, families to
-// close, and the creation of documents of the catalogue's forms.
-#include "app/main/documentsform.h"
-#include "app/main/errorpanel.h"
+#include "app/main/opendocuments.h"
 
-#include "app/dialogs/downloadformsform.h"
-#include "app/main/applog.h"
 #include "app/main/documentrecords.h"
-#include "app/main/fendozuvform.h"
-#include "app/main/newspanel.h"
 #include "core/ui/messages.h"
-#include "editor/classes/dokument.h"
-#include "interfaces/dbmanagerservice.h"
-#include "interfaces/documentstore.h"
 #include "interfaces/enginedocument.h"
-#include "model/newer/registry.h"
+#include "interfaces/formsmanager.h"
+#include "model/newer/documentdata.h"
 #include "platform/os/uiservices.h"
-#include "platform/runtime/diagnostics.h"
 #include "platform/runtime/exception.h"
-#include "platform/runtime/services.h"
-#include "store/forms/formcatalogueaccess.h"
-#include "store/forms/formparam.h"
-#include "store/plugins/pluginregistry.h"
-#include "store/settings/parametryaplikacji.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QFileInfo>
-#include <QFontMetrics>
-#include <QHash>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
-#include <set>
 
 namespace app {
 
 namespace {
-
-const QString kUwaga = QStringLiteral("UWAGA!");
-const TViewerDocuments kNoDocuments;
-
-bool& DownloadAcceptedFlag()
-{
-    static bool accepted = false;
-    return accepted;
-}
-
-QString NotFoundText(const QString& Symbol)
-{
-    return QStringLiteral("Nie odnaleziono definicji formularza o symbolu: %1.").arg(Symbol);
-}
-
-void AppendLine(QString& Text, const QString& Line)
-{
-    if (!Text.isEmpty())
-        Text += QStringLiteral("\r\n");
-    Text += Line;
-}
-
-// The module can be used as it is: not too old and its file on disk.
-bool ModuleUsable(interfaces::IFormParam_ver1_0& Entry)
-{
-    return Entry.ModuleVersionActual() != interfaces::mva_modulNieaktualny && QFileInfo::exists(Entry.GetFileName());
-}
 
 QString DataIDOf(IMojDokument* Document)
 {
@@ -74,35 +20,87 @@ QString DataIDOf(IMojDokument* Document)
     return dane ? dane->GetID() : QString();
 }
 
-} // namespace
-
-bool& DownloadAccepted()
+bool ListHas(const TMojeDokumenty& List, IMojDokument* Document)
 {
-    return DownloadAcceptedFlag();
+    return std::any_of(List.begin(), List.end(), [&](const auto& Entry) { return Entry.Get() == Document; });
 }
 
-QStringList NumberedTabTexts(const QStringList& Captions)
+void AppendLine(QString& Text, const QString& Line)
 {
-    QStringList cut;
-    for (const QString& caption : Captions)
-        cut << (caption.size() > 40 ? caption.left(40) + QStringLiteral("...") : caption);
-    QHash<QString, int> counts;
-    for (const QString& caption : cut)
-        ++counts[caption];
-    QHash<QString, int> numbers;
-    QStringList texts;
-    for (const QString& caption : cut) {
-        if (counts.value(caption) > 1)
-            texts << caption + QStringLiteral("(...%1)").arg(++numbers[caption]);
-        else
-            texts << caption;
+    Text += (Text.isEmpty() ? QString() : QStringLiteral("\r\n")) + Line;
+}
+
+// The wait cursor for the time of one save or load.
+struct TUIWaitCursor
+{
+    TUIWaitCursor() { platform::UIServices().ShowWaitCursor(); }
+    ~TUIWaitCursor() { platform::UIServices().RestoreCursor(); }
+    TUIWaitCursor(const TUIWaitCursor&) = delete;
+    TUIWaitCursor& operator=(const TUIWaitCursor&) = delete;
+};
+
+TOpenDocumentsHost& NoHost()
+{
+    static TOpenDocumentsHost host;
+    return host;
+}
+
+} // namespace
+
+platform::IntfPtr<IMojDokument> TOpenDocumentsHost::OpenDocumentsNewDocument(const QString& FormSymbol,
+                                                                             const QString& DataArea, bool Silent)
+{
+    (void)FormSymbol;
+    (void)DataArea;
+    (void)Silent;
+    return nullptr;
+}
+
+TOpenDocuments::TOpenDocuments(TOpenDocumentsHost* Host) : FHost(Host ? Host : &NoHost())
+{ }
+
+TOpenDocuments::~TOpenDocuments()
+{
+    // The queue goes before the documents it refers to.
+    FMojeDokumentyForCalculate.clear();
+    FMojeDokumenty.clear();
+}
+
+// --- The list ----------------------------------------------------------------------------------
+
+void TOpenDocuments::Add(const platform::IntfPtr<IMojDokument>& Document)
+{
+    if (Document)
+        FMojeDokumenty.push_back(Document);
+}
+
+void TOpenDocuments::RemoveMojeDokumenty(const TMojeDokumenty& Documents)
+{
+    std::erase_if(FMojeDokumenty,
+                  [&Documents](const platform::IntfPtr<IMojDokument>& Open) { return ListHas(Documents, Open.Get()); });
+}
+
+TMojeDokumenty TOpenDocuments::RemoveDeleted()
+{
+    TMojeDokumenty removed;
+    for (auto at = FMojeDokumenty.size(); at-- > 0;) {
+        if (FMojeDokumenty[at]->GetDeleted()) {
+            removed.insert(removed.begin(), FMojeDokumenty[at]);
+            FMojeDokumenty.erase(FMojeDokumenty.begin() + std::ptrdiff_t(at));
+        }
     }
-    return texts;
+    return removed;
+}
+
+void TOpenDocuments::Clear()
+{
+    FMojeDokumentyForCalculate.clear();
+    FMojeDokumenty.clear();
 }
 
 // --- Look-ups ----------------------------------------------------------------------------------
 
-platform::IntfPtr<IMojDokument> TDocumentsForm::MojDokumentByDaneDokumentuID(const QString& ID) const
+platform::IntfPtr<IMojDokument> TOpenDocuments::MojDokumentByDaneDokumentuID(const QString& ID) const
 {
     for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
         if (document->GetDaneDokumentu() && document->GetDaneDokumentu()->GetID() == ID)
@@ -110,7 +108,7 @@ platform::IntfPtr<IMojDokument> TDocumentsForm::MojDokumentByDaneDokumentuID(con
     return nullptr;
 }
 
-platform::IntfPtr<IMojDokument> TDocumentsForm::FindMojDok(const QString& EngineID) const
+platform::IntfPtr<IMojDokument> TOpenDocuments::FindMojDok(const QString& EngineID) const
 {
     for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
         if (const auto doc = EngineDocOf(document.Get()); doc && doc->GetID() == EngineID)
@@ -118,12 +116,12 @@ platform::IntfPtr<IMojDokument> TDocumentsForm::FindMojDok(const QString& Engine
     return nullptr;
 }
 
-platform::IntfPtr<IMojDokument> TDocumentsForm::FindMojDok(interfaces::IFormularzeZUV_Doc* Doc) const
+platform::IntfPtr<IMojDokument> TOpenDocuments::FindMojDok(interfaces::IFormularzeZUV_Doc* Doc) const
 {
     return FindMojDok(Doc, FMojeDokumenty);
 }
 
-platform::IntfPtr<IMojDokument> TDocumentsForm::FindMojDok(interfaces::IFormularzeZUV_Doc* Doc,
+platform::IntfPtr<IMojDokument> TOpenDocuments::FindMojDok(interfaces::IFormularzeZUV_Doc* Doc,
                                                            const TMojeDokumenty& List)
 {
     if (!Doc)
@@ -134,364 +132,20 @@ platform::IntfPtr<IMojDokument> TDocumentsForm::FindMojDok(interfaces::IFormular
     return nullptr;
 }
 
-platform::IntfPtr<model::IVKD5DaneDokumentu> TDocumentsForm::GetDaneDokumentu(interfaces::IFormularzeZUV_Doc* Doc) const
+platform::IntfPtr<model::IVKD5DaneDokumentu> TOpenDocuments::GetDaneDokumentu(interfaces::IFormularzeZUV_Doc* Doc) const
 {
-    const auto showing = [Doc](const TViewerDocuments& Documents) -> platform::IntfPtr<model::IVKD5DaneDokumentu> {
-        for (const TViewerDocument& document : Documents)
-            if (document.DaneDokumentu && document.DaneDokumentu->GetFormularzeZUV_Doc().Get() == Doc)
-                return document.DaneDokumentu;
-        return nullptr;
-    };
-    if (auto dane = showing(FPagesViewerDocuments))
-        return dane;
-    for (const TExtraViewer& viewer : FPagesViewers)
-        if (auto dane = showing(viewer.Documents))
-            return dane;
-    return nullptr;
+    const platform::IntfPtr<IMojDokument> document = FindMojDok(Doc);
+    return document ? document->GetDaneDokumentu() : nullptr;
 }
 
-const TViewerDocuments& TDocumentsForm::PagesViewerDocuments(int Index) const
+bool TOpenDocuments::HasForm(const QString& Symbol) const
 {
-    return FPagesViewers.at(size_t(Index)).Documents;
+    return std::any_of(FMojeDokumenty.begin(), FMojeDokumenty.end(), [&Symbol](const auto& Document) {
+        return Document->GetDefFormul() && Document->GetDefFormul()->GetSymbol() == Symbol;
+    });
 }
 
-int TDocumentsForm::ActivePagesViewer() const
-{
-    const int tab = FTabBar ? FTabBar->currentIndex() : -1;
-    if (tab > 0 && size_t(tab) < FTabItems.size()) {
-        const int viewer = FTabItems[size_t(tab)].FPagesViewer;
-        if (viewer >= 0 && viewer < PagesViewerCount() && !FPagesViewers[size_t(viewer)].Documents.empty())
-            return viewer;
-    }
-    return -1;
-}
-
-const TViewerDocuments& TDocumentsForm::ActiveViewerDocuments() const
-{
-    const int viewer = ActivePagesViewer();
-    return viewer < 0 ? FPagesViewerDocuments : FPagesViewers[size_t(viewer)].Documents;
-}
-
-void TDocumentsForm::SetActivePagesViewer(int Index)
-{
-    for (size_t tab = 0; tab < FTabItems.size(); ++tab) {
-        if (FTabItems[tab].FPagesViewer == Index) {
-            FTabBar->setCurrentIndex(int(tab));
-            return;
-        }
-    }
-}
-
-void TDocumentsForm::SetActivePagesViewerByMojDokument(IMojDokument* Document)
-{
-    if (!Document)
-        return;
-    for (int i = 0; i < PagesViewerCount(); ++i) {
-        const TViewerDocuments& documents = FPagesViewers[size_t(i)].Documents;
-        if (!documents.empty() && documents.front().DefFormul.Get() == Document->GetDefFormul().Get()
-            && documents.front().DaneDokumentu.Get() == Document->GetDaneDokumentu().Get()) {
-            SetActivePagesViewer(i);
-            return;
-        }
-    }
-    SetActivePagesViewer(-1);
-}
-
-// --- The calculation queue ------------------------------------------------------------------
-
-void TDocumentsForm::ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly)
-{
-    if (!AMojdokument)
-        return;
-    for (const platform::IntfPtr<IMojDokument>& queued : FMojeDokumentyForCalculate) {
-        if (queued.Get() == AMojdokument) {
-            queued->SetTestOnly(ATestOnly);
-            return;
-        }
-    }
-    FMojeDokumentyForCalculate.push_back(platform::IntfPtr<IMojDokument>(AMojdokument));
-    AMojdokument->SetTestOnly(ATestOnly);
-    AMojdokument->SetFormatOnly(AFormatOnly);
-}
-
-void TDocumentsForm::CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool All)
-{
-    if (FCalculateLock)
-        return;
-    FCalculateLock = true;
-    core::BeginWaitCursor();
-    bool normalEnd = false;
-    try {
-        LoadDaneStale();
-        const TMojeDokumenty queue = FMojeDokumentyForCalculate;
-        const auto skipped = [All](IMojDokument* Document) {
-            const auto doc = EngineDocOf(Document);
-            return !doc || (!All && doc->ParentDocCount() > 0);
-        };
-        interfaces::IFormularzeZUV_Doc::TDocs docs;
-        bool mixed = false;
-        for (const platform::IntfPtr<IMojDokument>& document : queue) {
-            if (skipped(document.Get()))
-                continue;
-            if (document->GetTestOnly() != TestOnly || document->GetFormatOnly() != FormatOnly) {
-                mixed = true;
-                break;
-            }
-            docs.push_back(EngineDocOf(document.Get()));
-        }
-        const bool detailed = FCheckingDetailed;
-        if (!mixed && !docs.empty()) {
-            docs.front()->CalculateDocs(docs, nullptr, TestOnly, detailed, FormatOnly, All);
-        } else if (mixed) {
-            for (const platform::IntfPtr<IMojDokument>& document : queue) {
-                if (skipped(document.Get()) || !document->GetDaneDokumentu())
-                    continue;
-                if (!FormatOnly && !document->GetFormatOnly())
-                    document->GetDaneDokumentu()->Calculate(nullptr, TestOnly || document->GetTestOnly(), detailed,
-                                                            false, All);
-                else
-                    document->GetDaneDokumentu()->Calculate(nullptr, false, detailed, true, All);
-            }
-        }
-        normalEnd = true;
-    } catch (...) {
-        core::EndWaitCursor();
-        FMojeDokumentyForCalculate.clear();
-        FCalculateLock = false;
-        throw;
-    }
-    core::EndWaitCursor();
-    FMojeDokumentyForCalculate.clear();
-    FCalculateLock = false;
-    if (normalEnd)
-        StoreToUndo(true);
-}
-
-// --- Viewers -------------------------------------------------------------------------------
-
-void TDocumentsForm::ApplyViewerDocuments()
-{
-    FPagesViewer->SetDocuments(FPagesViewerDocuments);
-    for (TExtraViewer& viewer : FPagesViewers)
-        viewer.Viewer->SetDocuments(viewer.Documents);
-}
-
-void TDocumentsForm::UpdatePagesViewers()
-{
-    bool changed = false;
-    // Deleted documents leave the list and every viewer.
-    std::set<model::IVKD5DaneDokumentu*> removed;
-    for (auto at = FMojeDokumenty.size(); at-- > 0;) {
-        if (FMojeDokumenty[at]->GetDeleted()) {
-            removed.insert(FMojeDokumenty[at]->GetDaneDokumentu().Get());
-            FMojeDokumenty.erase(FMojeDokumenty.begin() + std::ptrdiff_t(at));
-        }
-    }
-    const auto isRemoved = [&removed](const TViewerDocument& Document) {
-        return removed.count(Document.DaneDokumentu.Get()) > 0;
-    };
-    if (!removed.empty()) {
-        const auto before = FPagesViewerDocuments.size();
-        std::erase_if(FPagesViewerDocuments, isRemoved);
-        changed = changed || before != FPagesViewerDocuments.size();
-        for (auto at = FPagesViewers.size(); at-- > 0;) {
-            std::erase_if(FPagesViewers[at].Documents, isRemoved);
-            if (FPagesViewers[at].Documents.empty()) {
-                FPagesViewers.erase(FPagesViewers.begin() + std::ptrdiff_t(at));
-                changed = true;
-            }
-        }
-    }
-    // Every open document in the main viewer, at its position.
-    for (size_t i = 0; i < FMojeDokumenty.size(); ++i) {
-        IMojDokument* document = FMojeDokumenty[i].Get();
-        const auto shown = std::find_if(FPagesViewerDocuments.begin(), FPagesViewerDocuments.end(),
-                                        [document](const TViewerDocument& Shown) {
-                                            return Shown.DaneDokumentu.Get() == document->GetDaneDokumentu().Get();
-                                        });
-        if (shown == FPagesViewerDocuments.end()) {
-            TViewerDocument added{document->GetDefFormul(), document->GetDaneDokumentu(), 0, QString(), QString()};
-            FPagesViewerDocuments.insert(
-                FPagesViewerDocuments.begin() + std::ptrdiff_t(std::min(i, FPagesViewerDocuments.size())), added);
-            changed = true;
-        }
-    }
-    // And each in an extra viewer of its own, hidden until its tab is chosen.
-    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty) {
-        const bool shown = std::any_of(FPagesViewers.begin(), FPagesViewers.end(), [&](const TExtraViewer& Viewer) {
-            return std::any_of(Viewer.Documents.begin(), Viewer.Documents.end(), [&](const TViewerDocument& Shown) {
-                return Shown.DaneDokumentu.Get() == document->GetDaneDokumentu().Get();
-            });
-        });
-        if (shown)
-            continue;
-        TExtraViewer viewer;
-        viewer.Viewer = MakePagesViewer(FMLayout);
-        BindViewerEvents(*viewer.Viewer);
-        viewer.Viewer->SetEditing(FPagesViewer->Editing());
-        viewer.Viewer->SetReadOnly(FPagesViewer->ReadOnly());
-        viewer.Viewer->SetCreateFieldRectangles(true);
-        viewer.Viewer->SetFieldRectanglesVisible(true);
-        viewer.Viewer->Widget()->hide();
-        if (FPagesViewerLayout)
-            FPagesViewerLayout->addWidget(viewer.Viewer->Widget(), 1);
-        viewer.Documents.push_back({document->GetDefFormul(), document->GetDaneDokumentu(), 0, QString(), QString()});
-        FPagesViewers.push_back(std::move(viewer));
-        changed = true;
-    }
-    ApplyViewerDocuments();
-    if (changed)
-        FPagesViewer->RealignControls();
-    UpdateTabsCaptions(nullptr);
-}
-
-void TDocumentsForm::UpdateVisiblePagesViewer()
-{
-    const int current = FTabBar->currentIndex();
-    bool mainVisible = FTabItems.empty() || current <= 0;
-    for (size_t tab = 0; tab < FTabItems.size(); ++tab) {
-        const int viewer = FTabItems[tab].FPagesViewer;
-        const bool visible = int(tab) == current;
-        if (viewer < 0)
-            mainVisible = visible && !FPagesViewerDocuments.empty();
-        else if (viewer < PagesViewerCount())
-            FPagesViewers[size_t(viewer)].Viewer->Widget()->setVisible(
-                visible && !FPagesViewers[size_t(viewer)].Documents.empty());
-    }
-    FPagesViewer->Widget()->setVisible(mainVisible && !FPagesViewerDocuments.empty());
-    const bool tabsVisible = FTabBar->count() > 1;
-    TabControl->setVisible(tabsVisible);
-    bCloseTab->setEnabled(!ActiveViewerDocuments().empty());
-    if (FRSSViewer)
-        FRSSViewer->Widget()->setVisible(!tabsVisible);
-    if (QWidget* start = FMLayout->findChild<QWidget*>(QStringLiteral("StartButtons")))
-        start->setVisible(FMojeDokumenty.empty());
-    UpdateTopLayoutHeight();
-}
-
-// --- Tabs and captions ------------------------------------------------------------------------
-
-QString TDocumentsForm::MakeTabCaption(const TViewerDocument* Dokument, const QString& Value) const
-{
-    if (!Dokument || !Dokument->DaneDokumentu)
-        return QStringLiteral("Dokument");
-    if (Dokument->FLP > 0)
-        return QString::number(Dokument->FLP) + QStringLiteral(") ") + Dokument->ShortCaption();
-    return Value;
-}
-
-QString TDocumentsForm::MakeLabelCaption(const TViewerDocument* Dokument) const
-{
-    if (!Dokument || !Dokument->DaneDokumentu)
-        return QStringLiteral("Dokument");
-    const auto doc = Dokument->DaneDokumentu->GetFormularzeZUV_Doc();
-    if (doc && doc->ParentDocCount() > 0)
-        return Dokument->ShortCaption();
-    const QString user = Dokument->DaneDokumentu->GetUserCaption();
-    const QString standard = doc ? doc->DefaultCaption(true) : QString();
-    if (user != standard && user.trimmed() != standard.trimmed())
-        return user;
-    Dokument->DaneDokumentu->SetUserCaption(QString());
-    return Dokument->ShortCaption();
-}
-
-void TDocumentsForm::UpdateTabControl()
-{
-    TimerUpdateTabsCaption.stop();
-    const int oldIndex = FTabBar->currentIndex();
-    const bool hadTabs = FTabBar->count() > 0;
-    const QSignalBlocker blocker(FTabBar);
-    while (FTabBar->count() > 0)
-        FTabBar->removeTab(FTabBar->count() - 1);
-    FTabItems.clear();
-    FTabBar->addTab(QStringLiteral("Razem"));
-    FTabItems.push_back({-1});
-    QStringList captions;
-    for (int i = 0; i < PagesViewerCount(); ++i) {
-        TViewerDocuments& documents = FPagesViewers[size_t(i)].Documents;
-        if (documents.empty()) {
-            captions << QString();
-            continue;
-        }
-        TViewerDocument& first = documents.front();
-        first.FLP = i + 1;
-        first.TabCaption = MakeTabCaption(&first, first.TabCaption);
-        captions << first.TabCaption;
-    }
-    const QStringList texts = NumberedTabTexts(captions);
-    for (int i = 0; i < PagesViewerCount(); ++i) {
-        FTabBar->addTab(texts[i]);
-        FTabItems.push_back({i});
-    }
-    if (hadTabs)
-        FTabBar->setCurrentIndex(std::min(oldIndex < 0 ? 0 : oldIndex, FTabBar->count() - 1));
-    else
-        FTabBar->setCurrentIndex(0);
-    const bool noViewer = FPagesViewers.empty();
-    bNew->setVisible(noViewer && bNewVisible);
-    bOpen->setVisible(noViewer && bOpenVisible);
-    bFromFile->setVisible(noViewer && bFromFileVisible);
-    bForum->setVisible(noViewer && bforumVisible);
-    ApplyViewerDocuments();
-}
-
-void TDocumentsForm::UpdateTabsCaptions(model::IVKD5DaneDokumentu* ADocument)
-{
-    FDocumentUpdateCaption = ADocument;
-    FDocumentUpdateCaptionAll = !ADocument;
-    StartDeferredAction(da_Caption);
-}
-
-void TDocumentsForm::UpdateCaptionsOf(model::IVKD5DaneDokumentu* Document)
-{
-    bool changed = false;
-    for (TViewerDocument& shown : FPagesViewerDocuments) {
-        if (Document && shown.DaneDokumentu.Get() != Document)
-            continue;
-        const QString caption = MakeLabelCaption(&shown);
-        if (caption != shown.LabelCaption) {
-            shown.LabelCaption = caption;
-            changed = true;
-        }
-    }
-    // The extra viewers follow only when the main viewer changed.
-    if (changed) {
-        for (TExtraViewer& viewer : FPagesViewers)
-            for (TViewerDocument& shown : viewer.Documents)
-                if (!Document || shown.DaneDokumentu.Get() == Document)
-                    shown.LabelCaption = MakeLabelCaption(&shown);
-    }
-    UpdateTabControl();
-}
-
-void TDocumentsForm::TabcontrolPopupMenuBeforePopup()
-{
-    TabControlPopupMenuRemove->setVisible(false);
-    pmCloseAllOthers->setVisible(false);
-    const int shown = int(ActiveViewerDocuments().size());
-    if (shown == 0)
-        return;
-    TabControlPopupMenuRemove->setVisible(true);
-    TabControlPopupMenuRemove->setText(shown == 1 ? QStringLiteral("Zamknij") : QStringLiteral("Zamknij wszystko"));
-    pmCloseAllOthers->setVisible(ActivePagesViewer() >= 0 && FMojeDokumenty.size() > 1);
-}
-
-void TDocumentsForm::TabControlChange()
-{
-    if (FPagesViewer->IsEditingField())
-        FPagesViewer->StopEditor();
-    UpdateVisiblePagesViewer();
-    WypelnijOknoBledow(true);
-    UpdateErrorStatusPanel();
-    UpdateMenu();
-}
-
-void TDocumentsForm::UstawCurrentDataArea()
-{
-    SetCurrentDataArea(CalcDataArea(FMojeDokumenty));
-}
-
-QString TDocumentsForm::CalcDataArea(const TMojeDokumenty& AMojeDokumenty)
+QString TOpenDocuments::CalcDataArea(const TMojeDokumenty& AMojeDokumenty)
 {
     QString area;
     bool first = true;
@@ -508,119 +162,128 @@ QString TDocumentsForm::CalcDataArea(const TMojeDokumenty& AMojeDokumenty)
     return area;
 }
 
-// --- Deferred actions ------------------------------------------------------------------------
+// --- The calculation queue ------------------------------------------------------------------
 
-void TDocumentsForm::StartDeferredAction(TDeferredAction Action, int Index)
+void TOpenDocuments::ToCalculate(IMojDokument* AMojdokument, bool ATestOnly, bool AFormatOnly)
 {
-    FTimerUpdateTabsCaption_Sender = Action;
-    FTimerUpdateTabsCaption_Index = Index;
-    TimerUpdateTabsCaption.start();
+    if (!AMojdokument)
+        return;
+    for (const platform::IntfPtr<IMojDokument>& queued : FMojeDokumentyForCalculate) {
+        if (queued.Get() == AMojdokument) {
+            queued->SetTestOnly(ATestOnly);
+            return;
+        }
+    }
+    FMojeDokumentyForCalculate.push_back(platform::IntfPtr<IMojDokument>(AMojdokument));
+    AMojdokument->SetTestOnly(ATestOnly);
+    AMojdokument->SetFormatOnly(AFormatOnly);
 }
 
-void TDocumentsForm::TimerUpdateTabsCaptionTimer()
+void TOpenDocuments::CalculateMojeDokumenty(bool TestOnly, bool FormatOnly, bool All)
 {
-    TimerUpdateTabsCaption.stop();
-    const TDeferredAction action = FTimerUpdateTabsCaption_Sender;
-    FTimerUpdateTabsCaption_Sender = da_Caption;
-    const auto closeViewers = [this](const std::vector<int>& Viewers) {
-        const TMojeDokumenty family = SelectFormulsToDelete(Viewers);
-        const bool closed = DeleteMojeDokumenty(GetMojeDokumentyToDelete(), true);
-        ClearDeletedMarks();
-        (void)family;
-        return closed;
+    if (FCalculateLock)
+        return;
+    FCalculateLock = true;
+    core::BeginWaitCursor();
+    const auto finish = [this] {
+        core::EndWaitCursor();
+        FMojeDokumentyForCalculate.clear();
+        FCalculateLock = false;
     };
-    switch (action) {
-    case da_Close: {
-        const int active = ActivePagesViewer();
-        std::vector<int> viewers{active};
-        if (closeViewers(viewers))
-            StoreToUndo(true);
-        FDocumentUpdateCaptionAll = true;
-        StartDeferredAction(da_Caption);
-        break;
-    }
-    case da_CloseOthers:
-    case da_CloseAll: {
-        const int active = ActivePagesViewer();
-        std::vector<int> viewers;
-        for (int i = 0; i < PagesViewerCount(); ++i)
-            if (action == da_CloseAll || i != active)
-                viewers.push_back(i);
-        if (closeViewers(viewers))
-            StoreToUndo(true);
-        UpdateMenu();
-        break;
-    }
-    case da_CloseForm:
-        if (closeViewers({FTimerUpdateTabsCaption_Index})) {
-            StoreToUndo(true);
-            UpdateMenu();
+    try {
+        FHost->OpenDocumentsBeforeCalculate();
+        const TMojeDokumenty queue = FMojeDokumentyForCalculate;
+        const auto skipped = [All](IMojDokument* Document) {
+            const auto doc = EngineDocOf(Document);
+            return !doc || (!All && doc->ParentDocCount() > 0);
+        };
+        interfaces::IFormularzeZUV_Doc::TDocs docs;
+        bool mixed = false;
+        for (const platform::IntfPtr<IMojDokument>& document : queue) {
+            if (skipped(document.Get()))
+                continue;
+            if (document->GetTestOnly() != TestOnly || document->GetFormatOnly() != FormatOnly) {
+                mixed = true;
+                break;
+            }
+            docs.push_back(EngineDocOf(document.Get()));
         }
-        break;
-    case da_Import:
-        // The import module of that position, over this window and the forms.
-        if (const auto manager = store::GetImportManager(FTimerUpdateTabsCaption_Index)) {
-            const auto forms = GetFormsManager();
-            manager->OpenImport(intptr_t(platform::RegisterNativeWindow(this)), 0, u"", forms.Get());
+        const bool detailed = FHost->OpenDocumentsDetailedErrors();
+        if (!mixed && !docs.empty()) {
+            docs.front()->CalculateDocs(docs, nullptr, TestOnly, detailed, FormatOnly, All);
+        } else if (mixed) {
+            for (const platform::IntfPtr<IMojDokument>& document : queue) {
+                if (skipped(document.Get()) || !document->GetDaneDokumentu())
+                    continue;
+                if (!FormatOnly && !document->GetFormatOnly())
+                    document->GetDaneDokumentu()->Calculate(nullptr, TestOnly || document->GetTestOnly(), detailed,
+                                                            false, All);
+                else
+                    document->GetDaneDokumentu()->Calculate(nullptr, false, detailed, true, All);
+            }
         }
-        break;
-    case da_Caption:
-        UpdateCaptionsOf(FDocumentUpdateCaptionAll ? nullptr : FDocumentUpdateCaption.Get());
-        FDocumentUpdateCaption = nullptr;
-        FDocumentUpdateCaptionAll = false;
-        break;
+    } catch (...) {
+        finish();
+        throw;
     }
-    UstawCurrentDataArea();
+    finish();
+    StoreToUndo(true);
 }
 
-// --- Families to close -----------------------------------------------------------------------
+// --- Closing ---------------------------------------------------------------------------------
 
-TMojeDokumenty TDocumentsForm::SelectFormulsToDelete(const std::vector<int>& Viewers)
+TMojeDokumenty TOpenDocuments::SelectFormulsToDelete(const std::vector<interfaces::IFormularzeZUV_Doc*>& Shown)
 {
     TMojeDokumenty taken;
-    QStringList takenIDs;
     std::function<void(interfaces::IFormularzeZUV_Doc*, int)> take = [&](interfaces::IFormularzeZUV_Doc* Doc,
                                                                          int Depth) {
         if (!Doc || Depth > 64)
             return;
         const platform::IntfPtr<IMojDokument> document = FindMojDok(Doc);
-        if (!document)
-            return;
-        const QString id = DataIDOf(document.Get());
-        if (std::any_of(taken.begin(), taken.end(), [&](const auto& Taken) { return Taken.Get() == document.Get(); }))
+        if (!document || ListHas(taken, document.Get()))
             return;
         for (int32_t i = 0; i < Doc->ParentDocCount(); ++i)
             take(Doc->GetParentDoc(i).Get(), Depth + 1);
-        if (std::any_of(taken.begin(), taken.end(), [&](const auto& Taken) { return Taken.Get() == document.Get(); }))
+        // A parent may have taken it through its children.
+        if (ListHas(taken, document.Get()))
             return;
         taken.push_back(document);
-        takenIDs << id;
         for (int32_t i = 0; i < Doc->ChildDocCount(); ++i)
             take(Doc->GetChildDoc(i).Get(), Depth + 1);
     };
-    for (auto viewer = Viewers.rbegin(); viewer != Viewers.rend(); ++viewer) {
-        const TViewerDocuments& documents = *viewer < 0 ? FPagesViewerDocuments
-            : *viewer < PagesViewerCount()              ? FPagesViewers[size_t(*viewer)].Documents
-                                                        : kNoDocuments;
-        for (auto shown = documents.rbegin(); shown != documents.rend(); ++shown)
-            if (shown->DaneDokumentu)
-                take(shown->DaneDokumentu->GetFormularzeZUV_Doc().Get(), 0);
-    }
+    for (auto shown = Shown.rbegin(); shown != Shown.rend(); ++shown)
+        take(*shown, 0);
     for (const platform::IntfPtr<IMojDokument>& document : taken)
         document->SetDeleted(true);
     return taken;
 }
 
-void TDocumentsForm::ClearDeletedMarks()
+void TOpenDocuments::ClearDeletedMarks()
 {
     for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty)
         document->SetDeleted(false);
 }
 
-bool TDocumentsForm::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query)
+TMojeDokumenty TOpenDocuments::GetMojeDokumentyToDelete() const
+{
+    TMojeDokumenty marked;
+    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty) {
+        if (!document->GetDeleted())
+            continue;
+        const auto copy = core::NewIntf<TMojDokument>();
+        copy->SetSpecOutOwner(false);
+        copy->SetDaneDokumentu(document->GetDaneDokumentu().Get());
+        copy->SetDefFormul(document->GetDefFormul().Get());
+        copy->SetDeleted(true);
+        marked.push_back(platform::IntfPtr<IMojDokument>(copy.Get()));
+    }
+    return marked;
+}
+
+bool TOpenDocuments::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Query)
 {
     if (Documents.empty())
-        ReleaseErrorBox();
+        FHost->OpenDocumentsNothingToClose();
     const auto clearMarks = [&Documents] {
         for (const platform::IntfPtr<IMojDokument>& document : Documents)
             document->SetDeleted(false);
@@ -631,8 +294,11 @@ bool TDocumentsForm::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Q
         if (!Query)
             for (const platform::IntfPtr<IMojDokument>& document : Documents)
                 document->SetDeleted(true);
-        if (!Query || RemoveDokumentyQuery(Documents)) {
-            UpdateAll(nullptr);
+        if (!Query || FHost->OpenDocumentsCloseQuery(Documents)) {
+            // An agreed query lets every given document go.
+            for (const platform::IntfPtr<IMojDokument>& document : Documents)
+                document->SetDeleted(true);
+            FHost->OpenDocumentsChanged(nullptr);
             closed = true;
         }
     } catch (...) {
@@ -643,29 +309,27 @@ bool TDocumentsForm::DeleteMojeDokumenty(const TMojeDokumenty& Documents, bool Q
     return closed;
 }
 
-void TDocumentsForm::RemoveMojeDokumenty(const TMojeDokumenty& Documents)
-{
-    std::erase_if(FMojeDokumenty, [&Documents](const platform::IntfPtr<IMojDokument>& Open) {
-        return std::any_of(Documents.begin(), Documents.end(),
-                           [&Open](const platform::IntfPtr<IMojDokument>& Gone) { return Gone.Get() == Open.Get(); });
-    });
-}
+// --- Records -----------------------------------------------------------------------------------
 
-// --- Bringing the open documents in line with a set of document data -----------------------
-
-void TDocumentsForm::LoadFromDataString(IMojDokument* Document, const QString& Data)
+void TOpenDocuments::LoadFromDataString(IMojDokument* Document, const QString& Data)
 {
     if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
         app::LoadFromDataString(dane.Get(), Data, false);
 }
 
-void TDocumentsForm::LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form)
+void TOpenDocuments::LoadFromDataRW(IMojDokument* Document, interfaces::IDataFormRW* Form)
 {
     if (const auto dane = Document ? Document->GetDaneDokumentu() : nullptr)
         app::LoadFromDataRW(dane.Get(), Form, false);
 }
 
-bool TDocumentsForm::LoadForms(IImportFormsDatas* FormsDatas, const QString& DataArea, bool RemoveMissing,
+void TOpenDocuments::LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record)
+{
+    if (Document)
+        app::LoadFromDataDoc(Document->GetDaneDokumentu().Get(), Record, false);
+}
+
+bool TOpenDocuments::LoadForms(IImportFormsDatas* FormsDatas, const QString& DataArea, bool RemoveMissing,
                                bool Calculate, bool FormatOnly, bool All, bool Silent)
 {
     if (!FormsDatas)
@@ -674,13 +338,13 @@ bool TDocumentsForm::LoadForms(IImportFormsDatas* FormsDatas, const QString& Dat
     for (int i = 0; i < FormsDatas->Count(); ++i) {
         const auto item = FormsDatas->GetFormData(i);
         items.push_back({item->GetID(), item->GetFormSymbol(), item->GetParentDataDocsID(), item->GetChildDataDocsID(),
-                         [this, text = item->GetData()](IMojDokument* Document) { LoadFromDataString(Document, text); },
+                         [text = item->GetData()](IMojDokument* Document) { LoadFromDataString(Document, text); },
                          false});
     }
     return LoadFormsItems(items, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
 }
 
-bool TDocumentsForm::LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
+bool TOpenDocuments::LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const QString& DataArea, bool RemoveMissing,
                                bool Calculate, bool FormatOnly, bool All, bool Silent)
 {
     if (!DataFormRW)
@@ -693,7 +357,7 @@ bool TDocumentsForm::LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const
             items.push_back({Form->GetID(), Form->GetFormSymbol(),
                              Form->GetFormParam(QStringLiteral("ParentDataDocsIDAsDelimitedText")),
                              Form->GetFormParam(QStringLiteral("ChildDataDocsIDAsDelimitedText")),
-                             [this, Form](IMojDokument* Document) { LoadFromDataRW(Document, Form.Get()); },
+                             [Form](IMojDokument* Document) { LoadFromDataRW(Document, Form.Get()); },
                              Form->GetFormParam(QStringLiteral("ToFormat")) == QStringLiteral("1")});
             for (int32_t i = 0; i < Form->ChildFormCount(); ++i)
                 add(Form->GetChildFormsI(i), Depth + 1);
@@ -706,11 +370,11 @@ bool TDocumentsForm::LoadForms(interfaces::IDataFormReadWrite* DataFormRW, const
     return LoadFormsItems(items, DataArea, RemoveMissing, Calculate, FormatOnly, All, Silent);
 }
 
-bool TDocumentsForm::LoadFormsItems(const std::vector<TLoadFormsItem>& Items, const QString& DataArea,
+bool TOpenDocuments::LoadFormsItems(const std::vector<TLoadFormsItem>& Items, const QString& DataArea,
                                     bool RemoveMissing, bool Calculate, bool FormatOnly, bool All, bool Silent)
 {
     const core::TWaitCursor wait;
-    const auto takeItem = [this](IMojDokument* Document, const TLoadFormsItem& Item) {
+    const auto takeItem = [](IMojDokument* Document, const TLoadFormsItem& Item) {
         Item.Load(Document);
         const auto dane = Document->GetDaneDokumentu();
         dane->SetID(Item.ID);
@@ -741,17 +405,16 @@ bool TDocumentsForm::LoadFormsItems(const std::vector<TLoadFormsItem>& Items, co
             }
         }
         TMojeDokumenty opened;
-        TNewFormulOptions options;
-        options.Silent = Silent;
         for (const TLoadFormsItem& item : Items) {
             platform::IntfPtr<IMojDokument> document = MojDokumentByDaneDokumentuID(item.ID);
             if (!document) {
-                document = AddNewFormul({item.FormSymbol, QString()}, DataArea, options);
+                document = FHost->OpenDocumentsNewDocument(item.FormSymbol, DataArea, Silent);
                 if (!document) {
                     RemoveMojeDokumenty(opened);
                     ClearDeletedMarks();
                     return false;
                 }
+                Add(document);
                 opened.push_back(document);
                 takeItem(document.Get(), item);
             }
@@ -786,570 +449,379 @@ bool TDocumentsForm::LoadFormsItems(const std::vector<TLoadFormsItem>& Items, co
         }
         CalculateMojeDokumenty(true, false, All);
     }
-    RefreshDocumentTexts(false);
-    UpdateAll(nullptr);
+    FHost->OpenDocumentsTextsChanged();
+    FHost->OpenDocumentsChanged(nullptr);
     return true;
 }
 
-// --- Synchronisation with the database -------------------------------------------------
-
-void TDocumentsForm::SynchronizeDokumenty()
+void TOpenDocuments::ClearData(const TMojeDokumenty& AMojeDokumenty,
+                               const std::function<void(model::IVKD5DaneDokumentu*)>& Prepare)
 {
-    FDokumentyDoWczytania.clear();
-    // Only documents loaded from the database are compared with it.
-    if (std::none_of(FMojeDokumenty.begin(), FMojeDokumenty.end(), [](const platform::IntfPtr<IMojDokument>& Open) {
-            return Open->GetDaneDokumentu() && Open->GetDaneDokumentu()->GetIsLoaded();
-        }))
+    for (const platform::IntfPtr<IMojDokument>& document : AMojeDokumenty) {
+        const auto dane = document ? document->GetDaneDokumentu() : nullptr;
+        if (!dane)
+            continue;
+        dane->ClearData();
+        if (Prepare)
+            Prepare(dane.Get());
+        ToCalculate(document.Get(), false, false);
+    }
+    CalculateMojeDokumenty(false, false, false);
+}
+
+// --- Undo --------------------------------------------------------------------------------------
+
+void TOpenDocuments::StoreToUndo(bool IsSameControl)
+{
+    if (FNoStoreUndo)
         return;
-    const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>();
-    const platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> manager = get ? get(!FUseDBFendo) : nullptr;
-    if (!manager)
-        return;
-    TMojeDokumenty toClose;
-    const auto addFamilyToClose = [&](IMojDokument* Document) {
-        std::function<void(interfaces::IFormularzeZUV_Doc*, int)> add = [&](interfaces::IFormularzeZUV_Doc* Doc,
-                                                                            int Depth) {
-            const platform::IntfPtr<IMojDokument> open = FindMojDok(Doc);
-            if (!open || Depth > 64)
-                return;
-            if (std::none_of(toClose.begin(), toClose.end(),
-                             [&](const auto& Taken) { return Taken.Get() == open.Get(); })) {
-                open->SetDeleted(true);
-                toClose.push_back(open);
-            }
-            for (int32_t i = 0; i < Doc->ChildDocCount(); ++i)
-                add(Doc->GetChildDoc(i).Get(), Depth + 1);
-        };
-        add(EngineDocOf(Document).Get(), 0);
-    };
-    // Parents and children of a reloaded document are checked again too.
-    std::function<void(interfaces::IFormularzeZUV_Doc*, std::vector<interfaces::IFormularzeZUV_Doc*>&)> queueRelated =
-        [&](interfaces::IFormularzeZUV_Doc* Doc, std::vector<interfaces::IFormularzeZUV_Doc*>& Path) {
-            if (!Doc || std::find(Path.begin(), Path.end(), Doc) != Path.end())
-                return;
-            Path.push_back(Doc);
-            for (int32_t i = 0; i < Doc->ParentDocCount(); ++i) {
-                const auto parent = Doc->GetParentDoc(i);
-                ToCalculate(FindMojDok(parent.Get()).Get(), true, false);
-                queueRelated(parent.Get(), Path);
-            }
-            for (int32_t i = 0; i < Doc->ChildDocCount(); ++i) {
-                const auto child = Doc->GetChildDoc(i);
-                ToCalculate(FindMojDok(child.Get()).Get(), true, false);
-                queueRelated(child.Get(), Path);
-            }
-            Path.pop_back();
-        };
-    const TMojeDokumenty open = FMojeDokumenty;
-    for (const platform::IntfPtr<IMojDokument>& document : open) {
+    std::vector<platform::IntfPtr<IImportFormData>> items;
+    items.reserve(FMojeDokumenty.size());
+    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty) {
         const auto dane = document->GetDaneDokumentu();
-        const auto definition = document->GetDefFormul();
-        if (!dane || !definition || !dane->GetIsLoaded())
+        if (!dane)
             continue;
-        const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
-        const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
-        if (!record || !(record->GetDateModify() > dane->GetDateModify()))
+        const bool modified = dane->GetIsModified();
+        platform::IntfPtr<IImportFormData> item = core::New<TImportFormData>();
+        item->SetID(dane->GetID());
+        item->SetData(SaveToDataString(dane.Get()));
+        // Taking a snapshot drops the pending relation lists: the snapshot holds what
+        // remains after clearing them.
+        dane->SetParentDataDocsID(QString());
+        item->SetParentDataDocsID(dane->GetParentDataDocsID());
+        dane->SetChildDataDocsID(QString());
+        item->SetChildDataDocsID(dane->GetChildDataDocsID());
+        const auto def = document->GetDefFormul();
+        item->SetFormSymbol(def ? def->GetSymbol() : QString());
+        item->SetAlias(dane->GetAlias());
+        dane->SetIsModified(modified);
+        items.push_back(item);
+    }
+    FUndoManager.Add(QString(), items, IsSameControl);
+    FHost->OpenDocumentsUndoChanged();
+}
+
+bool TOpenDocuments::RestoreFromHistory(bool Redo)
+{
+    const bool wasSuspended = FNoStoreUndo;
+    FNoStoreUndo = true;
+    struct TRestoreEnd
+    {
+        TOpenDocuments* Documents;
+        bool Suspended;
+        ~TRestoreEnd()
+        {
+            RestoringFromUndo() = false;
+            Documents->FNoStoreUndo = Suspended;
+        }
+    } end{this, wasSuspended};
+    const bool moved = Redo ? FUndoManager.Redo() : FUndoManager.Undo();
+    if (moved) {
+        RestoringFromUndo() = true;
+        LoadForms(FUndoManager.Item().Get(), QString(), true, false, false, false, true);
+    }
+    FHost->OpenDocumentsUndoChanged();
+    return moved;
+}
+
+bool TOpenDocuments::RestoreFromUndo()
+{
+    return RestoreFromHistory(false);
+}
+
+bool TOpenDocuments::RestoreFromRedo()
+{
+    return RestoreFromHistory(true);
+}
+
+// --- Saving into the document database --------------------------------------------------------
+
+platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> TOpenDocuments::DBManager() const
+{
+    return FDBManager ? FDBManager() : nullptr;
+}
+
+TMojeDokumenty TOpenDocuments::GetMojeDokumentyToSave(const std::vector<model::IVKD5DaneDokumentu*>& Shown) const
+{
+    TMojeDokumenty list;
+    QStringList ids;
+    for (model::IVKD5DaneDokumentu* dane : Shown) {
+        if (!dane)
             continue;
-        if (record->GetChildDataDocsID() == dane->GetChildDataDocsID()) {
-            LoadFromDataDoc(document.Get(), record.Get());
-            ToCalculate(document.Get(), true, false);
-            std::vector<interfaces::IFormularzeZUV_Doc*> path;
-            queueRelated(EngineDocOf(document.Get()).Get(), path);
-            dane->SetModifiedFlag(true);
-        } else {
-            addFamilyToClose(document.Get());
-            FDokumentyDoWczytania.push_back({definition->GetSymbol(), dane->GetID()});
-        }
+        const platform::IntfPtr<IMojDokument> document = FindMojDok(dane->GetFormularzeZUV_Doc().Get());
+        const QString id = dane->GetID();
+        if (!document || ids.contains(id))
+            continue;
+        ids << id;
+        list.push_back(document);
     }
-    if (!FMojeDokumentyForCalculate.empty()) {
-        const TMojeDokumenty calculated = FMojeDokumentyForCalculate;
-        CalculateMojeDokumenty(true, false, false);
-        RefreshDocumentTexts(false);
-        WypelnijOknoBledow(false);
-        UpdateTabsCaptions(nullptr);
-        for (const platform::IntfPtr<IMojDokument>& document : calculated)
-            if (const auto dane = document->GetDaneDokumentu())
-                dane->SetIsModified(false);
+    return list;
+}
+
+bool TOpenDocuments::SaveDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoZapisu, bool UseDocDates, bool ToFile)
+{
+    if (MojeDokumentyDoZapisu.empty())
+        return true;
+    TUIWaitCursor wait;
+    TMojeDokumenty list = MojeDokumentyDoZapisu;
+    if (FOnSaveBefore) {
+        bool handled = false;
+        FOnSaveBefore(list, handled, ToFile);
+        if (handled)
+            return true;
     }
-    if (!toClose.empty()) {
-        DeleteMojeDokumenty(toClose, false);
-        ClearDeletedMarks();
-        if (!FDokumentyDoWczytania.empty())
-            TimerOpenSelectForms.start();
+    // Families are saved from their top document.
+    TMojeDokumenty tops;
+    bool areaDiffers = false;
+    const QString currentArea = FHost->OpenDocumentsCurrentDataArea();
+    for (const platform::IntfPtr<IMojDokument>& document : list) {
+        auto doc = EngineDocOf(document.Get());
+        for (int depth = 0; doc && doc->ParentDocCount() > 0 && depth < 64; ++depth)
+            doc = doc->GetParentDoc(0);
+        platform::IntfPtr<IMojDokument> top = doc ? FindMojDok(doc.Get()) : nullptr;
+        if (!top)
+            top = document;
+        if (!ListHas(tops, top.Get()))
+            tops.push_back(top);
+        if (const auto dane = top->GetDaneDokumentu(); dane && dane->GetDataArea() != currentArea)
+            areaDiffers = true;
     }
-}
-
-// --- Refreshes -------------------------------------------------------------------------------
-
-void TDocumentsForm::UpdateAll(IMojDokument* SelectedDok)
-{
-    if (FLockUpdateAll)
-        return;
-    const core::TWaitCursor wait;
-    UpdatePagesViewers();
-    UpdateTabControl();
-    UpdateTabsCaptions(nullptr);
-    if (SelectedDok)
-        SetActivePagesViewerByMojDokument(SelectedDok);
-    UpdateVisiblePagesViewer();
-    WypelnijOknoBledow(false);
-    RefreshDocumentTexts(false);
-    UpdateMenu();
-    FPagesViewer->RealignControls();
-}
-
-void TDocumentsForm::RefreshDocumentTexts(bool Allways)
-{
-    (void)Allways;
-    ApplyViewerDocuments();
-}
-
-void TDocumentsForm::RequestDocumentTextsRefresh(bool Allways)
-{
-    if (Allways)
-        FAktualizujTekstyWDokumentachAllways = true;
-    AktualizujTekstyWDokumentachTimer.start();
-}
-
-void TDocumentsForm::AktualizujTekstyWDokumentachTimerTimer()
-{
-    AktualizujTekstyWDokumentachTimer.stop();
-    const bool allways = FAktualizujTekstyWDokumentachAllways;
-    FAktualizujTekstyWDokumentachAllways = false;
-    editor::TFMDokument::AktualizujTekstyWDokumentach(allways);
-    RefreshDocumentTexts(allways);
-    UpdateTabsCaptions(nullptr);
-}
-
-void TDocumentsForm::CloseDocumentByID(const QString& DaneDokumentuID)
-{
-    if (FPagesViewer->IsEditingField() && !FPagesViewer->StopEditor())
-        return;
-    for (int i = 0; i < PagesViewerCount(); ++i) {
-        for (const TViewerDocument& shown : FPagesViewers[size_t(i)].Documents) {
-            if (shown.DaneDokumentu && shown.DaneDokumentu->GetID() == DaneDokumentuID) {
-                SetActivePagesViewer(i);
-                StartDeferredAction(da_Close);
-                return;
-            }
-        }
+    QString errors;
+    const bool saved = SaveMojeDokumenty(tops, errors, ToFile, UseDocDates, areaDiffers);
+    if (errors.isEmpty()) {
+        if (FIsInternalSavedok)
+            if (const auto manager = DBManager())
+                manager->Flush();
+        FHost->OpenDocumentsSaved();
     }
+    FHost->OpenDocumentsErrorsChanged();
+    if (!errors.isEmpty())
+        FHost->OpenDocumentsInfo(errors);
+    return saved && errors.isEmpty();
 }
 
-void TDocumentsForm::SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner)
+bool TOpenDocuments::SaveMojeDokumenty(const TMojeDokumenty& Documents, QString& ErrorText, bool ToFile,
+                                       bool UseDocDates, bool DataAreaDiffers)
 {
-    const platform::TWindowHandle previous = FSaveQueryOwner;
-    FSaveQueryOwner = Owner;
-    try {
-        SaveFormuls(SaveAs);
-    } catch (...) {
-        FSaveQueryOwner = previous;
-        throw;
+    (void)DataAreaDiffers;
+    FIsInternalSavedok = true;
+    bool all = true;
+    for (const platform::IntfPtr<IMojDokument>& document : Documents) {
+        QString error;
+        if (!SaveMojDokument(document.Get(), error, ToFile, UseDocDates))
+            all = false;
+        if (!error.isEmpty())
+            AppendLine(ErrorText, error);
     }
-    FSaveQueryOwner = previous;
+    return all;
 }
 
-void TDocumentsForm::ShowFastInfo(const QString& Text, bool Ok, int ATimeLen)
+bool TOpenDocuments::SaveMojDokument(IMojDokument* Document, QString& ErrorText, bool ToFile, bool UseDocDates)
 {
-    // The status line repeats the message, so that it can be read after the panel fades.
-    FFastInfo = Text;
-    statusBar()->showMessage(Text, ATimeLen < 0 ? 0 : ATimeLen);
-    FErrorPanel->ShowFastInfo(Text, Ok, ATimeLen);
-}
-
-void TDocumentsForm::HideFastInfo()
-{
-    if (statusBar()->currentMessage() == FFastInfo)
-        statusBar()->clearMessage();
-    FFastInfo.clear();
-    FErrorPanel->HideFastInfoPanel(true, false);
-}
-
-// --- Creating documents ----------------------------------------------------------------------
-
-bool TDocumentsForm::DownloadForms(const QString& Symbols, int Mode)
-{
-    (void)Mode;
-    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
-    if (!manager)
-        return false;
-    const QString uniqueID = FUserProfile ? MakeUniqueID(FAppProfile.Get(), FUserProfile.Get()) : QString();
-    return DownloadFormsWindow(this, manager.Get(), Symbols, uniqueID);
-}
-
-bool TDocumentsForm::FormIsOpen(const QString& Symbol)
-{
-    TDocumentsFormsList& forms = DocumentsForms();
-    for (int i = 0; i < forms.Count(); ++i)
-        for (const platform::IntfPtr<IMojDokument>& document : forms.GetItems(i)->FMojeDokumenty)
-            if (document->GetDefFormul() && document->GetDefFormul()->GetSymbol() == Symbol)
-                return true;
-    return false;
-}
-
-platform::IntfPtr<IMojDokument> TDocumentsForm::AddNewFormul_(const TRFormSymbolAndDataID& Symbol,
-                                                              const QString& ADataArea,
-                                                              const TNewFormulOptions& Options)
-{
-    const QString symbol = Symbol.FormSymbol;
-    const auto fail = [&](TNewFormulError Error, const QString& Text) -> platform::IntfPtr<IMojDokument> {
-        AppendLine(FLastErrorText, Text);
-        FLastError = Error;
-        if (!Options.Silent)
-            platform::UIServices().MessageBox(FLastErrorText, kUwaga, platform::MB_OK | platform::MB_ICONERROR);
-        return nullptr;
+    // The document, then its open attachments, each once.
+    TMojeDokumenty family;
+    std::function<void(IMojDokument*, int)> collect = [&](IMojDokument* Entry, int Depth) {
+        if (!Entry || Depth > 64 || ListHas(family, Entry))
+            return;
+        family.push_back(platform::IntfPtr<IMojDokument>(Entry));
+        if (const auto doc = EngineDocOf(Entry))
+            for (int32_t i = 0; i < doc->ChildDocCount(); ++i)
+                if (const auto child = FindMojDok(doc->GetChildDoc(i).Get()))
+                    collect(child.Get(), Depth + 1);
     };
-    FLastErrorText.clear();
-    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
-    // Without a manager the caller still learns why nothing opened.
-    if (!manager)
-        return fail(nfe_ModuleNotExist, NotFoundText(symbol));
-    const bool profileMissing = FUserProfile && FUserProfile->GetDownloadFormMissing();
-    const bool profileCurrent = FUserProfile && FUserProfile->GetDownloadCurrentVersionForm();
-    bool considered = false;
-    bool markDownload = false;
-    platform::IntfPtr<interfaces::IFormParam_ver1_0> entry = manager->Get_FormBySymbol(symbol);
-    if (!Options.NoDownload) {
-        if (!entry) {
-            markDownload = profileMissing;
-        } else if (!ModuleUsable(*entry)) {
-            const bool value = DownloadAccepted() || profileMissing;
-            entry->SetForDownload(value);
-            markDownload = value;
-            considered = true;
-            if (entry->OffLine() && !QFileInfo::exists(entry->GetFileName())) {
-                manager->Reload(interfaces::ut_now, interfaces::ut_none, nullptr, QString(), QString());
-                entry = manager->Get_FormBySymbol(symbol);
-            }
+    collect(Document, 0);
+    bool all = true;
+    for (const platform::IntfPtr<IMojDokument>& entry : family) {
+        platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> file;
+        if (!SaveMojDokumentToDataFile(entry.Get(), file, ErrorText, ToFile, UseDocDates))
+            all = false;
+    }
+    return all;
+}
+
+bool TOpenDocuments::SaveMojDokumentToDataFile(IMojDokument* Document,
+                                               platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>& DataFile,
+                                               QString& ErrorText, bool ToFile, bool UseDocDates)
+{
+    const auto dane = Document ? Document->GetDaneDokumentu() : nullptr;
+    const auto definition = Document ? Document->GetDefFormul() : nullptr;
+    if (!dane || !definition)
+        return true;
+    const auto manager = DBManager();
+    const QString area = dane->GetDataArea() == dane->GetOrgDataArea() ? dane->GetDataArea() : QStringLiteral("*");
+    DataFile = manager ? manager->GetDataFile(definition->GetSymbol(), QString(), area) : nullptr;
+    bool posted = false;
+    platform::IntfPtr<interfaces::IFormularzeZUV_DataDoc> record;
+    QString fileErrors;
+    if (DataFile) {
+        DataFile->SetTitle(definition->GetShortCaption());
+        const QString id = dane->GetID();
+        record = DataFile->DataDocByID(id);
+        if (!record)
+            record = DataFile->NewDataDoc(id, definition->GetSymbol());
+        if (record) {
+            app::SaveToDataDoc(dane.Get(), record.Get(), true);
+            dane->SaveDataStreams();
+            posted = DataFile->Post(UseDocDates);
         }
-        if (entry && entry->OffLine() && profileCurrent
-            && (entry->GetModuleTime() < entry->NewModuleTime()
-                || (entry->ModuleVersionActual() == interfaces::mva_modulNieaktualny && !profileMissing))) {
-            entry->SetForDownload(true);
-            markDownload = true;
+        if (!posted)
+            fileErrors = DataFile->GetErrors().trimmed();
+    }
+    const auto doc = dane->GetFormularzeZUV_Doc();
+    if (!posted) {
+        AppendLine(ErrorText, fileErrors.isEmpty() ? QStringLiteral("Wystąpił błąd zapisu.") : fileErrors);
+        if (doc)
+            doc->AddError(QStringLiteral("SaveError"), interfaces::er_High,
+                          QStringLiteral("Wystąpił błąd zapisu danych formularza %1").arg(dane->GetUserCaption()),
+                          QString(), QString());
+    } else {
+        if (doc)
+            doc->DeleteError(QStringLiteral("SaveError"));
+        // A document written to a file of its own keeps its state: the database still
+        // holds its older record.
+        if (!ToFile) {
+            LoadFromDataDoc(Document, record.Get());
+            dane->SetIsModified(false);
+            dane->SetSaveQueryRequired(false);
         }
     }
-    for (;;) {
-        if (markDownload) {
-            if (DownloadForms(symbol, 0)) {
-                const int32_t errors = manager->LastErrorCount();
-                for (int32_t i = 0; i < errors; ++i)
-                    if (const auto error = manager->GetLastErrors(i))
-                        AppendLine(FLastErrorText, error->Text());
-                if (errors == 0)
-                    FLastErrorText = UpdateFormList(interfaces::ut_none, interfaces::ut_none);
-            }
-            entry = manager->Get_FormBySymbol(symbol);
-        }
-        if (entry && entry->OffLine())
-            break;
-        AppendLine(FLastErrorText, NotFoundText(symbol));
-        FLastError = nfe_ModuleNotExist;
-        if (Options.Silent)
-            return nullptr;
-        if (entry && (considered || profileMissing)) {
-            const int answer = platform::UIServices().MessageBox(
-                FLastErrorText + QStringLiteral("\n\nCzy pobrać ten i inne formularze z internetu?"), kUwaga,
-                platform::MB_YESNO | platform::MB_ICONERROR);
-            if (answer != platform::IDYES)
-                return nullptr;
-            entry->SetForDownload(true);
-            DownloadAccepted() = true;
-            markDownload = true;
-            FLastErrorText.clear();
-            continue;
-        }
-        platform::UIServices().MessageBox(FLastErrorText, kUwaga, platform::MB_OK | platform::MB_ICONERROR);
-        return nullptr;
-    }
-    switch (entry->ModuleVersionActual()) {
-    case interfaces::mva_modulNieaktualny:
-        return fail(nfe_ModuleVersion,
-                    QStringLiteral("Moduł formularza %1 jest nieaktualny w stosunku do wersji "
-                                   "programu. Należy zaktualizować moduł formularza.")
-                        .arg(QFileInfo(entry->GetFileName()).completeBaseName()));
-    case interfaces::mva_ProgramNieaktualny:
-        return fail(nfe_AppVersion,
-                    QStringLiteral("Program jest nieaktualny w stosunku do versji formularza. Aby "
-                                   "otworzyć formularz należy zaktualizować program."));
-    default:
-        break;
-    }
-    const int32_t streams = entry->DataStreamDefaultCount();
-    const platform::IntfPtr<interfaces::IFormularzeZUV_Doc> doc = entry->DataDoc();
-    if (!doc)
-        return fail(nfe_ModuleNotExist, NotFoundText(symbol));
-    if (entry->DataStreamDefaultCount() > 0 && entry->DataStreamDefaultCount() != streams)
-        model::LoadDataStreamDefaults();
-    doc->SetAppEvents(FAppEvents.Get());
-    doc->SetDataArea(ADataArea);
-    platform::IntfPtr<interfaces::IFormEntryAccess> access;
-    if (auto* own = dynamic_cast<store::TFormParam_ver1_0*>(entry.Get()))
-        access = store::FormEntryAccess(own);
-    const platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza> definition =
-        model::GetFormDefinition(access.Get(), doc.Get());
-    // Without a definition the caller still learns why nothing opened.
-    if (!definition)
-        return fail(nfe_ModuleNotExist, NotFoundText(symbol));
-    const platform::IntfPtr<model::IVKD5DaneDokumentu> dane =
-        core::NewIntf<model::IVKD5DaneDokumentu, model::TVKD5DaneDokumentu>(doc.Get(), definition.Get(), ADataArea);
-    dane->SetID(Symbol.DataID);
-    auto document = core::NewIntf<IMojDokument, TMojDokument>(this);
-    document->SetDefFormul(definition.Get());
-    document->SetDaneDokumentu(dane.Get());
     if (FUserProfile)
-        if (const auto history = FUserProfile->HistoryOpenedForms())
-            history->Add(symbol);
-    LoadDaneDokumentuParamsFromUserProfile(dane.Get(), FUserProfile.Get());
-    if (!Options.AsNew || Options.UseData)
-        LoadDaneDokumentow({document}, Options);
-    return document;
+        if (const auto history = FUserProfile->HistoryOpenedData())
+            history->Add(dane->GetID());
+    return posted;
 }
 
-platform::IntfPtr<IMojDokument> TDocumentsForm::AddNewFormul(const TRFormSymbolAndDataID& Symbol,
-                                                             const QString& ADataArea, const TNewFormulOptions& Options)
-{
-    platform::IntfPtr<IMojDokument> document = AddNewFormul_(Symbol, ADataArea, Options);
-    if (document)
-        FMojeDokumenty.push_back(document);
-    return document;
-}
+// --- Loading stored records ------------------------------------------------------------------
 
-TNewFormulError TDocumentsForm::GetLastNewFormulError()
+void TOpenDocuments::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TLoadDataOptions& Options)
 {
-    const TNewFormulError error = FLastError;
-    FLastError = nfe_ok;
-    return error;
-}
-
-QString TDocumentsForm::GetLastErrorText()
-{
-    QString text;
-    text.swap(FLastErrorText);
-    return text;
-}
-
-QString TDocumentsForm::CaptionsOfSymbols(const QStringList& Symbols)
-{
-    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
-    QStringList captions;
-    for (const QString& symbol : Symbols) {
-        const auto entry = manager ? manager->Get_FormBySymbol(symbol) : nullptr;
-        if (!entry)
-            captions << symbol;
-        else if (!entry->ShortTitle().isEmpty())
-            captions << entry->ShortTitle();
+    TUIWaitCursor wait;
+    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> forms = FFormsManager ? FFormsManager() : nullptr;
+    const int32_t formBuffer = forms ? forms->GetFormBuffer() : 0;
+    if (forms)
+        forms->SetFormBuffer(100);
+    const auto manager = DBManager();
+    if (manager)
+        manager->BeginBuffered();
+    QString errors;
+    const QString currentArea = FHost->OpenDocumentsCurrentDataArea();
+    const auto addToHistory = [this](const QString& ID) {
+        if (FUserProfile)
+            if (const auto history = FUserProfile->HistoryOpenedData())
+                history->Add(ID);
+    };
+    const auto loadOne = [&](IMojDokument* Document) {
+        const auto dane = Document ? Document->GetDaneDokumentu() : nullptr;
+        const auto definition = Document ? Document->GetDefFormul() : nullptr;
+        if (!dane || !definition)
+            return;
+        const QString id = dane->GetID();
+        // A document is never loaded inside its own load.
+        if (FWczytaneID.contains(id))
+            return;
+        const auto loadError = [&] {
+            AppendLine(errors,
+                       QStringLiteral("Wystąpił błąd wczytania danych formularza \"%1\". Dane nie zostały wczytane")
+                           .arg(definition->GetCaption()));
+        };
+        // The identifier counts as being loaded for the time of the load only.
+        const auto loading = [&](const std::function<void()>& Load) {
+            FWczytaneID << id;
+            try {
+                Load();
+            } catch (...) {
+                FWczytaneID.removeOne(id);
+                throw;
+            }
+            FWczytaneID.removeOne(id);
+        };
+        QString text, hookError;
+        bool failed = false;
+        if (FHost->OpenDocumentsDataAsText(id, text, failed, hookError)) {
+            addToHistory(id);
+            loading([&] {
+                app::LoadFromDataString(dane.Get(), text, false, Options.OnlyDataLinkSections,
+                                        Options.ExcludeDataLinkSections, Options.ExcludeExtData);
+                ToCalculate(Document, false, false);
+            });
+            return;
+        }
+        if (failed) {
+            loadError();
+            return;
+        }
+        if (!manager)
+            return;
+        const QString symbol = definition->GetSymbol();
+        platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> file;
+        if (dane->GetDataArea().isEmpty() && currentArea == QStringLiteral("*"))
+            file = manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
         else
-            captions << entry->Title();
-    }
-    return captions.join(QStringLiteral(", "));
-}
-
-TMojeDokumenty TDocumentsForm::AddNewFormuls(const QStringList& Symbols, const QString& ADataArea, bool StopOnError)
-{
-    TRFormSymbolAndDataIDs forms;
-    for (const QString& symbol : Symbols)
-        forms.push_back({symbol, QString()});
-    TNewFormulOptions options;
-    options.StopOnError = StopOnError;
-    return AddNewFormuls(forms, ADataArea, options);
-}
-
-TMojeDokumenty TDocumentsForm::AddNewFormuls(const TRFormSymbolAndDataIDs& Forms, const QString& ADataArea,
-                                             const TNewFormulOptions& Options)
-{
-    TMojeDokumenty opened;
-    if (Forms.empty())
-        return opened;
-    bool listUpdateNeeded = false;
-    platform::IntfPtr<IMojDokument> firstNew;
-    QString messages;
-    QStringList notFound;
-    QStringList tooOld;
-    QStringList programTooOld;
-    core::BeginWaitCursor();
-    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> manager = GetFormsManager();
-    const int32_t formBuffer = manager ? manager->GetFormBuffer() : 0;
+            file = manager->GetDataFile(symbol, QString(), dane->GetDataArea());
+        if (!file)
+            file = manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
+        // No table or no record: the document keeps its data.
+        const auto record = file ? file->DataDocByID(id) : nullptr;
+        if (!record)
+            return;
+        addToHistory(id);
+        loading([&] {
+            app::LoadFromDataDoc(dane.Get(), record.Get(), false, Options.OnlyDataLinkSections,
+                                 Options.ExcludeDataLinkSections, Options.ExcludeExtData);
+            if (record->LastError() == interfaces::dderr_DataError)
+                loadError();
+            else
+                ToCalculate(Document, false, false);
+        });
+    };
     const auto finish = [&] {
         if (manager)
-            manager->SetFormBuffer(formBuffer);
-        core::EndWaitCursor();
-        if (!messages.isEmpty())
-            platform::UIServices().MessageBox(messages, kUwaga, platform::MB_OK | platform::MB_ICONWARNING);
-        if (listUpdateNeeded) {
-            const QString text = UpdateFormList(interfaces::ut_now, interfaces::ut_none);
-            if (!text.isEmpty())
-                ShowFastInfo(text, false, -1);
-        }
-        return opened;
-    };
-    const auto removeNew = [&] {
-        RemoveMojeDokumenty(opened);
-        opened.clear();
-        UpdateAll(firstNew.Get());
+            manager->EndBuffered();
+        if (forms)
+            forms->SetFormBuffer(formBuffer);
     };
     try {
-        if (manager)
-            manager->SetFormBuffer(100);
-        bool anyForDownload = false;
-        const bool profileMissing = FUserProfile && FUserProfile->GetDownloadFormMissing();
-        const bool profileCurrent = FUserProfile && FUserProfile->GetDownloadCurrentVersionForm();
-        if (manager && profileMissing) {
-            for (const TRFormSymbolAndDataID& form : Forms) {
-                const auto entry = manager->Get_FormBySymbol(form.FormSymbol);
-                if (!entry)
-                    continue;
-                if (ModuleUsable(*entry)) {
-                    if (!entry->OffLine())
-                        listUpdateNeeded = true;
-                } else {
-                    entry->SetForDownload(true);
-                    anyForDownload = true;
-                    if (entry->OffLine())
-                        listUpdateNeeded = true;
-                }
-            }
-        }
-        if (manager && profileCurrent) {
-            for (const TRFormSymbolAndDataID& form : Forms) {
-                const auto entry = manager->Get_FormBySymbol(form.FormSymbol);
-                if (!entry || !entry->OffLine())
-                    continue;
-                if (!(entry->GetModuleTime() < entry->NewModuleTime()
-                      || (entry->ModuleVersionActual() == interfaces::mva_modulNieaktualny && !profileMissing)))
-                    continue;
-                if (FormIsOpen(form.FormSymbol)) {
-                    entry->SetForDownload(false);
-                    AppendLine(messages,
-                               QStringLiteral("Formularz \"%1\" nie może zostać zaktualizowany ponieważ "
-                                              "jest otwarty.")
-                                   .arg(entry->Title()));
-                } else {
-                    entry->SetForDownload(true);
-                    anyForDownload = true;
-                    listUpdateNeeded = true;
-                }
-            }
-        }
-        if (anyForDownload) {
-            if (!DownloadForms(QString(), 0))
-                return finish();
-            const int32_t errors = manager->LastErrorCount();
-            for (int32_t i = 0; i < errors; ++i)
-                if (const auto error = manager->GetLastErrors(i))
-                    AppendLine(messages, error->Text());
-            listUpdateNeeded = false;
-            if (messages.isEmpty())
-                messages = UpdateFormList(interfaces::ut_none, interfaces::ut_none);
-        }
-        TNewFormulOptions single = Options;
-        single.Silent = true;
-        single.NoDownload = true;
-        for (const TRFormSymbolAndDataID& form : Forms) {
-            const platform::IntfPtr<IMojDokument> document = AddNewFormul(form, ADataArea, single);
-            if (document) {
-                opened.push_back(document);
-                ToCalculate(document.Get(), !Options.AsNew || Options.UseData, false);
-                if (!firstNew)
-                    firstNew = document;
-                continue;
-            }
-            listUpdateNeeded = true;
-            if (Options.StopOnError) {
-                platform::UIServices().MessageBox(
-                    FLastErrorText + QStringLiteral("\nTakże pozostałe formularze nie zostaną otwarte."), kUwaga,
-                    platform::MB_OK | platform::MB_ICONERROR);
-                removeNew();
-                return finish();
-            }
-            switch (GetLastNewFormulError()) {
-            case nfe_ModuleVersion:
-                tooOld << form.FormSymbol;
-                break;
-            case nfe_AppVersion:
-                programTooOld << form.FormSymbol;
-                break;
-            default:
-                notFound << form.FormSymbol;
-                break;
-            }
-        }
-        if (!notFound.isEmpty() || !tooOld.isEmpty() || !programTooOld.isEmpty()) {
-            const bool some = !opened.empty();
-            QStringList report;
-            if (!notFound.isEmpty())
-                report << (notFound.size() == 1 ? QStringLiteral("Nie odnaleziono formularza: %1.")
-                                                : QStringLiteral("Nie odnaleziono formularzy: %1."))
-                              .arg(CaptionsOfSymbols(notFound));
-            if (!tooOld.isEmpty()) {
-                const QString tail = some ? QString() : QStringLiteral(" i/lub program");
-                report << (tooOld.size() == 1 ? QStringLiteral("Moduł formularza %1 jest nieaktualny w stosunku do "
-                                                               "wersji programu. Należy zaktualizować moduł "
-                                                               "formularza%2.")
-                                              : QStringLiteral("Moduły formularzy %1 są nieaktualne w stosunku do "
-                                                               "wersji programu. Należy zaktualizować moduły "
-                                                               "formularzy%2."))
-                              .arg(CaptionsOfSymbols(tooOld), tail);
-            }
-            if (!programTooOld.isEmpty())
-                report << (programTooOld.size() == 1
-                               ? (some ? QStringLiteral("Moduł formularza %1 wymagana nowszej wersji programu.")
-                                       : QStringLiteral("Moduł formularza %1 wymaga nowszej wersji programu."))
-                               : QStringLiteral("Moduły formularzy %1 wymagają nowszej wersji programu."))
-                              .arg(CaptionsOfSymbols(programTooOld));
-            const QString text = report.join(QStringLiteral("\r\n"));
-            if (!some) {
-                AppendLine(messages, text);
-            } else {
-                const QString question = opened.size() == 1
-                    ? QStringLiteral("Czy otworzyć pozostały dostępny formularz?")
-                    : QStringLiteral("Czy otworzyć pozostałe dostępne formularze?");
-                if (platform::UIServices().MessageBox(text + QStringLiteral("\n\n") + question, kUwaga,
-                                                      platform::MB_YESNO | platform::MB_ICONQUESTION)
-                    != platform::IDYES) {
-                    removeNew();
-                    return finish();
-                }
-            }
-        }
-        CalculateMojeDokumenty(false, false, false);
-        for (const platform::IntfPtr<IMojDokument>& document : opened) {
-            if (const auto dane = document->GetDaneDokumentu()) {
-                dane->SetIsModified(false);
-                if (Options.AsNew)
-                    dane->SetID(QString());
-            }
-            if (Options.AsNew)
-                document->SetUserCaption(QString());
-        }
-        UpdateAll(firstNew.Get());
+        for (const platform::IntfPtr<IMojDokument>& document : Documents)
+            loadOne(document.Get());
     } catch (...) {
-        if (manager)
-            manager->SetFormBuffer(formBuffer);
-        core::EndWaitCursor();
+        finish();
         throw;
     }
-    return finish();
+    finish();
+    if (!errors.isEmpty())
+        FHost->OpenDocumentsInfo(errors);
 }
 
-void TDocumentsForm::TimerOpenSelectFormsTimer()
+// --- Deleting stored records -------------------------------------------------------------------
+
+void TOpenDocuments::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)
 {
-    TimerOpenSelectForms.stop();
-    if (FDokumentyDoWczytania.empty())
+    const auto manager = DBManager();
+    if (!manager || MojeDokumentyDoUsuniecia.empty())
         return;
-    const TRFormSymbolAndDataIDs pending = FDokumentyDoWczytania;
-    TNewFormulOptions options;
-    options.StopOnError = true;
-    options.AsNew = false;
-    options.UseData = true;
-    const TMojeDokumenty opened = AddNewFormuls(pending, GetCurrentDataArea(), options);
-    for (const platform::IntfPtr<IMojDokument>& document : opened)
-        if (const auto dane = document->GetDaneDokumentu())
+    TUIWaitCursor wait;
+    size_t removed = 0;
+    manager->BeginBuffered();
+    try {
+        for (auto entry = MojeDokumentyDoUsuniecia.rbegin(); entry != MojeDokumentyDoUsuniecia.rend(); ++entry) {
+            const auto dane = *entry ? (*entry)->GetDaneDokumentu() : nullptr;
+            const auto definition = *entry ? (*entry)->GetDefFormul() : nullptr;
+            if (!dane || !definition)
+                continue;
+            const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
+            const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
+            if (record && file->RemoveDataDoc(record.Get()) >= 0)
+                ++removed;
             dane->SetIsModified(false);
-    SortTabItems();
-    UpdateTabsCaptions(nullptr);
-    RefreshDocumentTexts(false);
-    FDokumentyDoWczytania.clear();
+        }
+    } catch (...) {
+        manager->EndBuffered();
+        throw;
+    }
+    manager->EndBuffered();
+    // Nothing is left to save, so the close query asks nothing.
+    if (removed == MojeDokumentyDoUsuniecia.size())
+        DeleteMojeDokumenty(MojeDokumentyDoUsuniecia, true);
 }
 
 } // namespace app

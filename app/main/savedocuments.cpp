@@ -25,11 +25,6 @@ platform::IntfPtr<interfaces::IFormularzeZUV_DBManager> SaveDBManager(bool UseDB
     return get ? get(!UseDBFendo) : nullptr;
 }
 
-bool SaveListHas(const TMojeDokumenty& List, IMojDokument* Document)
-{
-    return std::any_of(List.begin(), List.end(), [&](const auto& Entry) { return Entry.Get() == Document; });
-}
-
 // The wait cursor for the time of one save.
 struct TSaveWaitCursor
 {
@@ -45,26 +40,16 @@ struct TSaveWaitCursor
 
 TMojeDokumenty TDocumentsForm::GetMojeDokumentyToSave(bool All)
 {
-    TMojeDokumenty list;
-    QStringList ids;
-    const auto take = [&](const TViewerDocuments& Documents) {
-        for (const TViewerDocument& shown : Documents) {
-            if (!shown.DaneDokumentu)
-                continue;
-            const platform::IntfPtr<IMojDokument> document =
-                FindMojDok(shown.DaneDokumentu->GetFormularzeZUV_Doc().Get());
-            const QString id = shown.DaneDokumentu->GetID();
-            if (!document || ids.contains(id))
-                continue;
-            ids << id;
-            list.push_back(document);
-        }
+    std::vector<model::IVKD5DaneDokumentu*> shown;
+    const auto take = [&shown](const TViewerDocuments& Documents) {
+        for (const TViewerDocument& document : Documents)
+            shown.push_back(document.DaneDokumentu.Get());
     };
     take(ActiveViewerDocuments());
     if (All)
         for (int i = 0; i < PagesViewerCount(); ++i)
             take(PagesViewerDocuments(i));
-    return list;
+    return FOpenDocuments->GetMojeDokumentyToSave(shown);
 }
 
 TSaveQueryForm* TDocumentsForm::SaveQueryHook()
@@ -84,12 +69,6 @@ bool TDocumentsForm::StopEditors()
     if (!stopped)
         ShowFastInfo(QStringLiteral("Nie zapisano - błąd zamknięcia edycji pola."), false, 5000);
     return stopped;
-}
-
-void TDocumentsForm::LoadFromDataDoc(IMojDokument* Document, interfaces::IFormularzeZUV_DataDoc* Record)
-{
-    if (Document)
-        app::LoadFromDataDoc(Document->GetDaneDokumentu().Get(), Record, false);
 }
 
 bool TDocumentsForm::RemoveDokumentyQuery(const TMojeDokumenty& ToDelete)
@@ -120,15 +99,9 @@ bool TDocumentsForm::RemoveDokumentyQuery(const TMojeDokumenty& ToDelete)
 
 void TDocumentsForm::ClearData(const TMojeDokumenty& AMojeDokumenty)
 {
-    for (const platform::IntfPtr<IMojDokument>& document : AMojeDokumenty) {
-        const auto dane = document ? document->GetDaneDokumentu() : nullptr;
-        if (!dane)
-            continue;
-        dane->ClearData();
-        LoadDaneDokumentuParamsFromUserProfile(dane.Get(), FUserProfile.Get());
-        ToCalculate(document.Get(), false, false);
-    }
-    CalculateMojeDokumenty(false, false, false);
+    FOpenDocuments->ClearData(AMojeDokumenty, [this](model::IVKD5DaneDokumentu* Dane) {
+        LoadDaneDokumentuParamsFromUserProfile(Dane, FUserProfile.Get());
+    });
 }
 
 // --- The main window -------------------------------------------------------------------------
@@ -242,243 +215,27 @@ bool TFendoZUVForm::SaveQueryForm(TMojeDokumenty& MojeDokumentyDoZapisu, TSaveQu
 
 bool TFendoZUVForm::SaveDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoZapisu, bool UseDocDates, bool ToFile)
 {
-    if (MojeDokumentyDoZapisu.empty())
-        return true;
-    TSaveWaitCursor wait;
-    TMojeDokumenty list = MojeDokumentyDoZapisu;
-    if (FOnSaveBefore) {
-        bool handled = false;
-        FOnSaveBefore(list, handled, ToFile);
-        if (handled)
-            return true;
-    }
-    // Families are saved from their top document.
-    TMojeDokumenty tops;
-    bool areaDiffers = false;
-    for (const platform::IntfPtr<IMojDokument>& document : list) {
-        auto doc = EngineDocOf(document.Get());
-        for (int depth = 0; doc && doc->ParentDocCount() > 0 && depth < 64; ++depth)
-            doc = doc->GetParentDoc(0);
-        platform::IntfPtr<IMojDokument> top = doc ? FindMojDok(doc.Get()) : nullptr;
-        if (!top)
-            top = document;
-        if (!SaveListHas(tops, top.Get()))
-            tops.push_back(top);
-        if (const auto dane = top->GetDaneDokumentu(); dane && dane->GetDataArea() != GetCurrentDataArea())
-            areaDiffers = true;
-    }
-    QString errors;
-    const bool saved = SaveMojeDokumenty(tops, errors, ToFile, UseDocDates, areaDiffers);
-    if (errors.isEmpty()) {
-        if (FIsInternalSavedok)
-            if (const auto manager = SaveDBManager(FUseDBFendo))
-                manager->Flush();
-        FDocumentUpdateCaptionAll = true;
-        StartDeferredAction(da_Caption);
-    }
-    WypelnijOknoBledow(false);
-    if (!errors.isEmpty())
-        ShowFastInfo(errors, false, -1);
-    return saved && errors.isEmpty();
-}
-
-bool TFendoZUVForm::SaveMojeDokumenty(const TMojeDokumenty& Documents, QString& ErrorText, bool ToFile,
-                                      bool UseDocDates, bool DataAreaDiffers)
-{
-    (void)DataAreaDiffers;
-    FIsInternalSavedok = true;
-    bool all = true;
-    for (const platform::IntfPtr<IMojDokument>& document : Documents) {
-        QString error;
-        if (!SaveMojDokument(document.Get(), error, ToFile, UseDocDates))
-            all = false;
-        if (!error.isEmpty())
-            ErrorText += (ErrorText.isEmpty() ? QString() : QStringLiteral("\r\n")) + error;
-    }
-    return all;
-}
-
-bool TFendoZUVForm::SaveMojDokument(IMojDokument* Document, QString& ErrorText, bool ToFile, bool UseDocDates)
-{
-    // The document, then its open attachments, each once.
-    TMojeDokumenty family;
-    std::function<void(IMojDokument*, int)> collect = [&](IMojDokument* Entry, int Depth) {
-        if (!Entry || Depth > 64 || SaveListHas(family, Entry))
-            return;
-        family.push_back(platform::IntfPtr<IMojDokument>(Entry));
-        if (const auto doc = EngineDocOf(Entry))
-            for (int32_t i = 0; i < doc->ChildDocCount(); ++i)
-                if (const auto child = FindMojDok(doc->GetChildDoc(i).Get()))
-                    collect(child.Get(), Depth + 1);
-    };
-    collect(Document, 0);
-    bool all = true;
-    for (const platform::IntfPtr<IMojDokument>& entry : family) {
-        platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> file;
-        if (!SaveMojDokumentToDataFile(entry.Get(), file, ErrorText, ToFile, UseDocDates))
-            all = false;
-    }
-    return all;
-}
-
-bool TFendoZUVForm::SaveMojDokumentToDataFile(IMojDokument* Document,
-                                              platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>& DataFile,
-                                              QString& ErrorText, bool ToFile, bool UseDocDates)
-{
-    const auto dane = Document ? Document->GetDaneDokumentu() : nullptr;
-    const auto definition = Document ? Document->GetDefFormul() : nullptr;
-    if (!dane || !definition)
-        return true;
-    const auto appendError = [&](const QString& Text) {
-        ErrorText += (ErrorText.isEmpty() ? QString() : QStringLiteral("\r\n")) + Text;
-    };
-    const auto manager = SaveDBManager(FUseDBFendo);
-    const QString area = dane->GetDataArea() == dane->GetOrgDataArea() ? dane->GetDataArea() : QStringLiteral("*");
-    DataFile = manager ? manager->GetDataFile(definition->GetSymbol(), QString(), area) : nullptr;
-    bool posted = false;
-    platform::IntfPtr<interfaces::IFormularzeZUV_DataDoc> record;
-    QString fileErrors;
-    if (DataFile) {
-        DataFile->SetTitle(definition->GetShortCaption());
-        const QString id = dane->GetID();
-        record = DataFile->DataDocByID(id);
-        if (!record)
-            record = DataFile->NewDataDoc(id, definition->GetSymbol());
-        if (record) {
-            app::SaveToDataDoc(dane.Get(), record.Get(), true);
-            dane->SaveDataStreams();
-            posted = DataFile->Post(UseDocDates);
-        }
-        if (!posted)
-            fileErrors = DataFile->GetErrors().trimmed();
-    }
-    const auto doc = dane->GetFormularzeZUV_Doc();
-    if (!posted) {
-        appendError(fileErrors.isEmpty() ? QStringLiteral("Wystąpił błąd zapisu.") : fileErrors);
-        if (doc)
-            doc->AddError(QStringLiteral("SaveError"), interfaces::er_High,
-                          QStringLiteral("Wystąpił błąd zapisu danych formularza %1").arg(dane->GetUserCaption()),
-                          QString(), QString());
-    } else {
-        if (doc)
-            doc->DeleteError(QStringLiteral("SaveError"));
-        // A document written to a file of its own keeps its state: the database still
-        // holds its older record.
-        if (!ToFile) {
-            LoadFromDataDoc(Document, record.Get());
-            dane->SetIsModified(false);
-            dane->SetSaveQueryRequired(false);
-        }
-    }
-    if (FUserProfile)
-        if (const auto history = FUserProfile->HistoryOpenedData())
-            history->Add(dane->GetID());
-    return posted;
+    return OpenDocuments().SaveDaneDokumentow(MojeDokumentyDoZapisu, UseDocDates, ToFile);
 }
 
 // --- Loading stored records ------------------------------------------------------------------
 
 void TFendoZUVForm::UpdateAll(IMojDokument* SelectedDok)
 {
-    if (!FWczytaneID.isEmpty())
+    if (!OpenDocuments().WczytaneID().isEmpty())
         return;
     TDocumentsForm::UpdateAll(SelectedDok);
 }
 
 void TFendoZUVForm::LoadDaneDokumentow(const TMojeDokumenty& Documents, const TNewFormulOptions& Options)
 {
-    TSaveWaitCursor wait;
-    const platform::IntfPtr<interfaces::IMainVovuVOZOvi_ver1_0> forms = GetFormsManager();
-    const int32_t formBuffer = forms ? forms->GetFormBuffer() : 0;
-    if (forms)
-        forms->SetFormBuffer(100);
-    const auto manager = SaveDBManager(FUseDBFendo);
-    if (manager)
-        manager->BeginBuffered();
-    QString errors;
-    const auto loadOne = [&](IMojDokument* Document) {
-        const auto dane = Document ? Document->GetDaneDokumentu() : nullptr;
-        const auto definition = Document ? Document->GetDefFormul() : nullptr;
-        if (!dane || !definition)
-            return;
-        const QString id = dane->GetID();
-        // A document is never loaded inside its own load.
-        if (FWczytaneID.contains(id))
-            return;
-        const auto loadError = [&] {
-            errors += (errors.isEmpty() ? QString() : QStringLiteral("\r\n"))
-                + QStringLiteral("Wystąpił błąd wczytania danych formularza \"%1\". Dane nie zostały wczytane")
-                      .arg(definition->GetCaption());
-        };
-        QString text, hookError;
-        bool failed = false;
-        if (DataAsTextHook(id, text, failed, hookError)) {
-            if (FUserProfile)
-                if (const auto history = FUserProfile->HistoryOpenedData())
-                    history->Add(id);
-            FWczytaneID << id;
-            try {
-                app::LoadFromDataString(dane.Get(), text, false, Options.OnlyDataLinkSections,
-                                        Options.ExcludeDataLinkSections, Options.ExcludeExtData);
-            } catch (...) {
-                FWczytaneID.removeOne(id);
-                throw;
-            }
-            ToCalculate(Document, false, false);
-            FWczytaneID.removeOne(id);
-            return;
-        }
-        if (failed) {
-            loadError();
-            return;
-        }
-        if (!manager)
-            return;
-        const QString symbol = definition->GetSymbol();
-        platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> file;
-        if (dane->GetDataArea().isEmpty() && GetCurrentDataArea() == QStringLiteral("*"))
-            file = manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
-        else
-            file = manager->GetDataFile(symbol, QString(), dane->GetDataArea());
-        if (!file)
-            file = manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
-        // No table or no record: the document keeps its data.
-        const auto record = file ? file->DataDocByID(id) : nullptr;
-        if (!record)
-            return;
-        if (FUserProfile)
-            if (const auto history = FUserProfile->HistoryOpenedData())
-                history->Add(id);
-        FWczytaneID << id;
-        try {
-            app::LoadFromDataDoc(dane.Get(), record.Get(), false, Options.OnlyDataLinkSections,
-                                 Options.ExcludeDataLinkSections, Options.ExcludeExtData);
-        } catch (...) {
-            FWczytaneID.removeOne(id);
-            throw;
-        }
-        if (record->LastError() == interfaces::dderr_DataError)
-            loadError();
-        else
-            ToCalculate(Document, false, false);
-        FWczytaneID.removeOne(id);
-    };
-    const auto finish = [&] {
-        if (manager)
-            manager->EndBuffered();
-        if (forms)
-            forms->SetFormBuffer(formBuffer);
-    };
-    try {
-        for (const platform::IntfPtr<IMojDokument>& document : Documents)
-            loadOne(document.Get());
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    if (!errors.isEmpty())
-        ShowFastInfo(errors, false, -1);
+    OpenDocuments().LoadDaneDokumentow(
+        Documents, {Options.OnlyDataLinkSections, Options.ExcludeDataLinkSections, Options.ExcludeExtData});
+}
+
+bool TFendoZUVForm::OpenDocumentsDataAsText(const QString& ID, QString& Text, bool& Failed, QString& ErrorText)
+{
+    return DataAsTextHook(ID, Text, Failed, ErrorText);
 }
 
 // --- Deleting stored documents ---------------------------------------------------------------
@@ -520,32 +277,7 @@ void TFendoZUVForm::DeleteDaneDokumentow(const TDatasList& DatasList)
 
 void TFendoZUVForm::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)
 {
-    const auto manager = SaveDBManager(FUseDBFendo);
-    if (!manager || MojeDokumentyDoUsuniecia.empty())
-        return;
-    TSaveWaitCursor wait;
-    size_t removed = 0;
-    manager->BeginBuffered();
-    try {
-        for (auto entry = MojeDokumentyDoUsuniecia.rbegin(); entry != MojeDokumentyDoUsuniecia.rend(); ++entry) {
-            const auto dane = *entry ? (*entry)->GetDaneDokumentu() : nullptr;
-            const auto definition = *entry ? (*entry)->GetDefFormul() : nullptr;
-            if (!dane || !definition)
-                continue;
-            const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
-            const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
-            if (record && file->RemoveDataDoc(record.Get()) >= 0)
-                ++removed;
-            dane->SetIsModified(false);
-        }
-    } catch (...) {
-        manager->EndBuffered();
-        throw;
-    }
-    manager->EndBuffered();
-    // Nothing is left to save, so the close query asks nothing.
-    if (removed == MojeDokumentyDoUsuniecia.size())
-        DeleteMojeDokumenty(MojeDokumentyDoUsuniecia, true);
+    OpenDocuments().DeleteDaneDokumentow(MojeDokumentyDoUsuniecia);
 }
 
 } // namespace app

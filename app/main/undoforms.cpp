@@ -1,6 +1,5 @@
 #include "app/main/undoforms.h"
 
-#include "app/main/documentrecords.h"
 #include "app/main/documentsform.h"
 #include "app/main/pagesviewer.h"
 
@@ -93,38 +92,6 @@ void TUndoManagerForForms::Add(const QString& ACaption,
 
 // --- The window's store and restore ------------------------------------------------------------
 
-void TDocumentsForm::StoreToUndo(bool IsSameControl)
-{
-    if (FNoStoreUndo)
-        return;
-    std::vector<platform::IntfPtr<IImportFormData>> items;
-    items.reserve(FMojeDokumenty.size());
-    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty) {
-        const auto dane = document->GetDaneDokumentu();
-        if (!dane)
-            continue;
-        const bool modified = dane->GetIsModified();
-        platform::IntfPtr<IImportFormData> item = core::New<TImportFormData>();
-        item->SetID(dane->GetID());
-        item->SetData(SaveToDataString(dane.Get()));
-        // Taking a snapshot drops the pending relation lists: the snapshot holds what
-        // remains after clearing them.
-        dane->SetParentDataDocsID(QString());
-        item->SetParentDataDocsID(dane->GetParentDataDocsID());
-        dane->SetChildDataDocsID(QString());
-        item->SetChildDataDocsID(dane->GetChildDataDocsID());
-        const auto def = document->GetDefFormul();
-        item->SetFormSymbol(def ? def->GetSymbol() : QString());
-        item->SetAlias(dane->GetAlias());
-        dane->SetIsModified(modified);
-        items.push_back(item);
-    }
-    FUndoManager.Add(QString(), items, IsSameControl);
-    // "Cofnij" and "Przywróć" follow the history.
-    if (mEdit)
-        UpdateMenu(nullptr);
-}
-
 void TDocumentsForm::RestoreFromHistory(bool Redo)
 {
     IWindowPagesViewer* viewer = ActivePagesViewer() >= 0 ? GetPagesViewers(ActivePagesViewer()) : FPagesViewer.get();
@@ -139,37 +106,17 @@ void TDocumentsForm::RestoreFromHistory(bool Redo)
             return;
         }
     }
-    SetNoStoreUndo(true);
-    struct TRestoreEnd
-    {
-        TDocumentsForm* Form;
-        ~TRestoreEnd()
-        {
-            RestoringFromUndo() = false;
-            Form->SetNoStoreUndo(false);
-        }
-    } end{this};
-    if (Redo ? FUndoManager.Redo() : FUndoManager.Undo()) {
-        RestoringFromUndo() = true;
-        LoadForms(FUndoManager.Item().Get(), QString(), true, false, false, false, true);
-    }
+    if (Redo)
+        FOpenDocuments->RestoreFromRedo();
+    else
+        FOpenDocuments->RestoreFromUndo();
+}
+
+void TDocumentsForm::OpenDocumentsUndoChanged()
+{
+    // "Cofnij" and "Przywróć" follow the history.
     if (mEdit)
         UpdateMenu(nullptr);
-}
-
-void TDocumentsForm::RestoreFromUndo()
-{
-    RestoreFromHistory(false);
-}
-
-void TDocumentsForm::RestoreFromRedo()
-{
-    RestoreFromHistory(true);
-}
-
-void TDocumentsForm::ClearUndoManager()
-{
-    FUndoManager.Clear();
 }
 
 void TDocumentsForm::mUndoClick()
@@ -191,13 +138,13 @@ void TDocumentsForm::mRedoClick()
 bool TDocumentsForm::CanUndoAny()
 {
     IWindowPagesViewer* viewer = ActivePagesViewer() >= 0 ? GetPagesViewers(ActivePagesViewer()) : FPagesViewer.get();
-    return FUndoManager.CanUndo() || (viewer && viewer->IsEditingField() && viewer->FieldEditorCanUndo());
+    return UndoManager().CanUndo() || (viewer && viewer->IsEditingField() && viewer->FieldEditorCanUndo());
 }
 
 bool TDocumentsForm::CanRedoAny()
 {
     IWindowPagesViewer* viewer = ActivePagesViewer() >= 0 ? GetPagesViewers(ActivePagesViewer()) : FPagesViewer.get();
-    return FUndoManager.CanRedo() || (viewer && viewer->IsEditingField() && viewer->FieldEditorCanRedo());
+    return UndoManager().CanRedo() || (viewer && viewer->IsEditingField() && viewer->FieldEditorCanRedo());
 }
 
 } // namespace app

@@ -37,7 +37,7 @@ void TDocumentsForm::PagesViewerDictionaryEdit()
     QString dokID, symbol;
     if (!viewer.IsEditingField() || !viewer.EditedField(dokID, symbol))
         return;
-    for (const platform::IntfPtr<IMojDokument>& document : FMojeDokumenty) {
+    for (const platform::IntfPtr<IMojDokument>& document : MojeDokumenty()) {
         const auto dane = document->GetDaneDokumentu();
         if (!dane || dane->GetID() != dokID)
             continue;

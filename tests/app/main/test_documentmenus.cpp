@@ -80,7 +80,6 @@ class DocMenusWindow : public app::TFendoZUVForm
 {
 public:
     DocMenusWindow() : TFendoZUVForm(nullptr, true) { }
-    using TDocumentsForm::FMojeDokumenty;
     using TDocumentsForm::MenuItemOnBeforePopup;
     QMenu* FormMenu() const { return mFormularz; }
     QMenu* HelpMenu() const { return mHelp; }
@@ -165,7 +164,7 @@ protected:
     {
         auto entry = core::NewIntf<app::IMojDokument, app::TMojDokument>(form);
         entry->SetDaneDokumentu(DocMenusDane(Doc).Get());
-        form->FMojeDokumenty.push_back(entry);
+        form->OpenDocuments().Add(entry);
         return entry;
     }
 

@@ -30,7 +30,6 @@ public:
     bool RefuseClose = false;
     std::vector<bool> MarksDuringQuery;
     void OpenFormsFromFiles(const QStringList& Files) override { Opened << Files; }
-    using TDocumentsForm::FMojeDokumenty;
     using TDocumentsForm::FormCloseQuery;
 
 protected:
@@ -218,12 +217,12 @@ TEST_F(DocumentsWindow, ARefusedCloseQueryLeavesNoDeletedMark)
 {
     auto* form = new RecordingMainForm;
     form->FormInitialize(false, false, true);
-    form->FMojeDokumenty.push_back(core::NewIntf<app::IMojDokument, app::TMojDokument>());
-    form->FMojeDokumenty.push_back(core::NewIntf<app::IMojDokument, app::TMojDokument>());
+    form->OpenDocuments().Add(core::NewIntf<app::IMojDokument, app::TMojDokument>());
+    form->OpenDocuments().Add(core::NewIntf<app::IMojDokument, app::TMojDokument>());
     form->RefuseClose = true;
     EXPECT_FALSE(form->close());
     EXPECT_EQ(form->MarksDuringQuery, (std::vector<bool>{true, true})) << "the query saw every document marked";
-    for (const auto& document : form->FMojeDokumenty)
+    for (const auto& document : form->MojeDokumenty())
         EXPECT_FALSE(document->GetDeleted());
     EXPECT_EQ(app::DocumentsForms().Count(), 1);
 

@@ -33,26 +33,20 @@ class NewFormsWindow : public app::TFendoZUVForm
 public:
     NewFormsWindow() : TFendoZUVForm(nullptr, true) { }
     using TDocumentsForm::FLastErrorText;
-    using TDocumentsForm::FMojeDokumenty;
     using TFendoZUVForm::FFormsList;
     int UndoSteps = 0;
     QStringList FastInfos;
     QStringList Reloaded;
-    QStringList LoadedTexts;
-    void LoadFromDataString(app::IMojDokument* Document, const QString& Data) override
-    {
-        LoadedTexts << Data;
-        TFendoZUVForm::LoadFromDataString(Document, Data);
-    }
     void LoadFromDataDoc(app::IMojDokument*, interfaces::IFormularzeZUV_DataDoc* Record) override
     {
         Reloaded << Record->GetID();
     }
     // Steps stored while snapshots are not suspended.
-    void StoreToUndo(bool) override
+    void OpenDocumentsUndoChanged() override
     {
-        if (!FNoStoreUndo)
+        if (!OpenDocuments().NoStoreUndo())
             ++UndoSteps;
+        TFendoZUVForm::OpenDocumentsUndoChanged();
     }
     void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen) override
     {
@@ -683,26 +677,6 @@ TEST_F(NewForms, AUserCaptionEqualToTheDefaultUpToBlanksIsCleared)
         << "without an ordinal the caller's value stays";
 }
 
-// --- The calculation queue ------------------------------------------------------------------
-
-TEST_F(NewForms, TheQueueKeepsAQueuedDocumentsFormattingFlagAndEmptiesAfterCalculating)
-{
-    NewFormsWindow* form = Window();
-    const auto document = form->AddNewFormul({symbol, QString()}, QString(), {});
-    ASSERT_TRUE(document);
-    form->ToCalculate(document.Get(), false, true);
-    form->ToCalculate(document.Get(), true, false);
-    ASSERT_EQ(form->MojeDokumentyForCalculate().size(), 1u);
-    EXPECT_TRUE(document->GetTestOnly());
-    EXPECT_TRUE(document->GetFormatOnly()) << "a second request changes only the test-only flag";
-    form->ToCalculate(nullptr, true, true);
-    EXPECT_EQ(form->MojeDokumentyForCalculate().size(), 1u);
-    form->UndoSteps = 0;
-    form->CalculateMojeDokumenty(false, false, false);
-    EXPECT_TRUE(form->MojeDokumentyForCalculate().empty());
-    EXPECT_EQ(form->UndoSteps, 1);
-}
-
 // --- Saved documents from the documents chooser ----------------------------------------------
 
 TEST(OpenModes, TheOpenModeTable)
@@ -777,59 +751,6 @@ TEST_F(NewForms, TheDocumentsChoosersFormsListRequestShowsTheFormsChooserAfterwa
     EXPECT_FALSE(shown) << "not from inside the documents chooser's call-back";
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 2000));
     EXPECT_TRUE(form->menuBar()->isEnabled());
-}
-
-// --- Bringing the window in line with a snapshot ------------------------------------------------
-
-TEST_F(NewForms, LoadFormsReloadsTheSameSetInPlaceAndOpensOrMarksTheRest)
-{
-    NewFormsWindow* form = Window();
-    const auto first = form->AddNewFormul({symbol, QString()}, QString(), {});
-    const auto second = form->AddNewFormul({symbol, QString()}, QString(), {});
-    ASSERT_TRUE(first && second);
-    form->UpdateAll(nullptr);
-    const auto item = [](const QString& ID, const QString& Data, const QString& Symbol) {
-        const auto made = core::New<app::TImportFormData>();
-        made->SetID(ID);
-        made->SetData(Data);
-        made->SetFormSymbol(Symbol);
-        return platform::IntfPtr<app::IImportFormData>(made);
-    };
-    const auto itemOf = [&](const platform::IntfPtr<app::IMojDokument>& Document) {
-        const auto dane = Document->GetDaneDokumentu();
-        return item(dane->GetID(), app::SaveToDataString(dane.Get()), symbol);
-    };
-    const auto snapshot = [](std::vector<platform::IntfPtr<app::IImportFormData>> Items) {
-        const auto made = core::New<app::TImportFormsDatas>();
-        made->FormDataList = std::move(Items);
-        return platform::IntfPtr<app::IImportFormsDatas>(made);
-    };
-    // The same set: every document takes its item's data in place.
-    EXPECT_TRUE(
-        form->LoadForms(snapshot({itemOf(first), itemOf(second)}).Get(), QString(), true, false, false, false, true));
-    EXPECT_EQ(form->LoadedTexts.size(), 2);
-    ASSERT_EQ(form->MojeDokumentyCount(), 2);
-    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get()) << "no tab was closed";
-    EXPECT_EQ(form->TabBar()->count(), 3);
-
-    // A snapshot without the second document: it is marked and goes.
-    EXPECT_TRUE(form->LoadForms(snapshot({itemOf(first)}).Get(), QString(), true, false, false, false, true));
-    ASSERT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
-
-    // An item that cannot open leaves the window as it was.
-    const auto fresh = item(QStringLiteral("NOWY-1"), QString(), symbol);
-    const auto broken = item(QStringLiteral("NOWY-2"), QString(), QStringLiteral("XYZ"));
-    EXPECT_FALSE(
-        form->LoadForms(snapshot({itemOf(first), fresh, broken}).Get(), QString(), true, false, false, false, true));
-    ASSERT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
-    EXPECT_FALSE(first->GetDeleted());
-
-    // A new item opens with its identifier.
-    EXPECT_TRUE(form->LoadForms(snapshot({itemOf(first), fresh}).Get(), QString(), true, true, false, false, true));
-    ASSERT_EQ(form->MojeDokumentyCount(), 2);
-    EXPECT_TRUE(form->MojDokumentByDaneDokumentuID(QStringLiteral("NOWY-1")));
 }
 
 // --- Synchronisation with records saved elsewhere --------------------------------------------

@@ -1,7 +1,8 @@
-// Saving open documents into the document database: the save of a real PDR-1
-// document, the close query with the save query window, a post that fails, and the
-// save query window's own steps.
-#include "tests/app/formsfixture.h"
+// Saving open documents into the document database: the open documents' own save, load,
+// close and deletion of real PDR-1 documents without a window; in the window the save
+// commands, the close query with the save query window, a post that fails, and the save
+// query window's own steps.
+#include "tests/app/opendocsfixture.h"
 
 #include "app/dialogs/savequeryform.h"
 #include "app/main/documentrecords.h"
@@ -269,64 +270,6 @@ TEST_F(SaveDocuments, AFailedPostKeepsTheDocumentModifiedAndRefusesTheClose)
     EXPECT_TRUE(dane->GetIsModified());
 }
 
-// --- Loading stored records ------------------------------------------------------------------
-
-TEST_F(SaveDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeepsItsData)
-{
-    SaveDocsWindow* form = Window();
-    const auto document = NewPdr(form, QStringLiteral("Zapisany"));
-    ASSERT_TRUE(document);
-    document->GetDaneDokumentu()->SetNotes(QStringLiteral("a\r\nb"));
-    document->GetDaneDokumentu()->SetDataEx(QStringLiteral("Dodatek"), QStringLiteral("1"));
-    form->SaveFormuls(false);
-    const QString id = document->GetDaneDokumentu()->GetID();
-
-    app::TNewFormulOptions stored;
-    stored.AsNew = false;
-    const auto opened = form->AddNewFormul({symbol, id}, QString(), stored);
-    ASSERT_TRUE(opened);
-    const auto dane = opened->GetDaneDokumentu();
-    EXPECT_EQ(dane->GetID(), id);
-    EXPECT_EQ(dane->GetUserCaption(), QStringLiteral("Zapisany"));
-    EXPECT_EQ(dane->GetNotes(), QStringLiteral("a\r\nb"));
-    EXPECT_EQ(dane->GetDataEx(QStringLiteral("Dodatek")), QStringLiteral("1"));
-    EXPECT_TRUE(form->WczytaneID().isEmpty()) << "the guard list is empty again";
-
-    // ("*") takes none of the stored extra items.
-    stored.ExcludeExtData = QStringList{QStringLiteral("*")};
-    const auto noExtras = form->AddNewFormul({symbol, id}, QString(), stored);
-    ASSERT_TRUE(noExtras);
-    EXPECT_TRUE(noExtras->GetDaneDokumentu()->GetDataEx(QStringLiteral("Dodatek")).isEmpty());
-
-    // A database without the table: the document keeps its own data.
-    const QString name = QStringLiteral("FendoZUV.DTA");
-    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
-        name, data, name, data, name, data, false, false, false);
-    stored.ExcludeExtData.clear();
-    const auto kept = form->AddNewFormul({symbol, id}, QString(), stored);
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->GetDaneDokumentu()->GetID(), id);
-    EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
-}
-
-TEST_F(SaveDocuments, ClearingEmptiesTheDataAndKeepsTheDocumentOpen)
-{
-    SaveDocsWindow* form = Window();
-    const auto document = NewPdr(form, QStringLiteral("Do wyczyszczenia"));
-    ASSERT_TRUE(document);
-    const auto dane = document->GetDaneDokumentu();
-    int32_t index = 0;
-    while (index < dane->DataFieldCount() && dane->GetDataField(index)->IsResultingField())
-        ++index;
-    ASSERT_LT(index, dane->DataFieldCount());
-    dane->GetDataField(index)->SetInputText(QStringLiteral("123"));
-    ASSERT_EQ(dane->GetDataField(index)->GetInputText(), QStringLiteral("123"));
-    form->ClearData({document});
-    EXPECT_TRUE(dane->GetDataField(index)->GetInputText().isEmpty());
-    EXPECT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_TRUE(form->MojeDokumentyForCalculate().empty()) << "calculated";
-}
-
 // --- Deleting stored documents ---------------------------------------------------------------
 
 TEST_F(SaveDocuments, OnlyTheCheckedStoredDocumentsAreDeleted)
@@ -352,30 +295,14 @@ TEST_F(SaveDocuments, OnlyTheCheckedStoredDocumentsAreDeleted)
 
 // --- Closing documents -------------------------------------------------------------------------
 
-TEST_F(SaveDocuments, ClosingTakesNewEntriesAndClearsTheMarksWhateverTheAnswer)
+TEST_F(SaveDocuments, ClosingWithTheQueryAndCancelKeepsTheDocumentWithoutAMark)
 {
     SaveDocsWindow* form = Window();
     const auto first = NewPdr(form, QStringLiteral("Pierwszy"));
     const auto second = NewPdr(form, QStringLiteral("Drugi"));
     ASSERT_TRUE(first && second);
-    first->GetDaneDokumentu()->SetIsModified(false);
-    second->GetDaneDokumentu()->SetIsModified(false);
-
-    // The documents to delete are new entries over the marked documents' data.
-    second->SetDeleted(true);
-    const app::TMojeDokumenty marked = form->GetMojeDokumentyToDelete();
-    ASSERT_EQ(marked.size(), 1u);
-    EXPECT_NE(marked[0].Get(), second.Get());
-    EXPECT_EQ(marked[0]->GetDaneDokumentu().Get(), second->GetDaneDokumentu().Get());
-    EXPECT_EQ(marked[0]->GetDefFormul().Get(), second->GetDefFormul().Get());
-    EXPECT_TRUE(marked[0]->GetDeleted());
-    second->SetDeleted(false);
-
-    // Without the query: marked, closed, the marks cleared again.
     EXPECT_TRUE(form->DeleteMojeDokumenty({first}, false));
     ASSERT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_EQ(form->GetMojeDokumenty(0), second.Get());
-    EXPECT_FALSE(first->GetDeleted());
 
     // With the query and Cancel: the document stays and keeps no mark.
     second->GetDaneDokumentu()->SetIsModified(true);
@@ -387,48 +314,218 @@ TEST_F(SaveDocuments, ClosingTakesNewEntriesAndClearsTheMarksWhateverTheAnswer)
     EXPECT_TRUE(form->DeleteMojeDokumenty({}, true)) << "nothing to close";
 }
 
-TEST_F(SaveDocuments, AClosingCopyWritesNoSpecification)
+// --- The open documents' own save, load, close and deletion, without a window ------------------
+
+class SaveOpenDocuments : public apptest::OpenDocumentsTest
+{
+protected:
+    platform::IntfPtr<app::IMojDokument> NewPdr(const QString& Caption)
+    {
+        const auto document = Open();
+        if (document) {
+            document->GetDaneDokumentu()->SetUserCaption(Caption);
+            document->GetDaneDokumentu()->SetIsModified(true);
+        }
+        return document;
+    }
+    // Saves the documents as they are.
+    void SaveAsTheyAre(const app::TMojeDokumenty& Documents)
+    {
+        EXPECT_TRUE(documents->SaveDaneDokumentow(Documents, false, false));
+    }
+    // A new document of the sample form over the stored identifier, its record loaded.
+    platform::IntfPtr<app::IMojDokument> Reopen(const QString& ID, const app::TLoadDataOptions& Options)
+    {
+        const auto document = apptest::NewCatalogueDocument(symbol);
+        if (!document)
+            return nullptr;
+        document->GetDaneDokumentu()->SetID(ID);
+        documents->LoadDaneDokumentow({document}, Options);
+        return document;
+    }
+};
+
+TEST_F(SaveOpenDocuments, ASaveWritesTheFamiliesRecordsAndAFailedPostKeepsTheChanges)
+{
+    const auto document = NewPdr(QStringLiteral("Pierwszy"));
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    dane->SetSaveQueryRequired(true);
+    const QString id = dane->GetID();
+    EXPECT_TRUE(documents->SaveDaneDokumentow({document}, false, false));
+    const auto record = Stored(id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->GetUserCaption(), QStringLiteral("Pierwszy"));
+    EXPECT_FALSE(dane->GetIsModified());
+    EXPECT_FALSE(dane->GetSaveQueryRequired());
+    EXPECT_TRUE(documents->IsInternalSavedok());
+    EXPECT_EQ(host.Saved, 1) << "the captions may have changed";
+    EXPECT_EQ(host.ErrorsChanged, 1);
+    EXPECT_TRUE(host.Infos.isEmpty());
+    EXPECT_TRUE(apptest::TDatabaseFake::Manager->GetUserProfile(QString())->HistoryOpenedData()->Exists(id));
+    EXPECT_TRUE(documents->SaveDaneDokumentow({}, false, false)) << "nothing to save";
+    EXPECT_EQ(host.Saved, 1);
+
+    // From here on the database gives no table: nothing can be posted.
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
+        name, data, name, data, name, data, false, false, false);
+    dane->SetUserCaption(QStringLiteral("Zmieniony"));
+    dane->SetIsModified(true);
+    EXPECT_FALSE(documents->SaveDaneDokumentow({document}, false, false));
+    EXPECT_EQ(host.Infos, QStringList{QStringLiteral("Wystąpił błąd zapisu.")});
+    EXPECT_EQ(host.Saved, 1);
+    EXPECT_EQ(host.ErrorsChanged, 2);
+    EXPECT_TRUE(dane->GetIsModified()) << "the document keeps its changes";
+    const auto engine = app::EngineDocOf(document.Get());
+    bool saveError = false;
+    for (int32_t i = 0; i < engine->ErrorCount(); ++i) {
+        const auto error = engine->GetErrors(i);
+        saveError = saveError
+            || (error && error->Text().contains(QStringLiteral("Wystąpił błąd zapisu danych formularza Zmieniony")));
+    }
+    EXPECT_TRUE(saveError) << "the \"SaveError\" message";
+}
+
+TEST_F(SaveOpenDocuments, TheHookBeforeSavingMayTakeTheSaveOver)
+{
+    const auto document = NewPdr(QStringLiteral("Przejęty"));
+    ASSERT_TRUE(document);
+    app::TMojeDokumenty seen;
+    documents->SetOnSaveBefore([&seen](app::TMojeDokumenty& Documents, bool& Handled, bool ToFile) {
+        seen = Documents;
+        EXPECT_FALSE(ToFile);
+        Handled = true;
+    });
+    EXPECT_TRUE(documents->SaveDaneDokumentow({document}, false, false));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Get(), document.Get());
+    EXPECT_FALSE(Stored(document->GetDaneDokumentu()->GetID())) << "the hook saved it its own way";
+    EXPECT_TRUE(document->GetDaneDokumentu()->GetIsModified());
+    EXPECT_EQ(host.Saved, 0);
+}
+
+TEST_F(SaveOpenDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeepsItsData)
+{
+    const auto document = NewPdr(QStringLiteral("Zapisany"));
+    ASSERT_TRUE(document);
+    document->GetDaneDokumentu()->SetNotes(QStringLiteral("a\r\nb"));
+    document->GetDaneDokumentu()->SetDataEx(QStringLiteral("Dodatek"), QStringLiteral("1"));
+    SaveAsTheyAre({document});
+    const QString id = document->GetDaneDokumentu()->GetID();
+
+    app::TLoadDataOptions stored;
+    const auto opened = Reopen(id, stored);
+    ASSERT_TRUE(opened);
+    const auto dane = opened->GetDaneDokumentu();
+    EXPECT_EQ(dane->GetID(), id);
+    EXPECT_EQ(dane->GetUserCaption(), QStringLiteral("Zapisany"));
+    EXPECT_EQ(dane->GetNotes(), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(dane->GetDataEx(QStringLiteral("Dodatek")), QStringLiteral("1"));
+    EXPECT_TRUE(documents->WczytaneID().isEmpty()) << "the guard list is empty again";
+
+    // ("*") takes none of the stored extra items.
+    stored.ExcludeExtData = QStringList{QStringLiteral("*")};
+    const auto noExtras = Reopen(id, stored);
+    ASSERT_TRUE(noExtras);
+    EXPECT_TRUE(noExtras->GetDaneDokumentu()->GetDataEx(QStringLiteral("Dodatek")).isEmpty());
+
+    // A database without the table: the document keeps its own data.
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
+        name, data, name, data, name, data, false, false, false);
+    stored.ExcludeExtData.clear();
+    const auto kept = Reopen(id, stored);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetDaneDokumentu()->GetID(), id);
+    EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
+}
+
+TEST_F(SaveOpenDocuments, ClearingEmptiesTheDataAndKeepsTheDocumentOpen)
+{
+    const auto document = NewPdr(QStringLiteral("Do wyczyszczenia"));
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    int32_t index = 0;
+    while (index < dane->DataFieldCount() && dane->GetDataField(index)->IsResultingField())
+        ++index;
+    ASSERT_LT(index, dane->DataFieldCount());
+    dane->GetDataField(index)->SetInputText(QStringLiteral("123"));
+    ASSERT_EQ(dane->GetDataField(index)->GetInputText(), QStringLiteral("123"));
+    documents->ClearData({document});
+    EXPECT_TRUE(dane->GetDataField(index)->GetInputText().isEmpty());
+    EXPECT_EQ(documents->Count(), 1);
+    EXPECT_TRUE(documents->MojeDokumentyForCalculate().empty()) << "calculated";
+}
+
+TEST_F(SaveOpenDocuments, ClosingTakesNewEntriesAndClearsTheMarks)
+{
+    const auto first = NewPdr(QStringLiteral("Pierwszy"));
+    const auto second = NewPdr(QStringLiteral("Drugi"));
+    ASSERT_TRUE(first && second);
+    first->GetDaneDokumentu()->SetIsModified(false);
+    second->GetDaneDokumentu()->SetIsModified(false);
+
+    // The documents to delete are new entries over the marked documents' data.
+    second->SetDeleted(true);
+    const app::TMojeDokumenty marked = documents->GetMojeDokumentyToDelete();
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_NE(marked[0].Get(), second.Get());
+    EXPECT_EQ(marked[0]->GetDaneDokumentu().Get(), second->GetDaneDokumentu().Get());
+    EXPECT_EQ(marked[0]->GetDefFormul().Get(), second->GetDefFormul().Get());
+    EXPECT_TRUE(marked[0]->GetDeleted());
+    second->SetDeleted(false);
+
+    // Without the query: marked, closed, the marks cleared again.
+    EXPECT_TRUE(documents->DeleteMojeDokumenty({first}, false));
+    ASSERT_EQ(documents->Count(), 1);
+    EXPECT_EQ(documents->GetMojeDokumenty(0), second.Get());
+    EXPECT_FALSE(first->GetDeleted());
+    EXPECT_TRUE(host.CloseQueries.empty()) << "no query was asked";
+}
+
+TEST_F(SaveOpenDocuments, AClosingCopyWritesNoSpecification)
 {
     const QString file = root.filePath(QStringLiteral("spec.xml"));
     app::SpecOutCommandLine() = {QStringLiteral("/SPECOUT=") + file};
     app::SpecOutWrittenIDs().clear();
-    SaveDocsWindow* form = Window();
-    const auto document = NewPdr(form, QStringLiteral("Ze specyfikacją"));
+    const auto document = NewPdr(QStringLiteral("Ze specyfikacją"));
     ASSERT_TRUE(document);
     document->SetDeleted(true);
-    form->GetMojeDokumentyToDelete(); // the copies go at once
+    documents->GetMojeDokumentyToDelete(); // the copies go at once
     document->SetDeleted(false);
     EXPECT_FALSE(QFile::exists(file)) << "a dropped copy writes nothing";
     EXPECT_TRUE(app::SpecOutWrittenIDs().isEmpty());
     app::SpecOutCommandLine().clear();
 }
 
-TEST_F(SaveDocuments, DeletingTheRecordsOfOpenDocumentsClosesThemWithoutAQuestion)
+TEST_F(SaveOpenDocuments, DeletingTheRecordsOfOpenDocumentsClosesThemWithoutAQuestion)
 {
-    SaveDocsWindow* form = Window();
-    const auto document = NewPdr(form, QStringLiteral("Do usunięcia"));
-    const auto unsaved = NewPdr(form, QStringLiteral("Niezapisany"));
+    const auto document = NewPdr(QStringLiteral("Do usunięcia"));
+    const auto unsaved = NewPdr(QStringLiteral("Niezapisany"));
     ASSERT_TRUE(document && unsaved);
-    form->SetActivePagesViewer(-1);
     const QString id = document->GetDaneDokumentu()->GetID();
-    SaveAsTheyAre(form, {document});
+    SaveAsTheyAre({document});
     ASSERT_TRUE(Stored(id));
     unsaved->GetDaneDokumentu()->SetIsModified(true);
 
     // One of them has no record: not all were removed, both stay open.
-    form->DeleteDaneDokumentow(app::TMojeDokumenty{document, unsaved});
+    documents->DeleteDaneDokumentow(app::TMojeDokumenty{document, unsaved});
     EXPECT_FALSE(Stored(id));
-    EXPECT_EQ(form->MojeDokumentyCount(), 2);
+    EXPECT_EQ(documents->Count(), 2);
     EXPECT_FALSE(unsaved->GetDaneDokumentu()->GetIsModified());
 
-    SaveAsTheyAre(form, {document});
+    SaveAsTheyAre({document});
     ASSERT_TRUE(Stored(id));
     document->GetDaneDokumentu()->SetIsModified(true);
-    form->DeleteDaneDokumentow(app::TMojeDokumenty{document});
+    documents->DeleteDaneDokumentow(app::TMojeDokumenty{document});
     EXPECT_FALSE(Stored(id));
-    ASSERT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_EQ(form->GetMojeDokumenty(0), unsaved.Get());
-    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 0) << "nothing was left to save";
+    ASSERT_EQ(documents->Count(), 1);
+    EXPECT_EQ(documents->GetMojeDokumenty(0), unsaved.Get());
+    ASSERT_FALSE(host.CloseQueries.empty());
+    for (const auto& closing : host.CloseQueries.back())
+        EXPECT_FALSE(closing->GetDaneDokumentu()->GetIsModified()) << "nothing was left to save";
+    EXPECT_EQ(ui.CountOf(QStringLiteral("ExecModal")), 0);
 }
 
 // --- The save query window -------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// The window's undo history on the sample form through the real engine: steps as
-// snapshots of the open documents, equal steps skipped, redo lost by a store, undo and
-// redo opening and closing documents and keeping their dates.
-#include "tests/app/formsfixture.h"
+// The undo history of the open documents on the sample form through the real engine,
+// without a window: steps as snapshots of the open documents, equal steps skipped, redo
+// lost by a store, undo and redo opening and closing documents and keeping their dates;
+// and the window's edit menu running it.
+#include "tests/app/opendocsfixture.h"
 
 #include "app/main/documentrecords.h"
 #include "app/main/mojdokument.h"
@@ -17,7 +18,7 @@ public:
     UndoWindow() : TFendoZUVForm(nullptr, true) { }
 };
 
-class UndoForms : public FormsWindowTest
+class UndoForms : public apptest::OpenDocumentsTest
 {
 protected:
     UndoWindow* Window()
@@ -32,6 +33,7 @@ protected:
         Form->UpdateAll(nullptr);
         return document;
     }
+    using OpenDocumentsTest::Open;
     static void SetNote(const platform::IntfPtr<app::IMojDokument>& Document, const QString& Note)
     {
         Document->GetDaneDokumentu()->SetNotes(Note);
@@ -44,15 +46,14 @@ protected:
 
 TEST_F(UndoForms, EqualStepsAreSkippedAndUnchangedDocumentsShareTheirItem)
 {
-    UndoWindow* form = Window();
-    const auto first = Open(form);
-    const auto second = Open(form);
+    const auto first = Open();
+    const auto second = Open();
     ASSERT_TRUE(first && second);
-    form->ClearUndoManager();
-    form->StoreToUndo(true);
-    form->StoreToUndo(true);
-    EXPECT_EQ(form->UndoManager().Count(), 1) << "two unchanged calculations store one step";
-    const auto before = form->UndoManager().Item();
+    documents->ClearUndoManager();
+    documents->StoreToUndo(true);
+    documents->StoreToUndo(true);
+    EXPECT_EQ(documents->UndoManager().Count(), 1) << "two unchanged calculations store one step";
+    const auto before = documents->UndoManager().Item();
     ASSERT_EQ(before->Count(), 2);
     EXPECT_EQ(before->GetFormData(0)->GetFormSymbol(), symbol);
     EXPECT_EQ(before->GetFormData(1)->GetID(), second->GetDaneDokumentu()->GetID());
@@ -60,28 +61,27 @@ TEST_F(UndoForms, EqualStepsAreSkippedAndUnchangedDocumentsShareTheirItem)
     EXPECT_EQ(before->FormDataByID(first->GetDaneDokumentu()->GetID()), before->GetFormData(0));
 
     SetNote(first, QStringLiteral("zmiana"));
-    form->StoreToUndo(true);
-    ASSERT_EQ(form->UndoManager().Count(), 2);
-    const auto after = form->UndoManager().Item();
+    documents->StoreToUndo(true);
+    ASSERT_EQ(documents->UndoManager().Count(), 2);
+    const auto after = documents->UndoManager().Item();
     EXPECT_NE(after->GetFormData(0), before->GetFormData(0));
     EXPECT_EQ(after->GetFormData(1), before->GetFormData(1)) << "the unchanged document's item is shared";
 
-    form->StoreToUndo(false);
-    EXPECT_EQ(form->UndoManager().Count(), 3) << "without the check an equal step is stored";
+    documents->StoreToUndo(false);
+    EXPECT_EQ(documents->UndoManager().Count(), 3) << "without the check an equal step is stored";
 }
 
 TEST_F(UndoForms, ASnapshotKeepsTheModifiedStateAndDropsPendingRelations)
 {
-    UndoWindow* form = Window();
-    const auto document = Open(form);
+    const auto document = Open();
     ASSERT_TRUE(document);
     const auto dane = document->GetDaneDokumentu();
     dane->SetParentDataDocsID(QStringLiteral("RODZIC-1"));
     dane->SetChildDataDocsID(QStringLiteral("DZIECKO-1;DZIECKO-2"));
     dane->SetAlias(QStringLiteral("alias"));
     dane->SetIsModified(false);
-    form->StoreToUndo(true);
-    const auto item = form->UndoManager().Item()->GetFormData(0);
+    documents->StoreToUndo(true);
+    const auto item = documents->UndoManager().Item()->GetFormData(0);
     EXPECT_FALSE(dane->GetIsModified());
     EXPECT_TRUE(dane->GetParentDataDocsID().isEmpty());
     EXPECT_TRUE(dane->GetChildDataDocsID().isEmpty());
@@ -94,85 +94,115 @@ TEST_F(UndoForms, ASnapshotKeepsTheModifiedStateAndDropsPendingRelations)
 
 TEST_F(UndoForms, UndoReloadsTheDataKeepsTheDatesAndAStoreDropsRedo)
 {
-    UndoWindow* form = Window();
-    const auto document = Open(form);
+    const auto document = Open();
     ASSERT_TRUE(document);
     const auto dane = document->GetDaneDokumentu();
-    form->ClearUndoManager();
-    form->StoreToUndo(true);
-    EXPECT_FALSE(form->CanUndoAny());
-    form->mUndoClick();
-    EXPECT_EQ(form->UndoManager().Position(), 0) << "nothing before the first step";
+    documents->ClearUndoManager();
+    documents->StoreToUndo(true);
+    EXPECT_FALSE(documents->UndoManager().CanUndo());
+    documents->RestoreFromUndo();
+    EXPECT_EQ(documents->UndoManager().Position(), 0) << "nothing before the first step";
 
     const platform::TDateTime created = platform::EncodeDate(2025, 4, 2);
     dane->SetDateCreate(created);
     dane->SetDateModify(created + 3);
     SetNote(document, QStringLiteral("druga"));
-    form->StoreToUndo(true);
-    ASSERT_TRUE(form->CanUndoAny());
+    documents->StoreToUndo(true);
+    ASSERT_TRUE(documents->UndoManager().CanUndo());
 
-    form->mUndoClick();
-    EXPECT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_EQ(form->GetMojeDokumenty(0), document.Get()) << "reloaded in place";
+    documents->RestoreFromUndo();
+    EXPECT_EQ(documents->Count(), 1);
+    EXPECT_EQ(documents->GetMojeDokumenty(0), document.Get()) << "reloaded in place";
     EXPECT_TRUE(NoteOf(document).isEmpty());
     EXPECT_EQ(dane->GetDateCreate(), created) << "the dates stay";
     EXPECT_EQ(dane->GetDateModify(), created + 3);
     EXPECT_FALSE(app::RestoringFromUndo());
-    EXPECT_EQ(form->UndoManager().Count(), 2) << "the restore stores no step";
-    EXPECT_TRUE(form->CanRedoAny());
+    EXPECT_EQ(documents->UndoManager().Count(), 2) << "the restore stores no step";
+    EXPECT_TRUE(documents->UndoManager().CanRedo());
 
-    form->mRedoClick();
+    documents->RestoreFromRedo();
     EXPECT_EQ(NoteOf(document), QStringLiteral("druga"));
-    form->mUndoClick();
-    form->StoreToUndo(true); // a calculation that changes nothing
-    EXPECT_FALSE(form->CanRedoAny()) << "any store drops the redo steps";
+    documents->RestoreFromUndo();
+    documents->StoreToUndo(true); // a calculation that changes nothing
+    EXPECT_FALSE(documents->UndoManager().CanRedo()) << "any store drops the redo steps";
     EXPECT_TRUE(NoteOf(document).isEmpty());
 }
 
 TEST_F(UndoForms, UndoingAnOpeningClosesTheDocumentAndRedoBringsItBack)
 {
-    UndoWindow* form = Window();
-    const auto first = Open(form);
+    const auto first = Open();
     ASSERT_TRUE(first);
-    form->ClearUndoManager();
-    form->StoreToUndo(true);
-    const auto second = Open(form);
+    documents->ClearUndoManager();
+    documents->StoreToUndo(true);
+    const auto second = Open();
     ASSERT_TRUE(second);
     SetNote(second, QStringLiteral("w drugim"));
     const QString id = second->GetDaneDokumentu()->GetID();
-    form->StoreToUndo(true);
+    documents->StoreToUndo(true);
 
-    form->mUndoClick();
-    ASSERT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_EQ(form->GetMojeDokumenty(0), first.Get());
+    documents->RestoreFromUndo();
+    ASSERT_EQ(documents->Count(), 1);
+    EXPECT_EQ(documents->GetMojeDokumenty(0), first.Get());
 
-    form->mRedoClick();
-    ASSERT_EQ(form->MojeDokumentyCount(), 2);
-    const auto back = form->MojDokumentByDaneDokumentuID(id);
+    documents->RestoreFromRedo();
+    ASSERT_EQ(documents->Count(), 2);
+    const auto back = documents->MojDokumentByDaneDokumentuID(id);
     ASSERT_TRUE(back);
     EXPECT_EQ(NoteOf(back), QStringLiteral("w drugim"));
-    EXPECT_EQ(form->UndoManager().Position(), 1);
+    EXPECT_EQ(documents->UndoManager().Position(), 1);
 }
 
-TEST_F(UndoForms, AStepWhoseFormCannotOpenLeavesTheWindowAndClearsTheFlags)
+TEST_F(UndoForms, AStepWhoseFormCannotOpenLeavesTheListAndClearsTheFlags)
 {
-    UndoWindow* form = Window();
-    const auto document = Open(form);
+    const auto document = Open();
     ASSERT_TRUE(document);
-    form->ClearUndoManager();
+    documents->ClearUndoManager();
     const auto broken = core::New<app::TImportFormData>();
     broken->SetID(QStringLiteral("BRAK-1"));
     broken->SetFormSymbol(QStringLiteral("XYZ"));
-    form->UndoManager().Add(QString(), {platform::IntfPtr<app::IImportFormData>(broken)}, true);
-    form->StoreToUndo(true);
-    form->mUndoClick();
-    EXPECT_EQ(form->MojeDokumentyCount(), 1);
-    EXPECT_EQ(form->GetMojeDokumenty(0), document.Get());
+    documents->UndoManager().Add(QString(), {platform::IntfPtr<app::IImportFormData>(broken)}, true);
+    documents->StoreToUndo(true);
+    documents->RestoreFromUndo();
+    EXPECT_EQ(documents->Count(), 1);
+    EXPECT_EQ(documents->GetMojeDokumenty(0), document.Get());
     EXPECT_FALSE(document->GetDeleted());
     EXPECT_FALSE(app::RestoringFromUndo());
-    EXPECT_EQ(form->UndoManager().Position(), 0) << "the history keeps its new position";
-    form->StoreToUndo(true);
-    EXPECT_EQ(form->UndoManager().Count(), 2) << "snapshots are no longer suspended";
+    EXPECT_EQ(documents->UndoManager().Position(), 0) << "the history keeps its new position";
+    documents->StoreToUndo(true);
+    EXPECT_EQ(documents->UndoManager().Count(), 2) << "snapshots are no longer suspended";
+}
+
+TEST_F(UndoForms, UndoBringsBackAClosedSetAndRedoClosesItAgain)
+{
+    const auto first = Open();
+    const auto second = Open();
+    ASSERT_TRUE(first && second);
+    SetNote(first, QStringLiteral("pierwszy"));
+    SetNote(second, QStringLiteral("drugi"));
+    const QString firstID = first->GetDaneDokumentu()->GetID();
+    const QString secondID = second->GetDaneDokumentu()->GetID();
+    ASSERT_NE(firstID, secondID);
+    documents->ClearUndoManager();
+    documents->StoreToUndo(true);
+    EXPECT_TRUE(documents->DeleteMojeDokumenty({first, second}, false));
+    ASSERT_EQ(documents->Count(), 0);
+    documents->StoreToUndo(true);
+    ASSERT_EQ(documents->UndoManager().Count(), 2);
+
+    host.Opened.clear();
+    host.UndoSteps = 0;
+    EXPECT_TRUE(documents->RestoreFromUndo());
+    EXPECT_EQ(host.Opened, (QStringList{symbol, symbol})) << "both documents opened again";
+    ASSERT_EQ(documents->Count(), 2);
+    EXPECT_EQ(documents->GetMojeDokumenty(0)->GetDaneDokumentu()->GetID(), firstID) << "in the list's order";
+    EXPECT_EQ(NoteOf(documents->MojDokumentByDaneDokumentuID(secondID)), QStringLiteral("drugi"));
+    EXPECT_EQ(host.UndoSteps, 0) << "the restore's calculation stores no step";
+    EXPECT_TRUE(documents->MojeDokumentyForCalculate().empty());
+
+    EXPECT_TRUE(documents->RestoreFromRedo());
+    EXPECT_EQ(documents->Count(), 0);
+    EXPECT_FALSE(documents->RestoreFromRedo()) << "nothing after the last step";
+    EXPECT_FALSE(documents->NoStoreUndo());
 }
 
 TEST(UndoFormsItems, ItemsCompareWithoutTheirDatesAndAlias)

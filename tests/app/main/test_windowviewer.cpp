@@ -36,7 +36,11 @@ public:
     int UndoSteps = 0;
     int ErrorFills = 0;
     int MenuUpdates = 0;
-    void StoreToUndo(bool) override { ++UndoSteps; }
+    void OpenDocumentsUndoChanged() override
+    {
+        ++UndoSteps;
+        TFendoZUVForm::OpenDocumentsUndoChanged();
+    }
     void WypelnijOknoBledow(bool) override { ++ErrorFills; }
     void UpdateMenu(QObject* Sender = nullptr) override
     {
