@@ -25,7 +25,7 @@ class TAfterCalcWindow : public app::TFendoZUVForm
 {
 public:
     TAfterCalcWindow() : TFendoZUVForm(nullptr, true) { }
-    void Add(const IntfPtr<app::IMojDokument>& Entry) { FMojeDokumenty.push_back(Entry); }
+    void Add(const IntfPtr<app::IMojDokument>& Entry) { OpenDocuments().Add(Entry); }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/main/errorpanel.h"
 #include "app/main/keypressfilter.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/windowcommands.h"
 #include "app/news/appupdate.h"
 #include "core/ui/messages.h"
 #include "core/ui/shellutils.h"
@@ -78,60 +79,11 @@ TCloseFormCaption CloseFormCaption(const TViewerDocuments& Documents)
 
 void TDocumentsForm::BuildDocumentMenus()
 {
-    // The form menu: the note and the clearing before "Właściwości programu", the
-    // closing before "Koniec".
-    mNoteForForm = new QAction(QStringLiteral("Notatka do formularza"), mFormularz);
-    mNoteForForm->setObjectName(QStringLiteral("mNoteForForm"));
-    connect(mNoteForForm, &QAction::triggered, this, [this] { mNoteForFormClick(-1); });
+    // The lists of the note and help items when several documents are shown.
     FNoteForFormMenu = new QMenu(this);
     FNoteForFormMenu->setObjectName(QStringLiteral("mNoteForFormList"));
-    mClearForm = new QMenu(QStringLiteral("Wyczyść formularz"), mFormularz);
-    mClearForm->setObjectName(QStringLiteral("mClearForm"));
-    QAction* leave = mClearForm->addAction(QStringLiteral("Pozostaw bez zmian"));
-    leave->setObjectName(QStringLiteral("mLeaveForm"));
-    QAction* clear =
-        mClearForm->addAction(QStringLiteral("Usuń dane i ustawienia"), this, [this] { mClearDataAndParamsClick(); });
-    clear->setObjectName(QStringLiteral("mClearDataAndParams"));
-    mFormularz->insertAction(mAppPArams, mNoteForForm);
-    mFormularz->insertMenu(mAppPArams, mClearForm);
-    mFormularz->insertSeparator(mAppPArams);
-    mCloseForm = new QAction(QStringLiteral("Zamknij formularz"), mFormularz);
-    mCloseForm->setObjectName(QStringLiteral("mCloseForm"));
-    // Shown with the item; the key itself is the window's (KeyDown).
-    mCloseForm->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F3));
-    connect(mCloseForm, &QAction::triggered, this, [this] { mCloseFormClick(); });
-    mFormularz->insertAction(MenuItem23, mCloseForm);
-    mFormularz->insertSeparator(MenuItem23);
-
-    // The document pop-up menu: the note and the clearing of the document under it.
-    pmNote = new QAction(QStringLiteral("Notatka do formularza"), pmDokument);
-    pmNote->setObjectName(QStringLiteral("pmNote"));
-    connect(pmNote, &QAction::triggered, this, [this] { pmNoteClick(); });
-    pmClearForm = new QMenu(QStringLiteral("Wyczyść formularz"), pmDokument);
-    pmClearForm->setObjectName(QStringLiteral("pmClearForm"));
-    QAction* keep = pmClearForm->addAction(QStringLiteral("Pozostaw bez zmian"));
-    keep->setObjectName(QStringLiteral("MenuItem18"));
-    QAction* clearOne = pmClearForm->addAction(QStringLiteral("Usuń dane i ustawienia"), this,
-                                               [this] { pmClearDataAndSettingsClick(); });
-    clearOne->setObjectName(QStringLiteral("pmClearDataAndSettings"));
-    QAction* first = pmDokument->actions().isEmpty() ? nullptr : pmDokument->actions().constFirst();
-    pmDokument->insertAction(first, pmNote);
-    pmDokument->insertMenu(first, pmClearForm);
-    pmDokument->insertSeparator(first);
-
-    // The help menu: the help of the forms after "Pomoc".
     FHelpForFormMenu = new QMenu(this);
     FHelpForFormMenu->setObjectName(QStringLiteral("mHelpForFormList"));
-    mHelpForForm = new QAction(QStringLiteral("Pomoc merytoryczna do formularza"), mHelp);
-    mHelpForForm->setObjectName(QStringLiteral("mHelpForForm"));
-    connect(mHelpForForm, &QAction::triggered, this, [this] { mHelpForFormClick(); });
-    const QList<QAction*> help = mHelp->actions();
-    mHelp->insertAction(help.size() > 1 ? help[1] : nullptr, mHelpForForm);
-    // Its pop-up twin in the document pop-up menu, after the note.
-    pmHelpForForm = new QAction(QStringLiteral("Pomoc do formularza"), pmDokument);
-    pmHelpForForm->setObjectName(QStringLiteral("pmHelpForForm"));
-    connect(pmHelpForForm, &QAction::triggered, this, [this] { mHelpForFormClick(); });
-    pmDokument->insertAction(pmClearForm->menuAction(), pmHelpForForm);
 
     // The window zoom buttons, hidden with their layout as the window was designed.
     if (auto* row = qobject_cast<QHBoxLayout*>(ViewToolButtons->layout())) {
@@ -140,18 +92,8 @@ void TDocumentsForm::BuildDocumentMenus()
         auto* size = new QHBoxLayout(SizeLayout);
         size->setContentsMargins(0, 0, 0, 0);
         size->setSpacing(2);
-        sbSizeDec = new QToolButton(SizeLayout);
-        sbSizeDec->setObjectName(QStringLiteral("sbSizeDec"));
-        sbSizeDec->setText(QStringLiteral("A−"));
-        sbSizeDec->setAutoRaise(true);
-        sbSizeInc = new QToolButton(SizeLayout);
-        sbSizeInc->setObjectName(QStringLiteral("sbSizeInc"));
-        sbSizeInc->setText(QStringLiteral("A+"));
-        sbSizeInc->setAutoRaise(true);
-        size->addWidget(sbSizeDec);
-        size->addWidget(sbSizeInc);
-        connect(sbSizeInc, &QToolButton::clicked, this, [this] { sbSizeIncClick(); });
-        connect(sbSizeDec, &QToolButton::clicked, this, [this] { sbSizeDecClick(); });
+        size->addWidget(FCommands->Button(QStringLiteral("sbSizeDec"), SizeLayout));
+        size->addWidget(FCommands->Button(QStringLiteral("sbSizeInc"), SizeLayout));
         // Before the row's closing stretch.
         row->insertWidget(std::max(0, row->count() - 1), SizeLayout);
         SizeLayout->hide();
@@ -228,32 +170,6 @@ bool TDocumentsForm::ActiveViewerHasNote()
     return false;
 }
 
-void TDocumentsForm::DocumentMenusStateRefresh()
-{
-    const bool open = MojeDokumentyCount() > 0;
-    const TViewerDocuments& documents = ActiveViewerDocuments();
-    const bool editable = ActiveViewerEditable();
-    mClearForm->setTitle(documents.size() > 1 ? QStringLiteral("Wyczyść formularze")
-                                              : QStringLiteral("Wyczyść formularz"));
-    const TCloseFormCaption close = CloseFormCaption(documents);
-    mCloseForm->setText(close.Text);
-    mCloseForm->setEnabled(close.Enabled);
-    const bool notes = open && (editable || ActiveViewerHasNote());
-    mNoteForForm->setEnabled(notes);
-    pmNote->setEnabled(notes);
-    mClearForm->menuAction()->setEnabled(open && editable);
-    pmClearForm->menuAction()->setEnabled(open && editable);
-    // The pop-up item has no list of forms: only a viewer of one form with help.
-    pmHelpForForm->setEnabled(documents.size() == 1 && DocumentsWithHelp(documents).size() == 1);
-    for (QWidget* button : {static_cast<QWidget*>(bGoto), static_cast<QWidget*>(bLoupeDec),
-                            static_cast<QWidget*>(bLoupeInc), static_cast<QWidget*>(bGotoPage)})
-        button->setEnabled(open);
-    if (QAction* goTo = findChild<QAction*>(QStringLiteral("mGoto2")))
-        goTo->setEnabled(open);
-    sbSizeInc->setEnabled(FScale.x() < 1.5 - 1e-9);
-    sbSizeDec->setEnabled(FScale.x() > 1.0 + 1e-9);
-}
-
 void TDocumentsForm::FillNoteForFormMenu()
 {
     // Several documents: one item per document; one: the item opens its note itself.
@@ -287,9 +203,6 @@ void TDocumentsForm::FillHelpForFormMenu()
     } else {
         mHelpForForm->setMenu(static_cast<QMenu*>(nullptr));
     }
-    mHelpForForm->setEnabled(!withHelp.isEmpty());
-    if (QAction* info = findChild<QAction*>(QStringLiteral("mFormsInfo")))
-        info->setEnabled(!documents.empty());
 }
 
 void TDocumentsForm::mHelpForFormClick()

@@ -9,6 +9,7 @@
 #include "app/main/newspanel.h"
 #include "app/main/pagesviewer.h"
 #include "app/main/placement.h"
+#include "app/main/windowcommands.h"
 #include "app/news/appupdate.h"
 #include "core/ui/linkcommands.h"
 #include "core/ui/shellutils.h"
@@ -226,7 +227,6 @@ TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name)
     bforumVisible = !bForum->isHidden();
     FCloseAction = TCloseAction::caFree;
     DocumentsForms().Add(this);
-    mNewWindow->setVisible(false);
     FTimerStartFormInitializeShow = true;
     FAppEvents = core::NewIntf<interfaces::IAppEvents, TAppEvents>(this);
     TimerUpdateTabsCaption.setSingleShot(true);
@@ -261,119 +261,36 @@ void TDocumentsForm::BuildForm()
     const QIcon icon(QStringLiteral(":/app/formularze.svg"));
     setWindowIcon(icon);
 
-    QMenuBar* bar = menuBar();
-    mFormularz = bar->addMenu(QStringLiteral("Plik / formularz"));
-    mFormularz->setObjectName(QStringLiteral("mFormularz"));
-    mNewForms = mFormularz->addAction(QStringLiteral("Nowy"), this, [this] { NewForms(GetCurrentDataArea(), true); });
-    mNewForms->setObjectName(QStringLiteral("mNewForms"));
-    mNewForms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mNewWindow = mFormularz->addAction(QStringLiteral("Nowe okno"), this,
-                                       [] { TDocumentsForm::NewWindow(DocumentsFormClass(), true); });
-    mNewWindow->setObjectName(QStringLiteral("mNewWindow"));
-    mOpen = mFormularz->addAction(QStringLiteral("Otwórz"), this, [this] { mOpenClick(); });
-    mOpen->setObjectName(QStringLiteral("mOpen"));
-    mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mSave = mFormularz->addAction(QStringLiteral("Zapisz"), this, [this] { SaveFormuls(false); });
-    mSave->setObjectName(QStringLiteral("mSave"));
-    mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    mSaveAs = mFormularz->addAction(QStringLiteral("Zapisz kopię"), this, [this] { SaveFormuls(true); });
-    mSaveAs->setObjectName(QStringLiteral("mSaveAs"));
-    mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    mImport = mFormularz->addMenu(QStringLiteral("Importuj ..."));
-    mImport->setObjectName(QStringLiteral("mImport"));
-    mOpenFromFile = mImport->addAction(QStringLiteral("Z pliku"), this, [this] {
-        const TFileFlowInputLock lock({menuBar(), ErrorPanel().ErrorStatusPanel, TestInfoPanelWidget()});
-        OpenFormsFromFiles({});
-    });
-    mOpenFromFile->setObjectName(QStringLiteral("mOpenFromFile"));
-    mOpenFromFile->setVisible(false);
-    MenuImports_ = mImport->addSeparator();
-    MenuImports_->setObjectName(QStringLiteral("MenuImports_"));
-    MenuImports_->setVisible(false);
-    mSaveToFile = mFormularz->addAction(QStringLiteral("Eksport do pliku"), this, [this] {
-        const TFileFlowInputLock lock({menuBar(), ErrorPanel().ErrorStatusPanel, TestInfoPanelWidget()});
-        SaveFormsToFile();
-    });
-    mSaveToFile->setObjectName(QStringLiteral("mSaveToFile"));
-    mSaveToFile->setVisible(false);
-    mFormularz->addSeparator();
-    mAppPArams = mFormularz->addAction(QStringLiteral("Właściwości programu"), this, [this] { OpenAppParams(0); });
-    mAppPArams->setObjectName(QStringLiteral("mAppPArams"));
-    mFormularz->addSeparator();
-    MenuItem23 = mFormularz->addAction(QStringLiteral("Koniec"), this, [this] { close(); });
-    MenuItem23->setObjectName(QStringLiteral("MenuItem23"));
-
-    mEdit = bar->addMenu(QStringLiteral("Edycja"));
-    mEdit->setObjectName(QStringLiteral("mEdit"));
+    // Every menu, item, pop-up menu and button comes from the command table.
+    FCommands = new TWindowCommands(this, menuBar());
+    FCommands->setObjectName(QStringLiteral("WindowCommands"));
+    FCommands->Add(CommandTable());
+    mFormularz = FCommands->Menu(QStringLiteral("mFormularz"));
+    mEdit = FCommands->Menu(QStringLiteral("mEdit"));
+    mView = FCommands->Menu(QStringLiteral("mView"));
+    mHelp = FCommands->Menu(QStringLiteral("mHelp"));
+    mImport = FCommands->Menu(QStringLiteral("mImport"));
+    mDEBUG = FCommands->Menu(QStringLiteral("mDEBUG"));
+    mEditField = FCommands->Menu(QStringLiteral("mEditField"));
+    mPagesList = FCommands->Menu(QStringLiteral("mPagesList"));
+    mTabsList = FCommands->Menu(QStringLiteral("mTabsList"));
+    pmDokument = FCommands->Menu(QStringLiteral("pmDokument"));
+    FTabPopupMenu = FCommands->Menu(QStringLiteral("TabControlPopupMenu"));
+    mNoteForForm = FCommands->Action(QStringLiteral("mNoteForForm"));
+    mHelpForForm = FCommands->Action(QStringLiteral("mHelpForForm"));
+    pmCloseForm = FCommands->Action(QStringLiteral("pmCloseForm"));
+    TabControlPopupMenuRemove = FCommands->Action(QStringLiteral("TabControlPopupMenuRemove"));
+    pmCloseAllOthers = FCommands->Action(QStringLiteral("pmCloseAllOthers"));
     connect(mEdit, &QMenu::aboutToShow, this, [this] { UpdateMenu(mEdit); });
-    // The window's history, or the open field editor's own first (an editor's memo takes
-    // the keys itself while it has the focus).
-    mUndo = mEdit->addAction(QStringLiteral("Cofnij"), this, [this] { mUndoClick(); });
-    mUndo->setObjectName(QStringLiteral("mUndo"));
-    mUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mRedo = mEdit->addAction(QStringLiteral("Przywróć"), this, [this] { mRedoClick(); });
-    mRedo->setObjectName(QStringLiteral("mRedo"));
-    mRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    mEdit->addSeparator();
-    mClipBrdCopy = mEdit->addAction(QStringLiteral("Kopiuj dane do schowka"));
-    mClipBrdCopy->setObjectName(QStringLiteral("mClipBrdCopy"));
-    mClipBrdPaste = mEdit->addAction(QStringLiteral("Wklej dane"));
-    mClipBrdPaste->setObjectName(QStringLiteral("mClipBrdPaste"));
-    mClipBrdCopy->setVisible(false);
-    mClipBrdPaste->setVisible(false);
-    connect(mClipBrdCopy, &QAction::triggered, this, [this] { mClipBrdCopyClick(); });
-    connect(mClipBrdPaste, &QAction::triggered, this, [this] { mClipBrdPasteClick(); });
-    pmRename = mEdit->addAction(QStringLiteral("Tylko zmień nazwę"));
-    pmRename->setObjectName(QStringLiteral("pmRename"));
-    pmRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(pmRename, &QAction::triggered, this, [this] { RenameForms(); });
-    pmRename->setVisible(false);
-
-    mView = bar->addMenu(QStringLiteral("Widok"));
-    mView->setObjectName(QStringLiteral("mView"));
-    pmCloseAll = mView->addAction(QStringLiteral("Zamknij wszystkie zakładki"));
-    pmCloseAll->setObjectName(QStringLiteral("pmCloseAll"));
-    pmCloseAll0 = mView->addAction(QStringLiteral("Zamknij wszystkie"));
-    pmCloseAll0->setObjectName(QStringLiteral("pmCloseAll0"));
-    BuildViewMenu();
-
-    mHelp = bar->addMenu(QStringLiteral("Pomoc"));
-    mHelp->setObjectName(QStringLiteral("mHelp"));
-    // "Pomoc": the forms that offer help in a menu (with the manual first), else the manual.
-    QAction* helpApp = mHelp->addAction(QStringLiteral("Pomoc"), this, [this] {
-        // A field being edited answers first with its own help.
-        if (ActiveViewer().IsEditingField() && ActiveViewer().EditorHelp())
-            return;
-        if (DocumentsWithHelp(ActiveViewerDocuments()).isEmpty()) {
-            OpenHelpForApp();
-            return;
-        }
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Instrukcja obsługi programu"), this, [this] { OpenHelpForApp(); });
-        FillFormHelpMenu(&menu, ActiveViewerDocuments(), [this](int Index) {
-            const TViewerDocuments& documents = ActiveViewerDocuments();
-            if (Index < int(documents.size()) && documents[size_t(Index)].DefFormul)
-                editor::ShowHTMLPage(this, documents[size_t(Index)].DefFormul->GetHelpURL());
-        });
-        menu.exec(QCursor::pos());
+    for (QMenu* menu : {mView, mEdit, mFormularz, mHelp})
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { MenuItemOnBeforePopup(menu); });
+    InstallWindowKeys();
+    // Focus moving into or out of the window's controls (a field editor, the tool bars)
+    // changes what the commands may do.
+    FMenuFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+        if ((Old && Old->window() == this) || (Now && Now->window() == this))
+            UpdateMenu();
     });
-    helpApp->setObjectName(QStringLiteral("mHelpApp"));
-    helpApp->setShortcut(QKeySequence(Qt::Key_F1));
-    // The forum's command exists only while its address is configured.
-    QAction* forum = mHelp->addAction(QStringLiteral("Forum programu"), this, [this] { mForumClick(); });
-    forum->setObjectName(QStringLiteral("mForum"));
-    connect(mHelp, &QMenu::aboutToShow, forum, [forum] { forum->setVisible(!ProgramForumAddress().isEmpty()); });
-    QAction* formsInfo = mHelp->addAction(QStringLiteral("O formularzu (-ach)"), this, [this] {
-        const QString text = FormsInfoText(ActiveViewerDocuments());
-        if (!text.isEmpty())
-            ShowFormsInfo(text);
-    });
-    formsInfo->setObjectName(QStringLiteral("mFormsInfo"));
-    QAction* about = mHelp->addAction(QStringLiteral("O programie"), this, [this] { ShowAbautForm(); });
-    about->setObjectName(QStringLiteral("mAbout"));
-
-    mDEBUG = bar->addMenu(QStringLiteral("DEBUG"));
-    mDEBUG->setObjectName(QStringLiteral("mDEBUG"));
 
     // The window's area: the top area (tabs, errors) over the page area, where the
     // pages viewer shows the documents and the start buttons wait while none is open.
@@ -399,25 +316,10 @@ void TDocumentsForm::BuildForm()
     auto* tabRow = new QHBoxLayout;
     tabRow->setSpacing(2);
     tabRow->addWidget(FTabBar, 1, Qt::AlignBottom);
-    bCloseTab = new QToolButton(TabControl);
-    bCloseTab->setObjectName(QStringLiteral("bCloseTab"));
-    bCloseTab->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    bCloseTab->setToolTip(QStringLiteral("Zamknij"));
-    bCloseTab->setAutoRaise(true);
-    connect(bCloseTab, &QToolButton::clicked, this, [this] { mCloseFormClick(); });
+    bCloseTab = FCommands->ButtonAs<QToolButton>(QStringLiteral("bCloseTab"), TabControl);
     tabRow->addWidget(bCloseTab, 0, Qt::AlignVCenter);
     tabs->addLayout(tabRow);
     top->addWidget(TabControl);
-    FTabPopupMenu = new QMenu(FTabBar);
-    FTabPopupMenu->setObjectName(QStringLiteral("TabControlPopupMenu"));
-    TabControlPopupMenuRemove = FTabPopupMenu->addAction(QStringLiteral("Zamknij"), this, [this] {
-        if (!FPagesViewer->IsEditingField() || FPagesViewer->StopEditor())
-            StartDeferredAction(da_Close);
-    });
-    TabControlPopupMenuRemove->setObjectName(QStringLiteral("TabControlPopupMenuRemove"));
-    pmCloseAllOthers = FTabPopupMenu->addAction(QStringLiteral("Zamknij wszystkie oprócz tego"), this,
-                                                [this] { StartDeferredAction(da_CloseOthers); });
-    pmCloseAllOthers->setObjectName(QStringLiteral("pmCloseAllOthers"));
     FTabBar->setContextMenuPolicy(Qt::CustomContextMenu);
     // Only the selected tab carries the menu.
     connect(FTabBar, &QTabBar::customContextMenuRequested, this, [this](const QPoint& At) {
@@ -460,10 +362,7 @@ void TDocumentsForm::BuildForm()
     addButton(bForum, "bForum", QStringLiteral("Forum"));
     connect(bNew, &QPushButton::clicked, this, [this] { NewForms(GetCurrentDataArea(), true); });
     connect(bOpen, &QPushButton::clicked, this, [this] { mOpenClick(); });
-    connect(bFromFile, &QPushButton::clicked, this, [this] {
-        const TFileFlowInputLock lock({menuBar(), ErrorPanel().ErrorStatusPanel, TestInfoPanelWidget()});
-        OpenFormsFromFiles({});
-    });
+    connect(bFromFile, &QPushButton::clicked, this, [this] { RunFileFlow([this] { OpenFormsFromFiles({}); }); });
     connect(bForum, &QPushButton::clicked, this, [this] { mForumClick(); });
     buttons->addStretch(1);
     layout->addWidget(start);
@@ -477,9 +376,16 @@ void TDocumentsForm::BuildForm()
     BuildDocumentMenus();
 }
 
+void TDocumentsForm::RunFileFlow(const std::function<void()>& Flow)
+{
+    const TFileFlowInputLock lock({menuBar(), ErrorPanel().ErrorStatusPanel, TestInfoPanel});
+    Flow();
+}
+
 TDocumentsForm::~TDocumentsForm()
 {
     disconnect(FFocusChangedConnection);
+    disconnect(FMenuFocusConnection);
     // FormDestroy.
     FDestroying = true;
     if (Unit().Active == this)
@@ -789,18 +695,9 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
 {
     if (FDestroying)
         return;
-    mClipBrdCopy->setVisible(true);
-    mClipBrdPaste->setVisible(true);
-    if (Sender == mEdit) {
-        mClipBrdPaste->setEnabled(DocumentsCount() > 0 || IsClipboardDocumentData());
-        mUndo->setEnabled(CanUndoAny());
-        mRedo->setEnabled(CanRedoAny());
-    }
-    if (!FMenuPopupsHooked) {
-        FMenuPopupsHooked = true;
-        for (QMenu* menu : {mView, mEdit, mFormularz, mHelp})
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { MenuItemOnBeforePopup(menu); });
-    }
+    // An opened menu shows its items' state at once.
+    if (Sender == mEdit)
+        MenuStateRefresh();
     // Requests within 100 ms collapse into one refresh of the menu's state.
     if (!FTimerMenu) {
         FTimerMenu = std::make_unique<QTimer>();
@@ -810,10 +707,12 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
                 [this] { platform::LogNeverThrow(lcApp(), "refreshing the menu", [this] { MenuStateRefresh(); }); });
     }
     FTimerMenu->start();
-    // Only one pages viewer is there yet: the active one is PagesViewer.
-    pmCloseAll->setEnabled(false);
-    pmCloseAll0->setEnabled(false);
     AfterUpdateMenu();
+}
+
+bool TDocumentsForm::MenuStateRefreshPending() const
+{
+    return FTimerMenu && FTimerMenu->isActive();
 }
 
 void TDocumentsForm::MenuStateRefresh()
@@ -822,25 +721,7 @@ void TDocumentsForm::MenuStateRefresh()
         return;
     if (FTimerMenu)
         FTimerMenu->stop();
-    const bool open = MojeDokumentyCount() > 0;
-    for (QAction* item : {mSave, mSaveAs, mSaveToFile, mClipBrdCopy, mPrint, mPDF, mPDFVIAreEmail})
-        if (item)
-            item->setEnabled(open);
-    if (bPrint)
-        bPrint->setEnabled(open);
-    for (QMenu* menu : {mFormularz, mView})
-        if (menu)
-            menu->menuAction()->setEnabled(true);
-    const bool canUndo = CanUndoAny();
-    const bool canRedo = CanRedoAny();
-    if (mUndo) {
-        mUndo->setEnabled(canUndo);
-        mRedo->setEnabled(canRedo);
-    }
-    if (mEdit)
-        mEdit->menuAction()->setEnabled(open || canUndo || canRedo || IsClipboardDocumentData());
-    ViewMenuStateRefresh();
-    DocumentMenusStateRefresh();
+    FCommands->Refresh();
 }
 
 void TDocumentsForm::UpdateMenuImports()
@@ -848,9 +729,10 @@ void TDocumentsForm::UpdateMenuImports()
     const store::TDLLsList& modules = store::GetImportModulesList();
     if (modules.isEmpty())
         return;
-    MenuImports_->setVisible(true);
+    FCommands->SetHidden(QStringLiteral("MenuImports_"), false);
+    QAction* separator = FCommands->Action(QStringLiteral("MenuImports_"));
     const QList<QAction*> actions = mImport->actions();
-    const qsizetype at = actions.indexOf(MenuImports_);
+    const qsizetype at = actions.indexOf(separator);
     if (at + 1 < actions.size() && actions[at + 1]->data().toInt() > 0)
         return;
     for (qsizetype i = 0; i < modules.size(); ++i) {

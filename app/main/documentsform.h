@@ -46,11 +46,15 @@ class TExchangeIni;
 class TImportClipboardForm;
 class TDocumentsForm;
 class TErrorPanel;
+class TWindowCommands;
+struct TWindowCommand;
 
 // What closing a window does.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 // The print target of a window's printing.
 enum TPrintType { pt_ToPrinter, pt_ToPDF, pt_ToPDFViaEmail, pt_ToFileViaEmail };
+// The text of a print type's commands ("Drukuj" for the type without one).
+QString PrintTypeText(TPrintType Type);
 
 class TSaveQueryForm;
 
@@ -187,9 +191,12 @@ public:
     static void ParametryAplikacjiInit() { }
 
     virtual void mOpenClick() { }
-    // The menu's state from the documents and the active viewer (the timer of
-    // UpdateMenu runs it); items that are not built yet are left alone.
+    // The commands' state from their rules, in one pass (the timer of UpdateMenu runs it).
     virtual void MenuStateRefresh();
+    // A refresh is asked for and has not run yet.
+    bool MenuStateRefreshPending() const;
+    // The window's commands: its menus, items, pop-up menus, buttons and keys.
+    TWindowCommands& Commands() { return *FCommands; }
     virtual void UpdateWindowCaption();
     virtual void TextHook(const QString&) { }
     virtual void SetCurrentDataArea(const QString&) { }
@@ -237,6 +244,8 @@ public:
     virtual bool OpenFormsFromFile(const QString&) { return false; }
     virtual void OpenForms() { }
     virtual void UpdateMenuImports();
+    // Asks for a refresh of the commands' state within 100 ms (requests in between are one);
+    // the window asks on document changes, focus changes and the viewers' editor events.
     virtual void UpdateMenu(QObject* Sender = nullptr);
     virtual void UpdateScale();
     virtual void StartUpHook() { }
@@ -297,7 +306,6 @@ public:
     QTabBar* TabBar() const { return FTabBar; }
     // The selected tab's pop-up menu: "Zamknij" / "Zamknij wszystko" for the active
     // viewer's documents, "Zamknij wszystkie oprócz tego" for the other tabs.
-    QMenu* TabControlPopupMenu() const { return FTabPopupMenu; }
     void TabcontrolPopupMenuBeforePopup();
 
     // The pages viewers' events (viewerevents.cpp): every viewer of the window raises
@@ -305,7 +313,6 @@ public:
     void BindViewerEvents(IWindowPagesViewer& Viewer);
     // The document pop-up menu of the viewers: "Zamknij formularz" closes the document
     // of the page it was opened over (ADokID; empty: over no page).
-    QMenu* DocumentPopupMenu() const { return pmDokument; }
     void pmDokumentBeforePopup(const QString& ADokID);
     void pmCloseFormClick();
 
@@ -498,8 +505,6 @@ public:
     void HideFastInfoPanel(bool Allways, bool Isbtn);
     // With no document left: the error window closes and "Wykrywaj wszystkie" goes off.
     void ReleaseErrorBox();
-    // The error window's area below the status tool bar.
-    QWidget* ErrorScrollBoxWidget() const { return ErrorScrollBox; }
 
     // The news panel, when one is made (NewsPanelFactoryService).
     IWindowNewsPanel* NewsPanel() const { return FRSSViewer.get(); }
@@ -537,16 +542,12 @@ public:
     // Scrolls the active viewer to the page at that index / selects a tab.
     void PagesListItemOnClick(int Tag);
     void TabsListItemOnClick(int Tag);
-    // The page list pop-up of the status bar (the same items as "Strony").
-    QMenu* GotoPagePopupMenu();
+    // The page list pop-up of the status bar ("GotoPagePopupMenu": the same items as
+    // "Strony") under ScreenPosition.
     void bGotoPageClick(QPoint ScreenPosition);
     // Fills a menu with one item per page of the active viewer (Ctrl+1 ... Ctrl+0 on
     // the first ten).
     void FillPagesMenu(QMenu* Menu);
-    QMenu* PagesListMenu() const { return mPagesList; }
-    QMenu* TabsListMenu() const { return mTabsList; }
-    QMenu* LayoutMenu() const { return mLayout; }
-    QMenu* EditFieldMenu() const { return mEditField; }
 
     // --- Pop-up tool bars (windowtoolbars.cpp) -----------------------------------
     // The layout tool bar opens under its button, or closes when open.
@@ -561,10 +562,6 @@ public:
     // The shared auto-close timer's tick (the mouse from the UI services).
     void ToolBarTimerTimer();
     QTimer& ToolBarTimer() { return FToolBarTimer; }
-    QFrame* RealignToolBarWidget() const { return RealignToolBar; }
-    QFrame* TreeViewToolBarWidget() const { return TreeViewToolBar; }
-    QTreeWidget* NavigationTreeView() const { return TreeView; }
-    QLineEdit* NavigationSearchEdit() const { return eTreeViewSearch; }
 
     // --- Document items of the form, edit and help menus, the window zoom buttons
     // and the test-version panel (documentmenus.cpp) -------------------------------
@@ -583,13 +580,6 @@ public:
     // document it shows has a note.
     bool ActiveViewerEditable();
     bool ActiveViewerHasNote();
-    QAction* CloseFormItem() const { return mCloseForm; }
-    QMenu* ClearFormMenu() const { return mClearForm; }
-    QAction* NoteForFormItem() const { return mNoteForForm; }
-    QToolButton* SizeIncButton() const { return sbSizeInc; }
-    QToolButton* SizeDecButton() const { return sbSizeDec; }
-    // Shown by no command of this program; its buttons work all the same.
-    QFrame* TestInfoPanelWidget() const { return TestInfoPanel; }
 
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
@@ -614,7 +604,6 @@ public:
     // The print tool bar opens under its arrow button, or closes when open.
     void bPrintMenuClick();
     void ClosePrintToolBar();
-    QFrame* PrintToolBarWidget() const { return PrintToolBar; }
     // "Otwórz e-Sendę": the sending program, or the offer to install it.
     void pmOpenEPPClick();
     // The sending commands: without behaviour in this window; a subclass may give
@@ -664,23 +653,6 @@ protected:
     QMenu* mHelp = nullptr;
     QMenu* mImport = nullptr;
     QMenu* mDEBUG = nullptr;
-    QAction* mNewForms = nullptr;
-    QAction* mNewWindow = nullptr;
-    QAction* mOpen = nullptr;
-    QAction* mOpenFromFile = nullptr;
-    QAction* mSaveToFile = nullptr;
-    QAction* mSave = nullptr;
-    QAction* mSaveAs = nullptr;
-    QAction* mAppPArams = nullptr;
-    QAction* mUndo = nullptr;
-    QAction* mRedo = nullptr;
-    QAction* mClipBrdCopy = nullptr;
-    QAction* mClipBrdPaste = nullptr;
-    QAction* pmRename = nullptr;
-    QAction* pmCloseAll = nullptr;
-    QAction* pmCloseAll0 = nullptr;
-    QAction* MenuImports_ = nullptr;
-    QAction* MenuItem23 = nullptr;
     QWidget* FMLayout = nullptr;
     QWidget* TopLayout = nullptr;
     QWidget* ErrorScrollBox = nullptr;
@@ -751,14 +723,6 @@ protected:
     void TimerOpenSelectFormsTimer();
     void AktualizujTekstyWDokumentachTimerTimer();
     bool FAktualizujTekstyWDokumentachAllways = false;
-    // Appending to the open documents under their former field's name (the window
-    // benchmarks still use it).
-    struct TMojeDokumentyAppender
-    {
-        TOpenDocuments* Documents;
-        void push_back(const platform::IntfPtr<IMojDokument>& Document) { Documents->Add(Document); }
-    };
-    TMojeDokumentyAppender FMojeDokumenty{FOpenDocuments.get()};
     // Removes the given entries from the open documents.
     void RemoveMojeDokumenty(const TMojeDokumenty& Documents) { FOpenDocuments->RemoveMojeDokumenty(Documents); }
     void ApplyViewerDocuments();
@@ -790,22 +754,22 @@ private:
     // The database check of the first initialisation; false when the window closes.
     bool CheckDatabase(bool AShow);
     bool FDestroying = false;
-    bool FMenuPopupsHooked = false;
-    // The view menu's items (windowmenus.cpp).
-    void BuildViewMenu();
-    void ViewMenuStateRefresh();
+    // The command table (windowcommandtable.cpp) and what is made of it.
+    std::vector<TWindowCommand> CommandTable();
+    TWindowCommands* FCommands = nullptr;
+    QMetaObject::Connection FMenuFocusConnection;
+    // "Pomoc": the field's own help, the forms' help list or the manual.
+    void mHelpAppClick();
+    // The file flows run with the menu bar, the error panel's row and the test panel off.
+    void RunFileFlow(const std::function<void()>& Flow);
+    // The window keys of the commands, taken before the focused control (windowmenus.cpp).
+    void InstallWindowKeys();
     bool FilterWindowKey(QObject* Watched, QEvent* Event);
     QMenu* mPagesList = nullptr;
     QMenu* mTabsList = nullptr;
-    QMenu* mLayout = nullptr;
     QMenu* mEditField = nullptr;
     QMenu* FGotoPagePopupMenu = nullptr;
-    QAction* mLoupeDec = nullptr;
-    QAction* mScale = nullptr;
-    QAction* mLoupeInc = nullptr;
-    QAction* mPropPages = nullptr;
-    QAction* mFiToHeight = nullptr;
-    std::vector<QAction*> mCol;
+    QMenu* GotoPagePopupMenu();
     std::unique_ptr<QObject> FKeyFilter;
     void BuildToolBars();
     void OpenPopupToolBar(QWidget* ToolBar, QWidget* Button);
@@ -820,9 +784,8 @@ private:
     QToolButton* bGoto = nullptr;
     QToolButton* bGotoPage = nullptr;
     // The print controls (printing.cpp): the tool button with its arrow, the print
-    // tool bar, the menu and pop-up items.
+    // tool bar.
     void BuildPrintControls();
-    void AddPrintPopupItems(QMenu* Menu);
     // The shortcut Ctrl+P and bPrint's text follow the print type.
     void UpdatePrintTypeMarks();
     // The error gate of printing: false when the user went back to the errors.
@@ -830,17 +793,9 @@ private:
     QToolButton* bPrint = nullptr;
     QToolButton* bPrintMenu = nullptr;
     QFrame* PrintToolBar = nullptr;
-    QPushButton* bToPrint = nullptr;
-    QPushButton* bToPDF = nullptr;
-    QPushButton* bToPDFViaEmail = nullptr;
     QAction* mPrint = nullptr;
     QAction* mPDF = nullptr;
     QAction* mPDFVIAreEmail = nullptr;
-    QAction* mSendEDeklaracje_OpenEPP = nullptr;
-    QAction* pmPrint = nullptr;
-    QAction* pmToPDF = nullptr;
-    QAction* pmPDFViaMail = nullptr;
-    QAction* pmOpenEPP = nullptr;
     bool SzybkoZamknijPrintToolBar = false;
     QFrame* RealignToolBar = nullptr;
     QFrame* TreeViewToolBar = nullptr;
@@ -867,23 +822,18 @@ private:
     bool NavigationTreeKey(QKeyEvent* Event);
     // documentmenus.cpp
     void BuildDocumentMenus();
-    void DocumentMenusStateRefresh();
     void FillNoteForFormMenu();
     void FillHelpForFormMenu();
     QAction* mNoteForForm = nullptr;
     QMenu* FNoteForFormMenu = nullptr;
-    QMenu* mClearForm = nullptr;
-    QAction* mCloseForm = nullptr;
     QAction* mHelpForForm = nullptr;
     QMenu* FHelpForFormMenu = nullptr;
-    QAction* pmHelpForForm = nullptr;
     // The help page of the active viewer's only document, when its form has help.
     void mHelpForFormClick();
-    QAction* pmNote = nullptr;
-    QMenu* pmClearForm = nullptr;
     QWidget* SizeLayout = nullptr;
-    QToolButton* sbSizeInc = nullptr;
-    QToolButton* sbSizeDec = nullptr;
+
+protected:
+    // Shown by no command of this program; its buttons work all the same.
     QFrame* TestInfoPanel = nullptr;
 };
 

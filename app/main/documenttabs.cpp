@@ -150,6 +150,8 @@ void TDocumentsForm::ApplyViewerDocuments()
     FPagesViewer->SetDocuments(FPagesViewerDocuments);
     for (TExtraViewer& viewer : FPagesViewers)
         viewer.Viewer->SetDocuments(viewer.Documents);
+    // What the commands may do follows the documents shown.
+    UpdateMenu();
 }
 
 void TDocumentsForm::UpdatePagesViewers()

@@ -7,6 +7,7 @@
 #include "app/main/applog.h"
 #include "app/main/errorpanel.h"
 #include "app/main/placement.h"
+#include "app/main/windowcommands.h"
 
 #include "interfaces/dbmanagerservice.h"
 #include "interfaces/documentstore.h"
@@ -173,12 +174,12 @@ TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
         MainForm() = this;
     if (!InsideLibrary)
         TimerStart.start();
-    mDEBUG->menuAction()->setVisible(false);
-    mOpenFromFile->setVisible(true);
-    mSaveToFile->setVisible(true);
-    mImportVelmaForm = mImport->addAction(QStringLiteral("Import XML (e-VelmaForm)"));
-    mImportVelmaForm->setObjectName(QStringLiteral("mImportVelmaForm"));
-    BuildOpenModeItems();
+    Commands().Add(OwnCommandTable());
+    // The items the base window keeps hidden are this window's; the debug menu is not.
+    for (const char* name : {"mOpenFromFile", "mSaveToFile", "pmRename"})
+        Commands().SetHidden(QString::fromLatin1(name), false);
+    Commands().SetHidden(QStringLiteral("mDEBUG"), true);
+    PlaceOpenByButton();
     TimerNewForms.setSingleShot(true);
     TimerNewForms.setInterval(1);
     connect(&TimerNewForms, &QTimer::timeout, this, [this] {
@@ -196,13 +197,6 @@ TFendoZUVForm::~TFendoZUVForm()
         DeleteSaveQueryForm();
         DeleteApplicationParamsForm();
     }
-}
-
-void TFendoZUVForm::UpdateMenu(QObject* Sender)
-{
-    TDocumentsForm::UpdateMenu(Sender);
-    pmRename->setVisible(true);
-    mImportVelmaForm->setVisible(false);
 }
 
 void TFendoZUVForm::StartUpHook()
@@ -317,7 +311,7 @@ void TFendoZUVForm::EnableOwnControls(bool Enabled)
     // The status bar stays live: the wait notice of a long opening shows there.
     menuBar()->setEnabled(Enabled);
     ErrorPanel().ErrorStatusPanel->setEnabled(Enabled);
-    TestInfoPanelWidget()->setEnabled(Enabled);
+    TestInfoPanel->setEnabled(Enabled);
 }
 
 void TFendoZUVForm::WyborFormularzyUserAction(QObject* Sender, TUserAction Action)
@@ -570,47 +564,12 @@ void TFendoZUVForm::mOpenClick(TOpenMode Mode)
     OpenForms();
 }
 
-void TFendoZUVForm::BuildOpenModeItems()
+void TFendoZUVForm::PlaceOpenByButton()
 {
-    const QString dataLinks = QStringLiteral("\"dane stałe\"");
-    const QList<QAction*> fileItems = mFormularz->actions();
-    const qsizetype openAt = fileItems.indexOf(mOpen);
-    QAction* afterOpen = openAt >= 0 && openAt + 1 < fileItems.size() ? fileItems[openAt + 1] : nullptr;
-    mOpenAsNew = new QMenu(QStringLiteral("Otwórz jako nowy"), mFormularz);
-    mOpenAsNew->setObjectName(QStringLiteral("mOpenAsNew"));
-    mFormularz->insertMenu(afterOpen, mOpenAsNew);
-    const auto addMode = [this](QMenu* Menu, const QString& Text, TOpenMode Mode) {
-        return Menu->addAction(Text, this, [this, Mode] { mOpenClick(Mode); });
-    };
-    mOpenAs = addMode(mOpenAsNew, QStringLiteral("Użyj dane"), om_OpenAs);
-    mOpenAs->setObjectName(QStringLiteral("mOpenAs"));
-    mOpenAsOnlyDataLinks = addMode(mOpenAsNew, QStringLiteral("Użyj tylko ") + dataLinks, om_OpenAsOnlyDataLinks);
-    mOpenAsOnlyDataLinks->setObjectName(QStringLiteral("mOpenAsOnlyDataLinks"));
-    mOpenAsNewWithoutData = addMode(mOpenAsNew, QStringLiteral("Nie pobieraj danych"), om_OpenNew);
-    mOpenAsNewWithoutData->setObjectName(QStringLiteral("mOpenAsNewWithoutData"));
-
-    // After "Eksport do pliku", before the separator that closes the group.
-    const qsizetype exportAt = fileItems.indexOf(mSaveToFile);
-    QAction* afterExport = exportAt >= 0 && exportAt + 1 < fileItems.size() ? fileItems[exportAt + 1] : nullptr;
-    mDeleteSelected = new QAction(QStringLiteral("Usuwanie zapisanych"), mFormularz);
-    mDeleteSelected->setObjectName(QStringLiteral("mDeleteSelected"));
-    connect(mDeleteSelected, &QAction::triggered, this, [this] { mOpenClick(om_Delete); });
-    mFormularz->insertAction(afterExport, mDeleteSelected);
-
-    pmOpenBy = new QMenu(this);
-    pmOpenBy->setObjectName(QStringLiteral("pmOpenBy"));
-    addMode(pmOpenBy, QStringLiteral("Otwórz zapisany"), om_Open)->setObjectName(QStringLiteral("pmOpenByOpen"));
-    addMode(pmOpenBy, QStringLiteral("Otwórz nowy - użyj dane"), om_OpenAs)
-        ->setObjectName(QStringLiteral("MenuItem20"));
-    addMode(pmOpenBy, QStringLiteral("Otwórz nowy - użyj ") + dataLinks, om_OpenAsOnlyDataLinks)
-        ->setObjectName(QStringLiteral("MenuItem21"));
-    addMode(pmOpenBy, QStringLiteral("Otwórz nowy - pusty (nie pobieraj danych)"), om_OpenNew)
-        ->setObjectName(QStringLiteral("MenuItem22"));
+    pmOpenBy = Commands().Menu(QStringLiteral("pmOpenBy"));
     // Beside "Otwórz zapisany" on the start page, as tall as it.
-    bOpenBy = new QToolButton(bOpen->parentWidget());
-    bOpenBy->setObjectName(QStringLiteral("bOpenBy"));
+    bOpenBy = Commands().ButtonAs<QToolButton>(QStringLiteral("bOpenBy"), bOpen->parentWidget());
     bOpenBy->setArrowType(Qt::DownArrow);
-    bOpenBy->setToolTip(QStringLiteral("Otwórz zapisany jako nowy"));
     bOpenBy->setFixedSize(bOpen->minimumHeight(), bOpen->minimumHeight());
     if (auto* column = qobject_cast<QBoxLayout*>(bOpen->parentWidget()->layout())) {
         const int at = column->indexOf(bOpen);
@@ -622,7 +581,6 @@ void TFendoZUVForm::BuildOpenModeItems()
         row->addStretch(1);
         column->insertLayout(at, row);
     }
-    connect(bOpenBy, &QToolButton::clicked, this, [this] { bOpenByClick(); });
 }
 
 void TFendoZUVForm::bOpenByClick()

@@ -46,7 +46,6 @@ public:
     // The command-line parameters (without the program) the start-up reads.
     QStringList CommandLine = QCoreApplication::arguments().mid(1);
 
-    void UpdateMenu(QObject* Sender = nullptr) override;
     void StartUpHook() override;
     // The catalogue read again from the forms folder (and from the server only when
     // the user agreed for good: the question belongs to the update dialogs); the
@@ -206,7 +205,9 @@ protected:
     void bOpenByClick();
 
 private:
-    void BuildOpenModeItems();
+    // This window's own commands (the open modes, the deletion, the open-by button).
+    std::vector<TWindowCommand> OwnCommandTable();
+    void PlaceOpenByButton();
 
 protected:
     QPointer<QWidget> FImportWindow;
@@ -235,14 +236,7 @@ protected:
     bool FLoadDataDok = false;
     bool FLoadDataWypel = false;
     bool FLoadDaneStaleDisable = false;
-    QAction* mImportVelmaForm = nullptr;
-    // "Otwórz jako nowy" with its three open modes, "Usuwanie zapisanych", and the
-    // start page's open-by button with its menu.
-    QMenu* mOpenAsNew = nullptr;
-    QAction* mOpenAs = nullptr;
-    QAction* mOpenAsOnlyDataLinks = nullptr;
-    QAction* mOpenAsNewWithoutData = nullptr;
-    QAction* mDeleteSelected = nullptr;
+    // The start page's open-by button with its menu.
     QToolButton* bOpenBy = nullptr;
     QMenu* pmOpenBy = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/windowcommands.h"
 #include "core/base/automation.h"
 #include "core/ui/messages.h"
 #include "editor/classes/editorroutines.h"
@@ -37,14 +38,6 @@ namespace app {
 namespace {
 
 const QString kPrintTitle = QStringLiteral("Wydruk formularzy");
-
-// The texts of the print types' commands, by TPrintType (the last has no command).
-const QString& PrintTypeText(TPrintType Type)
-{
-    static const QString texts[] = {QStringLiteral("Drukuj"), QStringLiteral("Twórz PDF"),
-                                    QStringLiteral("Wyślij jako PDF")};
-    return texts[Type <= pt_ToPDFViaEmail ? Type : pt_ToPrinter];
-}
 
 // A failing result of the print manager becomes the exception the command reports.
 void PrintCheck(interfaces::HRESULT Code, const char* Operation)
@@ -345,18 +338,10 @@ void TDocumentsForm::BuildPrintControls()
     // The print button and its arrow beside the layout button of the status row.
     auto* row = qobject_cast<QHBoxLayout*>(ViewToolButtons->layout());
     const int at = row->indexOf(bRealignMenu) + 1;
-    bPrint = new QToolButton(ViewToolButtons);
-    bPrint->setObjectName(QStringLiteral("bPrint"));
-    bPrint->setAutoRaise(true);
-    bPrintMenu = new QToolButton(ViewToolButtons);
-    bPrintMenu->setObjectName(QStringLiteral("bPrintMenu"));
-    bPrintMenu->setText(QStringLiteral("▾"));
-    bPrintMenu->setToolTip(QStringLiteral("Drukuj, twórz PDF, wyślij jako PDF"));
-    bPrintMenu->setAutoRaise(true);
+    bPrint = FCommands->ButtonAs<QToolButton>(QStringLiteral("bPrint"), ViewToolButtons);
+    bPrintMenu = FCommands->ButtonAs<QToolButton>(QStringLiteral("bPrintMenu"), ViewToolButtons);
     row->insertWidget(at, bPrint);
     row->insertWidget(at + 1, bPrintMenu);
-    connect(bPrint, &QToolButton::clicked, this, [this] { bPrintClick(); });
-    connect(bPrintMenu, &QToolButton::clicked, this, [this] { bPrintMenuClick(); });
 
     PrintToolBar = new QFrame(this);
     PrintToolBar->setObjectName(QStringLiteral("PrintToolBar"));
@@ -364,49 +349,13 @@ void TDocumentsForm::BuildPrintControls()
     PrintToolBar->setAutoFillBackground(true);
     auto* bar = new QHBoxLayout(PrintToolBar);
     bar->setContentsMargins(4, 4, 4, 4);
-    const auto button = [this, bar](const char* Name, TPrintType Type) {
-        auto* made = new QPushButton(PrintTypeText(Type), PrintToolBar);
-        made->setObjectName(QString::fromLatin1(Name));
-        connect(made, &QPushButton::clicked, this, [this, Type] { PrintTypeClick(Type); });
-        bar->addWidget(made);
-        return made;
-    };
-    bToPrint = button("bToPrint", pt_ToPrinter);
-    bToPDF = button("bToPDF", pt_ToPDF);
-    bToPDFViaEmail = button("bToPDFViaEmail", pt_ToPDFViaEmail);
+    for (const char* name : {"bToPrint", "bToPDF", "bToPDFViaEmail"})
+        bar->addWidget(FCommands->Button(QString::fromLatin1(name), PrintToolBar));
     PrintToolBar->hide();
-
-    // The file menu's items, before the program's settings.
-    const auto item = [this](const char* Name, const QString& Text, std::function<void()> Action) {
-        auto* made = new QAction(Text, mFormularz);
-        made->setObjectName(QString::fromLatin1(Name));
-        connect(made, &QAction::triggered, this, std::move(Action));
-        mFormularz->insertAction(mAppPArams, made);
-        return made;
-    };
-    mPrint = item("mPrint", PrintTypeText(pt_ToPrinter), [this] { PrintTypeClick(pt_ToPrinter); });
-    mPDF = item("mPDF", PrintTypeText(pt_ToPDF), [this] { PrintTypeClick(pt_ToPDF); });
-    mPDFVIAreEmail =
-        item("mPDFVIAreEmail", PrintTypeText(pt_ToPDFViaEmail), [this] { PrintTypeClick(pt_ToPDFViaEmail); });
-    mSendEDeklaracje_OpenEPP =
-        item("mSendEDeklaracje_OpenEPP", QStringLiteral("Otwórz e-Sendę"), [this] { pmOpenEPPClick(); });
-    mFormularz->insertSeparator(mAppPArams);
+    mPrint = FCommands->Action(QStringLiteral("mPrint"));
+    mPDF = FCommands->Action(QStringLiteral("mPDF"));
+    mPDFVIAreEmail = FCommands->Action(QStringLiteral("mPDFVIAreEmail"));
     UpdatePrintTypeMarks();
-}
-
-void TDocumentsForm::AddPrintPopupItems(QMenu* Menu)
-{
-    const auto item = [this, Menu](const char* Name, TPrintType Type) {
-        QAction* made = Menu->addAction(PrintTypeText(Type), this, [this, Type] { pmPrintTypeClick(Type); });
-        made->setObjectName(QString::fromLatin1(Name));
-        return made;
-    };
-    pmPrint = item("pmPrint", pt_ToPrinter);
-    pmToPDF = item("pmToPDF", pt_ToPDF);
-    pmPDFViaMail = item("pmPDFViaMail", pt_ToPDFViaEmail);
-    pmOpenEPP = Menu->addAction(QStringLiteral("Otwórz e-Sendę"), this, [this] { pmOpenEPPClick(); });
-    pmOpenEPP->setObjectName(QStringLiteral("pmOpenEPP"));
-    Menu->addSeparator();
 }
 
 } // namespace app

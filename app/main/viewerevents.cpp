@@ -4,6 +4,7 @@
 
 #include "app/dialogs/slownikform.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/windowcommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -60,15 +61,6 @@ void TDocumentsForm::BindViewerEvents(IWindowPagesViewer& Viewer)
     };
     events.OnDictionaryEdit = [this] { PagesViewerDictionaryEdit(); };
     Viewer.SetEvents(events);
-    if (!pmDokument) {
-        pmDokument = new QMenu(this);
-        pmDokument->setObjectName(QStringLiteral("pmDokument"));
-        AddPrintPopupItems(pmDokument);
-        pmCloseForm = pmDokument->addAction(QStringLiteral("Zamknij formularz"), this, [this] { pmCloseFormClick(); });
-        pmCloseForm->setObjectName(QStringLiteral("pmCloseForm"));
-        QAction* pmGoto = pmDokument->addAction(QStringLiteral("Szukaj / Idź do ..."), this, [this] { bGotoClick(); });
-        pmGoto->setObjectName(QStringLiteral("pmGoto"));
-    }
 }
 
 void TDocumentsForm::pmDokumentBeforePopup(const QString& ADokID)
@@ -78,8 +70,7 @@ void TDocumentsForm::pmDokumentBeforePopup(const QString& ADokID)
     pmCloseForm->setVisible(true);
     pmCloseForm->setEnabled(overPage);
     pmCloseForm->setText(overPage ? QStringLiteral("Zamknij formularz") : QStringLiteral("Zamknij..."));
-    if (pmNote)
-        DocumentMenusStateRefresh();
+    MenuStateRefresh();
 }
 
 void TDocumentsForm::pmCloseFormClick()

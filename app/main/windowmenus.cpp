@@ -4,6 +4,7 @@
 #include "app/main/applog.h"
 #include "app/main/documentsform.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/windowcommands.h"
 #include "core/text/textutils.h"
 #include "platform/runtime/diagnostics.h"
 
@@ -32,56 +33,6 @@ constexpr double kSizeMax = 1.5;
 constexpr double kSizeStep = 0.1;
 // A page item's document caption is cut to this many characters.
 constexpr int kPageCaptionLength = 25;
-
-// What a key does in the window (the decision is taken once for the shortcut override
-// and once more for the key itself).
-enum class TWindowKey { None, Page, Navigate, Loupe, Tab };
-
-struct TWindowKeyAction
-{
-    TWindowKey What = TWindowKey::None;
-    int Page = 0; // 0-based page index
-    TDocumentsForm::TLoupe Loupe = TDocumentsForm::lp_Fit;
-    int Step = 0; // +1 next tab, -1 previous
-};
-
-TWindowKeyAction WindowKeyAction(int Key, Qt::KeyboardModifiers Modifiers, int PageCount, int TabCount)
-{
-    TWindowKeyAction action;
-    // AltGr arrives as Ctrl+Alt on some systems: Polish letters must stay letters.
-    if (!(Modifiers & Qt::ControlModifier) || (Modifiers & Qt::AltModifier))
-        return action;
-    const bool shift = Modifiers & Qt::ShiftModifier;
-    if (Key == Qt::Key_0) {
-        action.What = TWindowKey::Navigate;
-    } else if (Key >= Qt::Key_1 && Key <= Qt::Key_9) {
-        const int page = Key - Qt::Key_1;
-        if (page < PageCount) {
-            action.What = TWindowKey::Page;
-            action.Page = page;
-        }
-    } else if (Key == Qt::Key_Plus) {
-        action.What = TWindowKey::Loupe;
-        action.Loupe = TDocumentsForm::lp_Inc;
-    } else if (Key == Qt::Key_Minus) {
-        action.What = TWindowKey::Loupe;
-        action.Loupe = TDocumentsForm::lp_Dec;
-    } else if (Key == Qt::Key_Equal && !shift) {
-        action.What = TWindowKey::Loupe;
-        action.Loupe = TDocumentsForm::lp_Fit;
-    } else if ((Key == Qt::Key_Tab || Key == Qt::Key_Backtab) && TabCount > 0) {
-        action.What = TWindowKey::Tab;
-        action.Step = (Key == Qt::Key_Backtab || shift) ? -1 : 1;
-    }
-    return action;
-}
-
-// Alt+F3 closes the shown documents.
-bool IsCloseFormKey(int Key, Qt::KeyboardModifiers Modifiers)
-{
-    return Key == Qt::Key_F3
-        && (Modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == Qt::AltModifier;
-}
 
 // Hands the window's keys to it before the focused control, the tab bar and the focus
 // chain see them.
@@ -174,58 +125,8 @@ IWindowPagesViewer& TDocumentsForm::ActiveViewer()
     return active >= 0 ? *GetPagesViewers(active) : *FPagesViewer;
 }
 
-void TDocumentsForm::BuildViewMenu()
+void TDocumentsForm::InstallWindowKeys()
 {
-    QAction* mGoto2 = mEdit->addAction(QStringLiteral("Szukaj / Idź do ..."), this, [this] { bGotoClick(); });
-    mGoto2->setObjectName(QStringLiteral("mGoto2"));
-    mGoto2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    mEditField = mEdit->addMenu(QStringLiteral("Menu edytowanego pola >>"));
-    mEditField->setObjectName(QStringLiteral("mEditField"));
-    mView->addSeparator();
-    // The hint's key follows a few blanks, as the item texts have always shown it.
-    mLoupeDec = mView->addAction(QStringLiteral("Pomniejsz   Ctrl+\"-\""), this, [this] { bLoupeClick(lp_Dec); });
-    mLoupeDec->setObjectName(QStringLiteral("mLoupeDec"));
-    mScale = mView->addAction(QStringLiteral("Dopasuj   Ctrl+\"=\""), this, [this] { bLoupeClick(lp_Fit); });
-    mScale->setObjectName(QStringLiteral("mScale"));
-    mLoupeInc = mView->addAction(QStringLiteral("Powiększ    Ctrl+\"+\""), this, [this] { bLoupeClick(lp_Inc); });
-    mLoupeInc->setObjectName(QStringLiteral("mLoupeInc"));
-
-    mLayout = mView->addMenu(QStringLiteral("Układ"));
-    mLayout->setObjectName(QStringLiteral("mLayout"));
-    auto* columns = new QActionGroup(mLayout);
-    const QStringList columnTexts{QStringLiteral("Formularz w rzędzie"),
-                                  QStringLiteral("1 kolumna"),
-                                  QStringLiteral("2 kolumny"),
-                                  QStringLiteral("3 kolumny"),
-                                  QStringLiteral("4 kolumny"),
-                                  QStringLiteral("5 kolumn"),
-                                  QStringLiteral("6 kolumn")};
-    for (int tag = 0; tag < int(columnTexts.size()); ++tag) {
-        QAction* item = mLayout->addAction(columnTexts[tag], this, [this, tag] { mColClick(tag); });
-        item->setObjectName(QStringLiteral("mCol%1").arg(tag));
-        item->setCheckable(true);
-        item->setData(tag);
-        columns->addAction(item);
-        mCol.push_back(item);
-    }
-    mLayout->addSeparator();
-    mPropPages = mLayout->addAction(QStringLiteral("Utrzymaj proporcje stron względem siebie"));
-    mPropPages->setObjectName(QStringLiteral("mPropPages"));
-    mPropPages->setCheckable(true);
-    mFiToHeight = mLayout->addAction(QStringLiteral("Dopasuj do wysokości"));
-    mFiToHeight->setObjectName(QStringLiteral("mFiToHeight"));
-    mFiToHeight->setCheckable(true);
-    // A click toggles the item's check; the viewer's type follows the two marks.
-    connect(mPropPages, &QAction::triggered, this,
-            [this](bool Checked) { bRealignTypeClick(Checked, mFiToHeight->isChecked()); });
-    connect(mFiToHeight, &QAction::triggered, this,
-            [this](bool Checked) { bRealignTypeClick(mPropPages->isChecked(), Checked); });
-
-    mTabsList = mView->addMenu(QStringLiteral("Zakładki"));
-    mTabsList->setObjectName(QStringLiteral("mTabsList"));
-    mPagesList = mView->addMenu(QStringLiteral("Strony"));
-    mPagesList->setObjectName(QStringLiteral("mPagesList"));
-
     FKeyFilter = std::make_unique<TWindowKeyFilter>(
         [this](QObject* Watched, QEvent* Event) { return FilterWindowKey(Watched, Event); });
     qApp->installEventFilter(FKeyFilter.get());
@@ -236,77 +137,17 @@ bool TDocumentsForm::FilterWindowKey(QObject* Watched, QEvent* Event)
     if (FDestroying || !Watched->isWidgetType() || static_cast<QWidget*>(Watched)->window() != this)
         return false;
     auto* key = static_cast<QKeyEvent*>(Event);
-    // Every window key but Alt+F3 needs Ctrl: plain typing costs nothing here.
-    if (IsCloseFormKey(key->key(), key->modifiers())) {
-        if (Event->type() == QEvent::ShortcutOverride) {
-            Event->accept();
-            return false;
-        }
-        KeyDown(key->key(), key->modifiers());
-        Event->accept();
-        return true;
-    }
-    if (!(key->modifiers() & Qt::ControlModifier))
-        return false;
-    if (Event->type() == QEvent::ShortcutOverride) {
-        // Keys the window takes come as key presses, not as a menu item's shortcut.
-        const TWindowKeyAction action = WindowKeyAction(
-            key->key(), key->modifiers(), int(ActiveViewer().Pages().size()), FTabBar ? FTabBar->count() : 0);
-        if (action.What != TWindowKey::None)
-            Event->accept();
-        return false;
-    }
-    if (!KeyDown(key->key(), key->modifiers()))
+    // Keys the window takes come as key presses, not as a menu item's shortcut.
+    const bool override = Event->type() == QEvent::ShortcutOverride;
+    if (!FCommands->TakeKey(key->keyCombination(), !override))
         return false;
     Event->accept();
-    return true;
+    return !override;
 }
 
 bool TDocumentsForm::KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
 {
-    if (IsCloseFormKey(Key, Modifiers)) {
-        mCloseFormClick();
-        return true;
-    }
-    // Ctrl+Enter in the navigation tool bar opens or closes the selected item.
-    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && (Modifiers & Qt::ControlModifier)
-        && TreeViewToolBar->isVisible()) {
-        if (QTreeWidgetItem* item = TreeView->currentItem()) {
-            item->setExpanded(!item->isExpanded());
-            return true;
-        }
-    }
-    const TWindowKeyAction action =
-        WindowKeyAction(Key, Modifiers, int(ActiveViewer().Pages().size()), FTabBar ? FTabBar->count() : 0);
-    switch (action.What) {
-    case TWindowKey::None:
-        return false;
-    case TWindowKey::Page:
-        ActiveViewer().ScrollToPage(action.Page);
-        return true;
-    case TWindowKey::Navigate: {
-        // A fresh tree each time (close an open tool bar first), filtered by the search
-        // text typed before.
-        const QString search = eTreeViewSearch->text();
-        if (TreeViewToolBar->isVisible())
-            CloseTreeViewToolBar();
-        bGotoClick();
-        if (!search.isEmpty() && TreeViewToolBar->isVisible()) {
-            eTreeViewSearch->setText(search);
-            RefillNavigationTree(false);
-        }
-        return true;
-    }
-    case TWindowKey::Loupe:
-        bLoupeClick(action.Loupe);
-        return true;
-    case TWindowKey::Tab: {
-        const int count = FTabBar->count();
-        FTabBar->setCurrentIndex((FTabBar->currentIndex() + action.Step + count) % count);
-        return true;
-    }
-    }
-    return false;
+    return FCommands->TakeKey(QKeyCombination(Modifiers, Qt::Key(Key)), true);
 }
 
 void TDocumentsForm::bLoupeClick(TLoupe Button)
@@ -425,6 +266,8 @@ void TDocumentsForm::bGotoPageClick(QPoint ScreenPosition)
 
 void TDocumentsForm::MenuItemOnBeforePopup(QMenu* Menu)
 {
+    // An opened menu shows its items' state at once.
+    MenuStateRefresh();
     if (Menu == mFormularz) {
         FillNoteForFormMenu();
         return;
@@ -447,21 +290,6 @@ void TDocumentsForm::MenuItemOnBeforePopup(QMenu* Menu)
         QAction* item = mTabsList->addAction(FTabBar->tabText(i), this, [this, i] { TabsListItemOnClick(i); });
         item->setData(i);
     }
-}
-
-void TDocumentsForm::ViewMenuStateRefresh()
-{
-    const bool open = MojeDokumentyCount() > 0;
-    IWindowPagesViewer& viewer = ActiveViewer();
-    mPagesList->menuAction()->setEnabled(open);
-    mTabsList->menuAction()->setEnabled(FTabBar && FTabBar->count() > 1);
-    mEditField->menuAction()->setEnabled(viewer.IsEditingField());
-    const int columns = viewer.ColumnsCount();
-    for (QAction* item : mCol)
-        item->setChecked(item->data().toInt() == columns);
-    const TViewerRealignType type = viewer.RealignType();
-    mPropPages->setChecked(type == vrt_HorzOrgVertOrg || type == vrt_HorzOrgVertFit);
-    mFiToHeight->setChecked(type == vrt_HorzFitVertFit || type == vrt_HorzOrgVertFit);
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/main/documentsform.h"
 #include "app/main/keypressfilter.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/windowcommands.h"
 #include "platform/os/uiservices.h"
 
 #include <QApplication>
@@ -59,23 +60,18 @@ void TDocumentsForm::BuildToolBars()
     auto* row = new QHBoxLayout(ViewToolButtons);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
-    bLoupeDec = ToolBarButton(ViewToolButtons, "bLoupeDec", QStringLiteral("−"), QStringLiteral("Pomniejsz"));
-    bScaleType = ToolBarButton(ViewToolButtons, "bScaleType", QStringLiteral("1:1"), QStringLiteral("Dopasuj"));
-    bLoupeInc = ToolBarButton(ViewToolButtons, "bLoupeInc", QStringLiteral("+"), QStringLiteral("Powiększ"));
-    bRealignMenu = ToolBarButton(ViewToolButtons, "bRealignMenu", QStringLiteral("Układ"), QStringLiteral("Układ"));
-    bGoto = ToolBarButton(ViewToolButtons, "bGoto", QStringLiteral("Szukaj / Idź do ..."),
-                          QStringLiteral("Szukaj / Idź do ..."));
-    bGotoPage = ToolBarButton(ViewToolButtons, "bGotoPage", QStringLiteral("▾"), QStringLiteral("Strony"));
-    for (QToolButton* button : {bLoupeDec, bScaleType, bLoupeInc, bRealignMenu, bGoto, bGotoPage})
-        row->addWidget(button);
+    const auto statusButton = [this](const char* Name) {
+        return FCommands->ButtonAs<QToolButton>(QString::fromLatin1(Name), ViewToolButtons);
+    };
+    bLoupeDec = statusButton("bLoupeDec");
+    bScaleType = statusButton("bScaleType");
+    bLoupeInc = statusButton("bLoupeInc");
+    bRealignMenu = statusButton("bRealignMenu");
+    bGoto = statusButton("bGoto");
+    bGotoPage = statusButton("bGotoPage");
+    for (QToolButton* made : {bLoupeDec, bScaleType, bLoupeInc, bRealignMenu, bGoto, bGotoPage})
+        row->addWidget(made);
     row->addStretch();
-    connect(bLoupeDec, &QToolButton::clicked, this, [this] { bLoupeClick(lp_Dec); });
-    connect(bScaleType, &QToolButton::clicked, this, [this] { bLoupeClick(lp_Fit); });
-    connect(bLoupeInc, &QToolButton::clicked, this, [this] { bLoupeClick(lp_Inc); });
-    connect(bRealignMenu, &QToolButton::clicked, this, [this] { bRealignMenuClick(); });
-    connect(bGoto, &QToolButton::clicked, this, [this] { bGotoClick(); });
-    connect(bGotoPage, &QToolButton::clicked, this,
-            [this] { bGotoPageClick(bGotoPage->mapToGlobal(QPoint(0, bGotoPage->height()))); });
     TopLayout->layout()->addWidget(ViewToolButtons);
 
     // The layout tool bar: the column buttons ("---" is the forms in a row) and the

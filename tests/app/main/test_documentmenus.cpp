@@ -4,6 +4,7 @@
 // navigation tree's paging, a click on the pages closing the tool bars, and the
 // test-version panel's buttons.
 #include "tests/app/formsfixture.h"
+#include "tests/support/named.h"
 
 #include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
@@ -174,11 +175,11 @@ protected:
 TEST_F(DocumentMenus, TheMenuRefreshFollowsTheShownDocumentsEditingAndNotes)
 {
     form->MenuStateRefresh();
-    QAction* close = form->CloseFormItem();
+    QAction* close = testsupport::Named<QAction>(form, "mCloseForm");
     EXPECT_EQ(close->text(), QStringLiteral("Zamknij formularz"));
     EXPECT_FALSE(close->isEnabled());
-    EXPECT_FALSE(form->ClearFormMenu()->menuAction()->isEnabled());
-    EXPECT_FALSE(form->NoteForFormItem()->isEnabled());
+    EXPECT_FALSE(testsupport::Named<QMenu>(form, "mClearForm")->menuAction()->isEnabled());
+    EXPECT_FALSE(testsupport::Named<QAction>(form, "mNoteForForm")->isEnabled());
     EXPECT_EQ(close->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F3));
 
     const auto parent = DocMenusDoc("P");
@@ -192,18 +193,18 @@ TEST_F(DocumentMenus, TheMenuRefreshFollowsTheShownDocumentsEditingAndNotes)
     form->MenuStateRefresh();
     EXPECT_EQ(close->text(), QStringLiteral("Zamknij zestaw/y i formularz/e"));
     EXPECT_TRUE(close->isEnabled());
-    EXPECT_EQ(form->ClearFormMenu()->title(), QStringLiteral("Wyczyść formularze"));
-    EXPECT_TRUE(form->ClearFormMenu()->menuAction()->isEnabled());
-    EXPECT_TRUE(form->NoteForFormItem()->isEnabled()) << "editing allows a new note";
+    EXPECT_EQ(testsupport::Named<QMenu>(form, "mClearForm")->title(), QStringLiteral("Wyczyść formularze"));
+    EXPECT_TRUE(testsupport::Named<QMenu>(form, "mClearForm")->menuAction()->isEnabled());
+    EXPECT_TRUE(testsupport::Named<QAction>(form, "mNoteForForm")->isEnabled()) << "editing allows a new note";
 
     // Read-only: no clearing; a note can still be read when there is one.
     form->PagesViewer().SetReadOnly(true);
     form->MenuStateRefresh();
-    EXPECT_FALSE(form->ClearFormMenu()->menuAction()->isEnabled());
-    EXPECT_FALSE(form->NoteForFormItem()->isEnabled());
+    EXPECT_FALSE(testsupport::Named<QMenu>(form, "mClearForm")->menuAction()->isEnabled());
+    EXPECT_FALSE(testsupport::Named<QAction>(form, "mNoteForForm")->isEnabled());
     single->GetDaneDokumentu()->SetNotes(QStringLiteral("Uwaga"));
     form->MenuStateRefresh();
-    EXPECT_TRUE(form->NoteForFormItem()->isEnabled());
+    EXPECT_TRUE(testsupport::Named<QAction>(form, "mNoteForForm")->isEnabled());
     EXPECT_TRUE(DocMenusItem(form, "pmNote")->isEnabled());
     EXPECT_FALSE(form->findChild<QMenu*>(QStringLiteral("pmClearForm"))->menuAction()->isEnabled());
 
@@ -213,13 +214,13 @@ TEST_F(DocumentMenus, TheMenuRefreshFollowsTheShownDocumentsEditingAndNotes)
     form->MenuStateRefresh();
     EXPECT_EQ(close->text(), QStringLiteral("Zamknij formularz"));
     EXPECT_FALSE(close->isEnabled());
-    EXPECT_EQ(form->ClearFormMenu()->title(), QStringLiteral("Wyczyść formularz"));
+    EXPECT_EQ(testsupport::Named<QMenu>(form, "mClearForm")->title(), QStringLiteral("Wyczyść formularz"));
 }
 
 TEST_F(DocumentMenus, TheZoomButtonsStepTheWindowsScaleWithinItsBounds)
 {
-    QToolButton* inc = form->SizeIncButton();
-    QToolButton* dec = form->SizeDecButton();
+    QToolButton* inc = testsupport::Named<QToolButton>(form, "sbSizeInc");
+    QToolButton* dec = testsupport::Named<QToolButton>(form, "sbSizeDec");
     ASSERT_TRUE(inc && dec);
     form->MenuStateRefresh();
     EXPECT_TRUE(inc->isEnabled());
@@ -245,7 +246,7 @@ TEST_F(DocumentMenus, TheErrorAreasEdgeDragsItsHeightWithinTheWindow)
     form->OpenErrorBox(true);
     QTest::qWait(20);
     ASSERT_TRUE(splitter->isVisible());
-    QWidget* area = form->ErrorScrollBoxWidget();
+    QWidget* area = testsupport::Named<QWidget>(form, "ErrorScrollBox");
     const auto drag = [&](int Dy) {
         const QPointF at(5, 2);
         const QPointF global = splitter->mapToGlobal(at);
@@ -310,7 +311,7 @@ TEST_F(DocumentMenus, TheTestVersionPanelsButtons)
     auto* withMail = new DocMenusWindow;
     QPointer<DocMenusWindow> guard(withMail);
     withMail->FormInitialize(false, false, false);
-    QFrame* panel = withMail->TestInfoPanelWidget();
+    QFrame* panel = testsupport::Named<QFrame>(withMail, "TestInfoPanel");
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isHidden()) << "shown by no command";
     withMail->show();
@@ -336,7 +337,7 @@ TEST_F(DocumentMenus, TheTestVersionPanelsButtons)
     EXPECT_TRUE(!guard || !guard->isVisible()) << "the window closed";
 
     // Without an address the mail button is not offered.
-    EXPECT_TRUE(form->TestInfoPanelWidget()->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->isHidden());
+    EXPECT_TRUE(testsupport::Named<QFrame>(form, "TestInfoPanel")->findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->isHidden());
 }
 
 // --- Over the sample form in the page editor's viewer --------------------------------------
@@ -378,7 +379,7 @@ TEST_F(DocumentMenusPdr, AltF3ClosesTheShownDocuments)
     ASSERT_TRUE(first && second);
     form->SetActivePagesViewer(-1);
     form->MenuStateRefresh();
-    EXPECT_EQ(form->CloseFormItem()->text(), QStringLiteral("Zamknij formularze"));
+    EXPECT_EQ(testsupport::Named<QAction>(form, "mCloseForm")->text(), QStringLiteral("Zamknij formularze"));
 
     // The second document's tab: Alt+F3 from its pages closes it alone.
     form->SetActivePagesViewerByMojDokument(second.Get());
@@ -403,7 +404,7 @@ TEST_F(DocumentMenusPdr, TheNoteItemsOpenTheNoteOfTheirDocument)
     // Two documents shown: one item per document.
     form->SetActivePagesViewer(-1);
     form->MenuItemOnBeforePopup(form->FormMenu());
-    QMenu* list = form->NoteForFormItem()->menu();
+    QMenu* list = testsupport::Named<QAction>(form, "mNoteForForm")->menu();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->actions().size(), 2);
     EXPECT_EQ(list->actions()[1]->text(), form->ActiveViewerDocuments()[1].ShortCaption());
@@ -424,8 +425,8 @@ TEST_F(DocumentMenusPdr, TheNoteItemsOpenTheNoteOfTheirDocument)
     notes.Text = QStringLiteral("Druga");
     form->SetActivePagesViewerByMojDokument(second.Get());
     form->MenuItemOnBeforePopup(form->FormMenu());
-    EXPECT_FALSE(form->NoteForFormItem()->menu());
-    form->NoteForFormItem()->trigger();
+    EXPECT_FALSE(testsupport::Named<QAction>(form, "mNoteForForm")->menu());
+    testsupport::Named<QAction>(form, "mNoteForForm")->trigger();
     EXPECT_EQ(notes.Windows, 3);
     EXPECT_EQ(secondDane->GetNotes(), QStringLiteral("Druga"));
 }
@@ -485,7 +486,7 @@ TEST_F(DocumentMenusPdr, TheNavigationTreePagesByTheRowsThatFit)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     form->bGotoClick();
-    QTreeWidget* tree = form->NavigationTreeView();
+    QTreeWidget* tree = testsupport::Named<QTreeWidget>(form, "TreeView");
     ASSERT_TRUE(tree->isVisible());
     tree->expandAll();
     tree->setFixedHeight(100); // five rows of 20
@@ -501,7 +502,7 @@ TEST_F(DocumentMenusPdr, TheNavigationTreePagesByTheRowsThatFit)
     QTest::keyClick(tree, Qt::Key_PageDown);
     EXPECT_EQ(tree->currentItem(), rows[5]);
     // From the search edit the key goes to the tree.
-    QTest::keyClick(form->NavigationSearchEdit(), Qt::Key_PageDown);
+    QTest::keyClick(testsupport::Named<QLineEdit>(form, "eTreeViewSearch"), Qt::Key_PageDown);
     EXPECT_EQ(tree->currentItem(), rows[10]);
     QTest::keyClick(tree, Qt::Key_PageUp);
     QTest::keyClick(tree, Qt::Key_PageUp);
@@ -520,15 +521,15 @@ TEST_F(DocumentMenusPdr, AClickOnThePagesClosesThePopUpToolBars)
     auto* viewer = qobject_cast<editor::TFMPagesViewer*>(form->ActiveViewer().Widget());
     ASSERT_TRUE(viewer);
     form->bRealignMenuClick();
-    ASSERT_TRUE(form->RealignToolBarWidget()->isVisible());
+    ASSERT_TRUE(testsupport::Named<QFrame>(form, "RealignToolBar")->isVisible());
     QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_FALSE(form->RealignToolBarWidget()->isVisible());
+    EXPECT_FALSE(testsupport::Named<QFrame>(form, "RealignToolBar")->isVisible());
     EXPECT_FALSE(form->ToolBarTimer().isActive());
 
     form->bGotoClick();
-    ASSERT_TRUE(form->TreeViewToolBarWidget()->isVisible());
+    ASSERT_TRUE(testsupport::Named<QFrame>(form, "TreeViewToolBar")->isVisible());
     QTest::mouseClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible());
+    EXPECT_FALSE(testsupport::Named<QFrame>(form, "TreeViewToolBar")->isVisible());
 }
 
 } // namespace
@@ -548,10 +549,10 @@ TEST_F(DocumentMenusPdr, CtrlZeroKeepsTheSearchAndEscapeClosesTheNavigationToolB
     ASSERT_TRUE(OpenPdr());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    QTreeWidget* tree = form->NavigationTreeView();
-    QLineEdit* search = form->NavigationSearchEdit();
+    QTreeWidget* tree = testsupport::Named<QTreeWidget>(form, "TreeView");
+    QLineEdit* search = testsupport::Named<QLineEdit>(form, "eTreeViewSearch");
     form->bGotoClick();
-    ASSERT_TRUE(form->TreeViewToolBarWidget()->isVisible());
+    ASSERT_TRUE(testsupport::Named<QFrame>(form, "TreeViewToolBar")->isVisible());
     tree->expandAll();
     const int unfiltered = DocMenusTreeRows(tree);
     ASSERT_GT(unfiltered, 0);
@@ -559,13 +560,13 @@ TEST_F(DocumentMenusPdr, CtrlZeroKeepsTheSearchAndEscapeClosesTheNavigationToolB
     // Escape from the search edit is the "X" button.
     search->setFocus();
     QTest::keyClick(search, Qt::Key_Escape);
-    EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible());
+    EXPECT_FALSE(testsupport::Named<QFrame>(form, "TreeViewToolBar")->isVisible());
 
     // Ctrl+0 opens a fresh tree filtered by the text typed before; the menu's command
     // starts with an empty search.
     search->setText(QStringLiteral("brak-takiego-pola"));
     QTest::keyClick(form->ActiveViewer().Widget(), Qt::Key_0, Qt::ControlModifier);
-    ASSERT_TRUE(form->TreeViewToolBarWidget()->isVisible());
+    ASSERT_TRUE(testsupport::Named<QFrame>(form, "TreeViewToolBar")->isVisible());
     EXPECT_EQ(search->text(), QStringLiteral("brak-takiego-pola"));
     tree->expandAll();
     EXPECT_LT(DocMenusTreeRows(tree), unfiltered);

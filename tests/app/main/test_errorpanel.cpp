@@ -2,6 +2,7 @@
 // form: the counts and colours of the count button, collapsed fill requests, the hidden
 // hint items, links of the error box and the quick-information panel.
 #include "tests/app/formsfixture.h"
+#include "tests/support/named.h"
 
 #include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
@@ -306,7 +307,7 @@ TEST_F(ErrorPanel, DetectAllSetsTheViewersDetailedErrorsAndOpensTheWindow)
     panel.cAllErrors->setChecked(true);
     EXPECT_TRUE(viewer->DetailedErrors());
     EXPECT_TRUE(panel.bOpenErrorBox->isChecked());
-    EXPECT_FALSE(form->ErrorScrollBoxWidget()->isHidden());
+    EXPECT_FALSE(testsupport::Named<QWidget>(form, "ErrorScrollBox")->isHidden());
     panel.cAllErrors->setChecked(false);
     EXPECT_FALSE(viewer->DetailedErrors());
 
@@ -316,7 +317,7 @@ TEST_F(ErrorPanel, DetectAllSetsTheViewersDetailedErrorsAndOpensTheWindow)
     form->DeleteMojeDokumenty({}, false);
     EXPECT_FALSE(panel.bOpenErrorBox->isChecked());
     EXPECT_FALSE(panel.cAllErrors->isChecked());
-    EXPECT_TRUE(form->ErrorScrollBoxWidget()->isHidden());
+    EXPECT_TRUE(testsupport::Named<QWidget>(form, "ErrorScrollBox")->isHidden());
 }
 
 TEST_F(ErrorPanel, QuickInformationFadesWaitsForOKOrHides)

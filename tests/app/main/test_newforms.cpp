@@ -3,6 +3,7 @@
 // road, the open documents' tabs and captions, the calculation queue and the
 // SPECOUT output.
 #include "tests/app/formsfixture.h"
+#include "tests/support/named.h"
 #include "tests/support/waituntil.h"
 
 #include "app/dialogs/updateprogress.h"
@@ -457,7 +458,7 @@ TEST_F(NewForms, TheChoosersDisableTheMenuAndBothPanelsWhileTheyAreUp)
         SCOPED_TRACE(road.Name);
         NewFormsWindow* form = Window();
         QWidget* errorRow = form->ErrorPanel().ErrorStatusPanel;
-        QWidget* testPanel = form->TestInfoPanelWidget();
+        QWidget* testPanel = testsupport::Named<QFrame>(form, "TestInfoPanel");
         bool asked = false;
         ui.ModalAnswers << [&](QDialog* Dialog) {
             asked = true;

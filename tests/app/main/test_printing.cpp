@@ -4,6 +4,7 @@
 // default actions, the fields' texts and edit font, a failing call, and the error gate
 // before printing ("Wróć", a link to a field).
 #include "tests/app/formsfixture.h"
+#include "tests/support/named.h"
 
 #include "app/dialogs/errorsexistsqueryform.h"
 #include "app/main/errorpanel.h"
@@ -525,7 +526,7 @@ TEST_F(Printing, GoingBackFromTheErrorsOpensTheErrorPanelAndPrintsNothing)
     EXPECT_TRUE(panel.cAllErrors->isChecked());
     EXPECT_TRUE(form->PagesViewer().DetailedErrors());
     EXPECT_TRUE(panel.bOpenErrorBox->isChecked());
-    EXPECT_FALSE(form->ErrorScrollBoxWidget()->isHidden());
+    EXPECT_FALSE(testsupport::Named<QWidget>(form, "ErrorScrollBox")->isHidden());
 }
 
 // A link clicked in the errors window closes it, prints nothing and opens the field
@@ -569,7 +570,7 @@ TEST_F(Printing, ThePrintToolBarAndThePopupItems)
     ASSERT_TRUE(arrow && button);
     form->MenuStateRefresh();
     EXPECT_TRUE(button->isEnabled());
-    QFrame* bar = form->PrintToolBarWidget();
+    QFrame* bar = testsupport::Named<QFrame>(form, "PrintToolBar");
     QTest::mouseClick(arrow, Qt::LeftButton);
     EXPECT_TRUE(bar->isVisible());
     QTest::mouseClick(arrow, Qt::LeftButton);
@@ -599,14 +600,14 @@ TEST_F(Printing, ThePrintToolBarAndThePopupItems)
     const QString second = form->GetMojeDokumenty(1)->GetDaneDokumentu()->GetID();
     form->pmDokumentBeforePopup(second);
     ui.ModalAnswers << [](QDialog*) { return int(QDialog::Accepted); };
-    form->DocumentPopupMenu()->findChild<QAction*>(u"pmPrint"_qs)->trigger();
+    testsupport::Named<QMenu>(form, "pmDokument")->findChild<QAction*>(u"pmPrint"_qs)->trigger();
     EXPECT_EQ(form->PrintType(), app::pt_ToPrinter);
     EXPECT_TRUE(Record().Log.filter(u"short"_qs).isEmpty());
     EXPECT_EQ(Record().Log.filter(u"selected"_qs), QStringList{u"selected "_qs + symbol});
     // Over no page the pop-up item prints nothing.
     Record().Log.clear();
     form->pmDokumentBeforePopup(QString());
-    form->DocumentPopupMenu()->findChild<QAction*>(u"pmToPDF"_qs)->trigger();
+    testsupport::Named<QMenu>(form, "pmDokument")->findChild<QAction*>(u"pmToPDF"_qs)->trigger();
     EXPECT_TRUE(Record().Log.isEmpty());
     EXPECT_EQ(form->PrintType(), app::pt_ToPDF);
 }
@@ -618,7 +619,7 @@ TEST_F(Printing, OpeningTheSendingProgramOffersToInstallIt)
     OpenWindow(1);
     form->pmDokumentBeforePopup(QString());
     for (QAction* item :
-         {Item("mSendEDeklaracje_OpenEPP"), form->DocumentPopupMenu()->findChild<QAction*>(u"pmOpenEPP"_qs)}) {
+         {Item("mSendEDeklaracje_OpenEPP"), testsupport::Named<QMenu>(form, "pmDokument")->findChild<QAction*>(u"pmOpenEPP"_qs)}) {
         ASSERT_TRUE(item);
         EXPECT_EQ(item->text(), u"Otwórz e-Sendę"_qs);
         const int before = int(ui.Boxes.size());

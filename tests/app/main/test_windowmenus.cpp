@@ -3,6 +3,7 @@
 // zoom, columns and fit, Ctrl+Tab wrapping over the tabs, the page list's texts and
 // shortcuts, and the cached clipboard test.
 #include "tests/app/formsfixture.h"
+#include "tests/support/named.h"
 
 #include "app/main/fendozuvform.h"
 #include "app/main/pagesviewer.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -59,6 +61,33 @@ protected:
         return qobject_cast<editor::TFMPagesViewer*>(form->ActiveViewer().Widget());
     }
     QAction* Item(const char* Name) const { return form->findChild<QAction*>(QString::fromLatin1(Name)); }
+    // Chooses an item with the mouse through the menu bar: the menu, its sub-menus, the
+    // item (the window shown and active).
+    void Choose(std::initializer_list<const char*> Path)
+    {
+        QMenu* menu = nullptr;
+        for (const char* name : Path) {
+            QAction* action = Item(name);
+            ASSERT_TRUE(action) << name;
+            if (!menu) {
+                QMenuBar* bar = form->menuBar();
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(action).center());
+            } else {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            }
+            if (QMenu* sub = action->menu()) {
+                ASSERT_TRUE(testsupport::WaitUntil([sub] { return sub->isVisible(); }, 2000)) << name;
+                menu = sub;
+            }
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000))
+            << "the menu closes with the chosen item";
+        // The offscreen platform does not always hand the activation back to the window
+        // when a pop-up closes, as a desktop does.
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
 
     MenusWindow* form = nullptr;
 };
@@ -131,9 +160,9 @@ TEST_F(WindowMenus, PageZoomKeysStepWithinTheBounds)
     }
     // The view menu's items run the same steps.
     viewer.SetPageScale(1.0);
-    Item("mLoupeInc")->trigger();
+    Choose({"mView", "mLoupeInc"});
     EXPECT_NEAR(viewer.PageScale(), 1.2, 1e-9);
-    Item("mLoupeDec")->trigger();
+    Choose({"mView", "mLoupeDec"});
     EXPECT_NEAR(viewer.PageScale(), 1.0, 1e-9);
     EXPECT_EQ(Item("mLoupeDec")->text(), QStringLiteral("Pomniejsz   Ctrl+\"-\""));
     EXPECT_EQ(Item("mLoupeInc")->text(), QStringLiteral("Powiększ    Ctrl+\"+\""));
@@ -147,9 +176,9 @@ TEST_F(WindowMenus, ControlZoomStaysBetweenOneAndOneAndAHalf)
     EXPECT_DOUBLE_EQ(form->Scale().x(), 1.5);
     EXPECT_DOUBLE_EQ(form->Scale().y(), 1.5);
     if (base > 0) {
-        EXPECT_NEAR(form->RealignToolBarWidget()->font().pointSizeF(), base * 1.5, 0.01)
+        EXPECT_NEAR(testsupport::Named<QFrame>(form, "RealignToolBar")->font().pointSizeF(), base * 1.5, 0.01)
             << "the pop-up tool bars take the scale";
-        EXPECT_NEAR(form->TreeViewToolBarWidget()->font().pointSizeF(), base * 1.5, 0.01);
+        EXPECT_NEAR(testsupport::Named<QFrame>(form, "TreeViewToolBar")->font().pointSizeF(), base * 1.5, 0.01);
     }
     form->sbSizeDecClick();
     EXPECT_DOUBLE_EQ(form->Scale().x(), 1.4);
@@ -157,17 +186,20 @@ TEST_F(WindowMenus, ControlZoomStaysBetweenOneAndOneAndAHalf)
         form->sbSizeDecClick();
     EXPECT_DOUBLE_EQ(form->Scale().x(), 1.0);
     if (base > 0) {
-        EXPECT_NEAR(form->RealignToolBarWidget()->font().pointSizeF(), base, 0.01);
+        EXPECT_NEAR(testsupport::Named<QFrame>(form, "RealignToolBar")->font().pointSizeF(), base, 0.01);
     }
 }
 
 TEST_F(WindowMenus, ColumnsAndFitChoicesReachTheViewerAndTheMenuMarks)
 {
     ASSERT_TRUE(Open());
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     app::IWindowPagesViewer& viewer = form->ActiveViewer();
     editor::TFMPagesViewer* editorViewer = ActiveEditorViewer();
     ASSERT_TRUE(editorViewer);
-    Item("mCol3")->trigger();
+    Choose({"mView", "mLayout", "mCol3"});
     EXPECT_EQ(editorViewer->PagesColumnsCount(), 3);
     form->MenuStateRefresh();
     EXPECT_TRUE(Item("mCol3")->isChecked());
@@ -194,10 +226,13 @@ TEST_F(WindowMenus, ColumnsAndFitChoicesReachTheViewerAndTheMenuMarks)
     // The menu items toggle one part of the type each.
     form->bRealignTypeClick(false, false);
     form->MenuStateRefresh();
-    Item("mFiToHeight")->trigger();
+    Choose({"mView", "mLayout", "mFiToHeight"});
     EXPECT_EQ(editorViewer->RealignType(), editor::pvrt_HorzFitVertFit);
-    Item("mPropPages")->trigger();
+    Choose({"mView", "mLayout", "mPropPages"});
     EXPECT_EQ(editorViewer->RealignType(), editor::pvrt_HorzOrgVertFit);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Item("mPropPages")->isChecked() && Item("mFiToHeight")->isChecked(); },
+                                       2000))
+        << "the marks follow the viewer's type";
 }
 
 TEST_F(WindowMenus, CtrlTabWrapsOverTheTabs)
@@ -230,22 +265,22 @@ TEST_F(WindowMenus, ThePageListNamesPagesAndCarriesTheDigitShortcuts)
     // One document in a tab's viewer: running numbers.
     form->TabBar()->setCurrentIndex(1);
     form->MenuItemOnBeforePopup(form->ViewMenu());
-    QList<QAction*> items = form->PagesListMenu()->actions();
+    QList<QAction*> items = testsupport::Named<QMenu>(form, "mPagesList")->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), QStringLiteral("str.1"));
     EXPECT_EQ(items[2]->text(), QStringLiteral("str.3"));
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
     EXPECT_EQ(items[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
-    ASSERT_EQ(form->TabsListMenu()->actions().size(), 3);
-    EXPECT_EQ(form->TabsListMenu()->actions()[0]->text(), QStringLiteral("Razem"));
-    form->TabsListMenu()->actions()[2]->trigger();
+    ASSERT_EQ(testsupport::Named<QMenu>(form, "mTabsList")->actions().size(), 3);
+    EXPECT_EQ(testsupport::Named<QMenu>(form, "mTabsList")->actions()[0]->text(), QStringLiteral("Razem"));
+    testsupport::Named<QMenu>(form, "mTabsList")->actions()[2]->trigger();
     EXPECT_EQ(form->TabBar()->currentIndex(), 2);
 
     // Both documents in the main viewer: the page's number in its form and the caption.
     form->TabBar()->setCurrentIndex(0);
     ASSERT_EQ(form->ActiveViewer().DocumentCount(), 2);
     form->MenuItemOnBeforePopup(form->ViewMenu());
-    items = form->PagesListMenu()->actions();
+    items = testsupport::Named<QMenu>(form, "mPagesList")->actions();
     ASSERT_EQ(items.size(), 6);
     const QString caption = form->ActiveViewerDocuments().front().ShortCaption();
     const QString cut = caption.size() > 25 ? caption.left(25) + QStringLiteral("...") : caption;
@@ -258,7 +293,7 @@ TEST_F(WindowMenus, ThePageListNamesPagesAndCarriesTheDigitShortcuts)
     auto* button = form->findChild<QToolButton*>(QStringLiteral("bGotoPage"));
     ASSERT_TRUE(button);
     button->click();
-    QMenu* popup = form->GotoPagePopupMenu();
+    QMenu* popup = testsupport::Named<QMenu>(form, "GotoPagePopupMenu");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return popup->isVisible(); }, 1000));
     ASSERT_EQ(popup->actions().size(), 6);
     EXPECT_EQ(popup->actions()[5]->text(), items[5]->text());
@@ -288,7 +323,7 @@ TEST_F(WindowMenus, TheLayoutToolBarStaysUnderTheMouseAndClosesAfterItsGrace)
     ASSERT_TRUE(Open());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    QWidget* bar = form->RealignToolBarWidget();
+    QWidget* bar = testsupport::Named<QFrame>(form, "RealignToolBar");
     form->bRealignMenuClick();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_TRUE(form->ToolBarTimer().isActive());
@@ -349,11 +384,11 @@ TEST_F(WindowMenus, TheNavigationToolBarGivesFocusAndSelectionBack)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return edit->hasFocus(); }, 1000));
 
     QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
-    QWidget* bar = form->TreeViewToolBarWidget();
+    QWidget* bar = testsupport::Named<QFrame>(form, "TreeViewToolBar");
     ASSERT_TRUE(bar->isVisible()) << "Ctrl+0 opens it";
-    QLineEdit* search = form->NavigationSearchEdit();
+    QLineEdit* search = testsupport::Named<QLineEdit>(form, "eTreeViewSearch");
     EXPECT_TRUE(search->hasFocus());
-    QTreeWidget* tree = form->NavigationTreeView();
+    QTreeWidget* tree = testsupport::Named<QTreeWidget>(form, "TreeView");
     ASSERT_EQ(tree->topLevelItemCount(), 3) << "one document: its pages";
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.1"));
     // The focus on the tool bar keeps it open.
@@ -399,15 +434,15 @@ TEST_F(WindowMenus, TheNavigationSearchFiltersTheTreeAfterAPause)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     form->bGotoClick();
-    QTreeWidget* tree = form->NavigationTreeView();
+    QTreeWidget* tree = testsupport::Named<QTreeWidget>(form, "TreeView");
     ASSERT_EQ(tree->topLevelItemCount(), 3);
-    QTest::keyClicks(form->NavigationSearchEdit(), QStringLiteral("str.2"));
+    QTest::keyClicks(testsupport::Named<QLineEdit>(form, "eTreeViewSearch"), QStringLiteral("str.2"));
     EXPECT_EQ(tree->topLevelItemCount(), 3) << "nothing before the pause";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return tree->topLevelItemCount() == 1; }, 2000))
         << "tree->topLevelItemCount()";
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("str.2"));
     form->bGotoClick();
-    EXPECT_FALSE(form->TreeViewToolBarWidget()->isVisible()) << "its button closes it";
+    EXPECT_FALSE(testsupport::Named<QFrame>(form, "TreeViewToolBar")->isVisible()) << "its button closes it";
 }
 
 } // namespace
@@ -426,15 +461,15 @@ TEST_F(WindowMenus, TheEditMenuCopiesTheFieldEditorsMenu)
             rect = r;
     ASSERT_TRUE(rect);
     form->MenuStateRefresh();
-    EXPECT_FALSE(form->EditFieldMenu()->menuAction()->isEnabled()) << "no field is edited";
+    EXPECT_FALSE(testsupport::Named<QMenu>(form, "mEditField")->menuAction()->isEnabled()) << "no field is edited";
     ASSERT_TRUE(viewer->StartEditor(rect, false, false));
     form->MenuStateRefresh();
-    EXPECT_TRUE(form->EditFieldMenu()->menuAction()->isEnabled());
+    EXPECT_TRUE(testsupport::Named<QMenu>(form, "mEditField")->menuAction()->isEnabled());
     QMenu* source = form->ActiveViewer().FieldEditorMenu();
     ASSERT_TRUE(source);
     form->MenuItemOnBeforePopup(form->EditMenu());
     const QList<QAction*> originals = source->actions();
-    const QList<QAction*> copies = form->EditFieldMenu()->actions();
+    const QList<QAction*> copies = testsupport::Named<QMenu>(form, "mEditField")->actions();
     ASSERT_EQ(copies.size(), originals.size());
     ASSERT_FALSE(copies.isEmpty());
     QAction* original = nullptr;
@@ -457,7 +492,7 @@ TEST_F(WindowMenus, TheEditMenuCopiesTheFieldEditorsMenu)
     EXPECT_EQ(runs, 1) << "the copy runs the editor's item";
     // Rebuilt on the next opening, not added to.
     form->MenuItemOnBeforePopup(form->EditMenu());
-    EXPECT_EQ(form->EditFieldMenu()->actions().size(), originals.size());
+    EXPECT_EQ(testsupport::Named<QMenu>(form, "mEditField")->actions().size(), originals.size());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the mouse and by Space reaching the window as a calculation, the document pop-up
 // menu closing the document under it, and closed documents leaving every viewer.
 #include "tests/app/formsfixture.h"
+#include "tests/support/named.h"
 
 #include "app/dialogs/slownikform.h"
 #include "app/html/htmlviewer.h"
@@ -190,7 +191,7 @@ TEST_F(WindowViewer, ThePopupMenuOverAPageClosesThatDocumentAlone)
     const auto first = Open();
     const auto second = Open();
     ASSERT_TRUE(first && second);
-    QMenu* menu = form->DocumentPopupMenu();
+    QMenu* menu = testsupport::Named<QMenu>(form, "pmDokument");
     ASSERT_TRUE(menu);
     auto* item = menu->findChild<QAction*>(QStringLiteral("pmCloseForm"));
     ASSERT_TRUE(item);
@@ -373,7 +374,7 @@ TEST_F(WindowViewer, TheFormsHelpItemShowsTheHelpOfTheOnlyFormWithHelp)
     auto* popupItem = form->findChild<QAction*>(u"pmHelpForForm"_qs);
     ASSERT_TRUE(popupItem);
     EXPECT_EQ(popupItem->text(), u"Pomoc do formularza"_qs);
-    EXPECT_TRUE(form->DocumentPopupMenu()->actions().contains(popupItem));
+    EXPECT_TRUE(testsupport::Named<QMenu>(form, "pmDokument")->actions().contains(popupItem));
     const QString id = document->GetDaneDokumentu()->GetID();
 
     definition->SetHelp(QString(), false);

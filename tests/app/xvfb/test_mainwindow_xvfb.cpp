@@ -23,6 +23,7 @@
 #include "interfaces/enginedocument.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/named.h"
 #include "tests/support/registry_guard.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/waituntil.h"
@@ -219,21 +220,21 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     // The view buttons' pop-up tool bars over the pages: navigation, then layout.
     form->bGotoClick();
     QTest::qWait(150);
-    ASSERT_TRUE(form->TreeViewToolBarWidget()->isVisible());
-    EXPECT_GT(form->NavigationTreeView()->topLevelItemCount(), 0);
+    ASSERT_TRUE(testsupport::Named<QFrame>(form, "TreeViewToolBar")->isVisible());
+    EXPECT_GT(testsupport::Named<QTreeWidget>(form, "TreeView")->topLevelItemCount(), 0);
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-navigation-toolbar")).isEmpty());
     form->CloseTreeViewToolBar();
     form->bRealignMenuClick();
     QTest::qWait(100);
-    ASSERT_TRUE(form->RealignToolBarWidget()->isVisible());
+    ASSERT_TRUE(testsupport::Named<QFrame>(form, "RealignToolBar")->isVisible());
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-layout-toolbar")).isEmpty());
     form->CloseToolBars();
     form->bPrintMenuClick();
     QTest::qWait(100);
-    ASSERT_TRUE(form->PrintToolBarWidget()->isVisible());
+    ASSERT_TRUE(testsupport::Named<QFrame>(form, "PrintToolBar")->isVisible());
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-print-toolbar")).isEmpty());
     form->CloseToolBars();
-    EXPECT_FALSE(form->PrintToolBarWidget()->isVisible());
+    EXPECT_FALSE(testsupport::Named<QFrame>(form, "PrintToolBar")->isVisible());
     // Typed as a user types: a click on the field, the keys to the window's focused
     // widget (the open field's memo), Enter. A name, an income amount whose totals
     // follow, and a date.
@@ -331,7 +332,7 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     // The error area dragged taller by its lower edge.
     QWidget* edge = form->ErrorPanel().ErrorScrollBoxSplitter;
     ASSERT_TRUE(edge->isVisible());
-    const int areaBefore = form->ErrorScrollBoxWidget()->height();
+    const int areaBefore = testsupport::Named<QWidget>(form, "ErrorScrollBox")->height();
     {
         const QPointF at(10, 2);
         const QPointF global = edge->mapToGlobal(at);
@@ -345,7 +346,7 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
         QApplication::sendEvent(edge, &release);
     }
     QTest::qWait(100);
-    EXPECT_EQ(form->ErrorScrollBoxWidget()->height(), areaBefore + 80);
+    EXPECT_EQ(testsupport::Named<QWidget>(form, "ErrorScrollBox")->height(), areaBefore + 80);
     EXPECT_FALSE(testsupport::SaveScreenshot(*form, QStringLiteral("app-errorarea-dragged")).isEmpty());
     // The form menu with its document items: note, clearing, closing.
     auto* formMenu = form->findChild<QMenu*>(QStringLiteral("mFormularz"));
@@ -353,11 +354,11 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     form->MenuStateRefresh();
     formMenu->popup(form->mapToGlobal(QPoint(4, form->menuBar()->height())));
     QTest::qWait(150);
-    EXPECT_EQ(form->CloseFormItem()->text(), QStringLiteral("Zamknij formularz"));
+    EXPECT_EQ(testsupport::Named<QAction>(form, "mCloseForm")->text(), QStringLiteral("Zamknij formularz"));
     EXPECT_FALSE(testsupport::SaveScreenshot(*formMenu, QStringLiteral("app-formmenu")).isEmpty());
     formMenu->hide();
     // The document pop-up menu, with the form's help item.
-    QMenu* documentMenu = form->DocumentPopupMenu();
+    QMenu* documentMenu = testsupport::Named<QMenu>(form, "pmDokument");
     ASSERT_TRUE(documentMenu);
     form->pmDokumentBeforePopup(QString());
     documentMenu->popup(form->mapToGlobal(QPoint(form->width() / 2, form->height() / 3)));
