@@ -3,6 +3,7 @@
 #include "app/dialogs/applicationparamsform.h"
 #include "app/dialogs/helpforms.h"
 #include "app/main/applog.h"
+#include "app/main/documentwatch.h"
 #include "app/main/editoroptions.h"
 #include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
@@ -239,12 +240,10 @@ TDocumentsForm::TDocumentsForm(QWidget* Parent, const QString& Name)
     connect(&TimerOpenSelectForms, &QTimer::timeout, this, [this] {
         platform::LogNeverThrow(lcApp(), "opening related documents", [this] { TimerOpenSelectFormsTimer(); });
     });
-    AktualizujTekstyWDokumentachTimer.setSingleShot(true);
-    AktualizujTekstyWDokumentachTimer.setInterval(1);
-    connect(&AktualizujTekstyWDokumentachTimer, &QTimer::timeout, this, [this] {
-        platform::LogNeverThrow(lcApp(), "refreshing document texts",
-                                [this] { AktualizujTekstyWDokumentachTimerTimer(); });
-    });
+    FDocumentsWatch = std::make_unique<TDocumentsWatch>(
+        [this](interfaces::IFormularzeZUV_Doc&, const interfaces::TDocumentChange& Change) {
+            platform::LogNeverThrow(lcApp(), "following a document's change", [&] { DocumentNotice(Change); });
+        });
     connect(FTabBar, &QTabBar::currentChanged, this,
             [this] { platform::LogNeverThrow(lcApp(), "changing the tab", [this] { TabControlChange(); }); });
     TimerStart.setSingleShot(true);
@@ -394,7 +393,7 @@ TDocumentsForm::~TDocumentsForm()
         events->FDocumentsForm = nullptr;
     TimerUpdateTabsCaption.stop();
     TimerOpenSelectForms.stop();
-    AktualizujTekstyWDokumentachTimer.stop();
+    FDocumentsWatch->Clear();
     FPagesViewerDocuments.clear();
     FPagesViewers.clear();
     FOpenDocuments->Clear();
@@ -708,6 +707,27 @@ void TDocumentsForm::UpdateMenu(QObject* Sender)
     }
     FTimerMenu->start();
     AfterUpdateMenu();
+}
+
+void TDocumentsForm::DocumentNotice(const interfaces::TDocumentChange& Change)
+{
+    if (FDestroying)
+        return;
+    if (FDocumentTextsRefreshForced) {
+        FDocumentTextsRefreshForced = false;
+        FPagesViewer->RefreshTexts();
+        for (TExtraViewer& viewer : FPagesViewers)
+            viewer.Viewer->RefreshTexts();
+    }
+    // A field's own errors and notes are listed in the error window too.
+    if (Change.ErrorsChanged || Change.FieldListChanged || !Change.Fields.isEmpty())
+        WypelnijOknoBledow(false);
+    if (Change.ModifiedChanged) {
+        // The caption timer carries one action at a time: a pending close is not replaced.
+        if (!TimerUpdateTabsCaption.isActive() || FTimerUpdateTabsCaption_Sender == da_Caption)
+            UpdateTabsCaptions(nullptr);
+        UpdateMenu();
+    }
 }
 
 bool TDocumentsForm::MenuStateRefreshPending() const

@@ -34,6 +34,9 @@ class QTabBar;
 class QVBoxLayout;
 class QWidget;
 
+namespace interfaces {
+struct TDocumentChange;
+}
 namespace model {
 class IVKD5DaneDokumentu;
 }
@@ -45,6 +48,7 @@ class IWindowPagesViewer;
 class TExchangeIni;
 class TImportClipboardForm;
 class TDocumentsForm;
+class TDocumentsWatch;
 class TErrorPanel;
 class TWindowCommands;
 struct TWindowCommand;
@@ -389,11 +393,11 @@ public:
 
     // What the engine's events ask of the window.
     void RefreshDocumentTexts(bool Allways);
-    // The engine's refresh request: the texts of the open documents are refreshed once
-    // after the current event (all of them when any request said Allways).
-    void RequestDocumentTextsRefresh(bool Allways);
-    QTimer AktualizujTekstyWDokumentachTimer;
-    bool AktualizujTekstyWDokumentachAllways() const { return FAktualizujTekstyWDokumentachAllways; }
+    // The engine's request to show every text again. The pages follow their documents'
+    // notices anyway; this makes the next notice of a shown document refresh all the
+    // texts of the window's documents (nothing is refreshed inside the engine's call).
+    void ForceDocumentTextsRefresh() { FDocumentTextsRefreshForced = true; }
+    bool DocumentTextsRefreshForced() const { return FDocumentTextsRefreshForced; }
     void CloseDocumentByID(const QString& DaneDokumentuID);
     void SaveFormulsFor(bool SaveAs, platform::TWindowHandle Owner);
     platform::IntfPtr<interfaces::IAppEvents> AppEvents() const { return FAppEvents; }
@@ -721,8 +725,11 @@ protected:
     // The caption timer's tick and the deferred opening's.
     void TimerUpdateTabsCaptionTimer();
     void TimerOpenSelectFormsTimer();
-    void AktualizujTekstyWDokumentachTimerTimer();
-    bool FAktualizujTekstyWDokumentachAllways = false;
+    // A notice of a shown engine document: the error panel, the captions and the menu
+    // follow it (the pages follow it themselves).
+    void DocumentNotice(const interfaces::TDocumentChange& Change);
+    bool FDocumentTextsRefreshForced = false;
+    std::unique_ptr<TDocumentsWatch> FDocumentsWatch;
     // Removes the given entries from the open documents.
     void RemoveMojeDokumenty(const TMojeDokumenty& Documents) { FOpenDocuments->RemoveMojeDokumenty(Documents); }
     void ApplyViewerDocuments();

@@ -7,10 +7,10 @@
 #include "app/dialogs/downloadformsform.h"
 #include "app/main/applog.h"
 #include "app/main/documentrecords.h"
+#include "app/main/documentwatch.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/newspanel.h"
 #include "core/ui/messages.h"
-#include "editor/classes/dokument.h"
 #include "interfaces/dbmanagerservice.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/enginedocument.h"
@@ -150,6 +150,12 @@ void TDocumentsForm::ApplyViewerDocuments()
     FPagesViewer->SetDocuments(FPagesViewerDocuments);
     for (TExtraViewer& viewer : FPagesViewers)
         viewer.Viewer->SetDocuments(viewer.Documents);
+    // The main viewer shows every open document: the window hears of each of them.
+    std::vector<platform::IntfPtr<interfaces::IFormularzeZUV_Doc>> shown;
+    for (const TViewerDocument& document : FPagesViewerDocuments)
+        if (document.DaneDokumentu)
+            shown.push_back(document.DaneDokumentu->GetFormularzeZUV_Doc());
+    FDocumentsWatch->Watch(shown);
     // What the commands may do follows the documents shown.
     UpdateMenu();
 }
@@ -558,23 +564,6 @@ void TDocumentsForm::RefreshDocumentTexts(bool Allways)
 {
     (void)Allways;
     ApplyViewerDocuments();
-}
-
-void TDocumentsForm::RequestDocumentTextsRefresh(bool Allways)
-{
-    if (Allways)
-        FAktualizujTekstyWDokumentachAllways = true;
-    AktualizujTekstyWDokumentachTimer.start();
-}
-
-void TDocumentsForm::AktualizujTekstyWDokumentachTimerTimer()
-{
-    AktualizujTekstyWDokumentachTimer.stop();
-    const bool allways = FAktualizujTekstyWDokumentachAllways;
-    FAktualizujTekstyWDokumentachAllways = false;
-    editor::TFMDokument::AktualizujTekstyWDokumentach(allways);
-    RefreshDocumentTexts(allways);
-    UpdateTabsCaptions(nullptr);
 }
 
 void TDocumentsForm::CloseDocumentByID(const QString& DaneDokumentuID)

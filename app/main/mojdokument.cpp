@@ -162,9 +162,8 @@ TAppEvents::TAppEvents(TDocumentsForm* Form) : FDocumentsForm(Form)
 
 void TAppEvents::OnRefreshUserinterface(bool Allways) noexcept
 {
-    if (FDocumentsForm)
-        platform::LogNeverThrow(lcApp(), "refreshing documents",
-                                [&] { FDocumentsForm->RequestDocumentTextsRefresh(Allways); });
+    if (FDocumentsForm && Allways)
+        FDocumentsForm->ForceDocumentTextsRefresh();
 }
 
 void TAppEvents::OnCloseUserinterface(const QString& DaneDokumentuID) noexcept

@@ -125,6 +125,11 @@ public:
     bool StopEditor() override { return FViewer->StopEditor(false); }
     int DocumentCount() override { return FViewer->DokumentyCount(); }
     void RealignControls() override { FViewer->Realign(); }
+    void RefreshTexts() override
+    {
+        for (int i = 0; i < FViewer->DokumentyCount(); ++i)
+            FViewer->Dokument(i)->AktualizujTekstyElementow();
+    }
     void SetEvents(const TPagesViewerEvents& Events) override
     {
         FEvents = Events;

@@ -96,6 +96,9 @@ public:
     virtual int DocumentCount() = 0;
     // The window's controls changed their scale: place the pages again.
     virtual void RealignControls() = 0;
+    // Shows every field's text of the shown documents again (changes reach the pages
+    // by themselves; this is for the engine's request to refresh everything).
+    virtual void RefreshTexts() { }
     // The documents to show, in order, with their captions; the window keeps the list
     // and hands it over whenever it changes. A viewer that shows no documents may
     // ignore it.

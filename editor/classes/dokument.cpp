@@ -11,6 +11,7 @@
 
 #include <QGraphicsScene>
 #include <QMenu>
+#include <QSet>
 #include <algorithm>
 
 namespace editor {
@@ -52,6 +53,7 @@ TFMDokument::TFMDokument(QObject* AOwner) : QObject(AOwner)
 
 TFMDokument::~TFMDokument()
 {
+    Observe(nullptr);
     std::erase(DocumentList(), this);
     for (const QPointer<TFMRysownik>& drawer : FRysownik)
         delete drawer.data();
@@ -67,11 +69,50 @@ void TFMDokument::SetDaneDokumentu(model::IVKD5DaneDokumentu* Value)
     if (FDaneDokumentu.Get() == Value)
         return;
     FDaneDokumentu = Value;
+    Observe(Value);
     for (const QPointer<TFMRysownik>& drawer : FRysownik)
         if (drawer) {
             drawer->AttachDataFields();
             drawer->AktualizujTekstyElementow(true);
         }
+}
+
+void TFMDokument::Observe(model::IVKD5DaneDokumentu* Data)
+{
+    platform::IntfPtr<interfaces::IDocumentObservable> observed =
+        Data ? interfaces::ObservableDocument(Data->GetFormularzeZUV_Doc().Get()) : nullptr;
+    if (observed.Get() == FObserved.Get())
+        return;
+    if (FObserved)
+        FObserved->RemoveObserver(this);
+    FObserved = std::move(observed);
+    if (FObserved)
+        FObserved->AddObserver(this);
+}
+
+void TFMDokument::DocumentChanged(interfaces::IFormularzeZUV_Doc&, const interfaces::TDocumentChange& Change)
+{
+    if (Change.FieldListChanged) {
+        // The rectangles may hold fields the document no longer has.
+        for (const QPointer<TFMRysownik>& drawer : FRysownik)
+            if (drawer) {
+                drawer->AttachDataFields();
+                drawer->AktualizujTekstyElementow(true);
+            }
+        return;
+    }
+    if (!Change.Fields.isEmpty()) {
+        const QSet<QString> fields(Change.Fields.cbegin(), Change.Fields.cend());
+        for (const QPointer<TFMRysownik>& drawer : FRysownik)
+            if (drawer)
+                drawer->AktualizujTekstyPol(fields);
+    }
+    // The document's own list (the module's errors by field number) colours fields the
+    // notice need not name.
+    if (Change.ErrorsChanged)
+        for (const QPointer<TFMRysownik>& drawer : FRysownik)
+            if (drawer)
+                drawer->UpdateFillRect();
 }
 
 void TFMDokument::SetDefFormularza(interfaces::IVKD5DefinicjaFormularza* Value)
@@ -274,19 +315,13 @@ void TFMDokument::AktualizujTekstyWDokumentach(bool Allways)
 {
     const std::vector<TFMDokument*> documents = DocumentList();
     for (TFMDokument* doc : documents) {
-        // Read through the latching getter first, so the document data remembers the
-        // change before the flag is cleared (also when every text is refreshed anyway).
-        const bool modified = doc->FDaneDokumentu && doc->FDaneDokumentu->GetModifiedFlag();
-        if (Allways || modified)
+        if (Allways)
             doc->AktualizujTekstyElementow();
         else
             for (const QPointer<TFMRysownik>& d : doc->FRysownik)
                 if (d)
                     d->UpdateFillRect();
     }
-    for (TFMDokument* doc : documents)
-        if (doc->FDaneDokumentu)
-            doc->FDaneDokumentu->SetModifiedFlag(false);
 }
 
 void TFMDokument::AktualizujTekstyElementow()

@@ -6,6 +6,7 @@
 
 #include "editor/classes/rysownik.h"
 #include "editor/controls/timersource.h"
+#include "interfaces/documentobserver.h"
 #include "interfaces/vkd5intf.h"
 
 #include <QGraphicsItem>
@@ -22,7 +23,10 @@ class IVKD5DaneDokumentu;
 
 namespace editor {
 
-class TFMDokument : public QObject
+// One open document in the editor. It watches its engine document: whatever changed
+// the data (a calculation, a load, undo, a paste, clearing) reaches the page as a
+// notice, and the rectangles of the fields the notice names show their texts again.
+class TFMDokument : public QObject, private interfaces::IDocumentObserver
 {
     Q_OBJECT
 public:
@@ -72,7 +76,9 @@ public:
     // --- calculation and errors
     void Calculate(interfaces::IFormularzeZUV_DataField* ASenderDataField);
     void TestingErrors();
-    // Refreshes the texts of every open document (all windows); see the notes there.
+    // Refreshes every open document (all windows and tabs): with Allways the texts of
+    // all fields, otherwise their frames and fills. Changed values reach the pages
+    // through the documents' notices, so nothing here looks for changes.
     static void AktualizujTekstyWDokumentach(bool Allways);
     void AktualizujTekstyElementow();
     void AddHideError(const QString& IDErr);
@@ -108,8 +114,12 @@ public:
 private:
     void BuildDrawers();
     void ConnectDrawer(TFMRysownik* Drawer);
+    // Watches the engine document of the document data (none: watches nothing).
+    void Observe(model::IVKD5DaneDokumentu* Data);
+    void DocumentChanged(interfaces::IFormularzeZUV_Doc& Document, const interfaces::TDocumentChange& Change) override;
 
     platform::IntfPtr<model::IVKD5DaneDokumentu> FDaneDokumentu;
+    platform::IntfPtr<interfaces::IDocumentObservable> FObserved;
     platform::IntfPtr<interfaces::IVKD5DefinicjaFormularza> FDefFormularza;
     bool FEditing = false;
     bool FEditingReadOnly = false;

@@ -886,6 +886,28 @@ void TFMRysownik::AktualizujTekstyElementow(bool Allways)
     update();
 }
 
+void TFMRysownik::AktualizujTekstyPol(const QSet<QString>& Symbols)
+{
+    if (!isVisible() || FTworzRysunek_Przebieg < 2) {
+        AktualizujTekstyElementow(true);
+        return;
+    }
+    bool changed = false;
+    for (TFieldRectangle* r : FListaFieldRectangle) {
+        if (!r || !r->DataField() || !Symbols.contains(r->DataField()->Symbol()))
+            continue;
+        changed = true;
+        if (FFieldEditor && FFieldEditor->FieldRectangle() == r) {
+            FFieldEditor->Load(true);
+            r->UpdatePanels(false);
+        } else {
+            r->UpdateText(false, false);
+        }
+    }
+    if (changed)
+        update();
+}
+
 void TFMRysownik::UpdateFillRect()
 {
     if (!isVisible()) {

@@ -12,6 +12,7 @@
 #include <QGraphicsObject>
 #include <QMarginsF>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -146,6 +147,9 @@ public:
     // --- data
     void AttachDataFields();
     void AktualizujTekstyElementow(bool Allways);
+    // Refreshes the rectangles of the fields named (by symbol); a page not shown or not
+    // built yet refreshes all of them when it is.
+    void AktualizujTekstyPol(const QSet<QString>& Symbols);
     void UpdateFillRect();
     bool PendingTextRefresh() const
     {

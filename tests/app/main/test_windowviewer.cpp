@@ -231,22 +231,37 @@ TEST_F(WindowViewer, TheMenuStateFollowsTheOpenDocuments)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !save->isEnabled(); }, 1000));
 }
 
-TEST_F(WindowViewer, TheEnginesRefreshRequestsRefreshTheTextsOnceAfterTheCurrentEvent)
+// The engine's refresh request does nothing inside the engine's call: the pages follow
+// the document's next notice, and with Allways that notice shows every text again.
+TEST_F(WindowViewer, TheEnginesRefreshRequestIsMetByTheDocumentsNextNotice)
 {
     const auto document = Open();
     ASSERT_TRUE(document);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    editor::TFMRysownik* page = nullptr;
+    editor::TFieldRectangle* name = ViewerRectOf(MainViewer()->Dokument(0), QStringLiteral("6"), &page);
+    ASSERT_TRUE(name && page);
+    MainViewer()->ensureVisible(QRectF(page->mapToScene(name->DrawerRect).boundingRect()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return page->BuildPass() >= 2; })) << "the page is painted";
     const auto dane = document->GetDaneDokumentu();
-    ASSERT_TRUE(dane);
+    const auto field = dane->DataFieldBySymbol(QStringLiteral("6"), false);
+    ASSERT_TRUE(field);
     const auto events = form->AppEvents();
-    dane->SetModifiedFlag(true);
-    events->OnRefreshUserinterface(true);
     events->OnRefreshUserinterface(false);
-    EXPECT_TRUE(form->AktualizujTekstyWDokumentachTimer.isActive());
-    EXPECT_TRUE(form->AktualizujTekstyWDokumentachAllways()) << "a later request keeps the forced refresh";
-    EXPECT_TRUE(dane->GetModifiedFlag()) << "nothing is refreshed inside the engine's call";
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !form->AktualizujTekstyWDokumentachTimer.isActive(); }, 1000));
-    EXPECT_FALSE(dane->GetModifiedFlag()) << "the editor refreshed the texts and cleared the flag";
-    EXPECT_FALSE(form->AktualizujTekstyWDokumentachAllways());
+    EXPECT_FALSE(form->DocumentTextsRefreshForced()) << "the notices show what changed";
+    // Written without a run, as a module's call-back writes: no notice yet.
+    field->SetInputText(QStringLiteral("Nowak"));
+    events->OnRefreshUserinterface(true);
+    EXPECT_TRUE(form->DocumentTextsRefreshForced());
+    EXPECT_NE(name->Text().toUpper(), u"NOWAK") << "nothing is refreshed inside the engine's call";
+    const int fills = form->ErrorFills;
+    const int menus = form->MenuUpdates;
+    dane->Calculate(nullptr, true, false, false, false);
+    EXPECT_EQ(name->Text().toUpper(), u"NOWAK") << "the run's notice shows the field";
+    EXPECT_FALSE(form->DocumentTextsRefreshForced()) << "and refreshed every text";
+    EXPECT_GT(form->ErrorFills, fills) << "the error window follows the notice";
+    EXPECT_GT(form->MenuUpdates, menus) << "the document became modified: the menu follows";
 }
 
 TEST_F(WindowViewer, ThePageDrawersDictionariesAreTheWindowsTable)

@@ -266,19 +266,23 @@ TEST_F(DrawerDocument, StopEditorRefusedLeavesTheEditorOpenUnlessItMustClose)
     EXPECT_TRUE(document->StopEditor(false)); // nothing open
 }
 
-TEST_F(DrawerDocument, TheTextRefreshLatchesEveryModifiedFlagBeforeClearingIt)
+// The pages learn of changes from the documents' notices: the refresh of every open
+// document neither reads nor clears a modified flag (clearing it is what a save tells).
+TEST_F(DrawerDocument, TheTextRefreshOfAllDocumentsLeavesTheirModifiedFlags)
 {
     TFMDokument other;
     auto otherDoc = core::New<TDrawerDoc>();
     IntfPtr<model::IVKD5DaneDokumentu> otherData(core::New<model::TVKD5DaneDokumentu>(otherDoc, nullptr, QString()));
     other.SetDaneDokumentu(otherData.Get());
     otherDoc->modified = true;
-    doc->modified = true;
-    TFMDokument::AktualizujTekstyWDokumentach(true);
-    EXPECT_FALSE(doc->modified);
-    EXPECT_FALSE(otherDoc->modified);
-    // The document data remembers the edit, so it is saved.
-    EXPECT_TRUE(data->GetIsModified());
+    doc->modified = false;
+    for (const bool allways : {true, false}) {
+        TFMDokument::AktualizujTekstyWDokumentach(allways);
+        EXPECT_FALSE(doc->modified);
+        EXPECT_TRUE(otherDoc->modified);
+    }
+    // The document data still reports the edit, so it is saved.
+    EXPECT_FALSE(data->GetIsModified());
     EXPECT_TRUE(otherData->GetIsModified());
 }
 
