@@ -50,6 +50,7 @@ function(fz_test name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARGN} test_support)
+  fz_fast_start(test_${name})
   fz_precompile(test_${name} TESTS)
   if(FZ_FAST_TESTS)
     fz_unity_batches(test_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name} ${srcs})
@@ -62,6 +63,13 @@ function(fz_test name)
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 120)
+endfunction()
+
+# Every case runs in a process of its own, so a test binary's start counts thousands of
+# times: it records only the shared libraries it calls into (a binary without windows
+# then loads Qt Core, not Qt Widgets and the forty libraries under it).
+function(fz_fast_start target)
+  target_link_options(${target} PRIVATE LINKER:--as-needed)
 endfunction()
 
 function(fz_xvfb_test name)

@@ -4,6 +4,7 @@
 // and columns, scrolls and zooms them.
 
 #include "editor/classes/editorcontroller.h"
+#include "editor/classes/fieldeditor.h" // whole TFieldRectangle: its QPointers convert here
 #include "editor/classes/rysownik.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
@@ -28,7 +29,6 @@ namespace editor {
 
 class TFMDokument;
 class TFMRysownik;
-class TFieldRectangle;
 
 enum TPVRealignType { pvrt_HorzFitVertOrg, pvrt_HorzOrgVertOrg, pvrt_HorzFitVertFit, pvrt_HorzOrgVertFit };
 

@@ -4,6 +4,7 @@
 // sub-fields, holding a child page drawer that draws the sub-field form the form
 // definition builds for that field, so that the sub-fields are filled in place.
 
+#include "editor/classes/fieldeditor.h" // whole TMainFieldEditor: its QPointer converts here
 #include "editor/classes/rysownik.h"
 #include "editor/controls/timersource.h"
 #include "interfaces/tempcanvas.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace editor {
-
-class TMainFieldEditor;
 
 // A child layout of a page drawer, registered in the drawer's list of sub-drawer
 // containers while it lives.

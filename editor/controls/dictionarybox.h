@@ -9,12 +9,11 @@
 #include "platform/runtime/stringlist.h"
 
 #include <QListWidget>
+#include <QMenu> // whole, as PopupMenu() converts its QPointer
 #include <QPointer>
 #include <bitset>
 #include <functional>
 #include <memory>
-
-class QMenu;
 
 namespace editor {
 

@@ -202,7 +202,9 @@ QPoint RecordingUI::CursorPosition()
 
 int RecordingUI::ExecModal(QDialog* Dialog)
 {
-    Record(QStringLiteral("ExecModal"), {Dialog->objectName(), Dialog->windowTitle()});
+    // The title through the property system: no call into Qt Widgets, so a test binary
+    // with no window of its own does not load the widgets library at start.
+    Record(QStringLiteral("ExecModal"), {Dialog->objectName(), Dialog->property("windowTitle").toString()});
     if (ModalAnswers.isEmpty())
         return QDialog::Rejected;
     return ModalAnswers.takeFirst()(Dialog);

@@ -20,6 +20,7 @@
 #include "tests/support/waituntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>

@@ -11,6 +11,7 @@
 #include "store/dialogs/paramform.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>

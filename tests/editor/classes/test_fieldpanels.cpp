@@ -17,6 +17,8 @@
 #include "tests/editor/editor_fakes.h"
 #include "tests/support/recording_ui.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPropertyAnimation>
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
