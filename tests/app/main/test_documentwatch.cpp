@@ -4,6 +4,7 @@
 // each command every affected field's rectangle shows the document's value, and the
 // error window drops an error that an undo took away.
 #include "tests/app/formsfixture.h"
+#include "tests/app/shownfields.h"
 
 #include "calc/document/tecla3document.h"
 #include "core/base/interfacedobject.h"
@@ -71,16 +72,7 @@ protected:
 
     editor::TFieldRectangle* RectOf(const QString& Symbol, editor::TFMRysownik** Page = nullptr) const
     {
-        editor::TFMDokument* shown = viewer->Dokument(0);
-        for (int p = 0; shown && p < shown->RysownikCount(); ++p)
-            for (int i = 0; i < shown->Rysownik(p)->FieldRectangleCount(); ++i)
-                if (editor::TFieldRectangle* r = shown->Rysownik(p)->GetFieldRectangle(i);
-                    r->DataField() && r->DataField()->Symbol() == Symbol) {
-                    if (Page)
-                        *Page = shown->Rysownik(p);
-                    return r;
-                }
-        return nullptr;
+        return apptest::ShownFieldRect(viewer, Symbol, Page);
     }
     // Scrolls the field into view and waits until its page has been painted, so that
     // the page shows texts rather than putting them off.

@@ -5,6 +5,7 @@
 // and recalculating, Tab and Shift+Tab moving on, Esc closing the field, and the arrows
 // scrolling again once no field is edited.
 #include "tests/app/formsfixture.h"
+#include "tests/app/shownfields.h"
 
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
@@ -54,16 +55,7 @@ protected:
     }
     editor::TFieldRectangle* RectOf(const QString& Symbol, editor::TFMRysownik** Page = nullptr) const
     {
-        editor::TFMDokument* shown = viewer->Dokument(0);
-        for (int p = 0; shown && p < shown->RysownikCount(); ++p)
-            for (int i = 0; i < shown->Rysownik(p)->FieldRectangleCount(); ++i)
-                if (editor::TFieldRectangle* r = shown->Rysownik(p)->GetFieldRectangle(i);
-                    r->DataField() && r->DataField()->Symbol() == Symbol) {
-                    if (Page)
-                        *Page = shown->Rysownik(p);
-                    return r;
-                }
-        return nullptr;
+        return apptest::ShownFieldRect(viewer, Symbol, Page);
     }
     // The open editor of the viewer, if it is a text editor.
     editor::TMainTextEditor* OpenEditor() const
