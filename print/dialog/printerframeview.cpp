@@ -143,6 +143,21 @@ QLabel* PvInfo(const char* Name)
     return nullptr;
 }
 
+// A worked-out order state as a box shows it: the two enumerations order their
+// values differently.
+Qt::CheckState PvCheckState(TCheckState State)
+{
+    switch (State) {
+    case TCheckState::Checked:
+        return Qt::Checked;
+    case TCheckState::Grayed:
+        return Qt::PartiallyChecked;
+    case TCheckState::Unchecked:
+        break;
+    }
+    return Qt::Unchecked;
+}
+
 QLabel* PvLabel(const QString& Text, QWidget* Buddy = nullptr)
 {
     auto* label = new QLabel(Text);
@@ -199,6 +214,28 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     p_DuoPageParams->hide();
 
     c_Printers->setMaxVisibleItems(15);
+    // Wide enough for "=> Do pliku PDF" and a user profile's name.
+    c_Printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c_Printers->setMinimumContentsLength(22);
+    spin_VisiblePage = new QWidget(Controls);
+    {
+        auto* arrows = new QVBoxLayout(spin_VisiblePage);
+        arrows->setContentsMargins(0, 0, 0, 0);
+        arrows->setSpacing(0);
+        auto arrow = [&](Qt::ArrowType Type) {
+            auto* b = new QToolButton(spin_VisiblePage);
+            b->setArrowType(Type);
+            b->setFixedSize(16, 11);
+            b->setFocusPolicy(Qt::NoFocus);
+            arrows->addWidget(b);
+            return b;
+        };
+        spin_VisiblePageUp = arrow(Qt::UpArrow);
+        spin_VisiblePageDown = arrow(Qt::DownArrow);
+    }
+    // Down the next page of the list, up the previous one.
+    connect(spin_VisiblePageUp, &QToolButton::clicked, this, [this] { StepVisiblePage(false); });
+    connect(spin_VisiblePageDown, &QToolButton::clicked, this, [this] { StepVisiblePage(true); });
     e_VisiblePage->setMaxVisibleItems(15);
     e_VisiblePage->setEditText(QStringLiteral("0"));
     e_CopiesCount->setRange(1, 10);
@@ -232,7 +269,7 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     profileRow->addWidget(b_ProfileMenu);
     profileRow->addWidget(b_printerSetup);
     g->addLayout(profileRow, 0, 1, 1, 2);
-    g->addWidget(PvLabel(QStringLiteral("Strony do druku:"), e_Pages), 1, 0);
+    g->addWidget(PvLabel(QStringLiteral("Strony\ndo\ndruku:"), e_Pages), 1, 0);
     g->addWidget(e_Pages, 1, 1, 1, 2);
     g->addWidget(PvLabel(QStringLiteral("np. 1..3,4,5")), 2, 1, 1, 2);
     g->addWidget(c_DualModePage, 3, 0, 1, 3);
@@ -261,8 +298,12 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
         size->addButton(b);
     g = group(QString());
     g->addWidget(PvLabel(QStringLiteral("Widoczna stron&a:"), e_VisiblePage), 0, 0);
-    g->addWidget(e_VisiblePage, 0, 1);
-    g->addWidget(PvLabel(QStringLiteral("Orientacja wydruku:")), 1, 0);
+    auto* visibleRow = new QHBoxLayout;
+    visibleRow->setSpacing(0);
+    visibleRow->addWidget(e_VisiblePage, 1);
+    visibleRow->addWidget(spin_VisiblePage);
+    g->addLayout(visibleRow, 0, 1);
+    g->addWidget(PvLabel(QStringLiteral("Orientacja\nwydruku:")), 1, 0);
     auto* orientationRow = new QHBoxLayout;
     orientationRow->addWidget(r_Portrait);
     orientationRow->addWidget(r_Landscape);
@@ -270,32 +311,34 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     g->addWidget(PvLabel(QStringLiteral("Obrót rysunku strony:"), cb_PageAngle), 2, 0);
     g->addWidget(cb_PageAngle, 2, 1);
     g->addWidget(cb_AnglePageForAll, 3, 1, 1, 2);
-    g->addWidget(PvLabel(QStringLiteral("Przesunięcie:")), 4, 0);
-    g->addWidget(e_MoveHorz, 4, 1);
-    g->addWidget(e_MoveVert, 4, 2);
-    g->addWidget(b_DuoPageMarg, 5, 0);
-    g->addWidget(cb_PositionPageForAll, 5, 1, 1, 2);
-    g->addWidget(p_DuoPageParams, 6, 0, 1, 3);
-    g->addWidget(rb_AutoAdjust, 7, 0);
-    g->addWidget(rb_OrginalSize, 7, 1, 1, 2);
-    g->addWidget(rb_InScale, 8, 0);
-    g->addWidget(e_Scale, 8, 1);
-    g->addWidget(rb_fitToPages, 9, 0);
-    g->addWidget(c_proportional, 9, 1, 1, 2);
-    g->addWidget(cb_SizePageForAll, 10, 1, 1, 2);
-    g->addWidget(PvLabel(QStringLiteral("Wielkość czcionki:"), e_FontScale), 11, 0);
-    g->addWidget(e_FontScale, 11, 1);
-    g->addWidget(cb_FontScale, 12, 1, 1, 2);
-    g->addWidget(cb_BlackFonts, 13, 1, 1, 2);
+    g->addWidget(PvLabel(QStringLiteral("Przesunięcie: (-) lewo, (+) prawo:"), e_MoveHorz), 4, 0, 1, 2);
+    g->addWidget(e_MoveHorz, 4, 2);
+    g->addWidget(PvLabel(QStringLiteral("Przesunięcie: (-) góra, (+) dół:"), e_MoveVert), 5, 0, 1, 2);
+    g->addWidget(e_MoveVert, 5, 2);
+    g->addWidget(b_DuoPageMarg, 6, 0);
+    g->addWidget(cb_PositionPageForAll, 6, 1, 1, 2);
+    g->addWidget(p_DuoPageParams, 7, 0, 1, 3);
+    g->addWidget(rb_AutoAdjust, 8, 0);
+    g->addWidget(rb_OrginalSize, 8, 1, 1, 2);
+    g->addWidget(rb_InScale, 9, 0);
+    g->addWidget(e_Scale, 9, 1);
+    g->addWidget(rb_fitToPages, 10, 0);
+    g->addWidget(c_proportional, 10, 1, 1, 2);
+    g->addWidget(cb_SizePageForAll, 11, 1, 1, 2);
+    g->addWidget(PvLabel(QStringLiteral("Wypełnienia w polach:")), 12, 0, 1, 3);
+    g->addWidget(PvLabel(QStringLiteral("Wielkość czcionki:"), e_FontScale), 13, 0);
+    g->addWidget(e_FontScale, 13, 1);
+    g->addWidget(cb_BlackFonts, 13, 2);
+    g->addWidget(cb_FontScale, 14, 1, 1, 2);
     g->addWidget(PvInfo("Image10"), 1, 3);
     g->addWidget(PvInfo("Image7"), 4, 3);
-    g->addWidget(PvInfo("Image8"), 7, 3);
+    g->addWidget(PvInfo("Image8"), 8, 3);
     BuildCorrectControls();
-    g->addWidget(PvLabel(QStringLiteral("Korekta rozmieszczenia pól formularza:"), cb_CorrectFieldList), 14, 0, 1, 3);
+    g->addWidget(PvLabel(QStringLiteral("Korekta rozmieszczenia pól formularza:"), cb_CorrectFieldList), 15, 0, 1, 3);
     auto* correctRow = new QHBoxLayout;
     correctRow->addWidget(cb_CorrectFieldList, 1);
     correctRow->addWidget(b_CorrectFieldListMenu);
-    g->addLayout(correctRow, 15, 0, 1, 3);
+    g->addLayout(correctRow, 16, 0, 1, 3);
     col->addStretch(1);
 
     auto* actions = new QHBoxLayout;
@@ -418,9 +461,9 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     b_DuoPageMarg->setEnabled(dual);
     // 17
     const TOrderDisplay order = OrderOptionsDisplay();
-    c_OddFirst->setCheckState(Qt::CheckState(int(order.OddFirst)));
-    c_EvenInReverseOrder->setCheckState(Qt::CheckState(int(order.EvenReverse)));
-    c_StopPages->setCheckState(Qt::CheckState(int(order.StopPages)));
+    c_OddFirst->setCheckState(PvCheckState(order.OddFirst));
+    c_EvenInReverseOrder->setCheckState(PvCheckState(order.EvenReverse));
+    c_StopPages->setCheckState(PvCheckState(order.StopPages));
     // 19 (5 follows it)
     if (IsPageToPrint(FPageVisible)) {
         Preview->show();

@@ -11,19 +11,29 @@
 #include "tests/print/engine/print_fixture.h"
 #include "tests/print/views/panel_fixture.h"
 #include "tests/support/testdata.h"
+#include "tests/support/waituntil.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using print::TVKD2VCLPrinterFrame;
@@ -82,9 +92,11 @@ protected:
         printtest::PrintEngineTest::SetUp();
         host.resize(800, 700);
         frame = new TVKD2VCLPrinterFrame(&host);
+        (new QVBoxLayout(&host))->addWidget(frame);
         frame->Preview->SetScreenDpi(96);
         frame->SetOnDataTransfer(store.Event());
         host.show();
+        QApplication::setActiveWindow(&host);
     }
     void TearDown() override
     {
@@ -134,9 +146,35 @@ protected:
     }
     QStringList FilesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
 
+    // As a person does it: a click into the box, its text selected and typed over.
+    static void TypeInto(QWidget* box, const QString& text)
+    {
+        auto* combo = qobject_cast<QComboBox*>(box);
+        QWidget* target = combo && combo->lineEdit() ? combo->lineEdit() : box;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 3, target->height() / 2));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+    // A click on a check box or radio button itself, left of its text.
+    static void ClickBox(QAbstractButton* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    // Counts the runs of the three actions, whichever way they are started.
+    int* CountActions()
+    {
+        auto* runs = new int(0);
+        for (QAction* action : {frame->m_Print, frame->m_SaveToPDF, frame->m_SendMailPDF})
+            QObject::connect(action, &QAction::triggered, frame, [runs] { ++*runs; });
+        counters.emplace_back(runs);
+        return runs;
+    }
+
     platform::ScopedService<print::PrinterListService> ownPrinters{FrPrinters};
     FrStore store;
-    QWidget host;
+    // A dialog, as the print window is: its default button is the main button.
+    QDialog host;
+    std::vector<std::unique_ptr<int>> counters;
     TVKD2VCLPrinterFrame* frame = nullptr;
     std::unique_ptr<print::TVKD2VCLFormuls> set;
 };
@@ -284,7 +322,6 @@ TEST_F(PrinterFrameTest, APagesTextThatDoesNotReadKeepsTheListAndTheTypedText)
 {
     LoadSet(1);
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     frame->e_Pages->setText(QStringLiteral("3,1"));
     emit frame->e_Pages->textEdited(frame->e_Pages->text());
     frame->CommitPagesEdit();
@@ -318,7 +355,6 @@ TEST_F(PrinterFrameTest, TheAngleChangesTheVisiblePagesEntryOnly)
 {
     LoadSet(1);
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     frame->e_Pages->setText(QStringLiteral("3,1,2"));
     emit frame->e_Pages->textEdited(frame->e_Pages->text());
     frame->CommitPagesEdit();
@@ -341,7 +377,6 @@ TEST_F(PrinterFrameTest, PositionForAllKeepsVerticalCorrectionsAndTheFontScaleIs
 {
     LoadSet(1);
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     print::TPagesSetup& setup = frame->NewPagesSetup();
     ASSERT_EQ(setup.Count(), 3);
     for (int i = 0; i < 3; ++i)
@@ -533,7 +568,6 @@ TEST_F(PrinterFrameTest, TheStopHandlerShowsThePageToComeAndKeepsTheAnswer)
 {
     LoadSet(1);
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     EXPECT_EQ(frame->PageVisible().PageNo, 1);
     print::TRPagesToPrint next = frame->PagesToPrint()[2];
     bool canStop = true;
@@ -547,7 +581,6 @@ TEST_F(PrinterFrameTest, TheOrderOptionsRearrangeTheChosenFormsList)
 {
     LoadSet(1);
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     model::TVKD2FormulDefinition* definition = set->GetFormulData(0)->FormulDefinition();
     frame->c_OddFirst->setCheckState(Qt::Checked);
     frame->OddFirstClick();
@@ -581,7 +614,6 @@ TEST_F(PrinterFrameTest, TypingAPageThatIsNotListedShowsTheFirstOrTheLast)
 {
     LoadSet(1);
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     frame->e_Pages->setText(QStringLiteral("1,3"));
     emit frame->e_Pages->textEdited(frame->e_Pages->text());
     frame->CommitPagesEdit();
@@ -651,7 +683,6 @@ TEST_F(PrinterFrameTest, SizeMethodsSetScaleAndMethodOfTheVisiblePage)
 {
     LoadSet(1);
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     print::TPagesSetup& setup = frame->NewPagesSetup();
     const int visible = frame->PageVisible().PageSetupIndex;
     ASSERT_EQ(visible, 0);
@@ -809,4 +840,206 @@ TEST_F(PrinterFrameTest, EveryInfoPictureCarriesItsHint)
               QStringLiteral("\"Drukowane warstwy\" - \nAby oszczędzić \"atrament\", można wyłączyć warstwę "
                              "\"Tło\".\nAby drukować dane na oryginalnych formularzach, należy zaznaczyć tylko "
                              "warstwę \"Dane\"."));
+}
+
+// --- As a person uses it: the mouse on the boxes, Return in every box ----------------------
+
+TEST_F(PrinterFrameTest, ReturnInEveryBoxAppliesItsTextAndKeepsTheWindowOpen)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    const int* actions = CountActions();
+
+    // The pages: applied at once, no page printed, no question to turn the sheets.
+    TypeInto(frame->e_Pages, QStringLiteral("3,s,1"));
+    QTest::keyClick(frame->e_Pages, Qt::Key_Return);
+    ASSERT_EQ(frame->PagesToPrint().size(), 2u);
+    EXPECT_EQ(frame->PagesToPrint()[0].PageNo, 3);
+    EXPECT_TRUE(frame->PagesToPrint()[1].StopBeforePrint);
+    EXPECT_EQ(*actions, 0);
+    EXPECT_TRUE(ui.Boxes.isEmpty());
+    EXPECT_TRUE(host.isVisible());
+    // Page 1 stays the visible one: the per-page boxes change its entry.
+    const int entry = frame->PageVisible().PageSetupIndex;
+    ASSERT_EQ(frame->PageVisible().PageNo, 1);
+
+    struct Row
+    {
+        QWidget* box;
+        QString text;
+        std::function<bool()> applied;
+    };
+    // The setup of the pages to print is made anew whenever the list changes.
+    auto setupOf = [&]() -> print::TPagesSetup& { return frame->NewPagesSetup(); };
+    const Row rows[] = {
+        {frame->e_MoveHorz, QStringLiteral("-2"), [&] { return setupOf().GetPagePosCorrect(entry, 0).X == -200; }},
+        {frame->e_MoveVert, QStringLiteral("3"), [&] { return setupOf().GetPagePosCorrect(entry, 0).Y == 300; }},
+        {frame->e_FontScale, QStringLiteral("90"), [&] { return setupOf().GetFontScale(entry, 0) == 90; }},
+        {frame->e_CopiesCount, QStringLiteral("2"), [&] { return frame->CopiesNum() == 2; }},
+        {frame->e_Scale, QStringLiteral("150"),
+         [&] {
+             return setupOf().GetPageScaleMethod(entry) == print::psm_scale
+                 && setupOf().GetLargePageScale(entry).scaleX == 150;
+         }},
+        // A page the list does not hold: the list's first page is shown.
+        {frame->e_VisiblePage, QStringLiteral("2"), [&] { return frame->PageVisible().PageNo == 3; }},
+    };
+    for (const Row& row : rows) {
+        const std::string name = row.box->metaObject()->className() + (u' ' + row.text).toStdString();
+        // A printer that makes no copies has the copies box disabled: nothing to type.
+        if (!row.box->isEnabled())
+            continue;
+        TypeInto(row.box, row.text);
+        QTest::keyClick(row.box, Qt::Key_Return);
+        EXPECT_TRUE(row.applied()) << name;
+        EXPECT_EQ(*actions, 0) << name;
+        EXPECT_TRUE(host.isVisible()) << name;
+    }
+    // The typed number never became an item of the list.
+    EXPECT_EQ(frame->e_VisiblePage->count(), 2);
+    EXPECT_EQ(frame->e_VisiblePage->currentText(), u"3");
+    // Above the form's last page: the list's last page.
+    TypeInto(frame->e_VisiblePage, QStringLiteral("7"));
+    QTest::keyClick(frame->e_VisiblePage, Qt::Key_Return);
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+    EXPECT_EQ(*actions, 0);
+}
+
+TEST_F(PrinterFrameTest, TheOrderBoxesShowTheListAndAClickTicksOrUnticksThem)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    // The default list follows no order option.
+    EXPECT_EQ(frame->c_OddFirst->checkState(), Qt::Unchecked);
+    EXPECT_EQ(frame->c_EvenInReverseOrder->checkState(), Qt::Unchecked);
+    EXPECT_EQ(frame->c_StopPages->checkState(), Qt::Unchecked);
+
+    ClickBox(frame->c_OddFirst);
+    EXPECT_EQ(frame->c_OddFirst->checkState(), Qt::Checked);
+    EXPECT_TRUE(frame->OddFirstPrint());
+    EXPECT_EQ(frame->e_Pages->text(), u"1,3,s,2");
+    EXPECT_TRUE(frame->m_OddFirst->isChecked());
+
+    ClickBox(frame->c_StopPages);
+    EXPECT_EQ(frame->c_StopPages->checkState(), Qt::Checked);
+    EXPECT_EQ(frame->e_Pages->text(), u"1,s,3,s,2");
+    ClickBox(frame->c_StopPages);
+    EXPECT_EQ(frame->c_StopPages->checkState(), Qt::Unchecked);
+    EXPECT_EQ(frame->e_Pages->text(), u"1,3,s,2");
+
+    ClickBox(frame->c_OddFirst);
+    EXPECT_EQ(frame->c_OddFirst->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(frame->OddFirstPrint());
+    EXPECT_EQ(frame->e_Pages->text(), u"1..3");
+
+    // Even pages in reverse switch odd-first on as well.
+    ClickBox(frame->c_EvenInReverseOrder);
+    EXPECT_TRUE(frame->EvenInReverseOrderPrint());
+    EXPECT_TRUE(frame->OddFirstPrint());
+    EXPECT_EQ(frame->c_OddFirst->checkState(), Qt::Checked);
+    EXPECT_EQ(frame->c_EvenInReverseOrder->checkState(), Qt::Checked);
+
+    // A typed list that follows no option shows both boxes grey; a click on a grey box
+    // ticks it and arranges the form's pages anew.
+    TypeInto(frame->e_Pages, QStringLiteral("2,1"));
+    QTest::keyClick(frame->e_Pages, Qt::Key_Return);
+    EXPECT_EQ(frame->c_OddFirst->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(frame->c_EvenInReverseOrder->checkState(), Qt::PartiallyChecked);
+    ClickBox(frame->c_OddFirst);
+    EXPECT_EQ(frame->c_OddFirst->checkState(), Qt::Checked);
+    EXPECT_EQ(frame->e_Pages->text(), u"1,3,s,2");
+}
+
+TEST_F(PrinterFrameTest, OneDocumentsTypedPagesAreStoredWithItsFormAndComeBack)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    EXPECT_EQ(frame->FormulDataIndex(), 0);
+    TypeInto(frame->e_Pages, QStringLiteral("2..3"));
+    QTest::keyClick(frame->e_Pages, Qt::Key_Return);
+    EXPECT_EQ(set->GetFormulData(0)->FormulDefinition()->GetPagesToPrint(false), u"2,3");
+    QTest::mouseClick(frame->b_Apply, Qt::LeftButton);
+    const QStringList lines =
+        core::UTF8HexToStr(store.Get(interfaces::dtt_FormulPrintSetup, QStringLiteral("P#TRZY-1")))
+            .split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PTP=2,3"))) << lines.join(u'|').toStdString();
+
+    // Closed and opened again over the same store.
+    QTest::mouseClick(frame->b_Cancel, Qt::LeftButton);
+    EXPECT_FALSE(host.isVisible());
+    delete frame;
+    LoadSet(1);
+    frame = new TVKD2VCLPrinterFrame(&host);
+    frame->SetOnDataTransfer(store.Event());
+    frame->SetFormuls(set.get());
+    EXPECT_EQ(frame->e_Pages->text(), u"2,3");
+    ASSERT_EQ(frame->PagesToPrint().size(), 2u);
+    EXPECT_EQ(frame->PagesToPrint()[0].PageNo, 2);
+}
+
+TEST_F(PrinterFrameTest, TheWheelAndTheSpinButtonTurnThePagesOfTheList)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    ASSERT_EQ(frame->PageVisible().PageNo, 1);
+    QTest::mouseClick(frame->spin_VisiblePageDown, Qt::LeftButton);
+    EXPECT_EQ(frame->PageVisible().PageNo, 2);
+    EXPECT_EQ(frame->e_VisiblePage->currentText(), u"2");
+    EXPECT_EQ(QApplication::focusWidget(), frame->Preview);
+    QTest::mouseClick(frame->spin_VisiblePageUp, Qt::LeftButton);
+    EXPECT_EQ(frame->PageVisible().PageNo, 1);
+
+    // Turned towards the user: the next page; away: the previous one.
+    auto wheel = [&](int delta) {
+        const QPointF at = frame->Preview->rect().center();
+        QWheelEvent event(at, frame->Preview->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(frame->Preview, &event);
+    };
+    wheel(-120);
+    wheel(-120);
+    EXPECT_EQ(frame->PageVisible().PageNo, 3);
+    wheel(-120);
+    EXPECT_EQ(frame->PageVisible().PageNo, 3);
+    wheel(120);
+    EXPECT_EQ(frame->PageVisible().PageNo, 2);
+}
+
+TEST_F(PrinterFrameTest, APdfOptionOfThePopUpMenuOpensTheMenuAgain)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    QTest::mouseClick(frame->b_PrintMenu, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return frame->PrintMenu->isVisible(); }));
+    // Under the buttons, left-aligned with the main one.
+    EXPECT_EQ(frame->PrintMenu->pos().x(), frame->b_Print->mapToGlobal(QPoint(0, 0)).x());
+    const bool launch = frame->PDFAutoLaunch();
+    QTest::mouseClick(frame->PrintMenu, Qt::LeftButton, {},
+                      frame->PrintMenu->actionGeometry(frame->m_LaunchPDF).center());
+    EXPECT_NE(frame->PDFAutoLaunch(), launch);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return frame->PrintMenu->isVisible(); }));
+    EXPECT_EQ(frame->m_LaunchPDF->isChecked(), frame->PDFAutoLaunch());
+    QTest::mouseClick(frame->PrintMenu, Qt::LeftButton, {},
+                      frame->PrintMenu->actionGeometry(frame->m_OpenFolderPDF).center());
+    EXPECT_TRUE(frame->PDFOpenFolder());
+    EXPECT_FALSE(frame->PDFAutoLaunch());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return frame->PrintMenu->isVisible(); }));
+    QTest::keyClick(frame->PrintMenu, Qt::Key_Escape);
+    EXPECT_FALSE(frame->PrintMenu->isVisible());
+}
+
+TEST_F(PrinterFrameTest, TheNameChosenForASystemPrintersPdfIsTheNameWritten)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    ASSERT_EQ(frame->ProfileID(), u"P");
+    const QString target = Path(QStringLiteral("PDR-1-z-drukarki.pdf"));
+    ui.DialogAnswers.append(QStringList{target});
+    QTest::mouseClick(frame->b_PrintMenu, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return frame->PrintMenu->isVisible(); }));
+    QTest::mouseClick(frame->PrintMenu, Qt::LeftButton, {},
+                      frame->PrintMenu->actionGeometry(frame->m_SaveToPDF).center());
+    EXPECT_EQ(FilesIn(root.path()).filter(QStringLiteral(".pdf"), Qt::CaseInsensitive),
+              QStringList({QStringLiteral("PDR-1-z-drukarki.pdf")}));
+    EXPECT_FALSE(host.isVisible());
 }
