@@ -1,7 +1,9 @@
 // The printer of the print system through a real CUPS scheduler: a cupsd of the test's
 // own (its own configuration, socket and spool in a temporary folder, CUPS_SERVER set
 // before anything asks CUPS) with one queue whose backend writes each job into a file.
-// Where the scheduler cannot start here, the test is skipped with the reason.
+// Where the scheduler cannot start here, the test is skipped with the reason. The test
+// has a binary of its own: Qt's print support asks CUPS once per process, and a test
+// that ran before in the same process would have asked the system's scheduler.
 #include "print/engine/printerclasses.h"
 #include "tests/print/engine/print_fixture.h"
 
