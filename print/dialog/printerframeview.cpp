@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -32,6 +34,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace print {
@@ -124,6 +127,50 @@ const std::pair<const char*, const char16_t*> PvHints[] = {
      u"formularza drukuje w oryginalnej wielkości (100%).\n\n\"Według skali\"\n - umożliwia dowolną zmianę rozmiaru "
      u"rysunku strony.\n\n\"Dopasowany\"\n - zawsze dopasowuje rysunek do całego obszaru wydruku.\nJeśli zaznaczono "
      u"\"Zachowaj proporcje\", rysunek dopasuje tylko do węższej krawędzi obszaru\nco zapobiegnie deformacji rysunku."},
+};
+
+// Hints show 50 ms after the mouse comes to rest on a control (the toolkit asks the
+// control's style for the pause) and stay until it leaves: the info pictures' texts
+// are long to read.
+class PvHintStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_ToolTip_WakeUpDelay)
+            return 50;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
+class PvHintShow : public QObject
+{
+public:
+    using QObject::QObject;
+    void Watch(QWidget* Widget)
+    {
+        if (!FStyle) {
+            FStyle = new PvHintStyle;
+            FStyle->setParent(this);
+        }
+        Widget->setStyle(FStyle);
+        Widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* w = qobject_cast<QWidget*>(Watched);
+        if (Event->type() != QEvent::ToolTip || !w || w->toolTip().isEmpty())
+            return false;
+        // A display time of days: the hint goes when the mouse leaves the control.
+        QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), w->toolTip(), w, {}, 24 * 3600 * 1000);
+        return true;
+    }
+
+private:
+    PvHintStyle* FStyle = nullptr;
 };
 
 // An info picture: a small sign whose hint explains the group next to it.
@@ -362,6 +409,10 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     left->addWidget(Info1, 1);
 
     BuildMenus();
+    auto* hints = new PvHintShow(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            hints->Watch(w);
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setMenuBar(MainMenu1);
@@ -402,7 +453,10 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     const int entry = FPageVisible.PageSetupIndex;
     if (entry >= 0 && entry < setup.Count()) {
         const TPageScaleMethod method = setup.GetPageScaleMethod(entry);
-        e_Scale->setEditText(QString());
+        // The scale being typed is not written over: "87," would lose its comma.
+        const bool typingScale = e_Scale->hasFocus() || e_Scale->isAncestorOf(QApplication::focusWidget());
+        if (!typingScale)
+            e_Scale->setEditText(QString());
         switch (method) {
         case psm_auto:
         case psm_orginal:
@@ -411,8 +465,9 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
             break;
         case psm_scale:
             rb_InScale->setChecked(true);
-            e_Scale->setEditText(
-                platform::FloatToStr(setup.GetLargePageScale(entry).scaleX, platform::SystemFormatSettings()));
+            if (!typingScale)
+                e_Scale->setEditText(
+                    platform::FloatToStr(setup.GetLargePageScale(entry).scaleX, platform::SystemFormatSettings()));
             c_proportional->setEnabled(false);
             break;
         case psm_Justify:
