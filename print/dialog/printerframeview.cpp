@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -36,6 +38,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace print {
 
@@ -294,12 +297,26 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     e_MoveHorz->setSuffix(QStringLiteral(" mm"));
     e_MoveVert->setSuffix(QStringLiteral(" mm"));
 
-    // Right column: the groups of settings; below them the actions.
-    auto* col = new QVBoxLayout(Controls);
+    // Right column: the groups of settings, scrolled where the window is too short for
+    // them in this system's font (nothing is cut off); below them the actions, always
+    // in view.
+    auto* outer = new QVBoxLayout(Controls);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    auto* scroll = new QScrollArea(Controls);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click between the controls takes the focus from none of them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* groups = new QWidget(scroll);
+    scroll->setWidget(groups);
+    outer->addWidget(scroll, 1);
+    auto* col = new QVBoxLayout(groups);
     col->setContentsMargins(4, 0, 4, 0);
-    col->setSpacing(4);
+    col->setSpacing(2);
     auto group = [&](const QString& title) {
-        auto* box = new QGroupBox(title, Controls);
+        auto* box = new QGroupBox(title, groups);
         auto* g = new QGridLayout(box);
         g->setContentsMargins(6, 4, 6, 4);
         g->setVerticalSpacing(2);
@@ -389,6 +406,7 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     col->addStretch(1);
 
     auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(4, 0, 4, 0);
     auto* p_Print = new QHBoxLayout;
     p_Print->setSpacing(0);
     p_Print->addWidget(b_Print);
@@ -396,7 +414,7 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     actions->addLayout(p_Print);
     actions->addWidget(b_Apply);
     actions->addWidget(b_Cancel);
-    col->addLayout(actions);
+    outer->addLayout(actions);
 
     // Left: the form tabs over the preview (or the not-printed note).
     auto* left = new QVBoxLayout;
@@ -418,7 +436,8 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     main->setMenuBar(MainMenu1);
     main->addLayout(left, 1);
     main->addWidget(Controls);
-    Controls->setFixedWidth(380);
+    // As wide as the groups need in this system's font, with room for the scroll bar.
+    Controls->setFixedWidth(std::max(380, groups->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()));
 }
 
 void TVKD2VCLCustomPrinterFrame::UpdateFrame()

@@ -147,6 +147,7 @@ TEST_F(CupsQueueTest, AJobReachesTheQueue)
     printer.SetPrinterData(data);
     EXPECT_EQ(printer.PrinterData(), data);
 
+    ui.Title = QStringLiteral("Fendo ZUV standard");
     printer.SetTitle(QStringLiteral("Wydruk formularzy"));
     printer.BeginDoc();
     ASSERT_NE(printer.Canvas(), nullptr);
@@ -161,6 +162,13 @@ TEST_F(CupsQueueTest, AJobReachesTheQueue)
     ASSERT_TRUE(job.open(QIODevice::ReadOnly));
     const QByteArray head = job.read(4);
     EXPECT_TRUE(head == "%PDF" || head.startsWith("%!")) << head.toStdString();
+    // The job's PDF names the program that made it.
+    if (head == "%PDF") {
+        const QString creator = printtest::PdfInfoValue(out, QStringLiteral("Creator"));
+        if (!printtest::RunPdfTool(QStringLiteral("pdfinfo"), {out}).Ran)
+            GTEST_SKIP() << "pdfinfo not installed";
+        EXPECT_EQ(creator, u"Fendo ZUV standard");
+    }
 }
 
 } // namespace

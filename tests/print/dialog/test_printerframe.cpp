@@ -1079,7 +1079,7 @@ TEST_F(PrinterFrameTest, TheNameChosenForASystemPrintersPdfIsTheNameWritten)
 
 TEST_F(PrinterFrameTest, AHintShowsSoonAfterTheMouseComesToRest)
 {
-    auto* picture = frame->findChild<QLabel*>(QStringLiteral("Image8"));
+    auto* picture = frame->findChild<QLabel*>(QStringLiteral("Image9"));
     ASSERT_NE(picture, nullptr);
     QTest::mouseMove(picture, picture->rect().center());
     // Well before the toolkit's own pause of 700 ms.
@@ -1087,4 +1087,28 @@ TEST_F(PrinterFrameTest, AHintShowsSoonAfterTheMouseComesToRest)
     EXPECT_EQ(QToolTip::text(), picture->toolTip());
     QTest::mouseMove(frame->b_Apply, frame->b_Apply->rect().center());
     ASSERT_TRUE(testsupport::WaitUntil([] { return QToolTip::text() == u"Zapisuje dokonane ustawienia"; }, 400));
+}
+
+TEST_F(PrinterFrameTest, TheLabelsReadAsDesignedAndNothingIsCutOff)
+{
+    LoadSet(1);
+    frame->SetFormuls(set.get());
+    QStringList labels;
+    for (QLabel* label : frame->findChildren<QLabel*>())
+        labels << label->text();
+    for (const char16_t* text : {u"Strony\ndo\ndruku:", u"Orientacja\nwydruku:", u"Przesunięcie: (-) lewo, (+) prawo:",
+                                 u"Przesunięcie: (-) góra, (+) dół:", u"Wypełnienia w polach:"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
+    // Every info picture lies inside the frame, the profile box shows its longest names.
+    const QRect inside = frame->rect();
+    for (const char* name : {"Image2", "Image5", "Image6", "Image7", "Image8", "Image9", "Image10", "Image11"}) {
+        auto* picture = frame->findChild<QLabel*>(QString::fromLatin1(name));
+        const QRect at(picture->mapTo(frame, QPoint(0, 0)), picture->size());
+        EXPECT_TRUE(inside.contains(QPoint(at.right(), at.center().y()))) << name;
+    }
+    const QFontMetrics metrics(frame->c_Printers->font());
+    for (const char16_t* name : {u"=> Do pliku PDF", u"Nadruk na oryginał"})
+        EXPECT_GT(frame->c_Printers->width(), metrics.horizontalAdvance(QString::fromUtf16(name)) + 20);
+    EXPECT_EQ(frame->e_FontScale->minimum(), 70);
+    EXPECT_EQ(frame->e_FontScale->maximum(), 130);
 }
