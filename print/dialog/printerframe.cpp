@@ -437,6 +437,12 @@ void TVKD2VCLCustomPrinterFrame::SetProfileIndex(int Value)
         LoadProfileData();
         Preview->UpdatePrinter();
         NewPagesSetup();
+        // Building the setup loaded the profile's stored pages texts of the forms; the
+        // list made before them is made again from them, so that what is shown, printed
+        // and stored next is the profile's own list.
+        FPagesToPrint.clear();
+        FNewPagesSetup->Clear();
+        NewPagesSetup();
         ArrangeOrderPages(false);
         KeepVisiblePageInPages();
     } catch (...) {

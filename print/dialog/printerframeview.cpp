@@ -208,6 +208,16 @@ Qt::CheckState PvCheckState(TCheckState State)
     return Qt::Unchecked;
 }
 
+// An edit that is disabled is silver and still shows its value, in grey text: the
+// style's own disabled text would vanish on silver.
+void PvSilverWhenDisabled(QWidget* Edit, const QColor& Base)
+{
+    QPalette pal = Edit->palette();
+    pal.setColor(QPalette::Base, Edit->isEnabled() ? Base : QColor(192, 192, 192));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
+    Edit->setPalette(pal);
+}
+
 QLabel* PvLabel(const QString& Text, QWidget* Buddy = nullptr)
 {
     auto* label = new QLabel(Text);
@@ -511,11 +521,8 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
         cb_BlackFonts->setChecked(setup.GetPageBlackFonts(entry, 0));
     }
     // 7: a disabled spin edit is silver
-    for (QSpinBox* box : {e_MoveHorz, e_MoveVert, e_MoveHorzDuoPage, e_MoveVertDuoPage}) {
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Base, box->isEnabled() ? palette().color(QPalette::Base) : QColor(192, 192, 192));
-        box->setPalette(pal);
-    }
+    for (QSpinBox* box : {e_MoveHorz, e_MoveVert, e_MoveHorzDuoPage, e_MoveVertDuoPage})
+        PvSilverWhenDisabled(box, palette().color(QPalette::Base));
     // 8
     if (!(e_Pages->hasFocus() && FPagesEditChanged && !e_Pages->text().trimmed().isEmpty())) {
         e_Pages->setText(PagesToPrintToText(PagesToPrint()));
@@ -571,11 +578,7 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     const bool copies = (caps & pcCopies) != 0;
     e_CopiesCount->setEnabled(copies);
     e_CopiesCount->setValue(copies ? FCopiesNum : 1);
-    {
-        QPalette pal = e_CopiesCount->palette();
-        pal.setColor(QPalette::Base, copies ? palette().color(QPalette::Base) : QColor(192, 192, 192));
-        e_CopiesCount->setPalette(pal);
-    }
+    PvSilverWhenDisabled(e_CopiesCount, palette().color(QPalette::Base));
     c_Collate->setChecked(FCopiesCollate);
     c_Collate->setEnabled((caps & pcCollation) != 0 && e_CopiesCount->value() > 1);
     // 2, 6, 7, 9, 13 – 18: the menu items

@@ -775,6 +775,9 @@ TEST_F(PrinterFrameTest, ThePdfProfileShowsOneSilverCopyAndNoCollate)
     EXPECT_FALSE(frame->e_CopiesCount->isEnabled());
     EXPECT_EQ(frame->e_CopiesCount->value(), 1);
     EXPECT_EQ(frame->e_CopiesCount->palette().color(QPalette::Base), QColor(192, 192, 192));
+    // The "1" can be read on the silver: its grey is darker than the background.
+    EXPECT_EQ(frame->e_CopiesCount->text(), u"1");
+    EXPECT_LT(qGray(frame->e_CopiesCount->palette().color(QPalette::Disabled, QPalette::Text).rgb()), 128);
     EXPECT_FALSE(frame->c_Collate->isEnabled());
     // The profile keeps its own value: the disabled edit only shows 1.
     EXPECT_EQ(frame->CopiesNum(), 3);
@@ -1111,4 +1114,22 @@ TEST_F(PrinterFrameTest, TheLabelsReadAsDesignedAndNothingIsCutOff)
         EXPECT_GT(frame->c_Printers->width(), metrics.horizontalAdvance(QString::fromUtf16(name)) + 20);
     EXPECT_EQ(frame->e_FontScale->minimum(), 70);
     EXPECT_EQ(frame->e_FontScale->maximum(), 130);
+}
+
+TEST_F(PrinterFrameTest, AnotherProfileShowsAndPrintsItsOwnStoredPages)
+{
+    LoadSet(1);
+    store.Put(interfaces::dtt_FormulPrintSetup, QStringLiteral("Zeta#TRZY-1"),
+              print::WriteFormSetup(QStringLiteral("TRZY-1"), QStringLiteral("2"), {}, QStringLiteral("3,s,1")));
+    frame->SetFormuls(set.get());
+    EXPECT_EQ(frame->e_Pages->text(), u"1..3");
+    ChooseItem(frame->c_Printers, QStringLiteral("Zeta"));
+    EXPECT_EQ(frame->e_Pages->text(), u"3,s,1");
+    const print::TPagesToPrint pages = frame->PagesToPrint();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].PageNo, 3);
+    EXPECT_TRUE(pages[1].StopBeforePrint);
+    // And back: the first profile's default list.
+    ChooseItem(frame->c_Printers, QStringLiteral("P"));
+    EXPECT_EQ(frame->e_Pages->text(), u"1..3");
 }
