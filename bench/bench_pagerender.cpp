@@ -10,11 +10,13 @@
 //    drawing it once, over 10 (so its start-up and first reading fall out).
 //  - The whole process ("RATIO pagerender_pdftoppm", "RATIO pagerender_mutool", the
 //    larger of the two pages' ratios of medians): every program starts afresh, reads its
-//    input, draws and writes a PNG with the same settings on every side: 8 bits a
-//    channel, grey where the page is grey (ours picks it by the picture, the references
-//    are told: pdftoppm -gray, mutool -c gray), RGB otherwise, deflated at zlib's
-//    default level. Ours is fz-pagerender as shipped (Qt's PNG writer at its default,
-//    libpng's, as pdftoppm's). The time of a run is the CPU time of the child process.
+//    input, draws and writes a PNG with the same settings as the program it is compared
+//    with: 8 bits a channel, deflated at zlib's default level, grey or RGB alike. Ours is
+//    fz-pagerender as shipped (Qt's PNG writer at its default, libpng's; grey where the
+//    page is grey), against mutool asked for the same colours (-c gray on a grey page).
+//    pdftoppm writes RGB even when asked for grey, so it is compared with ours writing
+//    RGB: this program as a child, drawing as fz-pagerender does and writing through
+//    the same Qt writer. The time of a run is the CPU time of the child process.
 // Every side's picture is checked against ours: the same size, ink, the same blocks.
 #include "bench/support.h"
 #include "core/startup.h"
@@ -29,12 +31,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,14 +72,17 @@ QStringList OursArguments(const TPage& APage, const QString& APng, bool)
             APage.definition,         APage.document};
 }
 
-QStringList PdftoppmArguments(const TPage& APage, const QString& APng, bool AGrey)
+// Ours writing RGB whatever the page: this program as a child (ChildDrawRgbPng).
+QStringList OursRgbArguments(const TPage& APage, const QString& APng, bool)
+{
+    return {QStringLiteral("--draw-rgb-png"), APage.definition, APage.document, APng};
+}
+
+QStringList PdftoppmArguments(const TPage& APage, const QString& APng, bool)
 {
     // pdftoppm adds ".png" to the name it is given.
-    QStringList args = {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
-                        QStringLiteral("-singlefile")};
-    if (AGrey)
-        args << QStringLiteral("-gray");
-    return args << APage.pdf << APng.chopped(4);
+    return {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            APage.pdf,            APng.chopped(4)};
 }
 
 QStringList MutoolArguments(const TPage& APage, const QString& APng, bool AGrey)
@@ -202,6 +209,31 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The child of the comparison with pdftoppm: draws page 1 as fz-pagerender does and
+// writes it through Qt's PNG writer at its default, always RGB.
+int ChildDrawRgbPng(const QString& ADefinition, const QString& ADocument, const QString& APng)
+{
+    core::StartUpCore();
+    model::StartUpModel();
+    int result = 0;
+    {
+        print::TFilledForm form;
+        if (!form.Load(ADefinition, ADocument)) {
+            std::fprintf(stderr, "bench_pagerender: %s\n", qPrintable(form.Error()));
+            result = 1;
+        } else {
+            QImageWriter writer(APng, "png");
+            if (!writer.write(form.RenderImage(1, kDpi).convertToFormat(QImage::Format_RGB32))) {
+                std::fprintf(stderr, "bench_pagerender: cannot write %s\n", qPrintable(APng));
+                result = 1;
+            }
+        }
+    }
+    model::ShutDownModel();
+    core::ShutDownCore();
+    return result;
+}
+
 // Ours and mutool drawing the page into memory, each warm: CPU seconds of one drawing.
 // AImage gets our picture, for the check.
 bool DrawOnly(const TPage& APage, const QString& AMutool, double& AOurs, double& AMutoolDraw, QImage& AImage)
@@ -250,6 +282,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--draw-rgb-png") == 0)
+        return ChildDrawRgbPng(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
     const QTemporaryDir dir;
     const QString data = testsupport::TestDataPath(u"older/");
     std::vector<TPage> pages = {
@@ -265,6 +300,7 @@ int main(int argc, char** argv)
     const QString shipped = QStringLiteral(FZ_PAGERENDER);
     TProgram programs[] = {
         {"ours", shipped, OursArguments, {}, {}},
+        {"ours RGB", QCoreApplication::applicationFilePath(), OursRgbArguments, {}, {}},
         {"pdftoppm", QStandardPaths::findExecutable(QStringLiteral("pdftoppm")), PdftoppmArguments, {}, {}},
         {"mutool", QStandardPaths::findExecutable(QStringLiteral("mutool")), MutoolArguments, {}, {}},
     };
@@ -296,15 +332,17 @@ int main(int argc, char** argv)
         std::vector<QImage> images;
         bool grey = false;
         for (TProgram& program : programs) {
-            const QString png = dir.filePath(QString::fromUtf8(program.name) + QStringLiteral(".png"));
+            const QString png =
+                dir.filePath(QString::fromUtf8(program.name).replace(u' ', u'_') + QStringLiteral(".png"));
             QFile::remove(png);
             if (!Run(program.path, program.arguments(page, png, grey)))
                 return 1;
             if (&program == &programs[0])
                 grey = PngColourType(png) == 0;
-            if (PngColourType(png) != (grey ? 0 : 2)) {
+            const bool greyHere = grey && (&program == &programs[0] || &program == &programs[3]);
+            if (PngColourType(png) != (greyHere ? 0 : 2)) {
                 std::fprintf(stderr, "bench_pagerender: %s did not write an 8-bit %s PNG\n", program.name,
-                             grey ? "grey" : "RGB");
+                             greyHere ? "grey" : "RGB");
                 return 1;
             }
             images.emplace_back(png);
@@ -328,7 +366,8 @@ int main(int argc, char** argv)
                 double cpu = 0, wall = 0;
                 if (!Run(program.path,
                          program.arguments(page,
-                                           dir.filePath(QStringLiteral("timed_") + QString::fromUtf8(program.name)
+                                           dir.filePath(QStringLiteral("timed_")
+                                                        + QString::fromUtf8(program.name).replace(u' ', u'_')
                                                         + QStringLiteral(".png")),
                                            grey),
                          &cpu, &wall))
@@ -336,14 +375,15 @@ int main(int argc, char** argv)
                 program.cpu.push_back(cpu);
                 program.wall.push_back(wall);
             }
-        std::printf("pagerender %s, whole process to a%s PNG at zlib's default level, medians of %d runs:",
-                    page.name, grey ? " grey" : "n RGB", kRounds);
+        std::printf("pagerender %s, whole process to a PNG at zlib's default level (ours and mutool %s), medians "
+                    "of %d runs:",
+                    page.name, grey ? "grey" : "RGB", kRounds);
         for (const TProgram& program : programs)
             std::printf(" %s %.1f ms CPU (%.1f ms wall);", program.name, Median(program.cpu) * 1e3,
                         Median(program.wall) * 1e3);
         std::printf("\n");
-        for (int i = 0; i < 2; ++i)
-            ratio[i] = std::max(ratio[i], Median(programs[0].cpu) / Median(programs[i + 1].cpu));
+        ratio[0] = std::max(ratio[0], Median(programs[1].cpu) / Median(programs[2].cpu));
+        ratio[1] = std::max(ratio[1], Median(programs[0].cpu) / Median(programs[3].cpu));
     }
 
     // The drawing alone, on the generated page.
@@ -351,13 +391,13 @@ int main(int argc, char** argv)
     model::StartUpModel();
     double ours = 0, mutool = 0;
     QImage drawn;
-    const bool drew = DrawOnly(pages[1], programs[2].path, ours, mutool, drawn);
+    const bool drew = DrawOnly(pages[1], programs[3].path, ours, mutool, drawn);
     model::ShutDownModel();
     core::ShutDownCore();
     if (!drew)
         return 1;
     const QString pnm = dir.filePath(QStringLiteral("mutool.pnm"));
-    if (!Run(programs[2].path,
+    if (!Run(programs[3].path,
              {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(kDpi),
               QStringLiteral("-o"), pnm, pages[1].pdf, QStringLiteral("1")})
         || !same(drawn, QImage(pnm), "mutool (drawing alone)"))
