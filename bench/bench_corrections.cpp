@@ -17,9 +17,12 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,10 +98,34 @@ bool MovesRight(TForm& AForm)
     return true;
 }
 
+// Writes a buffer larger than the caches, so that every timed run starts cold.
+void EvictCaches()
+{
+    static std::vector<char> buffer(size_t(64) << 20);
+    static char value = 0;
+    ++value;
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = value;
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+// The median CPU time a field of runs that each start with cold caches: a pass over a
+// form's fields comes after other work, not straight after the same pass. Warm, the
+// smaller form would sit wholly in the caches and the larger not, which measures the
+// caches rather than the growth of the work.
 double SecondsPerField(TForm& AForm, int ARuns)
 {
     TVKD2IDBasicList entries;
-    return bench::MedianSeconds([&] { benchmark::DoNotOptimize(Correct(AForm, entries)); }, ARuns) / AForm.fields;
+    benchmark::DoNotOptimize(Correct(AForm, entries)); // warm-up, not counted
+    std::vector<double> runs;
+    for (int i = 0; i < ARuns; ++i) {
+        EvictCaches();
+        const std::clock_t start = std::clock(); // CPU time, as the other benchmarks
+        benchmark::DoNotOptimize(Correct(AForm, entries));
+        runs.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2] / AForm.fields;
 }
 
 } // namespace
@@ -116,8 +143,8 @@ int main(int argc, char** argv)
     {
         const std::unique_ptr<TForm> small = NewForm(1000);
         const std::unique_ptr<TForm> large = NewForm(16000);
-        const double t1 = SecondsPerField(*small, 9);
-        const double t16 = SecondsPerField(*large, 5);
+        const double t1 = SecondsPerField(*small, 15);
+        const double t16 = SecondsPerField(*large, 7);
         if (!MovesRight(*small) || !MovesRight(*large)) {
             std::fprintf(stderr, "corrections: the moves are not the corrections'\n");
             result = 1;
