@@ -16,6 +16,7 @@
 #include "core/ui/shellutils.h"
 #include "editor/classes/editorroutines.h"
 #include "editor/classes/htmlpages.h"
+#include "editor/controls/menubar.h"
 #include "interfaces/dbmanagerservice.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/registry.h"
@@ -260,8 +261,12 @@ void TDocumentsForm::BuildForm()
     const QIcon icon(QStringLiteral(":/app/formularze.svg"));
     setWindowIcon(icon);
 
+    // The in-house menu bar: Alt or F10 opens its first menu, Alt with a letter a menu.
+    auto* bar = new editor::TTarn2LIBMenuBar(this);
+    bar->setObjectName(QStringLiteral("MenuBar1"));
+    setMenuBar(bar);
     // Every menu, item, pop-up menu and button comes from the command table.
-    FCommands = new TWindowCommands(this, menuBar());
+    FCommands = new TWindowCommands(this, bar);
     FCommands->setObjectName(QStringLiteral("WindowCommands"));
     FCommands->Add(CommandTable());
     mFormularz = FCommands->Menu(QStringLiteral("mFormularz"));

@@ -10,6 +10,8 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/controls/menubar.h"
+#include "app/main/windowcommands.h"
 #include "tests/support/waituntil.h"
 
 #include <QAction>
@@ -91,6 +93,107 @@ protected:
 
     MenusWindow* form = nullptr;
 };
+
+// Closes the menu open now with Esc, as the user does, and leaves the bar's keyboard mode.
+void WmCloseMenuByEscape(QMenuBar* Bar)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000));
+    if (Bar->activeAction())
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Bar, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([Bar] { return !Bar->activeAction(); }, 2000));
+}
+
+TEST_F(WindowMenus, TheMenuBarOpensFromTheKeyboard)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* bar = qobject_cast<editor::TTarn2LIBMenuBar*>(form->menuBar());
+    ASSERT_TRUE(bar) << "the window's bar is the in-house one";
+    EXPECT_EQ(bar->objectName(), QStringLiteral("MenuBar1"));
+    auto* file = testsupport::Named<QMenu>(form, "mFormularz");
+    auto* view = testsupport::Named<QMenu>(form, "mView");
+    auto* help = testsupport::Named<QMenu>(form, "mHelp");
+    auto* edit = testsupport::Named<QMenu>(form, "mEdit");
+    EXPECT_EQ(file->title(), QStringLiteral("&Plik / formularz"));
+    EXPECT_EQ(edit->title(), QStringLiteral("&Edycja"));
+    EXPECT_EQ(view->title(), QStringLiteral("&Widok"));
+    EXPECT_EQ(help->title(), QStringLiteral("Pomo&c"));
+    // The keys come while the pages have the focus, as after opening a return.
+    QWidget* pages = ActiveEditorViewer();
+    ASSERT_TRUE(pages);
+    const auto focusPages = [pages] {
+        pages->setFocus();
+        return testsupport::WaitUntil([pages] { return pages->hasFocus(); }, 2000);
+    };
+    ASSERT_TRUE(focusPages());
+
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QMenu* Opens;
+        const char* What;
+    } cases[] = {
+        {Qt::Key_F10, Qt::NoModifier, file, "F10: the first menu"},
+        {Qt::Key_Alt, Qt::NoModifier, file, "Alt alone: the first menu"},
+        {Qt::Key_W, Qt::AltModifier, view, "Alt+W: Widok"},
+        {Qt::Key_E, Qt::AltModifier, edit, "Alt+E: Edycja"},
+        {Qt::Key_C, Qt::AltModifier, help, "Alt+C: Pomoc"},
+        {Qt::Key_P, Qt::AltModifier, file, "Alt+P: Plik / formularz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTest::keyClick(QApplication::focusWidget(), c.Key, c.Modifiers);
+        EXPECT_TRUE(testsupport::WaitUntil([&c] { return QApplication::activePopupWidget() == c.Opens; }, 2000));
+        WmCloseMenuByEscape(bar);
+        ASSERT_TRUE(focusPages());
+    }
+
+    // Down and Enter in the opened menu run its item: "Pomniejsz" without the mouse.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([view] { return QApplication::activePopupWidget() == view; }, 2000));
+    QString ran;
+    QObject::connect(form->findChild<app::TWindowCommands*>(), &app::TWindowCommands::Running, form,
+                     [&ran](const QString& Name) { ran = Name; });
+    for (int step = 0; step < 6 && !(view->activeAction() && view->activeAction()->objectName() == "mLoupeDec"); ++step)
+        QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_TRUE(view->activeAction());
+    ASSERT_EQ(view->activeAction()->objectName(), QStringLiteral("mLoupeDec")) << "reached with Down";
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(testsupport::WaitUntil([&ran] { return !ran.isEmpty(); }, 2000));
+    EXPECT_EQ(ran, QStringLiteral("mLoupeDec"));
+}
+
+TEST_F(WindowMenus, CloseAllTabsFromTheViewMenuClosesEveryTabsDocuments)
+{
+    ASSERT_TRUE(Open(3));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("pmCloseAll0")), nullptr)
+        << "no item that can never be used";
+    QAction* closeAll = Item("pmCloseAll");
+    ASSERT_TRUE(closeAll);
+    EXPECT_EQ(closeAll->text(), QStringLiteral("Zamknij wszystkie zakładki"));
+    auto* tabs = form->findChild<QTabBar*>(QStringLiteral("TabBar"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 4);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([closeAll] { return !closeAll->isEnabled(); }, 2000)) << "on \"Razem\"";
+
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    ASSERT_TRUE(testsupport::WaitUntil([closeAll] { return closeAll->isEnabled(); }, 2000)) << "on a form's tab";
+    Choose({"mView", "pmCloseAll"});
+    EXPECT_TRUE(testsupport::WaitUntil([this] { return form->MojeDokumentyCount() == 0; }, 2000))
+        << "the documents of every tab are closed";
+    EXPECT_EQ(tabs->count(), 1);
+}
 
 TEST_F(WindowMenus, CtrlDigitScrollsToAnExistingPageOnly)
 {
