@@ -21,11 +21,13 @@
 #include "store/dialogs/importwizard.h"
 #include "store/onefile/onefile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <utility>
 
 namespace app {
 
@@ -390,6 +392,26 @@ QString TFendoZUVForm::RunFilesChooser()
     chooser.setGeometry(frame);
     platform::UIServices().ExecModal(&chooser);
     return FLoadedIDs;
+}
+
+void TFendoZUVForm::OpenFilesOfAnotherStart(const QStringList& Files)
+{
+    FFilesOfAnotherStart += Files;
+    if (!TimerFilesOfAnotherStart.isActive())
+        TimerFilesOfAnotherStart.start(1);
+}
+
+void TFendoZUVForm::TimerFilesOfAnotherStartTimer()
+{
+    // A chooser or a question the user is answering goes first: the files wait for it.
+    if (!FormInitialized() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        TimerFilesOfAnotherStart.start(250);
+        return;
+    }
+    TimerFilesOfAnotherStart.stop();
+    const QStringList files = std::exchange(FFilesOfAnotherStart, {});
+    if (!files.isEmpty())
+        RunFileFlow([this, &files] { OpenFormsFromFiles(files); });
 }
 
 // --- The import window ---------------------------------------------------------------

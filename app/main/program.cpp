@@ -1,6 +1,7 @@
 #include "app/main/program.h"
 
 #include "app/main/fendozuvform.h"
+#include "app/main/placement.h"
 #include "app/main/singleinstance.h"
 #include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
@@ -49,14 +50,21 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     // Form modules load from the forms folder of the settings only.
     platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {settings->KatalogModulowFormularzy()});
 
+    // A later start hands the running program the file it was given, which opens it
+    // there; the path is this process's, so it goes absolute.
+    QStringList forward;
+    if (const QString file = FileFromCommandLine(Arguments, QString()); !file.isEmpty())
+        forward << QFileInfo(file).absoluteFilePath();
     FInstance = std::make_unique<TSingleInstance>(QFileInfo(settings->SettingsFileName()).absolutePath());
-    if (FInstance->Start() == TSingleInstance::TResult::Forwarded)
+    if (FInstance->Start(forward) == TSingleInstance::TResult::Forwarded)
         return TStart::AnotherInstance;
 
     auto* form = new TFendoZUVForm;
     form->CommandLine = Arguments;
     QObject::connect(FInstance.get(), &TSingleInstance::ActivateRequested, form,
                      [form] { platform::UIServices().BringToFront(platform::RegisterNativeWindow(form)); });
+    QObject::connect(FInstance.get(), &TSingleInstance::OpenRequested, form,
+                     [form](const QStringList& Files) { form->OpenFilesOfAnotherStart(Files); });
     return TStart::Started;
 }
 
