@@ -7,6 +7,7 @@
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "core/files/applog.h"
+#include "core/versions/versioninfo.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <cstdio>
 
 namespace app {
 
@@ -88,8 +90,38 @@ void TProgramBody::ShutDown()
     app::ShutDown();
 }
 
+QString CommandLineAnswer(const QStringList& Arguments)
+{
+    for (const QString& argument : Arguments) {
+        if (argument == QStringLiteral("--version"))
+            return QStringLiteral("formularze %1\n").arg(core::ProgramVersionText());
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
+            return QStringLiteral(
+                "Użycie: formularze [PLIK] [/O=PLIK] [/SPECOUT=PLIK] [/APPLOG=PLIK]\n"
+                "Wypełnianie, obliczanie, zapisywanie i drukowanie formularzy urzędowych i podatkowych.\n"
+                "\n"
+                "  PLIK            otwiera dokumenty z pliku (.FENDZUV) lub dane z pliku tekstowego\n"
+                "                  (.TXT, .DTA), także w programie, który już działa\n"
+                "  /O=PLIK         to samo\n"
+                "  /SPECOUT=PLIK   dopisuje do pliku specyfikację XML każdego zamykanego dokumentu\n"
+                "  /APPLOG=PLIK    zapisuje do pliku dziennik programu (także LOGAPP=PLIK)\n"
+                "  --help, -h      wyświetla ten opis i kończy\n"
+                "  --version       wyświetla wersję programu i kończy\n");
+    }
+    return QString();
+}
+
 int RunProgram(int& argc, char** argv)
 {
+    // Answered without a display: nothing of the windows starts.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const QString answer = CommandLineAnswer(arguments); !answer.isEmpty()) {
+        const QByteArray text = answer.toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("formularze"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/formularze.svg")));

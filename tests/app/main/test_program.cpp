@@ -8,6 +8,7 @@
 #include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
+#include "core/versions/versioninfo.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/runtime/services.h"
 #include "print/module/mainobject.h"
@@ -186,6 +187,45 @@ TEST_F(ProgramBody, AFileGivenToASecondStartOpensInTheRunningWindow)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
     EXPECT_EQ(app::DocumentsForms().Count(), 1) << "no second window";
     body.ShutDown();
+}
+
+// "--help" and "--version" answer on the terminal and end, also where no display is:
+// with none, starting the window would fail.
+TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay)
+{
+    const struct
+    {
+        QStringList Arguments;
+        QString Starts;
+        QString Holds;
+    } cases[] = {
+        {{QStringLiteral("--help")}, QStringLiteral("Użycie: formularze"), QStringLiteral("/SPECOUT=PLIK")},
+        {{QStringLiteral("-h")}, QStringLiteral("Użycie: formularze"), QStringLiteral("--version")},
+        {{QStringLiteral("--version")}, QStringLiteral("formularze ") + core::ProgramVersionText(), QString()},
+        {{QStringLiteral("/O=zeznanie.FENDZUV"), QStringLiteral("--version")}, QStringLiteral("formularze "), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(u' ').toStdString());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(FZ_FORMULARZE), c.Arguments);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        if (!program.waitForFinished(20000))
+            program.kill();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(c.Starts)) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.Holds)) << out.toStdString();
+        EXPECT_TRUE(out.endsWith(u'\n'));
+    }
+    EXPECT_TRUE(app::CommandLineAnswer({QStringLiteral("zeznanie.FENDZUV")}).isEmpty()) << "a file starts the program";
+    EXPECT_TRUE(app::CommandLineAnswer({}).isEmpty());
 }
 
 } // namespace
