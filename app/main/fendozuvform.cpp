@@ -226,6 +226,12 @@ void TFendoZUVForm::PrepareFormsChooser()
     TWyborFormularzyForm* chooser = FormsChooser();
     chooser->SetUserProfile(FUserProfile);
     chooser->SetFormsList(FFormsList);
+    // The download boxes as the profile has them, wherever the chooser shows next (also
+    // inside the documents chooser).
+    if (FUserProfile) {
+        chooser->SetDownloadMissignForm(FUserProfile->GetDownloadFormMissing());
+        chooser->SetDownloadCurrentForm(FUserProfile->GetDownloadCurrentVersionForm());
+    }
 }
 
 void TFendoZUVForm::RebuildFormsList()
