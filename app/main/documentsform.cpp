@@ -68,6 +68,8 @@ TUnitState& Unit()
 }
 
 const QString kCaution = QStringLiteral("UWAGA!");
+// The longest list of document names a window's title shows.
+constexpr int kWindowCaptionDocumentsMax = 80;
 
 QString DatabaseProblemText(const QString& What)
 {
@@ -526,6 +528,7 @@ void TDocumentsForm::FormInitialize(bool AShow, bool TimerOn, bool ALoadWindowPa
     ErrorScrollBox->hide();
     UpdateTopLayoutHeight();
     RSSControlCreate();
+    UpdateWindowCaption();
 
     if (AShow)
         show();
@@ -771,8 +774,22 @@ void TDocumentsForm::UpdateMenuImports()
 
 void TDocumentsForm::UpdateWindowCaption()
 {
-    if (store::TParametryAplikacji* settings = store::ApplicationSettings())
-        setWindowTitle(settings->ApplicationTitle());
+    // The documents of the selected tab name the window, the program's title follows
+    // once (the desktop adds nothing to a title that ends with the program's name).
+    const store::TParametryAplikacji* settings = store::ApplicationSettings();
+    QString program = settings ? settings->ApplicationTitle() : QString();
+    if (program.isEmpty())
+        program = QGuiApplication::applicationDisplayName();
+    QStringList names;
+    for (const TViewerDocument& shown : ActiveViewerDocuments()) {
+        const QString name = (shown.LabelCaption.isEmpty() ? shown.ShortCaption() : shown.LabelCaption).simplified();
+        if (!name.isEmpty())
+            names << name;
+    }
+    QString documents = names.join(QStringLiteral(", "));
+    if (documents.size() > kWindowCaptionDocumentsMax)
+        documents = documents.left(kWindowCaptionDocumentsMax) + QStringLiteral("...");
+    setWindowTitle(documents.isEmpty() ? program : documents + QStringLiteral(" \u2014 ") + program);
 }
 
 void TDocumentsForm::OpenHelpForApp()

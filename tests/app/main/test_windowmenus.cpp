@@ -11,6 +11,7 @@
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
 #include "editor/controls/menubar.h"
+#include "store/settings/parametryaplikacji.h"
 #include "app/main/windowcommands.h"
 #include "tests/support/waituntil.h"
 
@@ -193,6 +194,37 @@ TEST_F(WindowMenus, CloseAllTabsFromTheViewMenuClosesEveryTabsDocuments)
     EXPECT_TRUE(testsupport::WaitUntil([this] { return form->MojeDokumentyCount() == 0; }, 2000))
         << "the documents of every tab are closed";
     EXPECT_EQ(tabs->count(), 1);
+}
+
+TEST_F(WindowMenus, TheWindowTitleNamesTheSelectedTabsDocumentsAndTheProgramOnce)
+{
+    settings->SetApplicationTitle(QStringLiteral("Fendo ZUV standard"));
+    const QString program = QStringLiteral(" \u2014 Fendo ZUV standard");
+    ASSERT_TRUE(Open(2));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* tabs = form->findChild<QTabBar*>(QStringLiteral("TabBar"));
+    ASSERT_TRUE(tabs && tabs->count() == 3);
+    const QString caption = form->GetMojeDokumenty(0)->GetShortCaption();
+    ASSERT_FALSE(caption.isEmpty());
+
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return form->windowTitle() == caption + program; }, 2000))
+        << form->windowTitle().toStdString();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return form->windowTitle() == caption + QStringLiteral(", ") + caption + program; }, 2000))
+        << "\"Razem\" names both: " << form->windowTitle().toStdString();
+    EXPECT_EQ(form->windowTitle().count(QStringLiteral("Fendo ZUV standard"), Qt::CaseInsensitive), 1);
+
+    // Closed, the title is the program's alone.
+    QWidget* pages = form->ActiveViewer().Widget();
+    pages->setFocus();
+    QTest::keyClick(pages, Qt::Key_F3, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return form->MojeDokumentyCount() == 0; }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return form->windowTitle() == QStringLiteral("Fendo ZUV standard"); }, 2000))
+        << form->windowTitle().toStdString();
 }
 
 TEST_F(WindowMenus, CtrlDigitScrollsToAnExistingPageOnly)
