@@ -377,9 +377,11 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
                               [this] { bGotoPageClick(bGotoPage->mapToGlobal(QPoint(0, bGotoPage->height()))); }),
                      open));
     // The window zoom: 1.0 to 1.5 (hidden with SizeLayout, as the window is designed).
-    t.push_back(With(ButtonOf("sbSizeDec", QStringLiteral("A−"), QString(), [this] { sbSizeDecClick(); }),
+    t.push_back(With(ButtonOf("sbSizeDec", QStringLiteral("A−"), QStringLiteral("Pomniejsz okno"),
+                              [this] { sbSizeDecClick(); }),
                      [this] { return FScale.x() > 1.0 + 1e-9; }));
-    t.push_back(With(ButtonOf("sbSizeInc", QStringLiteral("A+"), QString(), [this] { sbSizeIncClick(); }),
+    t.push_back(With(ButtonOf("sbSizeInc", QStringLiteral("A+"), QStringLiteral("Powiększ okno"),
+                              [this] { sbSizeIncClick(); }),
                      [this] { return FScale.x() < 1.5 - 1e-9; }));
     {
         TWindowCommand closeTab =

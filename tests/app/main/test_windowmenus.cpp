@@ -15,10 +15,14 @@
 #include "app/main/windowcommands.h"
 #include "tests/support/waituntil.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QImage>
+#include <QPalette>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -225,6 +229,67 @@ TEST_F(WindowMenus, TheWindowTitleNamesTheSelectedTabsDocumentsAndTheProgramOnce
     ASSERT_TRUE(testsupport::WaitUntil([this] { return form->MojeDokumentyCount() == 0; }, 2000));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return form->windowTitle() == QStringLiteral("Fendo ZUV standard"); }, 2000))
         << form->windowTitle().toStdString();
+}
+
+// The darkest and lightest of a picture's pixels, as lightness.
+std::pair<int, int> WmLightnessRange(const QImage& Image)
+{
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const int lightness = QColor(Image.pixel(x, y)).lightness();
+            darkest = std::min(darkest, lightness);
+            lightest = std::max(lightest, lightness);
+        }
+    return {darkest, lightest};
+}
+
+TEST_F(WindowMenus, TheErrorCountIsReadableOnADarkPalette)
+{
+    QPalette dark = form->palette();
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(role, QColor(0x20, 0x22, 0x25));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    form->setPalette(dark);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    auto* count = testsupport::Named<QToolButton>(form, "bOpenErrorBox");
+    ASSERT_TRUE(testsupport::WaitUntil([count] { return count->text().startsWith(QStringLiteral("Błędy: 0")); }, 2000));
+    // No error: no fill of its own, so the text takes the palette's light colour.
+    const QColor text = count->palette().color(QPalette::ButtonText);
+    const QColor back = count->palette().color(QPalette::Button);
+    EXPECT_GE(std::abs(text.lightness() - back.lightness()), 128)
+        << text.name().toStdString() << " on " << back.name().toStdString();
+    const auto [darkest, lightest] = WmLightnessRange(count->grab().toImage());
+    EXPECT_GE(lightest - darkest, 128) << "light letters on the dark button";
+}
+
+TEST_F(WindowMenus, GlyphButtonsHaveNamesAScreenReaderReads)
+{
+    ASSERT_TRUE(Open());
+    const struct
+    {
+        const char* Name;
+        const char* Read;
+    } cases[] = {
+        {"bLoupeDec", "Pomniejsz"},
+        {"bLoupeInc", "Powiększ"},
+        {"bPrintMenu", "Drukuj, twórz PDF, wyślij jako PDF"},
+        {"bGotoPage", "Strony"},
+        {"bCloseTab", "Zamknij"},
+        {"sbSizeDec", "Pomniejsz okno"},
+        {"sbSizeInc", "Powiększ okno"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* button = testsupport::Named<QAbstractButton>(form, c.Name);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(c.Read));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.Read));
+    }
 }
 
 TEST_F(WindowMenus, CtrlDigitScrollsToAnExistingPageOnly)
