@@ -9,6 +9,7 @@
 #include "app/exchange/exchangetext.h"
 #include "app/main/applog.h"
 #include "app/main/fendozuvform.h"
+#include "app/main/placement.h"
 #include "core/base/interfacedobject.h"
 #include "abi/plugins.h"
 #include "interfaces/dbmanagerservice.h"
@@ -387,9 +388,8 @@ QString TFendoZUVForm::RunFilesChooser()
     chooser.SetDownloadCurrentForm(FUserProfile && FUserProfile->GetDownloadCurrentVersionForm());
     chooser.SetFromFile(true);
     chooser.SetDataArea(QString());
-    QRect frame = chooser.geometry();
-    frame.moveCenter(geometry().center());
-    chooser.setGeometry(frame);
+    // Centred over the window, and wholly on the screen even over a small window.
+    CentreWindowOver(&chooser, frameGeometry());
     platform::UIServices().ExecModal(&chooser);
     return FLoadedIDs;
 }

@@ -566,6 +566,9 @@ void TDocumentsForm::LoadWindowParams()
         resize(*placement.Size);
     if (placement.Position)
         move(*placement.Position);
+    // Stored on another screen or at another scale, the window still opens wholly on
+    // this screen.
+    FitWindowOnScreen(this);
     setWindowState(interfaces::ToQtWindowState(placement.State));
     SetScale(QPointF(placement.Scale, placement.Scale));
 }
@@ -857,8 +860,16 @@ void TDocumentsForm::RSSControlUpdateSize()
     if (FRSSViewer->Active()) {
         panel->setGeometry(150, 50, FMLayout->width() - 150 - 50, FMLayout->height() - 50 - 50);
     } else {
-        const QRect forum(bForum->mapTo(FMLayout, QPoint(0, 0)), bForum->size());
-        panel->setGeometry(forum.left(), forum.bottom() + 1 + 5, forum.width(), 20);
+        // Folded, it sits under "Forum"; with "Forum" hidden under the last start button
+        // shown, never over one.
+        QWidget* above = bForum;
+        for (QWidget* button : {bForum, bFromFile, bOpen, bNew})
+            if (!button->isHidden()) {
+                above = button;
+                break;
+            }
+        const QRect anchor(above->mapTo(FMLayout, QPoint(0, 0)), above->size());
+        panel->setGeometry(anchor.left(), anchor.bottom() + 1 + 5, anchor.width(), 20);
     }
     panel->raise();
 }

@@ -4,6 +4,7 @@
 // hands it to modules.
 #include "tests/app/formsfixture.h"
 #include "tests/support/waituntil.h"
+#include "tests/support/named.h"
 
 #include "app/dialogs/decisionform.h"
 #include "app/dialogs/savequeryform.h"
@@ -14,6 +15,8 @@
 #include "store/onefile/onefile.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
@@ -272,6 +275,38 @@ TEST_F(DocumentFiles, ZPlikuOfDocumentsOpenAlreadyBringsTheirTabForward)
     EXPECT_EQ(form->ActiveViewerDocuments().front().DaneDokumentu->GetUserCaption(), QStringLiteral("Kowalski"))
         << "its tab is in front";
     EXPECT_TRUE(form->FastInfos.contains(QStringLiteral("Wybrane formularze są już otwarte.")));
+    form->hide();
+}
+
+TEST_F(DocumentFiles, TheFilesChooserOverASmallWindowOpensWhollyOnTheScreen)
+{
+    FilesWindow* form = Window();
+    form->RealChooser = true;
+    ASSERT_TRUE(NewPdr(form, QStringLiteral("Kowalski")));
+    const QString file = StoreFile();
+    AnswerExport(file);
+    form->SaveFormsToFile();
+    form->DeleteMojeDokumenty(form->MojeDokumenty(), false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form->resize(320, 240);
+    form->move(screen.topLeft());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QRect shown;
+    ui.DialogAnswers << QStringList{file};
+    ui.ModalAnswers << [&shown](QDialog* Dialog) {
+        Dialog->show();
+        shown = Dialog->frameGeometry();
+        Dialog->reject();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(testsupport::Named<QPushButton>(form, "bFromFile"), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return ui.ModalAnswers.isEmpty(); }, 5000));
+    EXPECT_GT(shown.width(), 320) << "the chooser is larger than the window";
+    // Wholly on the screen as far as its least size allows (the test screen is small).
+    EXPECT_TRUE(screen.contains(shown.topLeft())) << shown.x() << "," << shown.y();
+    EXPECT_TRUE(shown.right() <= screen.right() || shown.left() == screen.left()) << shown.width();
+    EXPECT_TRUE(shown.bottom() <= screen.bottom() || shown.top() == screen.top()) << shown.height();
     form->hide();
 }
 
