@@ -728,7 +728,8 @@ void TMainFieldEditor::RunDeferred(std::function<void()> Action)
 
 void TMainFieldEditor::EscapeAction()
 {
-    Load(true);
+    // The field closes keeping what was typed: closing stores it. Undo, before Esc,
+    // is how the stored text comes back.
     if (OnEscape)
         OnEscape(this);
 }

@@ -275,7 +275,7 @@ public:
     std::function<void(TMainFieldEditor* Sender)> OnAcceptValue;
     // Runs Action after the current event (one pending action; a second replaces it).
     void RunDeferred(std::function<void()> Action);
-    // Escape: leaves the field unchanged.
+    // Escape: asks the host to close the field (which stores a changed text).
     virtual void EscapeAction();
     std::function<void(TMainFieldEditor* Sender)> OnEscape;
     // Raised after the context menu was brought up to date.

@@ -573,7 +573,16 @@ void TMainTextEditor::OpenDict()
 bool TMainTextEditor::Modified() const
 {
     TFieldRectangle* rectangle = FieldRectangle();
-    return rectangle && rectangle->Text() != FOrgText;
+    if (!rectangle)
+        return false;
+    // Keys typed a moment ago may not have reached the shapes yet (Esc or a click
+    // right after them): the memo tells.
+    return rectangle->Text() != FOrgText || (TextPending() && FEdit && FEdit->Text() != FOrgText);
+}
+
+bool TMainTextEditor::TextPending() const
+{
+    return FTimerAktualizujTekst && FTimerAktualizujTekst->IsActive();
 }
 
 bool TMainTextEditor::IsEditFocused() const

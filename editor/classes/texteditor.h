@@ -223,6 +223,8 @@ protected:
     // Runs what the change timers still hold, so that a save right after a key sees
     // the whole typed text.
     virtual void FlushPendingText();
+    // A change of the memo still waits to reach the shapes.
+    virtual bool TextPending() const;
     void StartCaretTimer();
     // Typed phrases are remembered only in fields without low, middle or high errors.
     void RememberPhrase();

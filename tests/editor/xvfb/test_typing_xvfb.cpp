@@ -24,9 +24,11 @@
 #include "platform/runtime/stringlist.h"
 #include "samples/showform/exampledocument.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/waituntil.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -206,8 +208,6 @@ TEST_F(TypingPdr1, AnAmountANameAndADateTypedAreSavedRecalculatedAndShown)
     EXPECT_EQ(born->GetInputText(), u"1990~02~01") << editor->DateFormat.toStdString();
 }
 
-#endif
-
 // The dictionary drop-down under a text field in the viewer: typing the start of a
 // remembered phrase completes it with the tail selected, the list shown under the field.
 TEST_F(TypingPdr1, TheDictionaryCompletesATypedWordUnderTheField)
@@ -352,3 +352,118 @@ TEST_F(TypingPdr1, TheControllersAnswerThroughTheirInterface)
     EXPECT_FALSE(top.IsEditing());
     EXPECT_EQ(top.GetFieldEditor(), nullptr);
 }
+
+namespace {
+
+// The viewer of the example return, shown, its first document editable.
+struct TypingViewer
+{
+    TFMPagesViewer viewer;
+    TFMDokument* document = nullptr;
+};
+
+void ShowTypingViewer(TypingViewer& Shown, model::IVKD5DaneDokumentu* Data,
+                      interfaces::IVKD5DefinicjaFormularza* Definition)
+{
+    Shown.viewer.resize(820, 1000);
+    Shown.document = Shown.viewer.DodajNowyDokument();
+    Shown.document->SetEditing(true);
+    Shown.document->SetDefFormularza(Definition);
+    Shown.document->SetDaneDokumentu(Data);
+    Shown.viewer.show();
+    Shown.viewer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Shown.viewer));
+    Shown.viewer.Realign();
+    QApplication::processEvents();
+}
+
+// A right press and release on the field, as the mouse gives them.
+void RightClickOn(TFMPagesViewer& Viewer, TFMRysownik* Page, TFieldRectangle* Rect)
+{
+    const QPoint over = Viewer.mapFromScene(Page->mapToScene(Rect->DrawerRect.center()));
+    QTest::mouseClick(Viewer.viewport(), Qt::RightButton, Qt::NoModifier, over);
+}
+
+} // namespace
+
+// What was typed into an amount and not yet accepted stays when the field gets the focus
+// back: after its context menu was closed with Esc, and after another window had the
+// focus. Undo still steps back to the stored value, and the typed value is what Enter
+// stores.
+TEST_F(TypingPdr1, TypedAmountSurvivesTheFocusGoingAndComingBack)
+{
+    TypingViewer shown;
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+    TMainTextEditor* editor = ClickInto(shown.viewer, shown.document, QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    TMainMemo* memo = editor->Edit();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return memo->hasFocus(); }));
+    const QString stored = memo->Text();
+    ASSERT_FALSE(stored.isEmpty()) << "the example return has an amount here";
+
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("777"));
+    ASSERT_EQ(memo->Text(), u"777");
+
+    // The field's menu, closed with Esc.
+    TFMRysownik* page = nullptr;
+    TFieldRectangle* rect = RectOf(shown.document, QStringLiteral("23"), &page);
+    ASSERT_TRUE(rect && page);
+    RightClickOn(shown.viewer, page, rect);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !QApplication::activePopupWidget() && memo->hasFocus(); }));
+    ASSERT_EQ(page->FieldEditor(), editor) << "the same editor is still open";
+    EXPECT_EQ(memo->Text(), u"777");
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memo->Text(), stored) << "undo steps back to the stored value";
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(memo->Text(), u"777") << "and redo forward again";
+
+    // Another window takes the focus, then this one gets it back.
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("999"));
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !memo->hasFocus(); }));
+    shown.viewer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.viewer));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return memo->hasFocus(); }));
+    ASSERT_EQ(page->FieldEditor(), editor);
+    EXPECT_EQ(memo->Text(), u"999");
+
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(Grosze(QStringLiteral("23")), 99'900);
+}
+
+// Esc closes the field and keeps what was typed: a text and an amount are stored as they
+// stand, and the page shows them.
+TEST_F(TypingPdr1, EscClosesTheFieldKeepingTheTypedText)
+{
+    TypingViewer shown;
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+
+    TMainTextEditor* editor = ClickInto(shown.viewer, shown.document, QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->Edit(), QStringLiteral("Nowakowska"));
+    QTest::keyClick(editor->Edit(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !shown.viewer.IsEditing(); }));
+    IntfPtr<interfaces::IFormularzeZUV_DataField> name = engine->DataFieldBySymbol(QStringLiteral("6"), false, 0);
+    EXPECT_EQ(name->GetValueAsText().toUpper(), u"NOWAKOWSKA");
+    EXPECT_EQ(RectOf(shown.document, QStringLiteral("6"))->Text().toUpper(), u"NOWAKOWSKA");
+
+    editor = ClickInto(shown.viewer, shown.document, QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->Edit(), QStringLiteral("555"));
+    QTest::keyClick(editor->Edit(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !shown.viewer.IsEditing(); }));
+    EXPECT_EQ(Grosze(QStringLiteral("23")), 55'500);
+}
+
+#endif
