@@ -1156,15 +1156,21 @@ bool TFMRysownik::StopEditor(bool Always)
     TFieldRectangle* rect = editor->FieldRectangle();
     auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor);
     bool changed = switchEditor && switchEditor->Modified();
+    std::function<void()> remember;
     if (!switchEditor && editor->Modified()) {
-        // A typed text is stored when the field is left; its recalculation follows below.
+        // A typed text is stored when the field is left; its recalculation follows
+        // below, and only then is the phrase checked for the dictionary.
         editor->Save(false, false);
         changed = true;
+        if (auto* text = dynamic_cast<TMainTextEditor*>(editor))
+            remember = text->PhraseToRemember();
     }
     IntfPtr<IFormularzeZUV_DataField> field(editor->DataField());
     delete editor;
     if (changed && FDokument)
         FDokument->Calculate(field.Get());
+    if (remember)
+        remember();
     if (rect)
         rect->UpdateText(changed, false);
     if (framed) {

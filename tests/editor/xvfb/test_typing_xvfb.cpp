@@ -466,4 +466,66 @@ TEST_F(TypingPdr1, EscClosesTheFieldKeepingTheTypedText)
     EXPECT_EQ(Grosze(QStringLiteral("23")), 55'500);
 }
 
+
+// Values the calculation finds wrong are errors of their fields and are not remembered
+// as phrases: a PESEL and a NIP with wrong check digits and a date that does not exist,
+// each left with Tab. The date's field is coloured as an error and counts one; a right
+// name typed after them is remembered.
+TEST_F(TypingPdr1, WrongValuesAreReportedAndNeverRememberedAsPhrases)
+{
+    TypingViewer shown;
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+    QStringList remembered;
+    for (int p = 0; p < shown.document->RysownikCount(); ++p) {
+        TFMRysownik* page = shown.document->Rysownik(p);
+        page->OnGetDictionaryStrings = [](TFMRysownik*, const QString&, bool& Exists, bool& WordsSeparate,
+                                          QString& Result, const QString&, const QString&) {
+            Exists = true;
+            WordsSeparate = false;
+            Result.clear();
+        };
+        page->OnSaveNewDictionaryStrings = [&remembered](TFMRysownik*, const QString&, const QString& Strings) {
+            remembered << Strings;
+        };
+    }
+    auto typeAndTab = [&](const QString& Symbol, const QString& Text) {
+        TMainTextEditor* editor = ClickInto(shown.viewer, shown.document, Symbol);
+        ASSERT_TRUE(editor);
+        QPointer<QObject> open(editor);
+        QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor->Edit(), Text);
+        QTest::keyClick(editor->Edit(), Qt::Key_Tab);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !open; })) << Symbol.toStdString();
+    };
+    typeAndTab(QStringLiteral("1"), QStringLiteral("85031512345"));
+    typeAndTab(QStringLiteral("2"), QStringLiteral("5261040827"));
+    TMainTextEditor* dateEditor = ClickInto(shown.viewer, shown.document, QStringLiteral("8"));
+    ASSERT_TRUE(dateEditor);
+    QString impossible = dateEditor->DateFormat;
+    impossible.replace(QStringLiteral("yyyy"), QStringLiteral("1985"), Qt::CaseInsensitive);
+    impossible.replace(QStringLiteral("mm"), QStringLiteral("02"), Qt::CaseInsensitive);
+    impossible.replace(QStringLiteral("dd"), QStringLiteral("31"), Qt::CaseInsensitive);
+    typeAndTab(QStringLiteral("8"), impossible);
+    typeAndTab(QStringLiteral("6"), QStringLiteral("Kowalczyk"));
+
+    for (const char16_t* symbol : {u"1", u"2", u"8"}) {
+        IntfPtr<interfaces::IFormularzeZUV_DataField> field =
+            engine->DataFieldBySymbol(QString::fromUtf16(symbol), false, 0);
+        ASSERT_TRUE(field);
+        EXPECT_GE(field->ErrorRange(), interfaces::er_Low) << QString::fromUtf16(symbol).toStdString();
+    }
+    IntfPtr<interfaces::IFormularzeZUV_DataField> born = engine->DataFieldBySymbol(QStringLiteral("8"), false, 0);
+    EXPECT_EQ(born->ErrorCount(), 1);
+    TFieldRectangle* bornRect = RectOf(shown.document, QStringLiteral("8"));
+    ASSERT_TRUE(bornRect && bornRect->FillRect());
+    TFieldFillState idle;
+    idle.HighestRange = born->ErrorRange();
+    EXPECT_EQ(bornRect->FillRect()->Fill().Color, FieldFillFor(idle).Color) << "the error's colour";
+
+    EXPECT_FALSE(remembered.contains(u"85031512345"_qs)) << remembered.join(u'|').toStdString();
+    EXPECT_FALSE(remembered.contains(u"5261040827"_qs));
+    EXPECT_FALSE(remembered.contains(impossible));
+    EXPECT_TRUE(remembered.contains(u"Kowalczyk"_qs)) << remembered.join(u'|').toStdString();
+}
+
 #endif
