@@ -907,7 +907,7 @@ IntfPtr<IFormularzeZUV_BoolValue> CheckBoxBoolValue(IFormularzeZUV_DataField* Fi
 void TMainCheckBoxEditor::Click()
 {
     TFieldRectangle* rectangle = FieldRectangle();
-    if (!rectangle || rectangle->ReadOnlyForEditing)
+    if (!rectangle || rectangle->EditingReadOnly)
         return;
     const IntfPtr<IFormularzeZUV_BoolValue> value = CheckBoxBoolValue(DataField());
     if (!value)

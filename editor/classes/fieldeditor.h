@@ -68,8 +68,6 @@ public:
 
     interfaces::IFormularzeZUV_DataField* DataField() const { return FDataField.Get(); }
     model::IVKD5DaneDokumentu* DaneDokumentu() const { return FDocument.Get(); }
-    // The field may not be edited here (a read-only document, a locked field).
-    bool ReadOnlyForEditing = false;
     // Refreshes the buttons and information panels beside the field: at once when a
     // panel is open or Force, else 350 ms after the pointer came to rest on it.
     virtual void UpdatePanels(bool Force);

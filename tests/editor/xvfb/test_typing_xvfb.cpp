@@ -528,4 +528,39 @@ TEST_F(TypingPdr1, WrongValuesAreReportedAndNeverRememberedAsPhrases)
     EXPECT_TRUE(remembered.contains(u"Kowalczyk"_qs)) << remembered.join(u'|').toStdString();
 }
 
+// In a read-only document a switch opens its editor but neither a click, nor Space, nor
+// Enter turns it over.
+TEST_F(TypingPdr1, AReadOnlyDocumentsSwitchDoesNotTurnOver)
+{
+    TypingViewer shown;
+    shown.viewer.SetEditingReadOnly(true);
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+    shown.document->SetEditingReadOnly(true);
+    TFMRysownik* page = nullptr;
+    TFieldRectangle* box = nullptr;
+    for (int p = 0; p < shown.document->RysownikCount() && !box; ++p)
+        for (int i = 0; i < shown.document->Rysownik(p)->FieldRectangleCount() && !box; ++i) {
+            TFieldRectangle* r = shown.document->Rysownik(p)->GetFieldRectangle(i);
+            const auto value = r->DataField() ? r->DataField()->GetFieldValue() : nullptr;
+            if (value && value->ValueType() == interfaces::vt_Bool && !r->NoEdit) {
+                box = r;
+                page = shown.document->Rysownik(p);
+            }
+        }
+    ASSERT_TRUE(box && page);
+    const QString before = box->DataField()->GetValueAsText();
+    shown.viewer.ensureVisible(QRectF(page->mapToScene(box->DrawerRect).boundingRect()));
+    QApplication::processEvents();
+    QTest::mouseClick(shown.viewer.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      shown.viewer.mapFromScene(page->mapToScene(box->DrawerRect.center())));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return page->FieldEditor() != nullptr; }));
+    auto* editor = dynamic_cast<TMainCheckBoxEditor*>(page->FieldEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(box->DataField()->GetValueAsText(), before) << "the click";
+    QTest::keyClick(editor->Layout(), Qt::Key_Space);
+    EXPECT_EQ(box->DataField()->GetValueAsText(), before) << "Space";
+    QTest::keyClick(editor->Layout(), Qt::Key_Return);
+    EXPECT_EQ(box->DataField()->GetValueAsText(), before) << "Enter";
+}
+
 #endif
