@@ -383,11 +383,9 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
     layout->ScreenArea = [this]() -> QRect {
         // The field as its page shows it, when a view shows the page.
         TFieldRectangle* rect = FFieldRectangle;
-        QWidget* host = rect ? rect->PanelParent() : nullptr;
-        if (!host)
+        if (!rect || !rect->PanelParent())
             return QRect(FLayout->mapToGlobal(QPoint(0, 0)), FLayout->size());
-        const QRect inHost = rect->RectIn(host).toRect();
-        return QRect(host->mapToGlobal(inHost.topLeft()), inHost.size());
+        return rect->PlacedScreenRect();
     };
     layout->OnPopupMenu = [this](QPointF ScreenPosition, bool& Popup) {
         if (OnPopupMenu)

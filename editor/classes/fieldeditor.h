@@ -7,6 +7,7 @@
 
 #include "editor/classes/shapes.h"
 #include "editor/controls/timersource.h"
+#include "editor/windows/placement.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
 
@@ -58,8 +59,9 @@ struct TFieldFill
 // The fill behind a field: idle (to fill, notes, errors) or while pointed at or edited.
 TFieldFill FieldFillFor(const TFieldFillState& State);
 
-// The rectangle over a data field, as its editor sees it.
-class TFieldRectangle : public QWidget
+// The rectangle over a data field, as its editor sees it. It is drawn by its page, not
+// shown as a widget: the field's windows learn from it where it is on the screen.
+class TFieldRectangle : public QWidget, public IScreenPlaced
 {
     Q_OBJECT
 public:
@@ -98,6 +100,9 @@ public:
     // drawer rectangle without them); the widget the panels live in.
     QRectF RectIn(QWidget* Widget) const;
     QWidget* PanelParent() const;
+    // Where the field is on the screen as its page shows it, and the window showing it.
+    QRect PlacedScreenRect() const override;
+    QWidget* PlacedWindow() const override;
     void HelpClick();
     void ListClick();
     void NotesClick();

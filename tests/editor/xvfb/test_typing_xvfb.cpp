@@ -15,6 +15,7 @@
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
 #include "editor/controls/dictionarybox.h"
+#include "editor/controls/resourceform.h"
 #include "editor/startup.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/xmlloader.h"
@@ -23,10 +24,14 @@
 #include "platform/os/library.h"
 #include "platform/runtime/stringlist.h"
 #include "samples/showform/exampledocument.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/waituntil.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -561,6 +566,74 @@ TEST_F(TypingPdr1, AReadOnlyDocumentsSwitchDoesNotTurnOver)
     EXPECT_EQ(box->DataField()->GetValueAsText(), before) << "Space";
     QTest::keyClick(editor->Layout(), Qt::Key_Return);
     EXPECT_EQ(box->DataField()->GetValueAsText(), before) << "Enter";
+}
+
+// The field's calendar, adder and notes open where the field is: 3 pixels under it and
+// at its left edge, moved up only as far as staying inside the window (the notes: the
+// screen) needs. Each is opened from the field's menu; the screen around the field is
+// saved.
+TEST_F(TypingPdr1, TheFieldsWindowsOpenUnderTheField)
+{
+    TypingViewer shown;
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+    testsupport::RecordingUI ui;
+    // Each from its item of the field's menu.
+    const struct
+    {
+        const char16_t* symbol;
+        const char16_t* item;
+        bool insideScreen;
+        const char* shot;
+    } rows[] = {
+        {u"8", u"Calendar", false, "editor_placed_calendar"},
+        {u"23", u"EditAdder", false, "editor_placed_adder"},
+        {u"60", u"EditNote", true, "editor_placed_notes"},
+    };
+    for (const auto& row : rows) {
+        const QString symbol = QString::fromUtf16(row.symbol);
+        SCOPED_TRACE(symbol.toStdString());
+        TFMRysownik* page = nullptr;
+        TFieldRectangle* rect = RectOf(shown.document, symbol, &page);
+        ASSERT_TRUE(rect && page);
+        TMainTextEditor* editor = ClickInto(shown.viewer, shown.document, symbol);
+        ASSERT_TRUE(editor);
+        // The field as the viewer shows it, on the screen.
+        const QRect inViewport = shown.viewer.mapFromScene(page->mapToScene(rect->DrawerRect)).boundingRect();
+        const QRect field(shown.viewer.viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+        bool opened = false;
+        ui.ModalAnswers << [&](QDialog* Dialog) {
+            opened = true;
+            Dialog->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(Dialog));
+            const QRect frame = Dialog->frameGeometry();
+            const QRect area =
+                row.insideScreen ? QGuiApplication::primaryScreen()->geometry() : shown.viewer.frameGeometry();
+            EXPECT_NEAR(frame.left(), field.left(), 2);
+            if (std::abs(frame.top() - (field.top() + field.height() + 3)) > 2) {
+                EXPECT_NEAR(frame.bottom(), area.bottom(), 2) << "moved up only to stay inside";
+            }
+            EXPECT_TRUE(area.adjusted(-2, -2, 2, 2).contains(frame));
+            const QRect around = QGuiApplication::primaryScreen()->geometry().intersected(
+                field.united(frame).adjusted(-60, -60, 60, 60));
+            const QPixmap shot =
+                QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+            EXPECT_TRUE(shot.save(QDir(testsupport::ScreenshotFolder()).filePath(QString::fromLatin1(row.shot) + QStringLiteral(".png"))));
+            return int(QDialog::Rejected);
+        };
+        RightClickOn(shown.viewer, page, rect);
+        ASSERT_TRUE(testsupport::WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (StyleNameOf(action) == QString::fromUtf16(row.item))
+                item = action;
+        ASSERT_TRUE(item && item->isEnabled() && item->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return opened; }));
+        ui.ModalAnswers.clear();
+        shown.viewer.StopEditor(true);
+    }
 }
 
 #endif
