@@ -12,6 +12,7 @@
 #include "editor/classes/dokument.h"
 #include "editor/classes/numbereditors.h"
 #include "editor/classes/pagesviewer.h"
+#include "editor/classes/panels.h"
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
 #include "editor/controls/dictionarybox.h"
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -634,6 +636,57 @@ TEST_F(TypingPdr1, TheFieldsWindowsOpenUnderTheField)
         ui.ModalAnswers.clear();
         shown.viewer.StopEditor(true);
     }
+}
+
+// Resting the pointer on a field with an error shows the error's message in the
+// callout beside the field, as the edited field and the error list show it.
+TEST_F(TypingPdr1, HoveringAFieldWithAnErrorShowsItsMessage)
+{
+    TypingViewer shown;
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+    TMainTextEditor* editor = ClickInto(shown.viewer, shown.document, QStringLiteral("8"));
+    ASSERT_TRUE(editor);
+    QString impossible = editor->DateFormat;
+    impossible.replace(QStringLiteral("yyyy"), QStringLiteral("1985"), Qt::CaseInsensitive);
+    impossible.replace(QStringLiteral("mm"), QStringLiteral("02"), Qt::CaseInsensitive);
+    impossible.replace(QStringLiteral("dd"), QStringLiteral("31"), Qt::CaseInsensitive);
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->Edit(), impossible);
+    QTest::keyClick(editor->Edit(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !shown.viewer.IsEditing(); }));
+
+    TFMRysownik* page = nullptr;
+    TFieldRectangle* rect = RectOf(shown.document, QStringLiteral("8"), &page);
+    ASSERT_TRUE(rect && page);
+    ASSERT_GE(rect->DataField()->ErrorRange(), interfaces::er_Low);
+    const QPoint over = shown.viewer.mapFromScene(page->mapToScene(rect->DrawerRect.center()));
+    QTest::mouseMove(shown.viewer.viewport(), over - QPoint(0, 40));
+    QTest::mouseMove(shown.viewer.viewport(), over);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return rect->InfoPanel() && rect->InfoPanel()->isVisible(); }));
+    TInfoPanel* panel = rect->InfoPanel();
+    EXPECT_TRUE(panel->ErrorsAsText().contains(u"nie można przetłumaczyć na datę"_qs))
+        << panel->ErrorsAsText().toStdString();
+    // On the screen, once faded in: the message's red row, not an empty frame.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return panel->OpacityAnimation()->state() == QAbstractAnimation::Stopped; }));
+    auto redOnScreen = [&] {
+        const QRect area(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 170 && c.blue() < 170;
+            }
+        return red;
+    };
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return redOnScreen() > 500; }, 2000)) << redOnScreen();
+    const QRect around(panel->mapToGlobal(QPoint(-40, -60)), panel->size() + QSize(80, 100));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                    .save(QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("editor_hover_error.png"))));
 }
 
 #endif
