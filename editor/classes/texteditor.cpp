@@ -541,8 +541,11 @@ void TMainTextEditor::OpenDict()
         FDictExists = exists;
         if (!FDict) {
             FDict = std::make_unique<TTarn2LibDictionaryBox>();
+            // The size the field's text is drawn at (a memo label's follows its lines).
             double size = 10;
-            if (auto* shape = dynamic_cast<TMainShape*>(TextShape()); shape && shape->FontIfAny())
+            if (auto* memo = dynamic_cast<TMemoLabel*>(TextShape()))
+                size = memo->FontSize();
+            else if (auto* shape = dynamic_cast<TMainShape*>(TextShape()); shape && shape->FontIfAny())
                 size = shape->FontIfAny()->Size;
             QFont font = FDict->ListBox()->Font();
             font.setPointSizeF(std::max(1.0, 0.9 * size));

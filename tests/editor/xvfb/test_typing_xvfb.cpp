@@ -271,6 +271,21 @@ TEST_F(TypingPdr1, TheDictionaryCompletesATypedWordUnderTheField)
     EXPECT_TRUE(at.y() >= field.bottom() - 1 || at.y() + list->height() <= field.top() + 1);
     EXPECT_NEAR(at.x(), field.left(), 2);
     EXPECT_FALSE(testsupport::SaveScreenshot(viewer, QStringLiteral("editor_dictionary_box")).isEmpty());
+    // Drawn at the page's scale: every row holds its text's whole height, the list all
+    // its rows, and the text is as large as the field's own.
+    auto wholeRows = [&] {
+        int rows = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            EXPECT_GE(row.height(), QFontMetrics(list->item(i)->font()).height() - 1) << i;
+            EXPECT_LT(row.bottom(), list->viewport()->height()) << i;
+            rows += row.height();
+        }
+        return rows;
+    };
+    wholeRows();
+    const int rowPixels = list->item(0)->font().pixelSize();
+    EXPECT_NEAR(rowPixels, 0.9 * field.height() * 0.75, 0.35 * field.height()) << field.height();
 
     // A zoom moves the field: the open list follows it.
     QWheelEvent zoom(QPointF(50, 50), viewer.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
@@ -283,6 +298,9 @@ TEST_F(TypingPdr1, TheDictionaryCompletesATypedWordUnderTheField)
     const QPoint moved = list->mapTo(list->window(), QPoint(0, 0));
     EXPECT_NEAR(moved.x(), zoomed.left(), 2);
     EXPECT_TRUE(moved.y() >= zoomed.bottom() - 1 || moved.y() + list->height() <= zoomed.top() + 1);
+    wholeRows();
+    EXPECT_NEAR(double(list->item(0)->font().pixelSize()) / rowPixels, zoomed.height() / field.height(), 0.1)
+        << "the rows' text follows the zoom";
 }
 
 // The page is its fields' controller and the viewer the outermost one; through the
