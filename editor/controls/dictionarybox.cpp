@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QtMath>
 
 namespace editor {
@@ -58,7 +59,18 @@ TListDictBox::TListDictBox(TTarn2LibDictionaryBox* DictBox) : dictBox(DictBox)
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The rows come sorted from the hidden list.
     setSortingEnabled(false);
+    // The rows take the list's whole height (a frame would cut the last one at small
+    // scales); the outline is painted over them.
+    setFrameShape(QFrame::NoFrame);
     hide();
+}
+
+void TListDictBox::paintEvent(QPaintEvent* Event)
+{
+    QListWidget::paintEvent(Event);
+    QPainter painter(viewport());
+    painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
 }
 
 TListDictBox::~TListDictBox() = default;
@@ -437,8 +449,7 @@ void TTarn2LibDictionaryBox::UpdatePosition()
     if (sy > 0)
         list->SetScale(sy);
     const QPointF local = parent->mapFromGlobal(place);
-    const int frame = 2 * list->frameWidth();
-    list->setGeometry(QRect(local.toPoint(), QSize(width, qMax(0, qCeil(h * (sy > 0 ? sy : 1))) + frame)));
+    list->setGeometry(QRect(local.toPoint(), QSize(width, qMax(0, qRound(h * (sy > 0 ? sy : 1))))));
     list->setUpdatesEnabled(true);
     SetVisible(FEditControlIntf->GetParentedVisible() && FIsOpen);
 }
