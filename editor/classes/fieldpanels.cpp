@@ -786,7 +786,7 @@ void TFieldRectangle::LockClick()
         if (!asked) {
             asked = true;
             const int answer = platform::UIServices().MessageBox(QStringLiteral("Czy odblokować też podpole/a?"),
-                                                                 platform::UIServices().ApplicationTitle(),
+                                                                 QStringLiteral("UWAGA!"),
                                                                  platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
             if (answer == platform::IDCANCEL) {
                 field->SetCalcLock(true);

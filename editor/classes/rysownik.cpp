@@ -966,6 +966,19 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
     if (!FEditing)
         return false;
     if (FFieldEditor && FFieldEditor->FieldRectangle() == AFieldRectangle) {
+        // Back to the field itself from its sub-field frame: the frame's editor closes
+        // first, and the field's editor shows again and takes the keys.
+        if (TRamkaPodpol* frame = RamkaPodpol(); frame && frame->FieldEditor() == FFieldEditor)
+            if (TFMRysownik* inner = frame->MainRysownik(); inner && !inner->StopEditor(false))
+                return false;
+        FFieldEditor->SetHideMode(false);
+        // A click inside the field that has the keys keeps its caret where it put it.
+        if (!FFieldEditor->IsEditFocused()) {
+            if (auto* text = dynamic_cast<TMainTextEditor*>(FFieldEditor))
+                text->SetFocus(true);
+            else
+                FFieldEditor->Layout()->setFocus();
+        }
         AFieldRectangle->UpdatePanels(false);
         if (OpenContextMenu)
             FFieldEditor->ContextMenu();

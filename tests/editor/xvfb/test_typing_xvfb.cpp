@@ -707,4 +707,29 @@ TEST_F(TypingPdr1, HoveringAFieldWithAnErrorShowsItsMessage)
                     .save(QDir(testsupport::ScreenshotFolder()).filePath(QStringLiteral("editor_hover_error.png"))));
 }
 
+// Starting the editor on the field it already edits (a click on it) brings a hidden
+// editor back: it leaves hide mode and takes the keys, so what is typed goes into it.
+TEST_F(TypingPdr1, ClickingTheEditedFieldBringsItsHiddenEditorBack)
+{
+    TypingViewer shown;
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+    TMainTextEditor* editor = ClickInto(shown.viewer, shown.document, QStringLiteral("6"));
+    ASSERT_TRUE(editor);
+    // Stepping aside as for a sub-field: hidden, the focus elsewhere.
+    static_cast<IFMEditorController&>(shown.viewer).SetHideMode(true);
+    ASSERT_TRUE(editor->HideMode());
+    shown.viewer.setFocus();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !editor->Edit()->hasFocus(); }));
+
+    TMainTextEditor* again = ClickInto(shown.viewer, shown.document, QStringLiteral("6"));
+    ASSERT_EQ(again, editor) << "the same editor";
+    EXPECT_FALSE(editor->HideMode());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return editor->Edit()->hasFocus(); }));
+    QTest::keyClick(editor->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->Edit(), QStringLiteral("Zielinska"));
+    QTest::keyClick(editor->Edit(), Qt::Key_Return);
+    IntfPtr<interfaces::IFormularzeZUV_DataField> name = engine->DataFieldBySymbol(QStringLiteral("6"), false, 0);
+    EXPECT_EQ(name->GetValueAsText().toUpper(), u"ZIELINSKA");
+}
+
 #endif
