@@ -21,6 +21,9 @@
 // The data live in a folder of the probe's own, seeded by the main road's tool, named to
 // the program through the XDG variables and HOME only.
 //   fz-outside-probe [--runs N] [--out FOLDER] [--only startup|editing|opening]
+//                    [--program PATH]
+// --program starts PATH in the program's place (a script that runs it under a
+// profiler, say); the figures then include the profiler's cost.
 #include "bench/outside/xwatch.h"
 
 #include <QCoreApplication>
@@ -425,6 +428,7 @@ struct TOptions {
     int Runs = 15;
     QString Out;
     QString Only; // startup, editing or opening; empty for all
+    QString Program = QStringLiteral(FZ_PROGRAM); // another start of it (under a profiler)
     bool Runs_(const char* APart) const { return Only.isEmpty() || Only == QLatin1String(APart); }
 };
 
@@ -436,7 +440,7 @@ void MeasureStartup(TXWatch& AX, const TFolder& ADemo, const TOptions& AOptions)
     QString size = QStringLiteral("760x565");
     for (int i = 0; i <= AOptions.Runs; ++i) {
         {
-            TRun run(AX, QStringLiteral(FZ_PROGRAM), {}, ADemo.Environment(), AOptions.Out + QStringLiteral("/program.log"));
+            TRun run(AX, AOptions.Program, {}, ADemo.Environment(), AOptions.Out + QStringLiteral("/program.log"));
             const double ms = run.WaitMainPainted();
             if (i > 0)
                 ours.push_back(ms);
@@ -489,13 +493,17 @@ long MeasureOpening(TXWatch& AX, const TFolder& AFolder, const TOptions& AOption
 {
     std::vector<double> chooser, open, rss;
     for (int i = 0; i <= ARuns; ++i) {
-        TRun run(AX, QStringLiteral(FZ_PROGRAM), {}, AFolder.Environment(), AOptions.Out + QStringLiteral("/program.log"));
+        TRun run(AX, AOptions.Program, {}, AFolder.Environment(), AOptions.Out + QStringLiteral("/program.log"));
         run.WaitMainPainted();
         Rest(AX, run, run.Main, Clock::now(), 300, 10000, 400, "a step", false);
         double c = 0, o = 0;
         OpenFirstDocument(AX, run, 400, c, o);
-        if (i == 0)
+        if (i == 0) {
             Shot(AX, run.Main, AOptions.Out, AShot);
+            // The seeded index has no [Params]: the first Ctrl+O on it rebuilds it.
+            if (AChooserName)
+                std::printf("  %s with the index rebuilt (the first run): %.1f\n", AChooserName, c);
+        }
         if (i > 0) {
             chooser.push_back(c);
             open.push_back(o);
@@ -512,7 +520,7 @@ long MeasureOpening(TXWatch& AX, const TFolder& AFolder, const TOptions& AOption
 // One program on the seeded return: typing into its amount field, Enter, and "Twórz PDF".
 void MeasureEditing(TXWatch& AX, const TFolder& ADemo, const TOptions& AOptions)
 {
-    TRun run(AX, QStringLiteral(FZ_PROGRAM), {}, ADemo.Environment(), AOptions.Out + QStringLiteral("/program.log"));
+    TRun run(AX, AOptions.Program, {}, ADemo.Environment(), AOptions.Out + QStringLiteral("/program.log"));
     run.WaitMainPainted();
     AX.Resize(run.Main, kSessionWidth, kSessionHeight);
     Rest(AX, run, run.Main, Clock::now(), 300, 10000, 400, "a step", false);
@@ -616,8 +624,10 @@ int main(int argc, char** argv)
             options.Out = args[++i];
         else if (args[i] == QStringLiteral("--only") && i + 1 < args.size())
             options.Only = args[++i];
+        else if (args[i] == QStringLiteral("--program") && i + 1 < args.size())
+            options.Program = args[++i];
         else
-            Fail(QStringLiteral("usage: fz-outside-probe [--runs N] [--out FOLDER] [--only startup|editing|opening]"));
+            Fail(QStringLiteral("usage: fz-outside-probe [--runs N] [--out FOLDER] [--only startup|editing|opening] [--program PATH]"));
     }
     TXWatch x;
     if (!x.Error().empty())
