@@ -261,9 +261,14 @@ public:
     {
         if (Main)
             FX.AskToClose(Main);
-        if (!FProcess.waitForFinished(5000)) {
-            FProcess.kill();
-            FProcess.waitForFinished(5000);
+        // A changed document makes the program ask whether to save it: then it is
+        // told to end, and killed when it does not.
+        if (!FProcess.waitForFinished(3000)) {
+            FProcess.terminate();
+            if (!FProcess.waitForFinished(5000)) {
+                FProcess.kill();
+                FProcess.waitForFinished(5000);
+            }
         }
         FX.PumpFor(30);
         FX.ForgetWindows();
