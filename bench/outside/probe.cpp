@@ -441,14 +441,17 @@ struct TOptions {
 // is not counted.
 void MeasureStartup(TXWatch& AX, const TFolder& ADemo, const TOptions& AOptions)
 {
-    std::vector<double> ours, hello;
+    std::vector<double> ours, hello, created, mapped;
     QString size = QStringLiteral("760x565");
     for (int i = 0; i <= AOptions.Runs; ++i) {
         {
             TRun run(AX, AOptions.Program, {}, ADemo.Environment(), AOptions.Out + QStringLiteral("/program.log"));
             const double ms = run.WaitMainPainted();
-            if (i > 0)
+            if (i > 0) {
                 ours.push_back(ms);
+                created.push_back(Ms(run.Started, AX.FirstCreatedAt()));
+                mapped.push_back(Ms(run.Started, AX.MappedAt(run.Main)));
+            }
             int w = 0, h = 0;
             AX.WindowSize(run.Main, w, h);
             size = QStringLiteral("%1x%2").arg(w).arg(h);
@@ -464,6 +467,8 @@ void MeasureStartup(TXWatch& AX, const TFolder& ADemo, const TOptions& AOptions)
                 hello.push_back(ms);
         }
     }
+    std::printf("  startup: the first window made at %.1f ms, the main window mapped at %.1f (medians)\n",
+                StatsOf(created).Median, StatsOf(mapped).Median);
     PrintLatency("startup_ms", ours);
     PrintLatency("startup_hello_ms", hello);
     std::printf("RATIO startup_hello %.3f\n", StatsOf(ours).Median / StatsOf(hello).Median);

@@ -104,13 +104,17 @@ void TXWatch::Handle(const void* AEvent)
     }
     switch (event->type) {
     case CreateNotify:
-        if (event->xcreatewindow.parent == FRoot)
+        if (event->xcreatewindow.parent == FRoot) {
+            if (FFirstCreated == Clock::time_point{})
+                FFirstCreated = Clock::now();
             Track(event->xcreatewindow.window);
+        }
         break;
     case MapNotify:
         if (event->xmap.event == FRoot) {
             Track(event->xmap.window);
             FMapped[event->xmap.window] = ++FMapCount;
+            FMappedAt[event->xmap.window] = Clock::now();
         }
         break;
     case UnmapNotify:
@@ -170,9 +174,17 @@ bool TXWatch::IsMapped(unsigned long AWindow) const
     return FMapped.count(AWindow) > 0;
 }
 
+Clock::time_point TXWatch::MappedAt(unsigned long AWindow) const
+{
+    const auto found = FMappedAt.find(AWindow);
+    return found == FMappedAt.end() ? Clock::time_point{} : found->second;
+}
+
 void TXWatch::ForgetWindows()
 {
     FMapped.clear();
+    FMappedAt.clear();
+    FFirstCreated = {};
     FDamage.clear();
 }
 

@@ -53,6 +53,10 @@ public:
     // Top-level windows mapped now, in the order they were mapped.
     std::vector<unsigned long> MappedWindows() const;
     bool IsMapped(unsigned long Window) const;
+    // When the window was mapped, and when the first top-level window was created
+    // since ForgetWindows (the program's first word to the display).
+    Clock::time_point MappedAt(unsigned long Window) const;
+    Clock::time_point FirstCreatedAt() const { return FFirstCreated; }
     // Forgets the windows of a program that has gone.
     void ForgetWindows();
     void WindowSize(unsigned long Window, int& Width, int& Height) const;
@@ -84,6 +88,8 @@ private:
     std::string FError;
     std::set<unsigned long> FTracked;
     std::map<unsigned long, uint64_t> FMapped; // window -> map order
+    std::map<unsigned long, Clock::time_point> FMappedAt;
+    Clock::time_point FFirstCreated{};
     uint64_t FMapCount = 0;
     std::map<unsigned long, unsigned long> FDamageHandles;
     std::vector<TDamage> FDamage;
