@@ -126,6 +126,18 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
         index = FPageVisible.PageSetupIndex;
     });
     Preview->SetOnGetPagesSetup([this](QObject*, TPagesSetup*& setup) { setup = &NewPagesSetup(); });
+    // The preview's first paint with its pages draws them as set up now, with painters
+    // of its own: the refreshes requested while the window was set up would only draw
+    // the same again half a second later (the page seen to jump). Later requests wait
+    // for their timer as before.
+    Preview->SetOnPaint([this](QObject*, QPainter&) {
+        if (FPreviewPainted || Preview->PagePanels().Count() == 0)
+            return;
+        FPreviewPainted = true;
+        if (TimerRefresh)
+            TimerRefresh->stop();
+        FRepaintFull = false;
+    });
 
     auto* controls = new QWidget(this);
     auto make = [controls](auto* w) {

@@ -488,6 +488,7 @@ private:
     int FProfileIndex = -1;
     std::vector<std::pair<QString, std::unique_ptr<TRProfileInfo>>> FProfileList;
     bool FRepaintFull = false;
+    bool FPreviewPainted = false; // the preview has painted its pages once
     bool FStopAllPages = false;
     bool IsUpdateFrame = false;
     bool IsUpdate_e_VisiblePage = false;

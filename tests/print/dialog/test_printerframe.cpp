@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -840,6 +841,32 @@ TEST_F(PrinterFrameTest, QuickChangesCauseOneFullRefreshSixHundredMsAfterTheLast
     EXPECT_FALSE(frame->RepaintFullPending());
     frame->RepaintViewer(false);
     EXPECT_EQ(frame->TimerRefresh->interval(), 500);
+}
+
+// Opening the window: the preview's first paint of its pages draws them as set up, so
+// the refreshes that setting the window up requested are not run half a second later
+// (the page seen to jump); a change after that still waits for its pause and refreshes
+// in full, even when the preview paints meanwhile.
+TEST_F(PrinterFrameTest, TheFirstPaintOfThePagesTakesThePlaceOfTheSetUpRefreshes)
+{
+    host.hide(); // set up before it is shown, as the print window is
+    LoadSet(1);
+    QSignalSpy refreshes(frame->TimerRefresh, &QTimer::timeout);
+    frame->SetFormuls(set.get());
+    frame->RepaintViewer(true);
+    ASSERT_TRUE(frame->TimerRefresh->isActive());
+    host.show();
+    frame->Preview->UpdateAndRepaint(false); // what the print window does when it is activated
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !frame->TimerRefresh->isActive(); }));
+    EXPECT_EQ(refreshes.count(), 0);
+    EXPECT_FALSE(frame->RepaintFullPending());
+
+    QTest::keyClick(frame->e_FontScale, Qt::Key_Up);
+    EXPECT_TRUE(frame->TimerRefresh->isActive());
+    EXPECT_TRUE(frame->RepaintFullPending());
+    frame->Preview->update(); // an expose of the preview
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return refreshes.count() == 1; }));
+    EXPECT_FALSE(frame->RepaintFullPending());
 }
 
 TEST_F(PrinterFrameTest, TwoFormsGiveAllTabsAndTheAllTabMarksAnyChange)
