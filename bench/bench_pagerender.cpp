@@ -21,6 +21,7 @@
 #include "bench/support.h"
 #include "core/startup.h"
 #include "model/startup.h"
+#include "platform/os/memory.h"
 #include "platform/os/processtimes.h"
 #include "print/output/wholefile.h"
 #include "print/page/filledform.h"
@@ -281,8 +282,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = argc == 5 && std::strcmp(argv[1], "--draw-rgb-png") == 0;
+    if (child) // starts as fz-pagerender does
+        platform::GrowHeapInHugePages(size_t(30) << 20);
     QGuiApplication app(argc, argv);
-    if (argc == 5 && std::strcmp(argv[1], "--draw-rgb-png") == 0)
+    if (child)
         return ChildDrawRgbPng(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                QString::fromLocal8Bit(argv[4]));
     const QTemporaryDir dir;

@@ -40,6 +40,11 @@ TEST(PngFile, ReadsBackToTheSamePixels)
         almost.setPixel(96, 60, qRgb(10, 10, 11)); // one pixel not grey, the last
         return almost;
     };
+    const auto greyButFirst = [] {
+        QImage almost = Filled(QImage(97, 61, QImage::Format_Grayscale8), 7).convertToFormat(QImage::Format_RGB32);
+        almost.setPixel(0, 0, qRgb(200, 201, 200));
+        return almost;
+    };
     const struct
     {
         QImage image;
@@ -54,6 +59,7 @@ TEST(PngFile, ReadsBackToTheSamePixels)
         {Filled(QImage(97, 61, QImage::Format_Grayscale8), 7), "grey only", 0},
         {Filled(QImage(97, 61, QImage::Format_Grayscale8), 7).convertToFormat(QImage::Format_RGB32), "grey in RGB", 0},
         {almostGrey(), "grey but for one pixel", 2},
+        {greyButFirst(), "grey but for the first pixel", 2},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
