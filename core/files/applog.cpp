@@ -55,7 +55,7 @@ QString DefaultLogFileName()
     const QString program = QFileInfo(platform::ProgramFileName()).fileName();
     const int dot = program.lastIndexOf(u'.');
     const QString name = (dot < 0 ? program : program.left(dot)) + QStringLiteral(".LogFile.txt");
-    return GetAppDataDir() + name;
+    return GetLogDir() + name;
 }
 
 } // namespace
@@ -98,11 +98,10 @@ platform::IntfPtr<ILogFile> OpenLogFile(const QString& FileName)
     return log;
 }
 
-void InitAppLog(const QStringList& arguments)
+void InitAppLog(const QStringList& Parameters)
 {
     platform::CheckMainThread(Q_FUNC_INFO);
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& param = arguments[i];
+    for (const QString& param : Parameters) {
         const QString key = platform::UpperCase(platform::DelphiCopy(param, 2, 7));
         if (key == u"APPLOG=" || key == u"LOGAPP=") {
             OpenLogFile(platform::DelphiCopy(param, 9, int(param.size())));

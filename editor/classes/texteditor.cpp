@@ -573,7 +573,10 @@ void TMainTextEditor::OpenDict()
 bool TMainTextEditor::Modified() const
 {
     TFieldRectangle* rectangle = FieldRectangle();
-    return rectangle && rectangle->Text() != FOrgText;
+    // Text typed a moment ago may not have reached the page yet: it counts as a change,
+    // so that leaving the field at once (closing the window) does not drop it.
+    const bool pending = FTimerAktualizujTekst && FTimerAktualizujTekst->IsActive();
+    return rectangle && (pending || rectangle->Text() != FOrgText);
 }
 
 bool TMainTextEditor::IsEditFocused() const

@@ -1,4 +1,5 @@
 #include "store/onefile/onefile.h"
+#include "store/data/datadoc.h"
 
 #include "core/base/diagnostics.h"
 #include "core/ini/inidatabase.h"
@@ -111,6 +112,12 @@ IFormularzeZUV_DataFile::DocPtr TFormularzeZUVOneFile_DataFile::DataDocByID(cons
     if (doc && !FFileNamePath.isEmpty())
         SetDocumentFile(AID, FFileNamePath);
     return doc;
+}
+
+QString TFormularzeZUVOneFile_DataFile::FormShortName(TFormularzeZUV_DataDoc& Doc)
+{
+    const QString assigned = TFormularzeZUV_DataFile::GetTitle();
+    return assigned.isEmpty() || assigned == kOneFileTitle ? Doc.GetFormulSymbol() : assigned;
 }
 
 void TFormularzeZUVOneFile_DataFile::SetFileName(const QString& Value)

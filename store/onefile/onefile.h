@@ -48,6 +48,12 @@ public:
     // Switches the bound multi-file store to another file and reloads from it.
     void SetFileName(const QString& Value);
 
+protected:
+    // The store holds documents of many forms: each form's short name is the title the
+    // saving window gave before posting its record, else the form's symbol; never the
+    // store's own title.
+    QString FormShortName(TFormularzeZUV_DataDoc& Doc) override;
+
 private:
     QString FFileName;
     QString FFileNamePath;

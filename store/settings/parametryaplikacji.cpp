@@ -118,14 +118,24 @@ TParametryAplikacji::TParametryAplikacji(bool ACreateDefaultIniFile, std::unique
     Initialize();
 }
 
+QString TParametryAplikacji::DefaultUserDataFolder()
+{
+    // Earlier versions kept the user's documents in "ZUVKO" of the documents folder:
+    // where that folder exists it keeps serving, so that nothing stored there seems lost.
+    const QString earlier = core::GetPersonalDir() + QStringLiteral("ZUVKO/");
+    if (QFileInfo(earlier).isDir())
+        return earlier;
+    return core::GetAppDataDir() + QStringLiteral("formularze/dane/");
+}
+
 void TParametryAplikacji::Initialize()
 {
     core::LockRaportList();
     try {
-        FKatalogDanychDefault = core::GetPersonalDir() + QStringLiteral("ZUVKO/");
+        FKatalogDanychDefault = DefaultUserDataFolder();
         FKatalogUserProfileDefault = FKatalogDanychDefault;
-        FKatalogDanychAplikacjiDefault = core::GetCommonDocumentsDir() + QStringLiteral("ZUVKO/");
-        FKatalogModulowFormularzyDefault = core::GetCommonDocumentsDir() + QStringLiteral("ZUVKO/Q3M/");
+        FKatalogDanychAplikacjiDefault = core::GetCommonDocumentsDir() + QStringLiteral("formularze/");
+        FKatalogModulowFormularzyDefault = FKatalogDanychAplikacjiDefault + QStringLiteral("Q3M/");
         FKatalogTEMPDefault = core::GetTempFolder();
         FNazwaBazyDanychDefault = QStringLiteral("FormularzeZUV.DTA");
         FNazwaBazyDanychAplikacjiDefault = FNazwaBazyDanychDefault;

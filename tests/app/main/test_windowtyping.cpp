@@ -7,6 +7,7 @@
 #include "tests/app/formsfixture.h"
 #include "tests/app/shownfields.h"
 
+#include "app/dialogs/savequeryform.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
@@ -19,6 +20,9 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -50,7 +54,7 @@ protected:
     {
         engine = nullptr;
         document = nullptr;
-        delete form;
+        delete form.data();
         FormsWindowTest::TearDown();
     }
     editor::TFieldRectangle* RectOf(const QString& Symbol, editor::TFMRysownik** Page = nullptr) const
@@ -99,7 +103,20 @@ protected:
         return (cut >= 0 ? text.left(cut) : text).toLongLong();
     }
 
-    app::TFendoZUVForm* form = nullptr;
+    // Clicks a menu of the window's bar, then one of its items, as the user does.
+    void ClickMenuItem(const QString& Menu, const QString& Item)
+    {
+        QMenuBar* bar = form->menuBar();
+        QMenu* menu = form->findChild<QMenu*>(Menu);
+        ASSERT_TRUE(menu) << Menu.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->isVisible(); }, 2000)) << Menu.toStdString();
+        QAction* item = form->findChild<QAction*>(Item);
+        ASSERT_TRUE(item && item->isEnabled()) << Item.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    }
+
+    QPointer<app::TFendoZUVForm> form;
     editor::TFMPagesViewer* viewer = nullptr;
     platform::IntfPtr<app::IMojDokument> document;
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> engine;
@@ -226,3 +243,37 @@ TEST_F(WindowTyping, EscClosesTheFieldAndTheArrowsScrollOnlyWithoutAnEditor)
 }
 
 } // namespace
+
+TEST_F(WindowTyping, ClosingTheWindowKeepsTheFieldBeingTypedInADocumentsTab)
+{
+    const QString id = document->GetDaneDokumentu()->GetID();
+    ASSERT_TRUE(ClickInto(QStringLiteral("6")));
+    QTest::keyClicks(viewer, QStringLiteral("Zielinski"));
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Symbol() == u"7"; }, 2000)) << "Tab moved to the first name";
+    QTest::keyClicks(viewer, QStringLiteral("Piotr"));
+    ASSERT_EQ(OpenEditor()->Edit()->Text(), u"Piotr");
+
+    int queries = 0;
+    ui.ModalAnswers << [&queries](QDialog* Dialog) {
+        auto* query = qobject_cast<app::TSaveQueryForm*>(Dialog);
+        EXPECT_TRUE(query) << "the save query";
+        if (!query)
+            return int(QDialog::Rejected);
+        ++queries;
+        QTest::mouseClick(query->bSave, Qt::LeftButton);
+        return query->result();
+    };
+    ClickMenuItem(QStringLiteral("mFormularz"), QStringLiteral("MenuItem23"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return form.isNull() || !form->isVisible(); }, 5000))
+        << "\"Koniec\" closed the window";
+    EXPECT_EQ(queries, 1);
+
+    const auto file = apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString());
+    ASSERT_TRUE(file);
+    const auto record = file->DataDocByID(id);
+    ASSERT_TRUE(record) << "\"Zapisz\" stored the document";
+    const QString text = record->GetData().toUpper();
+    EXPECT_TRUE(text.contains(QStringLiteral("6=V=ZIELINSKI"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("7=V=PIOTR"))) << "the field being typed is kept: " << text.toStdString();
+}
