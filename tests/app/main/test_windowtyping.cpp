@@ -7,6 +7,7 @@
 #include "tests/app/formsfixture.h"
 #include "tests/app/shownfields.h"
 
+#include "app/dialogs/applicationparamsform.h"
 #include "app/dialogs/savequeryform.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
@@ -19,6 +20,9 @@
 #include "tests/support/waituntil.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QInputMethodEvent>
 #include <QMenuBar>
 #include <QPointer>
@@ -276,4 +280,49 @@ TEST_F(WindowTyping, ClosingTheWindowKeepsTheFieldBeingTypedInADocumentsTab)
     const QString text = record->GetData().toUpper();
     EXPECT_TRUE(text.contains(QStringLiteral("6=V=ZIELINSKI"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("7=V=PIOTR"))) << "the field being typed is kept: " << text.toStdString();
+}
+
+TEST_F(WindowTyping, TheSettingsAppliedInOpenFormsReachTheOpenDocument)
+{
+    ASSERT_TRUE(ClickInto(QStringLiteral("23")));
+    QTest::keyClicks(viewer, QStringLiteral("1234"));
+    QTest::keyClick(viewer, Qt::Key_Return);
+    // The total, a calculated amount, shows the grosze.
+    editor::TFieldRectangle* amount = RectOf(QStringLiteral("53"));
+    ASSERT_TRUE(amount);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return amount->Text() == u"1 234,00"; }, 2000)) << amount->Text().toStdString();
+    const auto dane = document->GetDaneDokumentu();
+    ASSERT_FALSE(dane->GetZakKwotBezDec());
+    const int undoSteps = form->UndoManager().Count();
+
+    // "Właściwości programu": amounts without grosze, applied in the open forms.
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        auto* params = dynamic_cast<app::TApplicationParamsForm*>(Dialog);
+        EXPECT_TRUE(params) << "the settings dialog";
+        if (!params)
+            return int(QDialog::Rejected);
+        params->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(params));
+        QTabBar* tabs = params->Tabs->tabBar();
+        int display = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == u"Wyświetlanie")
+                display = i;
+        EXPECT_GE(display, 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(display).center());
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return params->cApplyInOpenForms->isVisible(); }, 2000));
+        EXPECT_TRUE(params->cApplyInOpenForms->isEnabled()) << "offered while documents are open";
+        for (QCheckBox* box : {params->cZakKwotBezDec, params->cApplyInOpenForms})
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+        EXPECT_TRUE(params->cZakKwotBezDec->isChecked());
+        EXPECT_TRUE(params->cApplyInOpenForms->isChecked());
+        QTest::mouseClick(params->Button1, Qt::LeftButton);
+        return params->result();
+    };
+    ClickMenuItem(QStringLiteral("mFormularz"), QStringLiteral("mAppPArams"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dane->GetZakKwotBezDec(); }, 5000)) << "the document took the option";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return amount->Text() == u"1 234,-"; }, 2000))
+        << "the page shows the amount anew: " << amount->Text().toStdString();
+    EXPECT_GT(form->UndoManager().Count(), undoSteps) << "an undo step for the change";
+    EXPECT_EQ(ui.CountOf(QStringLiteral("MessageBox")), 0) << "the document could be changed";
 }
