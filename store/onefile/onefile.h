@@ -20,6 +20,11 @@ class TFormularzeZUVDBFiles;
 // The title of a store's data file and of its forms.
 extern const QString kOneFileTitle; // "One file"
 
+// What is wrong with a store file, in the user's words ("nie jest plikiem danych...");
+// empty when it reads as a store. Documents whose data is damaged (incomplete or
+// changed) do not make the file unreadable: they are named in Damaged.
+QString OneFileStoreFault(const QString& FileName, IFormularzeZUV_DBManager* Main, QStringList& Damaged);
+
 // The store file a document was last read from (empty when none); process-wide.
 QString DocumentFileOf(const QString& DocID);
 void SetDocumentFile(const QString& DocID, const QString& FilePath);
