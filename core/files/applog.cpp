@@ -1,5 +1,6 @@
 #include "core/files/applog.h"
 
+#include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 #include "platform/os/fileio.h"
 #include "platform/os/library.h"
@@ -127,6 +128,26 @@ void WriteToLogFile(const QString& text)
     platform::CheckMainThread(Q_FUNC_INFO);
     if (const platform::IntfPtr<ILogFile> log = GlobalLogFile())
         log->Add(text);
+}
+
+bool TryWriteToLogFile(const QString& text)
+{
+    platform::CheckMainThread(Q_FUNC_INFO);
+    const platform::IntfPtr<ILogFile> log = GlobalLogFile();
+    if (!log)
+        return true;
+    try {
+        log->Add(text);
+        return true;
+    } catch (const platform::Exception& e) {
+        const auto* file = dynamic_cast<const TLogFile*>(log.Get());
+        qCWarning(lcCore).noquote() << QStringLiteral(
+                                           "Nie można zapisać dziennika programu w pliku \"%1\" (%2); dziennik "
+                                           "wyłączono.")
+                                           .arg(file ? file->FileName() : QString(), e.Message());
+        GlobalLogFile().Reset();
+        return false;
+    }
 }
 
 void WriteToLogFileFmt(const QString& Format, std::initializer_list<platform::Variant> Args)

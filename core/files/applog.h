@@ -71,6 +71,10 @@ void ResetAppLog();
 
 // Adds an entry when the log is on; raises what the log's Add raises.
 void WriteToLogFile(const QString& text);
+// Adds an entry when the log is on, for work that must go on whatever the log does: a
+// log that cannot be written is reported once as a warning naming its file, in Polish,
+// and switched off; never raises. False when the entry was not written.
+bool TryWriteToLogFile(const QString& text);
 // Formats, also while the log is off, then passes the text to WriteToLogFile. The
 // format knows the runtime's directives "%s" (any argument as text), "%d" (an
 // integer argument) and "%%"; any other directive, a missing argument or an argument

@@ -9,6 +9,7 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
 #include "tests/support/testkit.h"
+#include "tests/support/logcapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,33 @@ TEST_F(AppLogTest, FileThatCannotBeCreatedRaisesInOutError)
         EXPECT_EQ(e.Message(), u"Invalid filename");
     }
     EXPECT_THROW(OpenLogFile(dir_.path())->Add(QStringLiteral("x")), EInOutError) << "a folder";
+}
+
+// Work that must go on (the forms catalogue's update) writes its entries without
+// letting a broken log stop it: the failure is named once, in Polish, and the log goes off.
+TEST_F(AppLogTest, ALogThatCannotBeWrittenIsNamedOnceAndSwitchedOffWithoutRaising)
+{
+    const QString blocker = Path(QStringLiteral("plik"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString name = blocker + QStringLiteral("/log.txt");
+    OpenLogFile(name);
+    testsupport::LogCapture capture;
+    EXPECT_FALSE(TryWriteToLogFile(QStringLiteral("x")));
+    EXPECT_FALSE(CurrentLogFile()) << "switched off";
+    EXPECT_TRUE(TryWriteToLogFile(QStringLiteral("y"))) << "nothing to write while off";
+    const QStringList warnings = capture.Texts("fz.core");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(name)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Nie można zapisać dziennika programu"))) << warnings[0].toStdString();
+
+    // A writable log takes the entry.
+    const QString good = Path(QStringLiteral("dobry.txt"));
+    OpenLogFile(good);
+    EXPECT_TRUE(TryWriteToLogFile(QStringLiteral("z")));
+    EXPECT_EQ(ReadFile(good), "[05.03.2024 14:07:09]\r\nz\r\n");
 }
 
 TEST_F(AppLogTest, RelativeNameIsKeptAsAFullPath)
