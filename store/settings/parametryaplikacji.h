@@ -322,6 +322,7 @@ private:
     QString FApplicationTitle;
     QString FApplicationSymbol;
     std::unique_ptr<TAppErrorList> FErrorList;
+    QString FStartNotice; // what the start found wrong with the settings file
     QString FUniqueID;
     QString FEDeklaracjeManagerDefault;
     QString FKartManagerModuleNameDefault;

@@ -558,16 +558,23 @@ TEST_F(Settings, AnUnreadableSettingsFileIsKeptBesideBeforeDefaultsAreWritten)
             f.write(c.bytes);
         }
         testsupport::LogCapture log;
+        QString notice;
         {
             auto settings = Make(true);
             settings->flush();
+            // The window shows the application's errors: the user learns of it there.
+            for (int32_t i = 0; i < settings->ErrorCount(); ++i)
+                notice += settings->Errors(i)->Text();
         }
         const QStringList kept =
             QDir(location_.ConfigFolder).entryList({QStringLiteral("FENDOZUV32Params.ini.*.bad")}, QDir::Files);
         if (!c.kept) {
             EXPECT_TRUE(kept.isEmpty());
+            EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
             continue;
         }
+        EXPECT_TRUE(notice.contains(ConfigFile()) && !kept.isEmpty() && notice.contains(kept[0]))
+            << "names the file and where it was kept: " << notice.toStdString();
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(Bytes(location_.ConfigFolder + u'/' + kept[0]), c.bytes) << "kept as it was";
         EXPECT_TRUE(Bytes(ConfigFile()).contains("[Modules]")) << "the defaults in its place";
