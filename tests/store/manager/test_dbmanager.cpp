@@ -100,6 +100,27 @@ TEST_F(ManagerTest, AnUnreadableProfileIsKeptAsideAndTheDefaultsTakeItsPlace)
     EXPECT_TRUE(FileBytes(data + QStringLiteral("UserProfile.dta")).contains("Courier"));
 }
 
+// A form's data file that holds no documents of the program is kept aside before the
+// next save could overwrite it.
+TEST_F(ManagerTest, AnUnreadableDataFileIsKeptAsideBeforeItCouldBeOverwritten)
+{
+    auto m = Manager();
+    const QString data = core::AddPathDelimiter(m->GetDataPath());
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    {
+        QFile file(data + QStringLiteral("D_PIT.dta"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    Store(*m, QStringLiteral("PIT"), QStringLiteral("N1"), QStringLiteral("a=1"), platform::EncodeDate(2025, 1, 2));
+    m->Flush();
+    const QStringList kept = QDir(data).entryList({QStringLiteral("D_PIT.dta.*.bad")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(FileBytes(data + kept[0]), garbage) << "kept as it was";
+    EXPECT_TRUE(FileBytes(data + QStringLiteral("D_PIT.dta")).contains("[DocList]")) << "the new document stored";
+}
+
 TEST_F(ManagerTest, ADataFileAskedTwiceIsTheSameObjectRefreshed)
 {
     auto m = Manager();
