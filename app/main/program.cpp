@@ -63,13 +63,22 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
 
     auto* form = new TFendoZUVForm;
     form->CommandLine = Arguments;
-    if (!crashReport.isEmpty())
-        QTimer::singleShot(0, form, [crashReport] {
+    if (!crashReport.isEmpty()) {
+        // Told once the window stands, over it.
+        auto* tell = new QTimer(form);
+        tell->setInterval(100);
+        QObject::connect(tell, &QTimer::timeout, form, [form, tell, crashReport] {
+            if (!form->FormInitialized() || !form->isVisible())
+                return;
+            tell->deleteLater();
+            tell->stop();
             platform::UIServices().MessageBox(
                 QStringLiteral("Poprzednie uruchomienie programu zakończyło się awarią.\nRaport zapisano w pliku:\n%1")
                     .arg(crashReport),
                 QStringLiteral("UWAGA!"), platform::MB_OK | platform::MB_ICONWARNING);
         });
+        tell->start();
+    }
     QObject::connect(FInstance.get(), &TSingleInstance::ActivateRequested, form,
                      [form] { platform::UIServices().BringToFront(platform::RegisterNativeWindow(form)); });
     return TStart::Started;
