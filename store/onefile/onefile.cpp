@@ -70,8 +70,8 @@ QString OneFileStoreFault(const QString& FileName, IFormularzeZUV_DBManager* Mai
         if (!store->IsDataFileValid())
             return QStringLiteral("nie zawiera listy dokumentów: nie jest plikiem danych programu albo jest uszkodzony");
         const auto data = store->GetDataFile(QString(), QString(), QString());
-        if (!data || data->DataDocCount() == 0)
-            return QStringLiteral("nie zawiera żadnego dokumentu, który dałoby się odczytać");
+        if (!data)
+            return QStringLiteral("nie daje się odczytać");
         // Each record unpacked: a failed integrity check and data that does not unpack.
         for (int32_t i = 0; i < data->DataDocCount(); ++i) {
             const auto doc = data->GetDataDocs(i);

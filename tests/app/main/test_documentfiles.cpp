@@ -405,8 +405,10 @@ TEST_F(DocumentFiles, ATextAndAStoreOpenedTogetherPasteTheTextFirst)
     }
     const QString store = StoreFile(QStringLiteral("maly.fendzuv"));
     {
+        // A store listing one document.
         QFile file(store);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[DocList]\r\nD1=PIT11\r\n");
     }
     QString ids;
     form->OpenFormsFromFiles({store, text}, ids);
