@@ -135,8 +135,8 @@ void TFendoZUVForm::SaveFormuls(bool SaveAs)
     });
     if (query && !SaveQueryForm(list, sqfm_save))
         return;
-    SaveDaneDokumentow(list, false, false);
-    if (wasEmpty)
+    // A save that failed has said so; it must not be reported as done.
+    if (!SaveDaneDokumentow(list, false, false) || wasEmpty)
         return;
     if (ActivePagesViewer() < 0)
         ShowFastInfo(QStringLiteral("Zapisane wszystko"), true, 5000);

@@ -327,7 +327,7 @@ TINIDataBase::~TINIDataBase()
             LogFailure(lcCore(),
                        QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(table->File->FileName(), ErrorText(e)));
         } catch (...) {
-            LogFailure(lcCore(), QStringLiteral("Błąd zapisu pliku \"%1\"").arg(table->File->FileName()));
+            LogFailure(lcCore(), QStringLiteral("Błąd zapisu pliku \"%1\"").arg(table->File->CurrentFileName()));
         }
     }
     FTabeleBazy.clear();
@@ -517,8 +517,13 @@ bool TINIDataBase::UpdateFiles(bool silent)
                 // One wait for all the tables: the time-out bounds the whole save.
                 const TFastMemIniFile::TDeadline deadline = TFastMemIniFile::LockDeadline();
                 for (TTable* table : changed) {
+                    // The file's own words name what failed and where (a folder that
+                    // cannot be made, a lock held too long).
                     if (!table->File->Lock(deadline))
-                        throw EAbort();
+                        throw platform::Exception(
+                            table->File->ErrTx().isEmpty()
+                                ? QStringLiteral("nie można zablokować pliku \"%1\"").arg(table->File->CurrentFileName())
+                                : table->File->ErrTx());
                     locks.files.push_back(table->File);
                 }
                 for (TTable* table : changed) {

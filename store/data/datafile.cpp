@@ -600,8 +600,13 @@ void TFormularzeZUV_DataFile::SaveIndexEntry(TFormularzeZUV_DataDoc& Doc)
         db.WriteString(index, QStringLiteral("Parents"), id, QStringLiteral("1"));
     else
         db.DeleteKey(index, QStringLiteral("Parents"), id);
-    db.WriteString(index, QStringLiteral("ShortNames"), Doc.GetFormulSymbol(), GetTitle());
+    db.WriteString(index, QStringLiteral("ShortNames"), Doc.GetFormulSymbol(), FormShortName(Doc));
     db.WriteString(index, QStringLiteral("DocIndex"), table, Doc.GetFormulSymbol());
+}
+
+QString TFormularzeZUV_DataFile::FormShortName(TFormularzeZUV_DataDoc&)
+{
+    return GetTitle();
 }
 
 int TFormularzeZUV_DataFile::IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const

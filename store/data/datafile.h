@@ -113,6 +113,9 @@ protected:
     // [Params] holds at the next load.
     void ForgetID() { FID.clear(); }
     void SetIniDB(IIniDataBase* Value) { FIniDB = Value; }
+    // The short name the index keeps for a record's form: the file's title, which is
+    // the form's short name for a form's own table.
+    virtual QString FormShortName(TFormularzeZUV_DataDoc& Doc);
 
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;

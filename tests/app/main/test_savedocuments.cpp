@@ -11,6 +11,7 @@
 #include "tests/support/waituntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,6 +254,8 @@ TEST_F(SaveDocuments, AFailedPostKeepsTheDocumentModifiedAndRefusesTheClose)
     form->SaveFormuls(false);
     ASSERT_FALSE(form->FastInfos.isEmpty());
     EXPECT_EQ(form->FastInfos.first(), QStringLiteral("Wystąpił błąd zapisu."));
+    for (const QString& info : form->FastInfos)
+        EXPECT_FALSE(info.startsWith(QStringLiteral("Zapisane"))) << "a failed save is not reported as done";
     EXPECT_TRUE(dane->GetIsModified()) << "the document keeps its changes";
     const auto engine = app::EngineDocOf(first.Get());
     bool saveError = false;
@@ -268,6 +271,31 @@ TEST_F(SaveDocuments, AFailedPostKeepsTheDocumentModifiedAndRefusesTheClose)
     EXPECT_FALSE(form->close());
     EXPECT_EQ(form->MojeDokumentyCount(), 1);
     EXPECT_TRUE(dane->GetIsModified());
+}
+
+TEST_F(SaveDocuments, CtrlSThatFailsNeverSaysSaved)
+{
+    SaveDocsWindow* form = Window();
+    form->resize(900, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto document = NewPdr(form, QStringLiteral("Zeznanie przykładowe"));
+    ASSERT_TRUE(document);
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
+        name, data, name, data, name, data, false, false, false);
+    QWidget* pages = form->ActiveViewer().Widget();
+    pages->setFocus();
+    form->FastInfos.clear();
+    QTest::keyClick(pages, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !form->FastInfos.isEmpty(); }, 2000));
+    EXPECT_EQ(form->FastInfos.first(), QStringLiteral("Wystąpił błąd zapisu."));
+    for (const QString& info : form->FastInfos)
+        EXPECT_FALSE(info.startsWith(QStringLiteral("Zapisane"))) << info.toStdString();
+    EXPECT_TRUE(document->GetDaneDokumentu()->GetIsModified());
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bNoSave, Qt::LeftButton); });
+    EXPECT_TRUE(form->close());
+    Settle();
 }
 
 // --- Deleting stored documents ---------------------------------------------------------------
@@ -312,6 +340,52 @@ TEST_F(SaveDocuments, ClosingWithTheQueryAndCancelKeepsTheDocumentWithoutAMark)
     EXPECT_EQ(form->MojeDokumentyCount(), 1);
     EXPECT_FALSE(second->GetDeleted());
     EXPECT_TRUE(form->DeleteMojeDokumenty({}, true)) << "nothing to close";
+}
+
+TEST_F(SaveDocuments, EnterInTheCloseQuerySavesAtEveryShowingAndAnUnnamedDocumentHasAName)
+{
+    SaveDocsWindow* form = Window();
+    form->resize(900, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The query shown as the user sees it; Answer works on it and the window ends it.
+    auto showAndAnswer = [this](std::function<void(app::TSaveQueryForm&)> Answer) {
+        AnswerSaveQuery([Answer](app::TSaveQueryForm& Query) {
+            Query.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&Query));
+            Answer(Query);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !Query.isVisible(); }, 2000)) << "the query closed";
+        });
+    };
+
+    // The first query is answered with "Nie zapisuj": that button must not stay the default.
+    const auto first = NewPdr(form, QStringLiteral("Pierwszy"));
+    ASSERT_TRUE(first);
+    const QString firstID = first->GetDaneDokumentu()->GetID();
+    showAndAnswer([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bNoSave, Qt::LeftButton); });
+    QWidget* pages = form->ActiveViewer().Widget();
+    pages->setFocus();
+    QTest::keyClick(pages, Qt::Key_F3, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return form->MojeDokumentyCount() == 0; }, 5000));
+    EXPECT_FALSE(Stored(firstID)) << "\"Nie zapisuj\" stored nothing";
+
+    // The next query, for a document without a name: Enter saves it.
+    const auto second = NewPdr(form, QString());
+    ASSERT_TRUE(second);
+    const QString secondID = second->GetDaneDokumentu()->GetID();
+    QString row;
+    showAndAnswer([&row](app::TSaveQueryForm& Query) {
+        ASSERT_EQ(Query.ListBox->count(), 1);
+        row = Query.ListBox->item(0)->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(Shown.size(), 2);
+    EXPECT_FALSE(row.trimmed().isEmpty()) << "the unnamed document has a name in the query";
+    const auto stored = Stored(secondID);
+    ASSERT_TRUE(stored) << "Enter answered \"Zapisz\"";
+    EXPECT_TRUE(stored->GetUserCaption().isEmpty()) << "the stand-in name is not stored as the user's own";
+    Settle();
 }
 
 // --- The open documents' own save, load, close and deletion, without a window ------------------

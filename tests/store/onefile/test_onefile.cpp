@@ -43,7 +43,8 @@ protected:
         if (Replace)
             store->ClearForReplace();
         for (const auto& d : Docs)
-            Store(*store, QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), QString::fromLatin1(d[2]), When);
+            Store(*store, QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), QString::fromLatin1(d[2]), When,
+                  QString(), QStringLiteral("Skrót ") + QString::fromLatin1(d[0]));
         store->Flush();
     }
     QStringList Lines(const QString& Name, const QString& Section)
@@ -74,9 +75,10 @@ TEST_F(OneFileTest, DocumentsOfThreeFormsShareOneTable)
     Save(QStringLiteral("a.FENDZUV"), {{{"PIT11", "D1", "a=1"}}, {{"VAT7", "D2", "b=2"}}, {{"PIT37", "D3", "c=3"}}});
     EXPECT_EQ(Lines(QStringLiteral("a.FENDZUV"), QStringLiteral("DocList")),
               (QStringList{QStringLiteral("D1=PIT11"), QStringLiteral("D2=VAT7"), QStringLiteral("D3=PIT37")}));
+    // Each form under its own short name, never the store's title.
     EXPECT_EQ(Lines(QStringLiteral("a.FENDZUV"), QStringLiteral("ShortNames")),
-              (QStringList{QStringLiteral("PIT11=One file"), QStringLiteral("VAT7=One file"),
-                           QStringLiteral("PIT37=One file")}));
+              (QStringList{QStringLiteral("PIT11=Skrót PIT11"), QStringLiteral("VAT7=Skrót VAT7"),
+                           QStringLiteral("PIT37=Skrót PIT37")}));
     const QStringList params = Lines(QStringLiteral("a.FENDZUV"), QStringLiteral("Params"));
     EXPECT_TRUE(params.contains(QStringLiteral("Title=One file")));
     EXPECT_FALSE(params.filter(QStringLiteral("Version=")).size());
