@@ -312,17 +312,18 @@ struct TExchangeXml
             return UnwritableValue(QStringLiteral("wartość \"%1\"").arg(QLatin1String(what)), value, id);
         };
         const std::pair<const char*, QString> attributes[] = {
-            {"form_symbol", form.FFormSymbol}, {"def_date_format", form.FDefaultDateFormat},
-            {"def_date_sep", QString(form.FDefaultDateSeparator)}, {"def_decimal_sep", QString(form.FDefaultDecimalSeparator)},
-            {"id", form.FID}, {"txid", form.FTxID}, {"alias", form.FAlias}, {"name", form.FUserCaption},
-            {"notes", form.FNotes}};
-        for (const auto& [name, value] : attributes) {
-            // A separator left unset is the null character, which is not written.
-            if (value == QString(QChar(u'\0')))
-                continue;
+            {"form_symbol", form.FFormSymbol}, {"def_date_format", form.FDefaultDateFormat}, {"id", form.FID},
+            {"txid", form.FTxID}, {"alias", form.FAlias}, {"name", form.FUserCaption}, {"notes", form.FNotes}};
+        for (const auto& [name, value] : attributes)
             if (QString refusal = check(name, value); !refusal.isEmpty())
                 return refusal;
-        }
+        // A separator left unset is the null character, which is not written.
+        const std::pair<const char*, QChar> separators[] = {{"def_date_sep", form.FDefaultDateSeparator},
+                                                            {"def_decimal_sep", form.FDefaultDecimalSeparator}};
+        for (const auto& [name, value] : separators)
+            if (!value.isNull())
+                if (QString refusal = check(name, QString(value)); !refusal.isEmpty())
+                    return refusal;
         for (const QString& line : form.FFormParam)
             if (QString refusal = check("form_param", line); !refusal.isEmpty())
                 return refusal;

@@ -343,6 +343,8 @@ TEST(ExchangeXml, AValueXmlCannotHoldRefusesTheWriteNamingIt)
          QStringLiteral("wartość \"data_ex\" zawiera znak U+FFFF")},
         {"alias", [nul](TDataFormRW& f) { f.SetAlias(QStringLiteral("przed") + nul + QStringLiteral("po")); },
          QStringLiteral("wartość \"alias\" zawiera znak U+0000")},
+        {"alias of one null", [nul](TDataFormRW& f) { f.SetAlias(nul); },
+         QStringLiteral("wartość \"alias\" zawiera znak U+0000")},
         {"notes", [](TDataFormRW& f) { f.SetNotes(QString(QChar(0xD800))); },
          QStringLiteral("wartość \"notes\" zawiera znak U+D800")},
         {"child form", [](TDataFormRW& f) { f.NewChildForm(QStringLiteral("ZAL"), 1)->SetUserCaption(QStringLiteral("\u0007")); },
