@@ -1,7 +1,7 @@
 // fz-pagerender: draws one page of a filled form into a PNG image and a PDF file.
 #include "core/startup.h"
 #include "model/startup.h"
-#include "print/output/png.h"
+#include "print/output/pngfile.h"
 #include "print/page/filledform.h"
 
 #include <QCommandLineParser>
@@ -20,6 +20,9 @@ int Fail(const QString& AMessage)
 
 int main(int argc, char** argv)
 {
+    // It draws off screen only: neither its work nor its --help needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("fz-pagerender"));
     QCommandLineParser parser;
