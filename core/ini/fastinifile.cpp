@@ -743,19 +743,23 @@ bool TFastMemIniFile::OpenForWrite(TDeadline Deadline)
                 error = errno;
             }
         }
-        if (!waitCursor) {
-            BeginWaitCursor();
-            waitCursor = true;
-        }
-        if (std::chrono::steady_clock::now() >= Deadline) {
-            FErrNum = ErrTimeout;
-            FErrTx = TimeoutMessage(CurrentFileName());
-            EndWaitCursor();
+        // Only a lock that someone else holds ends by waiting; a file that cannot be
+        // opened or made at all (a name too long, no permission) fails at once.
+        const bool timedOut = std::chrono::steady_clock::now() >= Deadline;
+        if (!lockConflict || timedOut) {
+            FErrNum = lockConflict ? ErrTimeout : ErrCreateFile;
+            FErrTx = lockConflict ? TimeoutMessage(CurrentFileName()) : CreateFileMessage(CurrentFileName());
+            if (waitCursor)
+                EndWaitCursor();
             const QString reason = OpenErrorText(error, lockConflict);
             if (creating)
                 throw platform::EFCreateError(
                     QStringLiteral("Cannot create file \"%1\". %2").arg(CurrentFileName(), reason));
             throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(CurrentFileName(), reason));
+        }
+        if (!waitCursor) {
+            BeginWaitCursor();
+            waitCursor = true;
         }
         std::this_thread::sleep_for(platform::LockRetryStep());
     }

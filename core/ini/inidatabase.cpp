@@ -463,7 +463,7 @@ IntfPtr<IIniSubData> TINIDataBase::GetSubData(const QString& Name, const QString
         if (ValueExists(Name, Section, Ident)) {
             TStringList lines;
             lines.SetText(ReadString(Name, Section, Ident, QString()));
-            subData->WriteSectionValues(lines);
+            subData->LoadFromParent(lines);
         }
     } catch (...) {
         // A half-loaded document must never be written over the value.

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -351,12 +352,22 @@ void TOffLineFiles::ReadItem(const QString& FileName, const QString& Value)
 
 void TOffLineFiles::ApplyServerCatalogue(const QList<TServerCatalogueLine>& Lines)
 {
+    // The index is made once; items this answer adds are found again through a map of
+    // their own, and the index takes them in one sort at the next look-up.
+    RebuildSortLists();
+    const auto less = [](const QString& a, const QString& b) { return platform::AnsiCompareText(a, b) < 0; };
+    std::map<QString, TROffLineFile*, decltype(less)> added(less);
     for (const TServerCatalogueLine& line : Lines) {
-        TROffLineFile* item = DataOfFileName(line.FileName);
+        TROffLineFile* item = nullptr;
+        if (int index = -1; SortList.Find(line.FileName, index))
+            item = static_cast<TROffLineFile*>(SortList.Objects(index));
+        else if (const auto it = added.find(line.FileName); it != added.end())
+            item = it->second;
         if (!item) {
             auto owned = std::make_unique<TROffLineFile>(line.FileName);
             item = owned.get();
             List.AddObject(line.FileName, owned.release());
+            added.emplace(line.FileName, item);
         }
         item->FSymbol = line.Symbol;
         item->FGroupSymbol = line.GroupSymbol;
@@ -382,6 +393,8 @@ void TOffLineFiles::ApplyServerCatalogue(const QList<TServerCatalogueLine>& Line
     }
     // Symbols may have changed and items been added: the indexes follow at the next look-up.
     FSymbolListValid = false;
+    if (!added.empty())
+        FSortListValid = false;
 }
 
 TTempModuleCopiesOff::TTempModuleCopiesOff(interfaces::IFormModuleLoader* Loader)

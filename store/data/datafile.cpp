@@ -52,7 +52,7 @@ QString UnpackBase64(const QString& Value, core::TUnpackBudget& Budget)
 
 QString PackBase64(const QString& Value)
 {
-    return QString::fromLatin1(core::PackString(Value, false));
+    return QString::fromLatin1(core::PackStringWithinRatio(Value, false));
 }
 
 QStringList StrictCommaItems(const QString& Text)

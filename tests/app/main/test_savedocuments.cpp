@@ -7,12 +7,15 @@
 #include "app/dialogs/savequeryform.h"
 #include "app/main/documentrecords.h"
 #include "app/main/mojdokument.h"
+#include "core/text/packedstring.h"
 #include "interfaces/documentstore.h"
 #include "tests/support/waituntil.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -513,6 +516,41 @@ TEST_F(SaveOpenDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeeps
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->GetDaneDokumentu()->GetID(), id);
     EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
+}
+
+TEST_F(SaveOpenDocuments, ATableTheStoreRefusesIsReportedWithItsMessageNotThrown)
+{
+    const auto refused = NewPdr(QStringLiteral("Odrzucony"));
+    ASSERT_TRUE(refused);
+    SaveAsTheyAre({refused});
+    const QString id = refused->GetDaneDokumentu()->GetID();
+    // The stored data replaced by a value packed a thousand times over, as a damaged or
+    // hostile file holds it.
+    const QString path = QDir(apptest::TDatabaseFake::Manager->GetDataPath()).filePath(QStringLiteral("D_") + symbol + QStringLiteral(".dta"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype at = text.indexOf("\nData=");
+    ASSERT_GE(at, 0);
+    const qsizetype end = text.indexOf('\r', at + 1);
+    text.replace(at + 6, end - at - 6, core::PackString(QString(1024 * 1024, u'a'), false));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    UseDatabase(apptest::TDatabaseMode::Real);
+    documents->SetDBManager([] { return apptest::TDatabaseFake::Manager; });
+
+    const auto first = apptest::NewCatalogueDocument(symbol);
+    const auto second = apptest::NewCatalogueDocument(symbol);
+    ASSERT_TRUE(first && second);
+    first->GetDaneDokumentu()->SetID(id);
+    second->GetDaneDokumentu()->SetID(QStringLiteral("nieznany"));
+    EXPECT_NO_THROW(documents->LoadDaneDokumentow({first, second}, {}));
+    ASSERT_EQ(host.Infos.size(), 1);
+    EXPECT_TRUE(host.Infos[0].startsWith(QStringLiteral("Plik D_") + symbol + QStringLiteral(".dta nie został wczytany.")))
+        << host.Infos[0].toStdString();
+    EXPECT_TRUE(documents->WczytaneID().isEmpty());
 }
 
 TEST_F(SaveOpenDocuments, ClearingEmptiesTheDataAndKeepsTheDocumentOpen)

@@ -1269,6 +1269,26 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChang
     EXPECT_EQ(ReadFile("to.ini"), QByteArray("[A]\r\nk=2\r\n\r\n").prepend(kBom));
 }
 
+TEST_F(FastMemIniFileTest, AFileThatCannotBeMadeFailsTheSaveAtOnceWithItsCause)
+{
+    // No lock is held anywhere: nothing is worth waiting for (the default time-out stands).
+    const QString path = Path(QString(140, u'ł') + QStringLiteral(".ini"));
+    TFastMemIniFile ini(path);
+    ini.WriteString("A", "k", "v");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        ini.UpdateFile();
+        FAIL() << "no error";
+    } catch (const platform::Exception& e) {
+        EXPECT_TRUE(e.Message().contains(platform::ErrnoText(ENAMETOOLONG))) << e.Message().toStdString();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrCreateFile);
+    EXPECT_EQ(ini.ErrTx(), QStringLiteral("Błąd utworzenia pliku: \r\n\r\n \"%1\" !").arg(path));
+    EXPECT_TRUE(ini.GetModified()) << "the changes stay for another try";
+    ini.ModifiedClear();
+}
+
 TEST_F(FastMemIniFileTest, SharedObjectsReloadWhatAnotherProcessWroteBeforeSaving)
 {
     WriteFile("sh.ini", kBom + "[A]\r\nk=1\r\n\r\n");
