@@ -9,9 +9,17 @@
 # (a header alone emits next to no code); an ordinary object, rather than
 # -fsyntax-only, lets ccache keep the results and ninja see the step done.
 #
+# A header whose own source includes it first is compiled alone by its library's build
+# already (no precompiled header, no unity batch there), in the same layer's view, and
+# is left out here unless it holds smart pointers (see fz_note_self_checked_headers);
+# about half the headers are compiled by this check.
+#
 # One object library per layer: header_check_<layer>; the target header_check builds
 # them all, and so does the default build (scripts/test).
 function(fz_header_check)
+  # Headers a library source already compiles alone, in the same layer's view
+  # (fz_note_self_checked_headers in cmake/Subsystem.cmake).
+  get_property(self_checked GLOBAL PROPERTY FZ_SELF_CHECKED_HEADERS)
   set(folders ${FZ_PROGRAM_FOLDERS})
   list(REMOVE_ITEM folders abi)
   set(root ${CMAKE_BINARY_DIR}/header_check)
@@ -33,6 +41,9 @@ function(fz_header_check)
       endforeach()
       if(NOT layer)
         message(FATAL_ERROR "${rel}: its folder is not in the layer map (cmake/Layers.cmake)")
+      endif()
+      if("${layer}|${rel}" IN_LIST self_checked)
+        continue()
       endif()
       string(MAKE_C_IDENTIFIER "${layer}" key)
       string(MAKE_C_IDENTIFIER "${rel}" name)

@@ -6,6 +6,39 @@
 # include folder: whoever links it sees what its own layer allows. DEPS are linked
 # PUBLIC, for what the library's headers expose (Qt types, the layers below);
 # PRIVATE_DEPS only for its own sources (libxml2, zlib, curl).
+# A source whose first include is its own header (foo.cpp: #include "<folder>/foo.h")
+# compiles that header alone before anything else, in the library's own include view;
+# the header check (cmake/HeaderCheck.cmake) then need not compile it once more. Only
+# without precompiled headers and unity builds, which put text before the first include.
+# The sources are read at configure time, as the globs are.
+function(fz_note_self_checked_headers folder)
+  if(FZ_PCH OR CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  foreach(src ${ARGN})
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    string(REGEX REPLACE "\\.cpp$" ".h" header ${src})
+    if(NOT EXISTS ${header})
+      continue()
+    endif()
+    # A smart pointer's deleter is instantiated at the end of the unit, where the rest of
+    # the source may have completed a type the header only declares: such headers stay
+    # in the header check.
+    file(STRINGS ${header} owning REGEX "unique_ptr<|QPointer<|QScopedPointer<|shared_ptr<|QSharedPointer<"
+         LIMIT_COUNT 1)
+    if(owning)
+      continue()
+    endif()
+    file(STRINGS ${src} first REGEX "^[ \t]*#[ \t]*include" LIMIT_COUNT 1)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
+    if(first MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"" AND CMAKE_MATCH_1 STREQUAL rel)
+      set_property(GLOBAL APPEND PROPERTY FZ_SELF_CHECKED_HEADERS "${folder}|${rel}")
+    endif()
+  endforeach()
+endfunction()
+
 function(fz_subsystem name)
   cmake_parse_arguments(A "" "DIR" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -24,6 +57,7 @@ function(fz_subsystem name)
   fz_layer_view(${name} ${folder})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   fz_precompile(${name})
+  fz_note_self_checked_headers(${folder} ${srcs})
   # No 8-bit text turns into QString (or back) without a named conversion.
   target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 endfunction()
