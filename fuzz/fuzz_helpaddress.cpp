@@ -113,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     editor::HTMLViewerWindows().clear();
     for (const auto& [page, base] : FuzzOpened())
         for (const QString& read : {page, QUrl::fromPercentEncoding(page.toUtf8())}) {
-            const QString path = FuzzViewerPath(read, base);
+            QString path = FuzzViewerPath(read, base);
+            if (const qsizetype nul = path.indexOf(QChar(0)); nul >= 0)
+                path.truncate(nul); // where the system ends the name
             const QString real = QFileInfo(path).canonicalFilePath();
             FUZZ_CHECK(real.isEmpty() || real.startsWith(folder + u'/'));
         }

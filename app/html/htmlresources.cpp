@@ -10,6 +10,9 @@ QString HtmlViewerInsideFile(const QString& PageFolder, const QUrl& Resolved)
     if (!Resolved.isLocalFile() || PageFolder.isEmpty())
         return {};
     const QString path = Resolved.toLocalFile();
+    // Qt answers a path holding a NUL unresolved, as if it were its own real path.
+    if (path.contains(QChar(0)))
+        return {};
     for (const QString& segment : path.split(u'/'))
         if (segment == u"..")
             return {};

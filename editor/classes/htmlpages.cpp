@@ -64,7 +64,9 @@ bool PagesClimbs(const QString& Path)
 
 bool PagesInside(const QString& Path, const QStringList& Folders)
 {
-    if (Path.isEmpty() || !QDir::isAbsolutePath(Path) || PagesClimbs(Path))
+    // A NUL ends the name where the system reads it, while Qt answers such a path
+    // unresolved: the part before it would go unchecked.
+    if (Path.isEmpty() || !QDir::isAbsolutePath(Path) || Path.contains(QChar(0)) || PagesClimbs(Path))
         return false;
     const QString real = QFileInfo(Path).canonicalFilePath();
     if (real.isEmpty())

@@ -158,6 +158,8 @@ TEST_F(HelpPages, AddressesOutsideTheAllowedFoldersAreRefusedAndLogged)
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside/obcy.htm")),
                             root.filePath(QStringLiteral("forms/help/link.htm"))));
     EXPECT_FALSE(ShowHTMLPage(nullptr, root.filePath(QStringLiteral("forms/help/link.htm"))));
+    // The system reads a name up to a NUL: the link would be opened unchecked.
+    EXPECT_FALSE(ShowHTMLPage(nullptr, root.filePath(QStringLiteral("forms/help/link.htm")) + QChar(0) + u'x'));
     EXPECT_TRUE(ShowHTMLPage(nullptr, QStringLiteral("file://") + root.filePath(QStringLiteral("forms/help/pit.htm"))));
 }
 
