@@ -93,12 +93,18 @@ QStringList PagesHelpFolders()
     return {core::GetAppDir()};
 }
 
+// A web address is opened whole, whatever it holds.
+bool PagesWebAddress(const QString& Address)
+{
+    const QString scheme = QUrl(Address).scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
 } // namespace
 
 bool IsAllowedHelpAddress(const QString& Address, const QStringList& Folders)
 {
-    const QString scheme = QUrl(Address).scheme().toLower();
-    if (scheme == u"http" || scheme == u"https")
+    if (PagesWebAddress(Address))
         return QUrl(Address).isValid() && !QUrl(Address).host().isEmpty();
     const qsizetype hta = PagesHtaEnd(Address);
     if (hta < 0)
@@ -128,7 +134,7 @@ bool ShowHTMLPage(QObject*, const QString& Address)
     // The page of an ".HTA" address is its rest, read against the folder of that part.
     QString page = Address;
     QString base;
-    if (const qsizetype hta = PagesHtaEnd(Address); hta >= 0) {
+    if (const qsizetype hta = PagesHtaEnd(Address); hta >= 0 && !PagesWebAddress(Address)) {
         const QString part = Address.left(hta);
         const QString path = PagesLocalPath(part);
         const qsizetype slash = path.lastIndexOf(u'/');

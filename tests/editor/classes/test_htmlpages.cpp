@@ -136,6 +136,10 @@ TEST_F(HelpPages, AnHtaAddressIsCheckedWholeNotOnlyUpToItsHtaPart)
     EXPECT_TRUE(ShowHTMLPage(nullptr, folder + QStringLiteral("/pomoc.hta/strona2.htm")));
     ASSERT_EQ(manager->made.size(), 1u);
     EXPECT_EQ(manager->made[0]->opened, QStringList{QStringLiteral("pomoc.hta/strona2.htm|") + folder});
+    // A web address is opened whole: no part of it is read as a local ".HTA" file.
+    EXPECT_TRUE(ShowHTMLPage(nullptr, QStringLiteral("https://example.org/a/:pomoc.hta/x.htm")));
+    ASSERT_EQ(manager->made.size(), 2u);
+    EXPECT_EQ(manager->made[1]->opened, QStringList{QStringLiteral("https://example.org/a/:pomoc.hta/x.htm|")});
 }
 
 TEST_F(HelpPages, AddressesOutsideTheAllowedFoldersAreRefusedAndLogged)
