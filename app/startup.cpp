@@ -28,6 +28,12 @@
 #include "store/services/serviceloaders.h"
 #include "store/settings/parametryaplikacji.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
 namespace app {
 
 namespace {
@@ -122,6 +128,37 @@ QString FormDefinitionXml(const QString& Symbol)
     return built ? built->DefinitionByXML() : QString();
 }
 
+// Qt's own texts (file and printer dialogs, standard buttons) in Polish, from the
+// translations the system installed with Qt. Without them Qt speaks English, with a
+// line in the log.
+std::unique_ptr<QTranslator>& QtTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+void InstallQtTranslations()
+{
+    if (!QCoreApplication::instance() || QtTranslator())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          folder)) {
+        qCWarning(platform::lcPlatform).noquote() << "no Polish translations of Qt in" << folder;
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    QtTranslator() = std::move(translator);
+}
+
+void RemoveQtTranslations()
+{
+    if (QtTranslator() && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(QtTranslator().get());
+    QtTranslator().reset();
+}
+
 void InstallStoreServices()
 {
     store::StartUpFormsManager();
@@ -159,6 +196,7 @@ bool StartUp()
     lookup::InstallRegistryLookup();
     calc::StartUpEngine();
     InstallStoreServices();
+    InstallQtTranslations();
     State() = TState::Started;
     return true;
 }
@@ -169,6 +207,7 @@ bool ShutDown()
     if (State() != TState::Started)
         return false;
     State() = TState::ShutDown;
+    RemoveQtTranslations();
     ShutDownStoreServices();
     calc::ShutDownEngine();
     lookup::UninstallRegistryLookup();

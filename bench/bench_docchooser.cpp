@@ -1,12 +1,15 @@
 // The documents chooser "Wybór danych" over a document database whose index holds
 // 50,000 saved documents of ten forms, as an office's database grows. "LATENCY
-// docchooser_ms": the median wall time from showing a new chooser (the index asked
+// docchooser_warm_ms": the median wall time from showing a new chooser (the index asked
 // for every document of the last year, the list filled and sorted, the bottom list of
-// the handed-in selection) to its first paint, over 11 choosers; the first opening,
-// in which the index reads its sections, is reported beside it. Each list is checked
-// against the plain work: the index file read key by key through a database of its
-// own (names, data area, creation date within the bounds), and the rows in the order
-// of sorted lists. The target is 100 ms.
+// the handed-in selection) to its first paint, over 11 choosers in one process whose
+// index has been read already, the chooser alone (no forms chooser embedded in it); the
+// first opening, in which the index reads its sections, is reported beside it. What a
+// user waits for at the first Ctrl+O of a session, the forms chooser embedded, is the
+// outside probe's docchooser_cold_ms. Each list is checked against the plain work: the
+// index file read key by key through a database of its own (names, data area, creation
+// date within the bounds), and the rows in the order of sorted lists. The target is
+// 100 ms.
 #include "app/dialogs/wybordanychform.h"
 #include "core/base/interfacedobject.h"
 #include "core/ini/inidatabase.h"
@@ -132,6 +135,6 @@ int main(int argc, char** argv)
                 "first opening %.2f ms%s\n",
                 kForms * kPerForm, median, times.front(), times.back(), first,
                 correct ? "" : " (LIST DIFFERS FROM THE PLAIN WORK)");
-    std::printf("LATENCY docchooser_ms %.3f\n", median);
+    std::printf("LATENCY docchooser_warm_ms %.3f\n", median);
     return correct ? 0 : 1;
 }

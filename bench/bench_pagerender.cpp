@@ -10,18 +10,18 @@
 //    drawing it once, over 10 (so its start-up and first reading fall out).
 //  - The whole process ("RATIO pagerender_pdftoppm", "RATIO pagerender_mutool", the
 //    larger of the two pages' ratios of medians): every program starts afresh, reads its
-//    input, draws and writes a PNG with the same settings on every side: 8-bit RGB,
-//    deflated at zlib's default level (ours: this program started as a child, drawing
-//    as fz-pagerender does and writing the PNG as the program's encoder does, each row
-//    filtered against the one above, but at the default level and always RGB, as
-//    mutool writes it; pdftoppm's libpng picks a filter a row at the same level).
-//    fz-pagerender as shipped (its own encoder: grey where the page is grey, zlib's
-//    fastest level) is timed beside, for information. The time of a run is the CPU
-//    time of the child process.
+//    input, draws and writes a PNG with the same settings as the program it is compared
+//    with: 8 bits a channel, deflated at zlib's default level, grey or RGB alike. Ours is
+//    fz-pagerender as shipped (Qt's PNG writer at its default, libpng's; grey where the
+//    page is grey), against mutool asked for the same colours (-c gray on a grey page).
+//    pdftoppm writes RGB even when asked for grey, so it is compared with ours writing
+//    RGB: this program as a child, drawing as fz-pagerender does and writing through
+//    the same Qt writer. The time of a run is the CPU time of the child process.
 // Every side's picture is checked against ours: the same size, ink, the same blocks.
 #include "bench/support.h"
 #include "core/startup.h"
 #include "model/startup.h"
+#include "platform/os/memory.h"
 #include "platform/os/processtimes.h"
 #include "print/output/wholefile.h"
 #include "print/page/filledform.h"
@@ -32,14 +32,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
@@ -58,43 +59,47 @@ struct TProgram
 {
     const char* name;
     QString path;
-    // The arguments that draw the page into the PNG file.
-    QStringList (*arguments)(const TPage&, const QString& APng);
+    // The arguments that draw the page into the PNG file, grey or RGB.
+    QStringList (*arguments)(const TPage&, const QString& APng, bool AGrey);
     std::vector<double> cpu, wall;
 };
 
-// Ours with the shared PNG settings: this program as a child (ChildDrawPng).
-QStringList OursArguments(const TPage& APage, const QString& APng)
-{
-    return {QStringLiteral("--draw-png"), APage.definition, APage.document, APng};
-}
-
-// fz-pagerender as shipped: its own encoder (grey or RGB, zlib's fastest level).
-QStringList ShippedArguments(const TPage& APage, const QString& APng)
+// Ours as shipped: grey or RGB as the picture is, which the check below compares with
+// what the references are told.
+QStringList OursArguments(const TPage& APage, const QString& APng, bool)
 {
     return {QStringLiteral("--page"), QStringLiteral("1"),     QStringLiteral("--dpi"),
             QString::number(kDpi),    QStringLiteral("--png"), APng,
             APage.definition,         APage.document};
 }
 
-QStringList PdftoppmArguments(const TPage& APage, const QString& APng)
+// Ours writing RGB whatever the page: this program as a child (ChildDrawRgbPng).
+QStringList OursRgbArguments(const TPage& APage, const QString& APng, bool)
 {
-    // pdftoppm adds ".png" to the name it is given.
-    return {
-        QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"), QStringLiteral("-singlefile"), APage.pdf,
-        APng.chopped(4)};
+    return {QStringLiteral("--draw-rgb-png"), APage.definition, APage.document, APng};
 }
 
-QStringList MutoolArguments(const TPage& APage, const QString& APng)
+QStringList PdftoppmArguments(const TPage& APage, const QString& APng, bool)
 {
-    return {QStringLiteral("draw"),
-            QStringLiteral("-q"),
-            QStringLiteral("-r"),
-            QString::number(kDpi),
-            QStringLiteral("-o"),
-            APng,
-            APage.pdf,
-            QStringLiteral("1")};
+    // pdftoppm adds ".png" to the name it is given.
+    return {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            APage.pdf,            APng.chopped(4)};
+}
+
+QStringList MutoolArguments(const TPage& APage, const QString& APng, bool AGrey)
+{
+    QStringList args = {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(kDpi)};
+    if (AGrey)
+        args << QStringLiteral("-c") << QStringLiteral("gray");
+    return args << QStringLiteral("-o") << APng << APage.pdf << QStringLiteral("1");
+}
+
+// The colour type of a PNG file: 0 grey, 2 RGB, 6 RGBA; -1 when unreadable.
+int PngColourType(const QString& AFile)
+{
+    QFile file(AFile);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(26) : QByteArray();
+    return head.size() == 26 ? int(uint8_t(head.at(25))) : -1;
 }
 
 // Runs the program to its end; false (with what it said) when it failed.
@@ -205,58 +210,9 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void AppendPngChunk(QByteArray& AOut, const char* AType, const QByteArray& AData)
-{
-    const auto appendUInt32 = [&AOut](uint32_t AValue) {
-        const char bytes[4] = {char(AValue >> 24), char(AValue >> 16), char(AValue >> 8), char(AValue)};
-        AOut.append(bytes, 4);
-    };
-    appendUInt32(uint32_t(AData.size()));
-    const qsizetype start = AOut.size();
-    AOut.append(AType, 4).append(AData);
-    appendUInt32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(AOut.constData() + start), uInt(AData.size() + 4))));
-}
-
-// The picture as an 8-bit RGB PNG, rows filtered "up", deflated at zlib's default level.
-QByteArray RgbPngAtDefaultLevel(const QImage& AImage)
-{
-    const QImage image = AImage.convertToFormat(QImage::Format_RGB888);
-    const int width = image.width(), height = image.height();
-    const size_t rowBytes = size_t(width) * 3;
-    QByteArray header(13, '\0');
-    for (int b = 0; b < 4; ++b) {
-        header[b] = char(uint32_t(width) >> (24 - 8 * b));
-        header[4 + b] = char(uint32_t(height) >> (24 - 8 * b));
-    }
-    header[8] = 8; // bits a channel
-    header[9] = 2; // RGB
-    QByteArray raw(qsizetype((rowBytes + 1) * size_t(height)), Qt::Uninitialized);
-    std::vector<unsigned char> previous(rowBytes, 0);
-    unsigned char* to = reinterpret_cast<unsigned char*>(raw.data());
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = image.constScanLine(y);
-        *to++ = 2;
-        for (size_t i = 0; i < rowBytes; ++i)
-            *to++ = static_cast<unsigned char>(row[i] - previous[i]);
-        std::copy(row, row + rowBytes, previous.begin());
-    }
-    QByteArray packed(qsizetype(compressBound(uLong(raw.size()))), Qt::Uninitialized);
-    uLongf packedSize = uLongf(packed.size());
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
-                  uLong(raw.size()), Z_DEFAULT_COMPRESSION)
-        != Z_OK)
-        return {};
-    packed.truncate(qsizetype(packedSize));
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    AppendPngChunk(out, "IHDR", header);
-    AppendPngChunk(out, "IDAT", packed);
-    AppendPngChunk(out, "IEND", {});
-    return out;
-}
-
-// The child of the whole-process comparison: draws page 1 as fz-pagerender does and
-// writes it as an 8-bit RGB PNG at zlib's default level, as the references do.
-int ChildDrawPng(const QString& ADefinition, const QString& ADocument, const QString& APng)
+// The child of the comparison with pdftoppm: draws page 1 as fz-pagerender does and
+// writes it through Qt's PNG writer at its default, always RGB.
+int ChildDrawRgbPng(const QString& ADefinition, const QString& ADocument, const QString& APng)
 {
     core::StartUpCore();
     model::StartUpModel();
@@ -267,10 +223,9 @@ int ChildDrawPng(const QString& ADefinition, const QString& ADocument, const QSt
             std::fprintf(stderr, "bench_pagerender: %s\n", qPrintable(form.Error()));
             result = 1;
         } else {
-            QString error;
-            const QByteArray png = RgbPngAtDefaultLevel(form.RenderImage(1, kDpi));
-            if (png.isEmpty() || !print::SaveWholeFile(APng, png, error)) {
-                std::fprintf(stderr, "bench_pagerender: cannot write %s %s\n", qPrintable(APng), qPrintable(error));
+            QImageWriter writer(APng, "png");
+            if (!writer.write(form.RenderImage(1, kDpi).convertToFormat(QImage::Format_RGB32))) {
+                std::fprintf(stderr, "bench_pagerender: cannot write %s\n", qPrintable(APng));
                 result = 1;
             }
         }
@@ -327,10 +282,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = argc == 5 && std::strcmp(argv[1], "--draw-rgb-png") == 0;
+    if (child) // starts as fz-pagerender does
+        platform::GrowHeapInHugePages(size_t(30) << 20);
     QGuiApplication app(argc, argv);
-    if (argc == 5 && std::strcmp(argv[1], "--draw-png") == 0)
-        return ChildDrawPng(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                            QString::fromLocal8Bit(argv[4]));
+    if (child)
+        return ChildDrawRgbPng(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
     const QTemporaryDir dir;
     const QString data = testsupport::TestDataPath(u"older/");
     std::vector<TPage> pages = {
@@ -345,10 +303,10 @@ int main(int argc, char** argv)
     }
     const QString shipped = QStringLiteral(FZ_PAGERENDER);
     TProgram programs[] = {
-        {"ours", QCoreApplication::applicationFilePath(), OursArguments, {}, {}},
+        {"ours", shipped, OursArguments, {}, {}},
+        {"ours RGB", QCoreApplication::applicationFilePath(), OursRgbArguments, {}, {}},
         {"pdftoppm", QStandardPaths::findExecutable(QStringLiteral("pdftoppm")), PdftoppmArguments, {}, {}},
         {"mutool", QStandardPaths::findExecutable(QStringLiteral("mutool")), MutoolArguments, {}, {}},
-        {"fz-pagerender", shipped, ShippedArguments, {}, {}},
     };
     for (const TProgram& program : programs)
         if (program.path.isEmpty()) {
@@ -374,12 +332,23 @@ int main(int argc, char** argv)
                  {QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--pdf"), page.pdf, page.definition,
                   page.document}))
             return 1;
+        // Ours first: whether it wrote grey tells what the references are asked for.
         std::vector<QImage> images;
+        bool grey = false;
         for (TProgram& program : programs) {
-            const QString png = dir.filePath(QString::fromUtf8(program.name) + QStringLiteral(".png"));
+            const QString png =
+                dir.filePath(QString::fromUtf8(program.name).replace(u' ', u'_') + QStringLiteral(".png"));
             QFile::remove(png);
-            if (!Run(program.path, program.arguments(page, png)))
+            if (!Run(program.path, program.arguments(page, png, grey)))
                 return 1;
+            if (&program == &programs[0])
+                grey = PngColourType(png) == 0;
+            const bool greyHere = grey && (&program == &programs[0] || &program == &programs[3]);
+            if (PngColourType(png) != (greyHere ? 0 : 2)) {
+                std::fprintf(stderr, "bench_pagerender: %s did not write an 8-bit %s PNG\n", program.name,
+                             greyHere ? "grey" : "RGB");
+                return 1;
+            }
             images.emplace_back(png);
             program.cpu.clear();
             program.wall.clear();
@@ -401,22 +370,24 @@ int main(int argc, char** argv)
                 double cpu = 0, wall = 0;
                 if (!Run(program.path,
                          program.arguments(page,
-                                           dir.filePath(QStringLiteral("timed_") + QString::fromUtf8(program.name)
-                                                        + QStringLiteral(".png"))),
+                                           dir.filePath(QStringLiteral("timed_")
+                                                        + QString::fromUtf8(program.name).replace(u' ', u'_')
+                                                        + QStringLiteral(".png")),
+                                           grey),
                          &cpu, &wall))
                     return 1;
                 program.cpu.push_back(cpu);
                 program.wall.push_back(wall);
             }
-        std::printf("pagerender %s, whole process to an RGB PNG at zlib's default level, medians of %d runs:",
-                    page.name, kRounds);
+        std::printf("pagerender %s, whole process to a PNG at zlib's default level (ours and mutool %s), medians "
+                    "of %d runs:",
+                    page.name, grey ? "grey" : "RGB", kRounds);
         for (const TProgram& program : programs)
-            std::printf(" %s%s %.1f ms CPU (%.1f ms wall);", program.name,
-                        &program == &programs[3] ? " (its own encoder)" : "", Median(program.cpu) * 1e3,
+            std::printf(" %s %.1f ms CPU (%.1f ms wall);", program.name, Median(program.cpu) * 1e3,
                         Median(program.wall) * 1e3);
         std::printf("\n");
-        for (int i = 0; i < 2; ++i)
-            ratio[i] = std::max(ratio[i], Median(programs[0].cpu) / Median(programs[i + 1].cpu));
+        ratio[0] = std::max(ratio[0], Median(programs[1].cpu) / Median(programs[2].cpu));
+        ratio[1] = std::max(ratio[1], Median(programs[0].cpu) / Median(programs[3].cpu));
     }
 
     // The drawing alone, on the generated page.
@@ -424,13 +395,13 @@ int main(int argc, char** argv)
     model::StartUpModel();
     double ours = 0, mutool = 0;
     QImage drawn;
-    const bool drew = DrawOnly(pages[1], programs[2].path, ours, mutool, drawn);
+    const bool drew = DrawOnly(pages[1], programs[3].path, ours, mutool, drawn);
     model::ShutDownModel();
     core::ShutDownCore();
     if (!drew)
         return 1;
     const QString pnm = dir.filePath(QStringLiteral("mutool.pnm"));
-    if (!Run(programs[2].path,
+    if (!Run(programs[3].path,
              {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(kDpi),
               QStringLiteral("-o"), pnm, pages[1].pdf, QStringLiteral("1")})
         || !same(drawn, QImage(pnm), "mutool (drawing alone)"))

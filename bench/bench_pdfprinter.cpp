@@ -1,12 +1,16 @@
 // Writing 30 recorded form pages through the PDF printer (its BeginDoc, NewPage and
 // EndDoc: the file named and reserved, each page started at the printable area with
 // its clip, the document written whole) against the same recordings played into one
-// plain QPdfWriter with the same page set-up. Both documents must hold the same pages
-// with the same text. Prints RATIO pdfprinter <ours/plain QPdfWriter>.
+// plain QPdfWriter with the same page set-up, whose file is made as durable as ours
+// (the platform's atomic replace: a temporary file flushed to the disk, renamed, the
+// folder flushed). Both documents must hold the same pages with the same text. Both are
+// timed by the wall clock, since most of a durable save is waiting for the disk. Prints
+// RATIO pdfprinter <ours/plain QPdfWriter>.
 #include "bench/support.h"
 #include "core/files/fileutils.h"
 #include "core/startup.h"
 #include "model/startup.h"
+#include "platform/os/fileio.h"
 #include "print/engine/printerclasses.h"
 #include "print/page/filledform.h"
 #include "print/page/pagerenderer.h"
@@ -24,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -86,9 +91,8 @@ QString WritePlain(int n)
     });
     painter.end();
     const QString file = QDir(gFolder).filePath(QStringLiteral("plain%1.pdf").arg(n));
-    QFile out(file);
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(buffer.data());
+    if (platform::ReplaceFile(file, buffer.data(), 0644) != 0)
+        std::abort();
     return file;
 }
 
@@ -114,8 +118,8 @@ void BM_PlainPdfWriter(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_PdfPrinter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainPdfWriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfPrinter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainPdfWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 QString PdfText(const QString& file)
 {

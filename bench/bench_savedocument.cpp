@@ -2,7 +2,8 @@
 // window's SaveDaneDokumentow into a text database (the document's text form and its
 // properties into its record, the post, the reload from the record, the flush).
 // The reference is the store's own record write and post of the same text into a
-// database of its own (record found by ID, text and caption set, posted, flushed).
+// database of its own (the document's text form made, record found by ID, text and
+// caption set, posted, flushed).
 // Each run changes one field first, so both sides write a changed record. Wall time,
 // the median of 15 runs each, alternating. "RATIO savedocument": ours over the
 // reference; the target is 1.5. Both stored records must hold the same data text.
@@ -51,9 +52,10 @@ int main(int argc, char** argv)
         allSaved = window->SaveDaneDokumentow({doc.Entry}, false, false) && allSaved;
         const double ourMs = double(timer.nsecsElapsed()) / 1e6;
 
-        // The same text through the store alone.
-        const QString text = dane->GetAsString({}, {});
+        // The same text through the store alone; making the text is part of a save on
+        // either side.
         timer.restart();
+        const QString text = dane->GetAsString({}, {});
         const auto file = reference->GetDataFile(bench::kWindowBenchSymbol, QString(), QString());
         auto record = file->DataDocByID(QStringLiteral("DOKUMENT-1"));
         if (!record)

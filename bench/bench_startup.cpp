@@ -1,26 +1,31 @@
 // The program's start on the demonstration folder that scripts/run seeds (settings,
-// registry hives, data folder and forms folder with PDR-1, one saved return): the
-// program body started as main starts it, until its main window is shown; the forms
-// catalogue's refresh runs after that and is not counted. A program starts once per
-// process, so each start runs in a child process of this benchmark ("--once"), which
-// measures from the QApplication to the shown window (the dynamic loader's own start
-// is not in it). "LATENCY startup_ms": the median over 7 starts after one warm-up
-// start. The target is 500 ms.
+// registry hives, data folder and forms folder with PDR-1, one saved return): from the
+// start of the process (the dynamic loader's work included) to the end of the main
+// window's first paint, offscreen; the forms catalogue's refresh runs after that and is
+// not counted. A program starts once per process, so each start runs in a child process
+// of this benchmark ("--once"), which says when its main window has painted; this
+// process reads the time then. "LATENCY startup_offscreen_ms": the median over 15
+// starts after one warm-up start (the outside probe's startup_ms measures the same on
+// an X display, to the pixels).
 #include "app/main/fendozuvform.h"
 #include "app/main/program.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+constexpr int kRuns = 15;
 
 void StartupEnvironment(const QString& Demo, const QString& Runtime)
 {
@@ -33,23 +38,40 @@ void StartupEnvironment(const QString& Demo, const QString& Runtime)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Runtime));
 }
 
-// One start in this process: the milliseconds until the main window shows, or -1.
+// Notes the first paint of a widget of the main window.
+class TPaintWatch : public QObject
+{
+public:
+    bool Painted = false;
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            if (auto* widget = qobject_cast<QWidget*>(Watched); widget && qobject_cast<app::TFendoZUVForm*>(widget->window()))
+                Painted = true;
+        return false;
+    }
+};
+
+// One start in this process: says "PAINTED" once the main window's first paint is done.
 int StartOnce(int argc, char** argv)
 {
     QElapsedTimer timer;
     timer.start();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    TPaintWatch watch;
+    application.installEventFilter(&watch);
     app::TProgramBody body;
     if (body.Start({}) != app::TProgramBody::TStart::Started)
         return 1;
     app::TFendoZUVForm* main = body.MainWindow();
-    while (main && !main->isVisible() && timer.elapsed() < 20000)
+    // A paint and its flush run in one pass of the event loop.
+    while (main && !watch.Painted && timer.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (!main || !main->isVisible())
+    application.removeEventFilter(&watch);
+    if (!main || !watch.Painted)
         return 1;
-    std::printf("STARTED %.3f\n", ms);
+    std::printf("PAINTED\n");
     std::fflush(stdout);
     // The start-up steps finish before the program goes.
     QElapsedTimer settle;
@@ -90,17 +112,23 @@ int main(int argc, char** argv)
 
     std::vector<double> times;
     bool allShown = true;
-    for (int run = 0; run < 8; ++run) {
+    for (int run = 0; run <= kRuns; ++run) {
         QProcess child;
+        QElapsedTimer timer;
+        timer.start();
         child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--once"), demo, root.path()});
+        QByteArray out;
+        double ms = -1;
+        while (ms < 0 && child.waitForReadyRead(60000)) {
+            out += child.readAllStandardOutput();
+            if (out.contains("PAINTED\n"))
+                ms = double(timer.nsecsElapsed()) / 1e6;
+        }
         const bool finished = child.waitForFinished(60000);
-        const QByteArray out = child.readAllStandardOutput();
-        const qsizetype at = out.indexOf("STARTED ");
-        if (!finished || child.exitCode() != 0 || at < 0) {
+        if (!finished || child.exitCode() != 0 || ms < 0) {
             allShown = false;
             continue;
         }
-        const double ms = out.mid(at + 8).trimmed().split('\n').first().toDouble();
         if (run > 0) // the first start warms the file caches up
             times.push_back(ms);
     }
@@ -110,10 +138,10 @@ int main(int argc, char** argv)
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("program start on the demonstration folder until the main window shows: median %.1f ms, fastest "
-                "%.1f ms, slowest %.1f ms%s\n",
+    std::printf("program start on the demonstration folder until the main window has painted: median %.1f ms, "
+                "fastest %.1f ms, slowest %.1f ms%s\n",
                 median, times.front(), times.back(), allShown ? "" : " (SOME START FAILED)");
-    std::printf("LATENCY startup_ms %.1f\n", median);
+    std::printf("LATENCY startup_offscreen_ms %.1f\n", median);
     return allShown ? 0 : 1;
 #endif
 }

@@ -1,4 +1,5 @@
 #include "app/dialogs/errorsexistsqueryform.h"
+#include "app/main/placement.h"
 
 #include "editor/windows/errorbox.h"
 #include "platform/os/uiservices.h"
@@ -67,7 +68,7 @@ bool ErrorsExistQuery(const QString& Caption, const QString& Text, editor::TFMEr
     QWidget* owner = QApplication::activeWindow();
     TErrorsExistsQueryForm form(owner);
     if (owner)
-        form.move(owner->geometry().center() - form.rect().center());
+        CentreWindowOver(&form, owner->frameGeometry());
     form.setWindowTitle(Caption);
     form.TopLabel->setText(Text);
     form.OnGotoLink = Box->OnGotoLink;

@@ -1,4 +1,5 @@
 #include "app/dialogs/progressbarform.h"
+#include "app/main/placement.h"
 
 #include "platform/os/uiservices.h"
 #include "platform/runtime/stringlist.h"
@@ -110,7 +111,7 @@ void TProgressbarForm::showEvent(QShowEvent* Event)
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
     if (!area.isEmpty())
-        move(area.center() - rect().center());
+        CentreWindowOver(this, area);
     FBreak = false;
     QDialog::showEvent(Event);
 }

@@ -9,6 +9,7 @@
 #include "app/exchange/exchangetext.h"
 #include "app/main/applog.h"
 #include "app/main/fendozuvform.h"
+#include "app/main/placement.h"
 #include "core/base/interfacedobject.h"
 #include "abi/plugins.h"
 #include "interfaces/dbmanagerservice.h"
@@ -21,11 +22,13 @@
 #include "store/dialogs/importwizard.h"
 #include "store/onefile/onefile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <utility>
 
 namespace app {
 
@@ -385,11 +388,30 @@ QString TFendoZUVForm::RunFilesChooser()
     chooser.SetDownloadCurrentForm(FUserProfile && FUserProfile->GetDownloadCurrentVersionForm());
     chooser.SetFromFile(true);
     chooser.SetDataArea(QString());
-    QRect frame = chooser.geometry();
-    frame.moveCenter(geometry().center());
-    chooser.setGeometry(frame);
+    // Centred over the window, and wholly on the screen even over a small window.
+    CentreWindowOver(&chooser, frameGeometry());
     platform::UIServices().ExecModal(&chooser);
     return FLoadedIDs;
+}
+
+void TFendoZUVForm::OpenFilesOfAnotherStart(const QStringList& Files)
+{
+    FFilesOfAnotherStart += Files;
+    if (!TimerFilesOfAnotherStart.isActive())
+        TimerFilesOfAnotherStart.start(1);
+}
+
+void TFendoZUVForm::TimerFilesOfAnotherStartTimer()
+{
+    // A chooser or a question the user is answering goes first: the files wait for it.
+    if (!FormInitialized() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        TimerFilesOfAnotherStart.start(250);
+        return;
+    }
+    TimerFilesOfAnotherStart.stop();
+    const QStringList files = std::exchange(FFilesOfAnotherStart, {});
+    if (!files.isEmpty())
+        RunFileFlow([this, &files] { OpenFormsFromFiles(files); });
 }
 
 // --- The import window ---------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "core/ui/shellutils.h"
 #include "editor/classes/editorroutines.h"
 #include "editor/classes/htmlpages.h"
+#include "editor/controls/menubar.h"
 #include "interfaces/dbmanagerservice.h"
 #include "model/newer/documentdata.h"
 #include "model/newer/registry.h"
@@ -67,6 +68,8 @@ TUnitState& Unit()
 }
 
 const QString kCaution = QStringLiteral("UWAGA!");
+// The longest list of document names a window's title shows.
+constexpr int kWindowCaptionDocumentsMax = 80;
 
 QString DatabaseProblemText(const QString& What)
 {
@@ -260,8 +263,12 @@ void TDocumentsForm::BuildForm()
     const QIcon icon(QStringLiteral(":/app/formularze.svg"));
     setWindowIcon(icon);
 
+    // The in-house menu bar: Alt or F10 opens its first menu, Alt with a letter a menu.
+    auto* bar = new editor::TTarn2LIBMenuBar(this);
+    bar->setObjectName(QStringLiteral("MenuBar1"));
+    setMenuBar(bar);
     // Every menu, item, pop-up menu and button comes from the command table.
-    FCommands = new TWindowCommands(this, menuBar());
+    FCommands = new TWindowCommands(this, bar);
     FCommands->setObjectName(QStringLiteral("WindowCommands"));
     FCommands->Add(CommandTable());
     mFormularz = FCommands->Menu(QStringLiteral("mFormularz"));
@@ -521,6 +528,7 @@ void TDocumentsForm::FormInitialize(bool AShow, bool TimerOn, bool ALoadWindowPa
     ErrorScrollBox->hide();
     UpdateTopLayoutHeight();
     RSSControlCreate();
+    UpdateWindowCaption();
 
     if (AShow)
         show();
@@ -558,6 +566,9 @@ void TDocumentsForm::LoadWindowParams()
         resize(*placement.Size);
     if (placement.Position)
         move(*placement.Position);
+    // Stored on another screen or at another scale, the window still opens wholly on
+    // this screen.
+    FitWindowOnScreen(this);
     setWindowState(interfaces::ToQtWindowState(placement.State));
     SetScale(QPointF(placement.Scale, placement.Scale));
 }
@@ -766,8 +777,22 @@ void TDocumentsForm::UpdateMenuImports()
 
 void TDocumentsForm::UpdateWindowCaption()
 {
-    if (store::TParametryAplikacji* settings = store::ApplicationSettings())
-        setWindowTitle(settings->ApplicationTitle());
+    // The documents of the selected tab name the window, the program's title follows
+    // once (the desktop adds nothing to a title that ends with the program's name).
+    const store::TParametryAplikacji* settings = store::ApplicationSettings();
+    QString program = settings ? settings->ApplicationTitle() : QString();
+    if (program.isEmpty())
+        program = QGuiApplication::applicationDisplayName();
+    QStringList names;
+    for (const TViewerDocument& shown : ActiveViewerDocuments()) {
+        const QString name = (shown.LabelCaption.isEmpty() ? shown.ShortCaption() : shown.LabelCaption).simplified();
+        if (!name.isEmpty())
+            names << name;
+    }
+    QString documents = names.join(QStringLiteral(", "));
+    if (documents.size() > kWindowCaptionDocumentsMax)
+        documents = documents.left(kWindowCaptionDocumentsMax) + QStringLiteral("...");
+    setWindowTitle(documents.isEmpty() ? program : documents + QStringLiteral(" \u2014 ") + program);
 }
 
 void TDocumentsForm::OpenHelpForApp()
@@ -835,8 +860,16 @@ void TDocumentsForm::RSSControlUpdateSize()
     if (FRSSViewer->Active()) {
         panel->setGeometry(150, 50, FMLayout->width() - 150 - 50, FMLayout->height() - 50 - 50);
     } else {
-        const QRect forum(bForum->mapTo(FMLayout, QPoint(0, 0)), bForum->size());
-        panel->setGeometry(forum.left(), forum.bottom() + 1 + 5, forum.width(), 20);
+        // Folded, it sits under "Forum"; with "Forum" hidden under the last start button
+        // shown, never over one.
+        QWidget* above = bForum;
+        for (QWidget* button : {bForum, bFromFile, bOpen, bNew})
+            if (!button->isHidden()) {
+                above = button;
+                break;
+            }
+        const QRect anchor(above->mapTo(FMLayout, QPoint(0, 0)), above->size());
+        panel->setGeometry(anchor.left(), anchor.bottom() + 1 + 5, anchor.width(), 20);
     }
     panel->raise();
 }

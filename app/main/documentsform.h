@@ -643,6 +643,8 @@ protected:
     virtual void ShowDatabaseParamsForm();
     // Runs TimerStart's work; the main window adds the command line.
     virtual void TimerStartTimer();
+    // The file flows run with the menu bar, the error panel's row and the test panel off.
+    void RunFileFlow(const std::function<void()>& Flow);
     // Closing may be refused (FormCloseQuery).
     virtual bool FormCloseQuery();
 
@@ -767,8 +769,6 @@ private:
     QMetaObject::Connection FMenuFocusConnection;
     // "Pomoc": the field's own help, the forms' help list or the manual.
     void mHelpAppClick();
-    // The file flows run with the menu bar, the error panel's row and the test panel off.
-    void RunFileFlow(const std::function<void()>& Flow);
     // The window keys of the commands, taken before the focused control (windowmenus.cpp).
     void InstallWindowKeys();
     bool FilterWindowKey(QObject* Watched, QEvent* Event);

@@ -314,6 +314,7 @@ void TDocumentsForm::UpdateTabControl()
     bFromFile->setVisible(noViewer && bFromFileVisible);
     bForum->setVisible(noViewer && bforumVisible);
     ApplyViewerDocuments();
+    UpdateWindowCaption();
 }
 
 void TDocumentsForm::UpdateTabsCaptions(model::IVKD5DaneDokumentu* ADocument)
@@ -365,6 +366,7 @@ void TDocumentsForm::TabControlChange()
     WypelnijOknoBledow(true);
     UpdateErrorStatusPanel();
     UpdateMenu();
+    UpdateWindowCaption();
 }
 
 void TDocumentsForm::UstawCurrentDataArea()

@@ -389,9 +389,11 @@ void TErrorPanel::UpdateErrorsStatusPanel()
     }
     bOpenErrorBox->setText(QStringLiteral("Błędy: %1, Informacje: %2, Ukryte: %3").arg(errors).arg(info).arg(hidden));
     const TErrorButtonLook look = ErrorButtonLook(visible > 0 ? ErrorBox->ErrorRange() : interfaces::er_none);
-    QString sheet = QStringLiteral("QToolButton#bOpenErrorBox { color: %1;").arg(look.Font.name());
+    // A filled look brings its own background with its text colour; without a fill the
+    // text takes the palette's, so that it stays readable on a dark palette too.
+    QString sheet = QStringLiteral("QToolButton#bOpenErrorBox {");
     if (look.Filled)
-        sheet += QStringLiteral(" background-color: %1;").arg(look.Background.name());
+        sheet += QStringLiteral(" color: %1; background-color: %2;").arg(look.Font.name(), look.Background.name());
     sheet += look.Bold ? QStringLiteral(" font-weight: bold;") : QStringLiteral(" font-weight: normal;");
     sheet += look.Italic ? QStringLiteral(" font-style: italic; }") : QStringLiteral(" font-style: normal; }");
     bOpenErrorBox->setStyleSheet(sheet);

@@ -185,11 +185,17 @@ TFendoZUVForm::TFendoZUVForm(QWidget* Parent, bool InsideLibrary)
     connect(&TimerNewForms, &QTimer::timeout, this, [this] {
         platform::LogNeverThrow(lcApp(), "the forms chooser's command", [this] { TimerNewFormsTimer(); });
     });
+    TimerFilesOfAnotherStart.setSingleShot(true);
+    connect(&TimerFilesOfAnotherStart, &QTimer::timeout, this, [this] {
+        platform::LogNeverThrow(lcApp(), "opening the files of another start",
+                                [this] { TimerFilesOfAnotherStartTimer(); });
+    });
 }
 
 TFendoZUVForm::~TFendoZUVForm()
 {
     TimerNewForms.stop();
+    TimerFilesOfAnotherStart.stop();
     if (MainForm() == this) {
         MainForm() = nullptr;
         // The chooser lives as long as the main window; a later main window makes its own.
@@ -220,6 +226,12 @@ void TFendoZUVForm::PrepareFormsChooser()
     TWyborFormularzyForm* chooser = FormsChooser();
     chooser->SetUserProfile(FUserProfile);
     chooser->SetFormsList(FFormsList);
+    // The download boxes as the profile has them, wherever the chooser shows next (also
+    // inside the documents chooser).
+    if (FUserProfile) {
+        chooser->SetDownloadMissignForm(FUserProfile->GetDownloadFormMissing());
+        chooser->SetDownloadCurrentForm(FUserProfile->GetDownloadCurrentVersionForm());
+    }
 }
 
 void TFendoZUVForm::RebuildFormsList()
@@ -451,11 +463,25 @@ void TFendoZUVForm::OpenChosenDocuments(const TDatasList& Datas, TOpenMode Mode,
         return;
     const TOpenModeOptions mode = OpenModeOptions(Mode, FromFile);
     QStringList chosen;
-    for (const TRDatasList& item : Datas)
-        if (item.Checked && !(Mode == om_Open && MojDokumentByDaneDokumentuID(item.DocID)))
+    platform::IntfPtr<IMojDokument> alreadyOpen;
+    for (const TRDatasList& item : Datas) {
+        if (!item.Checked)
+            continue;
+        const auto open = Mode == om_Open ? MojDokumentByDaneDokumentuID(item.DocID) : nullptr;
+        if (!open)
             chosen << item.DocID;
-    if (chosen.isEmpty())
+        else if (!alreadyOpen)
+            alreadyOpen = open;
+    }
+    if (chosen.isEmpty()) {
+        // What was chosen is open already: its tab comes to the front, and the user
+        // learns why nothing else happened.
+        if (alreadyOpen) {
+            SetActivePagesViewerByMojDokument(alreadyOpen.Get());
+            ShowFastInfo(QStringLiteral("Wybrane formularze są już otwarte."), true, 5000);
+        }
         return;
+    }
     if (chosen.size() > 15
         && platform::UIServices().MessageBox(
                QStringLiteral("Do otwarcia wybrano dużo formularzy. Może to skutkować długim czasem otwierania i "

@@ -189,6 +189,9 @@ public:
     // The documents chooser over the stores (the process-wide manager then reads
     // them); the identifiers it opened.
     virtual QString RunFilesChooser();
+    // Files a later start of the program handed over: opened as "Z pliku" opens them,
+    // once the window is initialised and no modal window is up.
+    void OpenFilesOfAnotherStart(const QStringList& Files);
     // The import window of the older programs' data: one window, brought to the top
     // when open.
     bool ShowImportFromNLZUV();
@@ -219,6 +222,9 @@ protected:
     bool FormCloseQuery() override;
 
     void TimerNewFormsTimer();
+    void TimerFilesOfAnotherStartTimer();
+    QTimer TimerFilesOfAnotherStart;
+    QStringList FFilesOfAnotherStart;
 
     // Fields of the forms chooser's options.
     TFormsListPtr FFormsList = std::make_shared<TFormsList>();

@@ -3,8 +3,11 @@
 #include "platform/runtime/stringlist.h"
 
 #include <QFileInfo>
-#include <QStringList>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
+#include <QStringList>
 
 namespace app {
 
@@ -30,6 +33,67 @@ TPlacement PlacementOf(const TStoredPlacement& Stored, QSize Designed, const QLi
         ? std::clamp(scale, kControlsScaleMin, kControlsScaleMax)
         : 1.0;
     return placement;
+}
+
+QRect FitOnScreen(const QRect& Window, const QList<QRect>& Screens)
+{
+    if (Screens.isEmpty() || Window.isEmpty())
+        return Window;
+    // The area showing most of the window, else the nearest to its centre.
+    const QRect* best = nullptr;
+    qint64 bestShown = 0;
+    for (const QRect& screen : Screens) {
+        const QRect shown = Window.intersected(screen);
+        const qint64 area = shown.isEmpty() ? 0 : qint64(shown.width()) * shown.height();
+        if (area > bestShown) {
+            bestShown = area;
+            best = &screen;
+        }
+    }
+    if (!best) {
+        qint64 nearest = -1;
+        for (const QRect& screen : Screens) {
+            const QPoint gap = screen.center() - Window.center();
+            const qint64 distance = qint64(gap.x()) * gap.x() + qint64(gap.y()) * gap.y();
+            if (nearest < 0 || distance < nearest) {
+                nearest = distance;
+                best = &screen;
+            }
+        }
+    }
+    const QRect& area = *best;
+    QRect fitted(Window.topLeft(), Window.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
+    return fitted;
+}
+
+void FitWindowOnScreen(QWidget* Window)
+{
+    if (!Window)
+        return;
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    // The frame the desktop adds is known once the window was shown; until then the
+    // window is its frame.
+    const QRect frame = Window->isVisible() ? Window->frameGeometry() : Window->geometry();
+    const QSize decoration = frame.size() - Window->geometry().size();
+    const QRect fitted = FitOnScreen(frame, screens);
+    if (fitted == frame)
+        return;
+    Window->resize(fitted.size() - decoration);
+    Window->move(fitted.topLeft());
+}
+
+void CentreWindowOver(QWidget* Window, const QRect& Over)
+{
+    if (!Window)
+        return;
+    QRect frame = Window->isVisible() ? Window->frameGeometry() : Window->geometry();
+    frame.moveCenter(Over.center());
+    Window->move(frame.topLeft());
+    FitWindowOnScreen(Window);
 }
 
 QString FileFromCommandLine(const QStringList& Params, const QString& LastList)

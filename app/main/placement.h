@@ -8,6 +8,8 @@
 #include <QSize>
 #include <optional>
 
+class QWidget;
+
 namespace app {
 
 // A window's stored placement (the user profile's window parameters).
@@ -44,6 +46,19 @@ inline constexpr int kPlacementMargin = 50;
 // minimised one made normal; the stored scale when it lies in the zoom commands'
 // range (1 when none is stored or it lies outside).
 TPlacement PlacementOf(const TStoredPlacement& Stored, QSize Designed, const QList<QRect>& Screens);
+
+// Where a window of rectangle Window (its frame) opens wholly on one of the available
+// areas Screens: on the one showing most of it (the nearest when none does), made no
+// larger than that area and moved just as far as it must. Window unchanged without
+// screens.
+QRect FitOnScreen(const QRect& Window, const QList<QRect>& Screens);
+
+// Moves and, where it must, shrinks a top-level window so that its frame lies wholly on
+// one available screen area (FitOnScreen over the screens Qt knows).
+void FitWindowOnScreen(QWidget* Window);
+
+// Centres a window over another (Over, a frame rectangle), then fits it on the screen.
+void CentreWindowOver(QWidget* Window, const QRect& Over);
 
 // The file the command line names (Params without the program): the last "/O=" or
 // "/O" switch (in any letter case) with the path joined to it; else the first

@@ -1,11 +1,13 @@
 #include "app/main/program.h"
 
 #include "app/main/fendozuvform.h"
+#include "app/main/placement.h"
 #include "app/main/singleinstance.h"
 #include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "core/files/applog.h"
+#include "core/versions/versioninfo.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <cstdio>
 
 namespace app {
 
@@ -49,14 +52,21 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
     // Form modules load from the forms folder of the settings only.
     platform::SetAllowedLibraryFolders(QStringLiteral("forms"), {settings->KatalogModulowFormularzy()});
 
+    // A later start hands the running program the file it was given, which opens it
+    // there; the path is this process's, so it goes absolute.
+    QStringList forward;
+    if (const QString file = FileFromCommandLine(Arguments, QString()); !file.isEmpty())
+        forward << QFileInfo(file).absoluteFilePath();
     FInstance = std::make_unique<TSingleInstance>(QFileInfo(settings->SettingsFileName()).absolutePath());
-    if (FInstance->Start() == TSingleInstance::TResult::Forwarded)
+    if (FInstance->Start(forward) == TSingleInstance::TResult::Forwarded)
         return TStart::AnotherInstance;
 
     auto* form = new TFendoZUVForm;
     form->CommandLine = Arguments;
     QObject::connect(FInstance.get(), &TSingleInstance::ActivateRequested, form,
                      [form] { platform::UIServices().BringToFront(platform::RegisterNativeWindow(form)); });
+    QObject::connect(FInstance.get(), &TSingleInstance::OpenRequested, form,
+                     [form](const QStringList& Files) { form->OpenFilesOfAnotherStart(Files); });
     return TStart::Started;
 }
 
@@ -80,8 +90,38 @@ void TProgramBody::ShutDown()
     app::ShutDown();
 }
 
+QString CommandLineAnswer(const QStringList& Arguments)
+{
+    for (const QString& argument : Arguments) {
+        if (argument == QStringLiteral("--version"))
+            return QStringLiteral("formularze %1\n").arg(core::ProgramVersionText());
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
+            return QStringLiteral(
+                "Użycie: formularze [PLIK] [/O=PLIK] [/SPECOUT=PLIK] [/APPLOG=PLIK]\n"
+                "Wypełnianie, obliczanie, zapisywanie i drukowanie formularzy urzędowych i podatkowych.\n"
+                "\n"
+                "  PLIK            otwiera dokumenty z pliku (.FENDZUV) lub dane z pliku tekstowego\n"
+                "                  (.TXT, .DTA), także w programie, który już działa\n"
+                "  /O=PLIK         to samo\n"
+                "  /SPECOUT=PLIK   dopisuje do pliku specyfikację XML każdego zamykanego dokumentu\n"
+                "  /APPLOG=PLIK    zapisuje do pliku dziennik programu (także LOGAPP=PLIK)\n"
+                "  --help, -h      wyświetla ten opis i kończy\n"
+                "  --version       wyświetla wersję programu i kończy\n");
+    }
+    return QString();
+}
+
 int RunProgram(int& argc, char** argv)
 {
+    // Answered without a display: nothing of the windows starts.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const QString answer = CommandLineAnswer(arguments); !answer.isEmpty()) {
+        const QByteArray text = answer.toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("formularze"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/formularze.svg")));

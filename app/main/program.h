@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <memory>
 
@@ -36,8 +37,13 @@ private:
     bool FStarted = false;
 };
 
+// What "--help" (or "-h") and "--version" among Arguments (without the program) answer,
+// to be printed instead of starting; empty for any other command line.
+QString CommandLineAnswer(const QStringList& Arguments);
+
 // The whole program: QApplication, TProgramBody, the message loop until the main
-// window goes, the shutdown. Answers the exit code.
+// window goes, the shutdown; a command line CommandLineAnswer answers is printed and
+// ends without a display. Answers the exit code.
 int RunProgram(int& argc, char** argv);
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
+#include <memory>
 
 namespace app {
 
@@ -18,13 +19,13 @@ namespace {
 constexpr int kConnectTimeoutMs = 2000;
 
 // Another instance listens on Name: it gets the request, true once it is written.
-bool Forward(const QString& Name)
+bool Forward(const QString& Name, const QStringList& Files)
 {
     QLocalSocket socket;
     socket.connectToServer(Name);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    socket.write(TSingleInstance::kActivate);
+    socket.write(TSingleInstance::MakeRequest(Files));
     const bool written = socket.waitForBytesWritten(kConnectTimeoutMs);
     socket.disconnectFromServer();
     return written;
@@ -65,7 +66,36 @@ QString TSingleInstance::SocketFileName(const QString& Key)
     return QString::fromLatin1(hash.toHex().left(24)) + QStringLiteral(".socket");
 }
 
-TSingleInstance::TResult TSingleInstance::Start()
+QByteArray TSingleInstance::MakeRequest(const QStringList& Files)
+{
+    QByteArray request = kActivate;
+    for (const QString& file : Files)
+        request += file.toUtf8() + '\n';
+    return request + '\n';
+}
+
+bool TSingleInstance::ParseRequest(const QByteArray& Request, QStringList& Files)
+{
+    Files.clear();
+    if (!Request.startsWith(kActivate) || !Request.endsWith("\n\n") || Request.size() > kMaxRequest)
+        return false;
+    const QByteArray body = Request.mid(kActivate.size(), Request.size() - kActivate.size() - 1);
+    for (const QByteArray& line : body.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QString file = QString::fromUtf8(line);
+        // Only whole, absolute paths: nothing relative to this process's folder.
+        if (line.contains('\0') || line.contains('\r') || !QDir::isAbsolutePath(file)
+            || file.toUtf8() != line) {
+            Files.clear();
+            return false;
+        }
+        Files << file;
+    }
+    return true;
+}
+
+TSingleInstance::TResult TSingleInstance::Start(const QStringList& FilesToForward)
 {
     if (FSocketName.isEmpty()) {
         qCWarning(lcApp) << "no private folder for the single-instance socket";
@@ -76,7 +106,7 @@ TSingleInstance::TResult TSingleInstance::Start()
     lock.setStaleLockTime(0);
     if (!lock.tryLock(5000))
         qCWarning(lcApp) << "single-instance lock not taken:" << lock.error();
-    if (Forward(FSocketName))
+    if (Forward(FSocketName, FilesToForward))
         return TResult::Forwarded;
     // Nobody answers: a socket file left there is a crashed instance's.
     QLocalServer::removeServer(FSocketName);
@@ -97,18 +127,35 @@ void TSingleInstance::Accept()
 {
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A request is read once it is whole; anything longer or different is dropped.
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < kActivate.size())
+        // A request is read once it is whole (it ends with an empty line); anything
+        // longer is dropped.
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+            *buffer += socket->read(kMaxRequest + 1 - buffer->size());
+            if (buffer->size() > kMaxRequest) {
+                socket->abort();
                 return;
-            const QByteArray request = socket->read(kActivate.size() + 1);
+            }
+            if (!buffer->endsWith("\n\n"))
+                return;
+            const QByteArray request = *buffer;
+            buffer->clear();
             socket->disconnectFromServer();
-            if (request == kActivate)
-                emit ActivateRequested();
+            Answer(request);
         });
         // A peer that connects and sends nothing is let go.
         QTimer::singleShot(kConnectTimeoutMs, socket, [socket] { socket->abort(); });
     }
+}
+
+void TSingleInstance::Answer(const QByteArray& Request)
+{
+    QStringList files;
+    if (!ParseRequest(Request, files))
+        return;
+    emit ActivateRequested();
+    if (!files.isEmpty())
+        emit OpenRequested(files);
 }
 
 } // namespace app

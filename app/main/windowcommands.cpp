@@ -131,6 +131,8 @@ QAbstractButton* TWindowCommands::Button(const QString& Name, QWidget* Parent)
     }
     made.Button->setObjectName(command.Name);
     made.Button->setToolTip(command.Hint);
+    // A screen reader reads the hint: a glyph ("−", "▾") or a picture says nothing.
+    made.Button->setAccessibleName(command.Hint.isEmpty() ? command.Text : command.Hint);
     if (QAction* shared = command.Shares.isEmpty() ? nullptr : Action(command.Shares)) {
         connect(made.Button, &QAbstractButton::clicked, shared, [shared] { shared->trigger(); });
         made.Button->setEnabled(shared->isEnabled());

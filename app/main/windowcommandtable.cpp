@@ -137,7 +137,7 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
 
     std::vector<TWindowCommand> t;
     // --- "Plik / formularz" -------------------------------------------------------------
-    t.push_back(MenuOf("mFormularz", QStringLiteral("Plik / formularz")));
+    t.push_back(MenuOf("mFormularz", QStringLiteral("&Plik / formularz")));
     t.push_back(ItemOf(
         "mFormularz", "mNewForms", QStringLiteral("Nowy"), [this] { NewForms(GetCurrentDataArea(), true); },
         QKeySequence(Qt::CTRL | Qt::Key_N)));
@@ -212,7 +212,7 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
 
     // --- "Edycja" -------------------------------------------------------------------------
     {
-        TWindowCommand edit = MenuOf("mEdit", QStringLiteral("Edycja"));
+        TWindowCommand edit = MenuOf("mEdit", QStringLiteral("&Edycja"));
         edit.Enabled = [this, open] { return open() || CanUndoAny() || CanRedoAny() || IsClipboardDocumentData(); };
         t.push_back(edit);
     }
@@ -242,10 +242,15 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
                      [this] { return ActiveViewer().IsEditingField(); }));
 
     // --- "Widok" --------------------------------------------------------------------------
-    t.push_back(MenuOf("mView", QStringLiteral("Widok")));
-    // Closing the tabs from here is not offered (the tabs' own menu does it).
-    t.push_back(With(ItemOf("mView", "pmCloseAll", QStringLiteral("Zamknij wszystkie zakładki"), {}), [] { return false; }));
-    t.push_back(With(ItemOf("mView", "pmCloseAll0", QStringLiteral("Zamknij wszystkie"), {}), [] { return false; }));
+    t.push_back(MenuOf("mView", QStringLiteral("&Widok")));
+    // The documents of every tab but "Razem", with the closing query; offered while such a
+    // tab is the selected one.
+    t.push_back(With(ItemOf("mView", "pmCloseAll", QStringLiteral("Zamknij wszystkie zakładki"),
+                            [this] {
+                                if (StopEditors())
+                                    StartDeferredAction(da_CloseAll);
+                            }),
+                     [this] { return ActivePagesViewer() >= 0; }));
     t.push_back(SeparatorOf("mView"));
     {
         TWindowCommand dec = ItemOf("mView", "mLoupeDec", kLoupeDecText, [this] { bLoupeClick(lp_Dec); });
@@ -290,7 +295,7 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
     t.push_back(With(MenuOf("mPagesList", QStringLiteral("Strony"), "mView"), open));
 
     // --- "Pomoc" --------------------------------------------------------------------------
-    t.push_back(MenuOf("mHelp", QStringLiteral("Pomoc")));
+    t.push_back(MenuOf("mHelp", QStringLiteral("Pomo&c")));
     t.push_back(ItemOf(
         "mHelp", "mHelpApp", QStringLiteral("Pomoc"), [this] { mHelpAppClick(); }, QKeySequence(Qt::Key_F1)));
     t.push_back(With(ItemOf("mHelp", "mHelpForForm", QStringLiteral("Pomoc merytoryczna do formularza"),
@@ -373,9 +378,11 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
                               [this] { bGotoPageClick(bGotoPage->mapToGlobal(QPoint(0, bGotoPage->height()))); }),
                      open));
     // The window zoom: 1.0 to 1.5 (hidden with SizeLayout, as the window is designed).
-    t.push_back(With(ButtonOf("sbSizeDec", QStringLiteral("A−"), QString(), [this] { sbSizeDecClick(); }),
+    t.push_back(With(ButtonOf("sbSizeDec", QStringLiteral("A−"), QStringLiteral("Pomniejsz okno"),
+                              [this] { sbSizeDecClick(); }),
                      [this] { return FScale.x() > kControlsScaleMin + 1e-9; }));
-    t.push_back(With(ButtonOf("sbSizeInc", QStringLiteral("A+"), QString(), [this] { sbSizeIncClick(); }),
+    t.push_back(With(ButtonOf("sbSizeInc", QStringLiteral("A+"), QStringLiteral("Powiększ okno"),
+                              [this] { sbSizeIncClick(); }),
                      [this] { return FScale.x() < kControlsScaleMax - 1e-9; }));
     {
         TWindowCommand closeTab =

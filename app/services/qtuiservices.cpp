@@ -1,4 +1,5 @@
 #include "app/services/qtuiservices.h"
+#include "app/main/placement.h"
 
 #include "app/dialogs/loginpasswordform.h"
 
@@ -389,9 +390,7 @@ void TQtUIServices::CenterOnActiveWindow(platform::TWindowHandle Window)
     QWidget* active = QApplication::activeWindow();
     if (!widget || !active || active == widget)
         return;
-    const QRect over = active->frameGeometry();
-    widget->move(over.left() + (over.width() - widget->width()) / 2,
-                 over.top() + (over.height() - widget->height()) / 2);
+    CentreWindowOver(widget, active->frameGeometry());
 }
 
 QPoint TQtUIServices::CursorPosition()

@@ -4,6 +4,7 @@
 #include "calc/document/commands.h"
 #include "calc/document/tecla3document.h"
 #include "calc/fields/switchfields.h"
+#include "calc/fields/tecla3fieldalias.h"
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 
@@ -347,6 +348,7 @@ void TTecla3Fields::RunPasses(TTecla3Field* Sender, bool CalculateOnly, bool Tes
             for (const uint16_t nr : copy)
                 if (nr != 0)
                     TestField(nr, changed);
+            TestInvalidTexts(copy);
         }
     } else if (!CalculateOnly) {
         // Tested "in this run": what a run before tested is tested again.
@@ -357,6 +359,7 @@ void TTecla3Fields::RunPasses(TTecla3Field* Sender, bool CalculateOnly, bool Tes
         for (const uint16_t nr : copy)
             if (nr != 0)
                 TestField(nr, changed);
+        TestInvalidTexts(copy);
     }
     if (!TestOnly)
         pf.FCzyTest = false;
@@ -515,6 +518,30 @@ void TTecla3Fields::TestField(uint16_t NrPola, uint16_t nrPolaZmienianego)
     });
     TestField(first, nrPolaZmienianego);
     TestField(NrPola, nrPolaZmienianego);
+}
+
+void TTecla3Fields::TestInvalidTexts(const std::vector<uint16_t>& Tested)
+{
+    TPolaFormul_implement& pf = *FPolaFormul;
+    std::vector<uint16_t> queued = Tested;
+    std::sort(queued.begin(), queued.end());
+    for (int32_t i = 0; i < pf.Count(); ++i) {
+        platform::IntfPtr<TTecla3Field> field(pf.GetPole(i));
+        // An alias answers for the field it stands for, which is in the list itself.
+        if (!field || dynamic_cast<TTecla3FieldAlias*>(field.Get()) || field->ValueType() == vt_Bool
+            || field->GetInvalidTextValue().isEmpty())
+            continue;
+        // The queue's own fields had their test with the module's word on them.
+        const uint16_t nr = field->GetnrPola();
+        if (nr == 0 || (std::binary_search(queued.begin(), queued.end(), nr) && RunField(nr) == field.Get()))
+            continue;
+        SetObliczanePole(field.Get());
+        pf.SetniePokazujBleduPola(false);
+        pf.FCzyTest = true;
+        FSettings->Set_czyTest(true);
+        field->Test();
+        field->SetPrzetestowane(true);
+    }
 }
 
 // --- Commands ------------------------------------------------------------------------

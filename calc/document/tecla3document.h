@@ -270,6 +270,10 @@ public:
     void CalculateField(TTecla3Field* Field, uint16_t NrPola, uint16_t nrPolaZmienianego);
     void FormatField(uint16_t NrPola, uint16_t nrPolaZmienianego);
     void TestField(uint16_t NrPola, uint16_t nrPolaZmienianego);
+    // Fields outside the calculation queue that hold a text they could not take (a date
+    // that does not exist, letters in an amount) are tested too: the text is an error
+    // of that field whatever the module calculates.
+    void TestInvalidTexts(const std::vector<uint16_t>& Tested);
     // Executes the commands the module posted (the oldest first) until none is left.
     void RunCommands(bool Testing);
     // The queue entries from From to To: tested, or written into Marks at their places.

@@ -1314,14 +1314,18 @@ void TFastMemIniFile::UpdateSections()
         TSectionChanges& changes = ChangesOf(name);
         if (TFastStringList* loaded = LoadedSection(name)) {
             if (loaded->FGeneration == changes.baseGeneration) {
-                // Nobody changed it since this object saw it: every key it holds goes.
+                // Nobody changed it since this object saw it: every key it holds goes,
+                // so the section goes whole (key by key, a large one took a time that
+                // grew with the square of its keys).
                 for (int k = 0; k < loaded->Count(); ++k)
                     changes.keys.insert(loaded->GetName(k));
-            }
-            for (const QString& key : changes.keys)
-                ApplyKey(*loaded, nullptr, key);
-            if (loaded->Count() == 0)
                 RemoveLoadedSection(name);
+            } else {
+                for (const QString& key : changes.keys)
+                    ApplyKey(*loaded, nullptr, key);
+                if (loaded->Count() == 0)
+                    RemoveLoadedSection(name);
+            }
         }
         RemovePendingSection(name);
         RecordUnsaved(name, changes.keys);

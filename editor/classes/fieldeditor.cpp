@@ -383,11 +383,9 @@ TMainFieldEditor::TMainFieldEditor(QWidget* AParent, TFieldRectangle* AFieldRect
     layout->ScreenArea = [this]() -> QRect {
         // The field as its page shows it, when a view shows the page.
         TFieldRectangle* rect = FFieldRectangle;
-        QWidget* host = rect ? rect->PanelParent() : nullptr;
-        if (!host)
+        if (!rect || !rect->PanelParent())
             return QRect(FLayout->mapToGlobal(QPoint(0, 0)), FLayout->size());
-        const QRect inHost = rect->RectIn(host).toRect();
-        return QRect(host->mapToGlobal(inHost.topLeft()), inHost.size());
+        return rect->PlacedScreenRect();
     };
     layout->OnPopupMenu = [this](QPointF ScreenPosition, bool& Popup) {
         if (OnPopupMenu)
@@ -728,7 +726,8 @@ void TMainFieldEditor::RunDeferred(std::function<void()> Action)
 
 void TMainFieldEditor::EscapeAction()
 {
-    Load(true);
+    // The field closes keeping what was typed: closing stores it. Undo, before Esc,
+    // is how the stored text comes back.
     if (OnEscape)
         OnEscape(this);
 }
@@ -906,7 +905,7 @@ IntfPtr<IFormularzeZUV_BoolValue> CheckBoxBoolValue(IFormularzeZUV_DataField* Fi
 void TMainCheckBoxEditor::Click()
 {
     TFieldRectangle* rectangle = FieldRectangle();
-    if (!rectangle || rectangle->ReadOnlyForEditing)
+    if (!rectangle || rectangle->EditingReadOnly)
         return;
     const IntfPtr<IFormularzeZUV_BoolValue> value = CheckBoxBoolValue(DataField());
     if (!value)

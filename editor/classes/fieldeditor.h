@@ -7,6 +7,7 @@
 
 #include "editor/classes/shapes.h"
 #include "editor/controls/timersource.h"
+#include "editor/windows/placement.h"
 #include "interfaces/enginedocument.h"
 #include "platform/runtime/interface.h"
 
@@ -58,8 +59,9 @@ struct TFieldFill
 // The fill behind a field: idle (to fill, notes, errors) or while pointed at or edited.
 TFieldFill FieldFillFor(const TFieldFillState& State);
 
-// The rectangle over a data field, as its editor sees it.
-class TFieldRectangle : public QWidget
+// The rectangle over a data field, as its editor sees it. It is drawn by its page, not
+// shown as a widget: the field's windows learn from it where it is on the screen.
+class TFieldRectangle : public QWidget, public IScreenPlaced
 {
     Q_OBJECT
 public:
@@ -68,8 +70,6 @@ public:
 
     interfaces::IFormularzeZUV_DataField* DataField() const { return FDataField.Get(); }
     model::IVKD5DaneDokumentu* DaneDokumentu() const { return FDocument.Get(); }
-    // The field may not be edited here (a read-only document, a locked field).
-    bool ReadOnlyForEditing = false;
     // Refreshes the buttons and information panels beside the field: at once when a
     // panel is open or Force, else 350 ms after the pointer came to rest on it.
     virtual void UpdatePanels(bool Force);
@@ -100,6 +100,9 @@ public:
     // drawer rectangle without them); the widget the panels live in.
     QRectF RectIn(QWidget* Widget) const;
     QWidget* PanelParent() const;
+    // Where the field is on the screen as its page shows it, and the window showing it.
+    QRect PlacedScreenRect() const override;
+    QWidget* PlacedWindow() const override;
     void HelpClick();
     void ListClick();
     void NotesClick();
@@ -275,7 +278,7 @@ public:
     std::function<void(TMainFieldEditor* Sender)> OnAcceptValue;
     // Runs Action after the current event (one pending action; a second replaces it).
     void RunDeferred(std::function<void()> Action);
-    // Escape: leaves the field unchanged.
+    // Escape: asks the host to close the field (which stores a changed text).
     virtual void EscapeAction();
     std::function<void(TMainFieldEditor* Sender)> OnEscape;
     // Raised after the context menu was brought up to date.

@@ -302,6 +302,21 @@ QRectF TFieldRectangle::RectIn(QWidget* Widget) const
     return QRectF(QRect(topLeft, inViewport.size()));
 }
 
+QRect TFieldRectangle::PlacedScreenRect() const
+{
+    QWidget* host = PanelParent();
+    if (!host)
+        return {};
+    const QRect inHost = RectIn(host).toRect();
+    return QRect(host->mapToGlobal(inHost.topLeft()), inHost.size());
+}
+
+QWidget* TFieldRectangle::PlacedWindow() const
+{
+    QWidget* host = PanelParent();
+    return host ? host->window() : nullptr;
+}
+
 qreal TFieldRectangle::ButtonsPanelScale(qreal ScaleY, qreal)
 {
     return ScaleY > 0.5 ? ScaleY + 0.5 : 0.7;
@@ -771,7 +786,7 @@ void TFieldRectangle::LockClick()
         if (!asked) {
             asked = true;
             const int answer = platform::UIServices().MessageBox(QStringLiteral("Czy odblokować też podpole/a?"),
-                                                                 platform::UIServices().ApplicationTitle(),
+                                                                 QStringLiteral("UWAGA!"),
                                                                  platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
             if (answer == platform::IDCANCEL) {
                 field->SetCalcLock(true);

@@ -93,8 +93,18 @@ void TMainCurrencyEditor::DoEditEnter()
         memo->SetThousandChar(ThousandSeparator);
         memo->SetDecimalChar(DecimalSeparator);
     }
-    Load(true);
+    // The first focus shows the stored amount with the editor's separators. The focus
+    // also comes back after a pop-up menu or another window: what was typed since (and
+    // its undo steps) stays until it is accepted or undone.
+    if (!Typed())
+        Load(true);
     TMainTextEditor::DoEditEnter();
+}
+
+bool TMainCurrencyEditor::Typed() const
+{
+    const TMainMemo* memo = Edit();
+    return memo && (memo->Text() != FOrgText || memo->CanUndo() || memo->CanRedo());
 }
 
 void TMainCurrencyEditor::DoEditExit()
@@ -127,6 +137,11 @@ void TMainCurrencyEditor::FlushPendingText()
     if (ChangeTimer)
         FormatTimer(ChangeTimer.get());
     TMainTextEditor::FlushPendingText();
+}
+
+bool TMainCurrencyEditor::TextPending() const
+{
+    return ChangeTimer || TMainTextEditor::TextPending();
 }
 
 bool TMainCurrencyEditor::RepeatPending() const

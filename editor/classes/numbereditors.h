@@ -34,9 +34,12 @@ protected:
     void EditChange() override;
     bool MemoKeyDown(QKeyEvent* Event) override;
     void FlushPendingText() override;
+    bool TextPending() const override;
 
 private:
     void RestoreMemoLabels();
+    // The user changed the text since it was loaded (also when undone to it since).
+    bool Typed() const;
     bool IsCellLabel() const;
 
     std::unique_ptr<TEditorTimer> ChangeTimer;

@@ -524,6 +524,13 @@ TInfoPanel::TInfoPanel(QWidget* Parent)
     FErrorBox->installEventFilter(this);
     Panel->setWidget(FErrorBox);
     Panel->setWidgetResizable(true);
+    // The fading opacity draws the panel from a picture of its content that the message
+    // rows inside the scroll box do not renew: every step repaints them, or a callout
+    // that stays translucent (resting the pointer on a field) shows an empty frame.
+    connect(OpacityAnimation(), &QVariantAnimation::valueChanged, this, [this] {
+        FErrorBox->update();
+        Panel->viewport()->update();
+    });
     FSize = QSizeF(cPanel->size());
     ApplyGeometry();
 }

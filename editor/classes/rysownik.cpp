@@ -966,6 +966,19 @@ bool TFMRysownik::StartEditor(TFieldRectangle* AFieldRectangle, bool StartByMous
     if (!FEditing)
         return false;
     if (FFieldEditor && FFieldEditor->FieldRectangle() == AFieldRectangle) {
+        // Back to the field itself from its sub-field frame: the frame's editor closes
+        // first, and the field's editor shows again and takes the keys.
+        if (TRamkaPodpol* frame = RamkaPodpol(); frame && frame->FieldEditor() == FFieldEditor)
+            if (TFMRysownik* inner = frame->MainRysownik(); inner && !inner->StopEditor(false))
+                return false;
+        FFieldEditor->SetHideMode(false);
+        // A click inside the field that has the keys keeps its caret where it put it.
+        if (!FFieldEditor->IsEditFocused()) {
+            if (auto* text = dynamic_cast<TMainTextEditor*>(FFieldEditor))
+                text->SetFocus(true);
+            else
+                FFieldEditor->Layout()->setFocus();
+        }
         AFieldRectangle->UpdatePanels(false);
         if (OpenContextMenu)
             FFieldEditor->ContextMenu();
@@ -1156,15 +1169,21 @@ bool TFMRysownik::StopEditor(bool Always)
     TFieldRectangle* rect = editor->FieldRectangle();
     auto* switchEditor = dynamic_cast<TMainCheckBoxEditor*>(editor);
     bool changed = switchEditor && switchEditor->Modified();
+    std::function<void()> remember;
     if (!switchEditor && editor->Modified()) {
-        // A typed text is stored when the field is left; its recalculation follows below.
+        // A typed text is stored when the field is left; its recalculation follows
+        // below, and only then is the phrase checked for the dictionary.
         editor->Save(false, false);
         changed = true;
+        if (auto* text = dynamic_cast<TMainTextEditor*>(editor))
+            remember = text->PhraseToRemember();
     }
     IntfPtr<IFormularzeZUV_DataField> field(editor->DataField());
     delete editor;
     if (changed && FDokument)
         FDokument->Calculate(field.Get());
+    if (remember)
+        remember();
     if (rect)
         rect->UpdateText(changed, false);
     if (framed) {

@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -427,10 +428,15 @@ void TMainTextEditor::Save(bool AllSave, bool Calculate)
     if (HideMode())
         return;
     FlushPendingText();
+    // The phrase is the text as typed (the calculation may reload the editor) and is
+    // checked after the calculation. Without one the value is unchecked: whoever
+    // calculates remembers the phrase afterwards (PhraseToRemember).
+    const std::function<void()> remember = Calculate ? PhraseToRemember() : nullptr;
     TMainFieldEditor::Save(AllSave, Calculate);
     if (TFieldRectangle* rectangle = FieldRectangle())
         FOrgText = rectangle->Text();
-    RememberPhrase();
+    if (remember)
+        remember();
 }
 
 QString TMainTextEditor::DictionaryKey() const
@@ -483,20 +489,26 @@ QStringList TextEdPhrases(const QString& Strings)
 }
 } // namespace
 
-void TMainTextEditor::RememberPhrase()
+std::function<void()> TMainTextEditor::PhraseToRemember() const
 {
     TFieldRectangle* rectangle = FieldRectangle();
     IFormularzeZUV_DataField* field = DataField();
     TFMRysownik* drawer = Rysownik();
     if (!rectangle || !field || !drawer || !rectangle->GetFieldDefinition())
-        return;
-    if (field->ErrorRange() != er_none && field->ErrorRange() != er_info)
-        return;
+        return {};
     const QString text = StripCheckBoxMark(rectangle->Text());
     if (text.size() < 4)
-        return;
+        return {};
     const QString key = TextEdDataLinkKey(drawer, rectangle, DictionaryKey());
-    drawer->SaveDictionaryStrings(key, text);
+    // The field's errors are read when the phrase is stored: after the calculation
+    // that checked the value.
+    return [drawer = QPointer<TFMRysownik>(drawer), checked = IntfPtr<IFormularzeZUV_DataField>(field), key, text] {
+        if (!drawer || !checked)
+            return;
+        if (checked->ErrorRange() != er_none && checked->ErrorRange() != er_info)
+            return;
+        drawer->SaveDictionaryStrings(key, text);
+    };
 }
 
 void TMainTextEditor::DictionaryDelete(const QStringList& Phrases)
@@ -529,8 +541,11 @@ void TMainTextEditor::OpenDict()
         FDictExists = exists;
         if (!FDict) {
             FDict = std::make_unique<TTarn2LibDictionaryBox>();
+            // The size the field's text is drawn at (a memo label's follows its lines).
             double size = 10;
-            if (auto* shape = dynamic_cast<TMainShape*>(TextShape()); shape && shape->FontIfAny())
+            if (auto* memo = dynamic_cast<TMemoLabel*>(TextShape()))
+                size = memo->FontSize();
+            else if (auto* shape = dynamic_cast<TMainShape*>(TextShape()); shape && shape->FontIfAny())
                 size = shape->FontIfAny()->Size;
             QFont font = FDict->ListBox()->Font();
             font.setPointSizeF(std::max(1.0, 0.9 * size));
@@ -573,7 +588,16 @@ void TMainTextEditor::OpenDict()
 bool TMainTextEditor::Modified() const
 {
     TFieldRectangle* rectangle = FieldRectangle();
-    return rectangle && rectangle->Text() != FOrgText;
+    if (!rectangle)
+        return false;
+    // Keys typed a moment ago may not have reached the shapes yet (Esc or a click
+    // right after them): the memo tells.
+    return rectangle->Text() != FOrgText || (TextPending() && FEdit && FEdit->Text() != FOrgText);
+}
+
+bool TMainTextEditor::TextPending() const
+{
+    return FTimerAktualizujTekst && FTimerAktualizujTekst->IsActive();
 }
 
 bool TMainTextEditor::IsEditFocused() const

@@ -12,6 +12,7 @@
 
 #include <QPlainTextEdit>
 #include <QPoint>
+#include <functional>
 #include <memory>
 
 namespace editor {
@@ -183,6 +184,10 @@ public:
     // The key the field's phrases are stored under ("Form#Field", or the data-link key).
     QString DictionaryKey() const;
     void DictionaryDelete(const QStringList& Phrases);
+    // Stores the field's text (4 characters or more) as a phrase of its dictionary when
+    // run, unless the field then has a low, middle or high error: run it after the
+    // calculation that checks the value. Empty when there is nothing to remember.
+    std::function<void()> PhraseToRemember() const;
 
     // --- IFMXEditControl
     float GetEditHeight() override;
@@ -223,9 +228,9 @@ protected:
     // Runs what the change timers still hold, so that a save right after a key sees
     // the whole typed text.
     virtual void FlushPendingText();
+    // A change of the memo still waits to reach the shapes.
+    virtual bool TextPending() const;
     void StartCaretTimer();
-    // Typed phrases are remembered only in fields without low, middle or high errors.
-    void RememberPhrase();
 
     QString FOrgText;
 

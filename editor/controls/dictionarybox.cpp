@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QtMath>
 
 namespace editor {
@@ -58,7 +59,18 @@ TListDictBox::TListDictBox(TTarn2LibDictionaryBox* DictBox) : dictBox(DictBox)
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The rows come sorted from the hidden list.
     setSortingEnabled(false);
+    // The rows take the list's whole height (a frame would cut the last one at small
+    // scales); the outline is painted over them.
+    setFrameShape(QFrame::NoFrame);
     hide();
+}
+
+void TListDictBox::paintEvent(QPaintEvent* Event)
+{
+    QListWidget::paintEvent(Event);
+    QPainter painter(viewport());
+    painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
 }
 
 TListDictBox::~TListDictBox() = default;
@@ -75,18 +87,50 @@ void TListDictBox::SetFont(const QFont& Value)
     FFont = std::make_unique<QFont>(Value);
 }
 
+qreal TListDictBox::RowHeight(const QString& Text) const
+{
+    const int lines = int(Text.count(QLatin1Char('\n'))) + 1;
+    if (!FFont)
+        return 19.0 * lines;
+    const qreal size = FFont->pixelSize() > 0 ? FFont->pixelSize() : FFont->pointSizeF();
+    return lines * size * 1.2;
+}
+
+void TListDictBox::ApplyScale(QListWidgetItem* Item) const
+{
+    // Qt widgets take no scale: the font's size is the edit control's, in pixels at
+    // its scale, and the row is as high as its lines at that size.
+    if (FFont) {
+        QFont font = *FFont;
+        const qreal size = FFont->pixelSize() > 0 ? FFont->pixelSize() : FFont->pointSizeF();
+        font.setPixelSize(qMax(1, qRound(size * FScale)));
+        Item->setFont(font);
+    }
+    Item->setSizeHint(QSize(1, qCeil(RowHeight(Item->text()) * FScale)));
+}
+
 void TListDictBox::AddItem(const QString& Text)
 {
     auto* item = new QListWidgetItem(Text);
-    const int lines = int(Text.count(QLatin1Char('\n'))) + 1;
-    qreal height = 19.0 * lines;
-    if (FFont) {
-        item->setFont(*FFont);
-        const qreal size = FFont->pixelSize() > 0 ? FFont->pixelSize() : FFont->pointSizeF();
-        height = lines * size * 1.2;
-    }
-    item->setSizeHint(QSize(1, qCeil(height)));
+    ApplyScale(item);
     addItem(item);
+}
+
+qreal TListDictBox::RowsHeight() const
+{
+    qreal h = 0;
+    for (int i = 0; i < count(); ++i)
+        h += RowHeight(item(i)->text()) + 1;
+    return h;
+}
+
+void TListDictBox::SetScale(qreal Value)
+{
+    if (Value <= 0 || qFuzzyCompare(Value, FScale))
+        return;
+    FScale = Value;
+    for (int i = 0; i < count(); ++i)
+        ApplyScale(item(i));
 }
 
 void TListDictBox::mousePressEvent(QMouseEvent* Event)
@@ -375,9 +419,7 @@ void TTarn2LibDictionaryBox::UpdatePosition()
     const int width = qRound(FEditControlIntf->GetEditWidth());
     const QTransform matrix = FEditControlIntf->EditAbsoluteMatrix();
     const qreal sy = matrix.m22();
-    qreal h = 0;
-    for (int i = 0; i < list->count(); ++i)
-        h += list->item(i)->sizeHint().height() + 1;
+    qreal h = list->RowsHeight();
     if (list->count() == 0) {
         list->hide();
         list->setUpdatesEnabled(true);
@@ -403,9 +445,11 @@ void TTarn2LibDictionaryBox::UpdatePosition()
     }
     if (sy != 0)
         h = hs / sy;
-    // Qt widgets take no scale: the list keeps its own size in the parent's units.
+    // The list drawn at the edit control's scale: its rows scaled, its height h at it.
+    if (sy > 0)
+        list->SetScale(sy);
     const QPointF local = parent->mapFromGlobal(place);
-    list->setGeometry(QRect(local.toPoint(), QSize(width, qMax(0, qRound(h)))));
+    list->setGeometry(QRect(local.toPoint(), QSize(width, qMax(0, qRound(h * (sy > 0 ? sy : 1))))));
     list->setUpdatesEnabled(true);
     SetVisible(FEditControlIntf->GetParentedVisible() && FIsOpen);
 }

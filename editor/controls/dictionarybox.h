@@ -36,8 +36,14 @@ public:
     // The rows' font, made on first use.
     QFont Font();
     void SetFont(const QFont& Value);
-    // Appends a row: lines x font size x 1.2 high with a font, else 19 a line.
+    // Appends a row: lines x font size x 1.2 high with a font, else 19 a line (in the
+    // units of the edit control, drawn at the list's scale).
     void AddItem(const QString& Text);
+    // The rows' height at scale 1, each with its 1 of spacing.
+    qreal RowsHeight() const;
+    // The edit control's vertical scale on the screen: the rows' font and heights follow.
+    qreal Scale() const { return FScale; }
+    void SetScale(qreal Value);
     // The menu of the last right click while it is open.
     QMenu* PopupMenu() const { return FMenu; }
 
@@ -46,10 +52,16 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
+    // A row's height at scale 1.
+    qreal RowHeight(const QString& Text) const;
+    void ApplyScale(QListWidgetItem* Item) const;
+
     std::unique_ptr<QFont> FFont;
     QPointer<QMenu> FMenu;
+    qreal FScale = 1;
 };
 
 class TTarn2LibDictionaryBox : public QObject

@@ -4,6 +4,7 @@
 #include "editor/controls/timersource.h"
 
 #include <QActionEvent>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
@@ -23,6 +24,27 @@ public:
             return 0;
         return QProxyStyle::styleHint(Hint, Option, Widget, Return);
     }
+};
+
+// Sees every key of the program before anyone takes it: any key but Alt itself ends a
+// lone Alt, also one a window key or a shortcut took on the way.
+class TAltAloneWatch final : public QObject
+{
+public:
+    explicit TAltAloneWatch(bool& AltAlone) : FAltAlone(AltAlone) { }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        const QEvent::Type type = Event->type();
+        if (FAltAlone && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)
+            && static_cast<QKeyEvent*>(Event)->key() != Qt::Key_Alt)
+            FAltAlone = false;
+        return false;
+    }
+
+private:
+    bool& FAltAlone;
 };
 
 void MenuBarFontTo(QAction* Item, const QFont& Font)
@@ -51,6 +73,8 @@ TTarn2LIBMenuBar::TTarn2LIBMenuBar(QWidget* Parent) : QMenuBar(Parent), FFont(fo
             OnChange(this);
     });
     WatchWindow();
+    FAltAloneWatch = std::make_unique<TAltAloneWatch>(FAltAlone);
+    qApp->installEventFilter(FAltAloneWatch.get());
 }
 
 TTarn2LIBMenuBar::~TTarn2LIBMenuBar()
@@ -144,11 +168,21 @@ void TTarn2LIBMenuBar::WatchWindow()
 
 bool TTarn2LIBMenuBar::eventFilter(QObject* Watched, QEvent* Event)
 {
-    // Keys no control of the window took come up to the window.
-    if (Watched == FWatched && Event->type() == QEvent::KeyPress) {
+    // Keys no control of the window took come up to the window. A lone Alt counts when
+    // it is let go with no key between: held down, it is the start of Alt with a letter.
+    if (Watched == FWatched && (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(Event);
-        if (DialogKey(key->key(), key->modifiers()))
-            return true;
+        const bool alt = key->key() == Qt::Key_Alt;
+        if (Event->type() == QEvent::KeyPress) {
+            if (key->isAutoRepeat())
+                return QMenuBar::eventFilter(Watched, Event);
+            FAltAlone = alt && !(key->modifiers() & ~Qt::AltModifier);
+            if (!alt && DialogKey(key->key(), key->modifiers()))
+                return true;
+        } else if (alt && FAltAlone && !key->isAutoRepeat()) {
+            FAltAlone = false;
+            DialogKey(Qt::Key_Alt, key->modifiers());
+        }
     }
     return QMenuBar::eventFilter(Watched, Event);
 }

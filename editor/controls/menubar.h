@@ -4,7 +4,8 @@
 // The in-house menu bar: a font of its own given to every item, one deferred change
 // notice for any number of item changes, a hide flag over the visible one, and
 // keyboard access by Alt or F10 and by Alt with a capital letter of a caption. Qt's
-// own Alt handling is off so that only these rules hold.
+// own Alt handling is off so that only these rules hold; a lone Alt opens the bar when
+// it is let go, so that Alt held for a letter opens that letter's menu.
 
 #include <QMenuBar>
 #include <QPointer>
@@ -56,7 +57,9 @@ private:
     std::unique_ptr<TEditorTimer> FTimer1;
     bool FHide = false;
     bool FMemVisible = true;
+    bool FAltAlone = false; // Alt is down and no other key came since
     QPointer<QWidget> FWatched;
+    std::unique_ptr<QObject> FAltAloneWatch; // clears FAltAlone on any other key
 };
 
 } // namespace editor

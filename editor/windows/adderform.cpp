@@ -4,6 +4,7 @@
 #include "editor/controls/grids.h"
 #include "editor/controls/resourceform.h"
 #include "editor/windows/fieldwindows.h"
+#include "editor/windows/placement.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/numbers.h"
@@ -343,8 +344,8 @@ void TAdderForm::UpdatePosition()
         return;
     setUpdatesEnabled(false);
     // Frame rectangles: the window's edges, not its client area's, are kept inside.
-    const QRect control(FControl->mapToGlobal(QPoint(0, 0)), FControl->size());
-    const QWidget* owner = FControl->window();
+    const QRect control = ControlScreenRect(FControl);
+    const QWidget* owner = ControlWindow(FControl);
     const QRect form = owner->frameGeometry();
     // Not shown yet, the window has no frame: the owner's frame stands in for it.
     QSize size = frameGeometry().size();
@@ -366,7 +367,7 @@ void TAdderForm::UpdatePosition()
 bool ShowAdderForm(const QString& Caption, QWidget* Control, interfaces::IFormularzeZUV_DataField* DataField,
                    QChar DecimalSeparator, QChar ThousandSeparator, bool ReadOnly)
 {
-    TAdderForm form(Control ? Control->window() : nullptr);
+    TAdderForm form(ControlWindow(Control));
     form.setWindowTitle(Caption);
     form.SetControl(Control);
     form.SetDataField(DataField);

@@ -4,6 +4,7 @@
 #include "editor/controls/calendar.h"
 #include "editor/controls/timersource.h"
 #include "editor/windows/fieldwindows.h"
+#include "editor/windows/placement.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/clock.h"
 
@@ -167,8 +168,8 @@ void TCalendarForm::UpdatePosition()
     if (FIsUpdatePosition || !FControl)
         return;
     setUpdatesEnabled(false);
-    const QRectF control(FControl->mapToGlobal(QPointF(0, 0)), QSizeF(FControl->size()));
-    QWidget* form = FindParentForm(FControl);
+    const QRectF control(ControlScreenRect(FControl));
+    QWidget* form = ControlWindow(FControl);
     const QRect formRect(form->mapToGlobal(QPoint(0, 0)), form->size());
     move(CalendarWindowPosition(control, formRect, size()));
     setUpdatesEnabled(true);

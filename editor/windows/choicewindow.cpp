@@ -5,6 +5,7 @@
 #include "editor/controls/timersource.h"
 #include "editor/controls/treeview.h"
 #include "editor/windows/fieldwindows.h"
+#include "editor/windows/placement.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/text.h"
 
@@ -322,8 +323,8 @@ void TFMOknoWyboru::UpdatePosition()
         return;
     setUpdatesEnabled(false);
     ListBox->SetItemHeight(float(1.4 * QFontMetricsF(font()).boundingRect(QStringLiteral("Wgy")).height()));
-    const QRectF control(FControl->mapToGlobal(QPoint(0, 0)), QSizeF(FControl->size()));
-    const QRect form = FControl->window()->frameGeometry();
+    const QRectF control(ControlScreenRect(FControl));
+    const QRect form = ControlWindow(FControl)->frameGeometry();
     move(ChoiceWindowPosition(control, form, frameGeometry().size()));
     setUpdatesEnabled(true);
     FIsUpdatePosition = true;

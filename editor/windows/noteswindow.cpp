@@ -5,6 +5,7 @@
 #include "editor/controls/resourceform.h"
 #include "editor/controls/timersource.h"
 #include "editor/windows/fieldwindows.h"
+#include "editor/windows/placement.h"
 #include "model/newer/notes.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -323,7 +324,7 @@ void TFMNotesForm::UpdatePosition(const QRect& Screen)
 {
     if (FIsUpdatePosition || !FControl)
         return;
-    const QRectF control(FControl->mapToGlobal(QPoint(0, 0)), QSizeF(FControl->size()));
+    const QRectF control(ControlScreenRect(FControl));
     const QRect placed = NotesWindowPlacement(control, Screen, size());
     setGeometry(placed);
     FIsUpdatePosition = true;
@@ -351,7 +352,7 @@ bool ShowNotesWindow(const QString& Caption, QWidget* Control, model::IVKD5Notes
     window->SetControl(Control);
     window->SetNotesList(Notes);
     window->ReArrange(IDs, false);
-    QScreen* screen = Control ? Control->screen() : nullptr;
+    QScreen* screen = Control ? ControlWindow(Control)->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     window->UpdatePosition(screen ? screen->geometry() : QRect());

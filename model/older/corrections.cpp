@@ -3,12 +3,16 @@
 #include "model/older/classesregister.h"
 #include "model/older/classinfo_p.h"
 #include "model/older/fielddefinition.h"
+#include "model/older/formuldesign.h"
 #include "model/older/idbasiclist.h"
 #include "model/older/xmlnode.h"
 
 #include "platform/runtime/diagnostics.h"
 
 #include <memory>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace model {
 
@@ -40,6 +44,62 @@ TRect UnionRect(const TRect& a, const TRect& b)
                  std::max(a.Bottom, b.Bottom)};
 }
 
+uint64_t& SymbolGenerationCounter()
+{
+    static uint64_t generation = 0;
+    return generation;
+}
+
+// The elements of a design by ID, gathered once for a pass over every field: the
+// design's own look-up walks its figures and pages for each ID. Gathered in the order
+// that look-up searches (the figures, then the pages; in each, its own elements before
+// those nested in them, one nested element wholly before the next), the first element
+// of an ID kept; an ID not gathered is asked of the design.
+class TElementIndex
+{
+public:
+    explicit TElementIndex(IVKD2GraphDesign& ADesign) : FDesign(ADesign)
+    {
+        auto* design = dynamic_cast<TVKD2FormulDesign*>(&ADesign);
+        if (!design)
+            return;
+        for (int i = 0; i < design->FigureDefCount(); ++i)
+            Gather(design->FigureDefinition(i));
+        for (int i = 0; i < design->PageDefCount(); ++i)
+            Gather(design->PageDefinition(i));
+        // By ID, the first gathered first among equal IDs; one array is kinder to the
+        // cache than a node per element.
+        std::stable_sort(FByID.begin(), FByID.end(),
+                         [](const TEntry& a, const TEntry& b) { return a.first < b.first; });
+    }
+
+    TVKD2BasicGraph* ElementByID(int AID) const
+    {
+        const auto found = std::lower_bound(FByID.begin(), FByID.end(), AID,
+                                            [](const TEntry& a, int id) { return a.first < id; });
+        return found != FByID.end() && found->first == AID ? found->second : FDesign.ElementByID(AID);
+    }
+
+private:
+    using TEntry = std::pair<int, TVKD2BasicGraph*>;
+
+    void Gather(TVKD2BasicGraph* AHolder)
+    {
+        if (!AHolder)
+            return;
+        const int count = AHolder->ElementCount();
+        for (int i = 0; i < count; ++i)
+            if (TVKD2BasicGraph* element = AHolder->GetElements(i))
+                FByID.emplace_back(element->ID(), element);
+        for (int i = 0; i < count; ++i)
+            if (TVKD2BasicGraph* element = AHolder->GetElements(i); element && element->ElementCount() > 0)
+                Gather(element);
+    }
+
+    IVKD2GraphDesign& FDesign;
+    std::vector<TEntry> FByID;
+};
+
 std::unique_ptr<TVKD2FieldsCorrectList>& UserList()
 {
     static std::unique_ptr<TVKD2FieldsCorrectList> list;
@@ -51,10 +111,30 @@ std::unique_ptr<TVKD2FieldsCorrectList>& UserList()
 // ---------------------------------------------------------------------------
 // TVKD2CustomFieldCorrect
 
+void TVKD2CustomFieldCorrect::SetFieldSymbol(const QString& Value)
+{
+    StoreFieldSymbol(Value);
+}
+
+uint64_t TVKD2CustomFieldCorrect::SymbolGeneration()
+{
+    return SymbolGenerationCounter();
+}
+
+void TVKD2CustomFieldCorrect::StoreFieldSymbol(const QString& Value)
+{
+    if (Value == FFieldSymbol)
+        return;
+    FFieldSymbol = Value;
+    // A correction nobody holds yet is in no set's index; one that is held may be.
+    if (RefCount() > 0)
+        ++SymbolGenerationCounter();
+}
+
 void TVKD2CustomFieldCorrect::AssignTo(TVKD2BasicGraph* Dest) const
 {
     if (auto* dest = dynamic_cast<TVKD2CustomFieldCorrect*>(Dest)) {
-        dest->FFieldSymbol = FFieldSymbol;
+        dest->StoreFieldSymbol(FFieldSymbol);
         dest->FRectNew = FRectNew;
     }
 }
@@ -63,9 +143,9 @@ bool TVKD2CustomFieldCorrect::LoadFromNode(TVKD2XMLParser& XMLParser, const TXML
 {
     TVKD2BasicGraphNoAbstract::LoadFromNode(XMLParser, ActualNode);
     if (ActualNode.HasAttribute(QStringLiteral("SYMBOL")))
-        FFieldSymbol = ActualNode.Attribute(QStringLiteral("SYMBOL"));
+        StoreFieldSymbol(ActualNode.Attribute(QStringLiteral("SYMBOL")));
     else if (ActualNode.HasAttribute(QStringLiteral("S")))
-        FFieldSymbol = ActualNode.Attribute(QStringLiteral("S"));
+        StoreFieldSymbol(ActualNode.Attribute(QStringLiteral("S")));
     bool result = true;
     TVKD2ClassesRegister* reg = RegisterOf(FFormulDesign);
     for (TXMLNode child = ActualNode.FirstElement(); child; child = child.NextElement())
@@ -108,7 +188,10 @@ int TVKD2CustomFieldsCorrect::Add(TVKD2CustomFieldCorrect* AFieldCorrect)
     if (!AFieldCorrect || AFieldCorrect->FieldSymbol().isEmpty()
         || FieldCorrectByFieldSymbol(AFieldCorrect->FieldSymbol()))
         return -1;
-    return FFieldList->Add(AFieldCorrect);
+    const int index = FFieldList->Add(AFieldCorrect);
+    // The look-up above left the index current; the new symbol is not in it yet.
+    FBySymbol.insert(AFieldCorrect->FieldSymbol(), AFieldCorrect);
+    return index;
 }
 
 TVKD2CustomFieldCorrect* TVKD2CustomFieldsCorrect::FieldCorrect(int Index) const
@@ -116,16 +199,30 @@ TVKD2CustomFieldCorrect* TVKD2CustomFieldsCorrect::FieldCorrect(int Index) const
     return static_cast<TVKD2CustomFieldCorrect*>(FFieldList->Items(Index));
 }
 
+const QHash<QString, TVKD2CustomFieldCorrect*>& TVKD2CustomFieldsCorrect::SymbolIndex() const
+{
+    const uint64_t generation = TVKD2CustomFieldCorrect::SymbolGeneration();
+    if (FIndexValid && FIndexGeneration == generation)
+        return FBySymbol;
+    FBySymbol.clear();
+    FBySymbol.reserve(Count());
+    // Walked last to first, so that the first correction of a symbol is the one kept.
+    for (int i = Count() - 1; i >= 0; --i)
+        FBySymbol.insert(FieldCorrect(i)->FieldSymbol(), FieldCorrect(i));
+    FIndexGeneration = generation;
+    FIndexValid = true;
+    return FBySymbol;
+}
+
 TVKD2CustomFieldCorrect* TVKD2CustomFieldsCorrect::FieldCorrectByFieldSymbol(const QString& ASymbol) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (FieldCorrect(i)->FieldSymbol() == ASymbol)
-            return FieldCorrect(i);
-    return nullptr;
+    return SymbolIndex().value(ASymbol, nullptr);
 }
 
 bool TVKD2CustomFieldsCorrect::RemoveFieldCorect(TVKD2CustomFieldCorrect* AFieldCorrect)
 {
+    // Before the release: the correction may go with it.
+    FieldListChanged();
     return FFieldList->Remove(AFieldCorrect) >= 0;
 }
 
@@ -137,6 +234,7 @@ int TVKD2CustomFieldsCorrect::Count() const
 void TVKD2CustomFieldsCorrect::Clear()
 {
     TVKD2BasicGraphNoAbstract::Clear();
+    FieldListChanged();
     FFieldList->Clear();
 }
 
@@ -147,6 +245,7 @@ void TVKD2CustomFieldsCorrect::AssignTo(TVKD2BasicGraph* Dest) const
         return;
     dest->FID = FID;
     dest->FTitle = FTitle;
+    dest->FieldListChanged();
     dest->FFieldList->Clear();
     for (int i = 0; i < Count(); ++i) {
         TVKD2CustomFieldCorrect* source = FieldCorrect(i);
@@ -185,8 +284,10 @@ bool TVKD2CustomFieldsCorrect::LoadFromNode(TVKD2XMLParser& XMLParser, const TXM
         if (read) {
             // Appended as read: a second correction of one symbol stays, the first
             // is the one found.
-            if (auto* correct = dynamic_cast<TVKD2CustomFieldCorrect*>(object))
+            if (auto* correct = dynamic_cast<TVKD2CustomFieldCorrect*>(object)) {
+                FieldListChanged();
                 FFieldList->Add(correct);
+            }
             else
                 AddErr(NamedMessage("Niewłaściwe miejsce elementu %s.", name));
         }
@@ -245,6 +346,7 @@ void AddFieldCorrectPositions(IVKD2GraphDesign& ADesign, TVKD2DataFieldsDefiniti
                               const TVKD2CustomFieldsCorrect& ASet, TVKD2IDBasicList& AEntries)
 {
     TPaintParams params;
+    const TElementIndex elements(ADesign);
     for (int f = 0; f < AFields.Count(); ++f) {
         // 1.
         TVKD2FieldDefinition* field = AFields.FieldDefinition(f);
@@ -255,7 +357,7 @@ void AddFieldCorrectPositions(IVKD2GraphDesign& ADesign, TVKD2DataFieldsDefiniti
         const TRect k = correct->RectNew();
         TRect r = k;
         for (int i = 0; i < field->GraphicElementCount(); ++i) {
-            TVKD2BasicGraph* element = ADesign.ElementByID(field->GetGraphicElementID(i));
+            TVKD2BasicGraph* element = elements.ElementByID(field->GetGraphicElementID(i));
             if (!element)
                 continue;
             const TRect er = element->GetRect(&params, false);
@@ -268,7 +370,7 @@ void AddFieldCorrectPositions(IVKD2GraphDesign& ADesign, TVKD2DataFieldsDefiniti
         const double scaleHeight = dh == 0 ? 1.0 : double(k.Bottom - k.Top) / double(dh);
         // 4.
         for (int i = 0; i < field->GraphicElementCount(); ++i) {
-            TVKD2BasicGraph* element = ADesign.ElementByID(field->GetGraphicElementID(i));
+            TVKD2BasicGraph* element = elements.ElementByID(field->GetGraphicElementID(i));
             if (!element)
                 continue;
             auto* entry = new TCorrectPositionElement;

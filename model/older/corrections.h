@@ -4,6 +4,9 @@
 // painted (so that a printout fits a pre-printed paper form).
 #include "model/older/graph.h"
 
+#include <QHash>
+#include <cstdint>
+
 namespace model {
 
 class TVKD2DataFieldsDefinitions;
@@ -16,7 +19,7 @@ class TVKD2CustomFieldCorrect : public TVKD2BasicGraphNoAbstract
 public:
     using TVKD2BasicGraphNoAbstract::TVKD2BasicGraphNoAbstract;
     QString FieldSymbol() const { return FFieldSymbol; }
-    void SetFieldSymbol(const QString& Value) { FFieldSymbol = Value; }
+    void SetFieldSymbol(const QString& Value);
     TRect RectNew() const { return FRectNew; }
     void SetRectNew(const TRect& Value) { FRectNew = Value; }
 
@@ -26,9 +29,18 @@ public:
     // True only when every child element was taken.
     bool LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& ActualNode) override;
 
+    // Grows whenever a correction that something holds changes its symbol, so that a
+    // set's symbol index knows when it may be stale.
+    static uint64_t SymbolGeneration();
+
 protected:
-    QString FFieldSymbol;
     TRect FRectNew;
+
+private:
+    // Every change of the symbol goes through here.
+    void StoreFieldSymbol(const QString& Value);
+
+    QString FFieldSymbol;
 };
 
 // A named set of corrections for one form.
@@ -65,9 +77,21 @@ public:
     bool LoadFromNode(TVKD2XMLParser& XMLParser, const TXMLNode& ActualNode) override;
 
 protected:
+    // Call after any change of FFieldList made other than through Add.
+    void FieldListChanged() { FIndexValid = false; }
+
     TVKD2BasicGraphList* FFieldList;
     QString FID;
     QString FTitle;
+
+private:
+    // Symbol -> the first correction with it, built on the first look-up after a change,
+    // so that a look-up per field of a large form stays O(1).
+    const QHash<QString, TVKD2CustomFieldCorrect*>& SymbolIndex() const;
+
+    mutable QHash<QString, TVKD2CustomFieldCorrect*> FBySymbol;
+    mutable uint64_t FIndexGeneration = 0;
+    mutable bool FIndexValid = false;
 };
 
 // A list of correction sets; it holds one reference on each.

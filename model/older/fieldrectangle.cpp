@@ -211,7 +211,7 @@ bool TVKD2FieldCorrect::GetParamValues(int Index, QString& ASymbol, TVariants& V
 void TVKD2FieldCorrect::SaveToStrings(platform::TStringList& AStrings, bool AFormulsDefinitions, bool AFormulData)
 {
     TVKD2CustomFieldCorrect::SaveToStrings(AStrings, AFormulsDefinitions, AFormulData);
-    AStrings.Add(QStringLiteral("<FC S=\"") + EscapeAttribute(FFieldSymbol) + QStringLiteral("\"><XY>")
+    AStrings.Add(QStringLiteral("<FC S=\"") + EscapeAttribute(FieldSymbol()) + QStringLiteral("\"><XY>")
                  + QString::number(FRectNew.Left) + u',' + QString::number(FRectNew.Top) + u','
                  + QString::number(FRectNew.Right) + u',' + QString::number(FRectNew.Bottom)
                  + QStringLiteral("</XY></FC>"));

@@ -1,8 +1,11 @@
 #include "platform/os/memory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -15,6 +18,9 @@ constexpr int kMapThreshold = 32 * 1024 * 1024;
 constexpr int kTrimThreshold = 64 * 1024 * 1024;
 // The size of a huge page on x86-64 (and the alignment the kernel needs to use one).
 constexpr size_t kHugePage = size_t(2) << 20;
+// The most GrowHeapInHugePages takes: below the mapping threshold, so that the block
+// comes from the heap itself.
+constexpr size_t kMostGrowth = size_t(30) << 20;
 
 } // namespace
 
@@ -23,6 +29,26 @@ void KeepFreedMemory()
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kMapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#endif
+}
+
+void GrowHeapInHugePages(size_t ASize)
+{
+    KeepFreedMemory();
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // One block that reaches past the heap's end makes the heap grow by its size; handed
+    // back, it stays with the heap (the trim threshold is above it) for what follows.
+    void* block = malloc(std::min(ASize, kMostGrowth));
+    if (!block)
+        return;
+    const auto start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) / kHugePage * kHugePage;
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0)) / kHugePage * kHugePage;
+    // Only advice, and about the heap's own memory.
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    free(block);
+#else
+    (void)ASize;
 #endif
 }
 

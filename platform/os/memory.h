@@ -12,6 +12,13 @@ namespace platform {
 // every time. Called once where the program starts, before the first large allocation.
 void KeepFreedMemory();
 
+// KeepFreedMemory, and the heap grown at once by ASize bytes (up to 30 MiB) that lie in
+// huge pages where the system allows it. For a short-lived program that builds a large
+// tree of small blocks: touched for the first time in pages of 4 KiB, its heap cost a
+// fault every few hundred allocations, more than reading the tree. Memory never
+// touched is never backed. Called once where the program starts, on its first thread.
+void GrowHeapInHugePages(size_t ASize);
+
 // Zero-filled memory for one large picture that is drawn once and then thrown away (a
 // page image of several megabytes). Where the system allows it the block lies in huge
 // pages: touched for the first time in pages of 4 KiB, such a block costs one fault per

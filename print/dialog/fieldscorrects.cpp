@@ -27,6 +27,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -415,7 +416,8 @@ void TVKD2VCLCustomPrinterFrame::FrameMessage(int Param)
         ShowCorrectFieldListMenu(true);
         break;
     case 3:
-        PrintMenu->popup(b_PrintMenu->mapToGlobal(QPoint(0, b_PrintMenu->height())));
+        // Under the buttons, left-aligned with the main one.
+        PrintMenu->popup(b_Print->mapToGlobal(QPoint(0, b_Print->height())));
         break;
     default:
         break;

@@ -84,6 +84,17 @@ std::vector<int> PfFormEntries(const TPagesSetup& Setup, const QString& FormulDa
     return entries;
 }
 
+// An order box: a click ticks or unticks it, a grey box becomes ticked. Only the
+// refresh shows the grey state, when the list follows no option.
+class PfOrderBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+};
+
 // Restores the two action buttons when an action ends, however it ends.
 struct PfButtonsOff
 {
@@ -115,6 +126,18 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
         index = FPageVisible.PageSetupIndex;
     });
     Preview->SetOnGetPagesSetup([this](QObject*, TPagesSetup*& setup) { setup = &NewPagesSetup(); });
+    // The preview's first paint with its pages draws them as set up now, with painters
+    // of its own: the refreshes requested while the window was set up would only draw
+    // the same again half a second later (the page seen to jump). Later requests wait
+    // for their timer as before.
+    Preview->SetOnPaint([this](QObject*, QPainter&) {
+        if (FPreviewPainted || Preview->PagePanels().Count() == 0)
+            return;
+        FPreviewPainted = true;
+        if (TimerRefresh)
+            TimerRefresh->stop();
+        FRepaintFull = false;
+    });
 
     auto* controls = new QWidget(this);
     auto make = [controls](auto* w) {
@@ -127,9 +150,9 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     TimerEPages = new QTimer(this);
     TimerEPages->setSingleShot(true);
     TimerEPages->setInterval(500);
-    c_OddFirst = make(new QCheckBox(QStringLiteral("Najpierw nieparzyste")));
-    c_EvenInReverseOrder = make(new QCheckBox(QStringLiteral("Parzyste w odwrotnej kolejności")));
-    c_StopPages = make(new QCheckBox(QStringLiteral("Stop po stronie")));
+    c_OddFirst = make(new PfOrderBox(QStringLiteral("Najpierw nieparzyste")));
+    c_EvenInReverseOrder = make(new PfOrderBox(QStringLiteral("Parzyste w odwrotnej kolejności")));
+    c_StopPages = make(new PfOrderBox(QStringLiteral("Stop po stronie")));
     c_DualModePage = make(new QCheckBox(QStringLiteral("Dwie strony razem")));
     for (QCheckBox* box : {c_OddFirst, c_EvenInReverseOrder, c_StopPages})
         box->setTristate(true);
@@ -158,15 +181,18 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     e_MoveVertDuoPage = make(new QSpinBox);
     for (QSpinBox* box : {e_MoveHorzDuoPage, e_MoveVertDuoPage})
         box->setRange(-100000, 100000);
-    // The handler clamps the font scale, so the box itself takes any value typed.
     e_FontScale = make(new QSpinBox);
-    e_FontScale->setRange(-100000, 100000);
+    e_FontScale->setRange(70, 130);
+    e_FontScale->setSuffix(QStringLiteral(" %"));
     e_FontScale->setValue(100);
     cb_FontScale = make(new QCheckBox(QStringLiteral("Zastosuj do wszystkich")));
     cb_FontScale->setChecked(true);
     cb_BlackFonts = make(new QCheckBox(QStringLiteral("Czarna czcionka")));
     e_VisiblePage = make(new QComboBox);
     e_VisiblePage->setEditable(true);
+    // A typed number chooses a page of the list; it never becomes an item.
+    e_VisiblePage->setInsertPolicy(QComboBox::NoInsert);
+    e_Scale->setInsertPolicy(QComboBox::NoInsert);
     b_Print = make(new QPushButton(QStringLiteral("Wykonaj..")));
     b_PrintMenu = make(new QToolButton);
     b_Apply = make(new QPushButton(QStringLiteral("Akceptuj")));
@@ -180,7 +206,8 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     m_OpenFolderPDF = PrintMenu->addAction(QStringLiteral("- pokazuj w folderze "));
     m_LaunchPDF->setCheckable(true);
     m_OpenFolderPDF->setCheckable(true);
-    b_PrintMenu->setMenu(PrintMenu);
+    // A click opens the menu at once (a tool button's own menu waits for a held press).
+    b_PrintMenu->setArrowType(Qt::DownArrow);
 
     BuildControls(controls);
 
@@ -236,6 +263,7 @@ TVKD2VCLCustomPrinterFrame::TVKD2VCLCustomPrinterFrame(QWidget* AOwner)
     connect(cb_FontScale, &QCheckBox::clicked, this, [this] { FontScaleForAllClick(); });
     connect(e_VisiblePage, &QComboBox::activated, this, [this](int item) { ChooseVisiblePageItem(item); });
     connect(b_Print, &QPushButton::clicked, this, [this] { PrintClick(); });
+    connect(b_PrintMenu, &QToolButton::clicked, this, [this] { FrameMessage(3); });
     connect(b_Apply, &QPushButton::clicked, this, [this] { SaveAllSettings(); });
     connect(b_Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     connect(m_Print, &QAction::triggered, this, [this] { PrintAction(); });
@@ -420,6 +448,12 @@ void TVKD2VCLCustomPrinterFrame::SetProfileIndex(int Value)
             printer->SetID(info->PrinterID);
         LoadProfileData();
         Preview->UpdatePrinter();
+        NewPagesSetup();
+        // Building the setup loaded the profile's stored pages texts of the forms; the
+        // list made before them is made again from them, so that what is shown, printed
+        // and stored next is the profile's own list.
+        FPagesToPrint.clear();
+        FNewPagesSetup->Clear();
         NewPagesSetup();
         ArrangeOrderPages(false);
         KeepVisiblePageInPages();
@@ -780,11 +814,18 @@ void TVKD2VCLCustomPrinterFrame::SetFormuls(TVKD2VCLFormuls* Value)
         UpdatePrinters();
         LoadProfileData();
         Preview->UpdatePrinter();
+        // The form the tabs keep is the chosen one: the only form of a set of one, so
+        // that its pages text and setup are its own and are stored with it.
+        int chosen = -1;
+        if (model::TVKD2FormulData* kept = UpdateDocumentTabs())
+            for (int d = 0; d < Value->FormulDataCount(); ++d)
+                if (Value->GetFormulData(d) == kept)
+                    chosen = d;
+        Preview->SetFormulDataIndex(chosen);
         FPagesToPrint.clear();
         FNewPagesSetup->Clear();
         NewPagesSetup();
         UpdateVisiblePageList();
-        UpdateDocumentTabs();
         Updatecb_CorrectFieldList();
         UpdateFrame();
     } else {
@@ -1691,6 +1732,9 @@ void TVKD2VCLCustomPrinterFrame::PDFAction(bool SendMail)
             if (!ChooseFileName(chosen, pdf->FolderPDF()))
                 return;
             pdf->SetPDFFileName(chosen);
+            // The name the user chose is the name written: locked, the print document
+            // does not rename a single document's file after its title.
+            pdf->SetPDFFileNameLock(true);
             pdf->SetAutoLaunch(FPDFAutoLaunch);
             pdf->SetOpenFolderAfterSave(FPDFOpenFolder);
         }

@@ -129,6 +129,10 @@ public:
     QCheckBox* cb_FontScale = nullptr;
     QCheckBox* cb_BlackFonts = nullptr;
     QComboBox* e_VisiblePage = nullptr;
+    // The spin button beside it: its down arrow the next page of the list, up the previous.
+    QWidget* spin_VisiblePage = nullptr;
+    QToolButton* spin_VisiblePageUp = nullptr;
+    QToolButton* spin_VisiblePageDown = nullptr;
     QPushButton* b_Print = nullptr;
     QToolButton* b_PrintMenu = nullptr;
     QPushButton* b_Apply = nullptr;
@@ -484,6 +488,7 @@ private:
     int FProfileIndex = -1;
     std::vector<std::pair<QString, std::unique_ptr<TRProfileInfo>>> FProfileList;
     bool FRepaintFull = false;
+    bool FPreviewPainted = false; // the preview has painted its pages once
     bool FStopAllPages = false;
     bool IsUpdateFrame = false;
     bool IsUpdate_e_VisiblePage = false;
@@ -508,6 +513,10 @@ private:
     void FillDeleteProfileMenu(QMenu* Menu);
     void FillDocumentTabMenu(QMenu* Menu);
     void FocusPreview();
+    // Enter in an edit or spin box applies its text and is swallowed.
+    void InstallEnterKeys();
+    std::vector<QWidget*> EnterBoxes() const;
+    bool EnterInBox(QObject* Watched);
     void FillFormChoiceMenu(QMenu* Menu, bool FromMainMenu);
     void FillDeleteCorrectMenu(QMenu* Menu);
     QString NewCorrectTitle(model::TVKD2FormulDefinition* Definition) const;

@@ -202,6 +202,18 @@ void TVKD2VCLCustomPrinterFrame::BuildMenus()
 
     // --- Focus conveniences --------------------------------------------------------------
     b_Print->installEventFilter(this);
+    InstallEnterKeys();
+    // The PDF options of the pop-up menu keep it open for the next choice; those of the
+    // main menu close it as usual.
+    connect(PrintMenu, &QMenu::triggered, this, [this](QAction* item) {
+        if (item == m_LaunchPDF || item == m_OpenFolderPDF)
+            PostFrameMessage(3);
+    });
+    // The wheel over the preview turns the pages of the list: towards the user the next.
+    Preview->SetOnMouseScroll([this](QObject*, Qt::KeyboardModifiers, int, int Delta) {
+        if (Delta != 0)
+            StepVisiblePage(Delta < 0);
+    });
     for (QLabel* label : findChildren<QLabel*>())
         if (label->buddy())
             label->installEventFilter(this);
@@ -292,8 +304,60 @@ void TVKD2VCLCustomPrinterFrame::UpdateMenuItems()
     m_PositionForAll->setChecked(cb_PositionPageForAll->isChecked());
 }
 
+void TVKD2VCLCustomPrinterFrame::InstallEnterKeys()
+{
+    // The box and, where it has one, the line edit inside it: whichever takes the key.
+    for (QWidget* box : EnterBoxes()) {
+        box->installEventFilter(this);
+        if (auto* edit = box->findChild<QLineEdit*>())
+            edit->installEventFilter(this);
+    }
+    connect(e_VisiblePage->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        // Leaving the box with a number typed shows that page.
+        if (e_VisiblePage->lineEdit()->isModified())
+            TypeVisiblePage(e_VisiblePage->currentText());
+    });
+}
+
+std::vector<QWidget*> TVKD2VCLCustomPrinterFrame::EnterBoxes() const
+{
+    return {e_Pages,      e_VisiblePage,     e_CopiesCount,     e_Scale,    e_MoveHorz,
+            e_MoveVert,   e_MoveHorzDuoPage, e_MoveVertDuoPage, e_FontScale};
+}
+
+bool TVKD2VCLCustomPrinterFrame::EnterInBox(QObject* Watched)
+{
+    QWidget* box = nullptr;
+    for (QWidget* b : EnterBoxes())
+        if (Watched == b || (b->isAncestorOf(qobject_cast<QWidget*>(Watched))))
+            box = b;
+    if (!box)
+        return false;
+    // Enter applies the box's text at once and goes no further: the dialog's default
+    // button would print.
+    if (box == e_Pages) {
+        ApplyPagesEdit(false);
+    } else if (box == e_VisiblePage) {
+        TypeVisiblePage(e_VisiblePage->currentText());
+    } else if (box == e_Scale) {
+        if (!IsUpdateFrame) {
+            rb_InScale->setChecked(true);
+            InScaleChange();
+        }
+    } else if (auto* spin = qobject_cast<QSpinBox*>(box)) {
+        spin->interpretText();
+        spin->selectAll();
+    }
+    return true;
+}
+
 bool TVKD2VCLCustomPrinterFrame::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EnterInBox(Watched))
+            return true;
+    }
     if (Watched == b_Print && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {

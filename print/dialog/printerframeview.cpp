@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,16 +24,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace print {
 
@@ -126,6 +132,50 @@ const std::pair<const char*, const char16_t*> PvHints[] = {
      u"\"Zachowaj proporcje\", rysunek dopasuje tylko do węższej krawędzi obszaru\nco zapobiegnie deformacji rysunku."},
 };
 
+// Hints show 50 ms after the mouse comes to rest on a control (the toolkit asks the
+// control's style for the pause) and stay until it leaves: the info pictures' texts
+// are long to read.
+class PvHintStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_ToolTip_WakeUpDelay)
+            return 50;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
+class PvHintShow : public QObject
+{
+public:
+    using QObject::QObject;
+    void Watch(QWidget* Widget)
+    {
+        if (!FStyle) {
+            FStyle = new PvHintStyle;
+            FStyle->setParent(this);
+        }
+        Widget->setStyle(FStyle);
+        Widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* w = qobject_cast<QWidget*>(Watched);
+        if (Event->type() != QEvent::ToolTip || !w || w->toolTip().isEmpty())
+            return false;
+        // A display time of days: the hint goes when the mouse leaves the control.
+        QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), w->toolTip(), w, {}, 24 * 3600 * 1000);
+        return true;
+    }
+
+private:
+    PvHintStyle* FStyle = nullptr;
+};
+
 // An info picture: a small sign whose hint explains the group next to it.
 QLabel* PvInfo(const char* Name)
 {
@@ -141,6 +191,31 @@ QLabel* PvInfo(const char* Name)
             return label;
         }
     return nullptr;
+}
+
+// A worked-out order state as a box shows it: the two enumerations order their
+// values differently.
+Qt::CheckState PvCheckState(TCheckState State)
+{
+    switch (State) {
+    case TCheckState::Checked:
+        return Qt::Checked;
+    case TCheckState::Grayed:
+        return Qt::PartiallyChecked;
+    case TCheckState::Unchecked:
+        break;
+    }
+    return Qt::Unchecked;
+}
+
+// An edit that is disabled is silver and still shows its value, in grey text: the
+// style's own disabled text would vanish on silver.
+void PvSilverWhenDisabled(QWidget* Edit, const QColor& Base)
+{
+    QPalette pal = Edit->palette();
+    pal.setColor(QPalette::Base, Edit->isEnabled() ? Base : QColor(192, 192, 192));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
+    Edit->setPalette(pal);
 }
 
 QLabel* PvLabel(const QString& Text, QWidget* Buddy = nullptr)
@@ -199,6 +274,28 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     p_DuoPageParams->hide();
 
     c_Printers->setMaxVisibleItems(15);
+    // Wide enough for "=> Do pliku PDF" and a user profile's name.
+    c_Printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c_Printers->setMinimumContentsLength(22);
+    spin_VisiblePage = new QWidget(Controls);
+    {
+        auto* arrows = new QVBoxLayout(spin_VisiblePage);
+        arrows->setContentsMargins(0, 0, 0, 0);
+        arrows->setSpacing(0);
+        auto arrow = [&](Qt::ArrowType Type) {
+            auto* b = new QToolButton(spin_VisiblePage);
+            b->setArrowType(Type);
+            b->setFixedSize(16, 11);
+            b->setFocusPolicy(Qt::NoFocus);
+            arrows->addWidget(b);
+            return b;
+        };
+        spin_VisiblePageUp = arrow(Qt::UpArrow);
+        spin_VisiblePageDown = arrow(Qt::DownArrow);
+    }
+    // Down the next page of the list, up the previous one.
+    connect(spin_VisiblePageUp, &QToolButton::clicked, this, [this] { StepVisiblePage(false); });
+    connect(spin_VisiblePageDown, &QToolButton::clicked, this, [this] { StepVisiblePage(true); });
     e_VisiblePage->setMaxVisibleItems(15);
     e_VisiblePage->setEditText(QStringLiteral("0"));
     e_CopiesCount->setRange(1, 10);
@@ -210,12 +307,26 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     e_MoveHorz->setSuffix(QStringLiteral(" mm"));
     e_MoveVert->setSuffix(QStringLiteral(" mm"));
 
-    // Right column: the groups of settings; below them the actions.
-    auto* col = new QVBoxLayout(Controls);
+    // Right column: the groups of settings, scrolled where the window is too short for
+    // them in this system's font (nothing is cut off); below them the actions, always
+    // in view.
+    auto* outer = new QVBoxLayout(Controls);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    auto* scroll = new QScrollArea(Controls);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click between the controls takes the focus from none of them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* groups = new QWidget(scroll);
+    scroll->setWidget(groups);
+    outer->addWidget(scroll, 1);
+    auto* col = new QVBoxLayout(groups);
     col->setContentsMargins(4, 0, 4, 0);
-    col->setSpacing(4);
+    col->setSpacing(2);
     auto group = [&](const QString& title) {
-        auto* box = new QGroupBox(title, Controls);
+        auto* box = new QGroupBox(title, groups);
         auto* g = new QGridLayout(box);
         g->setContentsMargins(6, 4, 6, 4);
         g->setVerticalSpacing(2);
@@ -232,7 +343,7 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     profileRow->addWidget(b_ProfileMenu);
     profileRow->addWidget(b_printerSetup);
     g->addLayout(profileRow, 0, 1, 1, 2);
-    g->addWidget(PvLabel(QStringLiteral("Strony do druku:"), e_Pages), 1, 0);
+    g->addWidget(PvLabel(QStringLiteral("Strony\ndo\ndruku:"), e_Pages), 1, 0);
     g->addWidget(e_Pages, 1, 1, 1, 2);
     g->addWidget(PvLabel(QStringLiteral("np. 1..3,4,5")), 2, 1, 1, 2);
     g->addWidget(c_DualModePage, 3, 0, 1, 3);
@@ -261,8 +372,12 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
         size->addButton(b);
     g = group(QString());
     g->addWidget(PvLabel(QStringLiteral("Widoczna stron&a:"), e_VisiblePage), 0, 0);
-    g->addWidget(e_VisiblePage, 0, 1);
-    g->addWidget(PvLabel(QStringLiteral("Orientacja wydruku:")), 1, 0);
+    auto* visibleRow = new QHBoxLayout;
+    visibleRow->setSpacing(0);
+    visibleRow->addWidget(e_VisiblePage, 1);
+    visibleRow->addWidget(spin_VisiblePage);
+    g->addLayout(visibleRow, 0, 1);
+    g->addWidget(PvLabel(QStringLiteral("Orientacja\nwydruku:")), 1, 0);
     auto* orientationRow = new QHBoxLayout;
     orientationRow->addWidget(r_Portrait);
     orientationRow->addWidget(r_Landscape);
@@ -270,35 +385,38 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     g->addWidget(PvLabel(QStringLiteral("Obrót rysunku strony:"), cb_PageAngle), 2, 0);
     g->addWidget(cb_PageAngle, 2, 1);
     g->addWidget(cb_AnglePageForAll, 3, 1, 1, 2);
-    g->addWidget(PvLabel(QStringLiteral("Przesunięcie:")), 4, 0);
-    g->addWidget(e_MoveHorz, 4, 1);
-    g->addWidget(e_MoveVert, 4, 2);
-    g->addWidget(b_DuoPageMarg, 5, 0);
-    g->addWidget(cb_PositionPageForAll, 5, 1, 1, 2);
-    g->addWidget(p_DuoPageParams, 6, 0, 1, 3);
-    g->addWidget(rb_AutoAdjust, 7, 0);
-    g->addWidget(rb_OrginalSize, 7, 1, 1, 2);
-    g->addWidget(rb_InScale, 8, 0);
-    g->addWidget(e_Scale, 8, 1);
-    g->addWidget(rb_fitToPages, 9, 0);
-    g->addWidget(c_proportional, 9, 1, 1, 2);
-    g->addWidget(cb_SizePageForAll, 10, 1, 1, 2);
-    g->addWidget(PvLabel(QStringLiteral("Wielkość czcionki:"), e_FontScale), 11, 0);
-    g->addWidget(e_FontScale, 11, 1);
-    g->addWidget(cb_FontScale, 12, 1, 1, 2);
-    g->addWidget(cb_BlackFonts, 13, 1, 1, 2);
+    g->addWidget(PvLabel(QStringLiteral("Przesunięcie: (-) lewo, (+) prawo:"), e_MoveHorz), 4, 0, 1, 2);
+    g->addWidget(e_MoveHorz, 4, 2);
+    g->addWidget(PvLabel(QStringLiteral("Przesunięcie: (-) góra, (+) dół:"), e_MoveVert), 5, 0, 1, 2);
+    g->addWidget(e_MoveVert, 5, 2);
+    g->addWidget(b_DuoPageMarg, 6, 0);
+    g->addWidget(cb_PositionPageForAll, 6, 1, 1, 2);
+    g->addWidget(p_DuoPageParams, 7, 0, 1, 3);
+    g->addWidget(rb_AutoAdjust, 8, 0);
+    g->addWidget(rb_OrginalSize, 8, 1, 1, 2);
+    g->addWidget(rb_InScale, 9, 0);
+    g->addWidget(e_Scale, 9, 1);
+    g->addWidget(rb_fitToPages, 10, 0);
+    g->addWidget(c_proportional, 10, 1, 1, 2);
+    g->addWidget(cb_SizePageForAll, 11, 1, 1, 2);
+    g->addWidget(PvLabel(QStringLiteral("Wypełnienia w polach:")), 12, 0, 1, 3);
+    g->addWidget(PvLabel(QStringLiteral("Wielkość czcionki:"), e_FontScale), 13, 0);
+    g->addWidget(e_FontScale, 13, 1);
+    g->addWidget(cb_BlackFonts, 13, 2);
+    g->addWidget(cb_FontScale, 14, 1, 1, 2);
     g->addWidget(PvInfo("Image10"), 1, 3);
     g->addWidget(PvInfo("Image7"), 4, 3);
-    g->addWidget(PvInfo("Image8"), 7, 3);
+    g->addWidget(PvInfo("Image8"), 8, 3);
     BuildCorrectControls();
-    g->addWidget(PvLabel(QStringLiteral("Korekta rozmieszczenia pól formularza:"), cb_CorrectFieldList), 14, 0, 1, 3);
+    g->addWidget(PvLabel(QStringLiteral("Korekta rozmieszczenia pól formularza:"), cb_CorrectFieldList), 15, 0, 1, 3);
     auto* correctRow = new QHBoxLayout;
     correctRow->addWidget(cb_CorrectFieldList, 1);
     correctRow->addWidget(b_CorrectFieldListMenu);
-    g->addLayout(correctRow, 15, 0, 1, 3);
+    g->addLayout(correctRow, 16, 0, 1, 3);
     col->addStretch(1);
 
     auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(4, 0, 4, 0);
     auto* p_Print = new QHBoxLayout;
     p_Print->setSpacing(0);
     p_Print->addWidget(b_Print);
@@ -306,7 +424,7 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     actions->addLayout(p_Print);
     actions->addWidget(b_Apply);
     actions->addWidget(b_Cancel);
-    col->addLayout(actions);
+    outer->addLayout(actions);
 
     // Left: the form tabs over the preview (or the not-printed note).
     auto* left = new QVBoxLayout;
@@ -319,12 +437,17 @@ void TVKD2VCLCustomPrinterFrame::BuildControls(QWidget* Controls)
     left->addWidget(Info1, 1);
 
     BuildMenus();
+    auto* hints = new PvHintShow(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            hints->Watch(w);
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setMenuBar(MainMenu1);
     main->addLayout(left, 1);
     main->addWidget(Controls);
-    Controls->setFixedWidth(380);
+    // As wide as the groups need in this system's font, with room for the scroll bar.
+    Controls->setFixedWidth(std::max(380, groups->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()));
 }
 
 void TVKD2VCLCustomPrinterFrame::UpdateFrame()
@@ -359,7 +482,10 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     const int entry = FPageVisible.PageSetupIndex;
     if (entry >= 0 && entry < setup.Count()) {
         const TPageScaleMethod method = setup.GetPageScaleMethod(entry);
-        e_Scale->setEditText(QString());
+        // The scale being typed is not written over: "87," would lose its comma.
+        const bool typingScale = e_Scale->hasFocus() || e_Scale->isAncestorOf(QApplication::focusWidget());
+        if (!typingScale)
+            e_Scale->setEditText(QString());
         switch (method) {
         case psm_auto:
         case psm_orginal:
@@ -368,8 +494,9 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
             break;
         case psm_scale:
             rb_InScale->setChecked(true);
-            e_Scale->setEditText(
-                platform::FloatToStr(setup.GetLargePageScale(entry).scaleX, platform::SystemFormatSettings()));
+            if (!typingScale)
+                e_Scale->setEditText(
+                    platform::FloatToStr(setup.GetLargePageScale(entry).scaleX, platform::SystemFormatSettings()));
             c_proportional->setEnabled(false);
             break;
         case psm_Justify:
@@ -394,11 +521,8 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
         cb_BlackFonts->setChecked(setup.GetPageBlackFonts(entry, 0));
     }
     // 7: a disabled spin edit is silver
-    for (QSpinBox* box : {e_MoveHorz, e_MoveVert, e_MoveHorzDuoPage, e_MoveVertDuoPage}) {
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Base, box->isEnabled() ? palette().color(QPalette::Base) : QColor(192, 192, 192));
-        box->setPalette(pal);
-    }
+    for (QSpinBox* box : {e_MoveHorz, e_MoveVert, e_MoveHorzDuoPage, e_MoveVertDuoPage})
+        PvSilverWhenDisabled(box, palette().color(QPalette::Base));
     // 8
     if (!(e_Pages->hasFocus() && FPagesEditChanged && !e_Pages->text().trimmed().isEmpty())) {
         e_Pages->setText(PagesToPrintToText(PagesToPrint()));
@@ -418,9 +542,9 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     b_DuoPageMarg->setEnabled(dual);
     // 17
     const TOrderDisplay order = OrderOptionsDisplay();
-    c_OddFirst->setCheckState(Qt::CheckState(int(order.OddFirst)));
-    c_EvenInReverseOrder->setCheckState(Qt::CheckState(int(order.EvenReverse)));
-    c_StopPages->setCheckState(Qt::CheckState(int(order.StopPages)));
+    c_OddFirst->setCheckState(PvCheckState(order.OddFirst));
+    c_EvenInReverseOrder->setCheckState(PvCheckState(order.EvenReverse));
+    c_StopPages->setCheckState(PvCheckState(order.StopPages));
     // 19 (5 follows it)
     if (IsPageToPrint(FPageVisible)) {
         Preview->show();
@@ -454,11 +578,7 @@ void TVKD2VCLCustomPrinterFrame::UpdateFrame()
     const bool copies = (caps & pcCopies) != 0;
     e_CopiesCount->setEnabled(copies);
     e_CopiesCount->setValue(copies ? FCopiesNum : 1);
-    {
-        QPalette pal = e_CopiesCount->palette();
-        pal.setColor(QPalette::Base, copies ? palette().color(QPalette::Base) : QColor(192, 192, 192));
-        e_CopiesCount->setPalette(pal);
-    }
+    PvSilverWhenDisabled(e_CopiesCount, palette().color(QPalette::Base));
     c_Collate->setChecked(FCopiesCollate);
     c_Collate->setEnabled((caps & pcCollation) != 0 && e_CopiesCount->value() > 1);
     // 2, 6, 7, 9, 13 – 18: the menu items

@@ -552,6 +552,8 @@ void TTARN2LIBPrinter::BeginDoc()
     if (Capabilities() & pcCopies)
         printer.setCopyCount(Copies());
     printer.setDocName(FTitle);
+    // The job's document (a PDF for the print system) names the program that made it.
+    printer.setCreator(platform::UIServices().ApplicationTitle());
     if (FICMode)
         return;
     // Without a queue Qt falls back to writing PDF, with no file to write to.

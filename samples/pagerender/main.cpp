@@ -1,7 +1,8 @@
 // fz-pagerender: draws one page of a filled form into a PNG image and a PDF file.
 #include "core/startup.h"
 #include "model/startup.h"
-#include "print/output/png.h"
+#include "platform/os/memory.h"
+#include "print/output/pngfile.h"
 #include "print/page/filledform.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,11 @@ int Fail(const QString& AMessage)
 
 int main(int argc, char** argv)
 {
+    // The form's tree and the page's recording are built once and dropped at the end.
+    platform::GrowHeapInHugePages(size_t(30) << 20);
+    // It draws off screen only: neither its work nor its --help needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("fz-pagerender"));
     QCommandLineParser parser;

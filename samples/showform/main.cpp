@@ -16,7 +16,7 @@
 #include "platform/runtime/variant.h"
 #include "print/engine/printdocument.h"
 #include "print/engine/printpreview.h"
-#include "print/output/png.h"
+#include "print/output/pngfile.h"
 #include "print/output/wholefile.h"
 #include "print/page/filledform.h"
 
@@ -131,6 +131,9 @@ platform::IntfPtr<calc::document::TTecla3Fields> SaveAndReopen(calc::document::T
 
 int main(int argc, char** argv)
 {
+    // It draws off screen only: neither its work nor its --help needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fz-showform"));
     QCommandLineParser parser;

@@ -28,7 +28,11 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/registry_guard.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -195,6 +199,37 @@ TEST_F(CompositionRoot, ADocumentIsMadeFromTheCatalogueOnTheRealEngine)
         EXPECT_TRUE(logo.startsWith("<svg"));
     }
     EXPECT_TRUE(app::ShutDown());
+}
+
+
+// What a person reads on Qt's own file dialog: its buttons and the label of its folder box.
+QStringList FileDialogTexts()
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.show();
+    QStringList texts;
+    if (auto* box = dialog.findChild<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            texts << button->text().remove(u'&');
+    if (auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel")))
+        texts << lookIn->text().remove(u'&');
+    dialog.close();
+    return texts;
+}
+
+TEST_F(CompositionRoot, QtsOwnDialogsSpeakPolishOnceStarted)
+{
+    const QStringList before = FileDialogTexts();
+    EXPECT_TRUE(before.contains(QStringLiteral("Cancel"))) << "Qt alone speaks English";
+    ASSERT_TRUE(app::StartUp());
+    const QStringList polish = FileDialogTexts();
+    EXPECT_TRUE(polish.contains(QStringLiteral("Anuluj"))) << polish.join(u'|').toStdString();
+    EXPECT_TRUE(polish.contains(QStringLiteral("Otwórz"))) << polish.join(u'|').toStdString();
+    EXPECT_FALSE(polish.contains(QStringLiteral("Cancel")));
+    ASSERT_TRUE(app::ShutDown());
+    EXPECT_EQ(FileDialogTexts(), before) << "the shutdown takes the translations away again";
 }
 
 } // namespace

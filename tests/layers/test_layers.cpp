@@ -236,6 +236,8 @@ const std::vector<Family>& Families()
         {"Google Benchmark", [](const std::string& h) { return StartsWith(h, "benchmark/"); }, {"bench/"}},
         {"glib", [](const std::string& h) { return h == "glib.h" || StartsWith(h, "glib/"); }, {"bench/"}},
         {"muparser", [](const std::string& h) { return StartsWith(h, "muParser"); }, {"bench/"}},
+        // The outside probe talks to the X server as the program's user would see it.
+        {"Xlib and its extensions", [](const std::string& h) { return StartsWith(h, "X11/"); }, {"bench/"}},
     };
     return families;
 }
@@ -455,6 +457,8 @@ TEST(LayerMapTest, CatchesCrossingsOfEachKind)
         {"test framework in a library", "core/x.cpp", {1, false, "gtest/gtest.h"}, true},
         {"benchmark library in a test", "tests/x.cpp", {1, false, "benchmark/benchmark.h"}, true},
         {"glib in a benchmark", "bench/x.cpp", {1, false, "glib.h"}, false},
+        {"Xlib in a benchmark", "bench/outside/x.cpp", {1, false, "X11/Xlib.h"}, false},
+        {"Xlib in the windows", "app/x.cpp", {1, false, "X11/Xlib.h"}, true},
     };
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -38,10 +39,17 @@ struct Outcome
     QString err;
 };
 
-// The program run to its end; with a file-size limit when fileSizeLimit > 0.
-Outcome Start(const QString& program, const QStringList& args, int64_t fileSizeLimit = 0)
+// The program run to its end; with a file-size limit when fileSizeLimit > 0, and
+// without a display (nor a platform chosen) when noDisplay.
+Outcome Start(const QString& program, const QStringList& args, int64_t fileSizeLimit = 0, bool noDisplay = false)
 {
     QProcess process;
+    if (noDisplay) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+    }
     if (fileSizeLimit > 0)
         testsupport::LimitFileSize(process, fileSizeLimit);
     process.start(program, args);
@@ -54,20 +62,29 @@ Outcome Start(const QString& program, const QStringList& args, int64_t fileSizeL
     return run;
 }
 
-Outcome Tool(const QStringList& args, int64_t fileSizeLimit = 0)
+Outcome Tool(const QStringList& args, int64_t fileSizeLimit = 0, bool noDisplay = false)
 {
-    return Start(QStringLiteral(FZ_PAGERENDER), args, fileSizeLimit);
+    return Start(QStringLiteral(FZ_PAGERENDER), args, fileSizeLimit, noDisplay);
 }
 
 } // namespace
 
-TEST(PageRender, HelpExplainsTheTool)
+// Where no display is, the help and the drawing alike: the tool draws off screen.
+TEST(PageRender, HelpExplainsTheToolWithoutADisplay)
 {
-    const Outcome run = Tool({QStringLiteral("--help")});
-    EXPECT_EQ(run.code, 0);
+    const Outcome run = Tool({QStringLiteral("--help")}, 0, true);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("DEFINITION"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("--png")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("--pdf")));
+
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page1.png"));
+    const Outcome drawn = Tool({QStringLiteral("--dpi"), QStringLiteral("50"), QStringLiteral("--png"), png,
+                                Data("pagerender_form.xml"), Data("pagerender_doc.xml")},
+                               0, true);
+    EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(413, 585));
 }
 
 TEST(PageRender, RefusesBadArguments)

@@ -3,8 +3,10 @@
 // open modes, deleting, Escape and the closing without an index; and the main window's
 // opening through it.
 #include "tests/app/formsfixture.h"
+#include "tests/support/waituntil.h"
 
 #include "app/dialogs/wybordanychform.h"
+#include "app/dialogs/wyborformularzyform.h"
 #include "app/main/mojdokument.h"
 #include "core/lists/stringlistintf.h"
 #include "interfaces/documentstore.h"
@@ -349,6 +351,37 @@ TEST_F(DocumentsChooser, WithoutAnIndexTheWindowClosesOnceShown)
     guard.start(5000);
     EXPECT_EQ(chooser->exec(), QDialog::Rejected);
     EXPECT_EQ(actions, QList<app::TUserAction>({app::ua_CancelClick}));
+}
+
+TEST_F(DocumentsChooser, TheEmbeddedFormsChooserShowsTheDownloadBoxesAsTheProfileHasThem)
+{
+    DcWindow* form = Window();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    for (const bool set : {true, false}) {
+        SCOPED_TRACE(set);
+        form->UserProfile()->SetDownloadFormMissing(set);
+        form->UserProfile()->SetDownloadCurrentVersionForm(set);
+        bool missing = !set, current = !set, embedded = false;
+        ui.ModalAnswers << [&](QDialog* Dialog) {
+            Dialog->show();
+            app::TWyborFormularzyForm* chooser = app::FormsChooser(false);
+            embedded = chooser && chooser->IsChildMode() && chooser->isVisible();
+            if (chooser) {
+                missing = chooser->c_DownloadMissing->isChecked();
+                current = chooser->c_DownloadCurrent->isChecked();
+            }
+            Dialog->reject();
+            return int(QDialog::Rejected);
+        };
+        QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::WaitUntil([this] { return ui.ModalAnswers.isEmpty(); }, 5000));
+        EXPECT_TRUE(embedded);
+        EXPECT_EQ(missing, set) << "\"pobierz brakujące\"";
+        EXPECT_EQ(current, set) << "\"pobierz aktualne\"";
+    }
+    form->hide();
 }
 
 TEST_F(DocumentsChooser, CtrlOOpensTheTickedSavedReturn)

@@ -4,6 +4,7 @@
 // hands it to modules.
 #include "tests/app/formsfixture.h"
 #include "tests/support/waituntil.h"
+#include "tests/support/named.h"
 
 #include "app/dialogs/decisionform.h"
 #include "app/dialogs/savequeryform.h"
@@ -14,9 +15,13 @@
 #include "store/onefile/onefile.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -211,6 +216,98 @@ TEST_F(DocumentFiles, AStoreExportedFromTheWindowOpensAgainThroughZPliku)
     EXPECT_TRUE(form->OpenFormsFromFile(ids));
     EXPECT_TRUE(ids.isEmpty());
     EXPECT_EQ(form->MojeDokumentyCount(), 1);
+}
+
+// Runs a menu item with the keyboard alone: Alt with the menu's letter, then Down to each
+// item of Path, Right into a sub-menu and Enter on the last.
+void DfChooseByKeys(QWidget* Window, Qt::Key Letter, std::initializer_list<const char*> Path)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window, Letter, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 2000));
+    const auto* last = Path.end() - 1;
+    for (const char* const* name = Path.begin(); name != Path.end(); ++name) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu) << *name;
+        for (int step = 0; step < 40 && !(menu->activeAction() && menu->activeAction()->objectName() == *name); ++step)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_TRUE(menu->activeAction() && menu->activeAction()->objectName() == *name) << *name;
+        if (name != last) {
+            QTest::keyClick(menu, Qt::Key_Right);
+            ASSERT_TRUE(testsupport::WaitUntil([menu] { return QApplication::activePopupWidget() != menu; }, 2000));
+        } else {
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    }
+}
+
+TEST_F(DocumentFiles, ZPlikuOfDocumentsOpenAlreadyBringsTheirTabForward)
+{
+    FilesWindow* form = Window();
+    form->RealChooser = true;
+    ASSERT_TRUE(NewPdr(form, QStringLiteral("Kowalski")));
+    ASSERT_TRUE(NewPdr(form, QStringLiteral("Nowak")));
+    const QString file = StoreFile();
+    AnswerExport(file);
+    form->SaveFormsToFile();
+    ASSERT_TRUE(QFile::exists(file));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::mouseClick(form->TabBar(), Qt::LeftButton, Qt::NoModifier, form->TabBar()->tabRect(0).center());
+    ASSERT_EQ(form->TabBar()->currentIndex(), 0) << "\"Razem\" in front";
+
+    ui.DialogAnswers << QStringList{file};
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
+        EXPECT_TRUE(chooser);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->show();
+        chooser->DatasListBox->SetChecked(chooser->DatasListBox->FindRow(QStringLiteral("Kowalski")), true);
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
+        return chooser->result();
+    };
+    DfChooseByKeys(form, Qt::Key_P, {"mImport", "mOpenFromFile"});
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return ui.ModalAnswers.isEmpty(); }, 5000)) << "the chooser ran";
+    EXPECT_EQ(form->MojeDokumentyCount(), 2) << "nothing opened a second time";
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return form->TabBar()->currentIndex() > 0; }, 2000));
+    ASSERT_EQ(form->ActiveViewerDocuments().size(), 1u);
+    EXPECT_EQ(form->ActiveViewerDocuments().front().DaneDokumentu->GetUserCaption(), QStringLiteral("Kowalski"))
+        << "its tab is in front";
+    EXPECT_TRUE(form->FastInfos.contains(QStringLiteral("Wybrane formularze są już otwarte.")));
+    form->hide();
+}
+
+TEST_F(DocumentFiles, TheFilesChooserOverASmallWindowOpensWhollyOnTheScreen)
+{
+    FilesWindow* form = Window();
+    form->RealChooser = true;
+    ASSERT_TRUE(NewPdr(form, QStringLiteral("Kowalski")));
+    const QString file = StoreFile();
+    AnswerExport(file);
+    form->SaveFormsToFile();
+    form->DeleteMojeDokumenty(form->MojeDokumenty(), false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form->resize(320, 240);
+    form->move(screen.topLeft());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QRect shown;
+    ui.DialogAnswers << QStringList{file};
+    ui.ModalAnswers << [&shown](QDialog* Dialog) {
+        Dialog->show();
+        shown = Dialog->frameGeometry();
+        Dialog->reject();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(testsupport::Named<QPushButton>(form, "bFromFile"), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return ui.ModalAnswers.isEmpty(); }, 5000));
+    EXPECT_GT(shown.width(), 320) << "the chooser is larger than the window";
+    // Wholly on the screen as far as its least size allows (the test screen is small).
+    EXPECT_TRUE(screen.contains(shown.topLeft())) << shown.x() << "," << shown.y();
+    EXPECT_TRUE(shown.right() <= screen.right() || shown.left() == screen.left()) << shown.width();
+    EXPECT_TRUE(shown.bottom() <= screen.bottom() || shown.top() == screen.top()) << shown.height();
+    form->hide();
 }
 
 TEST_F(DocumentFiles, AppendingKeepsTheStoresOtherDocuments)

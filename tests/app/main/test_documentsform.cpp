@@ -227,6 +227,26 @@ TEST_F(DocumentsWindow, AStoredScaleBeyondTheZoomRangeIsIgnored)
     EXPECT_EQ(form->Scale(), QPointF(1.0, 1.0));
 }
 
+// A placement stored at another scale or on a larger screen (with QT_SCALE_FACTOR=2 the
+// same screen is half as large): the window still opens wholly on the screen.
+TEST_F(DocumentsWindow, AStoredPlacementLargerThanTheScreenOpensWhollyOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        const auto param =
+            apptest::TDatabaseFake::Manager->GetUserProfile(QString())->GetWindowParam(QStringLiteral("FendoZUVForm"));
+        param->SetPosition(screen.topLeft() + QPoint(screen.width() / 2, 80));
+        param->SetSize(QPoint(screen.width() * 2, screen.height() * 2));
+    }
+    auto* form = new RecordingMainForm;
+    form->FormInitialize(true, false, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_TRUE(screen.contains(form->frameGeometry()))
+        << "frame " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+        << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+    delete form;
+}
+
 TEST_F(DocumentsWindow, ARefusedCloseQueryLeavesNoDeletedMark)
 {
     auto* form = new RecordingMainForm;

@@ -112,6 +112,31 @@ TEST(WindowPlacementState, AStoredScaleOutsideTheZoomRangeIsIgnored)
     }
 }
 
+TEST(FitOnScreen, AWindowEndsWhollyOnTheScreenShowingMostOfIt)
+{
+    const struct
+    {
+        const char* Name;
+        QRect Window;
+        QList<QRect> Screens;
+        QRect Fitted;
+    } cases[] = {
+        {"inside stays", {100, 80, 800, 600}, kOneScreen, {100, 80, 800, 600}},
+        {"centred on a small window, up and left", {-30, -28, 900, 700}, kOneScreen, {0, 0, 900, 700}},
+        {"past the right and bottom", {1000, 900, 800, 600}, kOneScreen, {800, 600, 800, 600}},
+        {"larger than the screen (stored at scale 1, shown at 2)", {100, 80, 1800, 1400}, {QRect(0, 0, 800, 600)},
+         {0, 0, 800, 600}},
+        {"mostly on the second screen", {2800, 100, 800, 600}, kTwoScreens, {2080, 100, 800, 600}},
+        {"on no screen: the nearest", {5000, 100, 800, 600}, kTwoScreens, {2080, 100, 800, 600}},
+        {"a work area below a panel", {100, 0, 800, 600}, {QRect(0, 32, 1600, 1168)}, {100, 32, 800, 600}},
+        {"no screen: unchanged", {-30, -28, 900, 700}, {}, {-30, -28, 900, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(app::FitOnScreen(c.Window, c.Screens), c.Fitted);
+    }
+}
+
 TEST(CommandLineFile, TableOfArgumentVectors)
 {
     QTemporaryDir dir;

@@ -8,6 +8,7 @@
 #include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
+#include "core/versions/versioninfo.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/runtime/services.h"
 #include "print/module/mainobject.h"
@@ -17,11 +18,17 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/registry_guard.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -133,6 +140,92 @@ TEST_F(ProgramBody, TheStoresLoaderGetsTheProgramsOwnPrintManager)
 
     body.ShutDown();
     EXPECT_EQ(platform::Service<interfaces::OwnPrintManagerFactoryService>(), nullptr);
+}
+
+// The desktop opens a file with the program while it runs: the second start hands the
+// file over and ends, and the running window opens it as "Z pliku" does; a text file
+// that cannot be read is reported under "Import danych:" with the path it was given.
+TEST_F(ProgramBody, AFileGivenToASecondStartOpensInTheRunningWindow)
+{
+    app::TProgramBody body;
+    ASSERT_EQ(body.Start({}), app::TProgramBody::TStart::Started);
+    app::TFendoZUVForm* form = body.MainWindow();
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormInitialized(); }, 10000));
+
+    const QString folder = root.filePath(QStringLiteral("home"));
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(folder);
+    // The box is modal: what the user reads is taken, and OK pressed, while it is up.
+    QString title, text;
+    bool answered = false;
+    QObject watching; // the checks stop with the test
+    std::function<void()> whenBoxOpens = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, &watching, whenBoxOpens);
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                QTest::mouseClick(button, Qt::LeftButton);
+        answered = true;
+    };
+    QTimer::singleShot(0, &watching, whenBoxOpens);
+    second.start(QStringLiteral(FZ_FORMULARZE), {QStringLiteral("/O=brak.txt")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 20000)) << "the running window took the file";
+    if (!second.waitForFinished(20000))
+        second.kill();
+    EXPECT_EQ(second.exitCode(), 0) << "the second start ends";
+    EXPECT_EQ(title, QStringLiteral("Import danych:"));
+    EXPECT_TRUE(text.contains(QDir(folder).filePath(QStringLiteral("brak.txt")))) << text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_EQ(app::DocumentsForms().Count(), 1) << "no second window";
+    body.ShutDown();
+}
+
+// "--help" and "--version" answer on the terminal and end, also where no display is:
+// with none, starting the window would fail.
+TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay)
+{
+    const struct
+    {
+        QStringList Arguments;
+        QString Starts;
+        QString Holds;
+    } cases[] = {
+        {{QStringLiteral("--help")}, QStringLiteral("Użycie: formularze"), QStringLiteral("/SPECOUT=PLIK")},
+        {{QStringLiteral("-h")}, QStringLiteral("Użycie: formularze"), QStringLiteral("--version")},
+        {{QStringLiteral("--version")}, QStringLiteral("formularze ") + core::ProgramVersionText(), QString()},
+        {{QStringLiteral("/O=zeznanie.FENDZUV"), QStringLiteral("--version")}, QStringLiteral("formularze "), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(u' ').toStdString());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(FZ_FORMULARZE), c.Arguments);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        if (!program.waitForFinished(20000))
+            program.kill();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(c.Starts)) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.Holds)) << out.toStdString();
+        EXPECT_TRUE(out.endsWith(u'\n'));
+    }
+    EXPECT_TRUE(app::CommandLineAnswer({QStringLiteral("zeznanie.FENDZUV")}).isEmpty()) << "a file starts the program";
+    EXPECT_TRUE(app::CommandLineAnswer({}).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/registry_guard.h"
+#include "tests/support/waituntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +81,60 @@ TEST_F(SingleInstance, ASecondInstanceForwardsActivate)
     EXPECT_TRUE(activated.wait(3000));
 }
 
+TEST_F(SingleInstance, ASecondInstanceHandsOverItsFilesAfterActivate)
+{
+    app::TSingleInstance first(QStringLiteral("/a/settings"));
+    ASSERT_EQ(first.Start(), app::TSingleInstance::TResult::First);
+    QStringList order;
+    QStringList opened;
+    QObject::connect(&first, &app::TSingleInstance::ActivateRequested, [&] { order << QStringLiteral("activate"); });
+    QObject::connect(&first, &app::TSingleInstance::OpenRequested, [&](const QStringList& Files) {
+        order << QStringLiteral("open");
+        opened = Files;
+    });
+    const QStringList files{QStringLiteral("/home/ala/Zeznanie roczne.FENDZUV"), QStringLiteral("/dane/żółw.txt")};
+    app::TSingleInstance second(QStringLiteral("/a/settings"));
+    EXPECT_EQ(second.Start(files), app::TSingleInstance::TResult::Forwarded);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return order.size() == 2; }, 3000));
+    EXPECT_EQ(order, QStringList({QStringLiteral("activate"), QStringLiteral("open")}));
+    EXPECT_EQ(opened, files);
+
+    order.clear();
+    app::TSingleInstance third(QStringLiteral("/a/settings"));
+    EXPECT_EQ(third.Start(), app::TSingleInstance::TResult::Forwarded);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !order.isEmpty(); }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(order, QStringList{QStringLiteral("activate")}) << "no files: nothing to open";
+}
+
+TEST(SingleInstanceRequest, OnlyAWholeRequestOfAbsolutePathsIsRead)
+{
+    const struct
+    {
+        QByteArray Request;
+        bool Read;
+        QStringList Files;
+    } cases[] = {
+        {app::TSingleInstance::MakeRequest({}), true, {}},
+        {app::TSingleInstance::MakeRequest({QStringLiteral("/a b/c.FENDZUV"), QStringLiteral("/ż")}), true,
+         {QStringLiteral("/a b/c.FENDZUV"), QStringLiteral("/ż")}},
+        {QByteArrayLiteral("activate\n"), false, {}},
+        {QByteArrayLiteral("activate\nzeznanie.FENDZUV\n\n"), false, {}},
+        {QByteArrayLiteral("activate\n/a\n../b\n\n"), false, {}},
+        {QByteArrayLiteral("activate\n/a\r\n\n"), false, {}},
+        {QByteArray("activate\n/a\0b\n\n", 14), false, {}},
+        {QByteArrayLiteral("ACTIVATE\n\n"), false, {}},
+        {QByteArrayLiteral("open /etc/passwd\n\n"), false, {}},
+        {QByteArrayLiteral("activate\n/") + QByteArray(app::TSingleInstance::kMaxRequest, 'x') + "\n\n", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Request.left(40).toStdString());
+        QStringList files{QStringLiteral("left over")};
+        EXPECT_EQ(app::TSingleInstance::ParseRequest(c.Request, files), c.Read);
+        EXPECT_EQ(files, c.Files);
+    }
+}
+
 TEST_F(SingleInstance, AStaleSocketIsTakenOver)
 {
     QString name;
@@ -136,6 +192,45 @@ TEST_F(SingleInstance, TheProgramStartedASecondTimeEndsAndTheFirstIsAskedToComeF
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+}
+
+// A second start of the real program with a file, by each way the command line names
+// one: the running instance gets the file's absolute path, taken in the second start's
+// folder, and the second start ends.
+TEST_F(SingleInstance, TheProgramStartedASecondTimeWithAFileHandsItOver)
+{
+    const QString folder = root.filePath(QStringLiteral("home"));
+    QFile store(QDir(folder).filePath(QStringLiteral("Zeznanie 2025.FENDZUV")));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.close();
+    app::TSingleInstance first(ProgramKey());
+    ASSERT_EQ(first.Start(), app::TSingleInstance::TResult::First);
+    QSignalSpy opened(&first, &app::TSingleInstance::OpenRequested);
+    const struct
+    {
+        QStringList Arguments;
+        QString File;
+    } cases[] = {
+        {{QStringLiteral("Zeznanie 2025.FENDZUV")}, QDir(folder).filePath(QStringLiteral("Zeznanie 2025.FENDZUV"))},
+        {{QStringLiteral("/o=dane/inny.txt")}, QDir(folder).filePath(QStringLiteral("dane/inny.txt"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(u' ').toStdString());
+        opened.clear();
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(folder);
+        second.start(QStringLiteral(FZ_FORMULARZE), c.Arguments);
+        ASSERT_TRUE(second.waitForStarted(10000));
+        EXPECT_TRUE(opened.wait(20000));
+        if (!second.waitForFinished(20000))
+            second.kill();
+        EXPECT_EQ(second.exitCode(), 0);
+        ASSERT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.first().first().toStringList(), QStringList{c.File});
+    }
 }
 
 } // namespace

@@ -70,6 +70,7 @@ public:
     }
     QPushButton* Forum() const { return bForum; }
     QWidget* Layout() const { return FMLayout; }
+    QList<QPushButton*> StartButtons() const { return {bNew, bOpen, bFromFile, bForum}; }
 };
 
 class WindowHosting : public apptest::WindowTest
@@ -94,8 +95,18 @@ TEST_F(WindowHosting, TheNewsPanelSitsBelowForumUntilSwitchedOnThenFillsTheLayou
     EXPECT_EQ(app::NewsFeedCache(), QStringLiteral("<rss>1</rss>+")) << "the panel's text goes to the next window";
     EXPECT_FALSE(settings->RSSNewsActive());
 
-    const QRect forum(form->Forum()->mapTo(form->Layout(), QPoint(0, 0)), form->Forum()->size());
+    // Under "Forum", or with "Forum" hidden (no forum address) under "Otwórz z pliku":
+    // never over a start button.
+    QPushButton* above = form->Forum()->isHidden() ? form->StartButtons().at(2) : form->Forum();
+    const QRect forum(above->mapTo(form->Layout(), QPoint(0, 0)), above->size());
     EXPECT_EQ(panel->Widget()->geometry(), QRect(forum.left(), forum.bottom() + 1 + 5, forum.width(), 20));
+    for (QPushButton* button : form->StartButtons()) {
+        if (!button->isHidden()) {
+            EXPECT_FALSE(panel->Widget()->geometry().intersects(
+                QRect(button->mapTo(form->Layout(), QPoint(0, 0)), button->size())))
+                << button->text().toStdString();
+        }
+    }
 
     panel->SetActive(true);
     panel->OnActiveChange();

@@ -10,12 +10,19 @@
 #include "editor/classes/fieldeditor.h"
 #include "editor/classes/pagesviewer.h"
 #include "editor/classes/rysownik.h"
+#include "editor/controls/menubar.h"
+#include "store/settings/parametryaplikacji.h"
+#include "app/main/windowcommands.h"
 #include "tests/support/waituntil.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QImage>
+#include <QPalette>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,6 +98,199 @@ protected:
 
     MenusWindow* form = nullptr;
 };
+
+// Closes the menu open now with Esc, as the user does, and leaves the bar's keyboard mode.
+void WmCloseMenuByEscape(QMenuBar* Bar)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000));
+    if (Bar->activeAction())
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Bar, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([Bar] { return !Bar->activeAction(); }, 2000));
+}
+
+TEST_F(WindowMenus, TheMenuBarOpensFromTheKeyboard)
+{
+    ASSERT_TRUE(Open());
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* bar = qobject_cast<editor::TTarn2LIBMenuBar*>(form->menuBar());
+    ASSERT_TRUE(bar) << "the window's bar is the in-house one";
+    EXPECT_EQ(bar->objectName(), QStringLiteral("MenuBar1"));
+    auto* file = testsupport::Named<QMenu>(form, "mFormularz");
+    auto* view = testsupport::Named<QMenu>(form, "mView");
+    auto* help = testsupport::Named<QMenu>(form, "mHelp");
+    auto* edit = testsupport::Named<QMenu>(form, "mEdit");
+    EXPECT_EQ(file->title(), QStringLiteral("&Plik / formularz"));
+    EXPECT_EQ(edit->title(), QStringLiteral("&Edycja"));
+    EXPECT_EQ(view->title(), QStringLiteral("&Widok"));
+    EXPECT_EQ(help->title(), QStringLiteral("Pomo&c"));
+    // The keys come while the pages have the focus, as after opening a return.
+    QWidget* pages = ActiveEditorViewer();
+    ASSERT_TRUE(pages);
+    const auto focusPages = [pages] {
+        pages->setFocus();
+        return testsupport::WaitUntil([pages] { return pages->hasFocus(); }, 2000);
+    };
+    ASSERT_TRUE(focusPages());
+
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QMenu* Opens;
+        const char* What;
+    } cases[] = {
+        {Qt::Key_F10, Qt::NoModifier, file, "F10: the first menu"},
+        {Qt::Key_Alt, Qt::NoModifier, file, "Alt alone: the first menu"},
+        {Qt::Key_W, Qt::AltModifier, view, "Alt+W: Widok"},
+        {Qt::Key_E, Qt::AltModifier, edit, "Alt+E: Edycja"},
+        {Qt::Key_C, Qt::AltModifier, help, "Alt+C: Pomoc"},
+        {Qt::Key_P, Qt::AltModifier, file, "Alt+P: Plik / formularz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTest::keyClick(QApplication::focusWidget(), c.Key, c.Modifiers);
+        EXPECT_TRUE(testsupport::WaitUntil([&c] { return QApplication::activePopupWidget() == c.Opens; }, 2000));
+        WmCloseMenuByEscape(bar);
+        ASSERT_TRUE(focusPages());
+    }
+
+    // Down and Enter in the opened menu run its item: "Pomniejsz" without the mouse.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([view] { return QApplication::activePopupWidget() == view; }, 2000));
+    QString ran;
+    QObject::connect(form->findChild<app::TWindowCommands*>(), &app::TWindowCommands::Running, form,
+                     [&ran](const QString& Name) { ran = Name; });
+    for (int step = 0; step < 6 && !(view->activeAction() && view->activeAction()->objectName() == "mLoupeDec"); ++step)
+        QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_TRUE(view->activeAction());
+    ASSERT_EQ(view->activeAction()->objectName(), QStringLiteral("mLoupeDec")) << "reached with Down";
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(testsupport::WaitUntil([&ran] { return !ran.isEmpty(); }, 2000));
+    EXPECT_EQ(ran, QStringLiteral("mLoupeDec"));
+}
+
+TEST_F(WindowMenus, CloseAllTabsFromTheViewMenuClosesEveryTabsDocuments)
+{
+    ASSERT_TRUE(Open(3));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("pmCloseAll0")), nullptr)
+        << "no item that can never be used";
+    QAction* closeAll = Item("pmCloseAll");
+    ASSERT_TRUE(closeAll);
+    EXPECT_EQ(closeAll->text(), QStringLiteral("Zamknij wszystkie zakładki"));
+    auto* tabs = form->findChild<QTabBar*>(QStringLiteral("TabBar"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 4);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([closeAll] { return !closeAll->isEnabled(); }, 2000)) << "on \"Razem\"";
+
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    ASSERT_TRUE(testsupport::WaitUntil([closeAll] { return closeAll->isEnabled(); }, 2000)) << "on a form's tab";
+    Choose({"mView", "pmCloseAll"});
+    EXPECT_TRUE(testsupport::WaitUntil([this] { return form->MojeDokumentyCount() == 0; }, 2000))
+        << "the documents of every tab are closed";
+    EXPECT_EQ(tabs->count(), 1);
+}
+
+TEST_F(WindowMenus, TheWindowTitleNamesTheSelectedTabsDocumentsAndTheProgramOnce)
+{
+    settings->SetApplicationTitle(QStringLiteral("Fendo ZUV standard"));
+    const QString program = QStringLiteral(" \u2014 Fendo ZUV standard");
+    ASSERT_TRUE(Open(2));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* tabs = form->findChild<QTabBar*>(QStringLiteral("TabBar"));
+    ASSERT_TRUE(tabs && tabs->count() == 3);
+    const QString caption = form->GetMojeDokumenty(0)->GetShortCaption();
+    ASSERT_FALSE(caption.isEmpty());
+
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return form->windowTitle() == caption + program; }, 2000))
+        << form->windowTitle().toStdString();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return form->windowTitle() == caption + QStringLiteral(", ") + caption + program; }, 2000))
+        << "\"Razem\" names both: " << form->windowTitle().toStdString();
+    EXPECT_EQ(form->windowTitle().count(QStringLiteral("Fendo ZUV standard"), Qt::CaseInsensitive), 1);
+
+    // Closed, the title is the program's alone.
+    QWidget* pages = form->ActiveViewer().Widget();
+    pages->setFocus();
+    QTest::keyClick(pages, Qt::Key_F3, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return form->MojeDokumentyCount() == 0; }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return form->windowTitle() == QStringLiteral("Fendo ZUV standard"); }, 2000))
+        << form->windowTitle().toStdString();
+}
+
+// The darkest and lightest of a picture's pixels, as lightness.
+std::pair<int, int> WmLightnessRange(const QImage& Image)
+{
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const int lightness = QColor(Image.pixel(x, y)).lightness();
+            darkest = std::min(darkest, lightness);
+            lightest = std::max(lightest, lightness);
+        }
+    return {darkest, lightest};
+}
+
+TEST_F(WindowMenus, TheErrorCountIsReadableOnADarkPalette)
+{
+    QPalette dark = form->palette();
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(role, QColor(0x20, 0x22, 0x25));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    form->setPalette(dark);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    auto* count = testsupport::Named<QToolButton>(form, "bOpenErrorBox");
+    ASSERT_TRUE(testsupport::WaitUntil([count] { return count->text().startsWith(QStringLiteral("Błędy: 0")); }, 2000));
+    // No error: no fill of its own, so the text takes the palette's light colour.
+    const QColor text = count->palette().color(QPalette::ButtonText);
+    const QColor back = count->palette().color(QPalette::Button);
+    EXPECT_GE(std::abs(text.lightness() - back.lightness()), 128)
+        << text.name().toStdString() << " on " << back.name().toStdString();
+    const auto [darkest, lightest] = WmLightnessRange(count->grab().toImage());
+    EXPECT_GE(lightest - darkest, 128) << "light letters on the dark button";
+}
+
+TEST_F(WindowMenus, GlyphButtonsHaveNamesAScreenReaderReads)
+{
+    ASSERT_TRUE(Open());
+    const struct
+    {
+        const char* Name;
+        const char* Read;
+    } cases[] = {
+        {"bLoupeDec", "Pomniejsz"},
+        {"bLoupeInc", "Powiększ"},
+        {"bPrintMenu", "Drukuj, twórz PDF, wyślij jako PDF"},
+        {"bGotoPage", "Strony"},
+        {"bCloseTab", "Zamknij"},
+        {"sbSizeDec", "Pomniejsz okno"},
+        {"sbSizeInc", "Powiększ okno"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* button = testsupport::Named<QAbstractButton>(form, c.Name);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(c.Read));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.Read));
+    }
+}
 
 TEST_F(WindowMenus, CtrlDigitScrollsToAnExistingPageOnly)
 {

@@ -357,6 +357,21 @@ TEST_F(MainWindowOnScreen, TheMainWindowOnTheDemonstrationFolder)
     EXPECT_EQ(testsupport::Named<QAction>(form, "mCloseForm")->text(), QStringLiteral("Zamknij formularz"));
     EXPECT_FALSE(testsupport::SaveScreenshot(*formMenu, QStringLiteral("app-formmenu")).isEmpty());
     formMenu->hide();
+    // The same bar from the keyboard: Alt+W opens "Widok"; Esc twice leaves the bar.
+    {
+        auto* viewMenu = testsupport::Named<QMenu>(form, "mView");
+        QMenuBar* bar = form->menuBar();
+        ASSERT_TRUE(testsupport::WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_W, Qt::AltModifier);
+        EXPECT_TRUE(testsupport::WaitUntil([viewMenu] { return viewMenu->isVisible(); }, 2000));
+        EXPECT_FALSE(testsupport::SaveScreenshot(*viewMenu, QStringLiteral("app-viewmenu-keyboard")).isEmpty());
+        if (viewMenu->isVisible())
+            QTest::keyClick(viewMenu, Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000));
+        if (bar->activeAction())
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : bar, Qt::Key_Escape);
+        EXPECT_TRUE(testsupport::WaitUntil([bar] { return !bar->activeAction(); }, 2000));
+    }
     // The document pop-up menu, with the form's help item.
     QMenu* documentMenu = testsupport::Named<QMenu>(form, "pmDokument");
     ASSERT_TRUE(documentMenu);

@@ -1,6 +1,7 @@
 #include "calc/callback/polaformul.h"
 #include "calc/document/recalc.h"
 #include "calc/document/tecla3document.h"
+#include "calc/fields/datefield.h"
 #include "calc/fields/kwotafield.h"
 #include "calc/fields/switchfields.h"
 #include "core/files/fileutils.h"
@@ -495,6 +496,44 @@ TEST_F(Recalc, TestingFollowsTheSameAnswersWithTheSameGuard)
     EXPECT_EQ(module->log.filter(u"test"_qs), (QStringList{u"test 10"_qs, u"test 20"_qs, u"test 10"_qs}));
     EXPECT_EQ(CallBack().FieldByNrPola(20, 0, false)->ErrorCount(), 1);
     EXPECT_EQ(CallBack().FieldByNrPola(10, 0, false)->ErrorCount(), 1);
+}
+
+// A text a field could not take is that field's error even when the module calculates
+// nothing there: a date that does not exist and letters in an amount, both outside the
+// queue, are reported by the run and gone once corrected; the module is not asked
+// about them.
+TEST_F(Recalc, AFieldOutsideTheQueueReportsTheTextItCouldNotTake)
+{
+    Amounts({5});
+    calc::TKwotaField* amount = Amount(6);
+    IntfPtr<calc::TDataField> date(core::New<calc::TDataField>(doc.Get()));
+    date->SetnrPola(8);
+    date->SetFormatDaty(u"dd-mm-yyyy"_qs);
+    date->SetSeparatorDaty(u'-');
+    doc->AddField(date.Get());
+    module->queue = {5};
+
+    date->SetInputText(u"31-02-1985"_qs);
+    amount->SetInputText(u"dwa"_qs);
+    ASSERT_EQ(date->GetInvalidTextValue(), u"31-02-1985");
+    Run(date.Get());
+    ASSERT_EQ(date->ErrorCount(), 1);
+    EXPECT_EQ(date->GetErrs(0).tx, u"Tekstu \"31-02-1985\" nie można przetłumaczyć na datę."_qs);
+    EXPECT_GE(date->ErrorRange(), interfaces::er_Low);
+    EXPECT_EQ(amount->ErrorCount(), 1);
+    EXPECT_EQ(CallBack().FieldByNrPola(5, 0, false)->ErrorCount(), 0);
+    EXPECT_TRUE(module->log.filter(u" 8"_qs).isEmpty()) << module->log.join(u' ').toStdString();
+
+    // The same run again reports it once more, not twice.
+    Run(date.Get());
+    EXPECT_EQ(date->ErrorCount(), 1);
+
+    date->SetInputText(u"1985~02~28"_qs);
+    amount->SetInputText(u"2"_qs);
+    Run(date.Get());
+    EXPECT_EQ(date->ErrorCount(), 0);
+    EXPECT_EQ(amount->ErrorCount(), 0);
+    EXPECT_EQ(date->ErrorRange(), interfaces::er_none);
 }
 
 // --- Helpers ---------------------------------------------------------------------------

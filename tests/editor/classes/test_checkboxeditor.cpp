@@ -87,11 +87,11 @@ TEST_F(CheckBoxEditor, SpaceEnterAndAClickToggleAndRecalculate)
 
 TEST_F(CheckBoxEditor, AReadOnlyRectangleOrAnotherTypeDoesNotToggle)
 {
-    rectangle->ReadOnlyForEditing = true;
+    rectangle->EditingReadOnly = true; // as a read-only page sets it
     QTest::keyClick(editor->Layout(), Qt::Key_Space);
     EXPECT_FALSE(box->value->on);
     EXPECT_EQ(engine->calculations, 0);
-    rectangle->ReadOnlyForEditing = false;
+    rectangle->EditingReadOnly = false;
     box->value->type = vt_Text;
     editor->Click();
     EXPECT_FALSE(box->value->on);

@@ -357,6 +357,7 @@ TEST(FieldPanels, UnlockingAsksAboutLockedSubFieldsAndCancelKeepsTheLock)
         f.rect->LockClick();
         ASSERT_EQ(ui.Boxes.size(), 1);
         EXPECT_EQ(ui.Boxes[0].Text, QStringLiteral("Czy odblokować też podpole/a?"));
+        EXPECT_EQ(ui.Boxes[0].Caption, QStringLiteral("UWAGA!"));
         EXPECT_EQ(ui.Boxes[0].Flags & platform::MB_TYPEMASK, platform::MB_YESNOCANCEL);
         EXPECT_EQ(f.field->locked, row.fieldLocked);
         EXPECT_EQ(sub->locked, row.subLocked);

@@ -70,12 +70,13 @@ TEST(TextDictionary, KeyPhrasesSavingAndDeleting)
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.front(), u"||T#M");
 
-    // Three characters are not remembered; four are, under the key.
+    // Three characters are not remembered; four are, under the key (once the save's
+    // calculation has checked them).
     auto typeAndSave = [&](const QString& Text) {
         editor->Edit()->selectAll();
         QTest::keyClicks(editor->Edit(), Text);
         timers.Advance(1);
-        editor->Save(false, false);
+        editor->Save(false, true);
     };
     typeAndSave(QStringLiteral("abc"));
     EXPECT_TRUE(saved.isEmpty());

@@ -3,6 +3,7 @@
 #include "editor/controls/popupmenu.h"
 #include "editor/controls/treeview.h"
 #include "tests/editor/editor_environment.h"
+#include "tests/support/waituntil.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -361,6 +362,30 @@ TEST_F(MenuBarWindow, KeysNoControlTookReachTheBar)
     Show();
     QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(bar->activeAction(), help);
+}
+
+TEST_F(MenuBarWindow, ALoneAltOpensTheFirstItemWhenLetGoAndAHeldAltLeavesTheLetter)
+{
+    TTarn2LIBFMXMenuItem* first = Add(QStringLiteral("Plik"));
+    TTarn2LIBFMXMenuItem* view = Add(QStringLiteral("Widok"));
+    Show();
+    QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr) << "nothing opens while Alt is held";
+    QTest::keyClick(&window, Qt::Key_W, Qt::AltModifier);
+    QTest::keyRelease(&window, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), view) << "Alt held with W: the menu holding a capital W";
+    view->menu()->close();
+    bar->setActiveAction(nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !bar->activeAction(); }, 2000));
+
+    QTest::keyClick(&window, Qt::Key_Alt);
+    EXPECT_EQ(bar->activeAction(), first) << "Alt pressed and let go alone";
+    first->menu()->close();
+    bar->setActiveAction(nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !bar->activeAction(); }, 2000));
+
+    QTest::keyClick(&window, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), first) << "F10 opens it at once";
 }
 
 TEST_F(MenuBarWindow, SeveralChangesWithinOneTickGiveOneNotice)

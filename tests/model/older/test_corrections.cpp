@@ -2,6 +2,7 @@
 
 #include "model/older/corrections.h"
 #include "model/older/fieldrectangle.h"
+#include "model/older/formuldesign.h"
 #include "model/older/idbasiclist.h"
 #include "model/older/shapes.h"
 #include "model/older/xmlparser.h"
@@ -131,6 +132,47 @@ TEST(FieldsCorrect, UncorrectedFieldsAndMissingElementsChangeNothing)
     EXPECT_DOUBLE_EQ(moves[1].scaleWidth, 4000.0 / 4001.0);
 }
 
+// On a form read from its definition: an element is found where the design's own
+// look-up finds it (a figure before the pages, the first page before the second), on
+// any page, and a field whose element is nowhere is left as it is.
+TEST(FieldsCorrect, FindsTheElementsOfAReadFormWhereTheDesignDoes)
+{
+    TVKD2FormulDesign design;
+    TVKD2XMLParser parser;
+    parser.SetXML(QStringLiteral(
+        "<GRAPH><FD ID=\"1\"><RC ID=\"30\"><R>100,100,199,199</R></RC></FD>"
+        "<PD ID=\"2\"><R>0,0,21000,29700</R><RC ID=\"10\"><R>1000,2000,1999,2499</R></RC>"
+        "<RC ID=\"30\"><R>5000,5000,5999,5999</R></RC><RC ID=\"11\"><R>7000,7000,7999,7999</R></RC></PD>"
+        "<PD ID=\"3\"><R>0,0,21000,29700</R><RC ID=\"11\"><R>9000,9000,9999,9999</R></RC>"
+        "<RC ID=\"12\"><R>3000,3000,3999,3499</R></RC></PD>"
+        "<FIELDSDEF><SF ID=\"100\"><S>A</S><GID>10</GID></SF><SF ID=\"101\"><S>B</S><GID>30</GID></SF>"
+        "<SF ID=\"102\"><S>C</S><GID>11</GID></SF><SF ID=\"103\"><S>D</S><GID>12</GID></SF>"
+        "<SF ID=\"104\"><S>E</S><GID>77</GID></SF></FIELDSDEF></GRAPH>"));
+    ASSERT_TRUE(design.LoadFromNode(parser, parser.DocumentElement()));
+    ASSERT_NE(design.DataFieldsDefinitions(), nullptr);
+    ASSERT_EQ(design.DataFieldsDefinitions()->Count(), 5);
+    TVKD2FieldsCorrect set(&design);
+    for (const char* symbol : {"A", "B", "C", "D", "E"})
+        set.Add(NewCorrect(QString::fromUtf8(symbol), {0, 0, 100, 100}));
+    TVKD2IDBasicList entries;
+    AddFieldCorrectPositions(design, *design.DataFieldsDefinitions(), set, entries);
+    const std::vector<Move> moves = Moves(entries);
+    ASSERT_EQ(moves.size(), 4u);
+    const struct
+    {
+        int id;
+        TPoint org;
+    } expected[] = {{10, {1000, 2000}}, {30, {100, 100}}, {11, {7000, 7000}}, {12, {3000, 3000}}};
+    for (size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE(expected[i].id);
+        EXPECT_EQ(moves[i].id, expected[i].id);
+        EXPECT_EQ(moves[i].org, expected[i].org);
+        TPaintParams params;
+        EXPECT_EQ(moves[i].org, (TPoint{design.GetElementByID(expected[i].id)->GetRect(&params, false).Left,
+                                        design.GetElementByID(expected[i].id)->GetRect(&params, false).Top}));
+    }
+}
+
 TEST(FieldsCorrect, AddRefusesNilEmptyAndRepeatedSymbols)
 {
     TVKD2FieldsCorrect set(nullptr);
@@ -147,6 +189,63 @@ TEST(FieldsCorrect, AddRefusesNilEmptyAndRepeatedSymbols)
     EXPECT_TRUE(set.RemoveFieldCorect(set.FieldCorrect(0)));
     EXPECT_EQ(set.Count(), 1);
     EXPECT_EQ(set.FieldCorrectByFieldSymbol(QStringLiteral("A")), nullptr);
+}
+
+// The set finds corrections through an index of symbols: every way the set or a
+// correction in it changes must show in the next look-up.
+TEST(FieldsCorrect, LookUpFollowsEveryChangeOfTheSetAndItsSymbols)
+{
+    FieldDesign design;
+    TVKD2XMLParser parser;
+    parser.SetXML(QStringLiteral("<FSC ID=\"S1\"><FC S=\"A\"><XY>1,1,1,1</XY></FC>"
+                                 "<FC S=\"A\"><XY>2,2,2,2</XY></FC><FC S=\"B\"><XY>3,3,3,3</XY></FC></FSC>"));
+    TVKD2FieldsCorrect set(&design);
+    ASSERT_TRUE(set.LoadFromNode(parser, parser.DocumentElement()));
+    const auto rectOf = [&set](const char* symbol) {
+        TVKD2CustomFieldCorrect* c = set.FieldCorrectByFieldSymbol(QString::fromUtf8(symbol));
+        return c ? c->RectNew().Left : 0;
+    };
+    ASSERT_EQ(rectOf("A"), 1);
+
+    // Removing the first of two corrections of a symbol shows the second.
+    set.RemoveFieldCorect(set.FieldCorrect(0));
+    EXPECT_EQ(rectOf("A"), 2);
+
+    // A correction renamed while in the set is found by its new symbol only, and
+    // the old symbol may be added again.
+    set.FieldCorrect(0)->SetFieldSymbol(QStringLiteral("C"));
+    EXPECT_EQ(rectOf("A"), 0);
+    EXPECT_EQ(rectOf("C"), 2);
+    TVKD2FieldCorrect* repeated = NewCorrect(QStringLiteral("C"), {});
+    EXPECT_EQ(set.Add(repeated), -1);
+    delete repeated;
+    TVKD2FieldCorrect* fresh = NewCorrect(QStringLiteral("A"), {4, 4, 4, 4});
+    EXPECT_EQ(set.Add(fresh), 2);
+    EXPECT_EQ(rectOf("A"), 4);
+
+    // Assign into a held correction renames it too.
+    TVKD2FieldCorrect source(nullptr);
+    source.SetFieldSymbol(QStringLiteral("D"));
+    source.SetRectNew({5, 5, 5, 5});
+    set.FieldCorrect(1)->Assign(source);
+    EXPECT_EQ(rectOf("B"), 0);
+    EXPECT_EQ(rectOf("D"), 5);
+
+    // Renaming a correction of another set leaves this one's answers as they were.
+    TVKD2FieldsCorrect other(&design);
+    other.Add(NewCorrect(QStringLiteral("E"), {}));
+    other.FieldCorrect(0)->SetFieldSymbol(QStringLiteral("F"));
+    EXPECT_EQ(rectOf("C"), 2);
+    EXPECT_EQ(rectOf("E"), 0);
+
+    // Assign from another set, and Clear, replace everything.
+    set.Assign(other);
+    EXPECT_EQ(rectOf("C"), 0);
+    EXPECT_NE(set.FieldCorrectByFieldSymbol(QStringLiteral("F")), nullptr);
+    set.Clear();
+    EXPECT_EQ(set.FieldCorrectByFieldSymbol(QStringLiteral("F")), nullptr);
+    EXPECT_EQ(set.Add(NewCorrect(QStringLiteral("F"), {6, 6, 6, 6})), 0);
+    EXPECT_EQ(rectOf("F"), 6);
 }
 
 TEST(FieldsCorrect, IDFallsBackToTheTitle)

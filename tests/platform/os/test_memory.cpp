@@ -1,6 +1,7 @@
 #include "platform/os/memory.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -31,5 +32,22 @@ TEST(LargeBlock, NoMemoryForNothingOrTooMuch)
         const TLargeBlock block(size);
         EXPECT_EQ(block.Data(), nullptr);
         EXPECT_EQ(block.Size(), 0u);
+    }
+}
+
+// Growing the heap at start-up, whatever the size asked for (none, more than it takes),
+// and again: memory is still had and given back as before, written to its last byte.
+TEST(GrowHeap, AllocationGoesOnForAnySize)
+{
+    for (const size_t size : {size_t(0), size_t(1) << 20, size_t(30) << 20, SIZE_MAX}) {
+        SCOPED_TRACE(size);
+        GrowHeapInHugePages(size);
+        for (const size_t block : {size_t(16), size_t(300000), size_t(9) << 20}) {
+            auto* bytes = static_cast<unsigned char*>(std::malloc(block));
+            ASSERT_NE(bytes, nullptr);
+            std::memset(bytes, 0xab, block);
+            EXPECT_EQ(bytes[block - 1], 0xab);
+            std::free(bytes);
+        }
     }
 }

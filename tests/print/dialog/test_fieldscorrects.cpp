@@ -334,7 +334,6 @@ TEST_F(FieldsCorrectsTest, TwoDesignsShownTogetherAskForAFormFirst)
 TEST_F(FieldsCorrectsTest, PanelsGetTheChosenSetOnlyWhenJustTheDataLayerIsPrinted)
 {
     LoadSet(1);
-    frame->SetFormulDataIndex(0);
     Choose(QStringLiteral("Korekta drukarki"));
     frame->UpdateAndRepaint(true);
     const print::TPagePanelList& panels = frame->Preview->PagePanels();
@@ -359,7 +358,6 @@ TEST_F(FieldsCorrectsTest, PanelsGetTheChosenSetOnlyWhenJustTheDataLayerIsPrinte
 TEST_F(FieldsCorrectsTest, ANewSetIsTitledAfterTheFormAndStoredAsTheGoldenBlock)
 {
     LoadSet(1);
-    frame->SetFormulDataIndex(0);
     EXPECT_TRUE(frame->m_FieldCorrectNew->isEnabled());
     EXPECT_FALSE(frame->m_FieldCorrectDuplicate->isEnabled());
     EXPECT_FALSE(frame->m_FieldCorrectEdit->isEnabled());
@@ -406,7 +404,6 @@ TEST_F(FieldsCorrectsTest, ACancelledEditLeavesTheSetAsItWasAndASavedOneStoresIt
 {
     store.PutText(FcsDataID, FcsTwoSets());
     LoadSet(1);
-    frame->SetFormulDataIndex(0);
     Choose(QStringLiteral("Pierwsza"));
     model::TVKD2CustomFieldsCorrect* live = UserSet(QStringLiteral("U1"));
     ASSERT_NE(live, nullptr);
@@ -455,7 +452,6 @@ TEST_F(FieldsCorrectsTest, ACancelledEditLeavesTheSetAsItWasAndASavedOneStoresIt
 TEST_F(FieldsCorrectsTest, EditingTheDesignsOwnSetMakesAUserCopy)
 {
     LoadSet(1);
-    frame->SetFormulDataIndex(0);
     Choose(QStringLiteral("Korekta drukarki"));
     EXPECT_FALSE(frame->m_FieldCorrectEdit->isEnabled()) << "the menu offers only user sets";
     auto* own = dynamic_cast<model::TVKD2CustomFieldsCorrect*>(Design()->FieldsCorrectByID(QStringLiteral("K1")));
@@ -477,7 +473,6 @@ TEST_F(FieldsCorrectsTest, EditingTheDesignsOwnSetMakesAUserCopy)
 TEST_F(FieldsCorrectsTest, WithoutAnEditorWindowNothingHappens)
 {
     LoadSet(1);
-    frame->SetFormulDataIndex(0);
     frame->SetOnGetFieldsCorrectEditorFrame({});
     frame->NewFieldsCorrect(false);
     int asked = 0;
@@ -497,7 +492,6 @@ TEST_F(FieldsCorrectsTest, DeletingTheChosenSetClearsTheChoiceAndTheLastLeavesAn
 {
     store.PutText(FcsDataID, FcsTwoSets());
     LoadSet(1);
-    frame->SetFormulDataIndex(0);
     Choose(QStringLiteral("Druga"));
     const auto items = frame->DeleteFieldsCorrectItems();
     ASSERT_EQ(items.size(), 2u);

@@ -136,7 +136,6 @@ TEST_F(PrintWindowTest, EditingASetOpensTheCorrectionWindowWhoseSaveStoresTheSet
     const QString id = QStringLiteral("FieldsCorrects_TEST-1_3");
     blocks.insert(id, core::StrToUTF8Hex(QStringLiteral("<FSC ID=\"U1\" T=\"Moja\"></FSC>\r\n")));
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     const int item = frame->cb_CorrectFieldList->findText(QStringLiteral("Moja"));
     ASSERT_GE(item, 0);
     frame->CorrectFieldListChange(item);

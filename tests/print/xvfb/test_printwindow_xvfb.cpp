@@ -117,7 +117,6 @@ TEST_F(PrintWindowOnScreen, TheCorrectionPositionWindow)
     frame->SetOnDataTransfer([](QObject*, const QString&, QByteArray& data, interfaces::TDataTransferType,
                                 print::TDataTransferAction) { data.clear(); });
     frame->SetFormuls(set.get());
-    frame->SetFormulDataIndex(0);
     form->resize(1000, 720);
     form->show();
     QString shot;

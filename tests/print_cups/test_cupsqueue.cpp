@@ -1,7 +1,9 @@
 // The printer of the print system through a real CUPS scheduler: a cupsd of the test's
 // own (its own configuration, socket and spool in a temporary folder, CUPS_SERVER set
 // before anything asks CUPS) with one queue whose backend writes each job into a file.
-// Where the scheduler cannot start here, the test is skipped with the reason.
+// Where the scheduler cannot start here, the test is skipped with the reason. The test
+// has a binary of its own: Qt's print support asks CUPS once per process, and a test
+// that ran before in the same process would have asked the system's scheduler.
 #include "print/engine/printerclasses.h"
 #include "tests/print/engine/print_fixture.h"
 
@@ -145,6 +147,7 @@ TEST_F(CupsQueueTest, AJobReachesTheQueue)
     printer.SetPrinterData(data);
     EXPECT_EQ(printer.PrinterData(), data);
 
+    ui.Title = QStringLiteral("Fendo ZUV standard");
     printer.SetTitle(QStringLiteral("Wydruk formularzy"));
     printer.BeginDoc();
     ASSERT_NE(printer.Canvas(), nullptr);
@@ -159,6 +162,13 @@ TEST_F(CupsQueueTest, AJobReachesTheQueue)
     ASSERT_TRUE(job.open(QIODevice::ReadOnly));
     const QByteArray head = job.read(4);
     EXPECT_TRUE(head == "%PDF" || head.startsWith("%!")) << head.toStdString();
+    // The job's PDF names the program that made it.
+    if (head == "%PDF") {
+        const QString creator = printtest::PdfInfoValue(out, QStringLiteral("Creator"));
+        if (!printtest::RunPdfTool(QStringLiteral("pdfinfo"), {out}).Ran)
+            GTEST_SKIP() << "pdfinfo not installed";
+        EXPECT_EQ(creator, u"Fendo ZUV standard");
+    }
 }
 
 } // namespace
