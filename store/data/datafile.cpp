@@ -407,7 +407,10 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
             QString fault = doc ? RecordNameFault(*doc) : core::IniKeyFault(slot->ID);
             if (fault.isEmpty() && !doc)
                 fault = core::IniKeyFault(slot->Symbol);
-            if (!fault.isEmpty() && doc) {
+            // Only a record made or changed here is refused: one read from the table and
+            // left alone stays there as it was, like an untouched one, and does not
+            // fail the saves of the others.
+            if (!fault.isEmpty() && doc && (doc->IsModified() || slot->Key.isEmpty())) {
                 AddError(fault);
                 refused.append(doc.Get());
                 continue;

@@ -243,6 +243,32 @@ TEST_F(OneFileTest, ARecordOfADamagedStoreWithAnUnwritableNameIsRefusedOnSave)
     EXPECT_EQ(file->DataDocByID(QStringLiteral("R2"))->HiddenInfoIDs()->GetAsString(), QStringLiteral("ok\r\n"));
 }
 
+// A store holding a record whose ID the table cannot take as a key ("y=f"), listed as
+// the documents chooser lists it: documents saved into the store afterwards are saved
+// and the save says so; the record stays as stored.
+TEST_F(OneFileTest, AStoredRecordWithAnUnwritableIDFailsNoLaterSave)
+{
+    {
+        QFile file(Path(QStringLiteral("y.FENDZUV")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[DocList]\r\nR=PDR-1\r\n[Doc_R]\r\nSymbol=PDR-1\r\nID=y=f\r\nName=stary\r\n");
+    }
+    {
+        auto store = Open(QStringLiteral("y.FENDZUV"), true);
+        auto file = store->GetDataFile(QStringLiteral("PDR-1"), QString(), QString());
+        ASSERT_EQ(DocIDs(*file), QStringList{QStringLiteral("y=f")});
+        Store(*store, QStringLiteral("PDR-1"), QStringLiteral("D1"), QStringLiteral("P1=V=1"), kDay1);
+        EXPECT_TRUE(file->GetErrors().isEmpty()) << file->GetErrors().toStdString();
+        store->Flush();
+    }
+    EXPECT_TRUE(Bytes(QStringLiteral("y.FENDZUV")).contains("ID=y=f\r\nName=stary"));
+    auto read = Open(QStringLiteral("y.FENDZUV"), false);
+    auto file = read->GetDataFile(QString(), QString(), QString());
+    ASSERT_TRUE(file->DataDocByID(QStringLiteral("D1")));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("D1"))->GetData(), QStringLiteral("P1=V=1"));
+    EXPECT_TRUE(file->DataDocByID(QStringLiteral("y=f")));
+}
+
 class MultiFileTest : public OneFileTest
 { };
 
