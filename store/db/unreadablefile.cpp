@@ -10,9 +10,12 @@ namespace store {
 
 bool IniTextFileUnreadable(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.exists() || QFileInfo(FileName).size() == 0)
+    // Only a file can be damaged text; a folder in its place is not set aside (the save that
+    // meets it fails and says so).
+    const QFileInfo info(FileName);
+    if (!info.isFile() || info.size() == 0)
         return false;
+    QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const QByteArray bytes = file.readAll();
