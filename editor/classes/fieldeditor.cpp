@@ -144,6 +144,10 @@ TFieldFill FieldFillFor(const TFieldFillState& S)
 
 namespace {
 
+constexpr QChar kInternalDecimal(0x00B7);
+constexpr QChar kInternalThousand(0x00A0);
+constexpr QChar kInternalDateSeparator(u'~');
+
 TCrossType FieldRectCrossType(model::IVKD5DaneDokumentu* Document)
 {
     if (Document)
@@ -176,11 +180,31 @@ QString TFieldRectangle::DisplayText() const
     return CheckBoxMarkText(model::ShownFieldText(FDocument.Get(), FDataField.Get()), false, ct_none);
 }
 
-void TFieldRectangle::UpdateText(bool Force, bool)
+TMainFieldEditor* TFieldRectangle::EditorOnIt() const
+{
+    if (TFMRysownik* drawer = Rysownik())
+        if (TMainFieldEditor* editor = drawer->FieldEditor(); editor && editor->FieldRectangle() == this)
+            return editor;
+    return OwnEditor();
+}
+
+void TFieldRectangle::UpdateText(bool Force, bool UseInputText)
 {
     if (FDataField)
         NoEdit = NoEdit || FDataField->DoNoEdit();
-    const QString text = DisplayText();
+    QString text = DisplayText();
+    if (UseInputText && FDataField && FDataField->Visible()) {
+        // What was typed, in the signs the open editor shows it with: the page agrees with
+        // the editor over it and never shows the engine's internal separators. A switch
+        // keeps its mark; without an editor on the rectangle the field's shown text stays.
+        const auto value = FDataField->GetFieldValue();
+        if (!value || value->ValueType() != vt_Bool)
+            if (TMainFieldEditor* editor = EditorOnIt()) {
+                QString typed = editor->ShownText();
+                typed.replace(kInternalThousand, u' ');
+                text = CheckBoxMarkText(typed, false, ct_none);
+            }
+    }
     if (!Force && FTextShown && text == FShownText) {
         UpdateFrame();
         return;
@@ -517,9 +541,6 @@ bool TMainFieldEditor::IsHelp() const
 }
 
 namespace {
-constexpr QChar kInternalDecimal(0x00B7);
-constexpr QChar kInternalThousand(0x00A0);
-constexpr QChar kInternalDateSeparator(u'~');
 
 IntfPtr<IFormularzeZUV_DateValue> FieldDateValue(IFormularzeZUV_Value* Value)
 {
@@ -552,6 +573,27 @@ void TMainFieldEditor::Load(bool)
         UpdateMenu();
         return;
     }
+    QString text = ShownText();
+    if (!text.isEmpty() && (type == vt_Int || type == vt_Float || type == vt_Currency))
+        SetReadOnly(model::IsSumatorField(field));
+    // The "!" makes the following PutText always count as a change.
+    rectangle->SetText(text + u'!');
+    rectangle->PutText(text, IsLongText(text));
+    QString shown = rectangle->Text();
+    shown.replace(kInternalThousand, u' ');
+    rectangle->SetText(shown);
+    rectangle->UpdateFrame();
+    UpdateMenu();
+}
+
+QString TMainFieldEditor::ShownText() const
+{
+    TFieldRectangle* rectangle = FFieldRectangle;
+    IFormularzeZUV_DataField* field = DataField();
+    if (!rectangle || !field)
+        return {};
+    const IntfPtr<IFormularzeZUV_Value> value = field->GetFieldValue();
+    const TFormularzeZUV_ValueType type = value ? value->ValueType() : vt_Text;
     QString text = field->GetInputText();
     bool typed = !text.isEmpty();
     if (text.isEmpty() && value && !value->GetEmptyValue()) {
@@ -573,7 +615,6 @@ void TMainFieldEditor::Load(bool)
             QString prefix;
             bool adderError = false;
             if (model::IsSumatorField(field)) {
-                SetReadOnly(true);
                 const IntfPtr<IFormularzeZUV_DataFieldAdder> adder = field->GetAdder();
                 if (adder && adder->ErrorRange() != er_none) {
                     text = QStringLiteral("BŁĄD w sumatorze");
@@ -587,8 +628,6 @@ void TMainFieldEditor::Load(bool)
                     prefix = QStringLiteral("suma=");
                     typed = true;
                 }
-            } else {
-                SetReadOnly(false);
             }
             if (!adderError) {
                 if (typed) {
@@ -619,14 +658,7 @@ void TMainFieldEditor::Load(bool)
             }
         }
     }
-    // The "!" makes the following PutText always count as a change.
-    rectangle->SetText(text + u'!');
-    rectangle->PutText(text, IsLongText(text));
-    QString shown = rectangle->Text();
-    shown.replace(kInternalThousand, u' ');
-    rectangle->SetText(shown);
-    rectangle->UpdateFrame();
-    UpdateMenu();
+    return text;
 }
 
 QString TMainFieldEditor::MakeInputText(const QString& Text) const

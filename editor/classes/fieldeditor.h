@@ -135,8 +135,9 @@ public:
     void AddGraphicElement(TMainShape* Shape);
     const std::vector<TMainShapePtr>& GraphicElements() const { return FGraphicElements; }
     void ApplyEditorFont(const QString& Name, uint8_t Styles, TAlphaColor Color);
-    // The value shapes show the field's display text (Force: also when unchanged).
-    virtual void UpdateText(bool Force, bool Editing);
+    // The value shapes show the field's display text (Force: also when unchanged); with
+    // UseInputText, the typed text as the editor open on the rectangle shows it.
+    virtual void UpdateText(bool Force, bool UseInputText);
     virtual void UpdateFrame();
     // The text the value shapes show.
     QString DisplayText() const;
@@ -168,6 +169,8 @@ public:
     void PaintOwn(QPainter& Painter) const;
 
 private:
+    // The editor open on this rectangle, its own page's or the top page's.
+    TMainFieldEditor* EditorOnIt() const;
     platform::IntfPtr<interfaces::IFormularzeZUV_DataField> FDataField;
     platform::IntfPtr<model::IVKD5DaneDokumentu> FDocument;
     TMainShapePtr FFillRect;
@@ -252,6 +255,9 @@ public:
     // Shows the field's stored text in the editor's formats (an adder as "suma=…",
     // read-only).
     virtual void Load(bool NoSetFocus);
+    // The field's stored text as the editor shows it (what Load puts into the rectangle):
+    // the typed text in the editor's signs, else the field's text.
+    QString ShownText() const;
     // The engine's input text of Text (empty: the rectangle's text): internal number
     // separators, dates as "yyyy-MM-dd" with "~", a switch's own value text.
     QString MakeInputText(const QString& Text) const;

@@ -732,4 +732,57 @@ TEST_F(TypingPdr1, ClickingTheEditedFieldBringsItsHiddenEditorBack)
     EXPECT_EQ(name->GetValueAsText().toUpper(), u"ZIELINSKA");
 }
 
+// Saving an untouched editor leaves the page showing what the editor shows: the typed
+// amount and date in the field's own signs, never the engine's internal separators nor
+// the engine's grouped form under the open editor.
+TEST_F(TypingPdr1, SavingAnUntouchedEditorKeepsThePageAsTheEditorShowsIt)
+{
+    TypingViewer shown;
+    ShowTypingViewer(shown, data.Get(), definition.Get());
+    IFMEditorController& top = shown.viewer;
+
+    TMainTextEditor* editor = ClickInto(shown.viewer, shown.document, QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    const QString typedAmount = QStringLiteral("1234") + editor->DecimalSeparator + QStringLiteral("5");
+    TypeAndEnter(editor, typedAmount);
+    ASSERT_EQ(Grosze(QStringLiteral("23")), 123'450);
+
+    QString typedDate;
+    {
+        TMainTextEditor* date = ClickInto(shown.viewer, shown.document, QStringLiteral("8"));
+        ASSERT_TRUE(date);
+        typedDate = date->DateFormat;
+        typedDate.replace(QStringLiteral("yyyy"), QStringLiteral("1990"), Qt::CaseInsensitive);
+        typedDate.replace(QStringLiteral("mm"), QStringLiteral("02"), Qt::CaseInsensitive);
+        typedDate.replace(QStringLiteral("dd"), QStringLiteral("01"), Qt::CaseInsensitive);
+        TypeAndEnter(date, typedDate);
+    }
+
+    struct Case
+    {
+        const char* symbol;
+        QString typed;
+    };
+    const Case cases[] = {{"23", typedAmount}, {"8", typedDate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        TMainTextEditor* again = ClickInto(shown.viewer, shown.document, QString::fromLatin1(c.symbol));
+        ASSERT_TRUE(again);
+        TFieldRectangle* rect = RectOf(shown.document, QString::fromLatin1(c.symbol));
+        ASSERT_TRUE(rect);
+        ASSERT_EQ(again->Edit()->Text(), c.typed) << "the editor shows what was typed";
+        ASSERT_FALSE(again->Modified());
+        top.SaveEditor();
+        EXPECT_EQ(rect->Text(), again->Edit()->Text()) << "the page agrees with the open editor";
+        EXPECT_FALSE(rect->Text().contains(QChar(0x00B7)) || rect->Text().contains(u'~')) << rect->Text().toStdString();
+        EXPECT_EQ(again->Edit()->Text(), c.typed);
+        // Typing on after the save goes on from what the editor shows.
+        QTest::keyClick(again->Edit(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Grosze(QStringLiteral("23")), 123'450);
+    IntfPtr<interfaces::IFormularzeZUV_DataField> born = engine->DataFieldBySymbol(QStringLiteral("8"), false, 0);
+    EXPECT_EQ(born->GetInputText(), u"1990~02~01");
+}
+
 #endif
