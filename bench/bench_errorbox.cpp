@@ -1,8 +1,9 @@
 // The error box arranging a full list: 300 messages of mixed ranges and lengths (some
 // hidden, some longer than 200 characters, some with an extended text and a link) in
 // a box 600 units wide, from Arrange to the end of its layout (every label made,
-// measured and wrapped to the box). "LATENCY errorbox_ms": the median wall time of one
-// Arrange over 25 runs. The target is 16 ms (one frame).
+// measured and wrapped to the box). "LATENCY errorbox_arrange_ms": the median wall time
+// of one Arrange over 25 runs, its layout only: the box's painting is outside the figure.
+// The target is 16 ms (one frame).
 #include "editor/controls/timersource.h"
 #include "editor/windows/errorbox.h"
 #include "platform/runtime/services.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
     const bool complete = labels == size_t(300 - hidden.size()) && height > 0;
     std::printf("error box, 300 messages (%zu shown), 600 wide: median %.2f ms, fastest %.2f ms, slowest %.2f ms%s\n",
                 labels, median, times.front(), times.back(), complete ? "" : " (LABELS MISSING)");
-    std::printf("LATENCY errorbox_ms %.3f\n", median);
+    std::printf("LATENCY errorbox_arrange_ms %.3f\n", median);
     platform::ResetServiceIf<editor::ITimerSource>(&timers);
     return complete ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // A character typed into the precision editor open over one field of a 2,000-field form
 // (one page of 2,000 label fields): the key sent to the editor and the editor painted
-// into an image. Checks that every key reached the text. Prints LATENCY keystroke_ms,
-// the median wall time of one key.
+// into an image. Checks that every key reached the text. Prints LATENCY
+// printview_keystroke_ms, the median wall time of one key: the print view's precision
+// editor, not the page editor a user fills a form in.
 #include "bench/formsettext.h"
 #include "bench/support.h"
 #include "core/startup.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "bench_keystroke: a key was lost\n");
                     rc = 1;
                 } else {
-                    std::printf("LATENCY keystroke_ms %.3f\n", median);
+                    std::printf("LATENCY printview_keystroke_ms %.3f\n", median);
                 }
             }
         }

@@ -2,8 +2,10 @@
 // PDR-1 (each filled with the example return the engine calculated) made through the
 // form-filling interface, then NewPrintWindow_ver1_3 and Show in mode 0, measured to the
 // first paint of a page panel of the preview. Checks that every run shows the same
-// preview with the form drawn on it. Prints LATENCY printwindow_ms, the median wall time
-// from the new window object to the first painted preview page.
+// preview with the form drawn on it. Prints LATENCY printwindow_firstpaint_ms, the median
+// wall time from the new window object to the first paint of a page panel, offscreen;
+// that first paint may still be the empty sheet, so the line is not the time to the drawn
+// form a user waits for (the outside probe's printwindow_ms is).
 #include "bench/support.h"
 #include "core/base/automation.h"
 #include "core/base/interfacedobject.h"
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
         }
         if (rc == 0) {
             std::sort(times.begin(), times.end());
-            std::printf("LATENCY printwindow_ms %.3f\n", times[times.size() / 2]);
+            std::printf("LATENCY printwindow_firstpaint_ms %.3f\n", times[times.size() / 2]);
         }
         forms.clear();
         set = nullptr;

@@ -5,7 +5,9 @@
 // the editor, the save, the recalculation, the pages' texts refreshed and the last page
 // painted into an image. Checks that the totals follow the switch both ways as plain
 // arithmetic gives them and that the page shows the engine's text. Prints "LATENCY
-// toggle_ms", the median wall time of a step; the target is 16 ms.
+// toggle_pageimage_ms", the median wall time of a step; the target is 16 ms. No window
+// takes part, so the window's own work after a calculation and its painting on screen
+// are outside the figure.
 #include "bench/support.h"
 #include "calc/callback/polaformul.h"
 #include "calc/document/tecla3document.h"
@@ -198,7 +200,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_toggle: the totals do not follow the switch (%d, %d)\n", onRight, offRight);
             rc = 1;
         } else {
-            std::printf("LATENCY toggle_ms %.3f\n", bench::MedianWallMs(step, 21));
+            std::printf("LATENCY toggle_pageimage_ms %.3f\n", bench::MedianWallMs(step, 21));
             if (!right())
                 rc = 1;
         }

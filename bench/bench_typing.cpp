@@ -1,11 +1,15 @@
-// Typing into the page editor. "LATENCY typing_ms": a generated form of 10 pages and
+// Typing into the page editor's objects, without the viewer or a window: the page is
+// painted into an image, so these lines are not the input-to-screen times a user waits
+// for (the outside probe's typing_ms and enter_ms are). "LATENCY typing_pageimage_ms":
+// a generated form of 10 pages and
 // 2,000 amount fields over an engine document whose calculation queue holds every field
 // (as in bench_recalc: field n is the two before it plus one tenth of the first); the
 // editor open on the first field. From the key event to the repainted page: the median
 // over digit keys (text pushed into the shapes, the field repainted) and the median over
 // Enter (saved, recalculated, texts refreshed, page repainted); both are printed, the
-// line carries the larger, typing_digit_ms and typing_enter_ms each. "LATENCY memotyping_ms": 300 characters typed into
-// a 10-line memo label with fitting and caret, the 99th percentile per key. The editor's 1 ms deferrals run on a
+// line carries the larger, typing_digit_pageimage_ms and typing_enter_pageimage_ms each.
+// "LATENCY memotext_fit_ms": 300 characters typed into a 10-line memo label with fitting
+// and caret, nothing painted, the 99th percentile per key. The editor's 1 ms deferrals run on a
 // hand-driven timer source right after each key ("after the current event"). Afterwards the typed values must be in the
 // fields and every calculated field must hold the plain sums. Target 16 ms each.
 #include "calc/callback/polaformul.h"
@@ -227,9 +231,9 @@ int main(int argc, char** argv)
         if (!engine.Check(last))
             result = 1;
         std::printf("# typing: digit %.3f ms, Enter %.3f ms (%d fields)\n", digit, enter, kFields);
-        std::printf("LATENCY typing_ms %.3f\n", std::max(digit, enter));
-        std::printf("LATENCY typing_digit_ms %.3f\n", digit);
-        std::printf("LATENCY typing_enter_ms %.3f\n", enter);
+        std::printf("LATENCY typing_pageimage_ms %.3f\n", std::max(digit, enter));
+        std::printf("LATENCY typing_digit_pageimage_ms %.3f\n", digit);
+        std::printf("LATENCY typing_enter_pageimage_ms %.3f\n", enter);
         page->StopEditor(true);
     }
     {
@@ -273,7 +277,7 @@ int main(int argc, char** argv)
         std::sort(keys.begin(), keys.end());
         const double p99 = keys[size_t(keys.size() * 99 / 100)];
         std::printf("# memo typing: median %.3f ms, 99th percentile %.3f ms\n", keys[keys.size() / 2], p99);
-        std::printf("LATENCY memotyping_ms %.3f\n", p99);
+        std::printf("LATENCY memotext_fit_ms %.3f\n", p99);
     }
     platform::ResetServiceIf<editor::ITimerSource>(&timers);
     editor::ShutDownEditor();
