@@ -11,6 +11,7 @@
 #include "core/versions/versionlist.h"
 #include "core/xml/simplexml.h"
 #include "core/xml/xmlstructure.h"
+#include "platform/os/fileio.h"
 #include "platform/os/memory.h"
 #include "platform/runtime/formatsettings.h"
 
@@ -27,6 +28,7 @@ constexpr int kTwoDigitYearWindow = 95;
 void StartUpCore()
 {
     platform::KeepFreedMemory();
+    platform::IgnoreFileSizeSignal();
     std::fesetround(FE_TONEAREST);
     platform::SystemFormatSettings().TwoDigitYearCenturyWindow = kTwoDigitYearWindow;
     ResetDefaultIniFormatSettings();

@@ -1,10 +1,13 @@
 // The clipboard's exchange text: the INI reader, the section-name items and the
 // extended field lines, and the paste's mapping of its lines onto a target. What is
-// read, written and read again gives the same sections and lines; the mapping never
-// returns a line it was not given a value for.
+// read, written and read again gives the same sections and lines; what is written
+// (the input's first line a section name, the others name=value) reads back as
+// written, but for the blanks and controls the format trims off the ends; the mapping
+// never returns a line it was not given a value for.
 #include "fuzz_support.h"
 
 #include "app/exchange/exchangetext.h"
+#include "platform/runtime/text.h"
 
 namespace {
 
@@ -75,9 +78,51 @@ QStringList FuzzReferenceMap(const QStringList& Source, const QStringList& Sourc
 
 } // namespace
 
+namespace {
+
+// A text as the written exchange text carries it on one line.
+QString FuzzOneLine(QString Text)
+{
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    Text.replace(u'\r', u' ');
+    return Text.replace(u'\n', u' ');
+}
+
+// Writes the input's lines into one section and reads the written text back.
+void FuzzWriteAndRead(const QString& Text)
+{
+    const QStringList lines = Text.split(u'\n');
+    const QString section = lines.front();
+    app::TExchangeIni written;
+    QHash<QString, std::pair<QString, QString>> expected; // lower-case name -> name, value
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString name = lines[i].left(eq);
+        const QString value = lines[i].mid(eq + 1);
+        // Names the format cannot hold: empty, trimmed away, broken, a comment or a section.
+        if (name.isEmpty() || platform::Trim(name) != name || FuzzOneLine(name) != name || name.front() == u';'
+            || name.front() == u'[')
+            continue;
+        written.WriteString(section, name, value);
+        expected.insert(name.toLower(), {name, platform::Trim(FuzzOneLine(value))});
+    }
+    if (expected.isEmpty())
+        return;
+    app::TExchangeIni read;
+    read.SetText(written.Text());
+    FUZZ_CHECK(read.Sections() == QStringList{FuzzOneLine(section)});
+    for (const auto& [name, value] : std::as_const(expected))
+        FUZZ_CHECK(read.ReadString(read.Sections().front(), name) == value);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = fuzz::Text(data, size);
+    FuzzWriteAndRead(text);
     app::TExchangeIni ini;
     ini.SetText(text);
     app::TExchangeIni again;

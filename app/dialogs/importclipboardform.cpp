@@ -3,6 +3,7 @@
 #include "interfaces/enginedocument.h"
 #include "platform/os/uiservices.h"
 #include "platform/runtime/formatsettings.h"
+#include "platform/runtime/text.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -219,7 +220,7 @@ void TImportClipboardForm::ReadSource()
         text = FSimulateClipText + QStringLiteral("\r\n") + clip;
     bool hasSections = false;
     for (QStringView line : QStringView(text).split(u'\n'))
-        if (line.trimmed().startsWith(u"[ID=")) {
+        if (platform::Trim(line.toString()).startsWith(u"[ID=")) {
             hasSections = true;
             break;
         }
@@ -247,7 +248,7 @@ void TImportClipboardForm::ReadSource()
     sectionsOut.clear();
     QString current;
     for (QStringView raw : QStringView(FDataDok).split(u'\n')) {
-        const QString line = raw.trimmed().toString();
+        const QString line = platform::Trim(raw.toString());
         if (line.isEmpty())
             continue;
         if (line.front() == u'[' && line.back() == u']') {

@@ -34,6 +34,21 @@ bool IsSet(IMojDokument* Document)
     return doc && (doc->ParentDocCount() > 0 || doc->ChildDocCount() > 0);
 }
 
+// What a document without a name of its own is called: the caption its form proposes,
+// else the form's short name.
+QString UnnamedCaption(IMojDokument* Document)
+{
+    const auto doc = EngineDocOf(Document);
+    QString caption = doc ? doc->DefaultCaption(false) : QString();
+    if (caption.trimmed().isEmpty() && Document)
+        caption = Document->GetShortCaption();
+    return caption;
+}
+
+// Rows of unnamed documents carry the stand-in name they show, so that it is not stored
+// as the user's own unless the user changed it.
+constexpr int kStandInRole = Qt::UserRole + 1;
+
 double WholeDays(platform::TDateTime Value)
 {
     return std::trunc(Value);
@@ -206,8 +221,14 @@ void TSaveQueryForm::SetMojeDokumentyDoZapisu(const TMojeDokumenty& Value)
     ListBox->clear();
     for (size_t i = 0; i < Value.size(); ++i) {
         const auto dane = Value[i] ? Value[i]->GetDaneDokumentu() : nullptr;
-        auto* item = new QListWidgetItem(dane ? dane->GetUserCaption() : QString());
+        QString caption = dane ? dane->GetUserCaption() : QString();
+        const bool unnamed = caption.trimmed().isEmpty();
+        if (unnamed)
+            caption = UnnamedCaption(Value[i].Get());
+        auto* item = new QListWidgetItem(caption);
         item->setData(Qt::UserRole, int(i));
+        if (unnamed)
+            item->setData(kStandInRole, caption);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         item->setCheckState(FMode == sqfm_rename ? Qt::Unchecked : Qt::Checked);
         ListBox->addItem(item);
@@ -229,7 +250,9 @@ TMojeDokumenty TSaveQueryForm::MojeDokumentyDoZapisu()
         const auto entry = EntryOf(row);
         if (!entry || item->checkState() != Qt::Checked)
             continue;
-        entry->SetUserCaption(item->text());
+        const QVariant standIn = item->data(kStandInRole);
+        if (!standIn.isValid() || standIn.toString() != item->text())
+            entry->SetUserCaption(item->text());
         checked.push_back(entry);
     }
     return checked;
@@ -252,6 +275,11 @@ void TSaveQueryForm::CheckCountStep()
 void TSaveQueryForm::ModeStep()
 {
     const bool checks = FMode != sqfm_saveBeforeSend;
+    // Enter means "Zapisz" at every showing: a dialog keeps the last pressed button as
+    // its default, and this one window serves every query of the process.
+    bNoSave->setDefault(false);
+    bAnuluj->setDefault(false);
+    bSave->setDefault(true);
     bSave->setText(QStringLiteral("Zapisz"));
     bNoSave->setText(QStringLiteral("Nie zapisuj"));
     bNoSave->hide();
@@ -433,14 +461,12 @@ void TSaveQueryForm::ListBoxItemChanged(QListWidgetItem* Item)
         const auto entry = EntryOf(ListBox->row(Item));
         if (entry) {
             FFilling = true;
-            if (Item->text().trimmed().isEmpty()) {
-                const auto doc = EngineDocOf(entry.Get());
-                QString fallback = doc ? doc->DefaultCaption(false) : QString();
-                if (fallback.isEmpty())
-                    fallback = entry->GetShortCaption();
-                Item->setText(fallback);
-            }
-            Item->setCheckState(Item->text() != entry->GetUserCaption() ? Qt::Checked : Qt::Unchecked);
+            if (Item->text().trimmed().isEmpty())
+                Item->setText(UnnamedCaption(entry.Get()));
+            const QVariant standIn = Item->data(kStandInRole);
+            const QString current =
+                entry->GetUserCaption().trimmed().isEmpty() && standIn.isValid() ? standIn.toString() : entry->GetUserCaption();
+            Item->setCheckState(Item->text() != current ? Qt::Checked : Qt::Unchecked);
             FFilling = false;
         }
     }
@@ -483,6 +509,13 @@ void TSaveQueryForm::bNoSaveClick()
     FFilling = false;
     CheckCountStep();
     accept();
+}
+
+void TSaveQueryForm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    bSave->setDefault(true);
+    ListBox->setFocus(Qt::OtherFocusReason);
 }
 
 bool TSaveQueryForm::eventFilter(QObject* Watched, QEvent* Event)

@@ -79,6 +79,8 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Each showing starts on the list, so that Enter answers with the default button.
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void Timer1Timer();

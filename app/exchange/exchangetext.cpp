@@ -19,6 +19,17 @@ QString LowerKey(const QString& s)
     return s.toLower();
 }
 
+// A text on one line of the exchange text: each line break in it (CR LF, CR or LF)
+// as one blank, since a break would end the line there and the rest read as a line
+// of its own.
+QString SingleLine(QString Text)
+{
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    Text.replace(u'\r', u' ');
+    Text.replace(u'\n', u' ');
+    return Text;
+}
+
 } // namespace
 
 // --- TExchangeIni ----------------------------------------------------------------
@@ -109,11 +120,11 @@ QString TExchangeIni::Text() const
 {
     QString text;
     for (const TSection& section : FSections) {
-        text += u'[' + section.Name + QStringLiteral("]\r\n");
+        text += u'[' + SingleLine(section.Name) + QStringLiteral("]\r\n");
         for (const TLine& line : section.Lines) {
-            text += line.Name;
+            text += SingleLine(line.Name);
             if (line.HasValue)
-                text += u'=' + line.Value;
+                text += u'=' + SingleLine(line.Value);
             text += u"\r\n";
         }
         text += u"\r\n";
@@ -127,8 +138,8 @@ void TExchangeIni::AddLine(const QString& Section, const QString& Line)
     const qsizetype eq = Line.indexOf(u'=');
     TLine line;
     if (eq > 0) {
-        line.Name = Line.left(eq).trimmed();
-        line.Value = Line.mid(eq + 1).trimmed();
+        line.Name = platform::Trim(Line.left(eq));
+        line.Value = platform::Trim(Line.mid(eq + 1));
     } else {
         line.Name = Line;
         line.HasValue = false;
@@ -151,7 +162,7 @@ void TExchangeIni::SetText(QStringView Text)
         qsizetype end = start;
         while (end < n && Text[end] != u'\r' && Text[end] != u'\n')
             ++end;
-        const QString s = Text.mid(start, end - start).trimmed().toString();
+        const QString s = platform::Trim(Text.mid(start, end - start).toString());
         if (end < n && Text[end] == u'\r' && end + 1 < n && Text[end + 1] == u'\n')
             ++end;
         start = end + 1;
@@ -298,7 +309,7 @@ QString PasteSectionKey(const QString& Name, bool Loose)
 {
     QString s = Name;
     if (Loose) {
-        s = s.trimmed();
+        s = platform::Trim(s);
         for (qsizetype dot = s.indexOf(u'.'); dot == 0 || dot == 1; dot = s.indexOf(u'.'))
             s.remove(0, dot + 1);
     }
@@ -809,7 +820,8 @@ bool ConvertSimpleTextToExchange(const QString& Text, const QString& Caption, QS
     if (hasSymbol)
         header << QStringLiteral("SYM=") + symbol;
     header << QStringLiteral("CAPT=") + Caption;
-    QStringList out{u'[' + ExchangeCommaText(header) + u']'};
+    // The caption is a file's name, which may hold a line break.
+    QStringList out{u'[' + SingleLine(ExchangeCommaText(header)) + u']'};
     if (!sysFormat)
         out << QStringLiteral("#SymFormat=user");
     out << QStringLiteral("#DecChar=.") << QStringLiteral("#ThChar=") << QStringLiteral("#DateChar=~")

@@ -29,9 +29,11 @@ public:
     // The section's lines ("name=value", or the line as read when it has no "=").
     QStringList ReadSectionValues(const QString& Section) const;
     QStringList Sections() const;
-    // "[name]", the lines, an empty line; for every section in order.
+    // "[name]", the lines, an empty line; for every section in order. A line break
+    // inside a name or a value is written as a blank, so every line reads back.
     QString Text() const;
-    // Replaces the content by the sections of Text: lines trimmed, empty ones and ";"
+    // Replaces the content by the sections of Text: lines trimmed (of the characters up
+    // to the blank, never of other spaces such as U+00A0), empty ones and ";"
     // comments skipped, a line "[...]" opens a section (a second one of the same name
     // continues the first), name and value trimmed around the first "="; lines before
     // the first section are dropped.
@@ -146,8 +148,9 @@ QString PasteSectionKey(const QString& Name, bool Loose);
 // Converts a simple data text (lines "p" + field symbol = value, optional "Symbol" /
 // "#Symbol" naming the form) into an exchange text of one section captioned Caption;
 // a text that already has a "#DataVersion" line is an exchange text and stays as it
-// is. False, with ErrorText, when no line names a field. NewID makes the section's
-// document identifier.
+// is. A line break in Caption becomes a blank in the section's name. False, with
+// ErrorText, when no line names a field. NewID makes the section's document
+// identifier.
 bool ConvertSimpleTextToExchange(const QString& Text, const QString& Caption, QString& ConvertedText,
                                  QString& ErrorText, const std::function<QString()>& NewID);
 // A new document identifier for a converted text.

@@ -1,5 +1,7 @@
 #include "app/html/htmlviewer.h"
 
+#include "app/html/htmlresources.h"
+
 #include "core/lists/stringlistintf.h"
 #include "core/ui/shellutils.h"
 #include "editor/classes/htmlpages.h"
@@ -100,6 +102,8 @@ int32_t THTMLStreamBuffer::Write(const void* Data, int32_t Count) noexcept
 
 THTMLViewerBrowser::THTMLViewerBrowser(TOwnHTMLViewerForm* Form, QWidget* Parent) : QTextBrowser(Parent), FForm(Form)
 {
+    // Resources only through loadResource: what it refuses no one else reads.
+    setDocument(new THTMLViewerDocument([this](int Type, const QUrl& Name) { return loadResource(Type, Name); }, this));
     // Links are the form's: the receiver first, then the viewer's own rules.
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -247,15 +251,8 @@ QByteArray TOwnHTMLViewerForm::Resource(const QUrl& Address, bool* Found)
         return data;
     }
     // The viewer's own reading: files of the page's folder and below, nothing else.
-    if (!resolved.isLocalFile() || FPageFolder.isEmpty())
-        return {};
-    const QString path = resolved.toLocalFile();
-    for (const QString& segment : path.split(u'/'))
-        if (segment == u"..")
-            return {};
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(FPageFolder).canonicalFilePath();
-    if (real.isEmpty() || root.isEmpty() || !real.startsWith(root + u'/'))
+    const QString real = HtmlViewerInsideFile(FPageFolder, resolved);
+    if (real.isEmpty())
         return {};
     *Found = HtmlViewerReadFile(real, &data);
     return data;

@@ -307,7 +307,26 @@ void TFendoZUVForm::OpenFormsFromFiles(const QStringList& FileNameList, QString&
         if (name.isEmpty())
             continue;
         if (IsStoreName(name)) {
-            stores << name;
+            // A file that is no store, or a damaged one, is named with what is wrong
+            // with it rather than shown as an empty list.
+            const interfaces::TDBManagerServiceProc get = platform::Service<interfaces::DBManagerService>();
+            const DBManagerPtr main = get ? get(false) : nullptr;
+            QStringList damaged;
+            const QString fault = store::OneFileStoreFault(name, main.Get(), damaged);
+            QString message;
+            if (!fault.isEmpty())
+                message = QStringLiteral("Plik \"%1\" %2.\nPlik pominięto.").arg(name, fault);
+            else if (!damaged.isEmpty())
+                message = QStringLiteral("Plik \"%1\" jest uszkodzony: dane dokumentów %2 są niepełne lub "
+                                         "zmienione.\nPozostałe dokumenty pliku można wybrać z listy.")
+                              .arg(name, damaged.join(QStringLiteral(", ")));
+            if (!message.isEmpty()
+                && platform::UIServices().MessageBox(message, QStringLiteral("Import danych:"),
+                                                     platform::MB_OKCANCEL | platform::MB_ICONWARNING)
+                    == platform::IDCANCEL)
+                return;
+            if (fault.isEmpty())
+                stores << name;
             continue;
         }
         QString text, converted, error;

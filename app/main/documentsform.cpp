@@ -614,10 +614,9 @@ void TDocumentsForm::LoadDaneDokumentuParamsFromUserProfile(model::IVKD5DaneDoku
 }
 
 bool TDocumentsForm::OpenApplicationParams(const QString& AUserID, bool& UpdateFormListNow, uint8_t Tabs, bool&,
-                                           bool& UpdateFormsOfflineNow)
+                                           bool& UpdateFormsOfflineNow, bool& ApplyInOpenForms)
 {
-    bool applyInOpenForms = DocumentsCount() >= 1;
-    return app::ShowApplicationParamsForm(AUserID, UpdateFormListNow, UpdateFormsOfflineNow, applyInOpenForms, Tabs);
+    return app::ShowApplicationParamsForm(AUserID, UpdateFormListNow, UpdateFormsOfflineNow, ApplyInOpenForms, Tabs);
 }
 
 void TDocumentsForm::ShowDatabaseParamsForm()
@@ -628,23 +627,36 @@ void TDocumentsForm::ShowDatabaseParamsForm()
 void TDocumentsForm::OpenAppParams(uint8_t Tabs)
 {
     SaveApplicationParams(FUserProfile.Get());
-    const bool apply = DocumentsCount() >= 1;
+    bool apply = DocumentsCount() >= 1;
     bool updateFormListNow = false;
     bool updateFormsParamNow = false;
     bool updateFormsOfflineNow = false;
     if (!OpenApplicationParams(FUserProfile ? FUserProfile->GetUserID() : QString(), updateFormListNow, Tabs,
-                               updateFormsParamNow, updateFormsOfflineNow))
+                               updateFormsParamNow, updateFormsOfflineNow, apply))
         return;
     LoadApplicationParams(FUserProfile.Get());
-    // The documents take the new options when the window edits them (each document's
-    // own options are the documents' part).
-    if (apply && (!FPagesViewer->Editing() || FPagesViewer->ReadOnly()))
-        platform::UIServices().MessageBox(
-            QStringLiteral("Dovavivazu w oknie są tylko do odczytu. Nie można zaktualizować parametrów."), kCaution,
-            platform::MB_OK | platform::MB_ICONINFORMATION);
+    bool changed = false;
+    if (apply) {
+        if (!FPagesViewer->Editing() || FPagesViewer->ReadOnly())
+            platform::UIServices().MessageBox(
+                QStringLiteral("Dovavivazu w oknie są tylko do odczytu. Nie można zaktualizować parametrów."),
+                kCaution, platform::MB_OK | platform::MB_ICONINFORMATION);
+        else
+            changed = ApplyParamsToOpenDocuments();
+    }
+    // Every window shows its documents' texts again, in the editors' formats too.
     TDocumentsFormsList& forms = DocumentsForms();
-    for (int i = 0; i < forms.Count(); ++i)
-        forms.GetItems(i)->FPagesViewer->RealignControls();
+    for (int i = 0; i < forms.Count(); ++i) {
+        TDocumentsForm* form = forms.GetItems(i);
+        form->FPagesViewer->RefreshTexts();
+        form->FPagesViewer->RealignControls();
+        for (TExtraViewer& viewer : form->FPagesViewers) {
+            viewer.Viewer->RefreshTexts();
+            viewer.Viewer->RealignControls();
+        }
+    }
+    if (changed)
+        StoreToUndo(false);
     UpdateMenu();
     QString message;
     if (updateFormListNow)
@@ -657,6 +669,52 @@ void TDocumentsForm::OpenAppParams(uint8_t Tabs)
     }
     if (!message.isEmpty())
         ShowInfo(message);
+}
+
+bool TDocumentsForm::ApplyParamsToOpenDocuments()
+{
+    interfaces::IFormularzeZUV_UserProfile* profile = FUserProfile.Get();
+    if (!profile)
+        return false;
+    bool readOnly = false;
+    bool changed = false;
+    auto walk = [&](IWindowPagesViewer& Viewer, const TViewerDocuments& Documents) {
+        if (!Viewer.Editing() || Viewer.ReadOnly()) {
+            readOnly = readOnly || !Documents.empty();
+            return;
+        }
+        for (const TViewerDocument& shown : Documents) {
+            model::IVKD5DaneDokumentu* dane = shown.DaneDokumentu.Get();
+            if (!dane)
+                continue;
+            const auto doc = dane->GetFormularzeZUV_Doc();
+            const auto entry = FindMojDok(doc.Get());
+            if (dane->GetAlwaysNullVisibleInCurrencyResult() != profile->GetAlwaysNullVisibleInCurrencyResult()
+                || dane->GetAlwaysNullVisibleInNumbersResult() != profile->GetAlwaysNullVisibleInNumbersResult())
+                ToCalculate(entry.Get(), false, false);
+            if (dane->GetZakKwotBezDec() != profile->GetZakKwotBezDec() && doc) {
+                // Amounts are shown anew in the new form: their shown texts go first.
+                for (int32_t i = 0; i < doc->DataFieldCount(); ++i) {
+                    const auto field = doc->GetDataFields(i);
+                    const auto value = field ? field->GetFieldValue() : nullptr;
+                    if (value && value->ValueType() == interfaces::vt_Currency)
+                        field->SetOutputText(QString());
+                }
+                ToCalculate(entry.Get(), false, true);
+            }
+            LoadDaneDokumentuParamsFromUserProfile(dane, profile);
+            changed = changed || dane->GetIsModified();
+        }
+    };
+    walk(*FPagesViewer, FPagesViewerDocuments);
+    for (TExtraViewer& viewer : FPagesViewers)
+        walk(*viewer.Viewer, viewer.Documents);
+    if (readOnly)
+        platform::UIServices().MessageBox(
+            QStringLiteral("Wszystkie lub niektóre formularze są tylko do odczytu. Nie można zaktualizować parametrów."),
+            kCaution, platform::MB_OK | platform::MB_ICONINFORMATION);
+    CalculateMojeDokumenty(false, false, false);
+    return changed;
 }
 
 void TDocumentsForm::ShowInfo(const QString& Text)
@@ -916,7 +974,16 @@ void TDocumentsForm::resizeEvent(QResizeEvent* Event)
 
 bool TDocumentsForm::FormCloseQuery()
 {
-    if (FPagesViewer->IsEditingField() && !FPagesViewer->StopEditor()) {
+    // The active tab's editor first, then every other viewer still editing: a field being
+    // typed in any tab must reach its document before the save query looks at it.
+    IWindowPagesViewer* active = &ActiveViewer();
+    bool stopped = !active->IsEditingField() || active->StopEditor();
+    for (int i = -1; stopped && i < PagesViewerCount(); ++i) {
+        IWindowPagesViewer* viewer = i < 0 ? FPagesViewer.get() : GetPagesViewers(i);
+        if (viewer != active)
+            stopped = !viewer->IsEditingField() || viewer->StopEditor();
+    }
+    if (!stopped) {
         ShowInfo(QStringLiteral("Wystąpił problem z zamknięciem edycji pola."));
         return false;
     }

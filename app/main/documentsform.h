@@ -224,9 +224,11 @@ public:
     // attachments the document and its attachments close and are queued to reopen.
     virtual void SynchronizeDokumenty();
     virtual void UpdatePerrmisions() { }
-    // Shows the settings dialog; true when the user confirmed.
+    // Shows the settings dialog; true when the user confirmed. ApplyInOpenForms comes in
+    // as whether the choice is offered and goes out as the user's choice.
     virtual bool OpenApplicationParams(const QString& AUserID, bool& UpdateFormListNow, uint8_t Tabs,
-                                       bool& UpdateFormsParamNow, bool& UpdateFormsOfflineNow);
+                                       bool& UpdateFormsParamNow, bool& UpdateFormsOfflineNow,
+                                       bool& ApplyInOpenForms);
 
     // --- Dynamic operations -------------------------------------------------------
     virtual void PrepareFormsChooser() { }
@@ -587,6 +589,9 @@ public:
 
     // The settings-dialog flow of the menu item "Właściwości programu".
     void OpenAppParams(uint8_t Tabs);
+    // The new options of the profile reach the open documents of the window's viewers;
+    // true when a document changed.
+    bool ApplyParamsToOpenDocuments();
 
     // --- Printing (printing.cpp) -------------------------------------------------
     // Prints the active viewer's documents through the print manager's print window

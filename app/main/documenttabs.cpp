@@ -510,8 +510,15 @@ void TDocumentsForm::SynchronizeDokumenty()
         const auto definition = document->GetDefFormul();
         if (!dane || !definition || !dane->GetIsLoaded())
             continue;
-        const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
-        const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
+        platform::IntfPtr<interfaces::IFormularzeZUV_DataDoc> record;
+        // A table the store now refuses has nothing newer to offer: the document stays.
+        try {
+            const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
+            record = file ? file->DataDocByID(dane->GetID()) : nullptr;
+        } catch (const platform::Exception& e) {
+            qCWarning(lcApp).noquote() << e.Message();
+            continue;
+        }
         if (!record || !(record->GetDateModify() > dane->GetDateModify()))
             continue;
         if (record->GetChildDataDocsID() == dane->GetChildDataDocsID()) {

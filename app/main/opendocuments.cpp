@@ -654,18 +654,24 @@ bool TOpenDocuments::SaveMojDokumentToDataFile(IMojDokument* Document,
     platform::IntfPtr<interfaces::IFormularzeZUV_DataDoc> record;
     QString fileErrors;
     if (DataFile) {
-        DataFile->SetTitle(definition->GetShortCaption());
-        const QString id = dane->GetID();
-        record = DataFile->DataDocByID(id);
-        if (!record)
-            record = DataFile->NewDataDoc(id, definition->GetSymbol());
-        if (record) {
-            app::SaveToDataDoc(dane.Get(), record.Get(), true);
-            dane->SaveDataStreams();
-            posted = DataFile->Post(UseDocDates);
+        // A table the store refuses fails the save with the store's message.
+        try {
+            DataFile->SetTitle(definition->GetShortCaption());
+            const QString id = dane->GetID();
+            record = DataFile->DataDocByID(id);
+            if (!record)
+                record = DataFile->NewDataDoc(id, definition->GetSymbol());
+            if (record) {
+                app::SaveToDataDoc(dane.Get(), record.Get(), true);
+                dane->SaveDataStreams();
+                posted = DataFile->Post(UseDocDates);
+            }
+            if (!posted)
+                fileErrors = DataFile->GetErrors().trimmed();
+        } catch (const platform::Exception& e) {
+            posted = false;
+            fileErrors = e.Message();
         }
-        if (!posted)
-            fileErrors = DataFile->GetErrors().trimmed();
     }
     const auto doc = dane->GetFormularzeZUV_Doc();
     if (!posted) {
@@ -781,8 +787,15 @@ void TOpenDocuments::LoadDaneDokumentow(const TMojeDokumenty& Documents, const T
             forms->SetFormBuffer(formBuffer);
     };
     try {
-        for (const platform::IntfPtr<IMojDokument>& document : Documents)
-            loadOne(document.Get());
+        for (const platform::IntfPtr<IMojDokument>& document : Documents) {
+            // A table the store refuses (damaged, or packed beyond its bounds) is reported
+            // with the store's message; the other documents are loaded all the same.
+            try {
+                loadOne(document.Get());
+            } catch (const platform::Exception& e) {
+                AppendLine(errors, e.Message());
+            }
+        }
     } catch (...) {
         finish();
         throw;
@@ -801,6 +814,7 @@ void TOpenDocuments::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoU
         return;
     TUIWaitCursor wait;
     size_t removed = 0;
+    QString errors;
     manager->BeginBuffered();
     try {
         for (auto entry = MojeDokumentyDoUsuniecia.rbegin(); entry != MojeDokumentyDoUsuniecia.rend(); ++entry) {
@@ -808,10 +822,16 @@ void TOpenDocuments::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoU
             const auto definition = *entry ? (*entry)->GetDefFormul() : nullptr;
             if (!dane || !definition)
                 continue;
-            const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
-            const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
-            if (record && file->RemoveDataDoc(record.Get()) >= 0)
-                ++removed;
+            // A table the store refuses keeps its record and its document stays open.
+            try {
+                const auto file = manager->GetDataFile(definition->GetSymbol(), QString(), dane->GetDataArea());
+                const auto record = file ? file->DataDocByID(dane->GetID()) : nullptr;
+                if (record && file->RemoveDataDoc(record.Get()) >= 0)
+                    ++removed;
+            } catch (const platform::Exception& e) {
+                AppendLine(errors, e.Message());
+                continue;
+            }
             dane->SetIsModified(false);
         }
     } catch (...) {
@@ -819,6 +839,8 @@ void TOpenDocuments::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoU
         throw;
     }
     manager->EndBuffered();
+    if (!errors.isEmpty())
+        FHost->OpenDocumentsInfo(errors);
     // Nothing is left to save, so the close query asks nothing.
     if (removed == MojeDokumentyDoUsuniecia.size())
         DeleteMojeDokumenty(MojeDokumentyDoUsuniecia, true);

@@ -26,7 +26,12 @@ TPlacement PlacementOf(const TStoredPlacement& Stored, QSize Designed, const QLi
         }
     }
     placement.State = Stored.State == interfaces::wsMinimized ? interfaces::wsNormal : Stored.State;
-    placement.Scale = Stored.Scale > 0 ? double(Stored.Scale) : 1.0;
+    // Only a scale the zoom commands could have set is taken; anything else in the
+    // profile (none, a damaged or hand-made value) leaves the designed one.
+    const double scale = double(Stored.Scale);
+    placement.Scale = scale >= kControlsScaleMin - 1e-6 && scale <= kControlsScaleMax + 1e-6
+        ? std::clamp(scale, kControlsScaleMin, kControlsScaleMax)
+        : 1.0;
     return placement;
 }
 

@@ -30,6 +30,10 @@ struct TPlacement
     double Scale = 1.0;
 };
 
+// The range of the window's controls scale that the zoom commands keep to.
+inline constexpr double kControlsScaleMin = 1.0;
+inline constexpr double kControlsScaleMax = 1.5;
+
 // The least part of a window, in pixels each way, that must lie on an available
 // screen for its stored position to be taken.
 inline constexpr int kPlacementMargin = 50;
@@ -39,7 +43,8 @@ inline constexpr int kPlacementMargin = 50;
 // position only when the window's rectangle there shows at least kPlacementMargin
 // pixels each way on one available screen (so a negative position or one from a
 // screen that is gone never opens the window out of sight); the stored state, a
-// minimised one made normal; the stored scale (1 when none is stored).
+// minimised one made normal; the stored scale when it lies in the zoom commands'
+// range (1 when none is stored or it lies outside).
 TPlacement PlacementOf(const TStoredPlacement& Stored, QSize Designed, const QList<QRect>& Screens);
 
 // Where a window of rectangle Window (its frame) opens wholly on one of the available

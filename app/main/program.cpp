@@ -7,7 +7,9 @@
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
 #include "core/files/applog.h"
+#include "core/files/fileutils.h"
 #include "core/versions/versioninfo.h"
+#include "platform/os/crashreport.h"
 #include "platform/os/library.h"
 #include "platform/os/uiservices.h"
 #include "platform/os/windowhandles.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
+
 #include <cstdio>
 
 namespace app {
@@ -36,6 +40,10 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
         return TStart::Failed;
     FStarted = true;
     core::InitAppLog(Arguments);
+    // A crash leaves its report in the log folder; the run after it tells where.
+    const QString logs = core::GetLogDir();
+    const QString crashReport = platform::TakeCrashReport(logs);
+    platform::InstallCrashReport(logs, core::ProgramVersionText());
     FUI = std::make_unique<TQtUIServices>();
     FUI->Install();
     // The windows' wiring, shared with the window tests: their units and every
@@ -63,6 +71,22 @@ TProgramBody::TStart TProgramBody::Start(const QStringList& Arguments)
 
     auto* form = new TFendoZUVForm;
     form->CommandLine = Arguments;
+    if (!crashReport.isEmpty()) {
+        // Told once the window stands, over it.
+        auto* tell = new QTimer(form);
+        tell->setInterval(100);
+        QObject::connect(tell, &QTimer::timeout, form, [form, tell, crashReport] {
+            if (!form->FormInitialized() || !form->isVisible())
+                return;
+            tell->deleteLater();
+            tell->stop();
+            platform::UIServices().MessageBox(
+                QStringLiteral("Poprzednie uruchomienie programu zakończyło się awarią.\nRaport zapisano w pliku:\n%1")
+                    .arg(crashReport),
+                QStringLiteral("UWAGA!"), platform::MB_OK | platform::MB_ICONWARNING);
+        });
+        tell->start();
+    }
     QObject::connect(FInstance.get(), &TSingleInstance::ActivateRequested, form,
                      [form] { platform::UIServices().BringToFront(platform::RegisterNativeWindow(form)); });
     QObject::connect(FInstance.get(), &TSingleInstance::OpenRequested, form,
@@ -87,6 +111,7 @@ void TProgramBody::ShutDown()
         FUI->Uninstall();
     FUI.reset();
     platform::ResetAllowedLibraryFolders();
+    platform::UninstallCrashReport();
     app::ShutDown();
 }
 

@@ -9,6 +9,7 @@
 #include "interfaces/documentstore.h"
 #include "interfaces/enginedocument.h"
 #include "platform/os/uiservices.h"
+#include "platform/runtime/exception.h"
 #include "platform/runtime/services.h"
 
 #include <QTabBar>
@@ -135,8 +136,8 @@ void TFendoZUVForm::SaveFormuls(bool SaveAs)
     });
     if (query && !SaveQueryForm(list, sqfm_save))
         return;
-    SaveDaneDokumentow(list, false, false);
-    if (wasEmpty)
+    // A save that failed has said so; it must not be reported as done.
+    if (!SaveDaneDokumentow(list, false, false) || wasEmpty)
         return;
     if (ActivePagesViewer() < 0)
         ShowFastInfo(QStringLiteral("Zapisane wszystko"), true, 5000);
@@ -246,6 +247,7 @@ void TFendoZUVForm::DeleteDaneDokumentow(const TDatasList& DatasList)
     if (!manager)
         return;
     TSaveWaitCursor wait;
+    QStringList errors;
     manager->BeginBuffered();
     const auto finish = [&] { manager->EndBuffered(); };
     try {
@@ -257,7 +259,15 @@ void TFendoZUVForm::DeleteDaneDokumentow(const TDatasList& DatasList)
                 continue;
             const QString symbol = index->GetFormSymbol(item->DocID);
             const auto file = symbol.isEmpty() ? nullptr : manager->GetDataFile(symbol, QString(), QStringLiteral("*"));
-            const auto record = file ? file->DataDocByID(item->DocID) : nullptr;
+            platform::IntfPtr<interfaces::IFormularzeZUV_DataDoc> record;
+            // A table the store refuses keeps its records; the others are deleted.
+            try {
+                record = file ? file->DataDocByID(item->DocID) : nullptr;
+            } catch (const platform::Exception& e) {
+                if (!errors.contains(e.Message()))
+                    errors << e.Message();
+                continue;
+            }
             if (!record || !record->GetDataAreaID().isEmpty())
                 continue;
             file->RemoveDataDoc(record.Get());
@@ -273,6 +283,8 @@ void TFendoZUVForm::DeleteDaneDokumentow(const TDatasList& DatasList)
         throw;
     }
     finish();
+    if (!errors.isEmpty())
+        ShowFastInfo(errors.join(QStringLiteral("\r\n")), false, -1);
 }
 
 void TFendoZUVForm::DeleteDaneDokumentow(const TMojeDokumenty& MojeDokumentyDoUsuniecia)

@@ -6,6 +6,7 @@
 #include "app/main/errorpanel.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/placement.h"
 #include "app/main/windowcommands.h"
 #include "editor/classes/htmlpages.h"
 
@@ -379,10 +380,10 @@ std::vector<TWindowCommand> TDocumentsForm::CommandTable()
     // The window zoom: 1.0 to 1.5 (hidden with SizeLayout, as the window is designed).
     t.push_back(With(ButtonOf("sbSizeDec", QStringLiteral("A−"), QStringLiteral("Pomniejsz okno"),
                               [this] { sbSizeDecClick(); }),
-                     [this] { return FScale.x() > 1.0 + 1e-9; }));
+                     [this] { return FScale.x() > kControlsScaleMin + 1e-9; }));
     t.push_back(With(ButtonOf("sbSizeInc", QStringLiteral("A+"), QStringLiteral("Powiększ okno"),
                               [this] { sbSizeIncClick(); }),
-                     [this] { return FScale.x() < 1.5 - 1e-9; }));
+                     [this] { return FScale.x() < kControlsScaleMax - 1e-9; }));
     {
         TWindowCommand closeTab =
             ButtonOf("bCloseTab", QString(), QStringLiteral("Zamknij"), [this] { mCloseFormClick(); });

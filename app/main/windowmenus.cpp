@@ -4,6 +4,7 @@
 #include "app/main/applog.h"
 #include "app/main/documentsform.h"
 #include "app/main/pagesviewer.h"
+#include "app/main/placement.h"
 #include "app/main/windowcommands.h"
 #include "core/text/textutils.h"
 #include "platform/runtime/diagnostics.h"
@@ -27,9 +28,7 @@ namespace {
 constexpr double kLoupeStep = 1.2;
 constexpr double kLoupeMax = 5.0;
 constexpr double kLoupeMin = 0.01;
-// Control zoom bounds and step.
-constexpr double kSizeMin = 1.0;
-constexpr double kSizeMax = 1.5;
+// Control zoom step (its bounds: placement.h).
 constexpr double kSizeStep = 0.1;
 // A page item's document caption is cut to this many characters.
 constexpr int kPageCaptionLength = 25;
@@ -174,7 +173,7 @@ void TDocumentsForm::bLoupeClick(TLoupe Button)
 
 void TDocumentsForm::sbSizeIncClick()
 {
-    if (FScale.x() < kSizeMax - 1e-9) {
+    if (FScale.x() < kControlsScaleMax - 1e-9) {
         // Whole tenths, so that five steps land on the bound exactly.
         const double next = qRound((FScale.x() + kSizeStep) * 10) / 10.0;
         SetScale(QPointF(next, next));
@@ -184,7 +183,7 @@ void TDocumentsForm::sbSizeIncClick()
 
 void TDocumentsForm::sbSizeDecClick()
 {
-    if (FScale.x() > kSizeMin + 1e-9) {
+    if (FScale.x() > kControlsScaleMin + 1e-9) {
         const double next = qRound((FScale.x() - kSizeStep) * 10) / 10.0;
         SetScale(QPointF(next, next));
     }

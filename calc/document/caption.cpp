@@ -126,29 +126,34 @@ core::TFastMemIniFile& TTecla3Fields::GetIni()
 
 namespace {
 
-// The evaluation of one document's caption rules.
+// How deep operands may nest in one another ("%%%a", "{P}{P}1"); a deeper operand is
+// empty, so that a rule from outside cannot exhaust the stack.
+constexpr int kMaxOperandNesting = 32;
+
+// The evaluation of one document's caption rules. Operands are views into the rule's
+// text, so nesting copies nothing.
 class TCaptionRules
 {
 public:
     TCaptionRules(TTecla3Fields& doc, QString orgName) : FDoc(doc), FOrgName(std::move(orgName)) { }
 
-    QString Expression(const QString& text);
+    QString Expression(QStringView text);
     void AddResult(const QString& name, const QString& value) { FResults.emplace_back(name, value); }
 
 private:
-    QString Operand(const QString& operand);
+    QString Operand(QStringView operand, int depth);
     // A nested operand: evaluated when it begins with "%" or "{", else taken as it is.
-    QString Nested(const QString& text);
-    QString Result(const QString& name) const;
+    QString Nested(QStringView text, int depth);
+    QString Result(QStringView name) const;
     QString FieldText(const QString& symbol);
-    QString LinkedFieldText(const QString& link);
+    QString LinkedFieldText(QStringView link, int depth);
 
     TTecla3Fields& FDoc;
     QString FOrgName;
     std::vector<std::pair<QString, QString>> FResults;
 };
 
-QString TCaptionRules::Expression(const QString& text)
+QString TCaptionRules::Expression(QStringView text)
 {
     QString result, group;
     int andCount = 0;
@@ -177,10 +182,10 @@ QString TCaptionRules::Expression(const QString& text)
         qsizetype end = at;
         while (end < text.size() && text[end] != u'&' && text[end] != u'+' && text[end] != u'|')
             ++end;
-        const QString operand = text.mid(at, end - at);
+        const QStringView operand = text.mid(at, end - at);
         at = end;
         if (andCount == 0 || !group.isEmpty()) {
-            const QString value = Operand(operand);
+            const QString value = Operand(operand, 0);
             if (value.isEmpty())
                 group.clear();
             else
@@ -190,15 +195,15 @@ QString TCaptionRules::Expression(const QString& text)
     return result + group;
 }
 
-QString TCaptionRules::Nested(const QString& text)
+QString TCaptionRules::Nested(QStringView text, int depth)
 {
-    return text.startsWith(u'%') || text.startsWith(u'{') ? Operand(text) : text;
+    return text.startsWith(u'%') || text.startsWith(u'{') ? Operand(text, depth + 1) : text.toString();
 }
 
-QString TCaptionRules::Result(const QString& name) const
+QString TCaptionRules::Result(QStringView name) const
 {
     for (const auto& [n, v] : FResults)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (QStringView(n).compare(name, Qt::CaseInsensitive) == 0)
             return v;
     return {};
 }
@@ -215,15 +220,16 @@ QString TCaptionRules::FieldText(const QString& symbol)
     return joined;
 }
 
-QString TCaptionRules::LinkedFieldText(const QString& link)
+QString TCaptionRules::LinkedFieldText(QStringView link, int depth)
 {
-    QString sectionName, linkSymbol = link;
+    QString sectionName;
+    QStringView linkPart = link;
     const qsizetype colon = link.indexOf(u':');
     if (colon > 0) {
-        sectionName = Nested(link.left(colon));
-        linkSymbol = link.mid(colon + 1);
+        sectionName = Nested(link.left(colon), depth);
+        linkPart = link.mid(colon + 1);
     }
-    linkSymbol = Nested(linkSymbol);
+    const QString linkSymbol = Nested(linkPart, depth);
     const int32_t count = FDoc.DataLinkSectionCount();
     for (int32_t i = 0; i < count; ++i) {
         try {
@@ -246,27 +252,35 @@ QString TCaptionRules::LinkedFieldText(const QString& link)
     return {};
 }
 
-QString TCaptionRules::Operand(const QString& operand)
+QString TCaptionRules::Operand(QStringView operand, int depth)
 {
-    const QString upper = operand.toUpper();
+    if (depth > kMaxOperandNesting)
+        return {};
     if (operand.startsWith(u'"')) {
         const qsizetype close = operand.indexOf(u'"', 1);
-        return close < 0 ? QString() : operand.mid(1, close - 1).toUpper();
+        return close < 0 ? QString() : operand.mid(1, close - 1).toString().toUpper();
     }
     if (operand.startsWith(u'%'))
-        return Result(Nested(operand.mid(1)));
+        return Result(Nested(operand.mid(1), depth));
+    // Only the head decides which operand this is; upper-casing never shortens a text,
+    // so the whole-token names below need no more than their own length of it.
+    constexpr qsizetype kHead = 12;
+    const QString upper = operand.left(kHead).toString().toUpper();
+    const bool whole = operand.size() <= kHead;
     if (upper.startsWith(QStringLiteral("{P}")))
-        return FieldText(Nested(operand.mid(3)));
+        return FieldText(Nested(operand.mid(3), depth));
     if (upper.startsWith(QStringLiteral("{L}")))
-        return LinkedFieldText(operand.mid(3));
+        return LinkedFieldText(operand.mid(3), depth);
     if (upper.startsWith(QStringLiteral("{CZYNIP}"))) {
-        const QString text = Nested(operand.mid(8));
+        const QString text = Nested(operand.mid(8), depth);
         return HasNipShape(text) && IsValidNip(text) ? text : QString();
     }
     if (upper.startsWith(QStringLiteral("{CZYPESEL}"))) {
-        const QString text = Nested(operand.mid(10));
+        const QString text = Nested(operand.mid(10), depth);
         return IsElevenDigits(text) && IsValidPesel(text) ? text : QString();
     }
+    if (!whole)
+        return {};
     if (upper == u"{ID}")
         return FDoc.GetID();
     if (upper == u"{NAME}")

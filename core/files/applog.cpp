@@ -1,5 +1,6 @@
 #include "core/files/applog.h"
 
+#include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
 #include "platform/os/fileio.h"
 #include "platform/os/library.h"
@@ -55,7 +56,7 @@ QString DefaultLogFileName()
     const QString program = QFileInfo(platform::ProgramFileName()).fileName();
     const int dot = program.lastIndexOf(u'.');
     const QString name = (dot < 0 ? program : program.left(dot)) + QStringLiteral(".LogFile.txt");
-    return GetAppDataDir() + name;
+    return GetLogDir() + name;
 }
 
 } // namespace
@@ -98,11 +99,10 @@ platform::IntfPtr<ILogFile> OpenLogFile(const QString& FileName)
     return log;
 }
 
-void InitAppLog(const QStringList& arguments)
+void InitAppLog(const QStringList& Parameters)
 {
     platform::CheckMainThread(Q_FUNC_INFO);
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& param = arguments[i];
+    for (const QString& param : Parameters) {
         const QString key = platform::UpperCase(platform::DelphiCopy(param, 2, 7));
         if (key == u"APPLOG=" || key == u"LOGAPP=") {
             OpenLogFile(platform::DelphiCopy(param, 9, int(param.size())));
@@ -128,6 +128,26 @@ void WriteToLogFile(const QString& text)
     platform::CheckMainThread(Q_FUNC_INFO);
     if (const platform::IntfPtr<ILogFile> log = GlobalLogFile())
         log->Add(text);
+}
+
+bool TryWriteToLogFile(const QString& text)
+{
+    platform::CheckMainThread(Q_FUNC_INFO);
+    const platform::IntfPtr<ILogFile> log = GlobalLogFile();
+    if (!log)
+        return true;
+    try {
+        log->Add(text);
+        return true;
+    } catch (const platform::Exception& e) {
+        const auto* file = dynamic_cast<const TLogFile*>(log.Get());
+        qCWarning(lcCore).noquote() << QStringLiteral(
+                                           "Nie można zapisać dziennika programu w pliku \"%1\" (%2); dziennik "
+                                           "wyłączono.")
+                                           .arg(file ? file->FileName() : QString(), e.Message());
+        GlobalLogFile().Reset();
+        return false;
+    }
 }
 
 void WriteToLogFileFmt(const QString& Format, std::initializer_list<platform::Variant> Args)

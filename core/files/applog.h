@@ -54,16 +54,16 @@ private:
 };
 
 // Makes a log for FileName, or for an empty name "<program file name without
-// extension>.LogFile.txt" in the user's application-data folder (GetAppDataDir). The
+// extension>.LogFile.txt" in the program's log folder (GetLogDir). The
 // new log becomes the process-wide log.
 platform::IntfPtr<ILogFile> OpenLogFile(const QString& FileName);
 
 // Switches the log on when a command-line parameter carries "APPLOG=" or "LOGAPP="
 // (either case) at its second character: the first such parameter decides, and the
 // rest of it from its ninth character on names the file (empty: the default file).
-// arguments are the program's as main received them; the first, the program
-// itself, is not examined. Called once from main.
-void InitAppLog(const QStringList& arguments);
+// Parameters are the program's command-line parameters, without the program's own
+// name. Called once at start.
+void InitAppLog(const QStringList& Parameters);
 // The process-wide log; empty while logging is off.
 platform::IntfPtr<ILogFile> CurrentLogFile();
 // Switches the log off (at shutdown, and between tests).
@@ -71,6 +71,10 @@ void ResetAppLog();
 
 // Adds an entry when the log is on; raises what the log's Add raises.
 void WriteToLogFile(const QString& text);
+// Adds an entry when the log is on, for work that must go on whatever the log does: a
+// log that cannot be written is reported once as a warning naming its file, in Polish,
+// and switched off; never raises. False when the entry was not written.
+bool TryWriteToLogFile(const QString& text);
 // Formats, also while the log is off, then passes the text to WriteToLogFile. The
 // format knows the runtime's directives "%s" (any argument as text), "%d" (an
 // integer argument) and "%%"; any other directive, a missing argument or an argument

@@ -34,6 +34,7 @@ struct FolderCache
     std::optional<QString> personalDir;
     std::optional<QString> appDataDir;
     std::optional<QString> commonDocumentsDir;
+    std::optional<QString> stateDir;
     QString tempFolder;
     QString assignedTempFolder;
 };
@@ -309,24 +310,49 @@ QString GetCommonDocumentsDir()
 {
     FolderCache& cache = Cache();
     if (!cache.commonDocumentsDir) {
+        // Only an administrator writes the machine's shell folders: a folder named there
+        // is shared by every user, so it serves only when this user can write into it.
+        // The system's data folders never serve: an ordinary user cannot write them.
         QString dir =
             AbsoluteFolder(ReadShellFolder(QStringLiteral("Common Documents"), HKEY_LOCAL_MACHINE, QString()));
-        if (dir.isEmpty()) {
-            QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-            if (dataDirs.isEmpty())
-                dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-            for (const QString& d : dataDirs.split(u':', Qt::SkipEmptyParts)) {
-                if (QDir::isAbsolutePath(d)) {
-                    dir = AddPathDelimiter(d);
-                    break;
-                }
+        if (!dir.isEmpty()) {
+            const QFileInfo info(dir);
+            if (!info.isDir() || !info.isWritable()) {
+                qCWarning(lcCore).noquote() << QStringLiteral(
+                                                   "Folder wspólny \"%1\" nie istnieje lub nie można w nim "
+                                                   "zapisywać; program używa folderu danych użytkownika.")
+                                                   .arg(dir);
+                dir.clear();
             }
-            if (dir.isEmpty())
-                dir = GetAppDir();
         }
+        if (dir.isEmpty())
+            dir = GetAppDataDir();
         cache.commonDocumentsDir = dir;
     }
     return *cache.commonDocumentsDir;
+}
+
+QString GetStateDir()
+{
+    FolderCache& cache = Cache();
+    if (!cache.stateDir) {
+        QString dir;
+        const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+        const QString home = qEnvironmentVariable("HOME");
+        if (QDir::isAbsolutePath(stateHome))
+            dir = AddPathDelimiter(stateHome);
+        else if (QDir::isAbsolutePath(home))
+            dir = AddPathDelimiter(home) + QStringLiteral(".local/state/");
+        else
+            dir = GetAppDataDir();
+        cache.stateDir = dir;
+    }
+    return *cache.stateDir;
+}
+
+QString GetLogDir()
+{
+    return GetStateDir() + QStringLiteral("formularze/");
 }
 
 // --- Paths ---------------------------------------------------------------------------

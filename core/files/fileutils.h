@@ -53,9 +53,13 @@ QString GetPersonalDir();
 // else $XDG_DATA_HOME, else ~/.local/share, else GetAppDir.
 QString GetAppDataDir();
 // The documents folder shared by all users: "Common Documents" of the machine's
-// shell folders, else the first folder of $XDG_DATA_DIRS (default /usr/local/share),
-// else GetAppDir.
+// shell folders (which only an administrator writes) when it is a folder this user
+// can write, else the user's own GetAppDataDir. Never a system folder.
 QString GetCommonDocumentsDir();
+// The user's state folder: $XDG_STATE_HOME, else ~/.local/state, else GetAppDataDir.
+QString GetStateDir();
+// The program's log folder, GetStateDir() + "formularze/": the log and crash reports.
+QString GetLogDir();
 
 // --- Paths ------------------------------------------------------------------------
 

@@ -674,6 +674,12 @@ bool TFastMemIniFile::OpenForRead(TDeadline Deadline)
             return true;
         }
         if (LockFd(fd, false)) {
+            if (!platform::IsSameFile(fd, lockName, false)) {
+                // Its holder removed it on release: the lock of a removed file keeps
+                // no one out. Look again.
+                platform::CloseFile(fd);
+                continue;
+            }
             FFileStream = TLockFile{fd, false};
             ++FUseCountFileStream;
             return true;
@@ -722,8 +728,13 @@ bool TFastMemIniFile::OpenForWrite(TDeadline Deadline)
                 if (newLockFile)
                     CopyPermissions(path, lockName);
                 if (LockFd(fd, true)) {
-                    FFileStream = TLockFile{fd, true};
-                    break;
+                    if (platform::IsSameFile(fd, lockName, false)) {
+                        FFileStream = TLockFile{fd, true};
+                        break;
+                    }
+                    // Removed by its last holder meanwhile: lock the one that stands now.
+                    platform::CloseFile(fd);
+                    continue;
                 }
                 error = errno;
                 lockConflict = true;
@@ -732,19 +743,23 @@ bool TFastMemIniFile::OpenForWrite(TDeadline Deadline)
                 error = errno;
             }
         }
-        if (!waitCursor) {
-            BeginWaitCursor();
-            waitCursor = true;
-        }
-        if (std::chrono::steady_clock::now() >= Deadline) {
-            FErrNum = ErrTimeout;
-            FErrTx = TimeoutMessage(CurrentFileName());
-            EndWaitCursor();
+        // Only a lock that someone else holds ends by waiting; a file that cannot be
+        // opened or made at all (a name too long, no permission) fails at once.
+        const bool timedOut = std::chrono::steady_clock::now() >= Deadline;
+        if (!lockConflict || timedOut) {
+            FErrNum = lockConflict ? ErrTimeout : ErrCreateFile;
+            FErrTx = lockConflict ? TimeoutMessage(CurrentFileName()) : CreateFileMessage(CurrentFileName());
+            if (waitCursor)
+                EndWaitCursor();
             const QString reason = OpenErrorText(error, lockConflict);
             if (creating)
                 throw platform::EFCreateError(
                     QStringLiteral("Cannot create file \"%1\". %2").arg(CurrentFileName(), reason));
             throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(CurrentFileName(), reason));
+        }
+        if (!waitCursor) {
+            BeginWaitCursor();
+            waitCursor = true;
         }
         std::this_thread::sleep_for(platform::LockRetryStep());
     }
@@ -777,7 +792,9 @@ void TFastMemIniFile::CloseStream()
     if (FFileStream.fd < 0)
         return;
     // A file that holds nothing (made only to stand for a lock) is removed while the
-    // lock still keeps others out; the lock file stays, as others may wait on it.
+    // lock still keeps others out. So is the lock file, which no one should find left
+    // beside the data: whoever waits on it sees after locking that it is gone and takes
+    // the one that stands then (OpenForRead, OpenForWrite).
     if (FFileStream.exclusive) {
         const QString path = platform::NativePath(CurrentFileName());
         if (platform::FileKind(path, false) == platform::TFileKind::File) { // never a link's name
@@ -785,6 +802,9 @@ void TFastMemIniFile::CloseStream()
             if (stamp.exists && stamp.size == 0)
                 platform::RemoveFile(path);
         }
+        const QString lockName = LockFileName();
+        if (platform::IsSameFile(FFileStream.fd, lockName, false))
+            platform::RemoveFile(lockName);
     }
     platform::CloseFile(FFileStream.fd);
     FFileStream = TLockFile();

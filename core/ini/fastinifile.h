@@ -122,9 +122,10 @@ protected:
 // Locks are open-file-description locks on a lock file beside the data file,
 // "<file>.lock", which a save never replaces (the data file itself is a new file after
 // every save): shared while loading, exclusive while saving or while Lock is held. The
-// lock file is made by the first lock for writing, with the data file's permissions,
-// and stays; a load finding none reads without a lock (a save is one rename, so what
-// it reads is whole). Another process's save shows as a new stamp of the data file
+// lock file is made by a lock for writing, with the data file's permissions, and
+// removed by it on release while still held; whoever gets a lock checks that its lock
+// file still stands under that name, else tries again. A load finding none reads
+// without a lock (a save is one rename, so what it reads is whole). Another process's save shows as a new stamp of the data file
 // (device, inode, size, time). One operation (a load, a save, a Lock, or the database
 // locking its tables) waits for its locks up to 5 s in all, in steps of 100 ms.
 //

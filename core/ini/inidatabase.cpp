@@ -327,7 +327,7 @@ TINIDataBase::~TINIDataBase()
             LogFailure(lcCore(),
                        QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(table->File->FileName(), ErrorText(e)));
         } catch (...) {
-            LogFailure(lcCore(), QStringLiteral("Błąd zapisu pliku \"%1\"").arg(table->File->FileName()));
+            LogFailure(lcCore(), QStringLiteral("Błąd zapisu pliku \"%1\"").arg(table->File->CurrentFileName()));
         }
     }
     FTabeleBazy.clear();
@@ -463,7 +463,7 @@ IntfPtr<IIniSubData> TINIDataBase::GetSubData(const QString& Name, const QString
         if (ValueExists(Name, Section, Ident)) {
             TStringList lines;
             lines.SetText(ReadString(Name, Section, Ident, QString()));
-            subData->WriteSectionValues(lines);
+            subData->LoadFromParent(lines);
         }
     } catch (...) {
         // A half-loaded document must never be written over the value.
@@ -517,8 +517,13 @@ bool TINIDataBase::UpdateFiles(bool silent)
                 // One wait for all the tables: the time-out bounds the whole save.
                 const TFastMemIniFile::TDeadline deadline = TFastMemIniFile::LockDeadline();
                 for (TTable* table : changed) {
+                    // The file's own words name what failed and where (a folder that
+                    // cannot be made, a lock held too long).
                     if (!table->File->Lock(deadline))
-                        throw EAbort();
+                        throw platform::Exception(
+                            table->File->ErrTx().isEmpty()
+                                ? QStringLiteral("nie można zablokować pliku \"%1\"").arg(table->File->CurrentFileName())
+                                : table->File->ErrTx());
                     locks.files.push_back(table->File);
                 }
                 for (TTable* table : changed) {

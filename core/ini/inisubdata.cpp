@@ -57,7 +57,7 @@ IntfPtr<IIniSubData> TFastMemIniFile::GetSubdata(const QString& Section, const Q
         try {
             TStringList lines;
             lines.SetText(ReadString(Section, Ident, QString()));
-            subData->WriteSectionValues(lines);
+            subData->LoadFromParent(lines);
         } catch (...) {
             // A half-loaded document must never be written over the value.
             RemoveSubData(subData);
@@ -229,10 +229,26 @@ QString TCustomIniSubData::NestedText() const
     return text;
 }
 
+void TCustomIniSubData::LoadFromParent(const TStringList& Strings)
+{
+    WriteSectionValues(Strings);
+    FParentText = NestedText();
+}
+
+void TCustomIniSubData::PutChangedText()
+{
+    // A view that was only read leaves the value as it stands, whatever its text.
+    QString text = NestedText();
+    if (text == FParentText)
+        return;
+    PutText(text);
+    FParentText = std::move(text);
+}
+
 void TCustomIniSubData::WriteBackToParent()
 {
     if (FAttached)
-        PutText(NestedText());
+        PutChangedText();
 }
 
 void TCustomIniSubData::ReleaseFromParent() noexcept
@@ -240,7 +256,7 @@ void TCustomIniSubData::ReleaseFromParent() noexcept
     if (!FAttached)
         return;
     try {
-        PutText(NestedText());
+        PutChangedText();
     } catch (const std::exception& e) {
         LogFailure(lcCore(), QStringLiteral("Błąd zapisu danych zagnieżdżonych: %1").arg(QString::fromUtf8(e.what())));
     } catch (...) {

@@ -175,6 +175,9 @@ public:
     // Empties the inner document (loaded and pending parts) and parses the lines
     // into it.
     void WriteSectionValues(const platform::TStringList& Strings);
+    // WriteSectionValues of the value's lines when the view is made: until the document
+    // changes, nothing is written back.
+    void LoadFromParent(const platform::TStringList& Strings);
     // The inner document's loaded sections, then its pending ones, in the file's
     // written form, every line ended by CR LF.
     QString NestedText() const;
@@ -182,8 +185,9 @@ public:
     // Still written back into a parent.
     bool Attached() const { return FAttached; }
 
-    // Puts the nested text into the parent's value (nothing once detached); the
-    // parent gets no pending change when the text is the one it holds.
+    // Puts the nested text into the parent's value (nothing once detached, nothing while
+    // the text is the one the view read or last put); the parent gets no pending change
+    // when the text is the one it holds.
     void WriteBackToParent() override;
     // From now on the inner document's changes go nowhere.
     void DetachFromParent() override { FAttached = false; }
@@ -241,8 +245,11 @@ protected:
     void ReleaseFromParent() noexcept;
 
 private:
+    void PutChangedText();
+
     std::unique_ptr<TFastMemIniFile> FIni;
     bool FAttached = true;
+    QString FParentText; // the nested text as the parent last had it from this view
 };
 
 // A nested document over the value Ident of section Section of a TFastMemIniFile.

@@ -34,10 +34,10 @@ QByteArray Utf16LeBytes(const QString& text)
     }
 }
 
-QByteArray Deflate(const QByteArray& input)
+QByteArray Deflate(const QByteArray& input, int level = Z_BEST_COMPRESSION)
 {
     z_stream zs{};
-    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK)
+    if (deflateInit(&zs, level) != Z_OK)
         throw platform::Exception(QString::fromLatin1(zError(Z_MEM_ERROR)));
     QByteArray out(qsizetype(deflateBound(&zs, uLong(input.size()))), Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
@@ -253,6 +253,19 @@ QByteArray PackString(const QString& Text, bool Hex)
     // 2.
     const QByteArray packed = Deflate(Utf16LeBytes(Text));
     // 3.-4.
+    return Hex ? packed.toHex().toUpper() : packed.toBase64();
+}
+
+QByteArray PackStringWithinRatio(const QString& Text, bool Hex)
+{
+    if (Text.isEmpty())
+        return QByteArray();
+    const QByteArray bytes = Utf16LeBytes(Text);
+    QByteArray packed = Deflate(bytes);
+    // Stored blocks hold the bytes as they are, a few bytes more: any reader inflates
+    // them, and no budget refuses them for their ratio.
+    if (bytes.size() > std::max(UnpackRatioFloorBytes, packed.size() * MaxUnpackRatio))
+        packed = Deflate(bytes, Z_NO_COMPRESSION);
     return Hex ? packed.toHex().toUpper() : packed.toBase64();
 }
 

@@ -55,6 +55,10 @@ inline constexpr qsizetype UnpackRatioFloorBytes = 1024 * 1024;
 
 // Empty for an empty text.
 QByteArray PackString(const QString& Text, bool Hex);
+// PackString for values that are read back within a budget: a text that would pack
+// beyond MaxUnpackRatio is stored without compression instead, so that what is
+// written is always read back. Other texts give PackString's bytes.
+QByteArray PackStringWithinRatio(const QString& Text, bool Hex);
 
 // The text of a packed text; empty for an empty input. With Hex the input is read as
 // digit pairs (an odd last digit is ignored) and a pair that is not hexadecimal

@@ -49,13 +49,25 @@ QString PagesLocalPath(const QString& Address)
     return cut >= 0 ? path.left(cut) : path;
 }
 
+// Whether a path climbs out of where it starts: a ".." segment, read with "\" as "/",
+// as it stands and with its percent escapes decoded (as a viewer may read it).
+bool PagesClimbs(const QString& Path)
+{
+    for (QString path : {Path, QUrl::fromPercentEncoding(Path.toUtf8())}) {
+        path.replace(u'\\', u'/');
+        for (const QString& segment : path.split(u'/'))
+            if (segment == u"..")
+                return true;
+    }
+    return false;
+}
+
 bool PagesInside(const QString& Path, const QStringList& Folders)
 {
-    if (Path.isEmpty() || !QDir::isAbsolutePath(Path))
+    // A NUL ends the name where the system reads it, while Qt answers such a path
+    // unresolved: the part before it would go unchecked.
+    if (Path.isEmpty() || !QDir::isAbsolutePath(Path) || Path.contains(QChar(0)) || PagesClimbs(Path))
         return false;
-    for (const QString& segment : Path.split(u'/'))
-        if (segment == u"..")
-            return false;
     const QString real = QFileInfo(Path).canonicalFilePath();
     if (real.isEmpty())
         return false;
@@ -67,6 +79,13 @@ bool PagesInside(const QString& Path, const QStringList& Folders)
     return false;
 }
 
+// The end of the ".HTA" part of an address (any letter case); -1 when it has none.
+qsizetype PagesHtaEnd(const QString& Address)
+{
+    const qsizetype hta = Address.indexOf(QStringLiteral(".HTA"), 0, Qt::CaseInsensitive);
+    return hta < 0 ? -1 : hta + 4;
+}
+
 QStringList PagesHelpFolders()
 {
     if (const HelpFoldersService::ServiceType folders = platform::Service<HelpFoldersService>())
@@ -74,14 +93,36 @@ QStringList PagesHelpFolders()
     return {core::GetAppDir()};
 }
 
+// A web address is opened whole, whatever it holds.
+bool PagesWebAddress(const QString& Address)
+{
+    const QString scheme = QUrl(Address).scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
 } // namespace
 
 bool IsAllowedHelpAddress(const QString& Address, const QStringList& Folders)
 {
-    const QString scheme = QUrl(Address).scheme().toLower();
-    if (scheme == u"http" || scheme == u"https")
+    if (PagesWebAddress(Address))
         return QUrl(Address).isValid() && !QUrl(Address).host().isEmpty();
-    return PagesInside(PagesLocalPath(Address), Folders);
+    const qsizetype hta = PagesHtaEnd(Address);
+    if (hta < 0)
+        return PagesInside(PagesLocalPath(Address), Folders);
+    // The viewer opens the rest of the address behind the ".HTA" part's folder, so the
+    // whole path counts: the part must be a file inside the folders, and the whole,
+    // normalised, must stay at or below that part.
+    const QString part = PagesLocalPath(Address.left(hta));
+    if (!PagesInside(part, Folders) || !QFileInfo(part).isFile() || PagesClimbs(Address.mid(hta)))
+        return false;
+    QString whole = PagesLocalPath(Address);
+    whole.replace(u'\\', u'/');
+    const QString partPath = QDir::cleanPath(part);
+    const QString wholePath = QDir::cleanPath(whole);
+    if (wholePath == partPath)
+        return true;
+    // A path below a file names no file; should one be there after all, it must be inside.
+    return wholePath.startsWith(partPath + u'/') && (!QFileInfo::exists(wholePath) || PagesInside(wholePath, Folders));
 }
 
 bool ShowHTMLPage(QObject*, const QString& Address)
@@ -93,17 +134,15 @@ bool ShowHTMLPage(QObject*, const QString& Address)
     // The page of an ".HTA" address is its rest, read against the folder of that part.
     QString page = Address;
     QString base;
-    QString checked = Address;
-    if (const qsizetype hta = Address.toUpper().indexOf(QStringLiteral(".HTA")); hta >= 0) {
-        const QString part = Address.left(hta + 4);
-        checked = part;
+    if (const qsizetype hta = PagesHtaEnd(Address); hta >= 0 && !PagesWebAddress(Address)) {
+        const QString part = Address.left(hta);
         const QString path = PagesLocalPath(part);
         const qsizetype slash = path.lastIndexOf(u'/');
         base = slash >= 0 ? path.left(slash) : QString();
         const qsizetype rawSlash = qMax(part.lastIndexOf(u'/'), part.lastIndexOf(u'\\'));
         page = Address.mid(rawSlash + 1);
     }
-    if (!IsAllowedHelpAddress(checked, PagesHelpFolders())) {
+    if (!IsAllowedHelpAddress(Address, PagesHelpFolders())) {
         core::LogFailure(lcEditorHelp(), QStringLiteral("The help address %1 was refused").arg(Address));
         return false;
     }

@@ -46,8 +46,9 @@ std::vector<platform::IntfPtr<interfaces::IHTMLViewerForm>>& HTMLViewerWindows()
 bool ShowHTMLPage(QObject* Owner, const QString& Address);
 
 // Whether a help address may be opened: http and https, or a file (a path or a
-// file: address) inside one of the folders, without "..", whose real path stays
-// inside.
+// file: address) inside one of the folders, without ".." ("\" read as "/", percent
+// escapes decoded or not), whose real path stays inside. An address with ".HTA" is
+// checked whole: its ".HTA" part is such a file and the rest stays below that part.
 bool IsAllowedHelpAddress(const QString& Address, const QStringList& Folders);
 
 } // namespace editor

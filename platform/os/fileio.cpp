@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -162,6 +163,11 @@ bool WriteAll(int fd, const std::vector<QByteArrayView>& parts, int64_t offset)
         }
     }
     return true;
+}
+
+void IgnoreFileSizeSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode, std::optional<int64_t> mtimeNs)

@@ -44,6 +44,11 @@ inline bool WriteAll(int fd, QByteArrayView bytes, int64_t offset = -1)
 int ReplaceFile(const QString& fileName, QByteArrayView bytes, uint32_t mode,
                 std::optional<int64_t> mtimeNs = std::nullopt);
 
+// A write beyond the process's file-size limit then fails with EFBIG, which a save
+// reports as it reports a full disk, instead of ending the process. Called once at
+// start-up.
+void IgnoreFileSizeSignal();
+
 // ReplaceFile for a content written in pieces (a download too large to hold whole): the
 // same temporary file next to fileName, the same steps at Commit. Nothing shows under
 // the name before Commit; a replacement dropped uncommitted, or failing, removes its

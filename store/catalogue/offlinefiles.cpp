@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -351,12 +352,22 @@ void TOffLineFiles::ReadItem(const QString& FileName, const QString& Value)
 
 void TOffLineFiles::ApplyServerCatalogue(const QList<TServerCatalogueLine>& Lines)
 {
+    // The index is made once; items this answer adds are found again through a map of
+    // their own, and the index takes them in one sort at the next look-up.
+    RebuildSortLists();
+    const auto less = [](const QString& a, const QString& b) { return platform::AnsiCompareText(a, b) < 0; };
+    std::map<QString, TROffLineFile*, decltype(less)> added(less);
     for (const TServerCatalogueLine& line : Lines) {
-        TROffLineFile* item = DataOfFileName(line.FileName);
+        TROffLineFile* item = nullptr;
+        if (int index = -1; SortList.Find(line.FileName, index))
+            item = static_cast<TROffLineFile*>(SortList.Objects(index));
+        else if (const auto it = added.find(line.FileName); it != added.end())
+            item = it->second;
         if (!item) {
             auto owned = std::make_unique<TROffLineFile>(line.FileName);
             item = owned.get();
             List.AddObject(line.FileName, owned.release());
+            added.emplace(line.FileName, item);
         }
         item->FSymbol = line.Symbol;
         item->FGroupSymbol = line.GroupSymbol;
@@ -382,6 +393,8 @@ void TOffLineFiles::ApplyServerCatalogue(const QList<TServerCatalogueLine>& Line
     }
     // Symbols may have changed and items been added: the indexes follow at the next look-up.
     FSymbolListValid = false;
+    if (!added.empty())
+        FSortListValid = false;
 }
 
 TTempModuleCopiesOff::TTempModuleCopiesOff(interfaces::IFormModuleLoader* Loader)
@@ -401,7 +414,7 @@ bool TOffLineFiles::UpdateFromInternet(bool UseActualDate, const QString& Unique
 {
     platform::CheckMainThread("TOffLineFiles::UpdateFromInternet");
     // 1.
-    core::WriteToLogFile(
+    core::TryWriteToLogFile(
         QStringLiteral("TOffLineFiles.UpdateFromInternet(UseActualDate=%1)").arg(BoolText(UseActualDate)));
     interfaces::IFormModuleLoader* loader = platform::Service<interfaces::IFormModuleLoader>();
     const TTempModuleCopiesOff copiesOff(loader);
@@ -412,32 +425,32 @@ bool TOffLineFiles::UpdateFromInternet(bool UseActualDate, const QString& Unique
         client->CAFile = FormServiceCAFile();
         // 2.
         const platform::TDateTime dt = UseActualDate ? DosDateTimeToDateTime(FActualDate) : 0;
-        core::WriteToLogFile(QStringLiteral("dt=%1").arg(platform::DateTimeToStr(dt)));
+        core::TryWriteToLogFile(QStringLiteral("dt=%1").arg(platform::DateTimeToStr(dt)));
         // 3. An error page is no catalogue, whatever its body.
         QByteArray body;
         const int32_t status = GetServerAnswer(*client, CatalogueQueryUrl(FormServiceHost(), UniqueID),
                                                StoreLimits().CatalogueAnswerBytes, body);
-        core::WriteToLogFile(QStringLiteral("httpres=%1").arg(status));
+        core::TryWriteToLogFile(QStringLiteral("httpres=%1").arg(status));
         if (status != 200)
             throw platform::Exception(QStringLiteral("HTTP %1").arg(status));
         // 4.
         const QString text = InflateCatalogueAnswer(body);
-        core::WriteToLogFile(QStringLiteral("httpData=%1").arg(text));
+        core::TryWriteToLogFile(QStringLiteral("httpData=%1").arg(text));
         // 5.
         const QDate today = platform::ToQDate(platform::Today());
         FActualDate = PackDosDateTime(today.year(), today.month(), today.day(), 0, 0, 0);
-        core::WriteToLogFile(QStringLiteral("ActualDate=%1").arg(FActualDate));
+        core::TryWriteToLogFile(QStringLiteral("ActualDate=%1").arg(FActualDate));
         // 6.
         QStringList refused;
         ApplyServerCatalogue(ReadCatalogueAnswer(text, &refused));
         for (const QString& message : refused)
-            core::WriteToLogFile(message);
+            core::TryWriteToLogFile(message);
         // 7.
         FLastOnlineDate = platform::Now();
         return true;
     } catch (const std::exception& e) {
         // 8.
-        core::WriteToLogFile(QStringLiteral("Except: %1").arg(QString::fromUtf8(e.what())));
+        core::TryWriteToLogFile(QStringLiteral("Except: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
 }
@@ -456,7 +469,7 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
                            bool UnZIP, interfaces::IFormularzeZUV_UpdateProgress* ProgressEvent)
 {
     platform::CheckMainThread("TOffLineFiles::Update");
-    core::WriteToLogFile(QStringLiteral("Update(Dir=%1, TempDir=%2, FileMask=%3, FullUpdate=%4, UnZIP=%5)")
+    core::TryWriteToLogFile(QStringLiteral("Update(Dir=%1, TempDir=%2, FileMask=%3, FullUpdate=%4, UnZIP=%5)")
                              .arg(Dir, TempDir, FileMask, BoolText(FullUpdate), BoolText(UnZIP)));
     // No module may be loaded from a temporary copy while its file is scanned, and no
     // buffered module may keep a file of the folder open.
@@ -472,13 +485,13 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
 
     // A relative folder would be looked for in the current folder: it never counts.
     if (Dir.isEmpty() || QDir::isRelativePath(Dir)) {
-        core::WriteToLogFile(QStringLiteral("not an absolute folder: ") + Dir);
+        core::TryWriteToLogFile(QStringLiteral("not an absolute folder: ") + Dir);
         return;
     }
     const QString dir = QDir::cleanPath(Dir);
     const QString tempDir = TempDir.isEmpty() || QDir::isRelativePath(TempDir) ? QString() : QDir::cleanPath(TempDir);
     if (platform::FileKind(dir) != platform::TFileKind::Folder) {
-        core::WriteToLogFile(QStringLiteral("not ForceDirectories(%1)").arg(dir));
+        core::TryWriteToLogFile(QStringLiteral("not ForceDirectories(%1)").arg(dir));
         if (!QDir().mkpath(dir))
             return;
     }
@@ -521,7 +534,7 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
                 QStringList names;
                 for (const QString& archive : archives)
                     if (!ExtractArchive(QDir(dir).filePath(archive), dir, tempDir, true, names, hooks))
-                        core::WriteToLogFile(QStringLiteral("archive skipped: ") + archive);
+                        core::TryWriteToLogFile(QStringLiteral("archive skipped: ") + archive);
                 names.erase(std::remove_if(names.begin(), names.end(),
                                            [](const QString& n) { return !HasExtension(n, u".Q3M"); }),
                             names.end());
@@ -583,7 +596,7 @@ void TOffLineFiles::Update(const QString& Dir, const QString& TempDir, const QSt
 
 TROffLineFile* TOffLineFiles::ScanModuleFile(const QString& Dir, const platform::TFolderFile& File)
 {
-    core::WriteToLogFile(QStringLiteral("Dir:%1, DirInfo=%2; ").arg(Dir, File.name));
+    core::TryWriteToLogFile(QStringLiteral("Dir:%1, DirInfo=%2; ").arg(Dir, File.name));
     TROffLineFile* item = DataOfFileName(File.name);
     const int32_t fileTime = DosDateTimeFromFileTime(File.mtimeNs);
     if (item) {

@@ -52,7 +52,7 @@ QString UnpackBase64(const QString& Value, core::TUnpackBudget& Budget)
 
 QString PackBase64(const QString& Value)
 {
-    return QString::fromLatin1(core::PackString(Value, false));
+    return QString::fromLatin1(core::PackStringWithinRatio(Value, false));
 }
 
 QStringList StrictCommaItems(const QString& Text)
@@ -407,7 +407,10 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
             QString fault = doc ? RecordNameFault(*doc) : core::IniKeyFault(slot->ID);
             if (fault.isEmpty() && !doc)
                 fault = core::IniKeyFault(slot->Symbol);
-            if (!fault.isEmpty() && doc) {
+            // Only a record made or changed here is refused: one read from the table and
+            // left alone stays there as it was, like an untouched one, and does not
+            // fail the saves of the others.
+            if (!fault.isEmpty() && doc && (doc->IsModified() || slot->Key.isEmpty())) {
                 AddError(fault);
                 refused.append(doc.Get());
                 continue;
@@ -600,8 +603,13 @@ void TFormularzeZUV_DataFile::SaveIndexEntry(TFormularzeZUV_DataDoc& Doc)
         db.WriteString(index, QStringLiteral("Parents"), id, QStringLiteral("1"));
     else
         db.DeleteKey(index, QStringLiteral("Parents"), id);
-    db.WriteString(index, QStringLiteral("ShortNames"), Doc.GetFormulSymbol(), GetTitle());
+    db.WriteString(index, QStringLiteral("ShortNames"), Doc.GetFormulSymbol(), FormShortName(Doc));
     db.WriteString(index, QStringLiteral("DocIndex"), table, Doc.GetFormulSymbol());
+}
+
+QString TFormularzeZUV_DataFile::FormShortName(TFormularzeZUV_DataDoc&)
+{
+    return GetTitle();
 }
 
 int TFormularzeZUV_DataFile::IndexOf(const IFormularzeZUV_DataDoc* ADataDoc) const

@@ -63,8 +63,10 @@ public:
     // Writes the changed records (dates taken from the records when asked), the
     // index entries and [Params]; false when the database could not be written, and
     // then the changes stay marked for the next save and GetErrors says why. A record
-    // holding a name the database could not read back, or a table name that names no
-    // file, is not written: false, the record named in GetErrors, the others saved.
+    // made or changed here that holds a name the database could not read back, or a
+    // table name that names no file, is not written: false, the record named in
+    // GetErrors, the others saved. A stored record holding such a name that nobody
+    // changed stays in the table as it was and fails nothing.
     bool SaveDocs(bool TakeDateCreate, bool TakeDateModify);
     // Saves when something changed; false when the save failed.
     bool flush();
@@ -113,6 +115,9 @@ protected:
     // [Params] holds at the next load.
     void ForgetID() { FID.clear(); }
     void SetIniDB(IIniDataBase* Value) { FIniDB = Value; }
+    // The short name the index keeps for a record's form: the file's title, which is
+    // the form's short name for a form's own table.
+    virtual QString FormShortName(TFormularzeZUV_DataDoc& Doc);
 
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;

@@ -77,7 +77,7 @@ bool RefusedDictKey(const QString& Name)
 
 QString PackedKey(const QString& Phrase)
 {
-    return QString::fromLatin1(core::PackString(Phrase, true));
+    return QString::fromLatin1(core::PackStringWithinRatio(Phrase, true));
 }
 
 bool SameTexts(const platform::TStringList& List, const QStringList& Texts)

@@ -54,9 +54,10 @@ const xmlChar* X(const char* s)
     return reinterpret_cast<const xmlChar*>(s);
 }
 
+// A byte-order mark at the start of a value is a character of the value.
 QString FromX(const xmlChar* s)
 {
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+    return s ? platform::Utf8ToText(QByteArrayView(reinterpret_cast<const char*>(s))) : QString();
 }
 
 QString Attr(xmlNodePtr node, const char* name, bool* present = nullptr)
@@ -208,19 +209,60 @@ bool FolderExists(const QString& filePath)
     return !filePath.isEmpty() && QFileInfo(filePath).absoluteDir().exists();
 }
 
-// CDATA cannot hold "]]>": the text is split there into two sections.
+// CDATA cannot hold "]]>": the text is split there into two sections. A parser reads
+// a carriage return in CDATA as a line feed, so each one is written between the
+// sections as character data, which the writer escapes as a reference.
 void AddCData(xmlNodePtr parent, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     qsizetype from = 0;
-    for (;;) {
+    while (from < utf8.size()) {
+        if (utf8[from] == '\r') {
+            xmlAddChild(parent, xmlNewDocTextLen(parent->doc, X("\r"), 1));
+            ++from;
+            continue;
+        }
+        const qsizetype cr = utf8.indexOf('\r', from);
+        const qsizetype stop = cr < 0 ? utf8.size() : cr;
         const qsizetype at = utf8.indexOf("]]>", from);
-        const qsizetype end = at < 0 ? utf8.size() : at + 2;
+        const qsizetype end = at >= 0 && at < stop ? at + 2 : stop;
         xmlAddChild(parent, xmlNewCDataBlock(parent->doc, X(utf8.constData() + from), int(end - from)));
-        if (at < 0)
-            break;
         from = end;
     }
+}
+
+// Where the first character lies that an XML 1.0 document cannot hold, even as a
+// reference (a control character other than tab, line feed and carriage return,
+// U+FFFE, U+FFFF, half of a surrogate pair); -1 when there is none.
+qsizetype UnwritableAt(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return i;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return i;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return i;
+    }
+    return -1;
+}
+
+// The refusal of a form whose values the document cannot hold, naming the value and
+// the character and the form (or child form) that holds it; empty when the value can
+// be written.
+QString UnwritableValue(const QString& What, QStringView Value, const QString& FormID)
+{
+    const qsizetype at = UnwritableAt(Value);
+    if (at < 0)
+        return {};
+    return QStringLiteral("Dane formularza %1 nie zostały zapisane w XML: %2 zawiera znak U+%3, którego XML nie "
+                          "przenosi.")
+        .arg(FormID, What, QStringLiteral("%1").arg(uint(Value[at].unicode()), 4, 16, QChar(u'0')).toUpper());
 }
 
 } // namespace
@@ -250,6 +292,66 @@ QString ValueTypeName(TDataFormReadWrite_ValueType type)
 
 struct TExchangeXml
 {
+    // --- Values the document cannot hold ------------------------------------
+
+    static QString UnwritableField(TDataFieldRW& f, const QString& FormID)
+    {
+        const QString what = QStringLiteral("pole \"%1\"").arg(f.FnrP);
+        for (QStringView value : {QStringView(f.FnrP), QStringView(f.FTxSymbol), QStringView(f.FAsText),
+                                  QStringView(f.FInputText), QStringView(f.FOutputText), QStringView(f.FNotes)})
+            if (QString refusal = UnwritableValue(what, value, FormID); !refusal.isEmpty())
+                return refusal;
+        return {};
+    }
+
+    // Every value of the form and of its child forms, as BuildForm writes them.
+    static QString UnwritableForm(TDataFormRW& form)
+    {
+        const QString id = form.FID;
+        auto check = [&](const char* what, QStringView value) {
+            return UnwritableValue(QStringLiteral("wartość \"%1\"").arg(QLatin1String(what)), value, id);
+        };
+        const std::pair<const char*, QString> attributes[] = {
+            {"form_symbol", form.FFormSymbol}, {"def_date_format", form.FDefaultDateFormat}, {"id", form.FID},
+            {"txid", form.FTxID}, {"alias", form.FAlias}, {"name", form.FUserCaption}, {"notes", form.FNotes}};
+        for (const auto& [name, value] : attributes)
+            if (QString refusal = check(name, value); !refusal.isEmpty())
+                return refusal;
+        // A separator left unset is the null character, which is not written.
+        const std::pair<const char*, QChar> separators[] = {{"def_date_sep", form.FDefaultDateSeparator},
+                                                            {"def_decimal_sep", form.FDefaultDecimalSeparator}};
+        for (const auto& [name, value] : separators)
+            if (!value.isNull())
+                if (QString refusal = check(name, QString(value)); !refusal.isEmpty())
+                    return refusal;
+        for (const QString& line : form.FFormParam)
+            if (QString refusal = check("form_param", line); !refusal.isEmpty())
+                return refusal;
+        for (const QString& line : form.FDataEx)
+            if (QString refusal = check("data_ex", line); !refusal.isEmpty())
+                return refusal;
+        for (const auto& entry : form.FFieldList.Items())
+            if (QString refusal = UnwritableField(*entry.Object, id); !refusal.isEmpty())
+                return refusal;
+        for (const auto& entry : form.FChildFormsList.Items())
+            if (QString refusal = UnwritableForm(*entry.Object); !refusal.isEmpty())
+                return refusal;
+        return {};
+    }
+
+    // Whether every form of the container can be written; the refusal of the first
+    // that cannot is logged and kept as that form's last error.
+    static bool Writable(TDataFormReadWrite& c)
+    {
+        for (const auto& entry : c.FFormList.Items())
+            if (const QString refusal = UnwritableForm(*entry.Object); !refusal.isEmpty()) {
+                qCWarning(lcStore).noquote() << refusal;
+                entry.Object->FLastErrorText = refusal;
+                return false;
+            }
+        return true;
+    }
+
     // --- Writing ----------------------------------------------------------
 
     static xmlNodePtr BuildField(TDataFieldRW& f, xmlDocPtr doc, xmlNodePtr parent)
@@ -570,6 +672,11 @@ struct TExchangeXml
 
 QString TDataFieldRW::GetAsXML()
 {
+    if (const QString refusal = TExchangeXml::UnwritableField(*this, FDataFormRW ? FDataFormRW->GetID() : QString());
+        !refusal.isEmpty()) {
+        qCWarning(lcStore).noquote() << refusal;
+        return {};
+    }
     DocPtr doc(xmlNewDoc(X("1.0")));
     xmlNodePtr node = TExchangeXml::BuildField(*this, doc.get(), nullptr);
     if (!node)
@@ -580,6 +687,11 @@ QString TDataFieldRW::GetAsXML()
 
 QString TDataFormRW::GetAsXML()
 {
+    if (const QString refusal = TExchangeXml::UnwritableForm(*this); !refusal.isEmpty()) {
+        qCWarning(lcStore).noquote() << refusal;
+        FLastErrorText = refusal;
+        return {};
+    }
     DocPtr doc(xmlNewDoc(X("1.0")));
     xmlNodePtr node = TExchangeXml::BuildForm(*this, doc.get(), nullptr, nullptr);
     xmlDocSetRootElement(doc.get(), node);
@@ -629,6 +741,8 @@ void TDataFormRW::SetWellFormated(bool Value)
 
 QString TDataFormReadWrite::GetAsXML()
 {
+    if (!TExchangeXml::Writable(*this))
+        return {};
     DocPtr doc = TExchangeXml::BuildContainer(*this);
     if (FolderExists(FOutFileName))
         TExchangeXml::Save(*this, doc.get(), FOutFileName);
@@ -642,6 +756,8 @@ void TDataFormReadWrite::SetAsXML(const QString& Value)
 
 bool TDataFormReadWrite::SaveToFile(const QString& FilePath)
 {
+    if (!TExchangeXml::Writable(*this))
+        return false;
     DocPtr doc = TExchangeXml::BuildContainer(*this);
     return TExchangeXml::Save(*this, doc.get(), FilePath);
 }

@@ -391,7 +391,7 @@ void TMainVovuVOZOvi_ver1_0::Update(TUpdateType OffLineUpdate, const QString& Fi
                                     TUpdateType UseInternet, bool UnZIP)
 {
     // 1.
-    core::WriteToLogFile(
+    core::TryWriteToLogFile(
         QStringLiteral(
             "TMainVovuVOZOvi_ver1_0.Update(OffLineUpdate:%1; FileMask:%2; UnZIP:%3; UseInternet:%4; TempDIR:%5)")
             .arg(UpdateTypeName(OffLineUpdate), FileMask, BoolText(UnZIP), UpdateTypeName(UseInternet), TempDir));
@@ -402,7 +402,7 @@ void TMainVovuVOZOvi_ver1_0::Update(TUpdateType OffLineUpdate, const QString& Fi
         UpdateBody(OffLineUpdate, FileMask, UniqueID, TempDir, ProgressEvent, UseInternet, UnZIP);
     } catch (const std::exception& e) {
         // 14.
-        core::WriteToLogFile(
+        core::TryWriteToLogFile(
             QStringLiteral("TMainVovuVOZOvi_ver1_0.Update Except: %1").arg(QString::fromUtf8(e.what())));
         throw;
     }
@@ -417,7 +417,7 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
     FUpdateTime = platform::LocalToUTC(platform::Now());
     ClearErrors();
     // 4.
-    core::WriteToLogFile(QStringLiteral("OffLineFilesList.IndexOf(FPath), FPath=%1").arg(FPath));
+    core::TryWriteToLogFile(QStringLiteral("OffLineFilesList.IndexOf(FPath), FPath=%1").arg(FPath));
     TOffLineFiles* files = CachedCatalogue(FPath);
     bool loaded = false;
     QString loadedText;
@@ -439,10 +439,10 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
     files->SetInternetSettings(FInternetSettings.get());
     files->ClearErrors();
     // 6.
-    core::WriteToLogFile(QStringLiteral("FindFirst: FPath=%1").arg(FPath));
+    core::TryWriteToLogFile(QStringLiteral("FindFirst: FPath=%1").arg(FPath));
     const platform::TDateTime folderTime = FolderTime(FPath);
-    core::WriteToLogFile(QStringLiteral("FindFirst End"));
-    core::WriteToLogFile(QStringLiteral("FindClose"));
+    core::TryWriteToLogFile(QStringLiteral("FindFirst End"));
+    core::TryWriteToLogFile(QStringLiteral("FindClose"));
     // 7.
     if (OffLineUpdate != ut_none && files->Count() == 0)
         OffLineUpdate = ut_now;
@@ -451,7 +451,7 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
     // 8.
     bool useActualDate = false;
     if (UseInternet == ut_planned) {
-        core::WriteToLogFile(QStringLiteral("UseInternet=ut_planned"));
+        core::TryWriteToLogFile(QStringLiteral("UseInternet=ut_planned"));
         useActualDate = true;
         if (OnlineUpdateDue(files->LastOnlineDate()))
             UseInternet = ut_now;
@@ -459,7 +459,7 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
     // 9.
     bool breakAll = false;
     if (UseInternet == ut_now) {
-        core::WriteToLogFile(QStringLiteral("UseInternet=ut_now"));
+        core::TryWriteToLogFile(QStringLiteral("UseInternet=ut_now"));
         bool internetUpdate = true;
         if (ProgressEvent)
             ProgressEvent->Work(false, false, internetUpdate, 1, 0, breakAll);
@@ -480,7 +480,7 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
     }
     // 11.
     if ((OffLineUpdate != ut_none || UseInternet != ut_none) && FFeedBack) {
-        core::WriteToLogFile(QStringLiteral("OffLineFiles.AsString"));
+        core::TryWriteToLogFile(QStringLiteral("OffLineFiles.AsString"));
         const QString text = files->AsString();
         if (!loaded || text != loadedText)
             FFeedBack->SaveData(core::TAutoVariantHolder(platform::Variant(FPath)).Get(),
@@ -490,7 +490,7 @@ void TMainVovuVOZOvi_ver1_0::UpdateBody(TUpdateType OffLineUpdate, const QString
     try {
         BuildEntries(*files);
     } catch (const std::exception& e) {
-        core::WriteToLogFile(QStringLiteral("entries: %1").arg(QString::fromUtf8(e.what())));
+        core::TryWriteToLogFile(QStringLiteral("entries: %1").arg(QString::fromUtf8(e.what())));
     }
     // 13.
     for (int32_t i = 0; i < files->ErrorCount(); ++i)
@@ -605,7 +605,7 @@ void TMainVovuVOZOvi_ver1_0::Download(const QString& FormsSymbols,
                     answer = platform::DecodeCp1250(body);
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());
-                core::WriteToLogFile(QStringLiteral("ask=3: %1").arg(failure));
+                core::TryWriteToLogFile(QStringLiteral("ask=3: %1").arg(failure));
             }
             const TFormInfoAnswer info = ReadFormInfoAnswer(answer);
             const bool titled = !entry->FShortTitle.isEmpty();
@@ -655,7 +655,7 @@ void TMainVovuVOZOvi_ver1_0::Download(const QString& FormsSymbols,
             // module or archive name.
             const QString name = ServerFileName(url);
             if (!IsAddressOnHost(url, host) || !IsAcceptedServerFileName(name)) {
-                core::WriteToLogFile(QStringLiteral("refused: %1").arg(url));
+                core::TryWriteToLogFile(QStringLiteral("refused: %1").arg(url));
                 AddError(interfaces::er_Low, 0, false,
                          QStringLiteral("Odrzucono adres pliku formularza o symbolu %1: %2.").arg(entry->FSymbol, url),
                          QString());
@@ -847,7 +847,7 @@ void FormsZUVManagerMainIntf(interfaces::IInterface** Manager, const char16_t* P
                                     interfaces::ut_none, QString()),
                 Manager);
     } catch (const std::exception& e) {
-        core::WriteToLogFile(QStringLiteral("FormsZUVManagerMainIntf: %1").arg(QString::fromUtf8(e.what())));
+        core::TryWriteToLogFile(QStringLiteral("FormsZUVManagerMainIntf: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -865,6 +865,6 @@ void FormsZUVManagerMainIntfEx(interfaces::IInterface** Manager, const char16_t*
         manager->SetInternetSettings(InternetSettings ? QString::fromLatin1(InternetSettings) : QString());
         HandOut(manager, Manager);
     } catch (const std::exception& e) {
-        core::WriteToLogFile(QStringLiteral("FormsZUVManagerMainIntfEx: %1").arg(QString::fromUtf8(e.what())));
+        core::TryWriteToLogFile(QStringLiteral("FormsZUVManagerMainIntfEx: %1").arg(QString::fromUtf8(e.what())));
     }
 }

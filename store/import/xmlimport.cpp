@@ -11,7 +11,10 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace store {
 
@@ -75,13 +78,20 @@ public:
 
     IFormularzeZUV_DataFile* GetDFByDocID(const QString& AID)
     {
+        // A document of this run may not be in the index yet: its table is written last.
+        if (const auto it = FDocTables.find(AID.toUpper()); it != FDocTables.end())
+            return it->second;
         if (!FDfi)
             return nullptr;
         const QString symbol = FDfi->GetFormSymbol(AID);
         return symbol.isEmpty() ? nullptr : GetDf(symbol);
     }
 
+    // The document AID of this run lies in Df.
+    void NoteDoc(const QString& AID, IFormularzeZUV_DataFile* Df) { FDocTables[AID.toUpper()] = Df; }
+
 private:
+    std::map<QString, IFormularzeZUV_DataFile*> FDocTables;
     interfaces::IFormularzeZUV_DBManager* FDBManager;
     QString FUserID;
     IntfPtr<interfaces::IFormularzeZUV_DataFileIndex> FDfi;
@@ -195,7 +205,50 @@ public:
         return result;
     }
 
+    // Writes every table the run changed, each once: posting a table per form would
+    // write the whole table again for every form. A table that fails takes back the
+    // count of the documents imported into it; false when any failed.
+    bool Commit()
+    {
+        bool ok = true;
+        for (IFormularzeZUV_DataFile* df : FChanged) {
+            if (df->Post(true))
+                continue;
+            ok = false;
+            const QString errors = df->GetErrors().trimmed();
+            Report(QStringLiteral("Wystąpił błąd zapisu tabeli %1.").arg(df->GetID())
+                       + (errors.isEmpty() ? QString() : QStringLiteral(" ") + errors),
+                   true);
+            for (const QString& id : FImportedIn[df]) {
+                if (ImportedIDs.remove(id))
+                    --Imported;
+            }
+        }
+        FChanged.clear();
+        // Replaced attachments go only when everything new is saved.
+        if (ok && !FStale.isEmpty()) {
+            RemoveDocs(std::exchange(FStale, {}), false);
+            for (IFormularzeZUV_DataFile* df : FChanged)
+                if (!df->Post(true)) {
+                    ok = false;
+                    Report(QStringLiteral("Wystąpił błąd zapisu tabeli %1.").arg(df->GetID()), true);
+                }
+            FChanged.clear();
+        }
+        return ok;
+    }
+
 private:
+    // The table holds changes of this run (the document DocID, when given, among them),
+    // written by Commit.
+    void Stage(IFormularzeZUV_DataFile* df, const QString& DocID)
+    {
+        if (std::find(FChanged.begin(), FChanged.end(), df) == FChanged.end())
+            FChanged.push_back(df);
+        if (!DocID.isEmpty())
+            FBuffer.NoteDoc(DocID, df);
+    }
+
     bool ImportOne(IDataFormRW& f, IDataFormRW* parent, QStringList* savedIDs)
     {
         ++FStarted;
@@ -225,7 +278,6 @@ private:
             if (!alreadyStored && !parent)
                 oldChildren = SplitIDs(doc->GetChildDataDocsID());
         }
-        bool saved = true;
         if (!alreadyStored) {
             if (parent)
                 doc->SetParentDataDocsID(u'"' + parent->GetID() + u'"');
@@ -240,59 +292,47 @@ private:
             for (const QString& problem : problems)
                 Report(FIndent + problem, false);
             FRollback.insert(doc->GetID());
-            saved = df->Post(true);
-            if (!saved)
-                Report(FIndent
-                           + QStringLiteral("Wystąpił błąd zapisu dokumentu: \"%1\" (%2)")
-                                 .arg(f.GetUserCaption(), f.GetID()),
-                       false);
+            Stage(df, doc->GetID());
         }
         bool result = true;
-        if (saved) {
-            QStringList childIDs;
-            for (int i = 0; i < f.ChildFormCount(); ++i) {
-                IntfPtr<IDataFormRW> child = f.GetChildFormsI(i);
-                if (!child)
-                    continue;
-                // A failed attachment fails its parent too, so the top-level
-                // rollback runs and the run says so.
-                if (!ImportForm(*child, &f, &childIDs)) {
-                    result = false;
-                    break;
-                }
-                if (Break)
-                    return true;
+        QStringList childIDs;
+        for (int i = 0; i < f.ChildFormCount(); ++i) {
+            IntfPtr<IDataFormRW> child = f.GetChildFormsI(i);
+            if (!child)
+                continue;
+            // A failed attachment fails its parent too, so the top-level
+            // rollback runs and the run says so.
+            if (!ImportForm(*child, &f, &childIDs)) {
+                result = false;
+                break;
             }
-            if (result && !childIDs.isEmpty()) {
-                const QString joined = childIDs.join(u';');
-                if (joined != doc->GetChildDataDocsID())
-                    doc->SetChildDataDocsID(joined);
-                alreadyStored = false;
+            if (Break)
+                return true;
+        }
+        if (result && !childIDs.isEmpty()) {
+            const QString joined = childIDs.join(u';');
+            if (joined != doc->GetChildDataDocsID())
+                doc->SetChildDataDocsID(joined);
+            alreadyStored = false;
+        }
+        if (result) {
+            if (alreadyStored) {
+                Report(FIndent
+                           + QStringLiteral("Pominięty import dokumentu ponieważ był już zapisany - \"%1\" (%2)")
+                                 .arg(doc->GetUserCaption(), doc->GetID()),
+                       false);
+            } else {
+                Stage(df, doc->GetID());
+                ++Imported;
+                ImportedIDs.insert(doc->GetID());
+                FImportedIn[df].append(doc->GetID());
+                if (savedIDs)
+                    savedIDs->append(doc->GetID());
+                // Old attachments go only once the new ones are saved (Commit).
+                for (const QString& id : oldChildren)
+                    if (!childIDs.contains(id, Qt::CaseInsensitive))
+                        FStale.append(id);
             }
-            if (result) {
-                if (alreadyStored) {
-                    Report(FIndent
-                               + QStringLiteral("Pominięty import dokumentu ponieważ był już zapisany - \"%1\" (%2)")
-                                     .arg(doc->GetUserCaption(), doc->GetID()),
-                           false);
-                } else {
-                    result = df->Post(true);
-                    if (result) {
-                        ++Imported;
-                        ImportedIDs.insert(doc->GetID());
-                        if (savedIDs)
-                            savedIDs->append(doc->GetID());
-                        // Old attachments go only now that the new ones are saved.
-                        QStringList stale;
-                        for (const QString& id : oldChildren)
-                            if (!childIDs.contains(id, Qt::CaseInsensitive))
-                                stale.append(id);
-                        RemoveDocs(stale, false);
-                    }
-                }
-            }
-        } else {
-            result = false;
         }
         if (result)
             Progress(FIndent + QStringLiteral("OK! ") + caption, TProgressPositionStatus::pps_ok);
@@ -319,7 +359,7 @@ private:
                 continue;
             const QStringList children = SplitIDs(doc->GetChildDataDocsID());
             df->RemoveDataDoc(doc.Get());
-            df->Post(true);
+            Stage(df, QString());
             RemoveDocs(children, onlyCreated);
         }
     }
@@ -334,6 +374,9 @@ private:
     QSet<QString> FCreated;
     QString FIndent;
     int FStarted = 0;
+    std::vector<IFormularzeZUV_DataFile*> FChanged; // in the order first changed
+    std::map<IFormularzeZUV_DataFile*, QStringList> FImportedIn;
+    QStringList FStale; // attachments that imported forms no longer have
 };
 
 } // namespace
@@ -412,6 +455,8 @@ void ImportDataFormsToDB(const QList<interfaces::IDataFormReadWrite*>& Forms,
             }
         }
     }
+    if (!run.Commit())
+        Success = false;
     // A refused form did not stop the others, but the run did not import everything.
     if (run.Refused > 0)
         Success = false;

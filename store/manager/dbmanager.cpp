@@ -7,11 +7,15 @@
 #include "store/data/datafileindex.h"
 #include "store/data/dictionaryfile.h"
 #include "store/data/streamtables.h"
+#include "store/db/unreadablefile.h"
 #include "store/diagnostics.h"
 #include "store/manager/dbimport.h"
 #include "store/manager/dbsettings.h"
 #include "store/profile/userprofile.h"
 #include "store/settings/inidatabasefacade.h"
+#include "store/settings/parametryaplikacji.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -96,6 +100,32 @@ TFormularzeZUV_DBManager::GetDataFileIndex(const QString& AUserID, const QString
     return FDataFileIndex;
 }
 
+namespace {
+
+// A form's data file that holds no documents in the program's form would show as an
+// empty list and be overwritten by the next save: it is moved aside first, and the
+// user told in the window which file it was and where it is now.
+void KeepUnreadableDataFile(const QString& FileName)
+{
+    if (!IniTextFileUnreadable(FileName))
+        return;
+    const QString kept = KeepUnreadableIniFile(FileName);
+    const QString notice =
+        kept.isEmpty()
+            ? QStringLiteral("Plik danych \"%1\" jest nieczytelny (nie zawiera dokumentów zapisanych przez "
+                             "program) i nie dało się go zachować.")
+                  .arg(FileName)
+            : QStringLiteral("Plik danych \"%1\" był nieczytelny (nie zawierał dokumentów zapisanych przez "
+                             "program): zachowano go jako \"%2\", lista dokumentów tego formularza jest pusta.")
+                  .arg(FileName, kept);
+    qCWarning(lcStore).noquote() << notice;
+    if (TParametryAplikacji* settings = ApplicationSettings())
+        settings->AddAppError(QStringLiteral("UnreadableData_") + QFileInfo(FileName).fileName(), interfaces::er_High,
+                              notice, QString(), QString());
+}
+
+} // namespace
+
 platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>
 TFormularzeZUV_DBManager::GetDataFile(const QString& AID, const QString& AUserID, const QString&)
 {
@@ -105,6 +135,8 @@ TFormularzeZUV_DBManager::GetDataFile(const QString& AID, const QString& AUserID
         live->Refresh();
         return platform::IntfPtr<interfaces::IFormularzeZUV_DataFile>(live);
     }
+    KeepUnreadableDataFile(core::AddPathDelimiter(FDBIniData->GetDir()) + QStringLiteral("D_") + AID
+                           + QStringLiteral(".dta"));
     platform::IntfPtr<TFormularzeZUV_DataFile> file(core::New<TFormularzeZUV_DataFile>(AID, AUserID, FDBIniData.Get()));
     file->SetOwner(this);
     platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> result(file.Get());

@@ -1,13 +1,16 @@
 #include "store/onefile/onefile.h"
+#include "store/data/datadoc.h"
 
 #include "core/base/diagnostics.h"
 #include "core/ini/inidatabase.h"
 #include "interfaces/userprofile.h"
+#include "platform/runtime/exception.h"
 #include "platform/runtime/stringlist.h"
 #include "store/diagnostics.h"
 #include "store/manager/dbimport.h"
 #include "store/onefile/readonlydb.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 
@@ -46,6 +49,42 @@ platform::IntfPtr<interfaces::IFormularzeZUV_DataFile> StoreDataFile(const QStri
 }
 
 } // namespace
+
+QString OneFileStoreFault(const QString& FileName, IFormularzeZUV_DBManager* Main, QStringList& Damaged)
+{
+    Damaged.clear();
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("nie można go otworzyć (%1)").arg(file.errorString());
+    if (file.size() == 0)
+        return QStringLiteral("jest pusty");
+    // A store re-saved by a text editor in UTF-16 reads as no store at all: say why.
+    const QByteArray head = file.read(2);
+    if (head == QByteArray("\xFF\xFE", 2) || head == QByteArray("\xFE\xFF", 2))
+        return QStringLiteral("jest zapisany w kodowaniu UTF-16 (np. przez edytor tekstu), a plik danych programu "
+                              "ma kodowanie, w którym program go zapisał");
+    file.close();
+    try {
+        platform::IntfPtr<TFormularzeZUVOneFile_DBManager> store(
+            core::New<TFormularzeZUVOneFile_DBManager>(FileName, false, Main));
+        if (!store->IsDataFileValid())
+            return QStringLiteral("nie zawiera listy dokumentów: nie jest plikiem danych programu albo jest uszkodzony");
+        const auto data = store->GetDataFile(QString(), QString(), QString());
+        if (!data)
+            return QStringLiteral("nie daje się odczytać");
+        // Each record unpacked: a failed integrity check and data that does not unpack.
+        for (int32_t i = 0; i < data->DataDocCount(); ++i) {
+            const auto doc = data->GetDataDocs(i);
+            if (doc && doc->LastError() != interfaces::dderr_none) {
+                const QString name = doc->GetUserCaption().trimmed();
+                Damaged << (name.isEmpty() ? doc->GetID() : name);
+            }
+        }
+    } catch (const platform::Exception& e) {
+        return QStringLiteral("nie daje się odczytać: %1").arg(e.Message());
+    }
+    return QString();
+}
 
 QString DocumentFileOf(const QString& DocID)
 {
@@ -111,6 +150,12 @@ IFormularzeZUV_DataFile::DocPtr TFormularzeZUVOneFile_DataFile::DataDocByID(cons
     if (doc && !FFileNamePath.isEmpty())
         SetDocumentFile(AID, FFileNamePath);
     return doc;
+}
+
+QString TFormularzeZUVOneFile_DataFile::FormShortName(TFormularzeZUV_DataDoc& Doc)
+{
+    const QString assigned = TFormularzeZUV_DataFile::GetTitle();
+    return assigned.isEmpty() || assigned == kOneFileTitle ? Doc.GetFormulSymbol() : assigned;
 }
 
 void TFormularzeZUVOneFile_DataFile::SetFileName(const QString& Value)

@@ -20,6 +20,11 @@ class TFormularzeZUVDBFiles;
 // The title of a store's data file and of its forms.
 extern const QString kOneFileTitle; // "One file"
 
+// What is wrong with a store file, in the user's words ("nie jest plikiem danych...");
+// empty when it reads as a store. Documents whose data is damaged (incomplete or
+// changed) do not make the file unreadable: they are named in Damaged.
+QString OneFileStoreFault(const QString& FileName, IFormularzeZUV_DBManager* Main, QStringList& Damaged);
+
 // The store file a document was last read from (empty when none); process-wide.
 QString DocumentFileOf(const QString& DocID);
 void SetDocumentFile(const QString& DocID, const QString& FilePath);
@@ -47,6 +52,12 @@ public:
     QString FileName() const { return FFileName; }
     // Switches the bound multi-file store to another file and reloads from it.
     void SetFileName(const QString& Value);
+
+protected:
+    // The store holds documents of many forms: each form's short name is the title the
+    // saving window gave before posting its record, else the form's symbol; never the
+    // store's own title.
+    QString FormShortName(TFormularzeZUV_DataDoc& Doc) override;
 
 private:
     QString FFileName;

@@ -6,7 +6,9 @@
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/stringlist.h"
 #include "store/data/hiddeninfoids.h"
+#include "store/db/unreadablefile.h"
 #include "store/diagnostics.h"
+#include "store/settings/parametryaplikacji.h"
 
 #include <cmath>
 
@@ -121,6 +123,27 @@ void TFormularzeZUV_WindowParam::SetState(TWindowState Value)
 
 // --- User profile -----------------------------------------------------------------------
 
+void TFormularzeZUV_UserProfile::KeepUnreadableProfile(const QString& FileName)
+{
+    if (!IniTextFileUnreadable(FileName))
+        return;
+    // The defaults written next would destroy it: it is kept aside, as the settings
+    // file is, and the user is told in the window.
+    const QString kept = KeepUnreadableIniFile(FileName);
+    const QString notice =
+        kept.isEmpty()
+            ? QStringLiteral("Profil użytkownika \"%1\" jest nieczytelny i nie dało się go zachować; "
+                             "program używa ustawień domyślnych.")
+                  .arg(FileName)
+            : QStringLiteral("Profil użytkownika \"%1\" był nieczytelny: zachowano go jako \"%2\", "
+                             "program używa ustawień domyślnych.")
+                  .arg(FileName, kept);
+    qCWarning(lcStore).noquote() << notice;
+    if (TParametryAplikacji* settings = ApplicationSettings())
+        settings->AddAppError(QStringLiteral("UnreadableProfile"), interfaces::er_High, notice, QString(),
+                              QStringLiteral("cmd:HideInfo&UnreadableProfile"));
+}
+
 TFormularzeZUV_UserProfile::TFormularzeZUV_UserProfile(interfaces::IFormularzeZUV_DBManager* AOwner,
                                                        const QString& AUserID, IIniDataBase* AIniDB)
     : FOwner(AOwner), FUserID(AUserID), FIniDB(AIniDB), FFontName(QStringLiteral("Arial"))
@@ -133,6 +156,7 @@ TFormularzeZUV_UserProfile::TFormularzeZUV_UserProfile(interfaces::IFormularzeZU
     data->SetMaxCount(kHistoryMax);
     FHistoryOpenedData = data;
     if (FIniDB) {
+        KeepUnreadableProfile(core::AddPathDelimiter(FIniDB->GetDir()) + kUserProfileFileName);
         platform::TStringList lines;
         FIniDB->ReadSectionValues(kUserProfileFileName, kHiddenInfo, lines);
         FHiddenInfoIDs->SetAsString(lines.Count() > 0 ? lines.Text() : QString());

@@ -148,6 +148,9 @@ public:
     void Flush() override { UpdateFiles(false); }
 
 private:
+    // A profile file that holds no profile is moved aside before anything is read or
+    // written, and the user told.
+    static void KeepUnreadableProfile(const QString& FileName);
     void ReadProfile();
     void ParamDestroyed(TFormularzeZUV_CustomParams* Params);
 

@@ -15,6 +15,10 @@
 
 namespace store {
 
+// The deepest a section tree read from text or a path goes; nothing that groups forms
+// comes near it, and everything that walks a tree may rely on it.
+inline constexpr int kMaxSectionDepth = 64;
+
 class TFormSection_ver1_0
     : public platform::Implements<core::TTarn2LibInterfacedObject, interfaces::IFormSection_ver1_0>
 {
@@ -37,9 +41,9 @@ public:
     // Null for a root, and once the parent is gone.
     TFormSection_ver1_0* Parent() const { return FParent; }
 
-    // Adds a new child and returns it: "\" in Text nests the rest under it (a path),
-    // "#a,b" after the name attaches the symbols a and b (comma text). The uppermost
-    // new section is returned, not the deepest.
+    // Adds a new child and returns it: "\" in Text nests the rest under it (a path, up to
+    // kMaxSectionDepth levels), "#a,b" after the name attaches the symbols a and b (comma
+    // text). The uppermost new section is returned, not the deepest.
     TFormSection_ver1_0* AddSectionPath(const QString& Text);
 
     // The one-line text form: "<SE>", the name, the children's forms, "</SE>"; a
@@ -50,12 +54,15 @@ public:
     // as it was.
     QString AsString() const;
     // Reads a text form and appends what it describes under this section (nothing is
-    // cleared first). Reading stops at text that is neither a tag nor "\".
+    // cleared first). Reading stops at text that is neither a tag nor "\", and at a
+    // section that would lie more than kMaxSectionDepth levels below this one.
     void SetAsString(const QString& Value);
 
 private:
-    TFormSection_ver1_0* AddPath(QStringView Text, bool Escaped);
+    // Depth: how far below the section being read into this section lies.
+    TFormSection_ver1_0* AddPath(QStringView Text, bool Escaped, int Depth = 0);
     void DetachChildren() noexcept;
+    static void ReleaseSubSections(std::vector<platform::IntfPtr<TFormSection_ver1_0>> Pending) noexcept;
 
     QString FName;
     QStringList FSymbols;

@@ -15,6 +15,7 @@
 #include "platform/runtime/services.h"
 #include "platform/runtime/stringlist.h"
 #include "platform/runtime/text.h"
+#include "store/db/unreadablefile.h"
 #include "store/diagnostics.h"
 #include "store/settings/apperrors.h"
 #include "store/settings/memvalues.h"
@@ -118,14 +119,24 @@ TParametryAplikacji::TParametryAplikacji(bool ACreateDefaultIniFile, std::unique
     Initialize();
 }
 
+QString TParametryAplikacji::DefaultUserDataFolder()
+{
+    // Earlier versions kept the user's documents in "ZUVKO" of the documents folder:
+    // where that folder exists it keeps serving, so that nothing stored there seems lost.
+    const QString earlier = core::GetPersonalDir() + QStringLiteral("ZUVKO/");
+    if (QFileInfo(earlier).isDir())
+        return earlier;
+    return core::GetAppDataDir() + QStringLiteral("formularze/dane/");
+}
+
 void TParametryAplikacji::Initialize()
 {
     core::LockRaportList();
     try {
-        FKatalogDanychDefault = core::GetPersonalDir() + QStringLiteral("ZUVKO/");
+        FKatalogDanychDefault = DefaultUserDataFolder();
         FKatalogUserProfileDefault = FKatalogDanychDefault;
-        FKatalogDanychAplikacjiDefault = core::GetCommonDocumentsDir() + QStringLiteral("ZUVKO/");
-        FKatalogModulowFormularzyDefault = core::GetCommonDocumentsDir() + QStringLiteral("ZUVKO/Q3M/");
+        FKatalogDanychAplikacjiDefault = core::GetCommonDocumentsDir() + QStringLiteral("formularze/");
+        FKatalogModulowFormularzyDefault = FKatalogDanychAplikacjiDefault + QStringLiteral("Q3M/");
         FKatalogTEMPDefault = core::GetTempFolder();
         FNazwaBazyDanychDefault = QStringLiteral("FormularzeZUV.DTA");
         FNazwaBazyDanychAplikacjiDefault = FNazwaBazyDanychDefault;
@@ -142,6 +153,12 @@ void TParametryAplikacji::Initialize()
             qCWarning(lcStore) << "Configured temporary folder is not private to the user, not used:" << temp;
 
         FErrorList = std::make_unique<TAppErrorList>();
+        if (!FStartNotice.isEmpty())
+            FErrorList->AddAppError(QStringLiteral("UnreadableSettings"), interfaces::er_High, FStartNotice,
+                                    QStringLiteral("Dokumenty zapisane w folderach wskazanych w dawnych "
+                                                   "ustawieniach nie zostały usunięte; foldery można wskazać "
+                                                   "ponownie we właściwościach programu."),
+                                    QStringLiteral("cmd:HideInfo&UnreadableSettings"));
         ApplyPendingValues();
     } catch (...) {
         core::UnlockRaportList();
@@ -150,51 +167,26 @@ void TParametryAplikacji::Initialize()
     core::UnlockRaportList();
 }
 
-namespace {
-
-// A settings file holding something other than settings: bytes that cannot be read,
-// a NUL byte (binary content), or text without any section.
-bool SettingsFileUnreadable(const QString& FileName)
-{
-    QFile file(FileName);
-    if (!file.exists() || QFileInfo(FileName).size() == 0)
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
-        return true;
-    int bom = 0;
-    const platform::TTextEncoding encoding = platform::DetectTextEncoding(bytes, &bom, platform::TTextEncoding::Ansi);
-    const QString text = platform::DecodeText(QByteArrayView(bytes).sliced(bom), encoding);
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
-            return false;
-    }
-    return !text.trimmed().isEmpty();
-}
-
-} // namespace
-
 bool TParametryAplikacji::KeepUnreadableSettingsFile(const QString& FileName)
 {
-    if (!SettingsFileUnreadable(FileName))
+    if (!IniTextFileUnreadable(FileName))
         return true;
     // Defaults are about to be written over it: the damaged file stays beside it for
     // whoever wants to look into it.
-    const QString kept = FileName + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
-        + QStringLiteral(".bad");
-    if (QFile::rename(FileName, kept)) {
-        qCWarning(lcStore).noquote() << QStringLiteral(
-                                            "Plik ustawień \"%1\" był nieczytelny: zachowano go jako \"%2\", "
-                                            "program używa ustawień domyślnych.")
-                                            .arg(FileName, kept);
+    const QString kept = KeepUnreadableIniFile(FileName);
+    // The user is told in the window too (the application's errors): the folders of the
+    // documents may be the defaults now, and the documents seem gone otherwise.
+    if (!kept.isEmpty()) {
+        FStartNotice = QStringLiteral("Plik ustawień \"%1\" był nieczytelny: zachowano go jako \"%2\", "
+                                      "program używa ustawień domyślnych.")
+                           .arg(FileName, kept);
+        qCWarning(lcStore).noquote() << FStartNotice;
         return true;
     }
-    qCWarning(lcStore).noquote() << QStringLiteral("Plik ustawień \"%1\" jest nieczytelny i nie dało się go zachować; "
-                                                   "ustawienia domyślne nie zostaną w nim zapisane.")
-                                        .arg(FileName);
+    FStartNotice = QStringLiteral("Plik ustawień \"%1\" jest nieczytelny i nie dało się go zachować; "
+                                  "ustawienia domyślne nie zostaną w nim zapisane.")
+                       .arg(FileName);
+    qCWarning(lcStore).noquote() << FStartNotice;
     return false;
 }
 

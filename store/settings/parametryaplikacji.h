@@ -155,6 +155,10 @@ public:
     QString ParametryKartotek();
     void SetParametryKartotek(const QString& Value);
     // The file-name part of DLLName, "_" and the symbol ("_TXT" for the built-in one).
+    // The default folder of the user's documents and profile: "formularze/dane/" of the
+    // user's data folder, or the documents folder's "ZUVKO/" where an earlier version
+    // made it.
+    static QString DefaultUserDataFolder();
     static QString MakeIdParametryBazyDanych(const QString& DLLName, const QString& DBSymbol);
     static QString MakeIdParametryKartoteki(const QString& DLLName, const QString& KartSymbol);
 
@@ -318,6 +322,7 @@ private:
     QString FApplicationTitle;
     QString FApplicationSymbol;
     std::unique_ptr<TAppErrorList> FErrorList;
+    QString FStartNotice; // what the start found wrong with the settings file
     QString FUniqueID;
     QString FEDeklaracjeManagerDefault;
     QString FKartManagerModuleNameDefault;

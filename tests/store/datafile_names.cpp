@@ -225,6 +225,56 @@ TEST_P(DataFileNamesTest, AnUntouchedRecordWithAnUnwritableIDStaysAsStoredAndThe
     EXPECT_EQ(back->DataDocByID(QStringLiteral("GOOD"))->GetData(), QStringLiteral("P1=V=1"));
 }
 
+// The same damaged records after the documents chooser listed them (each handed out):
+// still left as stored while nobody changes them, so every later save of new records
+// answers true; a change to one of them is refused, and said so.
+TEST_P(DataFileNamesTest, AListedRecordWithAnUnwritableIDStaysAsStoredAndNewRecordsSave)
+{
+    if (UseFacade())
+        GTEST_SKIP() << "the hand-made file is read by the core database";
+    struct Case
+    {
+        const char* what;
+        QByteArray id;
+    };
+    const Case cases[] = {{"an = in the ID", "y=f"},
+                          {"a control character in the ID",
+                           "a\x01"
+                           "b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray damaged = "[DocList]\r\nR=X\r\nOK=X\r\n[Doc_R]\r\nSymbol=X\r\nID=" + c.id
+            + "\r\nName=zly\r\n[Doc_OK]\r\nSymbol=X\r\nID=OK\r\nName=dobry\r\n";
+        NamesWriteFile(DataDir() + QStringLiteral("D_X.dta"), damaged);
+        Reopen();
+        auto file = Open(QStringLiteral("X"));
+        QStringList listed;
+        for (int32_t i = 0; i < file->DataDocCount(); ++i)
+            listed << file->GetDataDocs(i)->GetID();
+        ASSERT_EQ(listed, (QStringList{QString::fromLatin1(c.id), QStringLiteral("OK")}));
+        for (const char* id : {"NEW1", "NEW2"}) {
+            file->NewDataDoc(QString::fromLatin1(id), QStringLiteral("X"))->SetData(QStringLiteral("P1=V=1"));
+            bool saved = false;
+            EXPECT_NO_THROW(saved = file->Post(false));
+            EXPECT_TRUE(saved) << id;
+            EXPECT_TRUE(file->GetErrors().isEmpty()) << file->GetErrors().toStdString();
+        }
+        // Changed, it cannot be stored under that ID: refused and named.
+        file->DataDocByID(QString::fromLatin1(c.id))->SetData(QStringLiteral("P1=V=2"));
+        EXPECT_FALSE(file->Post(false));
+        EXPECT_TRUE(file->GetErrors().contains(QString::fromLatin1(c.id)));
+        file.Reset();
+        QFile stored(DataDir() + QStringLiteral("D_X.dta"));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(stored.readAll().contains("ID=" + c.id + "\r\nName=zly")) << "the damaged record stays as stored";
+        Reopen();
+        auto back = Open(QStringLiteral("X"));
+        for (const char* id : {"NEW1", "NEW2", "OK"})
+            EXPECT_TRUE(back->DataDocByID(QString::fromLatin1(id))) << id;
+        EXPECT_EQ(back->DataDocByID(QStringLiteral("NEW2"))->GetData(), QStringLiteral("P1=V=1"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, DataFileNamesTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Facade" : "Core"; });
 

@@ -137,15 +137,18 @@ TEST_F(UnpackBudgetTest, ManyRecordsGetABudgetPerRecord)
 TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsFile)
 {
     // The notes, the data and the extra data each count; one bomb among them is enough.
+    // The program never writes one (it stores such values unpacked): the bomb is put
+    // into the file in place of a value it wrote, as an outside file may hold it.
+    const QString marker = QStringLiteral("znacznik");
     struct Case
     {
         const char* where;
-        std::function<void(interfaces::IFormularzeZUV_DataDoc&)> fill;
+        std::function<void(interfaces::IFormularzeZUV_DataDoc&, const QString&)> fill;
     };
     const Case cases[] = {
-        {"data", [](auto& doc) { doc.SetData(UnpackBudgetBombText()); }},
-        {"notes", [](auto& doc) { doc.SetNotes(UnpackBudgetBombText()); }},
-        {"extra data", [](auto& doc) { doc.SetDataEx(QStringLiteral("X"), UnpackBudgetBombText()); }},
+        {"data", [](auto& doc, const QString& v) { doc.SetData(v); }},
+        {"notes", [](auto& doc, const QString& v) { doc.SetNotes(v); }},
+        {"extra data", [](auto& doc, const QString& v) { doc.SetDataEx(QStringLiteral("X"), v); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -156,10 +159,19 @@ TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsFile)
             Store(*db, symbol, QStringLiteral("A"), QStringLiteral("x=1"), 1);
             auto file = db->GetDataFile(symbol, QString(), QString());
             auto doc = file->NewDataDoc(QStringLiteral("B"), symbol);
-            c.fill(*doc);
+            c.fill(*doc, marker);
             ASSERT_TRUE(file->Post(false));
             db->Flush();
             path = DataFilePath(*db, symbol);
+        }
+        {
+            QByteArray text = UnpackBudgetBytesOf(path);
+            const QByteArray packedMarker = core::PackString(marker, false);
+            ASSERT_TRUE(text.contains(packedMarker));
+            text.replace(packedMarker, core::PackString(UnpackBudgetBombText(), false));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
         }
         const QByteArray before = UnpackBudgetBytesOf(path);
         {
@@ -170,6 +182,39 @@ TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsFile)
         }
         EXPECT_EQ(UnpackBudgetBytesOf(path), before);
     }
+}
+
+TEST_F(UnpackBudgetTest, WhatTheProgramWritesItReadsBack)
+{
+    // Values that pack far beyond the ratio (a document of one repeated character) are
+    // stored so that the next read takes them back; ordinary values keep their packing.
+    store::StoreLimits() = store::TStoreLimits();
+    const QString data = QString(600000, u'x');
+    const QString notes = QString(700000, u'n');
+    const QString extra = QString(800000, u'e');
+    {
+        auto db = Manager();
+        auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+        auto doc = file->NewDataDoc(QStringLiteral("B"), QStringLiteral("PIT"));
+        doc->SetData(data);
+        doc->SetNotes(notes);
+        doc->SetDataEx(QStringLiteral("X"), extra);
+        auto small = file->NewDataDoc(QStringLiteral("C"), QStringLiteral("PIT"));
+        small->SetData(QStringLiteral("x=1"));
+        ASSERT_TRUE(file->Post(false));
+        db->Flush();
+        EXPECT_TRUE(UnpackBudgetBytesOf(DataFilePath(*db, QStringLiteral("PIT"))).contains(core::PackString(QStringLiteral("x=1"), false)));
+    }
+    auto db = Manager();
+    const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+    EXPECT_TRUE(file->DataOK());
+    const auto doc = file->DataDocByID(QStringLiteral("B"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetData(), data);
+    EXPECT_EQ(doc->GetNotes(), notes);
+    EXPECT_EQ(doc->GetDataEx(QStringLiteral("X")), extra);
+    EXPECT_EQ(core::UnpackString(core::PackStringWithinRatio(data, true), true), data);
+    EXPECT_EQ(core::PackStringWithinRatio(QStringLiteral("abc"), true), core::PackString(QStringLiteral("abc"), true));
 }
 
 TEST_F(UnpackBudgetTest, OneFileStoreBeyondTheBudgetIsRefusedAndLeftAsItWas)

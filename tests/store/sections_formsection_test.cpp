@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 using store::TFormSection_ver1_0;
 
@@ -29,6 +34,21 @@ QString Shape(const TFormSection_ver1_0* s)
     if (!children.isEmpty())
         text += u'(' + children.join(u' ') + u')';
     return text;
+}
+
+// How many levels lie below s at the deepest (walked without recursion).
+int Depth(const TFormSection_ver1_0* s)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TFormSection_ver1_0*, int>> pending{{s, 0}};
+    while (!pending.empty()) {
+        const auto [section, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (int32_t i = 0; const TFormSection_ver1_0* child = section->GetSubSectionObject(i); ++i)
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
 }
 
 QString Taken(interfaces::TWideStr s)
@@ -182,6 +202,59 @@ TEST(FormSection, ClearKeepsNameAndSymbolsAndOrphansHeldChildren)
     platform::IntfPtr<TFormSection_ver1_0> grandchild(root->AddSectionPath(u"X\\Y"_qs)->GetSubSectionObject(0));
     root.Reset();
     EXPECT_EQ(grandchild->Parent(), nullptr);
+}
+
+TEST(FormSection, NestingFromOutsideStopsAtTheDepthLimit)
+{
+    // Each "<SE>a\\a</SE>" goes one level deeper: the tree is read down to the limit and
+    // no further, and it is written, read back and freed as any other.
+    QString text = u"<SE>r"_qs;
+    for (int i = 0; i < 150000; ++i)
+        text += u"<SE>a\\a</SE>"_qs;
+    SectionRoot root = NewRoot();
+    root->SetAsString(text);
+    EXPECT_EQ(Depth(root.Get()), store::kMaxSectionDepth);
+    const QString written = root->AsString();
+    SectionRoot again = NewRoot();
+    again->SetAsString(written);
+    EXPECT_EQ(again->AsString(), written);
+
+    QString path;
+    for (int i = 0; i < 100000; ++i)
+        path += u"p\\"_qs;
+    SectionRoot paths = NewRoot();
+    paths->AddSectionPath(path);
+    EXPECT_EQ(Depth(paths.Get()), store::kMaxSectionDepth);
+    // Read below a section that is already deep, the limit counts from where reading starts.
+    TFormSection_ver1_0* deep = paths->GetSubSectionObject(0)->GetSubSectionObject(0);
+    deep->SetAsString(u"<SE>x<SE>y</SE></SE>"_qs);
+    EXPECT_EQ(Shape(deep->GetSubSectionObject(1)), u"x(y)"_qs);
+}
+
+TEST(FormSection, ManySectionsReadInLinearTime)
+{
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += u"<SE>a</SE>"_qs;
+    QElapsedTimer clock;
+    clock.start();
+    SectionRoot root = NewRoot();
+    root->SetAsString(text);
+    EXPECT_EQ(root->SubSectionCount(), 200000);
+    EXPECT_EQ(root->AsString(), text);
+    root.Reset();
+    EXPECT_LT(clock.elapsed(), 3000) << "each section is found without searching the whole rest";
+}
+
+TEST(FormSection, FreeingATreeKeepsTheBranchesSomeoneHolds)
+{
+    SectionRoot root = NewRoot();
+    root->SetAsString(u"<SE>a<SE>b<SE>c<SE>d</SE></SE></SE></SE>"_qs);
+    platform::IntfPtr<TFormSection_ver1_0> b(root->GetSubSectionObject(0)->GetSubSectionObject(0));
+    root.Reset();
+    EXPECT_EQ(b->Parent(), nullptr);
+    EXPECT_EQ(Shape(b.Get()), u"b(c(d))"_qs) << "a held branch keeps its children";
+    EXPECT_EQ(b->GetSubSectionObject(0)->Parent(), b.Get());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/dialogs/wyborformularzyform.h"
 #include "app/main/mojdokument.h"
 #include "core/lists/stringlistintf.h"
+#include "core/text/packedstring.h"
 #include "interfaces/documentstore.h"
 #include "platform/runtime/stringlist.h"
 #include "store/onefile/onefile.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +38,12 @@ class DcWindow : public app::TFendoZUVForm
 {
 public:
     DcWindow() : TFendoZUVForm(nullptr, true) { }
+    QStringList FastInfos; // what the window's information line showed
+    void ShowFastInfo(const QString& Text, bool Ok, int ATimeLen) override
+    {
+        FastInfos << Text;
+        TFendoZUVForm::ShowFastInfo(Text, Ok, ATimeLen);
+    }
 };
 
 QStringList DcTexts(const QListWidget* List)
@@ -589,6 +598,45 @@ TEST_F(DocumentsChooser, TheListIsInTheOrderOfSortedListsAndSpaceOrADoubleClickC
     EXPECT_EQ(reported[0].DocID, ids.value(QStringLiteral("ćma")));
     EXPECT_TRUE(reported[0].Checked);
     EXPECT_FALSE(chooser->isVisible());
+}
+
+// A saved return whose table the store refuses (a value packed a thousand times over,
+// as a damaged or hostile file holds it): a double-click in the chooser opened through
+// Ctrl+O reports the store's message in the window, and the program goes on.
+TEST_F(DocumentsChooser, ADocumentOfATableTheStoreRefusesIsReportedNotFatal)
+{
+    DcWindow* form = Window();
+    SavePdr(form, QStringLiteral("Zeznanie Kowalskiego"), DcNow() - 1, DcNow() - 1);
+    const QString table = QStringLiteral("D_") + symbol + QStringLiteral(".dta");
+    QFile file(QDir(apptest::TDatabaseFake::Manager->GetDataPath()).filePath(table));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype at = text.indexOf("\nData=");
+    ASSERT_GE(at, 0);
+    text.replace(at + 6, text.indexOf('\r', at + 1) - at - 6, core::PackString(QString(1024 * 1024, u'a'), false));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    UseDatabase(apptest::TDatabaseMode::Real); // nothing of the table is held any more
+
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
+        EXPECT_TRUE(chooser);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->show();
+        const int row = chooser->DatasListBox->FindRow(QStringLiteral("Zeznanie Kowalskiego"));
+        EXPECT_GE(row, 0);
+        const QRect rect = chooser->DatasListBox->visualRect(chooser->DatasListBox->model()->index(row, 0));
+        QTest::mouseClick(chooser->DatasListBox->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(chooser->DatasListBox->viewport(), Qt::LeftButton, {}, rect.center());
+        return chooser->result();
+    };
+    form->findChild<QAction*>(QStringLiteral("mOpen"))->trigger();
+    const QString infos = form->FastInfos.join(u'|');
+    EXPECT_TRUE(infos.contains(QStringLiteral("Plik %1 nie został wczytany.").arg(table))) << infos.toStdString();
+    EXPECT_TRUE(form->menuBar()->isEnabled());
 }
 
 // A database keeping documents in files of their own asks for its file before the

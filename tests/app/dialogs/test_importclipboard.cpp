@@ -222,4 +222,36 @@ TEST_F(ImportClipboard, AFileOfManyLinesIsTakenWholeAndSelectAllKeepsItWhole)
     EXPECT_EQ(taken.last(), QStringLiteral("%1=V=w%1").arg(lines));
 }
 
+// A data file whose name holds a line break: chosen with the file button, its lines
+// are listed under its name on one line.
+TEST_F(ImportClipboard, AFileWhoseNameHoldsALineBreakIsListedWithItsLines)
+{
+    const QString path = root.filePath(QStringLiteral("dane\nkopia.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("p1=Jan\r\np2=Kowalski\r\n");
+    }
+    auto dialog = Dialog(QString(), QString());
+    dialog->show();
+    ui.DialogAnswers << QStringList{path};
+    QTest::mouseClick(dialog->bFindFile, Qt::LeftButton);
+    EXPECT_TRUE(ui.Boxes.isEmpty());
+    EXPECT_EQ(dialog->cbZFormularza->currentText(), QStringLiteral("plik: dane kopia.txt"));
+    EXPECT_EQ(Rows(dialog->lb_dane), (QStringList{QStringLiteral("1: \tJan"), QStringLiteral("2: \tKowalski")}));
+    EXPECT_EQ(dialog->lb_dane->selectedItems().size(), 2);
+}
+
+// Unicode spaces at the ends of the copied lines are data: the chosen lines keep them.
+TEST_F(ImportClipboard, UnicodeSpacesAtTheEndsOfLinesAreKept)
+{
+    const QString clip = QStringLiteral(u"[ID=CLIP,SYM=F,CAPT=c]\r\n#DataVersion=1\r\n#DecChar=\u2009\r\n"
+                                        u"#ThChar=\u00A0\r\nK_1=V=Nowak\u00A0,US=1\u00A0\r\n");
+    auto dialog = Dialog(clip);
+    EXPECT_EQ(Rows(dialog->lb_dane), QStringList{QStringLiteral(u"1\u00A0: \tNowak\u00A0")});
+    EXPECT_EQ(dialog->SelectedData(),
+              QStringLiteral(u"[ID=CLIP,SYM=F,CAPT=c]\r\n#DecChar=\u2009\r\n#ThChar=\u00A0\r\n"
+                             u"K_1=V=Nowak\u00A0,US=1\u00A0\r\n"));
+}
+
 } // namespace

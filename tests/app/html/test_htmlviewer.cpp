@@ -10,6 +10,7 @@
 #include "platform/runtime/widetext.h"
 #include "store/services/serviceloaders.h"
 
+#include <QImage>
 #include <QTextDocument>
 
 namespace {
@@ -133,6 +134,44 @@ TEST_F(HtmlViewer, APageOpensWithItsResourcesAskedOfTheReceiverFirst)
     // Nothing outside the page's folder.
     EXPECT_TRUE(Resource(QStringLiteral("../poza.txt")).isEmpty());
     EXPECT_TRUE(Resource(QUrl::fromLocalFile(root.filePath(QStringLiteral("poza.txt"))).toString()).isEmpty());
+}
+
+// A picture outside the page's folder is refused by the viewer, and the text document
+// does not read it on its own either: the window never shows it. One of the page's own
+// folder shows.
+TEST_F(HtmlViewer, APictureOutsideThePagesFolderIsNeverShown)
+{
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("poza"))));
+    ASSERT_TRUE(red.save(root.filePath(QStringLiteral("poza/obraz.png"))));
+    ASSERT_TRUE(red.save(pages + QStringLiteral("/obrazy/czerwony.png")));
+    const QString outside = QUrl::fromLocalFile(root.filePath(QStringLiteral("poza/obraz.png"))).toString();
+    Write(pages + QStringLiteral("/poza.html"),
+          "<p>Obrazy: <img src=\"../poza/obraz.png\"> <img src=\"" + outside.toUtf8() + "\"></p>");
+    Write(pages + QStringLiteral("/wewnatrz.html"), "<p>Obraz: <img src=\"obrazy/czerwony.png\"></p>");
+    Make();
+    auto* own = static_cast<app::TOwnHTMLViewerForm*>(form.Get());
+    auto redShown = [own] {
+        const QImage shot =
+            own->Window()->Browser()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        return count;
+    };
+
+    const std::u16string outsidePage = (pages + QStringLiteral("/poza.html")).toStdU16String();
+    ASSERT_TRUE(FromWordBool(form->OpenURL(outsidePage.c_str(), nullptr)));
+    EXPECT_EQ(redShown(), 0);
+    QTextDocument* document = own->Window()->Browser()->document();
+    EXPECT_TRUE(document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("../poza/obraz.png"))).isNull());
+    EXPECT_TRUE(document->resource(QTextDocument::ImageResource, QUrl(outside)).isNull());
+
+    const std::u16string insidePage = (pages + QStringLiteral("/wewnatrz.html")).toStdU16String();
+    ASSERT_TRUE(FromWordBool(form->OpenURL(insidePage.c_str(), nullptr)));
+    EXPECT_EQ(redShown(), 40 * 30);
 }
 
 TEST_F(HtmlViewer, WebPagesAndMissingFilesDoNotOpen)

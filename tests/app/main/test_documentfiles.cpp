@@ -66,6 +66,7 @@ public:
         TFendoZUVForm::ShowFastInfo(Text, Ok, ATimeLen);
     }
     using TFendoZUVForm::FormCloseQuery;
+    QPushButton* FromFileButton() const { return bFromFile; }
 };
 
 class DocumentFiles : public FormsWindowTest
@@ -310,6 +311,68 @@ TEST_F(DocumentFiles, TheFilesChooserOverASmallWindowOpensWhollyOnTheScreen)
     form->hide();
 }
 
+// A damaged store met through "Otwórz z pliku" is named with what is wrong with it and
+// what the program did, never shown as an empty list.
+TEST_F(DocumentFiles, ADamagedStoreIsNamedWithWhatIsWrongInsteadOfAnEmptyList)
+{
+    FilesWindow* form = Window();
+    const auto document = NewPdr(form, QStringLiteral("Kowalski"));
+    ASSERT_TRUE(document);
+    AnswerExport(StoreFile());
+    form->SaveFormsToFile();
+    const QByteArray whole = Bytes(StoreFile());
+    ASSERT_TRUE(whole.contains("[DocList]"));
+    form->DeleteMojeDokumenty(form->MojeDokumenty(), false);
+    form->resize(900, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(testsupport::WaitUntil([form] { return form->FromFileButton()->isVisible(); }, 2000));
+
+    // The record's packed data cut short: the list survives, the document does not.
+    const qsizetype packed = whole.indexOf("\nData=");
+    ASSERT_GT(packed, 0);
+    const QByteArray cut = whole.left(packed + 40);
+    const QString utf16Text = QString::fromUtf8(whole.startsWith("\xEF\xBB\xBF") ? whole.mid(3) : whole);
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* says; // a part of the message; empty: the store reads
+    } cases[] = {
+        {"smieci.FENDZUV", QByteArray("\x01\x7F binarne\0\0 dane \x02", 20), "nie zawiera listy dokumentów"},
+        {"pusty.FENDZUV", QByteArray(), "jest pusty"},
+        {"urwany.FENDZUV", cut, "Kowalski"},
+        {"utf16.FENDZUV", utf16, "UTF-16"},
+        {"dobry.FENDZUV", whole, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = root.filePath(QString::fromLatin1(c.name));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        ui.Boxes.clear();
+        const int runs = form->ChooserRuns;
+        ui.DialogAnswers << QStringList{file};
+        QTest::mouseClick(form->FromFileButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !ui.Boxes.isEmpty() || form->ChooserRuns > runs; }, 3000));
+        if (QByteArray(c.says).isEmpty()) {
+            EXPECT_TRUE(ui.Boxes.isEmpty()) << ui.Boxes.value(0).Text.toStdString();
+            EXPECT_EQ(form->ChooserRuns, runs + 1) << "the store's documents are offered";
+            continue;
+        }
+        ASSERT_EQ(ui.Boxes.size(), 1);
+        const QString text = ui.Boxes[0].Text;
+        EXPECT_TRUE(text.contains(file)) << "names the file: " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << "says what is wrong: " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("pominięto")) || text.contains(QStringLiteral("Pozostałe")))
+            << "says what the program did: " << text.toStdString();
+    }
+}
+
 TEST_F(DocumentFiles, AppendingKeepsTheStoresOtherDocuments)
 {
     FilesWindow* form = Window();
@@ -439,8 +502,10 @@ TEST_F(DocumentFiles, ATextAndAStoreOpenedTogetherPasteTheTextFirst)
     }
     const QString store = StoreFile(QStringLiteral("maly.fendzuv"));
     {
+        // A store listing one document.
         QFile file(store);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[DocList]\r\nD1=PIT11\r\n");
     }
     QString ids;
     form->OpenFormsFromFiles({store, text}, ids);

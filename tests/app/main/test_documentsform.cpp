@@ -213,6 +213,20 @@ TEST_F(DocumentsWindow, AStoredMinimisedWindowOpensNormal)
     EXPECT_EQ(form->size(), QSize(759, 565)) << "a width of 99 keeps the designed size";
 }
 
+// A profile holding CtrlsScale=100000 (a scale of 1000) opens the window at its
+// designed scale.
+TEST_F(DocumentsWindow, AStoredScaleBeyondTheZoomRangeIsIgnored)
+{
+    {
+        const auto param =
+            apptest::TDatabaseFake::Manager->GetUserProfile(QString())->GetWindowParam(QStringLiteral("FendoZUVForm"));
+        param->SetControlsScale(1000.0F);
+    }
+    auto* form = new RecordingMainForm;
+    form->FormInitialize(false, false, true);
+    EXPECT_EQ(form->Scale(), QPointF(1.0, 1.0));
+}
+
 // A placement stored at another scale or on a larger screen (with QT_SCALE_FACTOR=2 the
 // same screen is half as large): the window still opens wholly on the screen.
 TEST_F(DocumentsWindow, AStoredPlacementLargerThanTheScreenOpensWhollyOnIt)

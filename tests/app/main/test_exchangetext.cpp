@@ -112,6 +112,62 @@ TEST(ExchangeText, TheReaderKeepsSectionsAndOverwritesKeys)
     EXPECT_EQ(ini.ReadString(QStringLiteral("SECTIONS_ID=A"), QStringLiteral("x")), QStringLiteral("Y"));
 }
 
+// The format trims a line of the characters up to the blank only: the engine's
+// thousands character U+00A0 and other Unicode spaces at a line's end are data.
+TEST(ExchangeText, WrittenAndReadBackKeepsUnicodeSpacesAtTheEndsOfLines)
+{
+    struct Row
+    {
+        const char* what;
+        QString name;
+        QString value;
+        QString readBack;
+    };
+    const Row rows[] = {
+        {"a no-break space as the thousands character", QStringLiteral("#ThChar"), QStringLiteral(u"\u00A0"),
+         QStringLiteral(u"\u00A0")},
+        {"a thin space as the decimal character", QStringLiteral("#DecChar"), QStringLiteral(u"\u2009"),
+         QStringLiteral(u"\u2009")},
+        {"a value ending in a no-break space", QStringLiteral("1"), QStringLiteral(u"V=12,US=a\u00A0"),
+         QStringLiteral(u"V=12,US=a\u00A0")},
+        {"an ideographic space before a value", QStringLiteral(u"\u3000x"), QStringLiteral(u"\u3000v"),
+         QStringLiteral(u"\u3000v")},
+        {"blanks and controls are the format's own", QStringLiteral("2"), QStringLiteral(" \tV=1\t "),
+         QStringLiteral("V=1")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TExchangeIni written;
+        written.WriteString(QStringLiteral("ID=A"), row.name, row.value);
+        TExchangeIni read;
+        read.SetText(written.Text());
+        EXPECT_EQ(read.ReadString(QStringLiteral("ID=A"), row.name), row.readBack);
+        // A line merged into a text is read the same way.
+        TExchangeIni merged;
+        merged.AddLine(QStringLiteral("ID=A"), row.name + u'=' + row.value);
+        EXPECT_EQ(merged.ReadString(QStringLiteral("ID=A"), row.name), row.readBack);
+    }
+    // The item the value ends with keeps its last character.
+    TExchangeIni read;
+    read.SetText(QStringLiteral(u"[ID=A]\r\n1=V=12,US=a\u00A0\r\n"));
+    const app::TExchangeLine line = app::ParseExchangeLine(read.ReadSectionValues(QStringLiteral("ID=A")).value(0));
+    EXPECT_EQ(app::ExchangeItem(line.Items, u"US"), QStringLiteral(u"a\u00A0"));
+}
+
+// A line break inside a written name or value would end the line there: it is written
+// as a blank, and every line reads back.
+TEST(ExchangeText, ALineBreakInsideANameOrValueIsWrittenAsABlank)
+{
+    TExchangeIni written;
+    written.WriteString(QStringLiteral("ID=A,\"CAPT=a\r\nb\""), QStringLiteral("x\ny"), QStringLiteral("1\r2"));
+    written.WriteString(QStringLiteral("ID=A,\"CAPT=a\r\nb\""), QStringLiteral("z"), QStringLiteral("3"));
+    TExchangeIni read;
+    read.SetText(written.Text());
+    ASSERT_EQ(read.Sections(), QStringList{QStringLiteral("ID=A,\"CAPT=a b\"")});
+    EXPECT_EQ(read.ReadSectionValues(read.Sections().value(0)),
+              (QStringList{QStringLiteral("x y=1 2"), QStringLiteral("z=3")}));
+}
+
 TEST(ExchangeText, TheEscapePairBecomesALineBreak)
 {
     EXPECT_EQ(app::ExchangeLineBreaks(QStringLiteral(u"a\u02D9\u0163b\u02D9c")), QStringLiteral(u"a\r\nb\u02D9c"));
@@ -299,6 +355,28 @@ TEST(ExchangeText, SimpleTextConversion)
     ini.SetText(out);
     EXPECT_EQ(app::ExchangeItem(app::ExchangeSplitCommaText(ini.Sections().value(0)), u"SYM"), QStringLiteral("F"));
     EXPECT_EQ(ini.ReadString(ini.Sections().value(0), QStringLiteral("1")), QStringLiteral("V=a"));
+}
+
+// A file's name may hold a line break: the converted text still reads back as one
+// document section with the caption on one line and every field line.
+TEST(ExchangeText, ASimpleTextFromAFileWhoseNameHoldsALineBreakReadsBack)
+{
+    auto id = [] { return QStringLiteral("{ID}"); };
+    for (const QString& caption :
+         {QStringLiteral("dane\nkopia.txt"), QStringLiteral("dane\r\nkopia.txt"), QStringLiteral("dane\rkopia.txt")}) {
+        SCOPED_TRACE(caption.toStdString());
+        QString out, error;
+        ASSERT_TRUE(
+            app::ConvertSimpleTextToExchange(QStringLiteral("p1=Jan\r\np2=Kowalski\r\n"), caption, out, error, id));
+        TExchangeIni ini;
+        ini.SetText(out);
+        ASSERT_EQ(ini.Sections().size(), 1);
+        const QString section = ini.Sections().value(0);
+        EXPECT_TRUE(app::IsDocumentSectionName(section));
+        EXPECT_EQ(app::ExchangeItem(app::ExchangeSplitCommaText(section), u"CAPT"), QStringLiteral("dane kopia.txt"));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("1")), QStringLiteral("V=Jan"));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("2")), QStringLiteral("V=Kowalski"));
+    }
 }
 
 TEST(ExchangeText, ImportedFilesAreDecodedByMarkThenUtf8ThenWindows1250)

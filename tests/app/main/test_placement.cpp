@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const QList<QRect> kOneScreen{QRect(0, 0, 1600, 1200)};
@@ -81,6 +83,33 @@ TEST(WindowPlacementState, AMinimisedWindowOpensNormalAndTheScaleIsTaken)
     placement = app::PlacementOf(stored, kDesigned, kOneScreen);
     EXPECT_EQ(placement.State, interfaces::wsMaximized);
     EXPECT_EQ(placement.Scale, 1.0) << "no stored scale: the designed one";
+}
+
+// Only a scale the zoom commands could have set is taken: a damaged or hand-made
+// profile value (CtrlsScale=100000 reads as 1000) leaves the designed scale.
+TEST(WindowPlacementState, AStoredScaleOutsideTheZoomRangeIsIgnored)
+{
+    struct Row
+    {
+        float stored;
+        double taken;
+    };
+    const Row rows[] = {{1.0F, 1.0},
+                        {1.25F, 1.25},
+                        {1.5F, 1.5},
+                        {1.5000001F, 1.5},
+                        {1000.0F, 1.0},
+                        {1.6F, 1.0},
+                        {0.7F, 1.0},
+                        {-2.0F, 1.0},
+                        {std::numeric_limits<float>::infinity(), 1.0},
+                        {std::numeric_limits<float>::quiet_NaN(), 1.0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        app::TStoredPlacement stored;
+        stored.Scale = row.stored;
+        EXPECT_NEAR(app::PlacementOf(stored, kDesigned, kOneScreen).Scale, row.taken, 1e-6);
+    }
 }
 
 TEST(FitOnScreen, AWindowEndsWhollyOnTheScreenShowingMostOfIt)

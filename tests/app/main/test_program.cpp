@@ -8,6 +8,7 @@
 #include "app/main/windowsstartup.h"
 #include "app/services/qtuiservices.h"
 #include "app/startup.h"
+#include "core/files/applog.h"
 #include "core/versions/versioninfo.h"
 #include "interfaces/dbmanagerservice.h"
 #include "platform/runtime/services.h"
@@ -117,6 +118,24 @@ TEST_F(ProgramBody, StartsInOrderAndShutsEverythingDownAgain)
     QFile profile(found);
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(profile.readAll().contains("700")) << "the window's width stored";
+}
+
+TEST_F(ProgramBody, TheLogSwitchAsTheFirstParameterSwitchesTheLogOn)
+{
+    const QString log = root.filePath(QStringLiteral("logi/formularze.txt"));
+    app::TProgramBody body;
+    ASSERT_EQ(body.Start({QStringLiteral("/APPLOG=") + log}), app::TProgramBody::TStart::Started);
+    const auto current = core::CurrentLogFile();
+    ASSERT_TRUE(current) << "the log is on";
+    EXPECT_EQ(static_cast<core::TLogFile*>(current.Get())->FileName(), log);
+
+    QPointer<app::TFendoZUVForm> guard(body.MainWindow());
+    ASSERT_TRUE(guard);
+    ASSERT_TRUE(QTest::qWaitFor([&guard] { return guard->FormInitialized(); }, 10000));
+    EXPECT_TRUE(guard->close());
+    EXPECT_TRUE(QTest::qWaitFor([&guard] { return guard.isNull(); }, 5000));
+    body.ShutDown();
+    core::ResetAppLog();
 }
 
 // The started program is its own print manager: the store's loader, with no

@@ -7,11 +7,15 @@
 #include "app/dialogs/savequeryform.h"
 #include "app/main/documentrecords.h"
 #include "app/main/mojdokument.h"
+#include "core/text/packedstring.h"
 #include "interfaces/documentstore.h"
 #include "tests/support/waituntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -253,6 +257,8 @@ TEST_F(SaveDocuments, AFailedPostKeepsTheDocumentModifiedAndRefusesTheClose)
     form->SaveFormuls(false);
     ASSERT_FALSE(form->FastInfos.isEmpty());
     EXPECT_EQ(form->FastInfos.first(), QStringLiteral("Wystąpił błąd zapisu."));
+    for (const QString& info : form->FastInfos)
+        EXPECT_FALSE(info.startsWith(QStringLiteral("Zapisane"))) << "a failed save is not reported as done";
     EXPECT_TRUE(dane->GetIsModified()) << "the document keeps its changes";
     const auto engine = app::EngineDocOf(first.Get());
     bool saveError = false;
@@ -268,6 +274,31 @@ TEST_F(SaveDocuments, AFailedPostKeepsTheDocumentModifiedAndRefusesTheClose)
     EXPECT_FALSE(form->close());
     EXPECT_EQ(form->MojeDokumentyCount(), 1);
     EXPECT_TRUE(dane->GetIsModified());
+}
+
+TEST_F(SaveDocuments, CtrlSThatFailsNeverSaysSaved)
+{
+    SaveDocsWindow* form = Window();
+    form->resize(900, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto document = NewPdr(form, QStringLiteral("Zeznanie przykładowe"));
+    ASSERT_TRUE(document);
+    const QString name = QStringLiteral("FendoZUV.DTA");
+    apptest::TDatabaseFake::Manager = core::NewIntf<interfaces::IFormularzeZUV_DBManager, SaveDocsNoTablesManager>(
+        name, data, name, data, name, data, false, false, false);
+    QWidget* pages = form->ActiveViewer().Widget();
+    pages->setFocus();
+    form->FastInfos.clear();
+    QTest::keyClick(pages, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !form->FastInfos.isEmpty(); }, 2000));
+    EXPECT_EQ(form->FastInfos.first(), QStringLiteral("Wystąpił błąd zapisu."));
+    for (const QString& info : form->FastInfos)
+        EXPECT_FALSE(info.startsWith(QStringLiteral("Zapisane"))) << info.toStdString();
+    EXPECT_TRUE(document->GetDaneDokumentu()->GetIsModified());
+    AnswerSaveQuery([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bNoSave, Qt::LeftButton); });
+    EXPECT_TRUE(form->close());
+    Settle();
 }
 
 // --- Deleting stored documents ---------------------------------------------------------------
@@ -312,6 +343,52 @@ TEST_F(SaveDocuments, ClosingWithTheQueryAndCancelKeepsTheDocumentWithoutAMark)
     EXPECT_EQ(form->MojeDokumentyCount(), 1);
     EXPECT_FALSE(second->GetDeleted());
     EXPECT_TRUE(form->DeleteMojeDokumenty({}, true)) << "nothing to close";
+}
+
+TEST_F(SaveDocuments, EnterInTheCloseQuerySavesAtEveryShowingAndAnUnnamedDocumentHasAName)
+{
+    SaveDocsWindow* form = Window();
+    form->resize(900, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The query shown as the user sees it; Answer works on it and the window ends it.
+    auto showAndAnswer = [this](std::function<void(app::TSaveQueryForm&)> Answer) {
+        AnswerSaveQuery([Answer](app::TSaveQueryForm& Query) {
+            Query.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&Query));
+            Answer(Query);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !Query.isVisible(); }, 2000)) << "the query closed";
+        });
+    };
+
+    // The first query is answered with "Nie zapisuj": that button must not stay the default.
+    const auto first = NewPdr(form, QStringLiteral("Pierwszy"));
+    ASSERT_TRUE(first);
+    const QString firstID = first->GetDaneDokumentu()->GetID();
+    showAndAnswer([](app::TSaveQueryForm& Query) { QTest::mouseClick(Query.bNoSave, Qt::LeftButton); });
+    QWidget* pages = form->ActiveViewer().Widget();
+    pages->setFocus();
+    QTest::keyClick(pages, Qt::Key_F3, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return form->MojeDokumentyCount() == 0; }, 5000));
+    EXPECT_FALSE(Stored(firstID)) << "\"Nie zapisuj\" stored nothing";
+
+    // The next query, for a document without a name: Enter saves it.
+    const auto second = NewPdr(form, QString());
+    ASSERT_TRUE(second);
+    const QString secondID = second->GetDaneDokumentu()->GetID();
+    QString row;
+    showAndAnswer([&row](app::TSaveQueryForm& Query) {
+        ASSERT_EQ(Query.ListBox->count(), 1);
+        row = Query.ListBox->item(0)->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(Shown.size(), 2);
+    EXPECT_FALSE(row.trimmed().isEmpty()) << "the unnamed document has a name in the query";
+    const auto stored = Stored(secondID);
+    ASSERT_TRUE(stored) << "Enter answered \"Zapisz\"";
+    EXPECT_TRUE(stored->GetUserCaption().isEmpty()) << "the stand-in name is not stored as the user's own";
+    Settle();
 }
 
 // --- The open documents' own save, load, close and deletion, without a window ------------------
@@ -439,6 +516,41 @@ TEST_F(SaveOpenDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeeps
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->GetDaneDokumentu()->GetID(), id);
     EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
+}
+
+TEST_F(SaveOpenDocuments, ATableTheStoreRefusesIsReportedWithItsMessageNotThrown)
+{
+    const auto refused = NewPdr(QStringLiteral("Odrzucony"));
+    ASSERT_TRUE(refused);
+    SaveAsTheyAre({refused});
+    const QString id = refused->GetDaneDokumentu()->GetID();
+    // The stored data replaced by a value packed a thousand times over, as a damaged or
+    // hostile file holds it.
+    const QString path = QDir(apptest::TDatabaseFake::Manager->GetDataPath()).filePath(QStringLiteral("D_") + symbol + QStringLiteral(".dta"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype at = text.indexOf("\nData=");
+    ASSERT_GE(at, 0);
+    const qsizetype end = text.indexOf('\r', at + 1);
+    text.replace(at + 6, end - at - 6, core::PackString(QString(1024 * 1024, u'a'), false));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    UseDatabase(apptest::TDatabaseMode::Real);
+    documents->SetDBManager([] { return apptest::TDatabaseFake::Manager; });
+
+    const auto first = apptest::NewCatalogueDocument(symbol);
+    const auto second = apptest::NewCatalogueDocument(symbol);
+    ASSERT_TRUE(first && second);
+    first->GetDaneDokumentu()->SetID(id);
+    second->GetDaneDokumentu()->SetID(QStringLiteral("nieznany"));
+    EXPECT_NO_THROW(documents->LoadDaneDokumentow({first, second}, {}));
+    ASSERT_EQ(host.Infos.size(), 1);
+    EXPECT_TRUE(host.Infos[0].startsWith(QStringLiteral("Plik D_") + symbol + QStringLiteral(".dta nie został wczytany.")))
+        << host.Infos[0].toStdString();
+    EXPECT_TRUE(documents->WczytaneID().isEmpty());
 }
 
 TEST_F(SaveOpenDocuments, ClearingEmptiesTheDataAndKeepsTheDocumentOpen)

@@ -63,8 +63,9 @@ public:
         FormListUpdates << std::pair<int, int>(OffLine, Internet);
         return Internet == interfaces::ut_now ? QStringLiteral("Lista formularzy jest aktualna.") : QString();
     }
-    bool OpenApplicationParams(const QString&, bool& UpdateFormListNow, uint8_t, bool&, bool&) override
+    bool OpenApplicationParams(const QString&, bool& UpdateFormListNow, uint8_t, bool&, bool&, bool& Apply) override
     {
+        Apply = false;
         UpdateFormListNow = AskFormListNow;
         return ConfirmSettings;
     }

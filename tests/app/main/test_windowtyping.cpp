@@ -7,6 +7,8 @@
 #include "tests/app/formsfixture.h"
 #include "tests/app/shownfields.h"
 
+#include "app/dialogs/applicationparamsform.h"
+#include "app/dialogs/savequeryform.h"
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
@@ -18,7 +20,13 @@
 #include "tests/support/waituntil.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QInputMethodEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -50,7 +58,7 @@ protected:
     {
         engine = nullptr;
         document = nullptr;
-        delete form;
+        delete form.data();
         FormsWindowTest::TearDown();
     }
     editor::TFieldRectangle* RectOf(const QString& Symbol, editor::TFMRysownik** Page = nullptr) const
@@ -99,7 +107,20 @@ protected:
         return (cut >= 0 ? text.left(cut) : text).toLongLong();
     }
 
-    app::TFendoZUVForm* form = nullptr;
+    // Clicks a menu of the window's bar, then one of its items, as the user does.
+    void ClickMenuItem(const QString& Menu, const QString& Item)
+    {
+        QMenuBar* bar = form->menuBar();
+        QMenu* menu = form->findChild<QMenu*>(Menu);
+        ASSERT_TRUE(menu) << Menu.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->isVisible(); }, 2000)) << Menu.toStdString();
+        QAction* item = form->findChild<QAction*>(Item);
+        ASSERT_TRUE(item && item->isEnabled()) << Item.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    }
+
+    QPointer<app::TFendoZUVForm> form;
     editor::TFMPagesViewer* viewer = nullptr;
     platform::IntfPtr<app::IMojDokument> document;
     platform::IntfPtr<interfaces::IFormularzeZUV_Doc> engine;
@@ -226,3 +247,82 @@ TEST_F(WindowTyping, EscClosesTheFieldAndTheArrowsScrollOnlyWithoutAnEditor)
 }
 
 } // namespace
+
+TEST_F(WindowTyping, ClosingTheWindowKeepsTheFieldBeingTypedInADocumentsTab)
+{
+    const QString id = document->GetDaneDokumentu()->GetID();
+    ASSERT_TRUE(ClickInto(QStringLiteral("6")));
+    QTest::keyClicks(viewer, QStringLiteral("Zielinski"));
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Symbol() == u"7"; }, 2000)) << "Tab moved to the first name";
+    QTest::keyClicks(viewer, QStringLiteral("Piotr"));
+    ASSERT_EQ(OpenEditor()->Edit()->Text(), u"Piotr");
+
+    int queries = 0;
+    ui.ModalAnswers << [&queries](QDialog* Dialog) {
+        auto* query = qobject_cast<app::TSaveQueryForm*>(Dialog);
+        EXPECT_TRUE(query) << "the save query";
+        if (!query)
+            return int(QDialog::Rejected);
+        ++queries;
+        QTest::mouseClick(query->bSave, Qt::LeftButton);
+        return query->result();
+    };
+    ClickMenuItem(QStringLiteral("mFormularz"), QStringLiteral("MenuItem23"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return form.isNull() || !form->isVisible(); }, 5000))
+        << "\"Koniec\" closed the window";
+    EXPECT_EQ(queries, 1);
+
+    const auto file = apptest::TDatabaseFake::Manager->GetDataFile(symbol, QString(), QString());
+    ASSERT_TRUE(file);
+    const auto record = file->DataDocByID(id);
+    ASSERT_TRUE(record) << "\"Zapisz\" stored the document";
+    const QString text = record->GetData().toUpper();
+    EXPECT_TRUE(text.contains(QStringLiteral("6=V=ZIELINSKI"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("7=V=PIOTR"))) << "the field being typed is kept: " << text.toStdString();
+}
+
+TEST_F(WindowTyping, TheSettingsAppliedInOpenFormsReachTheOpenDocument)
+{
+    ASSERT_TRUE(ClickInto(QStringLiteral("23")));
+    QTest::keyClicks(viewer, QStringLiteral("1234"));
+    QTest::keyClick(viewer, Qt::Key_Return);
+    // The total, a calculated amount, shows the grosze.
+    editor::TFieldRectangle* amount = RectOf(QStringLiteral("53"));
+    ASSERT_TRUE(amount);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return amount->Text() == u"1 234,00"; }, 2000)) << amount->Text().toStdString();
+    const auto dane = document->GetDaneDokumentu();
+    ASSERT_FALSE(dane->GetZakKwotBezDec());
+    const int undoSteps = form->UndoManager().Count();
+
+    // "Właściwości programu": amounts without grosze, applied in the open forms.
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        auto* params = dynamic_cast<app::TApplicationParamsForm*>(Dialog);
+        EXPECT_TRUE(params) << "the settings dialog";
+        if (!params)
+            return int(QDialog::Rejected);
+        params->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(params));
+        QTabBar* tabs = params->Tabs->tabBar();
+        int display = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == u"Wyświetlanie")
+                display = i;
+        EXPECT_GE(display, 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(display).center());
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return params->cApplyInOpenForms->isVisible(); }, 2000));
+        EXPECT_TRUE(params->cApplyInOpenForms->isEnabled()) << "offered while documents are open";
+        for (QCheckBox* box : {params->cZakKwotBezDec, params->cApplyInOpenForms})
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+        EXPECT_TRUE(params->cZakKwotBezDec->isChecked());
+        EXPECT_TRUE(params->cApplyInOpenForms->isChecked());
+        QTest::mouseClick(params->Button1, Qt::LeftButton);
+        return params->result();
+    };
+    ClickMenuItem(QStringLiteral("mFormularz"), QStringLiteral("mAppPArams"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dane->GetZakKwotBezDec(); }, 5000)) << "the document took the option";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return amount->Text() == u"1 234,-"; }, 2000))
+        << "the page shows the amount anew: " << amount->Text().toStdString();
+    EXPECT_GT(form->UndoManager().Count(), undoSteps) << "an undo step for the change";
+    EXPECT_EQ(ui.CountOf(QStringLiteral("MessageBox")), 0) << "the document could be changed";
+}

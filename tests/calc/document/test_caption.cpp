@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -323,3 +324,46 @@ TEST_F(Caption, TheFormsSectionThenAFamilysThenDefname)
 }
 
 } // namespace
+
+TEST(CaptionNesting, DeepOperandsAreBoundedAndCopyNothing)
+{
+    // Operands nest in one another up to a limit; deeper ones are empty, quickly, and
+    // never exhaust the stack.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QStringLiteral("/moduly/");
+    IntfPtr<TCaptionModule> module(core::New<TCaptionModule>());
+    module->libFile = folder + QStringLiteral("PIT.Q3M");
+    g_dataFolder = dir.path() + QStringLiteral("/dane/");
+    platform::ScopedService<interfaces::ApplicationDataFolderService> data{&DataFolder};
+    struct Case
+    {
+        QByteArray rules;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"A=\"B\"\r\nB=\"wynik\"\r\nC=%%A\r\n", QStringLiteral("WYNIK")},
+        {"A=\"1\"\r\nC={P}{P}%A\r\n", QStringLiteral("tekst")}, // field 1 names field 2
+        {"A=\"x\"\r\nC=" + QByteArray(100000, '%') + "A\r\n", QString()},
+        {"C=" + QByteArray("{P}").repeated(40000) + "1\r\n", QString()},
+        {"C=" + QByteArray("{L}").repeated(40000) + "a:b\r\n", QString()},
+        {"C=" + QByteArray("{CZYNIP}").repeated(20000) + "1\r\n", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules.left(40).toStdString());
+        WriteFile(folder + QStringLiteral("FORMPARAMS.INI"), "[PIT-X]\r\n" + c.rules);
+        IntfPtr<TTecla3Fields> doc(core::New<TTecla3Fields>());
+        doc->SetTecla3DLL(module.Get());
+        for (const auto& [nr, text] : {std::pair<uint16_t, QString>{1, QStringLiteral("2")}, {2, QStringLiteral("tekst")}}) {
+            IntfPtr<calc::TTekstField> field(core::New<calc::TTekstField>(doc.Get()));
+            field->SetnrPola(nr);
+            field->SetRObject(&doc->Settings());
+            field->SetAsTekst(text);
+            doc->AddField(field.Get());
+        }
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(doc->DefaultCaption(false), c.caption);
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}

@@ -9,6 +9,7 @@
 #include "platform/runtime/exception.h"
 #include "platform/runtime/text.h"
 #include "tests/support/testkit.h"
+#include "tests/support/logcapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,33 @@ TEST_F(AppLogTest, FileThatCannotBeCreatedRaisesInOutError)
     EXPECT_THROW(OpenLogFile(dir_.path())->Add(QStringLiteral("x")), EInOutError) << "a folder";
 }
 
+// Work that must go on (the forms catalogue's update) writes its entries without
+// letting a broken log stop it: the failure is named once, in Polish, and the log goes off.
+TEST_F(AppLogTest, ALogThatCannotBeWrittenIsNamedOnceAndSwitchedOffWithoutRaising)
+{
+    const QString blocker = Path(QStringLiteral("plik"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString name = blocker + QStringLiteral("/log.txt");
+    OpenLogFile(name);
+    testsupport::LogCapture capture;
+    EXPECT_FALSE(TryWriteToLogFile(QStringLiteral("x")));
+    EXPECT_FALSE(CurrentLogFile()) << "switched off";
+    EXPECT_TRUE(TryWriteToLogFile(QStringLiteral("y"))) << "nothing to write while off";
+    const QStringList warnings = capture.Texts("fz.core");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(name)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Nie można zapisać dziennika programu"))) << warnings[0].toStdString();
+
+    // A writable log takes the entry.
+    const QString good = Path(QStringLiteral("dobry.txt"));
+    OpenLogFile(good);
+    EXPECT_TRUE(TryWriteToLogFile(QStringLiteral("z")));
+    EXPECT_EQ(ReadFile(good), "[05.03.2024 14:07:09]\r\nz\r\n");
+}
+
 TEST_F(AppLogTest, RelativeNameIsKeptAsAFullPath)
 {
     const TLogFile* log = static_cast<TLogFile*>(OpenLogFile(QStringLiteral("sub/../rel.txt")).Get());
@@ -160,22 +188,22 @@ TEST_F(AppLogTest, RelativeNameIsKeptAsAFullPath)
 
 TEST_F(AppLogTest, CommandLineSwitchesTheLogOn)
 {
-    ScopedEnv data("XDG_DATA_HOME", dir_.path().toUtf8());
+    ScopedEnv state("XDG_STATE_HOME", dir_.path().toUtf8());
     const QString given = Path(QStringLiteral("given.txt"));
     const QString other = Path(QStringLiteral("other.txt"));
-    const QString defaultPath = Path(DefaultName());
+    const QString defaultPath = Path(QStringLiteral("formularze/") + DefaultName());
     const struct
     {
         QStringList args;
         QString file; // empty: the log stays off
     } cases[] = {
-        {{QStringLiteral("prog"), QStringLiteral("-logapp=") + given}, given},
-        {{QStringLiteral("prog"), QStringLiteral("/APPLOG=")}, defaultPath},
-        {{QStringLiteral("prog"), QStringLiteral("xApPlOg=") + given, QStringLiteral("/APPLOG=") + other}, given},
-        {{QStringLiteral("prog"), QStringLiteral("/O=doc.xml"), QStringLiteral("/LOGAPP=") + other}, other},
-        {{QStringLiteral("prog"), QStringLiteral("APPLOG=") + given}, QString()},
-        {{QStringLiteral("prog"), QStringLiteral("/APPLOG")}, QString()},
-        {{QStringLiteral("/APPLOG=") + given}, QString()},
+        {{QStringLiteral("-logapp=") + given}, given},
+        {{QStringLiteral("/APPLOG=")}, defaultPath},
+        {{QStringLiteral("xApPlOg=") + given, QStringLiteral("/APPLOG=") + other}, given},
+        {{QStringLiteral("/O=doc.xml"), QStringLiteral("/LOGAPP=") + other}, other},
+        {{QStringLiteral("APPLOG=") + given}, QString()},
+        {{QStringLiteral("/APPLOG")}, QString()},
+        {{QStringLiteral("/APPLOG=") + given, QStringLiteral("/LOGAPP=") + other}, given},
         {{}, QString()},
     };
     for (const auto& c : cases) {
@@ -185,19 +213,20 @@ TEST_F(AppLogTest, CommandLineSwitchesTheLogOn)
     }
 }
 
-TEST_F(AppLogTest, DefaultFileLiesInTheApplicationDataFolder)
+TEST_F(AppLogTest, DefaultFileLiesInTheUsersStateFolder)
 {
     {
-        ScopedEnv data("XDG_DATA_HOME", QByteArray());
+        ScopedEnv state("XDG_STATE_HOME", QByteArray());
         ScopedEnv home("HOME", dir_.path().toUtf8());
-        InitAppLog({QStringLiteral("prog"), QStringLiteral("/APPLOG=")});
+        InitAppLog({QStringLiteral("/APPLOG=")});
         WriteToLogFile(QStringLiteral("start"));
     }
-    const QString expected = Path(QStringLiteral(".local/share/") + DefaultName());
+    const QString expected = Path(QStringLiteral(".local/state/formularze/") + DefaultName());
     EXPECT_EQ(LogPath(), expected);
     EXPECT_EQ(ReadFile(expected), "[05.03.2024 14:07:09]\r\nstart\r\n");
 
-    // The user's own application-data folder, as the shell folders name it, wins.
+    // $XDG_STATE_HOME wins; the application-data folder of the shell folders no longer
+    // decides where the log goes.
     ResetAppLog();
     ResetFileUtils();
     QFile hive(registryDir_.path() + QStringLiteral("/user.reg"));
@@ -207,8 +236,9 @@ TEST_F(AppLogTest, DefaultFileLiesInTheApplicationDataFolder)
                "\"AppData\"=\""
                + Path(QStringLiteral("Dane aplikacji")).toUtf8() + "\"\n");
     hive.close();
-    InitAppLog({QStringLiteral("prog"), QStringLiteral("-LOGAPP=")});
-    EXPECT_EQ(LogPath(), Path(QStringLiteral("Dane aplikacji/") + DefaultName()));
+    ScopedEnv state("XDG_STATE_HOME", Path(QStringLiteral("stan")).toUtf8());
+    InitAppLog({QStringLiteral("-LOGAPP=")});
+    EXPECT_EQ(LogPath(), Path(QStringLiteral("stan/formularze/") + DefaultName()));
 }
 
 TEST_F(AppLogTest, WritingWhileOffDoesNothing)

@@ -302,6 +302,7 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + u"/.config"_qs));
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_DATA_DIRS");
+        qunsetenv("XDG_STATE_HOME");
         ResetFileUtils();
     }
     void TearDown() override
@@ -320,6 +321,7 @@ protected:
     EnvGuard configGuard_{"XDG_CONFIG_HOME"};
     EnvGuard dataHomeGuard_{"XDG_DATA_HOME"};
     EnvGuard dataDirsGuard_{"XDG_DATA_DIRS"};
+    EnvGuard stateHomeGuard_{"XDG_STATE_HOME"};
     QTemporaryDir home_;
 };
 
@@ -363,22 +365,49 @@ TEST_F(FileUtilsShellFolders, PersonalDirPrefersRegistryThenDocumentsThenHome)
     EXPECT_EQ(GetPersonalDir(), u"/srv/moje/"_qs);
 }
 
-TEST_F(FileUtilsShellFolders, AppDataAndCommonDocumentsComeFromXdg)
+TEST_F(FileUtilsShellFolders, AppDataComesFromXdgAndTheSharedFolderIsOneUsersCanWrite)
 {
     EXPECT_EQ(GetAppDataDir(), home_.path() + u"/.local/share/"_qs);
-    EXPECT_EQ(GetCommonDocumentsDir(), u"/usr/local/share/"_qs);
+    EXPECT_EQ(GetCommonDocumentsDir(), GetAppDataDir()) << "never a system folder";
 
     ResetFileUtils();
     qputenv("XDG_DATA_HOME", "/var/dane");
     qputenv("XDG_DATA_DIRS", "relative/share:/opt/wspolne:/usr/share");
     EXPECT_EQ(GetAppDataDir(), u"/var/dane/"_qs);
-    EXPECT_EQ(GetCommonDocumentsDir(), u"/opt/wspolne/"_qs);
+    EXPECT_EQ(GetCommonDocumentsDir(), u"/var/dane/"_qs) << "the system's data folders are not taken";
 
+    // An administrator's shared folder that users can write serves everyone.
     ResetFileUtils();
     qputenv("XDG_DATA_HOME", "not/absolute");
-    WriteMachine(ShellFoldersKey("HKEY_LOCAL_MACHINE") + u"\"Common Documents\"=\"/srv/publiczne\"\n"_qs);
+    const QString shared = home_.path() + u"/publiczne"_qs;
+    ASSERT_TRUE(QDir().mkpath(shared));
+    WriteMachine(ShellFoldersKey("HKEY_LOCAL_MACHINE") + u"\"Common Documents\"=\"%1\"\n"_qs.arg(shared));
     EXPECT_EQ(GetAppDataDir(), home_.path() + u"/.local/share/"_qs);
-    EXPECT_EQ(GetCommonDocumentsDir(), u"/srv/publiczne/"_qs);
+    EXPECT_EQ(GetCommonDocumentsDir(), shared + u'/');
+
+    // One that is missing, or that this user cannot write: the user's own folder.
+    ResetFileUtils();
+    WriteMachine(ShellFoldersKey("HKEY_LOCAL_MACHINE") + u"\"Common Documents\"=\"/srv/brak-takiego\"\n"_qs);
+    EXPECT_EQ(GetCommonDocumentsDir(), GetAppDataDir());
+    ResetFileUtils();
+    ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::ExeOwner));
+    WriteMachine(ShellFoldersKey("HKEY_LOCAL_MACHINE") + u"\"Common Documents\"=\"%1\"\n"_qs.arg(shared));
+    // (An administrator's account writes everywhere: there the folder serves.)
+    EXPECT_EQ(GetCommonDocumentsDir(), QFileInfo(shared).isWritable() ? shared + u'/' : GetAppDataDir());
+    QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(FileUtilsShellFolders, TheLogFolderLiesInTheUsersStateFolder)
+{
+    EXPECT_EQ(GetStateDir(), home_.path() + u"/.local/state/"_qs);
+    EXPECT_EQ(GetLogDir(), home_.path() + u"/.local/state/formularze/"_qs);
+    ResetFileUtils();
+    qputenv("XDG_STATE_HOME", "/var/stan");
+    EXPECT_EQ(GetLogDir(), u"/var/stan/formularze/"_qs);
+    ResetFileUtils();
+    qputenv("XDG_STATE_HOME", "relative");
+    qputenv("HOME", "relative-home");
+    EXPECT_EQ(GetStateDir(), GetAppDataDir());
 }
 
 TEST_F(FileUtilsShellFolders, RelativeFoldersArePassedOver)

@@ -1269,6 +1269,26 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChang
     EXPECT_EQ(ReadFile("to.ini"), QByteArray("[A]\r\nk=2\r\n\r\n").prepend(kBom));
 }
 
+TEST_F(FastMemIniFileTest, AFileThatCannotBeMadeFailsTheSaveAtOnceWithItsCause)
+{
+    // No lock is held anywhere: nothing is worth waiting for (the default time-out stands).
+    const QString path = Path(QString(140, u'ł') + QStringLiteral(".ini"));
+    TFastMemIniFile ini(path);
+    ini.WriteString("A", "k", "v");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        ini.UpdateFile();
+        FAIL() << "no error";
+    } catch (const platform::Exception& e) {
+        EXPECT_TRUE(e.Message().contains(platform::ErrnoText(ENAMETOOLONG))) << e.Message().toStdString();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrCreateFile);
+    EXPECT_EQ(ini.ErrTx(), QStringLiteral("Błąd utworzenia pliku: \r\n\r\n \"%1\" !").arg(path));
+    EXPECT_TRUE(ini.GetModified()) << "the changes stay for another try";
+    ini.ModifiedClear();
+}
+
 TEST_F(FastMemIniFileTest, SharedObjectsReloadWhatAnotherProcessWroteBeforeSaving)
 {
     WriteFile("sh.ini", kBom + "[A]\r\nk=1\r\n\r\n");
@@ -1419,11 +1439,49 @@ TEST_F(FastMemIniFileTest, ASaveThroughALinkReplacesTheFileItLeadsTo)
     ASSERT_TRUE(QFile::link(Path("real.ini"), Path("link.ini")));
     TFastMemIniFile ini(Path("link.ini"));
     ini.WriteString("A", "k", "2");
-    ini.Flush();
-    EXPECT_TRUE(QFileInfo(Path("link.ini")).isSymLink());
-    EXPECT_EQ(ReadFile("real.ini"), kBom + "[A]\r\nk=2\r\n\r\n");
+    ASSERT_TRUE(ini.Lock());
+    // The lock is the real file's, not the link's.
     EXPECT_TRUE(QFileInfo::exists(Path("real.ini.lock")));
     EXPECT_FALSE(QFileInfo::exists(Path("link.ini.lock")));
+    ini.Flush();
+    ini.Unlock();
+    EXPECT_TRUE(QFileInfo(Path("link.ini")).isSymLink());
+    EXPECT_EQ(ReadFile("real.ini"), kBom + "[A]\r\nk=2\r\n\r\n");
+    EXPECT_FALSE(QFileInfo::exists(Path("real.ini.lock"))) << "released, the lock file goes";
+}
+
+// The lock file goes when its lock is released, and two processes taking turns still
+// exclude each other: one that waited on a removed lock file looks again.
+TEST_F(FastMemIniFileTest, NoLockFileIsLeftAndTwoProcessesStillExcludeEachOther)
+{
+    WriteFile("turns.ini", kBom + "[A]\r\nk=0\r\n\r\n");
+    const QString path = Path("turns.ini");
+    const QByteArray inside = QFile::encodeName(Path("inside"));
+    // Each round: the lock, then a mark only one may hold at a time, a save, the release.
+    auto rounds = [&](const char* Key) {
+        TFastMemIniFile ini(path);
+        for (int i = 0; i < 60; ++i) {
+            if (!ini.Lock())
+                return false;
+            const int mark = ::open(inside.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+            if (mark < 0)
+                return false; // the other process is inside too
+            ::close(mark);
+            ini.WriteString("A", QString::fromLatin1(Key), QString::number(i));
+            ini.Flush();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::unlink(inside.constData());
+            ini.Unlock();
+        }
+        return true;
+    };
+    ChildProcess child([&](int, int) { return rounds("child"); });
+    EXPECT_TRUE(rounds("parent")) << "the parent was never inside with the child";
+    EXPECT_TRUE(child.Join()) << "the child was never inside with the parent";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock"))) << "no lock file left beside the data";
+    TFastMemIniFile after(path);
+    EXPECT_EQ(after.ReadString("A", "parent"), QStringLiteral("59"));
+    EXPECT_EQ(after.ReadString("A", "child"), QStringLiteral("59"));
 }
 
 // --- Crashes and full disks ---------------------------------------------------------------

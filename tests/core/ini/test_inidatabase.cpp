@@ -507,8 +507,10 @@ TEST_F(IniDataBaseTest, FailedSaveAsksAndRetries)
     ui_.BoxAnswers = {platform::IDOK};
     EXPECT_TRUE(db->UpdateFiles(false));
     ASSERT_EQ(ui_.Boxes.size(), 1);
-    EXPECT_EQ(ui_.Boxes[0].Text,
-              QStringLiteral("Wystąpił błąd zapisu: Operation aborted\n\nCzy powtórzyć próbę zapisu?"));
+    // The question names what failed and where, in Polish.
+    EXPECT_EQ(ui_.Boxes[0].Text, QStringLiteral("Wystąpił błąd zapisu: Odmowa utworzenia katalogu:\r\n\r\n \"%1\" !"
+                                                "\n\nCzy powtórzyć próbę zapisu?")
+                                     .arg(QDir::toNativeSeparators(QDir::cleanPath(BlockedDir()))));
     EXPECT_EQ(ui_.Boxes[0].Caption, QStringLiteral("UWAGA!"));
     EXPECT_EQ(ui_.Boxes[0].Flags, platform::MB_OKCANCEL | platform::MB_ICONERROR | platform::MB_TASKMODAL);
     EXPECT_TRUE(FileBytes(BlockedDir() + kTable).contains("K=v"));

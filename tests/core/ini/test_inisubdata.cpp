@@ -110,6 +110,54 @@ TEST_F(IniSubDataTest, UnchangedNestedTextLeavesTheParentUnmodified)
     EXPECT_FALSE(ini->GetModified());
 }
 
+TEST_F(IniSubDataTest, AViewOnlyReadWritesNothingBack)
+{
+    // A value that is no INI text, read through nested views: it stays as it was, and
+    // the file is not changed.
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"plain text", "[Dane]\r\nZagniezdzone=zwykły tekst\r\n\r\n"},
+        {"missing value", "[Dane]\r\nInny=x\r\n\r\n"},
+        {"nested text", "[Dane]\r\nZagniezdzone=[A]\r\n y=1\r\n \r\n \r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(c.file);
+        {
+            auto ini = Open();
+            const QString before = ini->ReadString(kSubDataSection, K, QStringLiteral("(brak)"));
+            {
+                IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
+                IntfPtr<IIniSubData> inner = sub->GetRecord(QStringLiteral("A"))->GetSubData(QStringLiteral("x"));
+                EXPECT_EQ(inner->ReadString(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("d")),
+                          QStringLiteral("d"));
+                EXPECT_EQ(sub->ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d")),
+                          QStringLiteral("d"));
+            }
+            EXPECT_EQ(ini->ReadString(kSubDataSection, K, QStringLiteral("(brak)")), before);
+            EXPECT_FALSE(ini->GetModified());
+            ini->Flush();
+        }
+        EXPECT_EQ(FileBytes(), c.file);
+    }
+
+    // A view that changes something and changes it back still gives the parent its text.
+    WriteFileBytes("[Dane]\r\nZagniezdzone=[A]\r\n y=1\r\n \r\n \r\n\r\n");
+    auto ini = Open();
+    IntfPtr<IIniSubData> sub = ini->GetSubdata(kSubDataSection, K);
+    sub->WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2"));
+    ini->UpdateFile();
+    EXPECT_EQ(ini->ReadString(kSubDataSection, K), QStringLiteral("[A]\r\ny=2\r\n\r\n"));
+    sub->WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("1"));
+    sub.Reset();
+    EXPECT_EQ(ini->ReadString(kSubDataSection, K), QStringLiteral("[A]\r\ny=1\r\n\r\n"));
+    ini->Flush();
+}
+
 TEST_F(IniSubDataTest, AKeyStartingWithUPlusFEFFStaysAKeyOfItsSection)
 {
     // "\uFEFF[B]" is a key line of section A, not a header: its keys must stay in A.

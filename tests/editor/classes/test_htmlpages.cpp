@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace editor;
@@ -103,6 +104,44 @@ TEST_F(HelpPages, AnHtaAddressOpensItsRestAgainstItsFolderWithoutChangingTheCurr
     EXPECT_EQ(QDir::currentPath(), before);
 }
 
+// The viewer opens the rest of an ".HTA" address against that part's folder: the rest
+// may not climb out, in any spelling, while pages below the part still open.
+TEST_F(HelpPages, AnHtaAddressIsCheckedWholeNotOnlyUpToItsHtaPart)
+{
+    const QString folder = root.filePath(QStringLiteral("forms/help"));
+    const QString fileFolder = QUrl::fromLocalFile(folder).toString();
+    // A folder named like an ".HTA" file, with a link out of the forms folder in it.
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("folder.hta")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside")), folder + QStringLiteral("/folder.hta/wyjscie")));
+    const QStringList refused = {
+        folder + QStringLiteral("/folder.hta/wyjscie/obcy.htm"),
+        folder + QStringLiteral("/pomoc.hta/../../../outside/obcy.htm"),
+        folder + QStringLiteral("/pomoc.hta/../pit.htm"),
+        folder + QStringLiteral("\\pomoc.hta\\..\\..\\..\\outside\\obcy.htm"),
+        folder + QStringLiteral("/pomoc.hta/%2e%2e/%2e%2e/%2E%2E/outside/obcy.htm"),
+        fileFolder + QStringLiteral("/pomoc.hta/../../../outside/obcy.htm"),
+        fileFolder + QStringLiteral("/pomoc.hta\\..\\..\\..\\outside\\obcy.htm"),
+        folder + QStringLiteral("/brak.hta/strona.htm"),
+    };
+    for (const QString& address : refused) {
+        EXPECT_FALSE(IsAllowedHelpAddress(address, folders)) << address.toStdString();
+        EXPECT_FALSE(ShowHTMLPage(nullptr, address)) << address.toStdString();
+    }
+    EXPECT_TRUE(manager->made.empty());
+
+    for (const QString& page : {QStringLiteral("/pomoc.hta"), QStringLiteral("/pomoc.hta/strona2.htm"),
+                                QStringLiteral("/pomoc.hta#strona2"), QStringLiteral("/pomoc.hta/./rozdzial/a.htm")})
+        EXPECT_TRUE(IsAllowedHelpAddress(folder + page, {root.filePath(QStringLiteral("forms"))}))
+            << page.toStdString();
+    EXPECT_TRUE(ShowHTMLPage(nullptr, folder + QStringLiteral("/pomoc.hta/strona2.htm")));
+    ASSERT_EQ(manager->made.size(), 1u);
+    EXPECT_EQ(manager->made[0]->opened, QStringList{QStringLiteral("pomoc.hta/strona2.htm|") + folder});
+    // A web address is opened whole: no part of it is read as a local ".HTA" file.
+    EXPECT_TRUE(ShowHTMLPage(nullptr, QStringLiteral("https://example.org/a/:pomoc.hta/x.htm")));
+    ASSERT_EQ(manager->made.size(), 2u);
+    EXPECT_EQ(manager->made[1]->opened, QStringList{QStringLiteral("https://example.org/a/:pomoc.hta/x.htm|")});
+}
+
 TEST_F(HelpPages, AddressesOutsideTheAllowedFoldersAreRefusedAndLogged)
 {
     testsupport::LogCapture log;
@@ -123,6 +162,8 @@ TEST_F(HelpPages, AddressesOutsideTheAllowedFoldersAreRefusedAndLogged)
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside/obcy.htm")),
                             root.filePath(QStringLiteral("forms/help/link.htm"))));
     EXPECT_FALSE(ShowHTMLPage(nullptr, root.filePath(QStringLiteral("forms/help/link.htm"))));
+    // The system reads a name up to a NUL: the link would be opened unchecked.
+    EXPECT_FALSE(ShowHTMLPage(nullptr, root.filePath(QStringLiteral("forms/help/link.htm")) + QChar(0) + u'x'));
     EXPECT_TRUE(ShowHTMLPage(nullptr, QStringLiteral("file://") + root.filePath(QStringLiteral("forms/help/pit.htm"))));
 }
 

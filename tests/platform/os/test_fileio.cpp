@@ -10,6 +10,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -99,6 +101,27 @@ TEST_F(FileIOTest, ReplaceFileReportsTheFailureAndLeavesTheFolderAsItWas)
     QFile(Path("taken/inner")).open(QIODevice::WriteOnly);
     EXPECT_NE(ReplaceFile(Path("taken"), "x", 0600), 0);
     EXPECT_EQ(Names(), QStringList{"taken"});
+}
+
+TEST_F(FileIOTest, AWriteBeyondTheFileSizeLimitFailsTheReplaceInsteadOfTheProcess)
+{
+    Write("a.txt", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The limit only in the child: the test's own process writes on.
+        const rlimit limit{1024, 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        IgnoreFileSizeSignal();
+        _exit(ReplaceFile(Path("a.txt"), QByteArray(4096, 'x'), 0600) == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read("a.txt"), QByteArray("old"));
+    EXPECT_EQ(Names(), QStringList{"a.txt"}) << "no temporary file is left";
 }
 
 TEST_F(FileIOTest, ReplaceFileNeverWritesThroughALink)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace {
@@ -282,6 +283,95 @@ TEST(ExchangeXml, AnExportKilledAtAnyMomentNeverLeavesTheXmlAheadOfItsCompanion)
             return {};
         });
     EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST(ExchangeXml, LineBreaksAndLeadingMarksReadBackAsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wymiana.xml"));
+    for (int version : {1, 3}) {
+        SCOPED_TRACE(version);
+        auto out = NewXmlContainer(version);
+        TDataFormRW* form = out->NewFormObject(QStringLiteral("ID-1"), 1, version);
+        form->SetFormSymbol(QStringLiteral("PIT-37"));
+        form->SetAlias(QStringLiteral("a\r\nb"));
+        form->SetDataExByName(QStringLiteral("Zal"), QStringLiteral("raz\r\ndwa\rtrzy\n]]>\r\n"));
+        form->SetNotes(QStringLiteral("\uFEFFuwagi\r\n"));
+        auto field = form->AddField(QStringLiteral("P1"), QString(), QStringLiteral("\uFEFFa\r\nb"), VT::vt_Text);
+        field->SetNotes(QStringLiteral("\uFEFFn"));
+        ASSERT_TRUE(out->SaveToFile(path));
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile);
+            auto in = NewXmlContainer(3);
+            if (fromFile)
+                ASSERT_EQ(in->LoadFromFile(path), 1);
+            else
+                in->SetAsXML(out->GetAsXML());
+            TDataFormRW* back = in->FindForm(QStringLiteral("ID-1"));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->GetAlias(), QStringLiteral("a\r\nb"));
+            EXPECT_EQ(back->GetDataExByName(QStringLiteral("Zal")), QStringLiteral("raz\r\ndwa\rtrzy\n]]>\r\n"));
+            EXPECT_EQ(back->GetNotes(), QStringLiteral("\uFEFFuwagi\r\n"));
+            auto p1 = back->FindDataField(QStringLiteral("P1"));
+            ASSERT_TRUE(p1);
+            EXPECT_EQ(static_cast<TDataFieldRW*>(p1.Get())->StoredText(), QStringLiteral("\uFEFFa\r\nb"));
+            if (version == 3) {
+                EXPECT_EQ(p1->GetNotes(), QStringLiteral("\uFEFFn"));
+            }
+        }
+    }
+}
+
+TEST(ExchangeXml, AValueXmlCannotHoldRefusesTheWriteNamingIt)
+{
+    // Such characters come from stored documents and older programs' data: a file that
+    // would not parse again is never written.
+    struct Case
+    {
+        const char* name;
+        std::function<void(TDataFormRW&)> fill;
+        QString named;
+    };
+    const QString nul(QChar(u'\0'));
+    const Case cases[] = {
+        {"field value", [](TDataFormRW& f) { f.AddField(QStringLiteral("P7"), QString(), QStringLiteral("a\u0001b"), VT::vt_Text); },
+         QStringLiteral("pole \"P7\" zawiera znak U+0001")},
+        {"field notes", [](TDataFormRW& f) { f.AddField(QStringLiteral("P8"), QString(), QStringLiteral("x"), VT::vt_Text)->SetNotes(QStringLiteral("\u001B[0m")); },
+         QStringLiteral("pole \"P8\" zawiera znak U+001B")},
+        {"extra data", [](TDataFormRW& f) { f.SetDataExByName(QStringLiteral("Z"), QStringLiteral("\uFFFF")); },
+         QStringLiteral("wartość \"data_ex\" zawiera znak U+FFFF")},
+        {"alias", [nul](TDataFormRW& f) { f.SetAlias(QStringLiteral("przed") + nul + QStringLiteral("po")); },
+         QStringLiteral("wartość \"alias\" zawiera znak U+0000")},
+        {"alias of one null", [nul](TDataFormRW& f) { f.SetAlias(nul); },
+         QStringLiteral("wartość \"alias\" zawiera znak U+0000")},
+        {"notes", [](TDataFormRW& f) { f.SetNotes(QString(QChar(0xD800))); },
+         QStringLiteral("wartość \"notes\" zawiera znak U+D800")},
+        {"child form", [](TDataFormRW& f) { f.NewChildForm(QStringLiteral("ZAL"), 1)->SetUserCaption(QStringLiteral("\u0007")); },
+         QStringLiteral("Dane formularza ZAL nie zostały zapisane w XML: wartość \"name\" zawiera znak U+0007")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wymiana.xml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = NewXmlContainer(3);
+        TDataFormRW* form = out->NewFormObject(QStringLiteral("ID-1"), 1, 3);
+        form->SetFormSymbol(QStringLiteral("PIT-37"));
+        c.fill(*form);
+        EXPECT_FALSE(out->SaveToFile(path));
+        EXPECT_FALSE(QFile::exists(path)) << "nothing is written";
+        EXPECT_TRUE(out->GetAsXML().isEmpty());
+        EXPECT_TRUE(form->GetAsXML().isEmpty());
+        EXPECT_TRUE(form->GetLastErrorText().contains(c.named)) << form->GetLastErrorText().toStdString();
+    }
+    // A surrogate pair is one character that XML holds.
+    auto out = NewXmlContainer(3);
+    out->NewFormObject(QStringLiteral("ID-1"), 1, 3)->SetNotes(QStringLiteral("\U0001F600"));
+    auto in = NewXmlContainer(3);
+    in->SetAsXML(out->GetAsXML());
+    ASSERT_EQ(in->FormCount(), 1);
+    EXPECT_EQ(in->FindForm(QStringLiteral("ID-1"))->GetNotes(), QStringLiteral("\U0001F600"));
 }
 
 } // namespace

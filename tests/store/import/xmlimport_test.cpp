@@ -2,6 +2,8 @@
 #include "store/import/xmlimport.h"
 #include "tests/store/manager/manager_fixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -192,6 +194,46 @@ TEST_F(XmlImportTest, AFormWhoseIDOrSymbolCannotBeStoredIsRefusedAndTheOthersImp
         EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("poza.dta"))));
         EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("root/poza.dta"))));
     }
+}
+
+// Each table is written once per import, not once per form: a thousand forms import in
+// about the time of one write per form. A table that cannot be written fails the run
+// with a report naming it; the forms of the other tables are imported.
+TEST_F(XmlImportTest, EachTableIsWrittenOnceAndOneThatFailsIsReported)
+{
+    auto db = Manager();
+    auto c = Container();
+    const int count = 1000;
+    for (int i = 0; i < count; ++i) {
+        TDataFormRW* form = c->NewFormObject(QStringLiteral("DOC-%1").arg(i), platform::EncodeDate(2024, 1, 1), 3);
+        form->SetFormSymbol(QStringLiteral("PDR-1"));
+        form->AddField(QStringLiteral("P1"), QString(), QStringLiteral("wartość %1").arg(i), VT::vt_Text);
+    }
+    TDataFormRW* bad = c->NewFormObject(QStringLiteral("BAD-1"), platform::EncodeDate(2024, 1, 1), 3);
+    bad->SetFormSymbol(QStringLiteral("PDR-2"));
+    // A folder where the table's file would go: its save fails, nothing else does, and
+    // the question to try again is cancelled.
+    ASSERT_TRUE(QDir().mkpath(QDir(db->GetDataPath()).filePath(QStringLiteral("D_PDR-2.dta"))));
+    testsupport::RecordingUI ui;
+    ui.BoxAnswers = QList<int>(20, platform::IDCANCEL);
+
+    QElapsedTimer clock;
+    clock.start();
+    ImportRun run = Import(*db, *c);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(run.Success);
+    EXPECT_EQ(run.IDs.size(), count);
+    EXPECT_FALSE(run.IDs.contains(QStringLiteral("BAD-1")));
+    const QString reports = run.Reports.join(u'|');
+    EXPECT_TRUE(reports.contains(QStringLiteral("Wystąpił błąd zapisu tabeli PDR-2."))) << reports.toStdString();
+    EXPECT_EQ(run.Reports.last(), QStringLiteral("Importowano %1 dokumentów").arg(count));
+    db.Reset();
+
+    auto again = Manager();
+    const auto file = again->GetDataFile(QStringLiteral("PDR-1"), QString(), QStringLiteral("*"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->DataDocCount(), count);
+    EXPECT_TRUE(file->DataDocByID(QStringLiteral("DOC-999")));
 }
 
 } // namespace

@@ -65,9 +65,13 @@ protected:
 
     // Stores a document and posts its data file.
     static void Store(interfaces::IFormularzeZUV_DBManager& Db, const QString& Symbol, const QString& ID,
-                      const QString& Data, platform::TDateTime Modified, const QString& Area = QString())
+                      const QString& Data, platform::TDateTime Modified, const QString& Area = QString(),
+                      const QString& Title = QString())
     {
         const auto file = Db.GetDataFile(Symbol, QString(), Area);
+        // The saving window names the form before each record.
+        if (!Title.isEmpty())
+            file->SetTitle(Title);
         auto doc = file->DataDocByID(ID);
         if (!doc)
             doc = file->NewDataDoc(ID, Symbol);

@@ -4,6 +4,7 @@
 #include "store/data/datafile.h"
 #include "tests/store/manager/manager_fixture.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -70,6 +71,54 @@ TEST_F(ManagerTest, ApplicationTablesGoToTheRegistryOnTheSharedDatabase)
         QStringLiteral("D"), root, QStringLiteral("D"), root, QStringLiteral("D"), root, true, false, true));
     EXPECT_EQ(again->GetUserProfile(QString())->GetFontName(), QStringLiteral("Courier"));
     EXPECT_EQ(again->GetFormsListData()->GetAsString(QStringLiteral("forms")), QStringLiteral("PIT11=1\r\n"));
+}
+
+// A profile file that holds no profile is kept aside, not overwritten by the defaults.
+TEST_F(ManagerTest, AnUnreadableProfileIsKeptAsideAndTheDefaultsTakeItsPlace)
+{
+    const QString root = Path(QStringLiteral("profil"));
+    const QString data = root + QStringLiteral("/D/");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray garbage("\x01\x02 to nie jest profil \0\x7F", 24);
+    {
+        QFile file(data + QStringLiteral("UserProfile.dta"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    {
+        IntfPtr<store::TFormularzeZUV_DBManager> m(core::New<store::TFormularzeZUV_DBManager>(
+            QStringLiteral("D"), root, QStringLiteral("D"), root, QStringLiteral("D"), root, false, false, false));
+        auto profile = m->GetUserProfile(QString());
+        EXPECT_EQ(profile->GetFontName(), QStringLiteral("Arial")) << "the defaults";
+        profile->SetFontName(QStringLiteral("Courier"));
+        profile->Flush();
+        m->Flush();
+    }
+    const QStringList kept = QDir(data).entryList({QStringLiteral("UserProfile.dta.*.bad")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(FileBytes(data + kept[0]), garbage) << "kept as it was";
+    EXPECT_TRUE(FileBytes(data + QStringLiteral("UserProfile.dta")).contains("Courier"));
+}
+
+// A form's data file that holds no documents of the program is kept aside before the
+// next save could overwrite it.
+TEST_F(ManagerTest, AnUnreadableDataFileIsKeptAsideBeforeItCouldBeOverwritten)
+{
+    auto m = Manager();
+    const QString data = core::AddPathDelimiter(m->GetDataPath());
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    {
+        QFile file(data + QStringLiteral("D_PIT.dta"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    Store(*m, QStringLiteral("PIT"), QStringLiteral("N1"), QStringLiteral("a=1"), platform::EncodeDate(2025, 1, 2));
+    m->Flush();
+    const QStringList kept = QDir(data).entryList({QStringLiteral("D_PIT.dta.*.bad")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(FileBytes(data + kept[0]), garbage) << "kept as it was";
+    EXPECT_TRUE(FileBytes(data + QStringLiteral("D_PIT.dta")).contains("[DocList]")) << "the new document stored";
 }
 
 TEST_F(ManagerTest, ADataFileAskedTwiceIsTheSameObjectRefreshed)

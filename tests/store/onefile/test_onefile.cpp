@@ -43,7 +43,8 @@ protected:
         if (Replace)
             store->ClearForReplace();
         for (const auto& d : Docs)
-            Store(*store, QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), QString::fromLatin1(d[2]), When);
+            Store(*store, QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), QString::fromLatin1(d[2]), When,
+                  QString(), QStringLiteral("Skrót ") + QString::fromLatin1(d[0]));
         store->Flush();
     }
     QStringList Lines(const QString& Name, const QString& Section)
@@ -74,9 +75,10 @@ TEST_F(OneFileTest, DocumentsOfThreeFormsShareOneTable)
     Save(QStringLiteral("a.FENDZUV"), {{{"PIT11", "D1", "a=1"}}, {{"VAT7", "D2", "b=2"}}, {{"PIT37", "D3", "c=3"}}});
     EXPECT_EQ(Lines(QStringLiteral("a.FENDZUV"), QStringLiteral("DocList")),
               (QStringList{QStringLiteral("D1=PIT11"), QStringLiteral("D2=VAT7"), QStringLiteral("D3=PIT37")}));
+    // Each form under its own short name, never the store's title.
     EXPECT_EQ(Lines(QStringLiteral("a.FENDZUV"), QStringLiteral("ShortNames")),
-              (QStringList{QStringLiteral("PIT11=One file"), QStringLiteral("VAT7=One file"),
-                           QStringLiteral("PIT37=One file")}));
+              (QStringList{QStringLiteral("PIT11=Skrót PIT11"), QStringLiteral("VAT7=Skrót VAT7"),
+                           QStringLiteral("PIT37=Skrót PIT37")}));
     const QStringList params = Lines(QStringLiteral("a.FENDZUV"), QStringLiteral("Params"));
     EXPECT_TRUE(params.contains(QStringLiteral("Title=One file")));
     EXPECT_FALSE(params.filter(QStringLiteral("Version=")).size());
@@ -239,6 +241,32 @@ TEST_F(OneFileTest, ARecordOfADamagedStoreWithAnUnwritableNameIsRefusedOnSave)
     ASSERT_TRUE(file->DataDocByID(QStringLiteral("R2")));
     EXPECT_EQ(file->DataDocByID(QStringLiteral("R2"))->GetData(), QStringLiteral("dobry"));
     EXPECT_EQ(file->DataDocByID(QStringLiteral("R2"))->HiddenInfoIDs()->GetAsString(), QStringLiteral("ok\r\n"));
+}
+
+// A store holding a record whose ID the table cannot take as a key ("y=f"), listed as
+// the documents chooser lists it: documents saved into the store afterwards are saved
+// and the save says so; the record stays as stored.
+TEST_F(OneFileTest, AStoredRecordWithAnUnwritableIDFailsNoLaterSave)
+{
+    {
+        QFile file(Path(QStringLiteral("y.FENDZUV")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[DocList]\r\nR=PDR-1\r\n[Doc_R]\r\nSymbol=PDR-1\r\nID=y=f\r\nName=stary\r\n");
+    }
+    {
+        auto store = Open(QStringLiteral("y.FENDZUV"), true);
+        auto file = store->GetDataFile(QStringLiteral("PDR-1"), QString(), QString());
+        ASSERT_EQ(DocIDs(*file), QStringList{QStringLiteral("y=f")});
+        Store(*store, QStringLiteral("PDR-1"), QStringLiteral("D1"), QStringLiteral("P1=V=1"), kDay1);
+        EXPECT_TRUE(file->GetErrors().isEmpty()) << file->GetErrors().toStdString();
+        store->Flush();
+    }
+    EXPECT_TRUE(Bytes(QStringLiteral("y.FENDZUV")).contains("ID=y=f\r\nName=stary"));
+    auto read = Open(QStringLiteral("y.FENDZUV"), false);
+    auto file = read->GetDataFile(QString(), QString(), QString());
+    ASSERT_TRUE(file->DataDocByID(QStringLiteral("D1")));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("D1"))->GetData(), QStringLiteral("P1=V=1"));
+    EXPECT_TRUE(file->DataDocByID(QStringLiteral("y=f")));
 }
 
 class MultiFileTest : public OneFileTest

@@ -109,6 +109,37 @@ TEST_F(Settings, TheProgramsOwnIniFileIsRenamedToTheSettingsFile)
     EXPECT_EQ(settings->HTMLViewer(), QStringLiteral("v.so"));
 }
 
+// The folders an ordinary user starts with are the user's own: the documents in the
+// user's data folder, the application data and the forms there too (no shared folder is
+// configured); a documents folder an earlier version made keeps serving.
+TEST_F(Settings, DefaultFoldersAreTheUsersOwnAndAnEarlierDocumentsFolderKeepsServing)
+{
+    testsupport::EnvGuard home("HOME"), dataHome("XDG_DATA_HOME"), dataDirs("XDG_DATA_DIRS");
+    const QString user = dir_.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(user));
+    qputenv("HOME", QFile::encodeName(user));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(user + QStringLiteral("/.local/share")));
+    qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    core::ResetFileUtils();
+    {
+        auto settings = Make();
+        const QString data = user + QStringLiteral("/.local/share/formularze/");
+        EXPECT_EQ(settings->KatalogDanych(), data + QStringLiteral("dane/"));
+        EXPECT_EQ(settings->KatalogUserProfile(), data + QStringLiteral("dane/"));
+        EXPECT_EQ(settings->KatalogDanychAplikacji(), data);
+        EXPECT_EQ(settings->KatalogModulowFormularzy(), data + QStringLiteral("Q3M/"));
+    }
+    ASSERT_TRUE(QDir().mkpath(user + QStringLiteral("/ZUVKO/FendoZUV.DTA")));
+    core::ResetFileUtils();
+    {
+        auto settings = Make();
+        EXPECT_EQ(settings->KatalogDanych(), user + QStringLiteral("/ZUVKO/"));
+        EXPECT_EQ(settings->KatalogUserProfile(), user + QStringLiteral("/ZUVKO/"));
+        EXPECT_EQ(settings->KatalogDanychAplikacji(), user + QStringLiteral("/.local/share/formularze/"));
+    }
+    core::ResetFileUtils();
+}
+
 // Outside portable mode the settings live in the user's configuration folder, which
 // follows $XDG_CONFIG_HOME with the registry's user hive.
 TEST_F(Settings, RoundTripThroughTheConfigurationFolderOfATemporaryHome)
@@ -527,16 +558,23 @@ TEST_F(Settings, AnUnreadableSettingsFileIsKeptBesideBeforeDefaultsAreWritten)
             f.write(c.bytes);
         }
         testsupport::LogCapture log;
+        QString notice;
         {
             auto settings = Make(true);
             settings->flush();
+            // The window shows the application's errors: the user learns of it there.
+            for (int32_t i = 0; i < settings->ErrorCount(); ++i)
+                notice += settings->Errors(i)->Text();
         }
         const QStringList kept =
             QDir(location_.ConfigFolder).entryList({QStringLiteral("FENDOZUV32Params.ini.*.bad")}, QDir::Files);
         if (!c.kept) {
             EXPECT_TRUE(kept.isEmpty());
+            EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
             continue;
         }
+        EXPECT_TRUE(notice.contains(ConfigFile()) && !kept.isEmpty() && notice.contains(kept[0]))
+            << "names the file and where it was kept: " << notice.toStdString();
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(Bytes(location_.ConfigFolder + u'/' + kept[0]), c.bytes) << "kept as it was";
         EXPECT_TRUE(Bytes(ConfigFile()).contains("[Modules]")) << "the defaults in its place";

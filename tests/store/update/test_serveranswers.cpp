@@ -6,6 +6,7 @@
 #include "store/catalogue/offlinefile.h"
 #include "store/catalogue/offlinefiles.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -221,6 +222,28 @@ TEST(ServerCatalogue, LinesFindTheirItemByFileNameOrAddOne)
     EXPECT_FALSE(pit->FIsNotCurrent);
     EXPECT_FALSE(pit->TestVersion());
     EXPECT_EQ(pit->SectionCount(), 0);
+}
+
+TEST(ServerCatalogue, ALongAnswerAppliesInLinearTime)
+{
+    // Every line a new item, each found again by a later line in another letter case:
+    // the file-name index is not made anew for each item.
+    QString text = QStringLiteral("h\r\n");
+    const int count = 20000;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("S%1,G,T,https://h/m%1,x,M%1\r\n").arg(i);
+    for (int i = 0; i < count; i += 1000)
+        text += QStringLiteral("S%1,G,Drugi,https://h/m%1,x,m%1\r\n").arg(i);
+    store::TOffLineFiles files;
+    files.ApplyServerCatalogue(store::ReadCatalogueAnswer(QStringLiteral("h\r\nS0,G,T,u,x,M0\r\n")));
+    QElapsedTimer clock;
+    clock.start();
+    files.ApplyServerCatalogue(store::ReadCatalogueAnswer(text));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(files.Count(), count);
+    EXPECT_EQ(files.DataOfFileName(QStringLiteral("m5000.Q3M"))->FTitle, QStringLiteral("Drugi"));
+    EXPECT_EQ(files.DataOfFileName(QStringLiteral("M5001.q3m"))->FTitle, QStringLiteral("T"));
+    EXPECT_EQ(files.DataOfSymbol(QStringLiteral("S7")), nullptr) << "an item only the server knows is not present";
 }
 
 } // namespace
