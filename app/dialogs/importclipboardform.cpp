@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelection>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -138,11 +139,7 @@ TImportClipboardForm::TImportClipboardForm(QWidget* Parent) : QDialog(Parent)
             accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, lb_dane, [this] {
-        for (int i = 0; i < lb_dane->count(); ++i)
-            if (lb_dane->item(i)->flags() & Qt::ItemIsSelectable)
-                lb_dane->item(i)->setSelected(true);
-    });
+    connect(BitBtn3, &QPushButton::clicked, this, &TImportClipboardForm::SelectAllLines);
     connect(bFindFile, &QPushButton::clicked, this, &TImportClipboardForm::bFindFileClick);
     connect(cbZFormularza, &QComboBox::currentIndexChanged, this, [this] { WypelnijListeDanych(); });
     connect(cbDoFormularza, &QComboBox::currentIndexChanged, this, [this] {
@@ -477,9 +474,12 @@ void TImportClipboardForm::WypelnijListeDanych()
             rows.push_back(TRow{FieldNumberKey(text.section(u':', 0, 0)), text, i, sid});
         }
         std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
+        // Each item is complete before it joins the list: a change to an item in the
+        // list looks the item up row by row, which grows with the square of the rows.
         auto addRow = [this](const TRow& row) {
-            auto* item = new QListWidgetItem(row.Text, lb_dane);
+            auto* item = new QListWidgetItem(row.Text);
             item->setData(Qt::UserRole, row.Index);
+            lb_dane->addItem(item);
         };
         if (cDaneStale->isChecked()) {
             QStringList order;
@@ -494,10 +494,10 @@ void TImportClipboardForm::WypelnijListeDanych()
             for (const QString& name : order) {
                 if (name.isEmpty() || name.compare(kEDeklaracje, Qt::CaseInsensitive) == 0)
                     continue;
-                auto* header =
-                    new QListWidgetItem(QStringLiteral("------ ") + name + QStringLiteral(" ------"), lb_dane);
+                auto* header = new QListWidgetItem(QStringLiteral("------ ") + name + QStringLiteral(" ------"));
                 header->setData(Qt::UserRole, -1);
                 header->setFlags(Qt::ItemIsEnabled);
+                lb_dane->addItem(header);
                 for (const TRow& row : rows)
                     if (names.value(row.SID) == name)
                         addRow(row);
@@ -512,6 +512,27 @@ void TImportClipboardForm::WypelnijListeDanych()
         BitBtn3->click();
     }
     FTrwawypelnijListeDanych = false;
+}
+
+void TImportClipboardForm::SelectAllLines()
+{
+    // One selection change for the whole list: selecting the rows one by one costs a
+    // signal and a repaint each and grows with the square of the rows. The group
+    // headers are not selectable, so the selection is made of the runs between them.
+    QItemSelection selection;
+    const QAbstractItemModel* model = lb_dane->model();
+    int first = -1;
+    for (int i = 0; i <= lb_dane->count(); ++i) {
+        const bool selectable = i < lb_dane->count() && (lb_dane->item(i)->flags() & Qt::ItemIsSelectable);
+        if (selectable && first < 0) {
+            first = i;
+        } else if (!selectable && first >= 0) {
+            selection.append(QItemSelectionRange(model->index(first, 0), model->index(i - 1, 0)));
+            first = -1;
+        }
+    }
+    if (!selection.isEmpty())
+        lb_dane->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void TImportClipboardForm::WypelnijCbOdPola()

@@ -84,6 +84,8 @@ private:
     void FillComboBoxes();
     void WypelnijListeDanych();
     void WypelnijCbOdPola();
+    // "Zaznacz wszystkie": every selectable line at once.
+    void SelectAllLines();
     void UpdateControls();
     // The display text of a field line; empty when the line is not shown.
     QString LineText(const QString& Line, bool CaptionWhenEmpty) const;

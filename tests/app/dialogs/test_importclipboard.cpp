@@ -3,6 +3,7 @@
 #include "tests/app/windowfixture.h"
 
 #include "app/dialogs/importclipboardform.h"
+#include "tests/support/waituntil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +151,75 @@ TEST_F(ImportClipboard, TheFileButtonConvertsAndRefusesWithItsText)
     EXPECT_EQ(dialog->cbZFormularza->currentText(), QStringLiteral("plik: dane klienta.txt"));
     EXPECT_EQ(dialog->lb_dane->selectedItems().size(), 2);
     EXPECT_TRUE(dialog->SelectedData().contains(QStringLiteral("#SymFormat=user")));
+}
+
+TEST_F(ImportClipboard, SelectAllTakesEveryLineButTheGroupHeadersAndTheImportGetsThem)
+{
+    const QString clip = QStringLiteral("[SECTIONS_ID=C,SYM=F,CAPT=c]\r\nS1=Adres\r\nS2=Firma\r\n\r\n"
+                                        "[ID=C,SYM=F,CAPT=c]\r\n#DataVersion=1\r\n"
+                                        "K_2=V=b,SID=S1,LS=MIASTO,US=2\r\nK_5=V=e,SID=S2,LS=NIP,US=5\r\n"
+                                        "K_1=V=a,US=1\r\nK_4=V=d,SID=S1,LS=ULICA,US=4\r\n"
+                                        "K_6=V=f,SID=S2,LS=REGON,US=6\r\n");
+    auto dialog = Dialog(clip);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::mouseClick(dialog->cDaneStale, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dialog->lb_dane->count() == 6; }));
+    EXPECT_EQ(Rows(dialog->lb_dane),
+              (QStringList{QStringLiteral("------ Adres ------"), QStringLiteral("2: \tb"), QStringLiteral("4: \td"),
+                           QStringLiteral("------ Firma ------"), QStringLiteral("5: \te"), QStringLiteral("6: \tf")}));
+    EXPECT_TRUE(dialog->lb_dane->selectedItems().isEmpty()) << "a refilled list starts with nothing chosen";
+
+    QTest::mouseClick(dialog->BitBtn3, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dialog->lb_dane->selectedItems().size() == 4; }));
+    for (int row : {0, 3})
+        EXPECT_FALSE(dialog->lb_dane->item(row)->isSelected()) << "header " << row;
+    for (int row : {1, 2, 4, 5})
+        EXPECT_TRUE(dialog->lb_dane->item(row)->isSelected()) << "row " << row;
+
+    QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.Boxes.isEmpty());
+    EXPECT_EQ(dialog->SelectedData(),
+              QStringLiteral("[ID=C,SYM=F,CAPT=c]\r\n"
+                             "K_2=V=b,SID=S1,LS=MIASTO,US=2\r\nK_4=V=d,SID=S1,LS=ULICA,US=4\r\n"
+                             "K_5=V=e,SID=S2,LS=NIP,US=5\r\nK_6=V=f,SID=S2,LS=REGON,US=6\r\n"));
+}
+
+TEST_F(ImportClipboard, AFileOfManyLinesIsTakenWholeAndSelectAllKeepsItWhole)
+{
+    const int lines = 3000;
+    const QString name = root.filePath(QStringLiteral("duzo.txt"));
+    {
+        QByteArray text = "Symbol=F\r\n";
+        for (int i = 1; i <= lines; ++i)
+            text += "p" + QByteArray::number(i) + "=w" + QByteArray::number(i) + "\r\n";
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    auto dialog = Dialog(QString(), QString());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ui.DialogAnswers << QStringList{name};
+    QTest::mouseClick(dialog->bFindFile, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dialog->lb_dane->count() == lines; }));
+    EXPECT_EQ(dialog->lb_dane->selectedItems().size(), lines);
+
+    // A click on one line chooses it alone; the button chooses them all again.
+    QListWidgetItem* third = dialog->lb_dane->item(2);
+    dialog->lb_dane->scrollToItem(third);
+    QTest::mouseClick(dialog->lb_dane->viewport(), Qt::LeftButton, {}, dialog->lb_dane->visualItemRect(third).center());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dialog->lb_dane->selectedItems().size() == 1; }));
+    EXPECT_TRUE(third->isSelected());
+    QTest::mouseClick(dialog->BitBtn3, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return dialog->lb_dane->selectedItems().size() == lines; }));
+    const QStringList taken = dialog->SelectedData().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // The section and four format lines, then every line in field order.
+    ASSERT_EQ(taken.size(), 5 + lines);
+    EXPECT_EQ(taken[5], QStringLiteral("1=V=w1"));
+    EXPECT_EQ(taken.last(), QStringLiteral("%1=V=w%1").arg(lines));
 }
 
 // A data file whose name holds a line break: chosen with the file button, its lines
