@@ -90,13 +90,13 @@ void CheckWritable(const QString& FileName)
     const int fd = platform::OpenFile(FileName, platform::TOpenMode::ReadWrite);
     if (fd < 0)
         throw platform::Exception(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, platform::ErrnoText(errno)));
+            QStringLiteral("Nie można otworzyć pliku \"%1\" do zapisu. %2").arg(FileName, platform::ErrnoText(errno)));
     const bool locked = platform::TryLockFile(fd, platform::TLockKind::Exclusive);
     const int lockError = errno;
     platform::CloseFile(fd);
     if (!locked)
         throw platform::Exception(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, platform::ErrnoText(lockError)));
+            QStringLiteral("Plik \"%1\" jest używany przez inny program. %2").arg(FileName, platform::ErrnoText(lockError)));
 }
 
 bool IsStoreName(const QString& FileName)
@@ -210,9 +210,9 @@ void TFendoZUVForm::SaveFormsToFile()
             const QString workFile = work.filePath(QFileInfo(fileName).fileName());
             try {
                 if (!work.isValid())
-                    throw platform::Exception(QStringLiteral("Cannot create file \"%1\".").arg(workFile));
+                    throw platform::Exception(QStringLiteral("Nie można utworzyć pliku \"%1\".").arg(workFile));
                 if (!replace && QFileInfo::exists(fileName) && !QFile::copy(fileName, workFile))
-                    throw platform::Exception(QStringLiteral("Cannot open file \"%1\".").arg(fileName));
+                    throw platform::Exception(QStringLiteral("Nie można odczytać pliku \"%1\".").arg(fileName));
                 auto manager = core::NewIntf<store::TFormularzeZUVOneFile_DBManager>(workFile, true, main.Get());
                 if (replace)
                     manager->ClearForReplace();
@@ -241,7 +241,7 @@ void TFendoZUVForm::SaveFormsToFile()
                 if (saved) {
                     QFile file(workFile);
                     if (!file.open(QIODevice::ReadOnly))
-                        throw platform::Exception(QStringLiteral("Cannot open file \"%1\".").arg(workFile));
+                        throw platform::Exception(QStringLiteral("Nie można odczytać pliku \"%1\".").arg(workFile));
                     written =
                         platform::ReplaceFile(fileName, file.readAll(), platform::ModeForReplacing(fileName)) == 0;
                 }

@@ -335,7 +335,7 @@ void TErrorPanel::Fill(bool AlwaysUpdateHeight)
     ++FillCount;
     ErrorBox->Clear();
     ErrorBox->SetHideErrors(QString());
-    if (store::TParametryAplikacji* settings = store::GetParametryAplikacji()) {
+    if (store::TParametryAplikacji* settings = store::ApplicationSettings()) {
         for (int32_t i = 0; i < settings->ErrorCount(); ++i) {
             const auto notice = settings->Errors(i);
             if (notice)

@@ -86,11 +86,17 @@ QString CanonicalPath(const QString& FileName)
 }
 
 // The text of a failed open, as the runtime words it.
-QString OpenErrorText(int error, bool lockConflict)
+// What a user is told when the file cannot be opened for writing: the file, and
+// either the lock beside it that another program holds or the system's reason.
+QString OpenErrorText(const QString& FileName, const QString& LockName, int error, bool lockConflict, bool creating)
 {
     if (lockConflict)
-        return QStringLiteral("The process cannot access the file because it is being used by another process");
-    return platform::ErrnoText(error);
+        return QStringLiteral("Nie można zapisać pliku \"%1\": używa go inny program (blokada \"%2\" nie została "
+                              "zwolniona w wyznaczonym czasie).")
+            .arg(FileName, LockName);
+    if (creating)
+        return QStringLiteral("Nie można utworzyć pliku \"%1\". %2").arg(FileName, platform::ErrnoText(error));
+    return QStringLiteral("Nie można otworzyć pliku \"%1\". %2").arg(FileName, platform::ErrnoText(error));
 }
 
 // From this size on a file is mapped rather than read (platform::MapWholeFile): the
@@ -751,11 +757,10 @@ bool TFastMemIniFile::OpenForWrite(TDeadline Deadline)
             FErrTx = lockConflict ? TimeoutMessage(CurrentFileName()) : CreateFileMessage(CurrentFileName());
             if (waitCursor)
                 EndWaitCursor();
-            const QString reason = OpenErrorText(error, lockConflict);
-            if (creating)
-                throw platform::EFCreateError(
-                    QStringLiteral("Cannot create file \"%1\". %2").arg(CurrentFileName(), reason));
-            throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(CurrentFileName(), reason));
+            const QString message = OpenErrorText(CurrentFileName(), lockName, error, lockConflict, creating);
+            if (creating && !lockConflict)
+                throw platform::EFCreateError(message);
+            throw platform::EFOpenError(message);
         }
         if (!waitCursor) {
             BeginWaitCursor();
@@ -1618,7 +1623,8 @@ void TFastMemIniFile::LoadValuesNew(const QString& AFileName)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw platform::EFOpenError(
+            QStringLiteral("Nie można odczytać pliku \"%1\". %2").arg(AFileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     std::optional<TTextEncoding> encoding = FInternalEncoding;
     QByteArray storage;

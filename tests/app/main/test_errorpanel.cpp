@@ -1,6 +1,7 @@
 // The document window's error panel over the real page editor's viewer and the sample
 // form: the counts and colours of the count button, collapsed fill requests, the hidden
-// hint items, links of the error box and the quick-information panel.
+// hint items, links of the error box, the quick-information panel and the notices of
+// files found damaged at start.
 #include "tests/app/formsfixture.h"
 #include "tests/support/named.h"
 
@@ -8,6 +9,7 @@
 #include "app/main/fendozuvform.h"
 #include "app/main/mojdokument.h"
 #include "app/main/pagesviewer.h"
+#include "core/files/fileutils.h"
 #include "core/ui/linkcommands.h"
 #include "editor/classes/dokument.h"
 #include "editor/classes/fieldeditor.h"
@@ -15,13 +17,20 @@
 #include "editor/classes/rysownik.h"
 #include "editor/classes/texteditor.h"
 #include "editor/windows/errorbox.h"
+#include "store/settings/parametryaplikacji.h"
 #include "tests/support/waituntil.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -348,5 +357,107 @@ TEST_F(ErrorPanel, QuickInformationFadesWaitsForOKOrHides)
     form->ShowFastInfo(QStringLiteral("Nie widać"), false, -1);
     EXPECT_FALSE(panel.FastInfoVisible());
 }
+
+// --- Damaged files at start ------------------------------------------------------------------
+
+// Which of the program's files is damaged when the window starts.
+enum class TDamaged { Settings, Profile };
+
+struct DamagedFileRow
+{
+    const char* name;
+    TDamaged damaged;
+    const char* noticeStart; // how the error list's item begins
+};
+
+void PrintTo(const DamagedFileRow& Row, std::ostream* Out)
+{
+    *Out << Row.name;
+}
+
+// The window started over a damaged file: the user reads in the error list which file it
+// was and where it was kept, and the file is kept as it was.
+class DamagedFiles : public FormsWindowTest, public ::testing::WithParamInterface<DamagedFileRow>
+{
+protected:
+    static void WriteGarbage(const QString& FileName)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(FileName).absolutePath()));
+        QFile file(FileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kGarbage);
+    }
+    static QByteArray Bytes(const QString& FileName)
+    {
+        QFile file(FileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+    app::TErrorPanel& Panel() { return form->ErrorPanel(); }
+    static inline const QByteArray kGarbage = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR nie dane", 25);
+    std::unique_ptr<store::TParametryAplikacji> fromFile;
+    ErrorPanelWindow* form = nullptr;
+};
+
+TEST_P(DamagedFiles, TheErrorListNamesTheFileAndWhereItWasKept)
+{
+    const DamagedFileRow& row = GetParam();
+    QString damaged;
+    switch (row.damaged) {
+    case TDamaged::Settings: {
+        // The program's settings are read from their file at start.
+        store::TSettingsLocation location;
+        location.ProgramFile = root.filePath(QStringLiteral("formularze"));
+        location.ConfigFolder = root.filePath(QStringLiteral("ustawienia"));
+        damaged = location.ConfigFolder + QStringLiteral("/FENDOZUV32Params.ini");
+        WriteGarbage(damaged);
+        fromFile = std::make_unique<store::TParametryAplikacji>(true, location);
+        fromFile->SetApplicationSymbol(QStringLiteral("VBS"));
+        fromFile->SetDBManagerModuleName(QStringLiteral("FendoDB.so"));
+        fromFile->SetKatalogModulowFormularzy(forms);
+        platform::InstallService<store::TParametryAplikacji>(fromFile.get());
+        break;
+    }
+    case TDamaged::Profile:
+        damaged = core::AddPathDelimiter(apptest::TDatabaseFake::Manager->GetUserProfilePath())
+            + QStringLiteral("UserProfile.dta");
+        WriteGarbage(damaged);
+        break;
+    }
+
+    form = new ErrorPanelWindow;
+    form->resize(900, 700);
+    form->show();
+    form->FormInitialize(false, false, false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+    QStringList kept;
+    testsupport::WaitUntil([&] {
+        kept = QDir(QFileInfo(damaged).absolutePath())
+                   .entryList({QFileInfo(damaged).fileName() + QStringLiteral(".*.bad")}, QDir::Files);
+        return !kept.isEmpty();
+    });
+    ASSERT_EQ(kept.size(), 1) << "the damaged file is kept aside";
+    const QString keptFile = QFileInfo(damaged).absolutePath() + u'/' + kept[0];
+    EXPECT_EQ(Bytes(keptFile), kGarbage) << "kept as it was";
+
+    editor::TFMErrorBox* box = Panel().ErrorBox;
+    QString notice;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        for (int i = 0; i < box->ErrorCount(); ++i)
+            if (box->GetErrRec(i).Text.startsWith(QString::fromUtf8(row.noticeStart)))
+                notice = box->GetErrRec(i).Text;
+        return !notice.isEmpty();
+    })) << "the window's error list tells the user";
+    EXPECT_TRUE(notice.contains(u'"' + damaged + u'"')) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(u'"' + keptFile + u'"')) << notice.toStdString();
+    EXPECT_TRUE(Panel().bOpenErrorBox->text().startsWith(QStringLiteral("Błędy: 1,")))
+        << Panel().bOpenErrorBox->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtStart, DamagedFiles,
+    ::testing::Values(DamagedFileRow{"settings", TDamaged::Settings, "Plik ustawień \""},
+                      DamagedFileRow{"profile", TDamaged::Profile, "Profil użytkownika \""}),
+    [](const ::testing::TestParamInfo<DamagedFileRow>& Info) { return std::string(Info.param.name); });
 
 } // namespace

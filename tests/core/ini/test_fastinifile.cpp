@@ -1258,7 +1258,16 @@ TEST_F(FastMemIniFileTest, ALockHeldElsewhereTooLongFailsTheSaveAndKeepsTheChang
     });
     child.WaitForSignal();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(ini.UpdateFile(), platform::EFOpenError);
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::EFOpenError& e) {
+        // The user is told, in Polish, which file and which lock stood in the way.
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Nie można zapisać pliku \"%1\": używa go inny program (blokada \"%1.lock\" nie "
+                                 "została zwolniona w wyznaczonym czasie).")
+                      .arg(path));
+    }
     EXPECT_GE(std::chrono::steady_clock::now() - start, platform::LockTimeout());
     EXPECT_EQ(ini.ErrNum(), TFastMemIniFile::ErrTimeout);
     EXPECT_EQ(ini.ErrTx(), QStringLiteral("Zbyt długi czas oczekiwania na dostęp dopliku:\r\n\r\n \"%1\" !").arg(path));
