@@ -23,6 +23,7 @@ constexpr std::array kSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Made ready at installation: nothing is allocated inside the handler.
 char g_reportPath[4096];
+char g_partPath[4096 + 8];
 char g_header[512];
 volatile sig_atomic_t g_installed = 0;
 
@@ -62,7 +63,10 @@ const char* NumberText(int Value, char* Buffer)
 
 void OnFatalSignal(int Signal)
 {
-    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Written beside the report and renamed over it, as every whole file is replaced: a report
+    // cut short (a second crash, a full disk) never takes the place of a whole one. The
+    // platform's replace allocates; open, write, fsync and rename are safe in a handler.
+    const int fd = ::open(g_partPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char number[16];
         WriteText(fd, g_header);
@@ -78,8 +82,12 @@ void OnFatalSignal(int Signal)
         void* frames[64];
         const int count = ::backtrace(frames, 64);
         ::backtrace_symbols_fd(frames, count, fd);
-        ::fsync(fd);
+        const bool whole = ::fsync(fd) == 0;
         ::close(fd);
+        if (whole)
+            ::rename(g_partPath, g_reportPath);
+        else
+            ::unlink(g_partPath);
     }
     // The default action ends the process as the signal would have.
     ::signal(Signal, SIG_DFL);
@@ -105,6 +113,8 @@ bool InstallCrashReport(const QString& Folder, const QString& Version)
     if (size_t(path.size()) >= sizeof g_reportPath || size_t(header.size()) >= sizeof g_header)
         return false;
     std::memcpy(g_reportPath, path.constData(), size_t(path.size()) + 1);
+    std::memcpy(g_partPath, path.constData(), size_t(path.size()));
+    std::memcpy(g_partPath + path.size(), ".part", 6);
     std::memcpy(g_header, header.constData(), size_t(header.size()) + 1);
     // The first backtrace loads what it needs; inside the handler nothing is loaded.
     void* frames[2];

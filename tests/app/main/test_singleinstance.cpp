@@ -102,9 +102,13 @@ TEST_F(SingleInstance, ASecondInstanceHandsOverItsFilesAfterActivate)
     order.clear();
     app::TSingleInstance third(QStringLiteral("/a/settings"));
     EXPECT_EQ(third.Start(), app::TSingleInstance::TResult::Forwarded);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !order.isEmpty(); }, 3000));
-    QTest::qWait(50);
-    EXPECT_EQ(order, QStringList{QStringLiteral("activate")}) << "no files: nothing to open";
+    // Requests are answered in turn: once a later start's files are opened, the start
+    // without files has been answered whole.
+    app::TSingleInstance fourth(QStringLiteral("/a/settings"));
+    EXPECT_EQ(fourth.Start(files), app::TSingleInstance::TResult::Forwarded);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return order.size() == 3; }, 3000));
+    EXPECT_EQ(order, QStringList({QStringLiteral("activate"), QStringLiteral("activate"), QStringLiteral("open")}))
+        << "no files: nothing to open";
 }
 
 TEST(SingleInstanceRequest, OnlyAWholeRequestOfAbsolutePathsIsRead)

@@ -44,6 +44,8 @@ TEST(CrashReport, AFatalSignalLeavesAReportThatTheNextStartTakesOnce)
 
         const QByteArray report = Read(platform::CrashReportFileName(folder));
         EXPECT_TRUE(report.contains("w wersji 1.2.3")) << report.constData();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("awaria.txt")})
+            << "the report replaced whole, nothing half-written beside it";
         EXPECT_TRUE(report.contains("Sygnał: " + QByteArray::number(signal))) << report.constData();
         EXPECT_TRUE(report.contains(signal == SIGSEGV ? "(SIGSEGV)" : "(SIGABRT)")) << report.constData();
         EXPECT_GE(report.count('\n'), 5) << "a stack of several frames: " << report.constData();
