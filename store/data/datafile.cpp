@@ -364,9 +364,9 @@ QString TFormularzeZUV_DataFile::RefusedDocName(int32_t Index)
 
 QString TFormularzeZUV_DataFile::StoredName(const TSlot& Slot) const
 {
-    const QString name =
-        FLoadedDB ? FLoadedDB->ReadString(FLoadedTable, DocSection(Slot.Key), QStringLiteral("Name"), QString()).trimmed()
-                  : QString();
+    const QString name = FLoadedDB
+        ? FLoadedDB->ReadString(FLoadedTable, DocSection(Slot.Key), QStringLiteral("Name"), QString()).trimmed()
+        : QString();
     return name.isEmpty() ? Slot.ID : name;
 }
 

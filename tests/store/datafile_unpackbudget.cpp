@@ -161,8 +161,7 @@ TEST_F(UnpackBudgetTest, ARefusedRecordGivesBackWhatItsValuesTook)
     store::StoreLimits().UnpackBudgetPerRecordBytes = 0;
     auto db = Manager();
     const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
-    EXPECT_EQ(testsupport::MessageOf([&] { file->GetDataDocs(0); }),
-              kRecordRatioRefusal.arg(u"A"_qs, u"D_PIT.dta"_qs));
+    EXPECT_EQ(testsupport::MessageOf([&] { file->GetDataDocs(0); }), kRecordRatioRefusal.arg(u"A"_qs, u"D_PIT.dta"_qs));
     const auto other = file->GetDataDocs(1);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->GetData(), UnpackBudgetPlainText(768 * 1024, 8));

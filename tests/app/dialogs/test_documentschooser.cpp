@@ -654,8 +654,8 @@ TEST_F(DocumentsChooser, ARefusedRecordIsReportedAndTheTableOtherDocumentsOpen)
     ASSERT_TRUE(testsupport::WaitUntil([this] { return ui.ModalAnswers.isEmpty(); }, 5000));
 
     const QString infos = form->FastInfos.join(u'|');
-    EXPECT_TRUE(infos.contains(QStringLiteral("Dokument \"Zeznanie Kowalskiego\" z pliku %1 nie został wczytany.")
-                                   .arg(table)))
+    EXPECT_TRUE(
+        infos.contains(QStringLiteral("Dokument \"Zeznanie Kowalskiego\" z pliku %1 nie został wczytany.").arg(table)))
         << infos.toStdString();
     EXPECT_TRUE(form->menuBar()->isEnabled());
     platform::IntfPtr<app::IMojDokument> opened;
