@@ -94,12 +94,20 @@ QStringList MutoolArguments(const TPage& APage, const QString& APng, bool AGrey)
     return args << QStringLiteral("-o") << APng << APage.pdf << QStringLiteral("1");
 }
 
-// The colour type of a PNG file: 0 grey, 2 RGB, 6 RGBA; -1 when unreadable.
+// The colour type of a PNG file: 0 grey, 2 RGB, 3 palette, 6 RGBA; -1 when unreadable.
 int PngColourType(const QString& AFile)
 {
     QFile file(AFile);
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(26) : QByteArray();
     return head.size() == 26 ? int(uint8_t(head.at(25))) : -1;
+}
+
+// Whether a PNG file holds 8 bits of grey a pixel: as grey, or as indices into a table
+// of greys (ours, for a grey page).
+bool GreyPng(const QString& AFile)
+{
+    const int type = PngColourType(AFile);
+    return type == 0 || (type == 3 && QImage(AFile).allGray());
 }
 
 // Runs the program to its end; false (with what it said) when it failed.
@@ -342,9 +350,9 @@ int main(int argc, char** argv)
             if (!Run(program.path, program.arguments(page, png, grey)))
                 return 1;
             if (&program == &programs[0])
-                grey = PngColourType(png) == 0;
+                grey = GreyPng(png);
             const bool greyHere = grey && (&program == &programs[0] || &program == &programs[3]);
-            if (PngColourType(png) != (greyHere ? 0 : 2)) {
+            if (greyHere ? !GreyPng(png) : PngColourType(png) != 2) {
                 std::fprintf(stderr, "bench_pagerender: %s did not write an 8-bit %s PNG\n", program.name,
                              greyHere ? "grey" : "RGB");
                 return 1;
