@@ -146,6 +146,7 @@ TEST(PngFile, WritesAGreyPageAsUnfilteredRowsOfGreys)
         painter.drawEllipse(QRectF(320.5, 80.25, 200, 150));
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(17);
+        font.setStyleStrategy(QFont::NoSubpixelAntialias); // grey edges, whatever the platform
         painter.setFont(font);
         painter.setPen(QColor(40, 40, 40));
         painter.drawText(QRectF(20, 120, 560, 160), QStringLiteral("Zeznanie roczne, zażółć gęślą jaźń 12 345,67 zł"));
