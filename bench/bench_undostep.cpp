@@ -3,7 +3,8 @@
 // - "MEMORY undostep_kb": the heap a step adds, over 3,000 steps, in KB; beside it
 //   "MEMORY undostep_whole_kb", the same for a history of whole texts (the reference);
 // - "RATIO undostore": the time of one store (compared with the current step, kept as
-//   its difference) against appending the whole text after the same comparison.
+//   its difference) against keeping the whole text after the same comparison; the
+//   text's making (the same for both) is left out.
 #include "app/main/undoforms.h"
 #include "bench/support.h"
 #include "core/startup.h"
@@ -108,20 +109,20 @@ void BM_UndoStore(benchmark::State& state)
 }
 BENCHMARK(BM_UndoStore)->Iterations(500);
 
-// The reference: the same comparison with the current step, then the whole text kept.
+// The reference: the same comparison with the current step's item, then the item
+// kept with its whole text, as a history of whole states does.
 void BM_UndoStoreWhole(benchmark::State& state)
 {
     TFormText form;
-    std::vector<QString> history{form.Text()};
+    std::vector<platform::IntfPtr<app::IImportFormData>> history{Item(form.Text())};
     int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
         form.Change(++step);
-        QString text = form.Text();
+        const auto item = Item(form.Text());
         state.ResumeTiming();
-        if (text != history.back())
-            history.push_back(std::move(text));
-        benchmark::DoNotOptimize(history.back().constData());
+        if (!app::SameImportFormData(history.back().Get(), item.Get()))
+            history.push_back(item);
     }
 }
 BENCHMARK(BM_UndoStoreWhole)->Iterations(500);

@@ -2,6 +2,7 @@
 
 #include <QStringView>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace app {
@@ -13,14 +14,38 @@ namespace {
 std::vector<QStringView> SplitLines(QStringView Text)
 {
     std::vector<QStringView> lines;
+    const char16_t* const units = Text.utf16();
+    const qsizetype size = Text.size();
     qsizetype from = 0;
-    while (from < Text.size()) {
-        const qsizetype feed = Text.indexOf(u'\n', from);
-        const qsizetype end = feed < 0 ? Text.size() : feed + 1;
-        lines.push_back(Text.mid(from, end - from));
-        from = end;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] == u'\n') {
+            lines.push_back(Text.mid(from, i + 1 - from));
+            from = i + 1;
+        }
     }
+    if (from < size)
+        lines.push_back(Text.mid(from));
     return lines;
+}
+
+bool SameLine(QStringView A, QStringView B)
+{
+    return A.size() == B.size() && std::memcmp(A.utf16(), B.utf16(), size_t(A.size()) * sizeof(char16_t)) == 0;
+}
+
+// Where two texts first differ (the shorter one's length when one begins the other):
+// compared a block at a time, the unchanged start of a large text costs little.
+qsizetype FirstDifference(QStringView A, QStringView B)
+{
+    const qsizetype size = std::min(A.size(), B.size());
+    constexpr qsizetype kBlock = 512;
+    qsizetype at = 0;
+    while (at + kBlock <= size
+           && std::memcmp(A.utf16() + at, B.utf16() + at, size_t(kBlock) * sizeof(char16_t)) == 0)
+        at += kBlock;
+    while (at < size && A[at] == B[at])
+        ++at;
+    return at;
 }
 
 // One change to the lines of the base text, at a base line index.
@@ -71,7 +96,7 @@ void AddRun(std::vector<TLineEdit>& Edits, const std::vector<QStringView>& A, qs
 {
     if (ATo - AFrom == BTo - BFrom) {
         for (qsizetype i = 0; i < ATo - AFrom; ++i)
-            if (A[size_t(AFrom + i)] != B[size_t(BFrom + i)])
+            if (!SameLine(A[size_t(AFrom + i)], B[size_t(BFrom + i)]))
                 Edits.push_back(InPlaceEdit(AFrom + i, A[size_t(AFrom + i)], B[size_t(BFrom + i)]));
         return;
     }
@@ -100,7 +125,7 @@ bool ShortestEdits(const std::vector<QStringView>& A, const std::vector<QStringV
                 ? v[size_t(offset + k + 1)]
                 : v[size_t(offset + k - 1)] + 1;
             qsizetype y = x - k;
-            while (x < n && y < m && A[size_t(From + x)] == B[size_t(From + y)])
+            while (x < n && y < m && SameLine(A[size_t(From + x)], B[size_t(From + y)]))
                 ++x, ++y;
             v[size_t(offset + k)] = x;
             if (x >= n && y >= m) {
@@ -146,23 +171,79 @@ bool ShortestEdits(const std::vector<QStringView>& A, const std::vector<QStringV
     return true;
 }
 
-// The edits that turn the lines of Old into those of New, in base line order.
+qsizetype LineFeeds(QStringView Text)
+{
+    return qsizetype(std::count(Text.utf16(), Text.utf16() + Text.size(), u'\n'));
+}
+
+// The number of lines SplitLines cuts the text into.
+qsizetype LineCount(QStringView Text)
+{
+    return LineFeeds(Text) + (Text.isEmpty() || Text.back() == u'\n' ? 0 : 1);
+}
+
+// The start of the line that holds the character at At.
+qsizetype LineStart(QStringView Text, qsizetype At)
+{
+    while (At > 0 && Text[At - 1] != u'\n')
+        --At;
+    return At;
+}
+
+// The end of the line that starts at From (after its line feed).
+qsizetype LineEnd(QStringView Text, qsizetype From)
+{
+    const qsizetype feed = Text.indexOf(u'\n', From);
+    return feed < 0 ? Text.size() : feed + 1;
+}
+
+// The edits between texts of as many lines, changed in place: from one differing
+// line to the next, the unchanged lines between are passed over a block at a time.
+std::vector<TLineEdit> InPlaceEdits(QStringView Old, QStringView New, qsizetype From, qsizetype Line)
+{
+    std::vector<TLineEdit> edits;
+    qsizetype a = From, b = From;
+    for (;;) {
+        const qsizetype aEnd = LineEnd(Old, a), bEnd = LineEnd(New, b);
+        edits.push_back(InPlaceEdit(Line, Old.mid(a, aEnd - a), New.mid(b, bEnd - b)));
+        a = aEnd;
+        b = bEnd;
+        ++Line;
+        const qsizetype same = FirstDifference(Old.mid(a), New.mid(b));
+        if (a + same == Old.size() && b + same == New.size())
+            return edits;
+        const qsizetype skip = LineStart(Old.mid(a), same);
+        Line += LineFeeds(Old.mid(a, skip));
+        a += skip;
+        b += skip;
+    }
+}
+
+// The edits that turn the lines of Old into those of New, in base line order. The
+// lines before the first difference are only counted.
 std::vector<TLineEdit> LineEdits(QStringView Old, QStringView New)
 {
-    const std::vector<QStringView> a = SplitLines(Old);
-    const std::vector<QStringView> b = SplitLines(New);
-    qsizetype head = 0;
-    while (head < qsizetype(a.size()) && head < qsizetype(b.size()) && a[size_t(head)] == b[size_t(head)])
-        ++head;
+    const qsizetype first = FirstDifference(Old, New);
+    if (first == Old.size() && first == New.size())
+        return {};
+    const qsizetype start = LineStart(Old, first);
+    const qsizetype skipped = LineFeeds(Old.left(start));
+    // Changed values keep the number of lines.
+    if (LineCount(Old.mid(start)) == LineCount(New.mid(start)))
+        return InPlaceEdits(Old, New, start, skipped);
+    // A field that gains or loses its line shifts the rest: the shortest difference,
+    // within reason.
+    const std::vector<QStringView> a = SplitLines(Old.mid(start));
+    const std::vector<QStringView> b = SplitLines(New.mid(start));
     qsizetype aEnd = qsizetype(a.size()), bEnd = qsizetype(b.size());
-    while (aEnd > head && bEnd > head && a[size_t(aEnd - 1)] == b[size_t(bEnd - 1)])
+    while (aEnd > 0 && bEnd > 0 && SameLine(a[size_t(aEnd - 1)], b[size_t(bEnd - 1)]))
         --aEnd, --bEnd;
     std::vector<TLineEdit> edits;
-    // Changed values keep the number of lines: compared line by line. A field that
-    // gains or loses its line shifts the rest: the shortest difference, within reason.
     constexpr qsizetype kMaxShortest = 256;
-    if (aEnd - head == bEnd - head || !ShortestEdits(a, b, head, aEnd, bEnd, kMaxShortest, edits))
-        AddRun(edits, a, head, aEnd, b, head, bEnd);
+    if (!ShortestEdits(a, b, 0, aEnd, bEnd, kMaxShortest, edits))
+        AddRun(edits, a, 0, aEnd, b, 0, bEnd);
+    for (TLineEdit& edit : edits)
+        edit.From += skipped;
     return edits;
 }
 
@@ -174,11 +255,24 @@ constexpr qsizetype kChainWholes = 4;
 struct TUndoText::TNode
 {
     QString Whole; // a whole text, or
-    std::shared_ptr<const TNode> Base; // the text this one differs from and
+    // The text this one differs from (mutable only to be let go of below) and
+    mutable std::shared_ptr<const TNode> Base;
     std::vector<TLineEdit> Edits; // the differences, in base line order
     qsizetype ChainBytes = 0; // the bytes of the differences down to a whole text
     mutable QString Cache;
     mutable bool Cached = false;
+
+    TNode() = default;
+    TNode(const TNode&) = delete;
+    TNode& operator=(const TNode&) = delete;
+    // A chain of thousands of differences is let go of one node at a time, not by
+    // recursion that could run out of stack.
+    ~TNode()
+    {
+        std::shared_ptr<const TNode> next = std::move(Base);
+        while (next && next.use_count() == 1)
+            next = std::move(next->Base);
+    }
 
     bool IsWhole() const { return !Base; }
     qsizetype OwnBytes() const
