@@ -117,11 +117,52 @@ TFastStringList::TRare& TFastStringList::Rare()
 
 void TFastStringList::Touched()
 {
+    FFoldOffset = -1; // no longer the text it was parsed from
     FImageOffset = -1;
     FImageInBase = false;
     if (FRare)
         FRare->image.clear();
     FGeneration = NextGeneration();
+}
+
+void TFastStringList::TakeParsed(TFastStringList& Parsed, bool Keep)
+{
+    FList.swap(Parsed.FList);
+    FBase = Parsed.FBase;
+    FBaseKeeper = Parsed.FBaseKeeper;
+    FNameList.swap(Parsed.FNameList);
+    FLoadHeads.swap(Parsed.FLoadHeads);
+    FRare.swap(Parsed.FRare);
+    FValueListValid = Parsed.FValueListValid;
+    FImageInBase = Parsed.FImageInBase;
+    FNamesUnique = Parsed.FNamesUnique;
+    FNamesIndexed = Parsed.FNamesIndexed;
+    FScans = 0;
+    FHint = -1;
+    FImageOffset = Parsed.FImageOffset;
+    FImageLength = Parsed.FImageLength;
+    FFolded = false;
+    if (!Keep)
+        FFoldOffset = -1;
+}
+
+void TFastStringList::Fold()
+{
+    if (!Foldable())
+        return;
+    FList = {};
+    FNameList = {};
+    FLoadHeads = {};
+    FRare.reset();
+    FValueListValid = true;
+    FImageInBase = false;
+    FImageOffset = -1;
+    FImageLength = 0;
+    FNamesUnique = true;
+    FNamesIndexed = true;
+    FScans = 0;
+    FHint = -1;
+    FFolded = true;
 }
 
 void TFastStringList::SetImageInBase(qsizetype Offset, qsizetype Length)
