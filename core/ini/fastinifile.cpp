@@ -220,7 +220,9 @@ bool TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<
     std::vector<QByteArrayView> heldParts;
     // An empty target keeps the section names where they lie, as the sections do their
     // lines.
-    const bool namesInBase = Target.Count() == 0;
+    // Folded, the names are copied: read from where they lie, spread over the file, the
+    // first look-up would bring the whole file back into memory.
+    const bool namesInBase = Target.Count() == 0 && !Fold;
     if (namesInBase)
         Target.SetBase(Buffer, Keeper);
     // The sections of one file mostly hold as many lines as the one before: room for
@@ -334,6 +336,16 @@ void TFastMemIniFile::Unfold(TFastStringList* Section) const
     FreeSections(parsed);
     if (valid && FEntry)
         ++FEntry->unfolded;
+}
+
+int TFastMemIniFile::ParsedSectionCount() const
+{
+    int count = 0;
+    for (int i = 0; i < FSections->Count(); ++i) {
+        const auto* section = static_cast<const TFastStringList*>(FSections->GetObjects(i));
+        count += section && !section->FFolded ? 1 : 0;
+    }
+    return count;
 }
 
 void TFastMemIniFile::FoldIdle()

@@ -310,6 +310,9 @@ public:
     bool NoWriteBOM() const { return FNoWriteBOM; }
     // The file actually used (the renamed one after Rename).
     QString CurrentFileName() const;
+    // How many loaded sections have their lines in memory now: a large file's
+    // sections are parsed when first used and dropped again after many others were.
+    int ParsedSectionCount() const;
     // Code and text of the last file error (0 and empty while there was none).
     int ErrNum() const { return FErrNum; }
     const QString& ErrTx() const { return FErrTx; }
