@@ -55,6 +55,11 @@ struct TPoolEntry
     std::map<QString, TNameSet, TNameLess> unsavedKeys;
     TStringList unsavedErasures;
     bool unsavedClear = false;
+    // A large file whose sections were listed by their headers only: its mapped bytes,
+    // and how many sections were parsed on demand since they were last folded.
+    QByteArray folded;
+    std::shared_ptr<const void> foldedKeeper;
+    int unfolded = 0;
 };
 
 } // namespace ini_detail
@@ -63,6 +68,10 @@ namespace {
 
 // Values at least this long (in bytes) are kept decoded after a read.
 constexpr qsizetype kCachedValueSize = 1024;
+
+// Sections of a large file parsed on demand that stay parsed (a document's record and
+// its neighbours); past this many they are folded again at the next read.
+constexpr int kUnfoldedKept = 256;
 
 using TPool = std::map<QString, std::unique_ptr<TPoolEntry>>;
 
@@ -195,8 +204,9 @@ QByteArrayView TrimBytes(QByteArrayView s)
 // whose bytes the sections' lines keep pointing into. With Image, Buffer is the
 // file's bytes, and every section whose bytes are exactly what the writer would write
 // for it keeps them as its written text.
-void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<const void>& Keeper,
-                                QByteArrayView Text, TFastStringList& Target, bool Image, bool KeepTrailingParts)
+bool TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<const void>& Keeper,
+                                QByteArrayView Text, TFastStringList& Target, bool Image, bool KeepTrailingParts,
+                                bool Fold)
 {
     const char* p = Text.data();
     const char* const end = p + Text.size();
@@ -210,7 +220,9 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<
     std::vector<QByteArrayView> heldParts;
     // An empty target keeps the section names where they lie, as the sections do their
     // lines.
-    const bool namesInBase = Target.Count() == 0;
+    // Folded, the names are copied: read from where they lie, spread over the file, the
+    // first look-up would bring the whole file back into memory.
+    const bool namesInBase = Target.Count() == 0 && !Fold;
     if (namesInBase)
         Target.SetBase(Buffer, Keeper);
     // The sections of one file mostly hold as many lines as the one before: room for
@@ -225,6 +237,11 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<
         heldParts.clear();
     };
     auto finishSection = [&](const char* sectionEnd) {
+        if (Fold) {
+            if (current)
+                current->SetFolded(sectionStart - Buffer.constData(), sectionEnd - sectionStart);
+            return;
+        }
         dropHeldParts();
         if (current) {
             lastCount = current->FList.size();
@@ -258,6 +275,8 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<
         if (first == '[' && line[len - 1] == ']') {
             finishSection(line);
             const QByteArrayView name = TrimBytes(QByteArrayView(line + 1, len - 2));
+            if (Fold && !name.isValidUtf8())
+                return false;
             current = new TFastStringList();
             current->SetBase(Buffer, Keeper);
             current->FList.reserve(lastCount);
@@ -270,7 +289,7 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<
             empties = 0;
             continue;
         }
-        if (!current)
+        if (!current || Fold)
             continue;
         canonical = canonical && crlf && empties == 0;
         const bool blankOnly = IsBlankOnly(line, len);
@@ -293,6 +312,51 @@ void TFastMemIniFile::ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<
         current->AppendBaseUnindexed(line - Buffer.constData(), len, nullptr);
     }
     finishSection(end);
+    return true;
+}
+
+void TFastMemIniFile::Unfold(TFastStringList* Section) const
+{
+    if (!Section || !Section->FFolded)
+        return;
+    const QByteArrayView text(Section->FBase.constData() + Section->FFoldOffset, Section->FFoldLength);
+    // The text starts with the section's header: it parses into that one section.
+    TFastStringList parsed(false);
+    const bool valid = text.isValidUtf8();
+    if (valid) {
+        ParseUtf8(Section->FBase, Section->FBaseKeeper, text, parsed, true);
+    } else {
+        // Converted as a whole file's text would be (no sequence spans a line break).
+        const QByteArray storage = platform::Utf8ToText(text).toUtf8();
+        ParseUtf8(storage, {}, storage, parsed, false);
+    }
+    TFastStringList empty;
+    TFastStringList* lines = parsed.Count() > 0 ? static_cast<TFastStringList*>(parsed.GetObjects(0)) : &empty;
+    Section->TakeParsed(*lines, valid);
+    FreeSections(parsed);
+    if (valid && FEntry)
+        ++FEntry->unfolded;
+}
+
+int TFastMemIniFile::ParsedSectionCount() const
+{
+    int count = 0;
+    for (int i = 0; i < FSections->Count(); ++i) {
+        const auto* section = static_cast<const TFastStringList*>(FSections->GetObjects(i));
+        count += section && !section->FFolded ? 1 : 0;
+    }
+    return count;
+}
+
+void TFastMemIniFile::FoldIdle()
+{
+    if (!FEntry || FEntry->unfolded <= kUnfoldedKept)
+        return;
+    for (int i = 0; i < FSections->Count(); ++i)
+        if (auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i)))
+            section->Fold();
+    FEntry->unfolded = 0;
+    platform::ReleaseMappedPages(FEntry->folded);
 }
 
 namespace {
@@ -596,7 +660,32 @@ void TFastMemIniFile::LoadFromFile()
     }
 
     FreeSections(*FSections);
-    if (!bytes.isEmpty()) {
+    FEntry->folded.clear();
+    FEntry->foldedKeeper.reset();
+    FEntry->unfolded = 0;
+    // A large UTF-8 file (a data file of many documents) is listed by its section
+    // headers only, and a section is parsed when first used: opening one document of
+    // it reads that document's lines, not every document's. The pages read while
+    // listing are given back at once.
+    const QByteArray utf8Bom = platform::TextEncodingPreamble(TTextEncoding::UTF8);
+    bool folded = false;
+    if (keeper && bytes.startsWith(utf8Bom) && (!FInternalEncoding || *FInternalEncoding == TTextEncoding::UTF8)) {
+        FIsLoadValues = true;
+        folded = ParseUtf8(bytes, keeper, QByteArrayView(bytes).sliced(utf8Bom.size()), *FSections, true, false, true);
+        FIsLoadValues = false;
+        if (folded) {
+            FSections->DeferIndex();
+            if (!FInternalEncoding)
+                FInternalEncoding = TTextEncoding::UTF8;
+            FEntry->encoding = TTextEncoding::UTF8;
+            FEntry->folded = bytes;
+            FEntry->foldedKeeper = keeper;
+            platform::ReleaseMappedPages(bytes);
+        } else {
+            FreeSections(*FSections);
+        }
+    }
+    if (!bytes.isEmpty() && !folded) {
         std::optional<TTextEncoding> encoding = FInternalEncoding;
         QByteArray storage;
         const QByteArrayView text = FileBytesToUtf8(bytes, encoding, storage);
@@ -847,7 +936,11 @@ void TFastMemIniFile::Unlock()
 TFastStringList* TFastMemIniFile::LoadedSection(QStringView Section) const
 {
     const int i = FSections->IndexOf(Section);
-    return i < 0 ? nullptr : static_cast<TFastStringList*>(FSections->GetObjects(i));
+    if (i < 0)
+        return nullptr;
+    auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i));
+    Unfold(section);
+    return section;
 }
 
 TFastStringList* TFastMemIniFile::PendingSection(QStringView Section) const
@@ -870,6 +963,7 @@ const TFastStringList* TFastMemIniFile::VisibleSection(const QString& Section) c
             cache.name = Section; // shared, not copied
             cache.generation = FSections->FGeneration;
         }
+        Unfold(cache.section); // folded again since
         return cache.section;
     }
     return VisibleSection(QStringView(Section));
@@ -939,6 +1033,7 @@ void TFastMemIniFile::PutLine(TFastStringList& Target, QStringView Ident, QByteA
 
 QString TFastMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default)
 {
+    FoldIdle();
     const TFastStringList* section = VisibleSection(Section);
     if (!section)
         return Default;
@@ -1070,6 +1165,7 @@ void TFastMemIniFile::WriteCurr(const QString& Section, const QString& Name, pla
 
 void TFastMemIniFile::ReadSection(const QString& Section, TStringList& Strings)
 {
+    FoldIdle();
     Strings.BeginUpdate();
     Strings.Clear();
     if (const TFastStringList* section = VisibleSection(Section))
@@ -1097,6 +1193,7 @@ void TFastMemIniFile::ReadSections(TStringList& Strings)
 
 void TFastMemIniFile::ReadSectionValues(const QString& Section, TStringList& Strings)
 {
+    FoldIdle();
     Strings.BeginUpdate();
     Strings.Clear();
     if (const TFastStringList* section = VisibleSection(Section))
@@ -1123,12 +1220,14 @@ platform::IntfPtr<IStringList> TFastMemIniFile::ReadSectionValues(const QString&
 
 bool TFastMemIniFile::SectionExists(const QString& Section)
 {
+    FoldIdle();
     const TFastStringList* section = VisibleSection(Section);
     return section && section->Count() > 0;
 }
 
 bool TFastMemIniFile::ValueExists(const QString& Section, const QString& Ident)
 {
+    FoldIdle();
     const TFastStringList* section = VisibleSection(Section);
     return section && section->IndexOfName(Ident) >= 0;
 }
@@ -1450,8 +1549,11 @@ bool TFastMemIniFile::HeadedBy(const TFastStringList& Section, QByteArrayView Na
 QByteArray TFastMemIniFile::OutputUtf8(const TFastStringList& Sections) const
 {
     QByteArray out;
-    for (int i = 0; i < Sections.Count(); ++i)
-        out += SectionText(Sections.RawLine(i), static_cast<const TFastStringList*>(Sections.GetObjects(i)));
+    for (int i = 0; i < Sections.Count(); ++i) {
+        auto* section = static_cast<TFastStringList*>(Sections.GetObjects(i));
+        Unfold(section);
+        out += SectionText(Sections.RawLine(i), section);
+    }
     return out;
 }
 
@@ -1472,6 +1574,18 @@ void TFastMemIniFile::WriteToStream()
             if (!section) {
                 section = new TFastStringList();
                 FSections->SetObjects(i, section);
+            }
+            if (section->FFolded || section->Foldable()) {
+                // Not parsed, or parsed and unchanged: its text as the file holds it,
+                // ended by a line break so that the next header stays a line of its own.
+                const QByteArrayView text(section->FBase.constData() + section->FFoldOffset, section->FFoldLength);
+                if (parts.size() > (bom.isEmpty() ? 0u : 1u) && parts.back().data() + parts.back().size() == text.data())
+                    parts.back() = QByteArrayView(parts.back().data(), parts.back().size() + text.size());
+                else
+                    parts.push_back(text);
+                if (!text.endsWith('\n') && !text.endsWith('\r'))
+                    parts.push_back(QByteArrayView("\r\n", 2));
+                continue;
             }
             // A text carried over from a copy of the section may head it with another
             // spelling of its name (the file reloaded meanwhile): the name is written
@@ -1497,6 +1611,8 @@ void TFastMemIniFile::WriteToStream()
         if (!replacement.Write(part))
             break;
     const int error = replacement.Error() != 0 ? replacement.Error() : replacement.Commit();
+    if (FEntry)
+        platform::ReleaseMappedPages(FEntry->folded); // the unchanged sections just written
     if (error != 0)
         throw platform::EWriteError(QStringLiteral("Stream write error"));
 }
@@ -1509,7 +1625,8 @@ void TFastMemIniFile::GetOutputLines(const TFastStringList& Sections, TStringLis
     List.BeginUpdate();
     List.Clear();
     for (int i = 0; i < Sections.Count(); ++i) {
-        const auto* section = static_cast<const TFastStringList*>(Sections.GetObjects(i));
+        auto* section = static_cast<TFastStringList*>(Sections.GetObjects(i));
+        Unfold(section);
         List.Add(u'[' + DecodeLine(Sections.RawLine(i)) + u']');
         for (int j = 0; section && j < section->Count(); ++j)
             List.Add(platform::Utf8ToText(section->RawLine(j)));

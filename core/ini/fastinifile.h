@@ -310,6 +310,9 @@ public:
     bool NoWriteBOM() const { return FNoWriteBOM; }
     // The file actually used (the renamed one after Rename).
     QString CurrentFileName() const;
+    // How many loaded sections have their lines in memory now: a large file's
+    // sections are parsed when first used and dropped again after many others were.
+    int ParsedSectionCount() const;
     // Code and text of the last file error (0 and empty while there was none).
     int ErrNum() const { return FErrNum; }
     const QString& ErrTx() const { return FErrTx; }
@@ -344,8 +347,17 @@ private:
     // The sections come out indexed; Target itself is not.
     // KeepTrailingParts: blank-only lines that end a value are parts of it (a recovery
     // copy, which only the engine writes, keeps values exactly).
-    static void ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<const void>& Keeper, QByteArrayView Text,
-                          TFastStringList& Target, bool Image, bool KeepTrailingParts = false);
+    // Fold: only the section headers are read; each section keeps where its text lies
+    // and is parsed when first used (Unfold). False when a section's name is not valid
+    // UTF-8: the text must then be converted and parsed whole.
+    static bool ParseUtf8(const QByteArray& Buffer, const std::shared_ptr<const void>& Keeper, QByteArrayView Text,
+                          TFastStringList& Target, bool Image, bool KeepTrailingParts = false, bool Fold = false);
+    // Parses the lines of a section listed by its header only; a no-op for others.
+    void Unfold(TFastStringList* Section) const;
+    // Folds again the sections parsed on demand, once more of them are held than a
+    // document's few, and gives back the memory of the file's pages read for them.
+    // Called where no section is in use (at the start of a public read).
+    void FoldIdle();
     static QByteArray SectionText(QByteArrayView Name, const TFastStringList* Lines);
     // The section's known written text starts with the header of Name.
     static bool HeadedBy(const TFastStringList& Section, QByteArrayView Name);

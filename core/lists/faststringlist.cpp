@@ -117,11 +117,52 @@ TFastStringList::TRare& TFastStringList::Rare()
 
 void TFastStringList::Touched()
 {
+    FFoldOffset = -1; // no longer the text it was parsed from
     FImageOffset = -1;
     FImageInBase = false;
     if (FRare)
         FRare->image.clear();
     FGeneration = NextGeneration();
+}
+
+void TFastStringList::TakeParsed(TFastStringList& Parsed, bool Keep)
+{
+    FList.swap(Parsed.FList);
+    FBase = Parsed.FBase;
+    FBaseKeeper = Parsed.FBaseKeeper;
+    FNameList.swap(Parsed.FNameList);
+    FLoadHeads.swap(Parsed.FLoadHeads);
+    FRare.swap(Parsed.FRare);
+    FValueListValid = Parsed.FValueListValid;
+    FImageInBase = Parsed.FImageInBase;
+    FNamesUnique = Parsed.FNamesUnique;
+    FNamesIndexed = Parsed.FNamesIndexed;
+    FScans = 0;
+    FHint = -1;
+    FImageOffset = Parsed.FImageOffset;
+    FImageLength = Parsed.FImageLength;
+    FFolded = false;
+    if (!Keep)
+        FFoldOffset = -1;
+}
+
+void TFastStringList::Fold()
+{
+    if (!Foldable())
+        return;
+    FList = {};
+    FNameList = {};
+    FLoadHeads = {};
+    FRare.reset();
+    FValueListValid = true;
+    FImageInBase = false;
+    FImageOffset = -1;
+    FImageLength = 0;
+    FNamesUnique = true;
+    FNamesIndexed = true;
+    FScans = 0;
+    FHint = -1;
+    FFolded = true;
 }
 
 void TFastStringList::SetImageInBase(qsizetype Offset, qsizetype Length)
@@ -691,6 +732,53 @@ void TFastStringList::DeferIndex()
     }
 }
 
+namespace {
+
+bool IsPlainName(QByteArrayView Name)
+{
+    for (const char c : Name)
+        if (!IsPlainAscii(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Sorts plain names as CompareFolded orders them, equal names by their line: by the
+// sixteen folded bytes from Depth on (the entries' heads hold them), then each run of
+// equal heads by the next sixteen. Names of one database share long beginnings ("Doc_{"
+// and one GUID, a record number after it), which a comparison of whole names walks
+// again at every step of a sort.
+template <class TEntry, class THeadOf>
+void SortPlainNamesFrom(TEntry* First, TEntry* Last, qsizetype Depth, const THeadOf& HeadAt)
+{
+    std::sort(First, Last, [](const TEntry& a, const TEntry& b) {
+        if (a.head.bytes[0] != b.head.bytes[0])
+            return a.head.bytes[0] < b.head.bytes[0];
+        if (a.head.bytes[1] != b.head.bytes[1])
+            return a.head.bytes[1] < b.head.bytes[1];
+        return a.index < b.index;
+    });
+    const qsizetype next = Depth + 16;
+    for (TEntry* run = First; run != Last;) {
+        TEntry* end = run + 1;
+        while (end != Last && end->head.bytes[0] == run->head.bytes[0] && end->head.bytes[1] == run->head.bytes[1])
+            ++end;
+        if (end - run > 1) {
+            // Names that end here come first, the shorter before the longer (a NUL byte
+            // reads as the end); the others are told apart by their next bytes.
+            TEntry* longer = std::stable_partition(run, end, [next](const TEntry& e) { return e.name.size() <= next; });
+            std::stable_sort(run, longer, [](const TEntry& a, const TEntry& b) { return a.name.size() < b.name.size(); });
+            if (end - longer > 1) {
+                for (TEntry* e = longer; e != end; ++e)
+                    e->head = HeadAt(e->name.sliced(next));
+                SortPlainNamesFrom(longer, end, next, HeadAt);
+            }
+        }
+        run = end;
+    }
+}
+
+} // namespace
+
 void TFastStringList::Reindex()
 {
     FList.shrink_to_fit(); // loaded lists rarely grow again; short lines feel the slack
@@ -707,6 +795,9 @@ void TFastStringList::Reindex()
         QByteArrayView name;
         int index;
     };
+    const auto SortPlainNames = [](TEntry* First, TEntry* Last, qsizetype Depth) {
+        SortPlainNamesFrom(First, Last, Depth, [](QByteArrayView Name) { return HeadOf(Name); });
+    };
     // < 0, 0, > 0 as CompareFolded of the names.
     const auto compare = [](const TEntry& a, const TEntry& b) {
         if (a.head.plain && b.head.plain) {
@@ -717,13 +808,18 @@ void TFastStringList::Reindex()
         }
         return CompareFolded(a.name, b.name);
     };
-    auto sortEntries = [this, &compare](TEntry* entries, int count) {
+    auto sortEntries = [this, &compare, &SortPlainNames](TEntry* entries, int count) {
         const bool known = FLoadHeads.size() == size_t(count);
         for (int i = 0; i < count; ++i) {
             const QByteArrayView name = NameOf(i);
             entries[i] = TEntry{known ? FLoadHeads[size_t(i)] : HeadOf(name), name, i};
         }
-        if (count <= kSmallList) {
+        bool plain = count > kSmallList;
+        for (int i = 0; plain && i < count; ++i)
+            plain = entries[i].head.plain && IsPlainName(entries[i].name);
+        if (plain) {
+            SortPlainNames(entries, entries + count, 0);
+        } else if (count <= kSmallList) {
             for (int i = 1; i < count; ++i) {
                 const TEntry e = entries[i];
                 // After the equal names before it.
@@ -740,7 +836,8 @@ void TFastStringList::Reindex()
         FNamesUnique = true;
         for (int i = 0; i < count; ++i) {
             FNameList[size_t(i)] = entries[i].index;
-            if (i > 0 && compare(entries[i - 1], entries[i]) == 0)
+            // (The plain sort leaves heads of deeper bytes: the names are compared.)
+            if (i > 0 && (plain ? CompareFolded(entries[i - 1].name, entries[i].name) : compare(entries[i - 1], entries[i])) == 0)
                 FNamesUnique = false;
         }
     };

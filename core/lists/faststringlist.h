@@ -181,6 +181,23 @@ private:
     // values decoded before belong to an older generation.
     void Touched();
     static uint64_t NextGeneration();
+    // A section of a large file listed by its header only: its text (header, lines and
+    // what follows up to the next header) lies at Offset of FBase, and its lines are
+    // parsed when the section is first used (TFastMemIniFile::Unfold).
+    void SetFolded(qsizetype Offset, qsizetype Length)
+    {
+        FFoldOffset = Offset;
+        FFoldLength = Length;
+        FFolded = true;
+    }
+    // Takes the lines of Parsed, the section just parsed from this list's folded text;
+    // the generation stays, as the lines are the same. Keep: they may be folded again.
+    void TakeParsed(TFastStringList& Parsed, bool Keep);
+    // Drops the lines parsed from the folded text (nothing changed them since): they
+    // are parsed again when next used.
+    void Fold();
+    // Lines parsed from the folded text and unchanged since.
+    bool Foldable() const { return FFoldOffset >= 0 && !FFolded; }
     // The section's written text is the bytes of FBase at Offset.
     void SetImageInBase(qsizetype Offset, qsizetype Length);
     // The section's written text is Text.
@@ -209,6 +226,11 @@ private:
     // known). Lets a save write unchanged sections from the bytes it read.
     qsizetype FImageOffset = -1;
     qsizetype FImageLength = 0;
+    // The section's text in FBase while its lines are as parsed from it (-1: the
+    // lines are the list's own); FFolded: they are not parsed yet.
+    qsizetype FFoldOffset = -1;
+    qsizetype FFoldLength = 0;
+    bool FFolded = false;
     std::unique_ptr<TRare> FRare;
 };
 

@@ -39,4 +39,13 @@ bool MapWholeFile(int fd, TMappedFile& File)
     return true;
 }
 
+void ReleaseMappedPages(const QByteArray& Bytes)
+{
+    if (Bytes.isEmpty())
+        return;
+    // A read-only private mapping has no page of its own: dropping its pages loses
+    // nothing, and the mapping's start is page-aligned.
+    ::madvise(const_cast<char*>(Bytes.constData()), size_t(Bytes.size()), MADV_DONTNEED);
+}
+
 } // namespace platform

@@ -25,4 +25,9 @@ struct TMappedFile
 // cannot be mapped (empty, not a regular file, no address space): read it instead.
 bool MapWholeFile(int fd, TMappedFile& File);
 
+// Gives back the memory the pages of a mapping made by MapWholeFile hold in this
+// process (the bytes stay readable: they are read again from the file cache when next
+// used). Bytes is the mapping's whole view.
+void ReleaseMappedPages(const QByteArray& Bytes);
+
 } // namespace platform

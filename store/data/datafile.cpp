@@ -23,6 +23,10 @@ namespace store {
 namespace {
 
 const QString kDocList = QStringLiteral("DocList");
+// Up to this many records, opening reads every record's ID and symbol from its section
+// (which costs little then); a larger file takes them from its list until a record is
+// used.
+constexpr int kCheckedAtOpening = 1000;
 const QString kParams = QStringLiteral("Params");
 const QString kSaveStamp = QStringLiteral("SaveStamp");
 const QString kSaveStamps = QStringLiteral("SaveStamps");
@@ -161,20 +165,22 @@ void TFormularzeZUV_DataFile::LoadDocs()
     FBudget = std::make_unique<core::TUnpackBudget>(UnpackBudgetForRecords(docList.Count()));
     FDataOK = true;
     FDataDocs.reserve(size_t(docList.Count()));
-    // Only what the list and a save of an untouched record need; the rest waits in the
-    // table until the record is used.
+    // Only what the list holds: the sections wait in the table until the record is
+    // used. A line without a symbol has its record's section read now.
+    FAllChecked = true;
     QString symbol;
     for (int i = 0; i < docList.Count(); ++i) {
         auto slot = std::make_unique<TSlot>();
         slot->Key = docList.Names(i);
-        const QString s = DocSection(slot->Key);
-        slot->ID = FIniDB->ReadString(table, s, QStringLiteral("ID"), QString());
-        if (slot->ID == slot->Key)
-            slot->ID = slot->Key; // one text for both
-        const QString recordSymbol = FIniDB->ReadString(table, s, QStringLiteral("Symbol"), QString());
-        if (recordSymbol != symbol)
-            symbol = recordSymbol; // the records of a file share their symbol's text
+        slot->ID = slot->Key;
+        QString listed = docList.ValueFromIndex(i);
+        if (listed != symbol)
+            symbol = listed; // the records of a file share their symbol's text
         slot->Symbol = symbol;
+        slot->Checked = false;
+        if (symbol.isEmpty() || docList.Count() <= kCheckedAtOpening)
+            CheckSlot(*slot, true);
+        FAllChecked = FAllChecked && slot->Checked;
         AddSlot(std::move(slot));
     }
     // The file answers for the form it was opened for and saves into itself: a
@@ -321,6 +327,7 @@ bool TFormularzeZUV_DataFile::LoadSlot(TSlot& Slot)
         return true;
     if (!Slot.Refusal.isEmpty())
         return false;
+    CheckSlot(Slot);
     if (!FBudget)
         FBudget = std::make_unique<core::TUnpackBudget>(UnpackBudgetForRecords(qsizetype(FDataDocs.size())));
     const qsizetype left = FBudget->Left();
@@ -649,7 +656,62 @@ void TFormularzeZUV_DataFile::AddSlot(std::unique_ptr<TSlot> Slot)
     FDataDocs.push_back(std::move(Slot));
 }
 
+void TFormularzeZUV_DataFile::CheckSlot(TSlot& Slot, bool Opening)
+{
+    if (Slot.Checked)
+        return;
+    Slot.Checked = true;
+    if (!FLoadedDB)
+        return;
+    const QString s = DocSection(Slot.Key);
+    // A section erased since the open (the table being replaced) has nothing to tell:
+    // the record keeps its list line's names.
+    if (!Opening && !FLoadedDB->SectionExists(FLoadedTable, s))
+        return;
+    QString id = FLoadedDB->ReadString(FLoadedTable, s, QStringLiteral("ID"), QString());
+    const QString symbol = FLoadedDB->ReadString(FLoadedTable, s, QStringLiteral("Symbol"), QString());
+    if (symbol != Slot.Symbol)
+        Slot.Symbol = symbol;
+    if (id == Slot.ID)
+        return;
+    if (FByIDState == TByID::Indexed) {
+        const auto old = FDocsByID.find(Slot.ID);
+        if (old != FDocsByID.end() && --old->Count == 0) {
+            FDocsByID.erase(old);
+        } else if (old != FDocsByID.end() && old->Count == 1) {
+            const QString& oldID = Slot.ID;
+            const auto left = std::find_if(FDataDocs.begin(), FDataDocs.end(), [&](const std::unique_ptr<TSlot>& slot) {
+                return slot.get() != &Slot && slot->ID == oldID;
+            });
+            old->Only = left != FDataDocs.end() ? left->get() : nullptr;
+        }
+        TIDEntry& entry = FDocsByID[id];
+        if (entry.Count++ == 0)
+            entry.Only = &Slot;
+    }
+    Slot.ID = std::move(id);
+}
+
 TFormularzeZUV_DataFile::TSlot* TFormularzeZUV_DataFile::SlotByID(const QString& AID)
+{
+    for (;;) {
+        TSlot* slot = FindSlot(AID);
+        if (slot && slot->Checked)
+            return slot;
+        if (slot) {
+            CheckSlot(*slot); // its section may name another ID
+            continue;
+        }
+        if (FAllChecked)
+            return nullptr;
+        // No list line names the ID: a section read under another key may.
+        FAllChecked = true;
+        for (const std::unique_ptr<TSlot>& each : FDataDocs)
+            CheckSlot(*each);
+    }
+}
+
+TFormularzeZUV_DataFile::TSlot* TFormularzeZUV_DataFile::FindSlot(const QString& AID)
 {
     if (FByIDState == TByID::None) {
         // The first look-up after opening (one document opened among many) costs less

@@ -31,12 +31,17 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // record's integrity value and keeps the document index DIndex.dta in step with what
 // it writes.
 //
-// Opening reads only [DocList] and each record's ID and symbol: a record stays packed
-// in the table until it is first handed out (GetDataDocs, DataDocByID), and only then
-// is it read, unpacked and checked. A record not handed out yet is untouched: a save
-// writes its [DocList] line and leaves its section as stored. DataOK reads every
-// record, since it answers for all of them (false when one failed its check or was
-// refused). Records are found by ID through an index.
+// Opening a file of more than a thousand records reads only [DocList]: a record's ID
+// and symbol are taken from its list line (key and value) until its section is first
+// read (a smaller file has them read from every section at once), and the record stays packed in the
+// table until it is first handed out (GetDataDocs, DataDocByID); only then is it read,
+// unpacked and checked, and its section's own ID and symbol replace the list's. So
+// opening one document of a large file reads that document's section, not every
+// document's. An ID no list line names makes the file read every section's ID once (a
+// hand-edited section may name another ID than its line). A record not handed out yet
+// is untouched: a save writes its [DocList] line as it stood and leaves its section as
+// stored. DataOK reads every record, since it answers for all of them (false when one
+// failed its check or was refused). Records are found by ID through an index.
 //
 // A record whose data or extra data did not unpack (LastError dderr_DataError) was
 // read only in part: a save of it, changed, writes its other keys and leaves the stored
@@ -127,10 +132,11 @@ protected:
 private:
     using RecordPtr = platform::IntfPtr<TFormularzeZUV_DataDoc>;
 
-    // One entry of the record list. Key, ID and Symbol are what opening read ([DocList]
-    // key, ID and Symbol of the record's section; a record made here has no key); Doc
-    // is empty while the record is untouched. Refusal: why the record could not be read
-    // (unpacked beyond the budget or the ratio); it then stays untouched until a reload.
+    // One entry of the record list. Key is the [DocList] key (a record made here has
+    // none); ID and Symbol are the list line's key and value until Checked, then those
+    // of the record's section; Doc is empty while the record is untouched. Refusal: why
+    // the record could not be read (unpacked beyond the budget or the ratio); it then
+    // stays untouched until a reload.
     struct TSlot
     {
         QString Key;
@@ -138,6 +144,7 @@ private:
         QString Symbol;
         RecordPtr Doc;
         QString Refusal;
+        bool Checked = true;
     };
     // The slots of one ID: the first one when it is the only one (with more, the list
     // order decides, which MoveTo changes).
@@ -154,6 +161,11 @@ private:
     // Kept for GetErrors and logged.
     void AddError(const QString& Text);
     TSlot* SlotByID(const QString& AID);
+    // The first slot of this ID as the slots' IDs stand now.
+    TSlot* FindSlot(const QString& AID);
+    // Takes the slot's ID and symbol from its section, keeping the ID index in step;
+    // after the opening, a section erased since leaves them as they are.
+    void CheckSlot(TSlot& Slot, bool Opening = false);
     void AddSlot(std::unique_ptr<TSlot> Slot);
     // Reads the slot's record on first use; false when it is refused (now or before),
     // its Refusal then saying why.
@@ -180,6 +192,8 @@ private:
         Indexed // FDocsByID holds every slot
     };
     TByID FByIDState = TByID::None;
+    // Every slot is Checked (none was left to read at the load, or a look-up missed).
+    bool FAllChecked = true;
     // The table and database the records were listed from: an untouched record is read
     // from them, even when TableName names another table by then.
     QString FLoadedTable;

@@ -5,12 +5,18 @@
 #include "core/ini/ininames.h"
 #include "core/lists/stringlistintf.h"
 #include "platform/os/fileio.h"
+#include "platform/os/uiservices.h"
+#include "platform/runtime/datetime.h"
+#include "platform/runtime/formatsettings.h"
 #include "platform/runtime/stringlist.h"
 #include "store/diagnostics.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <map>
+#include <memory>
 
 namespace store {
 
@@ -68,6 +74,40 @@ QStringList RecoveryCopyTables(IIniDataBase& Db)
         }
     return tables;
 }
+
+// From this many records a table's rebuild shows its progress (every this many).
+constexpr int kProgressStep = 1000;
+
+// The index sections a rebuild writes, gathered whole and written once each: written
+// key by key, every new key of 100,000 went into the section's sorted name index on
+// its own.
+class TIndexLines
+{
+public:
+    TIndexLines(IIniDataBase& Db, const QString& Table) : FDb(Db), FTable(Table) { }
+
+    void Put(const QString& Section, const QString& Key, const QString& Value)
+    {
+        auto& lines = FSections[Section];
+        if (!lines) {
+            lines = std::make_unique<platform::TStringList>();
+            FDb.ReadSectionValues(FTable, Section, *lines);
+        }
+        // A later line of the same key replaces the earlier one where it stands.
+        lines->Add(Key + u'=' + Value);
+    }
+    void Write()
+    {
+        for (const auto& [section, lines] : FSections)
+            FDb.WriteSectionValues(FTable, section, *lines);
+        FSections.clear();
+    }
+
+private:
+    IIniDataBase& FDb;
+    QString FTable;
+    std::map<QString, std::unique_ptr<platform::TStringList>> FSections;
+};
 
 } // namespace
 
@@ -371,11 +411,20 @@ void TFormularzeZUV_DataFileIndex::Repair()
     const auto repair = [this](const QString& table) {
         platform::LogNeverThrow(lcStore(), "rebuilding a table's index entries", [&] { RepairTable(table); });
     };
-    for (const QString& table : FilesEndingIn(FIniDB->GetDir(), QStringLiteral(".dta")))
-        repair(table);
+    QStringList tables = FilesEndingIn(FIniDB->GetDir(), QStringLiteral(".dta"));
     // Tables whose changes only reached a recovery copy; opening one applies it.
-    for (const QString& table : RecoveryCopyTables(*FIniDB))
+    tables += RecoveryCopyTables(*FIniDB);
+    FProgress = {int(tables.size()), 0, false};
+    for (const QString& table : tables) {
         repair(table);
+        ++FProgress.Table;
+    }
+    if (FProgress.Shown) {
+        // The outer bar at its end closes the window.
+        bool stop = false;
+        platform::UIServices().Progress(0, FProgress.Tables, FProgress.Tables, 0, 1, 1, QString(), stop);
+    }
+    FProgress = {};
     FIniDB->WriteInteger(DIndexFileName, kParams, QStringLiteral("Version"), 6);
     FIniDB->UpdateFiles(false);
 }
@@ -400,7 +449,15 @@ void TFormularzeZUV_DataFileIndex::RepairTable(const QString& Table)
     db.ReadSectionValues(Table, docList, lines);
     QString symbol;
     QString title;
+    TIndexLines index(db, DIndexFileName);
+    const platform::TFormatSettings formats = db.GetFormatSettings();
+    const bool showProgress = FProgress.Tables > 0 && lines.Count() >= kProgressStep;
     for (int i = 0; i < lines.Count(); ++i) {
+        if (showProgress && i % kProgressStep == 0) {
+            bool stop = false; // a rebuild cut short would leave the index wrong
+            platform::UIServices().Progress(0, FProgress.Tables, FProgress.Table, 0, lines.Count(), i, QString(), stop);
+            FProgress.Shown = true;
+        }
         const QString n = lines.Names(i);
         const QString s = QStringLiteral("Doc_") + n;
         if (i == 0) {
@@ -416,19 +473,20 @@ void TFormularzeZUV_DataFileIndex::RepairTable(const QString& Table)
         }
         if (refused(core::IniKeyFault(n)))
             continue;
-        db.WriteString(DIndexFileName, kSymbols, n, symbol);
-        db.WriteString(DIndexFileName, kNames, n, db.ReadString(Table, s, QStringLiteral("Name"), title));
-        db.WriteString(DIndexFileName, kDataAreas, n, db.ReadString(Table, s, QStringLiteral("DataArea"), QString()));
+        index.Put(kSymbols, n, symbol);
+        index.Put(kNames, n, db.ReadString(Table, s, QStringLiteral("Name"), title));
+        index.Put(kDataAreas, n, db.ReadString(Table, s, QStringLiteral("DataArea"), QString()));
         if (!db.ReadString(Table, s, QStringLiteral("PID"), QString()).isEmpty())
-            db.WriteBool(DIndexFileName, kParents, n, true);
+            index.Put(kParents, n, QStringLiteral("1"));
         // One record's unreadable dates must not stop the rebuild of the others.
         platform::LogNeverThrow(lcStore(), "copying a record's dates into the index", [&] {
-            db.WriteDateTime(DIndexFileName, kCreationDates, n,
-                             db.ReadDateTime(Table, s, QStringLiteral("DateCreate"), 0));
-            db.WriteDateTime(DIndexFileName, kModificationDates, n,
-                             db.ReadDateTime(Table, s, QStringLiteral("DateModify"), 0));
+            const platform::TDateTime created = db.ReadDateTime(Table, s, QStringLiteral("DateCreate"), 0);
+            const platform::TDateTime modified = db.ReadDateTime(Table, s, QStringLiteral("DateModify"), 0);
+            index.Put(kCreationDates, n, platform::DateTimeToStr(created, formats));
+            index.Put(kModificationDates, n, platform::DateTimeToStr(modified, formats));
         });
     }
+    index.Write();
 }
 
 void TFormularzeZUV_DataFileIndex::RepairBehind()

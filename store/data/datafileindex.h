@@ -50,7 +50,9 @@ public:
                    uint8_t DateKind, bool SkipChildren, platform::TStringList& Result);
     bool ParentsExists(const QString& DocID);
     // Rebuilds the per-record sections from every data file of the database's folder
-    // and from the recovery copies of unsaved ones; marks the index version 6.
+    // and from the recovery copies of unsaved ones; marks the index version 6. A table
+    // of many records shows the rebuild's progress (platform::UIServices().Progress),
+    // and the window closes at the end.
     virtual void Repair();
     // Moves the older [DocsIndex] into [DocIndex].
     void RepairDocIndex();
@@ -83,6 +85,15 @@ private:
     QString FDataAreaID;
     QString DIndexFileName;
     std::unique_ptr<TRecords> FRecords;
+    // The full rebuild's progress (the UI services' progress window): tables done of
+    // all; a large table reports its records as it goes.
+    struct TProgress
+    {
+        int Tables = 0; // none while no full rebuild runs
+        int Table = 0;
+        bool Shown = false;
+    };
+    TProgress FProgress;
 };
 
 // Most-recently-used entries, oldest first, with a lookup set; at most MaxCount

@@ -1,5 +1,7 @@
 #include "store/db/unreadablefile.h"
 
+#include "platform/os/fileio.h"
+#include "platform/os/mappedfile.h"
 #include "platform/runtime/text.h"
 
 #include <QDateTime>
@@ -7,6 +9,34 @@
 #include <QFileInfo>
 
 namespace store {
+
+namespace {
+
+// The first part of a file that is searched for a section header; a larger file is
+// mapped, searched for a NUL byte and let go (the data files of a large database,
+// which opening a document must not copy whole).
+constexpr qsizetype kHeadBytes = qsizetype(1) << 20;
+
+// The text holds a section header line (only whole lines count when the text is the
+// first part of a file: a line cut at its end might read as one).
+bool HoldsHeader(QByteArrayView bytes, bool whole, QString& text)
+{
+    if (!whole) {
+        const qsizetype lastBreak = bytes.lastIndexOf('\n');
+        bytes = bytes.first(lastBreak < 0 ? 0 : lastBreak);
+    }
+    int bom = 0;
+    const platform::TTextEncoding encoding = platform::DetectTextEncoding(bytes, &bom, platform::TTextEncoding::Ansi);
+    text = platform::DecodeText(bytes.sliced(bom), encoding);
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 bool IniTextFileUnreadable(const QString& FileName)
 {
@@ -18,17 +48,28 @@ bool IniTextFileUnreadable(const QString& FileName)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return true;
+    if (info.size() > kHeadBytes) {
+        const int fd = platform::OpenFile(FileName, platform::TOpenMode::Read);
+        platform::TMappedFile mapped;
+        const bool isMapped = fd >= 0 && platform::MapWholeFile(fd, mapped);
+        if (fd >= 0)
+            platform::CloseFile(fd);
+        if (isMapped) {
+            const QByteArrayView bytes(mapped.Bytes);
+            QString text;
+            if (bytes.contains('\0'))
+                return true;
+            if (HoldsHeader(bytes.first(kHeadBytes), false, text))
+                return false;
+            return HoldsHeader(bytes, true, text) ? false : !text.trimmed().isEmpty();
+        }
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
         return true;
-    int bom = 0;
-    const platform::TTextEncoding encoding = platform::DetectTextEncoding(bytes, &bom, platform::TTextEncoding::Ansi);
-    const QString text = platform::DecodeText(QByteArrayView(bytes).sliced(bom), encoding);
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
-            return false;
-    }
+    QString text;
+    if (HoldsHeader(bytes, true, text))
+        return false;
     return !text.trimmed().isEmpty();
 }
 

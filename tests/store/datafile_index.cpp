@@ -428,3 +428,51 @@ TEST(CustomParams, LoadsOnCreationSavesOnFlushAndTellsItsRelease)
 }
 
 } // namespace
+
+namespace {
+
+// A data file of Count records written as the program writes them, and no index.
+void WriteRecords(const QString& DataDir, int Count)
+{
+    QByteArray list = "\xEF\xBB\xBF[DocList]\r\n", docs;
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray id = "{C0A80000-1111-2222-3333-444455556666}." + QByteArray::number(i);
+        list += id + "=PIT11\r\n";
+        docs += "[Doc_" + id + "]\r\nSymbol=PIT11\r\nID=" + id + "\r\nName=Zeznanie " + QByteArray::number(i)
+            + "\r\nDataArea=A\r\nDateCreate=01-02-2024 10:00:00\r\nDateModify=02-02-2024\r\n\r\n";
+    }
+    QFile file(DataDir + QStringLiteral("D_PIT11.dta"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(list + "\r\n" + docs + "[Params]\r\nID=PIT11\r\nTitle=PIT-11\r\n\r\n");
+}
+
+} // namespace
+
+// An index without [Params] is rebuilt from the data files when it is opened; a table
+// of many records shows how far the rebuild is through the progress window, which the
+// last report closes (its outer bar at the end).
+TEST_F(DataFileIndexTest, ARebuildOfManyRecordsShowsItsProgressAndListsThemAll)
+{
+    WriteRecords(DataDir(), 2500);
+    auto index = Index();
+    QStringList reports;
+    for (const testsupport::UICall& call : ui_.CallsNamed(QStringLiteral("Progress")))
+        reports << call.Args.mid(0, 6).join(u' ');
+    EXPECT_EQ(reports, QStringList({"0 1 0 0 2500 0", "0 1 0 0 2500 1000", "0 1 0 0 2500 2000", "0 1 1 0 1 1"}));
+    const QStringList names = Items(index->GetDocsNames({}, 0, 0, 0, 0));
+    EXPECT_EQ(names.size(), 2500);
+    const QString last = QStringLiteral("{C0A80000-1111-2222-3333-444455556666}.2499");
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Names"), last), QStringLiteral("Zeznanie 2499"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Symbols"), last), QStringLiteral("PIT11"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("CreationDates"), last), QStringLiteral("01-02-2024 10:00:00"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("ModificationDates"), last), QStringLiteral("02-02-2024"));
+    EXPECT_EQ(Read(kIndex, QStringLiteral("Params"), QStringLiteral("Version")), QStringLiteral("6"));
+}
+
+TEST_F(DataFileIndexTest, ARebuildOfAFewRecordsShowsNoProgress)
+{
+    WriteRecords(DataDir(), 3);
+    auto index = Index();
+    EXPECT_TRUE(ui_.CallsNamed(QStringLiteral("Progress")).isEmpty());
+    EXPECT_EQ(Items(index->GetDocsNames({}, 0, 0, 0, 0)).size(), 3);
+}

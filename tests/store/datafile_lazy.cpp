@@ -4,6 +4,8 @@
 #include "store/data/datadoc.h"
 #include "store/data/datafile.h"
 
+#include "core/ini/fastinifile.h"
+#include "core/ini/inidatabase.h"
 #include "core/text/packedstring.h"
 #include "tests/store/datafile_fixture.h"
 
@@ -191,6 +193,141 @@ TEST_P(DataFileLazyTest, RecordsAreFoundByTheIDTheirSectionHolds)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->GetID(), QString());
     EXPECT_EQ(empty->LastError(), interfaces::dderr_none);
+}
+
+// A data file of many records (larger than the size from which the database lists a
+// file by its section headers) over the core database, whose table can be asked what
+// it holds in memory.
+class LargeDataFileTest : public testsupport::StoreDbTest
+{
+protected:
+    static constexpr int kRecords = 18000;
+    static QString ID(int I) { return QStringLiteral("{C0A80000-1111-2222-3333-444455556666}.%1").arg(I); }
+
+    // Records of one packed text and its check value, each with a name of its own; Tail
+    // is put at the end of the file as it stands.
+    QByteArray Write(const QByteArray& Tail = QByteArray(), const QByteArray& MoreListed = QByteArray())
+    {
+        const QString data = QStringLiteral("P_1=Kowalski Łódź\r\nP_2=%1\r\n").arg(QString(700, u'9'));
+        const QByteArray packed = core::PackString(data, false);
+        const QByteArray created = "01-02-2024 10:00:00", modified = "02-02-2024 11:00:00";
+        const QByteArray sk = store::DataDocSK(QString::fromLatin1(created), QString::fromLatin1(modified), data).toLatin1();
+        QByteArray list = "[DocList]\r\n", docs;
+        for (int i = 0; i < kRecords; ++i) {
+            const QByteArray id = ID(i).toLatin1();
+            list += id + "=PIT11\r\n";
+            docs += "[Doc_" + id + "]\r\nSymbol=PIT11\r\nID=" + id + "\r\nName=Zeznanie " + QByteArray::number(i)
+                + "\r\nDateCreate=" + created + "\r\nDateModify=" + modified + "\r\nSK=" + sk + "\r\nData=" + packed
+                + "\r\nPad=" + QByteArray(600, 'z') + "\r\n\r\n[HiddenInfo_" + id + "]\r\nH" + QByteArray::number(i) + "\r\n\r\n";
+        }
+        const QByteArray bytes = "\xEF\xBB\xBF" + list + MoreListed + "\r\n" + docs
+            + "[Params]\r\nID=PIT11\r\nTitle=PIT-11\r\n\r\n" + Tail;
+        QFile file(DataDir() + kLazyTable);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        EXPECT_GT(bytes.size(), 16 << 20);
+        return bytes;
+    }
+    IntfPtr<TFormularzeZUV_DataFile> Open()
+    {
+        return IntfPtr<TFormularzeZUV_DataFile>(
+            core::New<TFormularzeZUV_DataFile>(QStringLiteral("PIT11"), QStringLiteral("user"), db_.Get()));
+    }
+    core::TFastMemIniFile& Table() { return dynamic_cast<core::TFastMemIniFile&>(*db_->IniFile(kLazyTable)); }
+    QByteArray FileBytes() const
+    {
+        QFile file(DataDir() + kLazyTable);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(LargeDataFileTest, OpeningOneRecordReadsTheListAndThatRecordOnly)
+{
+    Write();
+    auto file = Open();
+    EXPECT_EQ(file->DataDocCount(), kRecords);
+    EXPECT_EQ(Table().ParsedSectionCount(), 2) << "[DocList] and [Params]";
+    auto doc = file->DataDocByID(ID(12345));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetUserCaption(), QStringLiteral("Zeznanie 12345"));
+    EXPECT_TRUE(doc->GetData().startsWith(QStringLiteral("P_1=Kowalski Łódź")));
+    EXPECT_EQ(doc->LastError(), interfaces::dderr_none);
+    EXPECT_EQ(doc->HiddenInfoIDs()->GetAsString(), QStringLiteral("H12345\r\n"));
+    EXPECT_EQ(file->UnpackedDocCount(), 1);
+    EXPECT_EQ(Table().ParsedSectionCount(), 4) << "and the record's own two sections";
+    EXPECT_EQ(file->GetDataDocs(7)->GetUserCaption(), QStringLiteral("Zeznanie 7"));
+    EXPECT_EQ(Table().ParsedSectionCount(), 6);
+}
+
+// A save after such an opening writes the changed record and keeps every other one as
+// the file held it; what it wrote reads back.
+TEST_F(LargeDataFileTest, ASaveKeepsEveryOtherRecordByteForByte)
+{
+    const QByteArray before = Write();
+    {
+        auto file = Open();
+        auto doc = file->DataDocByID(ID(77));
+        ASSERT_TRUE(doc);
+        doc->SetUserCaption(QStringLiteral("Zmieniony"));
+        doc->SetData(QStringLiteral("P_1=nowe\r\n"));
+        ASSERT_TRUE(file->Post(false)) << file->GetErrors().toStdString();
+    }
+    Reopen();
+    const QByteArray after = FileBytes();
+    for (int i : {0, 76, 78, 12345, kRecords - 1}) {
+        SCOPED_TRACE(i);
+        for (const QByteArray& section : {"Doc_" + ID(i).toLatin1(), "HiddenInfo_" + ID(i).toLatin1()})
+            EXPECT_EQ(LazySectionBytes(after, section), LazySectionBytes(before, section));
+    }
+    EXPECT_EQ(LazySectionBytes(after, "DocList"), LazySectionBytes(before, "DocList"));
+    // Everything before the changed record is the file's own first bytes.
+    const qsizetype changed = before.indexOf("[Doc_" + ID(77).toLatin1() + "]");
+    EXPECT_TRUE(after.first(changed) == before.first(changed));
+    auto file = Open();
+    EXPECT_EQ(file->DataDocCount(), kRecords);
+    auto doc = file->DataDocByID(ID(77));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetUserCaption(), QStringLiteral("Zmieniony"));
+    EXPECT_EQ(doc->GetData(), QStringLiteral("P_1=nowe\r\n"));
+    EXPECT_EQ(doc->LastError(), interfaces::dderr_none);
+    EXPECT_EQ(file->DataDocByID(ID(78))->LastError(), interfaces::dderr_none);
+}
+
+// A damaged large file: a record cut short at the end of the file, a list line naming a
+// record the file does not hold, a record given twice. Each record reports what the store reports
+// of such records, and a save of another record loses none of it.
+TEST_F(LargeDataFileTest, ADamagedFileReportsItsRecordsAndASaveLosesNothing)
+{
+    const QByteArray tail = "[Doc_TWICE]\r\nSymbol=PIT11\r\nID=TWICE\r\nName=pierwszy\r\n\r\n"
+                            "[Doc_TWICE]\r\nSymbol=PIT11\r\nID=TWICE\r\nName=drugi\r\n\r\n"
+                            "[Doc_CUT]\r\nSymbol=PIT11\r\nID=CUT\r\nName=ucięty\r\nData=eNqrVkrOz0lNUbJSS";
+    const QByteArray before = Write(tail, "CUT=PIT11\r\nGONE=PIT11\r\nTWICE=PIT11\r\n");
+    {
+        auto file = Open();
+        EXPECT_EQ(file->DataDocCount(), kRecords + 3);
+        auto cut = file->DataDocByID(QStringLiteral("CUT"));
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(cut->GetUserCaption(), QStringLiteral("ucięty"));
+        EXPECT_EQ(cut->LastError(), interfaces::dderr_DataError);
+        EXPECT_FALSE(file->DataDocByID(QStringLiteral("GONE-NOT-LISTED")));
+        auto gone = file->DataDocByID(QStringLiteral("GONE"));
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(gone->GetData(), QString());
+        EXPECT_EQ(gone->LastError(), interfaces::dderr_DataError) << "nothing stored to trust";
+        auto twice = file->DataDocByID(QStringLiteral("TWICE"));
+        ASSERT_TRUE(twice);
+        EXPECT_EQ(twice->GetUserCaption(), QStringLiteral("drugi"));
+        twice->SetAlias(QStringLiteral("A"));
+        ASSERT_TRUE(file->Post(false)) << file->GetErrors().toStdString();
+    }
+    Reopen();
+    const QByteArray after = FileBytes();
+    const qsizetype body = before.indexOf("[Params]");
+    EXPECT_TRUE(after.first(body) == before.first(body)) << "every record before the damaged part";
+    EXPECT_TRUE(after.contains("[Doc_CUT]\r\nSymbol=PIT11\r\nID=CUT\r\nName=ucięty\r\nData=eNqrVkrOz0lNUbJSS\r\n"));
+    EXPECT_TRUE(after.contains("[Doc_TWICE]\r\nSymbol=PIT11\r\nID=TWICE\r\nName=pierwszy\r\n"));
+    auto file = Open();
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("TWICE"))->GetAlias(), QStringLiteral("A"));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("CUT"))->LastError(), interfaces::dderr_DataError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DataFileLazyTest, ::testing::Values(false, true),

@@ -1649,3 +1649,78 @@ TEST_F(FastMemIniFileTest, ALargeFileReadInPlaceKeepsItsTextWhenAnotherReplacesI
     expected.replace("[Doc_3]\r\nID=3\r\n", "[Doc_3]\r\nID=three\r\n");
     EXPECT_EQ(ReadFile("big.dta"), expected);
 }
+
+// A large file is listed by its section headers: a read parses the section it reads,
+// and a save writes the sections nobody changed as the file held them, whatever they
+// look like (a section cut short at the end of the file, a name given twice), so that
+// the file reads back as it did.
+TEST_F(FastMemIniFileTest, ALargeFileIsReadSectionBySectionAndSavedWithTheOthersAsTheyWere)
+{
+    QByteArray before = kBom;
+    const QByteArray filler(900, 'x');
+    for (int i = 0; i < 20000; ++i)
+        before += "[Doc_" + QByteArray::number(i) + "]\r\nID=" + QByteArray::number(i) + "\r\nData=" + filler
+            + "\r\n\r\n";
+    before += "[Twice]\r\nk=first\r\n\r\n[Odd]\n; a comment\r\nk=\xC5\x81\xFF\r\n[twice]\r\nk=second\r\n\r\n"
+              "[Cut]\r\nk=v";
+    ASSERT_GT(before.size(), 16 << 20);
+    WriteFile("large.dta", before);
+    {
+        TFastMemIniFile ini(Path("large.dta"));
+        EXPECT_EQ(ini.ParsedSectionCount(), 0);
+        EXPECT_EQ(ini.ReadString("Doc_12345", "ID"), QStringLiteral("12345"));
+        EXPECT_EQ(ini.ParsedSectionCount(), 1) << "only the section read";
+        EXPECT_EQ(ini.ReadString("Twice", "k"), QStringLiteral("second"));
+        EXPECT_EQ(ini.ReadString("Odd", "k"), QString::fromUtf16(u"Ł\uFFFD"));
+        EXPECT_EQ(ini.ReadString("Cut", "k"), QStringLiteral("v"));
+        platform::TStringList names;
+        ini.ReadSections(names);
+        EXPECT_EQ(names.Count(), 20004);
+        // Many more sections read than a document needs: the earlier ones are let go.
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ(ini.ReadString("Doc_" + QString::number(i), "ID"), QString::number(i));
+        EXPECT_LT(ini.ParsedSectionCount(), 1000);
+        EXPECT_EQ(ini.ReadString("Doc_12345", "Data"), QString::fromLatin1(filler)) << "read again";
+        ini.WriteString("Doc_7", "ID", "seven");
+        ini.WriteString("New", "k", "n");
+        ini.Flush();
+    }
+    QByteArray expected = before;
+    expected.replace("[Doc_7]\r\nID=7\r\n", "[Doc_7]\r\nID=seven\r\n");
+    // The section that was not UTF-8 is written as it was read: converted.
+    expected.replace("[Odd]\n; a comment\r\nk=\xC5\x81\xFF\r\n", "[Odd]\r\nk=\xC5\x81\xEF\xBF\xBD\r\n\r\n");
+    expected += "\r\n[New]\r\nk=n\r\n\r\n";
+    EXPECT_TRUE(ReadFile("large.dta") == expected);
+    TFastMemIniFile again(Path("large.dta"));
+    EXPECT_EQ(again.ReadString("Cut", "k"), QStringLiteral("v"));
+    EXPECT_EQ(again.ReadString("New", "k"), QStringLiteral("n"));
+    EXPECT_EQ(again.ReadString("Doc_7", "ID"), QStringLiteral("seven"));
+    EXPECT_EQ(again.ReadString("Twice", "k"), QStringLiteral("second"));
+}
+
+// Keys of one database share long beginnings (one GUID, a record number after it): the
+// name index sorts them apart whatever their case and length, and a key given twice
+// reads as its later line.
+TEST_F(FastMemIniFileTest, KeysWithALongCommonBeginningAreFoundEachByItsName)
+{
+    const QByteArray guid = "{C0A80000-1111-2222-3333-444455556666}";
+    QByteArray text = kBom + "[S]\r\n";
+    std::vector<int> order;
+    for (int i = 0; i < 400; ++i)
+        order.push_back((i * 7919) % 400);
+    for (int n : order)
+        text += guid + '.' + QByteArray::number(n) + '=' + QByteArray::number(n) + "\r\n";
+    // Later lines of equal names in another case, and a name that is only a beginning.
+    text += guid.toLower() + ".7=later\r\n" + guid + ".1X=x\r\n" + guid + "=bare\r\n" + guid + ".10=again\r\n";
+    WriteFile("keys.ini", text);
+    TFastMemIniFile ini(Path("keys.ini"));
+    for (int n = 0; n < 400; ++n) {
+        SCOPED_TRACE(n);
+        const QString expected = n == 7 ? QStringLiteral("later") : n == 10 ? QStringLiteral("again") : QString::number(n);
+        ASSERT_EQ(ini.ReadString("S", QString::fromLatin1(guid) + u'.' + QString::number(n)), expected);
+    }
+    EXPECT_EQ(ini.ReadString("S", QString::fromLatin1(guid.toLower()) + QStringLiteral(".1x")), QStringLiteral("x"));
+    EXPECT_EQ(ini.ReadString("S", QString::fromLatin1(guid)), QStringLiteral("bare"));
+    EXPECT_EQ(ini.ReadString("S", QString::fromLatin1(guid) + QStringLiteral(".400"), "-"), QStringLiteral("-"));
+    EXPECT_EQ(ini.ReadString("S", QString::fromLatin1(guid) + QStringLiteral("."), "-"), QStringLiteral("-"));
+}
