@@ -162,10 +162,11 @@ void TPrintForm::showEvent(QShowEvent* Event)
         ApplyPlacement();
     }
     QDialog::showEvent(Event);
-    // The pages are laid out for the placed size now, not when the resize's timer runs
-    // out, so that the window's first frame shows the form drawn, once: the refresh
-    // the activation that follows would make is this one.
+    // The controls are refreshed and the pages laid out for the placed size now, not
+    // when the resize's timer runs out, so that the window's first frame shows the form
+    // drawn, once: the refresh the activation that follows would make is this one.
     auto* preview = PrinterFrame->Preview;
+    PrinterFrame->UpdateFrame();
     preview->UpdateTimer().stop();
     preview->UpdateAndRepaint(false);
     FRefreshedAtShow = true;
@@ -174,9 +175,10 @@ void TPrintForm::showEvent(QShowEvent* Event)
 bool TPrintForm::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowActivate) {
-        PrinterFrame->UpdateFrame();
-        if (!std::exchange(FRefreshedAtShow, false))
+        if (!std::exchange(FRefreshedAtShow, false)) {
+            PrinterFrame->UpdateFrame();
             PrinterFrame->Preview->UpdateAndRepaint(false);
+        }
     } else if (Event->type() == QEvent::WindowDeactivate || Event->type() == QEvent::Hide) {
         FRefreshedAtShow = false;
     }
