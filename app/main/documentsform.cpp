@@ -67,6 +67,42 @@ TUnitState& Unit()
     return state;
 }
 
+// Runs its work once, on the turn of the loop after the window's first frame was
+// painted (the frame is on the screen by then), or after a while when no frame comes
+// (a window started minimised). Freed with the window.
+class TAfterFirstFrame final : public QObject
+{
+public:
+    TAfterFirstFrame(QWidget* Window, std::function<void()> Work) : QObject(Window), FWork(std::move(Work))
+    {
+        Window->installEventFilter(this);
+        // Long enough for any first frame, short enough to go unnoticed without one.
+        constexpr int kNoFrameMs = 500;
+        QTimer::singleShot(kNoFrameMs, this, [this] { Run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && Watched == parent())
+            QTimer::singleShot(0, this, [this] { Run(); });
+        return false;
+    }
+
+private:
+    void Run()
+    {
+        if (!FWork)
+            return;
+        parent()->removeEventFilter(this);
+        const std::function<void()> work = std::move(FWork);
+        FWork = nullptr;
+        deleteLater();
+        work();
+    }
+    std::function<void()> FWork;
+};
+
 const QString kCaution = QStringLiteral("UWAGA!");
 // The longest list of document names a window's title shows.
 constexpr int kWindowCaptionDocumentsMax = 80;
@@ -532,16 +568,37 @@ void TDocumentsForm::FormInitialize(bool AShow, bool TimerOn, bool ALoadWindowPa
 
     if (AShow)
         show();
-    StartUpHook();
-    openPendingInputs();
-    FFormInitialized = true;
+    const auto finish = [this, openPendingInputs] {
+        StartUpHook();
+        openPendingInputs();
+        FFormInitialized = true;
+    };
+    // The start-up timer's window paints its first frame before the hook prepares
+    // what the frame does not show (the forms chooser and its catalogue).
+    if (FStartUpAfterFirstFrame && AShow && isVisible()) {
+        FStartUpAfterFirstFrame = false;
+        new TAfterFirstFrame(this, [this, finish] {
+            platform::LogNeverThrow(lcApp(), "start-up of a window", [&] {
+                finish();
+                TimerStartDone();
+            });
+        });
+        return;
+    }
+    finish();
 }
 
 void TDocumentsForm::TimerStartTimer()
 {
     TimerStart.stop();
+    FStartUpAfterFirstFrame = true;
     FormInitialize(FTimerStartFormInitializeShow, false, true);
+    // Set when the last steps wait for the first frame (they end with TimerStartDone).
+    const bool deferred = !FStartUpAfterFirstFrame && !FFormInitialized;
+    FStartUpAfterFirstFrame = false;
     FTimerStartFormInitializeShow = true;
+    if (!deferred)
+        TimerStartDone();
 }
 
 // --- Placement and options -------------------------------------------------------------------

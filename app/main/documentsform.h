@@ -646,8 +646,13 @@ protected:
     platform::TWindowHandle FSaveQueryOwner = 0;
     // The settings dialog on its database page only (the settings dialog's part).
     virtual void ShowDatabaseParamsForm();
-    // Runs TimerStart's work; the main window adds the command line.
-    virtual void TimerStartTimer();
+    // Runs TimerStart's work: the initialisation, whose start-up hook and pending
+    // inputs wait for the window's first frame when it shows the window; then
+    // TimerStartDone.
+    void TimerStartTimer();
+    // After TimerStart's initialisation has ended (the window may have refused it);
+    // the main window opens the command line's file.
+    virtual void TimerStartDone() { }
     // The file flows run with the menu bar, the error panel's row and the test panel off.
     void RunFileFlow(const std::function<void()>& Flow);
     // Closing may be refused (FormCloseQuery).
@@ -692,6 +697,9 @@ protected:
     QString FOrgCaption;
     bool FFormInitialized = false;
     bool FTimerStartFormInitializeShow = true;
+    // TimerStartTimer's initialisation is running: a shown window ends it after its
+    // first frame.
+    bool FStartUpAfterFirstFrame = false;
     bool bNewVisible = true;
     bool bOpenVisible = true;
     bool bFromFileVisible = true;

@@ -751,9 +751,8 @@ void TFendoZUVForm::FormListInitialize()
     FormListInitialized() = true;
 }
 
-void TFendoZUVForm::TimerStartTimer()
+void TFendoZUVForm::TimerStartDone()
 {
-    TDocumentsForm::TimerStartTimer();
     if (!FormInitialized())
         return;
     const QString file = FileFromCommandLine(CommandLine, FFileNamesToLoad_Last);

@@ -218,7 +218,7 @@ protected:
     TDatasList FDatasList;
     TOpenMode FWyborDanychOpenMode = om_Open;
     QPointer<TWyborDanychForm> FWyborDanychForm;
-    void TimerStartTimer() override;
+    void TimerStartDone() override;
     bool FormCloseQuery() override;
 
     void TimerNewFormsTimer();

@@ -8,8 +8,9 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QFile>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 
 namespace app {
@@ -101,11 +102,14 @@ TSingleInstance::TResult TSingleInstance::Start(const QStringList& FilesToForwar
         qCWarning(lcApp) << "no private folder for the single-instance socket";
         return TResult::Unavailable;
     }
-    // Two starts at the same moment take turns here.
-    QLockFile lock(FSocketName + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(5000))
-        qCWarning(lcApp) << "single-instance lock not taken:" << lock.error();
+    // Two starts at the same moment take turns here. The lock is the opening's own
+    // (closing, or a crash, lets it go), so nothing is written or synced for it:
+    // every start passes here before its window shows.
+    QFile lock(FSocketName + QStringLiteral(".lock"));
+    if (!lock.open(QIODevice::ReadWrite))
+        qCWarning(lcApp) << "single-instance lock file not opened:" << lock.errorString();
+    else if (!platform::LockFileWithinTimeout(lock.handle(), platform::TLockKind::Exclusive))
+        qCWarning(lcApp) << "single-instance lock not taken:" << platform::ErrnoText(errno);
     if (Forward(FSocketName, FilesToForward))
         return TResult::Forwarded;
     // Nobody answers: a socket file left there is a crashed instance's.

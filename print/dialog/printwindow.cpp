@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace print {
 
@@ -161,13 +162,25 @@ void TPrintForm::showEvent(QShowEvent* Event)
         ApplyPlacement();
     }
     QDialog::showEvent(Event);
+    // The controls are refreshed and the pages laid out for the placed size now, not
+    // when the resize's timer runs out, so that the window's first frame shows the form
+    // drawn, once: the refresh the activation that follows would make is this one.
+    auto* preview = PrinterFrame->Preview;
+    PrinterFrame->UpdateFrame();
+    preview->UpdateTimer().stop();
+    preview->UpdateAndRepaint(false);
+    FRefreshedAtShow = true;
 }
 
 bool TPrintForm::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowActivate) {
-        PrinterFrame->UpdateFrame();
-        PrinterFrame->Preview->UpdateAndRepaint(false);
+        if (!std::exchange(FRefreshedAtShow, false)) {
+            PrinterFrame->UpdateFrame();
+            PrinterFrame->Preview->UpdateAndRepaint(false);
+        }
+    } else if (Event->type() == QEvent::WindowDeactivate || Event->type() == QEvent::Hide) {
+        FRefreshedAtShow = false;
     }
     return QDialog::event(Event);
 }

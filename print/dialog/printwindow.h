@@ -86,6 +86,8 @@ private:
     std::function<bool(bool)> FOnCloseQuery;
     QString FCaptionOrg;
     bool FPlaced = false;
+    // The preview was refreshed as the window showed and nothing came between.
+    bool FRefreshedAtShow = false;
 };
 
 // The profile editor of the frame's profile menu; fills and reads a request.

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -118,6 +119,42 @@ TEST_F(ProgramBody, StartsInOrderAndShutsEverythingDownAgain)
     QFile profile(found);
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(profile.readAll().contains("700")) << "the window's width stored";
+}
+
+// The main window's first frame comes first: the forms chooser and its catalogue, which
+// it does not show, are prepared on the turn after it, and only then does the window
+// count as initialised.
+TEST_F(ProgramBody, TheFirstFrameComesBeforeTheFormsChooserIsPrepared)
+{
+    struct TFirstFrame : QObject
+    {
+        bool Painted = false;
+        bool ChooserMade = true;
+        bool Initialised = true;
+        bool eventFilter(QObject* Watched, QEvent* Event) override
+        {
+            auto* form = qobject_cast<app::TFendoZUVForm*>(Watched);
+            if (Event->type() == QEvent::Paint && form && !Painted) {
+                Painted = true;
+                ChooserMade = app::FormsChooser(false) != nullptr;
+                Initialised = form->FormInitialized();
+            }
+            return false;
+        }
+    } firstFrame;
+    qApp->installEventFilter(&firstFrame);
+    app::TProgramBody body;
+    ASSERT_EQ(body.Start({}), app::TProgramBody::TStart::Started);
+    app::TFendoZUVForm* form = body.MainWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->FormInitialized(); }, 10000));
+    qApp->removeEventFilter(&firstFrame);
+    ASSERT_TRUE(firstFrame.Painted);
+    EXPECT_FALSE(firstFrame.ChooserMade);
+    EXPECT_FALSE(firstFrame.Initialised);
+    EXPECT_NE(app::FormsChooser(false), nullptr) << "prepared once the frame is on the screen";
+    EXPECT_TRUE(app::FormListInitialized());
+    body.ShutDown();
 }
 
 TEST_F(ProgramBody, TheLogSwitchAsTheFirstParameterSwitchesTheLogOn)

@@ -3,6 +3,7 @@
 // to the front; a crashed instance's socket is taken over; other requests are ignored.
 
 #include "app/main/singleinstance.h"
+#include "platform/os/fileio.h"
 #include "store/settings/parametryaplikacji.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/registry_guard.h"
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +139,28 @@ TEST(SingleInstanceRequest, OnlyAWholeRequestOfAbsolutePathsIsRead)
         EXPECT_EQ(app::TSingleInstance::ParseRequest(c.Request, files), c.Read);
         EXPECT_EQ(files, c.Files);
     }
+}
+
+// Two starts at the same moment take turns through a lock of the opening of a file
+// beside the socket: a start waits while another holds it (and goes on, warned, when
+// it is never let go), and nothing is written or synced for the turn.
+TEST_F(SingleInstance, AStartWaitsItsTurnAndWritesNothingForIt)
+{
+    app::TSingleInstance first(QStringLiteral("/a/settings"));
+    QFile other(first.SocketName() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(platform::TryLockFile(other.handle(), platform::TLockKind::Exclusive));
+    platform::SetLockTimeout(std::chrono::milliseconds(300));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(first.Start(), app::TSingleInstance::TResult::First);
+    EXPECT_GE(waited.elapsed(), 250) << "it waited for the other start's turn";
+    other.close();
+
+    app::TSingleInstance second(QStringLiteral("/a/settings"));
+    EXPECT_EQ(second.Start(), app::TSingleInstance::TResult::Forwarded);
+    EXPECT_EQ(QFileInfo(other.fileName()).size(), 0);
+    platform::SetLockTimeout(std::chrono::milliseconds(0));
 }
 
 TEST_F(SingleInstance, AStaleSocketIsTakenOver)

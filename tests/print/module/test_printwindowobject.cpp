@@ -5,14 +5,18 @@
 #include "print/dialog/printwindow.h"
 #include "print/engine/formsetcomponents.h"
 #include "print/module/printwindowobject.h"
+#include "print/views/pagepanel.h"
 #include "tests/print/engine/print_fixture.h"
 #include "tests/print/module/printmodule_fixture.h"
+#include "tests/support/waituntil.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QWidget>
 
 namespace {
 
@@ -129,6 +133,60 @@ TEST_F(PrintWindowObjectTest, ModeFourWithoutAParentIsAnOrdinaryWindowThatPrints
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(shown->IsCancel());
     EXPECT_EQ(ui.CountOf(QStringLiteral("SaveFileDialog")), 0);
+}
+
+// Paints of the preview and of its page panels: whether a page panel stood shown when
+// the preview painted its first frame, and how often each was drawn.
+class PwPaints : public QObject
+{
+public:
+    int PreviewPaints = 0;
+    int PanelPaints = 0;
+    bool FirstFrameHadPage = false;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::Paint)
+            return false;
+        if (auto* preview = dynamic_cast<print::TVKD2VCLCustomPrintDocumentViewer*>(Watched)) {
+            if (PreviewPaints++ == 0)
+                for (int i = 0; i < preview->PagePanels().Count(); ++i)
+                    FirstFrameHadPage = FirstFrameHadPage || preview->PagePanels().GetItems(i)->isVisible();
+        } else if (dynamic_cast<print::TVKD2VCLCustomPagePanel*>(Watched)) {
+            ++PanelPaints;
+        }
+        return false;
+    }
+};
+
+TEST_F(PrintWindowObjectTest, TheFirstFrameShowsTheFormDrawnOnceAndActivationDrawsItNoMore)
+{
+    ASSERT_NE(NewForm(QStringLiteral("A"), QStringLiteral("Dokument A")), nullptr);
+    PwPaints paints;
+    qApp->installEventFilter(&paints);
+    auto window = NewWindow();
+    ASSERT_EQ(window->Show(), S_OK);
+    print::TPrintForm* shown = Object(window.Get()).PrintForm();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return paints.PanelPaints > 0; }));
+    EXPECT_TRUE(paints.FirstFrameHadPage) << "the page is laid out before the first frame, not 50 ms after it";
+    // The user comes to the window: it is the active one, and all it had to show is shown.
+    shown->activateWindow();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return shown->isActiveWindow(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.PanelPaints, 1);
+    EXPECT_EQ(paints.PreviewPaints, 1);
+    // Coming back from another window refreshes the preview as every activation did.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return other.isActiveWindow(); }));
+    shown->activateWindow();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return shown->isActiveWindow(); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return paints.PreviewPaints > 1; }));
+    qApp->removeEventFilter(&paints);
 }
 
 TEST_F(PrintWindowObjectTest, TheStoredPlacementGivesBoundsOrTheMaximisedState)
