@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -70,7 +71,8 @@ namespace {
 constexpr qsizetype kCachedValueSize = 1024;
 
 // Sections of a large file parsed on demand that stay parsed (a document's record and
-// its neighbours); past this many they are folded again at the next read.
+// its neighbours); past this many (or a thirty-second of the file's sections, if more)
+// they are folded again at the next read.
 constexpr int kUnfoldedKept = 256;
 
 using TPool = std::map<QString, std::unique_ptr<TPoolEntry>>;
@@ -350,7 +352,10 @@ int TFastMemIniFile::ParsedSectionCount() const
 
 void TFastMemIniFile::FoldIdle()
 {
-    if (!FEntry || FEntry->unfolded <= kUnfoldedKept)
+    // Folding walks every section, so the number kept grows with the file: a walk then
+    // comes once per a thirty-second of the sections read, and reading them all (the
+    // index rebuild) stays linear.
+    if (!FEntry || FEntry->unfolded <= std::max(kUnfoldedKept, FSections->Count() / 32))
         return;
     for (int i = 0; i < FSections->Count(); ++i)
         if (auto* section = static_cast<TFastStringList*>(FSections->GetObjects(i)))
