@@ -152,18 +152,6 @@ const QString kDataFile = QStringLiteral("datafile");
 const QString kManager = QStringLiteral("manager");
 const QString kBytes = QStringLiteral("bytes");
 
-// The process's peak resident size in bytes (Linux), 0 when it cannot be read.
-qint64 PeakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
 // In the child: opens the document the given way, checks it and prints "opendoc <CPU
 // ms> <wall ms> <peak bytes>".
 int OpenOneDocument(const QString& Root, int Index, const QString& Way)
@@ -203,7 +191,7 @@ int OpenOneDocument(const QString& Root, int Index, const QString& Way)
         std::fprintf(stderr, "opendoc: the document read is not the one stored\n");
         return 1;
     }
-    std::printf("opendoc %.3f %.3f %lld\n", cpuMs, wallMs, static_cast<long long>(PeakResidentBytes()));
+    std::printf("opendoc %.3f %.3f %lld\n", cpuMs, wallMs, bench::PeakResidentBytes());
     std::fflush(stdout);
     // The process ends here: tearing down 100,000 records is no part of the figure.
     std::_Exit(0);

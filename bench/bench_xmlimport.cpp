@@ -72,24 +72,12 @@ double SecondsPerForm(int Forms)
 
 constexpr char kEmptyFileVariable[] = "FZ_BENCH_XMLIMPORT_EMPTY";
 
-// The process's peak resident size in bytes (Linux), 0 when it cannot be read.
-qint64 PeakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
 // In the child: reads the file and prints "xmlimport_empty <forms read> <peak bytes>".
 int ReadEmptyForms(const QString& Path)
 {
     platform::IntfPtr<store::TDataFormReadWrite> c(core::New<store::TDataFormReadWrite>(true, 3));
     const int32_t forms = c->LoadFromFile(Path);
-    std::printf("xmlimport_empty %d %lld\n", forms, static_cast<long long>(PeakResidentBytes()));
+    std::printf("xmlimport_empty %d %lld\n", forms, bench::PeakResidentBytes());
     std::fflush(stdout);
     std::_Exit(0);
 }

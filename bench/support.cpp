@@ -1,5 +1,8 @@
 #include "bench/support.h"
 
+#include <QByteArray>
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -130,6 +133,17 @@ int RunAndReport(int argc, char** argv)
     }
     std::fflush(stdout);
     benchmark::Shutdown();
+    return 0;
+}
+
+long long PeakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
 

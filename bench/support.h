@@ -44,4 +44,7 @@ double MedianWallMs(const std::function<void()>& f, int runs);
 // Prints "SCALING <name> <t10/(10*t1)>": 1.0 is linear; quadratic work gives about 10.
 void PrintScaling(const std::string& name, double t1, double t10);
 
+// The process's peak resident size in bytes (Linux), 0 when it cannot be read.
+long long PeakResidentBytes();
+
 } // namespace bench
