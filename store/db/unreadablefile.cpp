@@ -19,11 +19,14 @@ bool IniTextFileUnreadable(const QString& FileName)
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
+    if (file.error() != QFileDevice::NoError)
         return true;
     int bom = 0;
     const platform::TTextEncoding encoding = platform::DetectTextEncoding(bytes, &bom, platform::TTextEncoding::Ansi);
     const QString text = platform::DecodeText(QByteArrayView(bytes).sliced(bom), encoding);
+    // A NUL character is binary content; NUL bytes alone are not (UTF-16 text has them).
+    if (text.contains(QChar(0)))
+        return true;
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
