@@ -923,10 +923,7 @@ void TMainTextEditor::UpdateFormats(QChar ADecimalSeparator, QChar AThousandSepa
     IFormularzeZUV_DataField* field = DataField();
     if (rectangle && field) {
         const TFormularzeZUV_ValueType type = TextEdValueType(field);
-        // The text being edited is the one converted: the rectangle may show the stored
-        // value meanwhile, and the typing must not be lost.
-        FlushPendingText();
-        QString text = FEdit ? FEdit->Text() : StripCheckBoxMark(rectangle->Text());
+        QString text = StripCheckBoxMark(rectangle->Text());
         const bool number = type == vt_Int || type == vt_Float || type == vt_Currency;
         if (number)
             text = core::ReplaceNumberSeparators(text, DecimalSeparator, ThousandSeparator, kInternalDecimal,

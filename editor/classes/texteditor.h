@@ -153,7 +153,7 @@ public:
     // The memo takes the focus; with NoSelect the caret goes to the end.
     void SetFocus(bool NoSelect);
     void Click();
-    // New formats: the text being edited goes through the engine's form into the new ones.
+    // New formats: the text goes through the engine's form into the new ones.
     void UpdateFormats(QChar ADecimalSeparator, QChar AThousandSeparator, const QString& ADateFormat,
                        QChar ADateSeparator);
     // The faint caption hint of the empty field (empty: none).
