@@ -10,13 +10,21 @@
 //    drawing it once, over 10 (so its start-up and first reading fall out).
 //  - The whole process ("RATIO pagerender_pdftoppm", "RATIO pagerender_mutool", the
 //    larger of the two pages' ratios of medians): every program starts afresh, reads its
-//    input, draws and writes a PNG with the same settings as the program it is compared
-//    with: 8 bits a channel, deflated at zlib's default level, grey or RGB alike. Ours is
-//    fz-pagerender as shipped (Qt's PNG writer at its default, libpng's; grey where the
-//    page is grey), against mutool asked for the same colours (-c gray on a grey page).
-//    pdftoppm writes RGB even when asked for grey, so it is compared with ours writing
-//    RGB: this program as a child, drawing as fz-pagerender does and writing through
-//    the same Qt writer. The time of a run is the CPU time of the child process.
+//    input, draws and writes a PNG of 8 bits a channel. The time of a run is the CPU
+//    time of the child process. The settings of each side, read back from the files
+//    and checked before anything is timed:
+//    - ours, fz-pagerender as shipped (Qt's PNG writer at its default, zlib's level 6):
+//      a grey page as 8-bit indices into a table of greys, every row unfiltered (libpng
+//      filters no palette rows); a page in colour as RGB with libpng's choice of filter
+//      for every row (Qt's writer has no filter setting, and libpng filters RGB rows);
+//    - mutool draw, asked for the same colours (-c gray on a grey page): grey or RGB,
+//      every row unfiltered, zlib's level 6. On the grey page both sides write the same
+//      bytes a pixel, unfiltered, at the same level; on the colour page ours pays for
+//      the filters, which mutool leaves out, and no setting of Qt's writer avoids them;
+//    - pdftoppm: RGB even when asked for grey, libpng's choice of filter for every row,
+//      zlib's level 9; compared with ours writing RGB at level 9 (this program as a
+//      child, drawing as fz-pagerender does and writing through the same Qt writer,
+//      asked for its strongest compression), the same settings on both sides.
 // Every side's picture is checked against ours: the same size, ink, the same blocks.
 #include "bench/support.h"
 #include "core/startup.h"
@@ -36,10 +44,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -94,12 +104,70 @@ QStringList MutoolArguments(const TPage& APage, const QString& APng, bool AGrey)
     return args << QStringLiteral("-o") << APng << APage.pdf << QStringLiteral("1");
 }
 
-// The colour type of a PNG file: 0 grey, 2 RGB, 6 RGBA; -1 when unreadable.
+// The colour type of a PNG file: 0 grey, 2 RGB, 3 palette, 6 RGBA; -1 when unreadable.
 int PngColourType(const QString& AFile)
 {
     QFile file(AFile);
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(26) : QByteArray();
     return head.size() == 26 ? int(uint8_t(head.at(25))) : -1;
+}
+
+// How a PNG file of 8 bits a channel was written: its colour type, the deflate level
+// its zlib header tells (0 fastest, 1 fast, 2 zlib's default, 6; 3 strongest, 7 to 9)
+// and how many of its rows are filtered; colour type -1 when unreadable.
+struct TPngSettings
+{
+    int colourType = -1, level = -1, filteredRows = 0, rows = 0;
+};
+
+TPngSettings PngSettings(const QString& AFile)
+{
+    TPngSettings settings;
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return settings;
+    const QByteArray bytes = file.readAll();
+    QByteArray compressed;
+    int width = 0, height = 0, colourType = -1;
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const auto length = qsizetype(qFromBigEndian<quint32>(bytes.constData() + at));
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "IHDR" && length == 13 && uint8_t(bytes.at(at + 16)) == 8) {
+            width = int(qFromBigEndian<quint32>(bytes.constData() + at + 8));
+            height = int(qFromBigEndian<quint32>(bytes.constData() + at + 12));
+            colourType = uint8_t(bytes.at(at + 17));
+        } else if (type == "IDAT") {
+            compressed += bytes.mid(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    const int channels = colourType == 2 ? 3 : colourType == 6 ? 4 : 1;
+    const qsizetype stride = qsizetype(width) * channels + 1;
+    QByteArray sized(4, '\0'); // qUncompress wants the inflated size first
+    qToBigEndian<quint32>(quint32(stride * height), sized.data());
+    const QByteArray rows = compressed.size() > 2 ? qUncompress(sized + compressed) : QByteArray();
+    if (width < 1 || rows.size() != stride * height)
+        return settings;
+    settings.colourType = colourType;
+    settings.level = uint8_t(compressed.at(1)) >> 6;
+    settings.rows = height;
+    for (int y = 0; y < height; ++y)
+        settings.filteredRows += rows.at(y * stride) != 0 ? 1 : 0;
+    return settings;
+}
+
+const char* LevelName(int ALevel)
+{
+    static const char* const names[] = {"fastest", "fast", "6", "7-9"};
+    return ALevel >= 0 && ALevel <= 3 ? names[ALevel] : "?";
+}
+
+// Whether a PNG file holds 8 bits of grey a pixel: as grey, or as indices into a table
+// of greys (ours, for a grey page).
+bool GreyPng(const QString& AFile)
+{
+    const int type = PngColourType(AFile);
+    return type == 0 || (type == 3 && QImage(AFile).allGray());
 }
 
 // Runs the program to its end; false (with what it said) when it failed.
@@ -211,7 +279,7 @@ double Median(std::vector<double> v)
 }
 
 // The child of the comparison with pdftoppm: draws page 1 as fz-pagerender does and
-// writes it through Qt's PNG writer at its default, always RGB.
+// writes it through Qt's PNG writer at zlib's level 9, always RGB.
 int ChildDrawRgbPng(const QString& ADefinition, const QString& ADocument, const QString& APng)
 {
     core::StartUpCore();
@@ -224,6 +292,7 @@ int ChildDrawRgbPng(const QString& ADefinition, const QString& ADocument, const 
             result = 1;
         } else {
             QImageWriter writer(APng, "png");
+            writer.setCompression(100); // level 9, as pdftoppm
             if (!writer.write(form.RenderImage(1, kDpi).convertToFormat(QImage::Format_RGB32))) {
                 std::fprintf(stderr, "bench_pagerender: cannot write %s\n", qPrintable(APng));
                 result = 1;
@@ -342,9 +411,9 @@ int main(int argc, char** argv)
             if (!Run(program.path, program.arguments(page, png, grey)))
                 return 1;
             if (&program == &programs[0])
-                grey = PngColourType(png) == 0;
+                grey = GreyPng(png);
             const bool greyHere = grey && (&program == &programs[0] || &program == &programs[3]);
-            if (PngColourType(png) != (greyHere ? 0 : 2)) {
+            if (greyHere ? !GreyPng(png) : PngColourType(png) != 2) {
                 std::fprintf(stderr, "bench_pagerender: %s did not write an 8-bit %s PNG\n", program.name,
                              greyHere ? "grey" : "RGB");
                 return 1;
@@ -352,6 +421,23 @@ int main(int argc, char** argv)
             images.emplace_back(png);
             program.cpu.clear();
             program.wall.clear();
+        }
+        // The settings each side wrote with; the sides compared must agree on the level,
+        // and on the grey page (where Qt's writer can) on unfiltered rows as well.
+        TPngSettings settings[std::size(programs)];
+        std::printf("pagerender %s, PNG settings:", page.name);
+        for (size_t i = 0; i < std::size(programs); ++i) {
+            settings[i] = PngSettings(
+                dir.filePath(QString::fromUtf8(programs[i].name).replace(u' ', u'_') + QStringLiteral(".png")));
+            std::printf(" %s colour type %d, level %s, %d of %d rows filtered;", programs[i].name,
+                        settings[i].colourType, LevelName(settings[i].level), settings[i].filteredRows,
+                        settings[i].rows);
+        }
+        std::printf("\n");
+        if (settings[0].level != settings[3].level || settings[1].level != settings[2].level
+            || (grey && (settings[0].filteredRows != 0 || settings[3].filteredRows != 0))) {
+            std::fprintf(stderr, "bench_pagerender: the sides compared wrote with different settings\n");
+            return 1;
         }
         std::printf("pagerender %s: ours %dx%d, %lld inked pixels", page.name, images[0].width(), images[0].height(),
                     static_cast<long long>(InkedPixels(images[0])));
@@ -379,15 +465,18 @@ int main(int argc, char** argv)
                 program.cpu.push_back(cpu);
                 program.wall.push_back(wall);
             }
-        std::printf("pagerender %s, whole process to a PNG at zlib's default level (ours and mutool %s), medians "
-                    "of %d runs:",
+        std::printf("pagerender %s, whole process to a PNG (ours and mutool %s at level 6, ours RGB and pdftoppm "
+                    "at level 9), medians of %d runs:",
                     page.name, grey ? "grey" : "RGB", kRounds);
         for (const TProgram& program : programs)
             std::printf(" %s %.1f ms CPU (%.1f ms wall);", program.name, Median(program.cpu) * 1e3,
                         Median(program.wall) * 1e3);
         std::printf("\n");
-        ratio[0] = std::max(ratio[0], Median(programs[1].cpu) / Median(programs[2].cpu));
-        ratio[1] = std::max(ratio[1], Median(programs[0].cpu) / Median(programs[3].cpu));
+        const double pdftoppm = Median(programs[1].cpu) / Median(programs[2].cpu);
+        const double mutool = Median(programs[0].cpu) / Median(programs[3].cpu);
+        std::printf("pagerender %s: ours RGB / pdftoppm %.3f, ours / mutool %.3f\n", page.name, pdftoppm, mutool);
+        ratio[0] = std::max(ratio[0], pdftoppm);
+        ratio[1] = std::max(ratio[1], mutool);
     }
 
     // The drawing alone, on the generated page.

@@ -19,6 +19,9 @@ struct TStoreLimits
     qsizetype UnpackBudgetPerRecordBytes = qsizetype(64) * 1024;
     // An exchange XML file, read whole.
     qint64 ExchangeFileBytes = qint64(128) * 1024 * 1024;
+    // The forms of one exchange file, attachments included: each read form is an object
+    // of its own, some hundred times the size of an empty form's text.
+    qsizetype ExchangeForms = 100000;
     // One file of a module archive, and all files of one archive, unpacked.
     qint64 ArchiveEntryBytes = qint64(256) * 1024 * 1024;
     qint64 ArchiveBytes = qint64(1024) * 1024 * 1024;

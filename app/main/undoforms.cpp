@@ -3,6 +3,9 @@
 #include "app/main/documentsform.h"
 #include "app/main/pagesviewer.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace app {
 
 // --- Snapshots ---------------------------------------------------------------------------------
@@ -20,6 +23,12 @@ platform::IntfPtr<IImportFormData> TImportFormsDatas::FormDataByID(const QString
         if (item->GetID() == ID)
             return item;
     return nullptr;
+}
+
+qsizetype TImportFormData::OwnBytes() const
+{
+    const qsizetype chars = FID.size() + FParentID.size() + FChildID.size() + FSymbol.size() + FAlias.size();
+    return qsizetype(sizeof(TImportFormData)) + chars * qsizetype(sizeof(QChar));
 }
 
 platform::IntfPtr<IImportFormData> TImportFormsDatas::NewFormData()
@@ -62,12 +71,33 @@ bool SameImportFormData(IImportFormData* A, IImportFormData* B)
         && UndoFormsSameWithoutDates(A->GetData(), B->GetData());
 }
 
+namespace {
+
+// A changed document's text form kept as its difference to its text in the current
+// step (the same identifier), where both are the history's own items.
+void KeepAsDifference(IImportFormData* Item, IImportFormsDatas* Current)
+{
+    auto* own = dynamic_cast<TImportFormData*>(Item);
+    if (!own || !Current)
+        return;
+    const platform::IntfPtr<IImportFormData> before = Current->FormDataByID(own->GetID());
+    const auto* base = dynamic_cast<TImportFormData*>(before.Get());
+    if (!base || base == own)
+        return;
+    own->SetDataText(TUndoText::Against(base->DataText(), own->GetData()));
+}
+
+} // namespace
+
 void TUndoManagerForForms::Add(const QString& ACaption,
                                const std::vector<platform::IntfPtr<IImportFormData>>& FormDatas, bool IsSameControl)
 {
     // Any store loses the redo steps, also one that is then skipped.
     DeleteRedo();
     const platform::IntfPtr<IImportFormsDatas> current = Count() > 0 ? Item() : nullptr;
+    // Every new item is compared with the current step's: its texts at hand once.
+    if (current)
+        KeepAtHand(current.Get());
     if (IsSameControl && current && current->Count() == int(FormDatas.size())) {
         bool same = true;
         for (int i = 0; same && i < current->Count(); ++i)
@@ -85,9 +115,65 @@ void TUndoManagerForForms::Add(const QString& ACaption,
                 break;
             }
         }
+        if (taken == item)
+            KeepAsDifference(item.Get(), current.Get());
         snapshot->FormDataList.push_back(taken);
     }
     TUndoManager::Add(ACaption, platform::IntfPtr<IImportFormsDatas>(snapshot));
+    KeepAtHand(snapshot);
+}
+
+void TUndoManagerForForms::KeepAtHand(IImportFormsDatas* Step)
+{
+    std::vector<TUndoText> atHand;
+    for (int i = 0; i < Step->Count(); ++i) {
+        if (const auto* own = dynamic_cast<TImportFormData*>(Step->GetFormData(i).Get())) {
+            own->DataText().Warm();
+            atHand.push_back(own->DataText());
+        }
+    }
+    for (const TUndoText& old : FAtHand) {
+        const bool kept = std::any_of(atHand.begin(), atHand.end(),
+                                      [&old](const TUndoText& text) { return text.Storage() == old.Storage(); });
+        if (!kept)
+            old.Cool();
+    }
+    FAtHand = std::move(atHand);
+}
+
+void TUndoManagerForForms::Clear()
+{
+    for (const TUndoText& text : FAtHand)
+        text.Cool();
+    FAtHand.clear();
+    TUndoManager::Clear();
+}
+
+qsizetype TUndoManagerForForms::StoredBytes() const
+{
+    std::unordered_set<const void*> seen;
+    qsizetype bytes = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const platform::IntfPtr<IImportFormsDatas> step = At(i);
+        bytes += qsizetype(sizeof(editor::TUndoListRec<platform::IntfPtr<IImportFormsDatas>>))
+            + qsizetype(sizeof(TImportFormsDatas));
+        for (int j = 0; step && j < step->Count(); ++j) {
+            const platform::IntfPtr<IImportFormData> item = step->GetFormData(j);
+            bytes += qsizetype(sizeof(item));
+            if (!seen.insert(item.Get()).second)
+                continue;
+            const auto* own = dynamic_cast<TImportFormData*>(item.Get());
+            if (!own) {
+                bytes += item->GetData().size() * qsizetype(sizeof(QChar));
+                continue;
+            }
+            bytes += own->OwnBytes();
+            for (TUndoText text = own->DataText(); !text.IsNull() && seen.insert(text.Storage()).second;
+                 text = text.Base())
+                bytes += text.OwnBytes();
+        }
+    }
+    return bytes;
 }
 
 // --- The window's store and restore ------------------------------------------------------------

@@ -4,6 +4,7 @@
 // (their text forms and relations), and undo or redo brings the window back to it
 // through LoadForms instead of replaying edits.
 
+#include "app/main/undotext.h"
 #include "core/base/interfacedobject.h"
 #include "editor/classes/undomanager.h"
 #include "platform/runtime/interface.h"
@@ -39,8 +40,8 @@ class TImportFormData : public platform::Implements<core::TTarn2LibInterfacedObj
 public:
     QString GetID() override { return FID; }
     void SetID(const QString& Value) override { FID = Value; }
-    QString GetData() override { return FData; }
-    void SetData(const QString& Value) override { FData = Value; }
+    QString GetData() override { return FData.Text(); }
+    void SetData(const QString& Value) override { FData = TUndoText(Value); }
     QString GetParentDataDocsID() override { return FParentID; }
     void SetParentDataDocsID(const QString& Value) override { FParentID = Value; }
     QString GetChildDataDocsID() override { return FChildID; }
@@ -49,10 +50,15 @@ public:
     void SetFormSymbol(const QString& Value) override { FSymbol = Value; }
     QString GetAlias() override { return FAlias; }
     void SetAlias(const QString& Value) override { FAlias = Value; }
+    // The text form as the history keeps it (whole, or as a difference).
+    const TUndoText& DataText() const { return FData; }
+    void SetDataText(const TUndoText& Value) { FData = Value; }
+    // The bytes of the item's own texts and of itself, the text form's storage aside.
+    qsizetype OwnBytes() const;
 
 private:
     QString FID;
-    QString FData;
+    TUndoText FData;
     QString FParentID;
     QString FChildID;
     QString FSymbol;
@@ -89,12 +95,22 @@ public:
 bool SameImportFormData(IImportFormData* A, IImportFormData* B);
 
 // The window's history of snapshots. Add drops the redo steps, skips a step equal to
-// the current one and lets unchanged documents share the item of the current step.
+// the current one and lets unchanged documents share the item of the current step; a
+// changed document's text form is kept as its difference to the current step's.
 class TUndoManagerForForms : public editor::TUndoManager<platform::IntfPtr<IImportFormsDatas>>
 {
 public:
     void Add(const QString& ACaption, const std::vector<platform::IntfPtr<IImportFormData>>& FormDatas,
              bool IsSameControl);
+    void Clear();
+    // The bytes the steps keep (what several steps share counted once; the current
+    // step's texts, kept at hand for the next comparison, not counted).
+    qsizetype StoredBytes() const;
+
+private:
+    // The current step's text forms, kept at hand while it is current.
+    void KeepAtHand(IImportFormsDatas* Step);
+    std::vector<TUndoText> FAtHand;
 };
 
 } // namespace app

@@ -81,6 +81,8 @@ public:
     // The current state; a default T (none) and an empty caption past the end.
     T Item() const { return FPosition < int(FList.size()) ? FList[FPosition]->GetData() : T(); }
     QString Caption() const { return FPosition < int(FList.size()) ? FList[FPosition]->GetCaption() : QString(); }
+    // The state at Index (0..Count-1); a default T outside.
+    T At(int Index) const { return Index >= 0 && Index < int(FList.size()) ? FList[Index]->GetData() : T(); }
 
 private:
     std::vector<platform::IntfPtr<IUndoListRec<T>>> FList;

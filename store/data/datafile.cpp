@@ -154,7 +154,6 @@ void TFormularzeZUV_DataFile::LoadDocs()
         return;
     FIniDB->Refresh(false);
     // A new budget per load: the records of this load share it as they are unpacked.
-    FRefusal.clear();
     const QString table = TableName();
     FLoadedTable = table;
     platform::TStringList docList;
@@ -316,40 +315,59 @@ TFormularzeZUV_DataFile::RecordPtr TFormularzeZUV_DataFile::LoadDoc(const TSlot&
     return created;
 }
 
-TFormularzeZUV_DataDoc& TFormularzeZUV_DataFile::Record(TSlot& Slot)
+bool TFormularzeZUV_DataFile::LoadSlot(TSlot& Slot)
 {
-    if (!FRefusal.isEmpty())
-        throw platform::Exception(FRefusal);
-    if (!Slot.Doc) {
-        if (!FBudget)
-            FBudget = std::make_unique<core::TUnpackBudget>(UnpackBudgetForRecords(qsizetype(FDataDocs.size())));
-        try {
-            Slot.Doc = LoadDoc(Slot);
-        } catch (const core::EUnpackLimitError& e) {
-            Refuse(e.Message());
-        }
+    if (Slot.Doc)
+        return true;
+    if (!Slot.Refusal.isEmpty())
+        return false;
+    if (!FBudget)
+        FBudget = std::make_unique<core::TUnpackBudget>(UnpackBudgetForRecords(qsizetype(FDataDocs.size())));
+    const qsizetype left = FBudget->Left();
+    try {
+        Slot.Doc = LoadDoc(Slot);
+    } catch (const core::EUnpackLimitError& e) {
+        // Refused alone: what its values took before the refusal goes back to the others,
+        // and nothing of it is held, so a save leaves its section as stored.
+        FBudget->Take(FBudget->Left() - left);
+        Slot.Refusal = QStringLiteral("Dokument \"%1\" z pliku %2 nie został wczytany. %3 Plik może być uszkodzony.")
+                           .arg(StoredName(Slot), FLoadedTable, e.Message());
+        core::LogFailure(lcStore(), Slot.Refusal);
+        return false;
     }
-    return *Slot.Doc;
+    return true;
 }
 
-void TFormularzeZUV_DataFile::Refuse(const QString& Reason)
+TFormularzeZUV_DataDoc& TFormularzeZUV_DataFile::Record(TSlot& Slot)
 {
-    // Refused as a whole, as if it had not been opened: nothing of it is held any more,
-    // so nothing of it is written back; records handed out before stay their holders'
-    // but are not saved either, until a later load succeeds.
-    FDataDocs.clear();
-    FDocsByID.clear();
-    SetIsModified(false);
-    FRefusal = QStringLiteral("Plik %1 nie został wczytany. %2 Plik może być uszkodzony.").arg(FLoadedTable, Reason);
-    core::LogFailure(lcStore(), FRefusal);
-    throw platform::Exception(FRefusal);
+    if (!LoadSlot(Slot))
+        throw platform::Exception(Slot.Refusal);
+    return *Slot.Doc;
 }
 
 bool TFormularzeZUV_DataFile::DataOK()
 {
+    bool refused = false;
     for (const std::unique_ptr<TSlot>& slot : FDataDocs)
-        Record(*slot);
-    return FDataOK;
+        if (!LoadSlot(*slot))
+            refused = true;
+    return FDataOK && !refused;
+}
+
+QString TFormularzeZUV_DataFile::RefusedDocName(int32_t Index)
+{
+    if (Index < 0 || size_t(Index) >= FDataDocs.size())
+        return QString();
+    TSlot& slot = *FDataDocs[size_t(Index)];
+    return LoadSlot(slot) ? QString() : StoredName(slot);
+}
+
+QString TFormularzeZUV_DataFile::StoredName(const TSlot& Slot) const
+{
+    const QString name = FLoadedDB
+        ? FLoadedDB->ReadString(FLoadedTable, DocSection(Slot.Key), QStringLiteral("Name"), QString()).trimmed()
+        : QString();
+    return name.isEmpty() ? Slot.ID : name;
 }
 
 int32_t TFormularzeZUV_DataFile::UnpackedDocCount() const
@@ -382,9 +400,8 @@ QString TFormularzeZUV_DataFile::RecordNameFault(TFormularzeZUV_DataDoc& Doc)
 
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
-    if (!FIniDB || !FRefusal.isEmpty()) {
-        if (FRefusal.isEmpty())
-            FSaveError = NotWrittenMessage(TableName());
+    if (!FIniDB) {
+        FSaveError = NotWrittenMessage(TableName());
         return false;
     }
     const QString table = TableName();
@@ -401,8 +418,9 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
     bool result = false;
     try {
         for (const std::unique_ptr<TSlot>& slot : FDataDocs) {
-            // An untouched record (not unpacked yet) keeps its section as stored; only
-            // its list line is written, under the names the table gave.
+            // An untouched record (not unpacked yet, or refused when it was) keeps its
+            // section as stored; only its list line is written, under the names the
+            // table gave.
             const RecordPtr& doc = slot->Doc;
             QString fault = doc ? RecordNameFault(*doc) : core::IniKeyFault(slot->ID);
             if (fault.isEmpty() && !doc)
@@ -706,7 +724,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
         return -1;
     const QString id = ADataDoc->GetID();
     const int index = IndexOf(ADataDoc);
-    if (FIniDB && FRefusal.isEmpty()) {
+    if (FIniDB) {
         const QString table = TableName();
         FIniDB->DeleteKey(table, kDocList, id);
         FIniDB->EraseSection(table, DocSection(id));
@@ -726,7 +744,7 @@ int32_t TFormularzeZUV_DataFile::RemoveDataDoc(IFormularzeZUV_DataDoc* ADataDoc)
             entry->Only = left != FDataDocs.end() ? left->get() : nullptr;
         }
     }
-    if (FIniDB && FRefusal.isEmpty()) {
+    if (FIniDB) {
         // As a save does: the data file first, then its index entries.
         const QString table = TableName();
         const QString indexTable = IndexTableName();
@@ -756,9 +774,7 @@ void TFormularzeZUV_DataFile::SetTitle(const QString& Value)
 
 bool TFormularzeZUV_DataFile::Post(bool UseDocDates)
 {
-    // A refused table answers false: records handed out before the refusal may have
-    // been changed, and none of it is written.
-    if (FImportMode || IsModified() || !FRefusal.isEmpty())
+    if (FImportMode || IsModified())
         return SaveDocs(UseDocDates, UseDocDates);
     return true;
 }
@@ -771,8 +787,6 @@ void TFormularzeZUV_DataFile::Refresh()
 
 QString TFormularzeZUV_DataFile::GetErrors()
 {
-    if (!FRefusal.isEmpty())
-        return FRefusal;
     // This file's own reports (names it refused) and the database's (where the changes
     // went) first; a failure neither described still gets a message, so a failed Post
     // never reads as success.

@@ -35,7 +35,8 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // in the table until it is first handed out (GetDataDocs, DataDocByID), and only then
 // is it read, unpacked and checked. A record not handed out yet is untouched: a save
 // writes its [DocList] line and leaves its section as stored. DataOK reads every
-// record, since it answers for all of them. Records are found by ID through an index.
+// record, since it answers for all of them (false when one failed its check or was
+// refused). Records are found by ID through an index.
 //
 // A record whose data or extra data did not unpack (LastError dderr_DataError) was
 // read only in part: a save of it, changed, writes its other keys and leaves the stored
@@ -47,9 +48,10 @@ QString DataDocSK(const QString& DateCreateText, const QString& DateModifyText, 
 // before releasing the last reference; the destruction saves what is left too, but
 // only logs a failure. The records of one load share one unpack budget (StoreLimits),
 // charged as each record is unpacked on first use: the record whose unpacking passes it
-// refuses the table as a whole. Handing it out raises platform::Exception naming the
-// file, as does every later hand-out; the object drops its records and writes nothing
-// to the file until a later load succeeds.
+// (or whose value packs beyond the ratio) is refused alone. Handing it out raises
+// platform::Exception naming the record and the file, as does every later hand-out
+// until the next load; the other records list, open and save as before, and a save
+// writes the refused one's [DocList] line and leaves its section as stored.
 class TFormularzeZUV_DataFile : public platform::Implements<core::TTarn2LibInterfacedObject, IFormularzeZUV_DataFile>
 {
 public:
@@ -79,6 +81,9 @@ public:
     int32_t DataDocCount() override { return int32_t(FDataDocs.size()); }
     // The records handed out so far (the others are untouched).
     int32_t UnpackedDocCount() const;
+    // The name (caption, else ID) of the record at Index when it is refused (read now
+    // when it was not read yet); empty when it reads, and for an index out of range.
+    QString RefusedDocName(int32_t Index);
     QString GetDataAreaID() override { return QString(); }
     DocPtr GetDataDocs(int32_t Index) override;
     QString GetID() override;
@@ -124,13 +129,15 @@ private:
 
     // One entry of the record list. Key, ID and Symbol are what opening read ([DocList]
     // key, ID and Symbol of the record's section; a record made here has no key); Doc
-    // is empty while the record is untouched.
+    // is empty while the record is untouched. Refusal: why the record could not be read
+    // (unpacked beyond the budget or the ratio); it then stays untouched until a reload.
     struct TSlot
     {
         QString Key;
         QString ID;
         QString Symbol;
         RecordPtr Doc;
+        QString Refusal;
     };
     // The slots of one ID: the first one when it is the only one (with more, the list
     // order decides, which MoveTo changes).
@@ -148,13 +155,15 @@ private:
     void AddError(const QString& Text);
     TSlot* SlotByID(const QString& AID);
     void AddSlot(std::unique_ptr<TSlot> Slot);
-    // The record of the slot, read from the table on first use. Raises the refusal when
-    // the table is refused (now or by this record's unpacking).
+    // Reads the slot's record on first use; false when it is refused (now or before),
+    // its Refusal then saying why.
+    bool LoadSlot(TSlot& Slot);
+    // The record's stored caption, else its ID.
+    QString StoredName(const TSlot& Slot) const;
+    // The record of the slot, read from the table on first use. Raises its refusal.
     TFormularzeZUV_DataDoc& Record(TSlot& Slot);
     // Reads, unpacks and checks one stored record, charging the file's unpack budget.
     RecordPtr LoadDoc(const TSlot& Slot);
-    // Refuses the table: drops every record, logs and raises the message.
-    [[noreturn]] void Refuse(const QString& Reason);
     void SaveDoc(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
     // The dates, SK, data and extra data of a record.
     void SaveDocData(TFormularzeZUV_DataDoc& Doc, bool TakeDateCreate, bool TakeDateModify, platform::TDateTime Now);
@@ -180,9 +189,6 @@ private:
     QString FTitle;
     QString FUserID;
     bool FDataOK = true;
-    // Why the table was refused (its records unpacked beyond the budget); empty when it
-    // was not. Set by the record whose unpacking passed the budget, cleared by a load.
-    QString FRefusal;
     // What the records of this load may still unpack to, charged as they are read.
     std::unique_ptr<core::TUnpackBudget> FBudget;
     platform::TDateTime FDateCreate = 0;

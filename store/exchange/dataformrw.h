@@ -394,6 +394,9 @@ public:
     void SetMakeShortDtaFile(bool Value) { FMakeShortDtaFile = Value; }
     const QStringList& VelmaFormDef() const { return FVelmaFormDef; }
     platform::TDateTime CreationDate() const { return FCreationDate; }
+    // Why the last read gave no forms (a parse error, a document type, too many forms);
+    // empty after a read that succeeded or found no exchange document.
+    const QString& LoadError() const { return FLoadError; }
 
 protected:
     // The class of the forms the container creates.
@@ -406,6 +409,7 @@ private:
     platform::TDateTime FCreationDate = 0;
     TFormList FFormList;
     QStringList FVelmaFormDef;
+    QString FLoadError;
     QString FOutFileName;
     bool FMakeShortDtaFile = true;
     interfaces::TVelmaFormParam FVelmaFormParam;

@@ -18,6 +18,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 
 #include <climits>
 #include <memory>
@@ -133,6 +134,46 @@ void OnStructuredError(void* userData, xmlErrorPtr error) noexcept
     } catch (...) {
         // Out of memory while keeping the message: the parse still fails.
     }
+}
+
+QString TooManyFormsMessage()
+{
+    return QStringLiteral("Dane zawierają ponad %1 formularzy (z załącznikami), więcej niż program wczytuje "
+                          "naraz. Dane nie zostały wczytane.")
+        .arg(StoreLimits().ExchangeForms);
+}
+
+struct ReaderDeleter
+{
+    void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
+};
+using ReaderPtr = std::unique_ptr<xmlTextReader, ReaderDeleter>;
+
+void OnReaderError(void* userData, xmlErrorPtr error) noexcept
+{
+    if (!userData || !error || !error->message)
+        return;
+    try {
+        QString text = QString::fromUtf8(error->message);
+        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+        static_cast<ParseErrors*>(userData)->last = text;
+    } catch (...) {
+        // Out of memory while keeping the message: the parse still fails.
+    }
+}
+
+QString ReaderName(xmlTextReaderPtr reader)
+{
+    return FromX(xmlTextReaderConstLocalName(reader));
+}
+
+QString ReaderAttr(xmlTextReaderPtr reader, const char* name)
+{
+    xmlChar* v = xmlTextReaderGetAttribute(reader, X(name));
+    const QString text = FromX(v);
+    xmlFree(v);
+    return text;
 }
 
 // No network, no DTD loading, no entity substitution, no size override.
@@ -581,7 +622,9 @@ struct TExchangeXml
         }
     }
 
-    static void ReadForm(TDataFormRW& form, xmlNodePtr node)
+    // FormsLeft: how many more forms the file may hold; a child form beyond them stops
+    // the read (false).
+    static bool ReadForm(TDataFormRW& form, xmlNodePtr node, qsizetype* FormsLeft = nullptr)
     {
         auto take = [&](const char* name, auto&& apply) {
             const QString v = Attr(node, name);
@@ -632,39 +675,103 @@ struct TExchangeXml
                 for (xmlNodePtr p = child->children; p; p = p->next) {
                     if (!IsElement(p))
                         continue;
+                    if (FormsLeft && --*FormsLeft < 0)
+                        return false;
                     platform::IntfPtr<interfaces::IDataFormRW> made =
                         form.NewChildForm(NewGuidText(), form.FCreationDate);
-                    ReadForm(*static_cast<TDataFormRW*>(made.Get()), p);
+                    if (!ReadForm(*static_cast<TDataFormRW*>(made.Get()), p, FormsLeft))
+                        return false;
                 }
             } else if (IsElement(child, "notes")) {
                 form.FNotes = Text(child);
             }
         }
+        return true;
     }
 
+    // Reads the forms one by one as the text streams by: only the form being read is
+    // held as a tree, so memory follows the forms kept, not the text. A text that does
+    // not parse to its end, holds a document type, or holds more forms (attachments
+    // included) than the store's limit gives no forms at all, with the reason in
+    // LoadError.
     static int32_t ReadContainer(TDataFormReadWrite& c, const QByteArray& utf8)
     {
         c.FModified = true;
         c.Clear();
-        DocPtr doc = Parse(utf8, nullptr);
-        if (!doc)
+        c.FLoadError.clear();
+        static std::once_flag init;
+        std::call_once(init, [] { xmlInitParser(); });
+        if (utf8.isEmpty() || utf8.size() > INT_MAX)
             return 0;
-        xmlNodePtr root = xmlDocGetRootElement(doc.get());
-        if (!root || !IsElement(root, "root"))
+        ReaderPtr reader(xmlReaderForMemory(utf8.constData(), int(utf8.size()), "noname.xml", nullptr,
+                                            XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+        if (!reader)
             return 0;
-        c.FCreationDate = ParseRootDate(Attr(root, "creation_date"));
+        ParseErrors errors;
+        xmlTextReaderSetStructuredErrorHandler(reader.get(), OnReaderError, &errors);
+        const int32_t read = ReadForms(c, reader.get());
+        if (read >= 0)
+            return read;
+        c.Clear();
+        if (c.FLoadError.isEmpty())
+            c.FLoadError = errors.last;
+        if (!c.FLoadError.isEmpty())
+            qCWarning(lcStore).noquote() << c.FLoadError;
+        return 0;
+    }
+
+    // The forms of the text, -1 when it is refused.
+    static int32_t ReadForms(TDataFormReadWrite& c, xmlTextReaderPtr reader)
+    {
+        int ret = xmlTextReaderRead(reader);
+        for (; ret == 1 && xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT; ret = xmlTextReaderRead(reader))
+            if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_DOCUMENT_TYPE) {
+                // The exchange format has no document type: with it goes every entity
+                // that could make a small file read as an enormous text.
+                c.FLoadError = kDocumentTypeRefused;
+                return -1;
+            }
+        if (ret != 1)
+            return -1;
+        if (ReaderName(reader) != u"root")
+            return 0; // not the exchange format: no forms, whatever follows
+        c.FCreationDate = ParseRootDate(ReaderAttr(reader, "creation_date"));
         if (c.FCreationDate == 0)
             c.FCreationDate = platform::Now();
         bool ok = false;
-        const int version = Attr(root, "version_xml").toInt(&ok);
+        const int version = ReaderAttr(reader, "version_xml").toInt(&ok);
         c.FXmlVersion = ok ? version : 1;
-        for (xmlNodePtr child = root->children; child; child = child->next) {
-            if (!IsElement(child, "form"))
+        qsizetype formsLeft = StoreLimits().ExchangeForms;
+        const bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
+        ret = xmlTextReaderRead(reader);
+        while (!empty && ret == 1 && xmlTextReaderDepth(reader) > 0) {
+            if (xmlTextReaderDepth(reader) != 1 || xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) {
+                ret = xmlTextReaderRead(reader);
                 continue;
-            TDataFormRW* form = c.NewFormObject(QString(), c.FCreationDate, c.FXmlVersion);
-            ReadForm(*form, child);
+            }
+            if (ReaderName(reader) == u"form") {
+                if (--formsLeft < 0)
+                    return TooManyForms(c);
+                xmlNodePtr node = xmlTextReaderExpand(reader);
+                if (!node)
+                    return -1;
+                TDataFormRW* form = c.NewFormObject(QString(), c.FCreationDate, c.FXmlVersion);
+                if (!ReadForm(*form, node, &formsLeft))
+                    return TooManyForms(c);
+            }
+            // Past the element: the reader frees what it has left behind.
+            ret = xmlTextReaderNext(reader);
         }
-        return c.FFormList.Count();
+        // The rest of the text must parse too.
+        while (ret == 1)
+            ret = xmlTextReaderRead(reader);
+        return ret == 0 ? c.FFormList.Count() : -1;
+    }
+
+    static int32_t TooManyForms(TDataFormReadWrite& c)
+    {
+        c.FLoadError = TooManyFormsMessage();
+        return -1;
     }
 };
 
@@ -714,8 +821,9 @@ void TDataFormRW::SetAsXML(const QString& Value)
         doc = Parse(wrapped.toUtf8(), &error);
     }
     if (doc) {
-        if (xmlNodePtr root = xmlDocGetRootElement(doc.get()))
-            TExchangeXml::ReadForm(*this, root);
+        qsizetype formsLeft = StoreLimits().ExchangeForms - 1;
+        if (xmlNodePtr root = xmlDocGetRootElement(doc.get()); root && !TExchangeXml::ReadForm(*this, root, &formsLeft))
+            error = TooManyFormsMessage();
     }
     if (!error.isEmpty())
         FLastErrorText = error;

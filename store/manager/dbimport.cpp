@@ -4,6 +4,7 @@
 #include "abi/widestring.h"
 #include "interfaces/documentstore.h"
 #include "interfaces/userprofile.h"
+#include "platform/runtime/exception.h"
 #include "store/diagnostics.h"
 
 #include <QSet>
@@ -165,7 +166,18 @@ bool TImport::CopyDataFile(const QString& Symbol, const QString& UserID, const Q
     if (!from || !to)
         return true;
     for (int32_t i = 0; i < from->DataDocCount(); ++i) {
-        const auto doc = from->GetDataDocs(i);
+        platform::IntfPtr<IFormularzeZUV_DataDoc> doc;
+        try {
+            doc = from->GetDataDocs(i);
+        } catch (const platform::Exception& e) {
+            // A record the source refuses (packed beyond its bounds) is left out and
+            // named; the table's other records are copied.
+            qCWarning(lcStore).noquote() << e.Message();
+            ++FDone;
+            if (Report(e.Message()))
+                break;
+            continue;
+        }
         const QString id = doc ? doc->GetID() : QString();
         if (id.isEmpty())
             continue;

@@ -72,8 +72,14 @@ QString OneFileStoreFault(const QString& FileName, IFormularzeZUV_DBManager* Mai
         const auto data = store->GetDataFile(QString(), QString(), QString());
         if (!data)
             return QStringLiteral("nie daje się odczytać");
-        // Each record unpacked: a failed integrity check and data that does not unpack.
+        // Each record unpacked: a failed integrity check, data that does not unpack and a
+        // record refused for what it unpacks to.
+        auto* own = dynamic_cast<TFormularzeZUV_DataFile*>(data.Get());
         for (int32_t i = 0; i < data->DataDocCount(); ++i) {
+            if (const QString refused = own ? own->RefusedDocName(i) : QString(); !refused.isEmpty()) {
+                Damaged << refused;
+                continue;
+            }
             const auto doc = data->GetDataDocs(i);
             if (doc && doc->LastError() != interfaces::dderr_none) {
                 const QString name = doc->GetUserCaption().trimmed();

@@ -1,8 +1,9 @@
-// Packed values are bounded per file: a data file, a one-file store or the dictionary
-// whose values unpack beyond the store's budget, or one value packed beyond the ratio,
-// is refused as a whole with a message naming it, and the file stays as it was. A data
-// file unpacks its records when they are first handed out, so opening it succeeds and
-// the record that passes the budget raises the refusal (DataOK hands out every one).
+// Packed values are bounded per file. A data file (a form's table or a one-file store)
+// unpacks its records when they are first handed out: the record that passes the
+// store's budget, or holds one value packed beyond the ratio, is refused alone with a
+// message naming it and its file, while the table's other records list, open and save,
+// and a save leaves the refused record's stored text as it was. The dictionary is
+// refused as a whole, and stays as it was.
 
 #include "core/ini/inidatabase.h"
 #include "core/text/packedstring.h"
@@ -23,9 +24,14 @@ namespace {
 
 using platform::IntfPtr;
 
-const QString kBudgetRefusal =
-    QStringLiteral("Plik %1 nie został wczytany. Spakowane dane pliku rozpakowują się do ponad 2 MB. "
-                   "Plik może być uszkodzony.");
+// The refusal of a record (its caption, its file).
+const QString kRecordBudgetRefusal =
+    QStringLiteral("Dokument \"%1\" z pliku %2 nie został wczytany. Spakowane dane pliku rozpakowują się do ponad "
+                   "2 MB. Plik może być uszkodzony.");
+const QString kRecordRatioRefusal =
+    QStringLiteral("Dokument \"%1\" z pliku %2 nie został wczytany. Spakowana wartość rozpakowuje się do ponad "
+                   "200-krotności swojego rozmiaru. Plik może być uszkodzony.");
+// The refusal of a whole table (the dictionary).
 const QString kRatioRefusal =
     QStringLiteral("Plik %1 nie został wczytany. Spakowana wartość rozpakowuje się do ponad 200-krotności "
                    "swojego rozmiaru. Plik może być uszkodzony.");
@@ -52,6 +58,17 @@ QByteArray UnpackBudgetBytesOf(const QString& Path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The stored lines of one section, header included; empty when the text has none.
+QByteArray SectionBytesOf(const QByteArray& Text, const QByteArray& Section)
+{
+    const QByteArray header = "[" + Section + "]\r\n";
+    const qsizetype from = Text.indexOf(header);
+    if (from < 0)
+        return QByteArray();
+    const qsizetype to = Text.indexOf("\r\n[", from + header.size());
+    return Text.mid(from, to < 0 ? -1 : to + 2 - from);
+}
+
 class UnpackBudgetTest : public testsupport::ManagerTest
 {
 protected:
@@ -61,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(UnpackBudgetTest, DataFileBeyondTheBudgetIsRefusedAndLeftAsItWas)
+TEST_F(UnpackBudgetTest, ARecordBeyondTheBudgetIsRefusedAloneAndKeptAsStored)
 {
     QString path;
     {
@@ -72,29 +89,82 @@ TEST_F(UnpackBudgetTest, DataFileBeyondTheBudgetIsRefusedAndLeftAsItWas)
         path = DataFilePath(*db, QStringLiteral("PIT"));
     }
     const QByteArray before = UnpackBudgetBytesOf(path);
-    ASSERT_FALSE(before.isEmpty());
+    const QByteArray storedThird = SectionBytesOf(before, "Doc_D2");
+    ASSERT_FALSE(storedThird.isEmpty());
 
     // 3 values of 1 MiB each: within the default budget, beyond 2 MiB.
     EXPECT_EQ(Manager()->GetDataFile(QStringLiteral("PIT"), QString(), QString())->DataDocCount(), 3);
     store::StoreLimits().UnpackBudgetBytes = 2 * 1024 * 1024;
+    const QString refusal = kRecordBudgetRefusal.arg(u"Dokument D2"_qs, u"D_PIT.dta"_qs);
     {
         auto db = Manager();
         const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
         ASSERT_TRUE(file) << "opening unpacks nothing";
-        // A record handed out within the budget, changed, is not written once the file
-        // is refused.
         const auto first = file->GetDataDocs(0);
         ASSERT_TRUE(first);
         first->SetUserCaption(QStringLiteral("zmieniony"));
-        const QString refusal = kBudgetRefusal.arg(u"D_PIT.dta"_qs);
-        EXPECT_EQ(testsupport::MessageOf([&] { file->DataOK(); }), refusal);
-        EXPECT_EQ(file->DataDocCount(), 0);
-        EXPECT_FALSE(file->DataDocByID(QStringLiteral("D2")));
-        EXPECT_FALSE(file->Post(false));
-        EXPECT_EQ(file->GetErrors(), refusal);
+        ASSERT_TRUE(file->DataDocByID(QStringLiteral("D1")));
+        // The third passes what is left of the budget: it alone is refused, at every
+        // hand-out, and the file still lists it.
+        EXPECT_EQ(testsupport::MessageOf([&] { file->DataDocByID(QStringLiteral("D2")); }), refusal);
+        EXPECT_EQ(testsupport::MessageOf([&] { file->GetDataDocs(2); }), refusal);
+        EXPECT_FALSE(file->DataOK());
+        EXPECT_EQ(file->DataDocCount(), 3);
+        EXPECT_EQ(file->DataDocByID(QStringLiteral("D1"))->GetData(), UnpackBudgetPlainText(512 * 1024, 1));
+        // The others save; the refused one keeps its list line and its stored text.
+        auto added = file->NewDataDoc(QStringLiteral("D3"), QStringLiteral("PIT"));
+        added->SetData(QStringLiteral("x=1"));
+        EXPECT_TRUE(file->Post(false)) << file->GetErrors().toStdString();
         db->Flush();
     }
-    EXPECT_EQ(UnpackBudgetBytesOf(path), before);
+    const QByteArray after = UnpackBudgetBytesOf(path);
+    EXPECT_EQ(SectionBytesOf(after, "Doc_D2"), storedThird);
+    EXPECT_TRUE(SectionBytesOf(after, "DocList").contains("D2=PIT\r\n"));
+
+    store::StoreLimits() = store::TStoreLimits();
+    auto db = Manager();
+    const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+    EXPECT_TRUE(file->DataOK());
+    EXPECT_EQ(file->DataDocCount(), 4);
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("D0"))->GetUserCaption(), QStringLiteral("zmieniony"));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("D2"))->GetData(), UnpackBudgetPlainText(512 * 1024, 2));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("D3"))->GetData(), QStringLiteral("x=1"));
+}
+
+TEST_F(UnpackBudgetTest, ARefusedRecordGivesBackWhatItsValuesTook)
+{
+    // Its notes unpack within the budget before its data passes the ratio: what the
+    // notes took is the others' again, so the next record still fits.
+    QString path;
+    {
+        auto db = Manager();
+        auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+        auto bomb = file->NewDataDoc(QStringLiteral("A"), QStringLiteral("PIT"));
+        bomb->SetNotes(UnpackBudgetPlainText(512 * 1024, 7));
+        bomb->SetData(QStringLiteral("znacznik"));
+        auto other = file->NewDataDoc(QStringLiteral("B"), QStringLiteral("PIT"));
+        other->SetData(UnpackBudgetPlainText(768 * 1024, 8));
+        ASSERT_TRUE(file->Post(false));
+        db->Flush();
+        path = DataFilePath(*db, QStringLiteral("PIT"));
+    }
+    {
+        QByteArray text = UnpackBudgetBytesOf(path);
+        text.replace(core::PackString(QStringLiteral("znacznik"), false),
+                     core::PackString(UnpackBudgetBombText(), false));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // 2 MiB: the notes take 1 MiB, the other record needs 1.5.
+    store::StoreLimits().UnpackBudgetBytes = 2 * 1024 * 1024;
+    store::StoreLimits().UnpackBudgetPerRecordBytes = 0;
+    auto db = Manager();
+    const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+    EXPECT_EQ(testsupport::MessageOf([&] { file->GetDataDocs(0); }), kRecordRatioRefusal.arg(u"A"_qs, u"D_PIT.dta"_qs));
+    const auto other = file->GetDataDocs(1);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->GetData(), UnpackBudgetPlainText(768 * 1024, 8));
 }
 
 TEST_F(UnpackBudgetTest, ManyRecordsGetABudgetPerRecord)
@@ -124,17 +194,19 @@ TEST_F(UnpackBudgetTest, ManyRecordsGetABudgetPerRecord)
         ASSERT_TRUE(file->DataDocByID(QStringLiteral("D2")));
         EXPECT_EQ(file->DataDocByID(QStringLiteral("D2"))->GetData(), UnpackBudgetPlainText(512 * 1024, 2));
     }
-    // A share too small for what the records hold still refuses the file.
+    // A share too small for what the records hold still refuses the record that passes it.
     store::StoreLimits().UnpackBudgetPerRecordBytes = 512 * 1024;
     {
         auto db = Manager();
         const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
-        EXPECT_EQ(testsupport::MessageOf([&] { file->DataOK(); }), kBudgetRefusal.arg(u"D_PIT.dta"_qs));
+        EXPECT_FALSE(file->DataOK());
+        EXPECT_EQ(testsupport::MessageOf([&] { file->GetDataDocs(2); }),
+                  kRecordBudgetRefusal.arg(u"Dokument D2"_qs, u"D_PIT.dta"_qs));
     }
     store::StoreLimits() = saved;
 }
 
-TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsFile)
+TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsRecord)
 {
     // The notes, the data and the extra data each count; one bomb among them is enough.
     // The program never writes one (it stores such values unpacked): the bomb is put
@@ -173,14 +245,25 @@ TEST_F(UnpackBudgetTest, ValuePackedBeyondTheRatioRefusesItsFile)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(text);
         }
-        const QByteArray before = UnpackBudgetBytesOf(path);
+        const QByteArray stored = SectionBytesOf(UnpackBudgetBytesOf(path), "Doc_B");
+        ASSERT_FALSE(stored.isEmpty());
         {
             auto db = Manager();
-            EXPECT_EQ(testsupport::MessageOf([&] { db->GetDataFile(symbol, QString(), QString())->DataOK(); }),
-                      kRatioRefusal.arg(QStringLiteral("D_") + symbol + QStringLiteral(".dta")));
+            const auto file = db->GetDataFile(symbol, QString(), QString());
+            EXPECT_FALSE(file->DataOK());
+            EXPECT_EQ(testsupport::MessageOf([&] { file->DataDocByID(QStringLiteral("B")); }),
+                      kRecordRatioRefusal.arg(u"B"_qs, QStringLiteral("D_") + symbol + QStringLiteral(".dta")));
+            // The other record of the table opens and saves.
+            const auto other = file->DataDocByID(QStringLiteral("A"));
+            ASSERT_TRUE(other);
+            EXPECT_EQ(other->GetData(), QStringLiteral("x=1"));
+            other->SetData(QStringLiteral("x=2"));
+            EXPECT_TRUE(file->Post(false));
             db->Flush();
         }
-        EXPECT_EQ(UnpackBudgetBytesOf(path), before);
+        EXPECT_EQ(SectionBytesOf(UnpackBudgetBytesOf(path), "Doc_B"), stored);
+        EXPECT_EQ(Manager()->GetDataFile(symbol, QString(), QString())->DataDocByID(QStringLiteral("A"))->GetData(),
+                  QStringLiteral("x=2"));
     }
 }
 
@@ -217,7 +300,7 @@ TEST_F(UnpackBudgetTest, WhatTheProgramWritesItReadsBack)
     EXPECT_EQ(core::PackStringWithinRatio(QStringLiteral("abc"), true), core::PackString(QStringLiteral("abc"), true));
 }
 
-TEST_F(UnpackBudgetTest, OneFileStoreBeyondTheBudgetIsRefusedAndLeftAsItWas)
+TEST_F(UnpackBudgetTest, OneFileStoreBeyondTheBudgetRefusesTheRecordAndIsLeftAsItWas)
 {
     auto main = Manager();
     const QString path = Path(QStringLiteral("wybrane.FENDZUV"));
@@ -234,11 +317,18 @@ TEST_F(UnpackBudgetTest, OneFileStoreBeyondTheBudgetIsRefusedAndLeftAsItWas)
     {
         IntfPtr<store::TFormularzeZUVOneFile_DBManager> one(
             core::New<store::TFormularzeZUVOneFile_DBManager>(path, true, main.Get()));
-        EXPECT_EQ(testsupport::MessageOf([&] { one->GetDataFile(QString(), QString(), QString())->DataOK(); }),
-                  kBudgetRefusal.arg(u"wybrane.FENDZUV"_qs));
+        const auto file = one->GetDataFile(QString(), QString(), QString());
+        EXPECT_FALSE(file->DataOK());
+        EXPECT_EQ(testsupport::MessageOf([&] { file->GetDataDocs(2); }),
+                  kRecordBudgetRefusal.arg(u"Dokument D2"_qs, u"wybrane.FENDZUV"_qs));
+        ASSERT_TRUE(file->GetDataDocs(0));
         one->Flush();
     }
     EXPECT_EQ(UnpackBudgetBytesOf(path), before);
+    // Chosen as a file to open, the store is readable and names the refused record.
+    QStringList damaged;
+    EXPECT_EQ(store::OneFileStoreFault(path, main.Get(), damaged), QString());
+    EXPECT_EQ(damaged, QStringList{u"Dokument D2"_qs});
 }
 
 TEST_F(UnpackBudgetTest, DictionaryBeyondTheRatioIsRefusedBeforeItWrites)

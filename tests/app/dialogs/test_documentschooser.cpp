@@ -687,43 +687,82 @@ TEST_F(DocumentsChooser, TheListIsInTheOrderOfSortedListsAndSpaceOrADoubleClickC
     EXPECT_FALSE(chooser->isVisible());
 }
 
-// A saved return whose table the store refuses (a value packed a thousand times over,
-// as a damaged or hostile file holds it): a double-click in the chooser opened through
-// Ctrl+O reports the store's message in the window, and the program goes on.
-TEST_F(DocumentsChooser, ADocumentOfATableTheStoreRefusesIsReportedNotFatal)
+// A saved return whose stored record the store refuses (a value packed a thousand
+// times over, as a damaged or hostile file holds it), beside a sound return of the same
+// form, both opened through Ctrl+O and the chooser: the refused one is reported with
+// the store's message in the window, the sound one opens and saves, the program goes
+// on, and the refused record's stored text stays as it was.
+TEST_F(DocumentsChooser, ARefusedRecordIsReportedAndTheTableOtherDocumentsOpen)
 {
     DcWindow* form = Window();
-    SavePdr(form, QStringLiteral("Zeznanie Kowalskiego"), DcNow() - 1, DcNow() - 1);
+    const QString refusedID = SavePdr(form, QStringLiteral("Zeznanie Kowalskiego"), DcNow() - 1, DcNow() - 1);
+    const QString soundID = SavePdr(form, QStringLiteral("Zeznanie Nowaka"), DcNow() - 2, DcNow() - 2);
     const QString table = QStringLiteral("D_") + symbol + QStringLiteral(".dta");
-    QFile file(QDir(apptest::TDatabaseFake::Manager->GetDataPath()).filePath(table));
+    const QString path = QDir(apptest::TDatabaseFake::Manager->GetDataPath()).filePath(table);
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray text = file.readAll();
     file.close();
-    const qsizetype at = text.indexOf("\nData=");
+    const qsizetype section = text.indexOf("[Doc_" + refusedID.toLatin1() + "]");
+    ASSERT_GE(section, 0);
+    const qsizetype at = text.indexOf("\nData=", section);
     ASSERT_GE(at, 0);
     text.replace(at + 6, text.indexOf('\r', at + 1) - at - 6, core::PackString(QString(1024 * 1024, u'a'), false));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
     file.close();
+    // The refused record's section as stored.
+    const qsizetype sectionEnd = text.indexOf("\r\n[", section);
+    const QByteArray refusedSection = text.mid(section, sectionEnd < 0 ? -1 : sectionEnd - section);
     UseDatabase(apptest::TDatabaseMode::Real); // nothing of the table is held any more
 
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // Both ticked in the chooser (a click on each, Space) and opened with "OK".
     ui.ModalAnswers << [&](QDialog* Dialog) {
         auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
         EXPECT_TRUE(chooser);
         if (!chooser)
             return int(QDialog::Rejected);
         chooser->show();
-        const int row = chooser->DatasListBox->FindRow(QStringLiteral("Zeznanie Kowalskiego"));
-        EXPECT_GE(row, 0);
-        const QRect rect = chooser->DatasListBox->visualRect(chooser->DatasListBox->model()->index(row, 0));
-        QTest::mouseClick(chooser->DatasListBox->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(chooser->DatasListBox->viewport(), Qt::LeftButton, {}, rect.center());
+        for (const QString& caption : {QStringLiteral("Zeznanie Kowalskiego"), QStringLiteral("Zeznanie Nowaka")}) {
+            const int row = chooser->DatasListBox->FindRow(caption);
+            EXPECT_GE(row, 0) << caption.toStdString();
+            const QRect rect = chooser->DatasListBox->visualRect(chooser->DatasListBox->model()->index(row, 0));
+            QTest::mouseClick(chooser->DatasListBox->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::keyClick(chooser->DatasListBox, Qt::Key_Space);
+        }
+        EXPECT_EQ(chooser->SelectedDataIDs().size(), 2);
+        QTest::mouseClick(chooser->OKButton, Qt::LeftButton);
         return chooser->result();
     };
-    form->findChild<QAction*>(QStringLiteral("mOpen"))->trigger();
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return ui.ModalAnswers.isEmpty(); }, 5000));
+
     const QString infos = form->FastInfos.join(u'|');
-    EXPECT_TRUE(infos.contains(QStringLiteral("Plik %1 nie został wczytany.").arg(table))) << infos.toStdString();
+    EXPECT_TRUE(
+        infos.contains(QStringLiteral("Dokument \"Zeznanie Kowalskiego\" z pliku %1 nie został wczytany.").arg(table)))
+        << infos.toStdString();
     EXPECT_TRUE(form->menuBar()->isEnabled());
+    platform::IntfPtr<app::IMojDokument> opened;
+    for (const auto& document : form->MojeDokumenty())
+        if (document->GetDaneDokumentu()->GetID() == soundID)
+            opened = document;
+    ASSERT_TRUE(opened);
+    const auto sound = opened->GetDaneDokumentu();
+    EXPECT_EQ(sound->GetUserCaption(), QStringLiteral("Zeznanie Nowaka"));
+    // Changed and saved as the window saves: the table is written, the refused record
+    // left as stored.
+    sound->SetUserCaption(QStringLiteral("Zeznanie Nowaka, poprawione"));
+    sound->SetIsModified(true);
+    EXPECT_TRUE(form->SaveDaneDokumentow({opened}, false, false));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    EXPECT_TRUE(saved.contains(refusedSection));
+    EXPECT_TRUE(saved.contains(QStringLiteral("Zeznanie Nowaka, poprawione").toUtf8()));
+    form->hide();
 }
 
 // A database keeping documents in files of their own asks for its file before the

@@ -518,7 +518,7 @@ TEST_F(SaveOpenDocuments, AStoredDocumentOpensWithItsRecordAndWithoutATableKeeps
     EXPECT_TRUE(kept->GetDaneDokumentu()->GetUserCaption() != QStringLiteral("Zapisany"));
 }
 
-TEST_F(SaveOpenDocuments, ATableTheStoreRefusesIsReportedWithItsMessageNotThrown)
+TEST_F(SaveOpenDocuments, ARecordTheStoreRefusesIsReportedWithItsMessageNotThrown)
 {
     const auto refused = NewPdr(QStringLiteral("Odrzucony"));
     ASSERT_TRUE(refused);
@@ -548,7 +548,8 @@ TEST_F(SaveOpenDocuments, ATableTheStoreRefusesIsReportedWithItsMessageNotThrown
     second->GetDaneDokumentu()->SetID(QStringLiteral("nieznany"));
     EXPECT_NO_THROW(documents->LoadDaneDokumentow({first, second}, {}));
     ASSERT_EQ(host.Infos.size(), 1);
-    EXPECT_TRUE(host.Infos[0].startsWith(QStringLiteral("Plik D_") + symbol + QStringLiteral(".dta nie został wczytany.")))
+    EXPECT_TRUE(host.Infos[0].startsWith(QStringLiteral("Dokument \"Odrzucony\" z pliku D_") + symbol
+                                         + QStringLiteral(".dta nie został wczytany.")))
         << host.Infos[0].toStdString();
     EXPECT_TRUE(documents->WczytaneID().isEmpty());
 }

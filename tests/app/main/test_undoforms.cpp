@@ -240,7 +240,98 @@ TEST(UndoFormsItems, ItemsCompareWithoutTheirDatesAndAlias)
     EXPECT_FALSE(app::SameImportFormData(item(base, QString()).Get(), other.Get()));
 }
 
+// The history of a document of Fields fields, each step one field changed, beside a
+// small document that stays: every step restores its exact text, back and forth, and
+// the bytes a step adds to the history are returned.
+qsizetype HistoryBytesPerStep(int Fields, int Steps)
+{
+    std::vector<QString> values;
+    for (int i = 0; i < Fields; ++i)
+        values.push_back(QString::number(i * 13));
+    const auto text = [&values] {
+        QString data = QStringLiteral("Data=\"#DataVersion=1\r\n");
+        for (size_t i = 0; i < values.size(); ++i)
+            data += QStringLiteral("P_%1=\"%2\"\r\n").arg(i).arg(values[i]);
+        return data + QStringLiteral("\",UserCaption=,DateCreate=46373.1,DateModify=46373.1,DataAreaID=,Alias=,"
+                                     "DataExCount=0");
+    };
+    const auto item = [](const QString& ID, const QString& Data) {
+        const auto made = core::New<app::TImportFormData>();
+        made->SetID(ID);
+        made->SetFormSymbol(QStringLiteral("F"));
+        made->SetData(Data);
+        return platform::IntfPtr<app::IImportFormData>(made);
+    };
+    const QString small = QStringLiteral("Data=\"#DataVersion=1\r\nP_1=\"1\"\",Alias=");
+    app::TUndoManagerForForms history;
+    std::vector<QString> expected{text()};
+    history.Add(QString(), {item(QStringLiteral("D-1"), expected.back()), item(QStringLiteral("D-2"), small)}, true);
+    const qsizetype first = history.StoredBytes();
+    EXPECT_GE(first, expected.back().size() * 2) << "the first step holds the whole text";
+    for (int step = 1; step <= Steps; ++step) {
+        values[size_t(step * 7 % Fields)] = QStringLiteral("zmiana %1").arg(step);
+        expected.push_back(text());
+        history.Add(QString(), {item(QStringLiteral("D-1"), expected.back()), item(QStringLiteral("D-2"), small)}, true);
+    }
+    EXPECT_EQ(history.Count(), Steps + 1);
+    const qsizetype perStep = (history.StoredBytes() - first) / Steps;
+    for (int position = Steps; position >= 0; --position) {
+        EXPECT_EQ(history.Item()->FormDataByID(QStringLiteral("D-1"))->GetData(), expected[size_t(position)])
+            << "step " << position;
+        EXPECT_EQ(history.Item()->FormDataByID(QStringLiteral("D-2"))->GetData(), small);
+        history.Undo();
+    }
+    for (int position = 1; position <= Steps; position += 97) {
+        while (history.Position() < position)
+            history.Redo();
+        EXPECT_EQ(history.Item()->GetFormData(0)->GetData(), expected[size_t(position)]) << "step " << position;
+    }
+    return perStep;
+}
+
+TEST(UndoFormsItems, AOneFieldChangeCostsAboutOneFieldWhateverTheDocumentsSize)
+{
+    const qsizetype small = HistoryBytesPerStep(200, 400);
+    const qsizetype large = HistoryBytesPerStep(2000, 400);
+    // A field's line is about 40 bytes and the document's text 70 KB; a step holds
+    // the changed line and its own bookkeeping (the step, the changed document's item).
+    EXPECT_LT(large, 1024);
+    EXPECT_LT(large - small, 64) << "ten times the fields, the same cost a step";
+}
+
 } // namespace
+
+TEST_F(UndoForms, StepsOfFilledFieldsAreKeptAsDifferencesAndUndoBringsEachBack)
+{
+    const auto document = Open();
+    ASSERT_TRUE(document);
+    const auto dane = document->GetDaneDokumentu();
+    std::vector<int32_t> inputs;
+    for (int32_t i = 0; i < dane->DataFieldCount() && inputs.size() < 4; ++i)
+        if (!dane->GetDataField(i)->IsResultingField())
+            inputs.push_back(i);
+    ASSERT_EQ(inputs.size(), 4u);
+    documents->ClearUndoManager();
+    documents->StoreToUndo(true);
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        dane->GetDataField(inputs[k])->SetInputText(QString::number(101 + k));
+        documents->StoreToUndo(true);
+    }
+    ASSERT_EQ(documents->UndoManager().Count(), 5);
+    const auto* last = dynamic_cast<app::TImportFormData*>(documents->UndoManager().Item()->GetFormData(0).Get());
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->DataText().IsDifference()) << "kept as what changed";
+
+    for (size_t step = inputs.size(); step-- > 0;) {
+        ASSERT_TRUE(documents->RestoreFromUndo());
+        for (size_t k = 0; k < inputs.size(); ++k)
+            EXPECT_EQ(dane->GetDataField(inputs[k])->GetInputText(), k < step ? QString::number(101 + k) : QString())
+                << "step " << step << ", field " << k;
+    }
+    while (documents->RestoreFromRedo()) { }
+    for (size_t k = 0; k < inputs.size(); ++k)
+        EXPECT_EQ(dane->GetDataField(inputs[k])->GetInputText(), QString::number(101 + k));
+}
 
 // "Cofnij" and "Przywróć" in the edit menu follow the history and run it with their keys.
 TEST_F(UndoForms, TheEditMenusItemsFollowTheHistoryAndTheirKeysRunIt)

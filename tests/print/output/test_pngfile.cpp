@@ -1,10 +1,16 @@
 #include "print/output/pngfile.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QPen>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cstdint>
 #include <gtest/gtest.h>
 
@@ -29,10 +35,47 @@ int ColourType(const QString& file)
     return f.open(QIODevice::ReadOnly) ? int(uint8_t(f.read(26).at(25))) : -1;
 }
 
+// A PNG file taken apart: its header's fields, its palette and its pixel data as
+// compressed and as inflated (each row behind its filter byte).
+struct TPngParts
+{
+    int width = 0, height = 0, bitDepth = 0, colourType = -1;
+    QByteArray palette, compressed, rows;
+};
+
+TPngParts PngParts(const QString& file)
+{
+    TPngParts parts;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return parts;
+    const QByteArray bytes = f.readAll();
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const auto length = qsizetype(qFromBigEndian<quint32>(bytes.constData() + at));
+        const QByteArray type = bytes.mid(at + 4, 4), data = bytes.mid(at + 8, length);
+        if (type == "IHDR" && data.size() == 13) {
+            parts.width = int(qFromBigEndian<quint32>(data.constData()));
+            parts.height = int(qFromBigEndian<quint32>(data.constData() + 4));
+            parts.bitDepth = uint8_t(data.at(8));
+            parts.colourType = uint8_t(data.at(9));
+        } else if (type == "PLTE") {
+            parts.palette = data;
+        } else if (type == "IDAT") {
+            parts.compressed += data;
+        }
+        at += 12 + length;
+    }
+    // qUncompress wants the inflated size in front of the zlib stream.
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(quint32(parts.height * (parts.width + 1)), sized.data());
+    parts.rows = qUncompress(sized + parts.compressed);
+    return parts;
+}
+
 } // namespace
 
 // Written and read back: the same pixels, alpha where the image has it, the
-// resolution, and grey in the file only where every pixel is grey.
+// resolution, and greys in the file only where every pixel is grey.
 TEST(PngFile, ReadsBackToTheSamePixels)
 {
     const auto almostGrey = [] {
@@ -49,15 +92,17 @@ TEST(PngFile, ReadsBackToTheSamePixels)
     {
         QImage image;
         const char* what;
-        int colourType; // 0 grey, 2 RGB, 6 RGBA
+        int colourType; // 2 RGB, 3 indices into a table of greys, 6 RGBA
     } cases[] = {
-        {Filled(QImage(1, 1, QImage::Format_RGB32), 1), "one pixel of paper", 0},
-        {Filled(QImage(331, 1, QImage::Format_RGB32), 2), "one row of paper", 0},
+        {Filled(QImage(1, 1, QImage::Format_RGB32), 1), "one pixel of paper", 3},
+        {Filled(QImage(331, 1, QImage::Format_RGB32), 2), "one row of paper", 3},
         {Filled(QImage(1, 97, QImage::Format_RGB32), 3), "one column", 2},
         {Filled(QImage(57, 43, QImage::Format_ARGB32), 5), "alpha", 6},
         {Filled(QImage(64, 32, QImage::Format_RGB888), 6), "another format", 2},
-        {Filled(QImage(97, 61, QImage::Format_Grayscale8), 7), "grey only", 0},
-        {Filled(QImage(97, 61, QImage::Format_Grayscale8), 7).convertToFormat(QImage::Format_RGB32), "grey in RGB", 0},
+        {Filled(QImage(97, 61, QImage::Format_Grayscale8), 7), "grey only", 3},
+        {Filled(QImage(97, 61, QImage::Format_Grayscale8), 7).convertToFormat(QImage::Format_RGB32), "grey in RGB", 3},
+        {Filled(QImage(97, 61, QImage::Format_Grayscale8), 7).convertToFormat(QImage::Format_RGB888), "grey in 24 bits",
+         3},
         {almostGrey(), "grey but for one pixel", 2},
         {greyButFirst(), "grey but for the first pixel", 2},
     };
@@ -81,6 +126,67 @@ TEST(PngFile, ReadsBackToTheSamePixels)
         EXPECT_EQ(back.dotsPerMeterX(), 5906);
         EXPECT_EQ(back.dotsPerMeterY(), 3937);
     }
+}
+
+// A page as drawn (antialiased text and lines in every grey on paper): in the file
+// 8-bit indices into a table of greys, every row unfiltered and deflated at zlib's
+// default level, as other programs write a grey page; read back, the same grey pixels.
+TEST(PngFile, WritesAGreyPageAsUnfilteredRowsOfGreys)
+{
+    QImage page(600, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int g = 0; g < 256; ++g) // every grey, in a band of columns
+            painter.fillRect(g * 2, 0, 2, 40, QColor(g, g, g));
+        painter.setPen(QPen(Qt::black, 1.3));
+        for (int i = 0; i < 20; ++i)
+            painter.drawLine(QPointF(10 + i * 29.3, 60), QPointF(30 + i * 27.1, 290));
+        painter.drawEllipse(QRectF(320.5, 80.25, 200, 150));
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(17);
+        font.setStyleStrategy(QFont::NoSubpixelAntialias); // grey edges, whatever the platform
+        painter.setFont(font);
+        painter.setPen(QColor(40, 40, 40));
+        painter.drawText(QRectF(20, 120, 560, 160), QStringLiteral("Zeznanie roczne, zażółć gęślą jaźń 12 345,67 zł"));
+    }
+    ASSERT_TRUE(page.allGray());
+    page.setDotsPerMeterX(5906);
+    page.setDotsPerMeterY(5906);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("strona.png"));
+    QString error;
+    ASSERT_TRUE(print::SavePng(page, file, error)) << error.toStdString();
+
+    const TPngParts parts = PngParts(file);
+    EXPECT_EQ(parts.width, page.width());
+    EXPECT_EQ(parts.height, page.height());
+    EXPECT_EQ(parts.bitDepth, 8);
+    EXPECT_EQ(parts.colourType, 3);
+    ASSERT_EQ(parts.palette.size(), 3 * 256);
+    for (int i = 0; i < 256; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parts.palette.at(3 * i), parts.palette.at(3 * i + 1));
+        EXPECT_EQ(parts.palette.at(3 * i), parts.palette.at(3 * i + 2));
+    }
+    ASSERT_GE(parts.compressed.size(), 2);
+    EXPECT_EQ(uint8_t(parts.compressed.at(1)) >> 6, 2) << "zlib's default level";
+    ASSERT_EQ(parts.rows.size(), qsizetype(page.height()) * (page.width() + 1));
+    int filtered = 0;
+    for (int y = 0; y < page.height(); ++y)
+        filtered += parts.rows.at(qsizetype(y) * (page.width() + 1)) != 0 ? 1 : 0;
+    EXPECT_EQ(filtered, 0);
+
+    const QImage back(file);
+    ASSERT_EQ(back.size(), page.size());
+    int different = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            different += back.pixel(x, y) != page.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(back.dotsPerMeterX(), 5906);
 }
 
 // A null image, or a folder that is not there: a message naming the file, and the

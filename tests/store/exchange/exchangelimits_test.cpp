@@ -1,5 +1,6 @@
-// The exchange reader's bounds: no document type (and so no entity expansion), and a
-// file read only up to the store's limit.
+// The exchange reader's bounds: no document type (and so no entity expansion), a file
+// read only up to the store's limit, and no more forms than the store's limit, the
+// forms read one by one as the text streams by.
 
 #include "store/exchange/dataformrw.h"
 #include "store/storelimits.h"
@@ -30,6 +31,39 @@ QByteArray ExchangeLimitsEntityBomb(const QByteArray& Root)
         text += "\">\n";
     }
     return text + "]>\n";
+}
+
+// A container that counts the forms it makes.
+class ExchangeLimitsCounting : public TDataFormReadWrite
+{
+public:
+    ExchangeLimitsCounting() : TDataFormReadWrite(true, 3) { }
+    int Made = 0;
+
+protected:
+    store::TDataFormRW* CreateFormObject(const QString& ID, platform::TDateTime CreationDate,
+                                         int32_t AXmlVersion) override
+    {
+        ++Made;
+        return TDataFormReadWrite::CreateFormObject(ID, CreationDate, AXmlVersion);
+    }
+};
+
+// Forms empty forms under the root, each as "<form/>".
+QByteArray ExchangeLimitsEmptyForms(int Forms)
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<root version_xml=\"3\">";
+    text.reserve(text.size() + Forms * 7 + 7);
+    for (int i = 0; i < Forms; ++i)
+        text += "<form/>";
+    return text + "</root>";
+}
+
+QString ExchangeLimitsTooMany(int Limit)
+{
+    return QStringLiteral("Dane zawierają ponad %1 formularzy (z załącznikami), więcej niż program wczytuje naraz. "
+                          "Dane nie zostały wczytane.")
+        .arg(Limit);
 }
 
 bool ExchangeLimitsWrite(const QString& Path, const QByteArray& Bytes)
@@ -77,6 +111,71 @@ TEST(ExchangeLimits, FileBeyondTheLimitIsNotRead)
     EXPECT_EQ(c->LoadFromFile(path), 1) << "a file of exactly the limit";
     store::StoreLimits().ExchangeFileBytes = xml.size() - 1;
     EXPECT_EQ(c->LoadFromFile(path), 0);
+    EXPECT_EQ(c->FormCount(), 0);
+}
+
+TEST(ExchangeLimits, FormsBeyondTheLimitAreNotReadAndNotMade)
+{
+    // A file of many empty forms: each becomes an object some hundred times the size of
+    // its text, so their number is bounded. The reader stops at the first form beyond
+    // the limit, having made no more than the limit.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wymiana.xml"));
+    store::StoreLimits().ExchangeForms = 1000;
+    IntfPtr<ExchangeLimitsCounting> c(core::New<ExchangeLimitsCounting>());
+
+    ASSERT_TRUE(ExchangeLimitsWrite(path, ExchangeLimitsEmptyForms(1000)));
+    EXPECT_EQ(c->LoadFromFile(path), 1000) << "a file of exactly the limit";
+    EXPECT_EQ(c->LoadError(), QString());
+
+    ASSERT_TRUE(ExchangeLimitsWrite(path, ExchangeLimitsEmptyForms(200000)));
+    c->Made = 0;
+    EXPECT_EQ(c->LoadFromFile(path), 0);
+    EXPECT_EQ(c->FormCount(), 0);
+    EXPECT_EQ(c->Made, 1000);
+    EXPECT_EQ(c->LoadError(), ExchangeLimitsTooMany(1000));
+
+    // Attachments count with their forms.
+    QByteArray nested = "<root version_xml=\"3\"><form form_symbol=\"PIT\"><child_forms>";
+    for (int i = 0; i < 1000; ++i)
+        nested += "<form form_symbol=\"PIT/B\"/>";
+    nested += "</child_forms></form></root>";
+    ASSERT_TRUE(ExchangeLimitsWrite(path, nested));
+    EXPECT_EQ(c->LoadFromFile(path), 0);
+    EXPECT_EQ(c->LoadError(), ExchangeLimitsTooMany(1000));
+    // A single form's text too: it stops at the limit and says why.
+    auto form = c->NewFormObject(QStringLiteral("F"), 1, 3);
+    form->SetAsXML(QString::fromLatin1(
+        nested.mid(nested.indexOf("<form"), nested.lastIndexOf("</root>") - nested.indexOf("<form"))));
+    EXPECT_EQ(form->GetLastErrorText(), ExchangeLimitsTooMany(1000));
+    EXPECT_LE(form->ChildFormCount(), 999);
+
+    // Within the limit, the forms and their attachments are read.
+    store::StoreLimits().ExchangeForms = 1001;
+    EXPECT_EQ(c->LoadFromFile(path), 1);
+    EXPECT_EQ(c->GetFormObject(0)->ChildFormCount(), 1000);
+    EXPECT_EQ(c->LoadError(), QString());
+}
+
+TEST(ExchangeLimits, TextThatDoesNotParseToItsEndGivesNoForms)
+{
+    // Read form by form, the text is still judged whole: a fault after the forms, or in
+    // the middle of one, leaves none of them.
+    IntfPtr<TDataFormReadWrite> c(core::New<TDataFormReadWrite>(true, 3));
+    const QByteArray sound = ExchangeLimitsEmptyForms(3);
+    c->SetAsXML(QString::fromLatin1(sound));
+    EXPECT_EQ(c->FormCount(), 3);
+    for (const QByteArray& text :
+         {sound.left(sound.size() - 2), sound + "<root/>", QByteArray(sound).replace("<form/><form/>", "<form><form/>"),
+          QByteArray(sound).insert(sound.indexOf("<form/>") + 5, " a=\"1\" a=\"2\"")}) {
+        SCOPED_TRACE(text.toStdString());
+        c->SetAsXML(QString::fromLatin1(text));
+        EXPECT_EQ(c->FormCount(), 0);
+        EXPECT_FALSE(c->LoadError().isEmpty());
+    }
+    // Another root: no exchange document, no forms, nothing to say.
+    c->SetAsXML(QStringLiteral("<inny><form/></inny>"));
     EXPECT_EQ(c->FormCount(), 0);
 }
 

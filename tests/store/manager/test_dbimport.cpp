@@ -1,4 +1,5 @@
 #include "core/ini/inidatabase.h"
+#include "core/text/packedstring.h"
 #include "interfaces/userprofile.h"
 #include "store/manager/dbimport.h"
 #include "tests/store/manager/manager_fixture.h"
@@ -112,6 +113,39 @@ TEST_F(ImportTest, RecordsWhoseDataDidNotUnpackLoseNothingInACopy)
     EXPECT_EQ(file->DataDocByID(QStringLiteral("DAMAGED"))->GetData(), QStringLiteral("source"));
     EXPECT_EQ(file->DataDocByID(QStringLiteral("DAMAGED"))->LastError(), interfaces::dderr_none);
     EXPECT_EQ(file->DataDocByID(QStringLiteral("BROKEN"))->GetData(), QStringLiteral("target"));
+}
+
+// A source record refused for what it unpacks to (a value packed a thousand times over)
+// is left out and named to the progress receiver; the table's other records are copied.
+TEST_F(ImportTest, ARefusedSourceRecordIsNamedAndTheOthersAreCopied)
+{
+    Store(*source_, QStringLiteral("PIT11"), QStringLiteral("BOMB"), QStringLiteral("source"), kNew);
+    Store(*source_, QStringLiteral("PIT11"), QStringLiteral("SOUND"), QStringLiteral("source"), kNew);
+    source_->Flush();
+    {
+        IntfPtr<core::TINIDataBase> db(core::New<core::TINIDataBase>());
+        db->SetDir(source_->GetDataPath());
+        db->WriteString(QStringLiteral("D_PIT11.dta"), QStringLiteral("Doc_BOMB"), QStringLiteral("Data"),
+                        QString::fromLatin1(core::PackString(QString(1024 * 1024, u'a'), false)));
+        db->Flush();
+    }
+    auto source = Manager(QStringLiteral("Zrodlo"));
+    IntfPtr<interfaces::IFormularzeZUV_DBManager> from(source.Get());
+    auto progress = IntfPtr<RecordingDbProgress>(core::New<RecordingDbProgress>());
+    EXPECT_TRUE(target_->ImportFrom(from, progress.Get()));
+    target_->Flush();
+
+    auto fresh = Manager(QStringLiteral("Cel"));
+    const auto file = fresh->GetDataFile(QStringLiteral("PIT11"), QString(), QString());
+    EXPECT_EQ(file->DataDocCount(), 1);
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("SOUND"))->GetData(), QStringLiteral("source"));
+    QStringList errors;
+    for (const auto& report : progress->Reports)
+        if (!report.Errors.isEmpty())
+            errors << report.Errors;
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Dokument \"Dokument BOMB\" z pliku D_PIT11.dta nie został wczytany. "
+                                                 "Spakowana wartość rozpakowuje się do ponad 200-krotności swojego "
+                                                 "rozmiaru. Plik może być uszkodzony.")});
 }
 
 TEST_F(ImportTest, OneDataAreaGivesNoAreaBar)
