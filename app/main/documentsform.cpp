@@ -692,6 +692,15 @@ void TDocumentsForm::OpenAppParams(uint8_t Tabs)
                                updateFormsParamNow, updateFormsOfflineNow, apply))
         return;
     LoadApplicationParams(FUserProfile.Get());
+    // What is being typed in a field is stored first: the documents are calculated and
+    // shown anew below, which takes the fields' stored texts back into the editors.
+    TDocumentsFormsList& forms = DocumentsForms();
+    for (int i = 0; i < forms.Count(); ++i) {
+        TDocumentsForm* form = forms.GetItems(i);
+        form->FPagesViewer->SaveFieldEditor();
+        for (TExtraViewer& viewer : form->FPagesViewers)
+            viewer.Viewer->SaveFieldEditor();
+    }
     bool changed = false;
     if (apply) {
         if (!FPagesViewer->Editing() || FPagesViewer->ReadOnly())
@@ -702,13 +711,14 @@ void TDocumentsForm::OpenAppParams(uint8_t Tabs)
             changed = ApplyParamsToOpenDocuments();
     }
     // Every window shows its documents' texts again, in the editors' formats too.
-    TDocumentsFormsList& forms = DocumentsForms();
     for (int i = 0; i < forms.Count(); ++i) {
         TDocumentsForm* form = forms.GetItems(i);
         form->FPagesViewer->RefreshTexts();
+        form->FPagesViewer->UpdateFieldEditorFormats();
         form->FPagesViewer->RealignControls();
         for (TExtraViewer& viewer : form->FPagesViewers) {
             viewer.Viewer->RefreshTexts();
+            viewer.Viewer->UpdateFieldEditorFormats();
             viewer.Viewer->RealignControls();
         }
     }

@@ -130,6 +130,8 @@ public:
         for (int i = 0; i < FViewer->DokumentyCount(); ++i)
             FViewer->Dokument(i)->AktualizujTekstyElementow();
     }
+    void SaveFieldEditor() override { FViewer->SaveEditor(); }
+    void UpdateFieldEditorFormats() override { FViewer->UpdateEditorFormats(); }
     void SetEvents(const TPagesViewerEvents& Events) override
     {
         FEvents = Events;

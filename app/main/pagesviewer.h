@@ -99,6 +99,11 @@ public:
     // Shows every field's text of the shown documents again (changes reach the pages
     // by themselves; this is for the engine's request to refresh everything).
     virtual void RefreshTexts() { }
+    // An open field editor stores what is typed in it, the editor staying open.
+    virtual void SaveFieldEditor() { }
+    // An open field editor takes its field's editing format anew (the user's editing
+    // settings changed), keeping the text in it.
+    virtual void UpdateFieldEditorFormats() { }
     // The documents to show, in order, with their captions; the window keeps the list
     // and hands it over whenever it changes. A viewer that shows no documents may
     // ignore it.

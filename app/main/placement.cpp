@@ -82,7 +82,14 @@ void FitWindowOnScreen(QWidget* Window)
     const QRect fitted = FitOnScreen(frame, screens);
     if (fitted == frame)
         return;
-    Window->resize(fitted.size() - decoration);
+    const QSize inner = fitted.size() - decoration;
+    // A window whose controls ask for more than the screen holds (a large scale factor on
+    // a small screen) is let shrink to it: it stays wholly on the screen, its controls
+    // squeezed, rather than running past the screen's edge.
+    const QSize least = Window->minimumSize().expandedTo(Window->minimumSizeHint());
+    if (least.width() > inner.width() || least.height() > inner.height())
+        Window->setMinimumSize(least.boundedTo(inner));
+    Window->resize(inner);
     Window->move(fitted.topLeft());
 }
 

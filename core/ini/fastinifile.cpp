@@ -1,4 +1,5 @@
 #include "core/ini/fastinifile.h"
+#include "core/ini/fastinifile_p.h"
 
 #include "core/base/diagnostics.h"
 #include "core/files/fileutils.h"
@@ -36,6 +37,12 @@ using platform::TTextEncoding;
 
 namespace ini_detail {
 
+TLockFileOpened& LockFileOpenedHook()
+{
+    static TLockFileOpened hook;
+    return hook;
+}
+
 // One file's parsed sections, shared by every object of the process that opened it.
 struct TPoolEntry
 {
@@ -62,6 +69,12 @@ struct TPoolEntry
     std::shared_ptr<const void> foldedKeeper;
     int unfolded = 0;
 };
+
+void SetLockFileOpenedHook(TLockFileOpened Hook)
+{
+    platform::CheckMainThread(Q_FUNC_INFO);
+    LockFileOpenedHook() = std::move(Hook);
+}
 
 } // namespace ini_detail
 
@@ -114,8 +127,14 @@ QString OpenErrorText(const QString& FileName, const QString& LockName, int erro
 // data files of a large database, whose copy would cost more than parsing them.
 constexpr int64_t kMapFrom = int64_t(16) << 20;
 
-// Reads the whole file from position 0; a large one is mapped, kept by Keeper.
-QByteArray ReadAll(int fd, int64_t size, std::shared_ptr<const void>& Keeper)
+// What a user is told when FileName cannot be read.
+QString ReadErrorText(const QString& FileName, int error)
+{
+    return QStringLiteral("Nie można odczytać pliku \"%1\": %2").arg(FileName, platform::ErrnoText(error));
+}
+
+// Reads the whole file FileName from position 0; a large one is mapped, kept by Keeper.
+QByteArray ReadAll(int fd, const QString& FileName, int64_t size, std::shared_ptr<const void>& Keeper)
 {
     if (size >= kMapFrom) {
         platform::TMappedFile mapped;
@@ -126,8 +145,14 @@ QByteArray ReadAll(int fd, int64_t size, std::shared_ptr<const void>& Keeper)
     }
     QByteArray bytes;
     if (!platform::ReadAllAt0(fd, bytes))
-        throw platform::EStreamError(QStringLiteral("Stream read error"));
+        throw platform::EStreamError(ReadErrorText(FileName, errno));
     return bytes;
+}
+
+void LockFileOpened(const QString& LockName)
+{
+    if (const TLockFileOpened& hook = LockFileOpenedHook())
+        hook(LockName);
 }
 
 bool LockFd(int fd, bool exclusive)
@@ -642,9 +667,9 @@ void TFastMemIniFile::LoadFromFile()
             ~TClose() { platform::CloseFile(fd); }
         } close{fd};
         stamp = platform::FileStampOf(fd);
-        bytes = ReadAll(fd, stamp.size, keeper);
-    } else if (platform::FileKind(path) != platform::TFileKind::None) {
-        throw platform::EStreamError(QStringLiteral("Stream read error"));
+        bytes = ReadAll(fd, CurrentFileName(), stamp.size, keeper);
+    } else if (const int error = errno; platform::FileKind(path) != platform::TFileKind::None) {
+        throw platform::EStreamError(ReadErrorText(CurrentFileName(), error));
     }
 
     // Keep what this process merged but has not saved yet, key by key.
@@ -773,6 +798,7 @@ bool TFastMemIniFile::OpenForRead(TDeadline Deadline)
             ++FUseCountFileStream;
             return true;
         }
+        LockFileOpened(lockName);
         if (LockFd(fd, false)) {
             if (!platform::IsSameFile(fd, lockName, false)) {
                 // Its holder removed it on release: the lock of a removed file keeps
@@ -827,6 +853,7 @@ bool TFastMemIniFile::OpenForWrite(TDeadline Deadline)
             if (fd >= 0) {
                 if (newLockFile)
                     CopyPermissions(path, lockName);
+                LockFileOpened(lockName);
                 if (LockFd(fd, true)) {
                     if (platform::IsSameFile(fd, lockName, false)) {
                         FFileStream = TLockFile{fd, true};
@@ -1619,7 +1646,8 @@ void TFastMemIniFile::WriteToStream()
     if (FEntry)
         platform::ReleaseMappedPages(FEntry->folded); // the unchanged sections just written
     if (error != 0)
-        throw platform::EWriteError(QStringLiteral("Stream write error"));
+        throw platform::EWriteError(QStringLiteral("Nie można zapisać pliku \"%1\": %2")
+                                        .arg(CurrentFileName(), platform::ErrnoText(error)));
 }
 
 // ---------------------------------------------------------------------------

@@ -236,8 +236,9 @@ public:
     // pending changes cleared, lock released. Raises EIniFileError "Nie można zapisać
     // pliku "%s" ponieważ jest zablokowany!" when the file's folder cannot be created,
     // the open error (platform::EFOpenError / EFCreateError, ErrNum() -20) when the
-    // file stays locked for 5 s, and platform::EWriteError "Stream write error" when
-    // the new text cannot be written (a full disk); the file then keeps its old text.
+    // file stays locked for 5 s, and platform::EWriteError "Nie można zapisać pliku
+    // "%s": %s" (the system's reason) when the new text cannot be written (a full
+    // disk); the file then keeps its old text.
     // Pending changes survive a failed save.
     void UpdateFile() override;
     // Merges the pending changes into the shared loaded sections (reloading them

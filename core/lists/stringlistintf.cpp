@@ -144,10 +144,10 @@ QString AbsoluteFileName(const char16_t* FileName, bool forWriting)
     const QString name = platform::FromWide(FileName);
     if (QDir::isAbsolutePath(name))
         return name;
-    const QString reason = QStringLiteral("Not an absolute path");
+    const QString reason = QStringLiteral("nazwa nie zawiera pełnej ścieżki.");
     if (forWriting)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, reason));
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(name, reason));
+        throw EFCreateError(QStringLiteral("Nie można utworzyć pliku \"%1\": %2").arg(name, reason));
+    throw EFOpenError(QStringLiteral("Nie można otworzyć pliku \"%1\": %2").arg(name, reason));
 }
 
 bool FitsCp1250(const TStringList& list)

@@ -331,6 +331,13 @@ void TFMPagesViewer::SaveEditor()
             page->SaveEditor();
 }
 
+void TFMPagesViewer::UpdateEditorFormats()
+{
+    for (int i = 0; i < RysownikCount(); ++i)
+        if (TFMRysownik* page = Rysownik(i); page && page->IsEditing())
+            page->UpdateEditorFormats();
+}
+
 void TFMPagesViewer::SetHideMode(bool Value)
 {
     for (int i = 0; i < RysownikCount(); ++i)

@@ -127,6 +127,7 @@ public:
     void LoadEditor() override;
     void SaveEditor() override;
     void SetHideMode(bool Value) override;
+    void UpdateEditorFormats();
     // Asks every page in order (reverse order for APrevious); an answer equal to the
     // current rectangle is skipped and the current one forgotten for the next pages.
     TFieldRectangle* GetNextFieldRectangleByDataField(TFieldRectangle* ACurrent,

@@ -168,6 +168,20 @@ void TFMRysownik::SaveEditor()
         rect->UpdateText(false, true);
 }
 
+void TFMRysownik::UpdateEditorFormats()
+{
+    auto* editor = qobject_cast<TMainTextEditor*>(FFieldEditor);
+    TFieldRectangle* rect = editor ? editor->FieldRectangle() : nullptr;
+    if (!rect || !rect->DataField())
+        return;
+    QString dateFormat;
+    QChar dateChar, thousandChar, decimalChar;
+    model::GetDataFieldFormat(FDokument ? FDokument->DefFormularza() : nullptr, GetDaneDokumentu(), rect->DataField(),
+                              true, dateFormat, dateChar, thousandChar, decimalChar);
+    editor->UpdateFormats(decimalChar, thousandChar, dateFormat, dateChar);
+    rect->UpdatePanels(false);
+}
+
 void TFMRysownik::SetHideMode(bool Value)
 {
     if (FFieldEditor)

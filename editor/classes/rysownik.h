@@ -188,6 +188,9 @@ public:
     void LoadEditor() override;
     // Saves a changed editor, otherwise refreshes its rectangle's text.
     void SaveEditor() override;
+    // The open editor takes its field's editing format anew (the user's editing
+    // settings changed), keeping the text typed in it.
+    void UpdateEditorFormats();
     // Passed to the open editor.
     void SetHideMode(bool Value) override;
     // A click on one of the drawer's field rectangles starts its editor.

@@ -62,21 +62,21 @@ public:
     using Exception::Exception;
 };
 
-// "Cannot open file "%s". %s"
+// "Nie można otworzyć pliku "%s": %s"
 class EFOpenError : public EStreamError
 {
 public:
     using EStreamError::EStreamError;
 };
 
-// "Cannot create file "%s". %s"
+// "Nie można utworzyć pliku "%s": %s"
 class EFCreateError : public EStreamError
 {
 public:
     using EStreamError::EStreamError;
 };
 
-// "Stream write error"
+// "Nie można zapisać pliku "%s": %s"
 class EWriteError : public EStreamError
 {
 public:

@@ -902,27 +902,40 @@ QByteArray TStringList::SaveToBytes(TTextEncoding encoding) const
 
 namespace {
 
+// What a failed stream names: its file where it has one.
+QString StreamTarget(const QIODevice& stream, const char16_t* withoutFile)
+{
+    if (const auto* file = qobject_cast<const QFileDevice*>(&stream); file && !file->fileName().isEmpty())
+        return QStringLiteral("pliku \"%1\"").arg(file->fileName());
+    return QString::fromUtf16(withoutFile);
+}
+
 QByteArray ReadAll(QIODevice& stream)
 {
     if (!stream.isReadable())
-        throw EStreamError(QStringLiteral("Stream read error"));
+        throw EStreamError(QStringLiteral("Nie można odczytać %1: nie jest otwarty do odczytu.")
+                               .arg(StreamTarget(stream, u"danych ze strumienia")));
     return stream.readAll();
 }
 
 void WriteAll(QIODevice& stream, const QByteArray& bytes)
 {
-    if (!stream.isWritable() || stream.write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error"));
+    if (!stream.isWritable())
+        throw EWriteError(QStringLiteral("Nie można zapisać %1: nie jest otwarty do zapisu.")
+                              .arg(StreamTarget(stream, u"danych do strumienia")));
+    if (stream.write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Nie można zapisać %1: %2")
+                              .arg(StreamTarget(stream, u"danych do strumienia"), stream.errorString()));
 }
 
 QByteArray ReadFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EFOpenError(QStringLiteral("Nie można otworzyć pliku \"%1\": %2").arg(fileName, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EStreamError(QStringLiteral("Stream read error"));
+        throw EStreamError(QStringLiteral("Nie można odczytać pliku \"%1\": %2").arg(fileName, file.errorString()));
     return bytes;
 }
 
@@ -933,17 +946,18 @@ void WriteFile(const QString& fileName, const QByteArray& bytes)
     const TFileReplacer replace = ServiceFromAnyThread<FileReplacerService>();
     if (!replace)
         throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". No file replacement is installed").arg(fileName));
+            QStringLiteral("Nie można utworzyć pliku \"%1\": program nie ma zainstalowanego zapisu plików.")
+                .arg(fileName));
     const TReplaceResult result = replace(fileName, bytes);
     switch (result.failure) {
     case TReplaceFailure::None:
         return;
     case TReplaceFailure::Create:
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, result.reason));
+        throw EFCreateError(QStringLiteral("Nie można utworzyć pliku \"%1\": %2").arg(fileName, result.reason));
     case TReplaceFailure::Write:
         break;
     }
-    throw EWriteError(QStringLiteral("Stream write error"));
+    throw EWriteError(QStringLiteral("Nie można zapisać pliku \"%1\": %2").arg(fileName, result.reason));
 }
 
 } // namespace

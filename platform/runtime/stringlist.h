@@ -182,7 +182,8 @@ public:
     // Windows-1250 without a mark, for a list never read), preceded by the encoding's
     // byte-order mark for the Unicode encodings when WriteBOM (the default).
     // A file is saved by an atomic replace, so a failure leaves it whole. File errors raise EFOpenError /
-    // EFCreateError / EWriteError ("Cannot open file "%s". %s", "Cannot create file "%s". %s").
+    // EFCreateError / EWriteError, whose Polish message names the file and the system's reason
+    // ("Nie można otworzyć pliku "%s": %s").
     void LoadFromFile(const QString& fileName);
     void LoadFromFile(const QString& fileName, TTextEncoding encoding);
     void SaveToFile(const QString& fileName) const;

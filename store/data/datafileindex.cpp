@@ -9,11 +9,13 @@
 #include "platform/runtime/datetime.h"
 #include "platform/runtime/formatsettings.h"
 #include "platform/runtime/stringlist.h"
+#include "store/db/unreadablefile.h"
 #include "store/diagnostics.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <map>
 #include <memory>
@@ -405,13 +407,46 @@ void TFormularzeZUV_DataFileIndex::Repair()
 {
     if (!FIniDB)
         return;
+    // A damaged data file lists no documents: the entries of its documents stay as they
+    // are, and the file is set aside and named when its form's documents are opened.
+    const QString dir = FIniDB->GetDir();
+    QStringList damaged;
+    QSet<QString> damagedSymbols;
+    for (const QString& table : FilesEndingIn(dir, QStringLiteral(".dta")))
+        if (!dir.isEmpty() && IniTextFileUnreadable(dir + table)) {
+            damaged << table;
+            const QString symbol = FIniDB->ReadString(DIndexFileName, kDocIndex, table, QString());
+            if (!symbol.isEmpty())
+                damagedSymbols.insert(symbol.toUpper());
+        }
+    platform::TStringList keptTables, keptAreas;
+    if (!damaged.isEmpty()) {
+        for (const QString& table : damaged)
+            if (const QString symbol = FIniDB->ReadString(DIndexFileName, kDocIndex, table, QString());
+                !symbol.isEmpty())
+                keptTables.Add(table + u'=' + symbol);
+        platform::TStringList areas;
+        FIniDB->ReadSectionValues(DIndexFileName, kDataAreas, areas);
+        for (int i = 0; i < areas.Count(); ++i) {
+            const QString symbol = FIniDB->ReadString(DIndexFileName, kSymbols, areas.Names(i), QString());
+            if (damagedSymbols.contains(symbol.toUpper()))
+                keptAreas.Add(areas.Strings(i));
+        }
+    }
     FIniDB->EraseSection(DIndexFileName, kDocIndex);
     FIniDB->EraseSection(DIndexFileName, kDataAreas);
+    for (int i = 0; i < keptTables.Count(); ++i)
+        FIniDB->WriteString(DIndexFileName, kDocIndex, keptTables.Names(i), keptTables.ValueFromIndex(i));
+    for (int i = 0; i < keptAreas.Count(); ++i)
+        FIniDB->WriteString(DIndexFileName, kDataAreas, keptAreas.Names(i), keptAreas.ValueFromIndex(i));
     // One table the database refuses to index must not stop the rebuild of the others.
     const auto repair = [this](const QString& table) {
         platform::LogNeverThrow(lcStore(), "rebuilding a table's index entries", [&] { RepairTable(table); });
     };
-    QStringList tables = FilesEndingIn(FIniDB->GetDir(), QStringLiteral(".dta"));
+    QStringList tables;
+    for (const QString& table : FilesEndingIn(dir, QStringLiteral(".dta")))
+        if (!damaged.contains(table))
+            tables += table;
     // Tables whose changes only reached a recovery copy; opening one applies it.
     tables += RecoveryCopyTables(*FIniDB);
     FProgress = {int(tables.size()), 0, false};
@@ -505,6 +540,10 @@ void TFormularzeZUV_DataFileIndex::RepairBehind()
         // later one (or one of the same moment) may be ahead of it.
         const platform::TFileStamp data = platform::FileStamp(dir + table);
         if (!data.exists || data.mtimeNs < index.mtimeNs)
+            continue;
+        // A damaged file lists no documents: the index keeps its entries, and the file
+        // is set aside and named when its form's documents are opened.
+        if (IniTextFileUnreadable(dir + table))
             continue;
         const QString saved = FIniDB->ReadString(table, kParams, kSaveStamp, QString());
         if (!saved.isEmpty() && saved == FIniDB->ReadString(DIndexFileName, kSaveStamps, table, QString()))

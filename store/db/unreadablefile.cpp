@@ -36,6 +36,14 @@ bool HoldsHeader(QByteArrayView bytes, bool whole, QString& text)
     return false;
 }
 
+// The bytes start with a UTF-16 byte-order mark.
+bool IsUtf16(QByteArrayView bytes)
+{
+    int bom = 0;
+    const platform::TTextEncoding encoding = platform::DetectTextEncoding(bytes.first(qMin<qsizetype>(bytes.size(), 4)), &bom);
+    return encoding == platform::TTextEncoding::Unicode || encoding == platform::TTextEncoding::BigEndianUnicode;
+}
+
 } // namespace
 
 bool IniTextFileUnreadable(const QString& FileName)
@@ -54,7 +62,8 @@ bool IniTextFileUnreadable(const QString& FileName)
         const bool isMapped = fd >= 0 && platform::MapWholeFile(fd, mapped);
         if (fd >= 0)
             platform::CloseFile(fd);
-        if (isMapped) {
+        // UTF-16 text holds NUL bytes; only its characters tell, so it is read whole below.
+        if (isMapped && !IsUtf16(mapped.Bytes)) {
             const QByteArrayView bytes(mapped.Bytes);
             QString text;
             if (bytes.contains('\0'))
@@ -65,12 +74,14 @@ bool IniTextFileUnreadable(const QString& FileName)
         }
     }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
+    if (file.error() != QFileDevice::NoError)
         return true;
     QString text;
-    if (HoldsHeader(bytes, true, text))
-        return false;
-    return !text.trimmed().isEmpty();
+    const bool header = HoldsHeader(bytes, true, text);
+    // A NUL character is binary content; NUL bytes alone are not (UTF-16 text has them).
+    if (text.contains(QChar(0)))
+        return true;
+    return header ? false : !text.trimmed().isEmpty();
 }
 
 QString KeepUnreadableIniFile(const QString& FileName)

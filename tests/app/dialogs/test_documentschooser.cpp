@@ -7,9 +7,11 @@
 
 #include "app/dialogs/wybordanychform.h"
 #include "app/dialogs/wyborformularzyform.h"
+#include "app/main/errorpanel.h"
 #include "app/main/mojdokument.h"
 #include "core/lists/stringlistintf.h"
 #include "core/text/packedstring.h"
+#include "editor/windows/errorbox.h"
 #include "interfaces/documentstore.h"
 #include "platform/runtime/stringlist.h"
 #include "store/onefile/onefile.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +426,90 @@ TEST_F(DocumentsChooser, CtrlOOpensTheTickedSavedReturn)
     EXPECT_EQ(form->MojeDokumenty().front()->GetDaneDokumentu()->GetUserCaption(),
               QStringLiteral("Zeznanie Kowalskiego"));
     EXPECT_TRUE(form->menuBar()->isEnabled());
+}
+
+// A form's data file damaged between two runs of the program (another program, a broken
+// copy): the next run reads it first when the user opens its document from the chooser;
+// the file is kept aside as it was, the window's error list names both files, and the
+// index and the other files stay as they were.
+TEST_F(DocumentsChooser, OpeningFromADamagedDataFileKeepsItAsideAndNamesItInTheErrorList)
+{
+    DcWindow* form = Window();
+    ASSERT_FALSE(SavePdr(form, QStringLiteral("Zeznanie Kowalskiego"), DcNow() - 1, DcNow() - 1).isEmpty());
+    ASSERT_TRUE(form->MojeDokumenty().empty());
+    const QDir folder(apptest::TDatabaseFake::Manager->GetDataPath());
+    const QString damaged = folder.filePath(QStringLiteral("D_") + symbol + QStringLiteral(".dta"));
+    ASSERT_TRUE(QFileInfo::exists(damaged));
+    const auto bytesOf = [](const QString& Name) {
+        QFile file(Name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    QStringList others = folder.entryList(QDir::Files);
+    others.removeAll(QFileInfo(damaged).fileName());
+    ASSERT_TRUE(others.contains(QStringLiteral("DIndex.dta"))) << "the index lists the saved return";
+    const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR nie dane", 25);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    // The next run of the program: nothing of the table is held any more.
+    UseDatabase(apptest::TDatabaseMode::Real);
+
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QStringList listed;
+    ui.ModalAnswers << [&](QDialog* Dialog) {
+        auto* chooser = qobject_cast<app::TWyborDanychForm*>(Dialog);
+        EXPECT_TRUE(chooser);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
+        testsupport::WaitUntil([&] { return chooser->DatasListBox->count() > 0; }, 2000);
+        listed = DcTexts(chooser->DatasListBox);
+        const int row = chooser->DatasListBox->FindRow(QStringLiteral("Zeznanie Kowalskiego"));
+        EXPECT_GE(row, 0);
+        if (row < 0)
+            return int(QDialog::Rejected);
+        const QRect shown = chooser->DatasListBox->visualRect(chooser->DatasListBox->model()->index(row, 0));
+        QTest::mouseClick(chooser->DatasListBox->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+        QTest::mouseDClick(chooser->DatasListBox->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+        return chooser->result();
+    };
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ui.ModalAnswers.isEmpty(); }, 5000));
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Zeznanie Kowalskiego")})) << "the index still lists it";
+
+    QStringList kept;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        kept = folder.entryList({QFileInfo(damaged).fileName() + QStringLiteral(".*.bad")}, QDir::Files);
+        return !kept.isEmpty();
+    })) << "the damaged file is kept aside";
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptFile = folder.filePath(kept[0]);
+    EXPECT_EQ(bytesOf(keptFile), garbage) << "kept as it was";
+
+    editor::TFMErrorBox* box = form->ErrorPanel().ErrorBox;
+    QString notice;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        for (int i = 0; i < box->ErrorCount(); ++i)
+            if (box->GetErrRec(i).Text.startsWith(QStringLiteral("Plik danych \"")))
+                notice = box->GetErrRec(i).Text;
+        return !notice.isEmpty();
+    })) << "the window's error list tells the user";
+    EXPECT_TRUE(notice.contains(u'"' + damaged + u'"')) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(u'"' + keptFile + u'"')) << notice.toStdString();
+
+    // Nothing else is lost: the program's other files stay where they were, and the index
+    // still holds the document and its form's table.
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
+    const QByteArray index = bytesOf(folder.filePath(QStringLiteral("DIndex.dta")));
+    EXPECT_TRUE(index.contains("=Zeznanie Kowalskiego\r\n")) << index.constData();
+    EXPECT_TRUE(index.contains("\r\nD_" + symbol.toUtf8() + ".dta=" + symbol.toUtf8() + "\r\n")) << index.constData();
+    form->hide();
 }
 
 // The open documents are handed in ticked; entering the delete mode must not leave

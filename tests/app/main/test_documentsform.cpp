@@ -241,6 +241,10 @@ TEST_F(DocumentsWindow, AStoredPlacementLargerThanTheScreenOpensWhollyOnIt)
     auto* form = new RecordingMainForm;
     form->FormInitialize(true, false, true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // Run once more with QT_SCALE_FACTOR set (a test of its own): the window is drawn at it.
+    if (const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(); scale > 0) {
+        EXPECT_DOUBLE_EQ(form->devicePixelRatioF(), scale);
+    }
     EXPECT_TRUE(screen.contains(form->frameGeometry()))
         << "frame " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
         << form->frameGeometry().width() << "x" << form->frameGeometry().height();

@@ -326,3 +326,60 @@ TEST_F(WindowTyping, TheSettingsAppliedInOpenFormsReachTheOpenDocument)
     EXPECT_GT(form->UndoManager().Count(), undoSteps) << "an undo step for the change";
     EXPECT_EQ(ui.CountOf(QStringLiteral("MessageBox")), 0) << "the document could be changed";
 }
+
+// "Właściwości programu" applied in the open forms while an amount is being typed: the
+// open editor takes the new editing format ("Grupuj tysiące" off) and keeps what was
+// typed, also through the calculation that amounts without grosze start; Enter stores it.
+TEST_F(WindowTyping, TheSettingsAppliedInOpenFormsReachTheFieldBeingTyped)
+{
+    editor::TMainTextEditor* editor = ClickInto(QStringLiteral("23"));
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(viewer, QStringLiteral("1234567"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return editor->Edit()->Text() == u"1 234 567"; }, 2000))
+        << "grouped while typed: " << editor->Edit()->Text().toStdString();
+    ASSERT_FALSE(editor->ThousandSeparator.isNull());
+
+    ui.ModalAnswers << [](QDialog* Dialog) {
+        auto* params = dynamic_cast<app::TApplicationParamsForm*>(Dialog);
+        EXPECT_TRUE(params) << "the settings dialog";
+        if (!params)
+            return int(QDialog::Rejected);
+        params->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(params));
+        QTabBar* tabs = params->Tabs->tabBar();
+        auto clickTab = [&](const QString& Text) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == Text)
+                    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
+        };
+        auto clickBox = [](QCheckBox* Box) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return Box->isVisible(); }, 2000)) << Box->text().toStdString();
+            QTest::mouseClick(Box, Qt::LeftButton, Qt::NoModifier, QPoint(8, Box->height() / 2));
+        };
+        clickTab(QStringLiteral("Edytowanie"));
+        EXPECT_TRUE(params->cUseThousandSeparatorInEditing->isChecked());
+        clickBox(params->cUseThousandSeparatorInEditing);
+        EXPECT_FALSE(params->cUseThousandSeparatorInEditing->isChecked());
+        // Amounts without grosze too: the open documents are calculated anew.
+        clickTab(QStringLiteral("Wyświetlanie"));
+        clickBox(params->cZakKwotBezDec);
+        EXPECT_TRUE(params->cZakKwotBezDec->isChecked());
+        clickBox(params->cApplyInOpenForms);
+        EXPECT_TRUE(params->cApplyInOpenForms->isChecked());
+        QTest::mouseClick(params->Button1, Qt::LeftButton);
+        return params->result();
+    };
+    ClickMenuItem(QStringLiteral("mFormularz"), QStringLiteral("mAppPArams"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ui.ModalAnswers.isEmpty(); }, 5000));
+
+    editor = OpenEditor();
+    ASSERT_TRUE(editor) << "the field is still being typed in";
+    EXPECT_EQ(Symbol(), u"23");
+    EXPECT_TRUE(editor->ThousandSeparator.isNull()) << "the editor took the new format";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return editor->Edit()->Text() == u"1234567"; }, 2000))
+        << "the typed amount is kept, shown in the new format: " << editor->Edit()->Text().toStdString();
+    QTest::keyClick(viewer, Qt::Key_Return);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Zloty(QStringLiteral("23")) == 1234567; }, 2000))
+        << ValueOf(QStringLiteral("23")).toStdString();
+    EXPECT_EQ(ui.CountOf(QStringLiteral("MessageBox")), 0);
+}

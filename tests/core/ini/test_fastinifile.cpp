@@ -1,4 +1,5 @@
 #include "core/ini/fastinifile.h"
+#include "core/ini/fastinifile_p.h"
 #include "platform/os/fileio.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/datetime.h"
@@ -17,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -28,6 +30,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -1493,6 +1496,45 @@ TEST_F(FastMemIniFileTest, NoLockFileIsLeftAndTwoProcessesStillExcludeEachOther)
     EXPECT_EQ(after.ReadString("A", "child"), QStringLiteral("59"));
 }
 
+// The lock file can go and come back between opening it and locking it: its holder
+// releases (removing it) and locks again (making a new one). Whoever then gets the lock of
+// the removed file holds nothing: it must see that and wait for the lock that stands.
+TEST_F(FastMemIniFileTest, ALockFileReplacedBetweenOpeningAndLockingIsNotTaken)
+{
+    WriteFile("swap.ini", kBom + "[A]\r\nk=0\r\n\r\n");
+    const QString path = Path("swap.ini");
+    platform::SetLockTimeout(std::chrono::milliseconds(300));
+    TFastMemIniFile other(path);
+    bool swapped = false;
+    core::ini_detail::SetLockFileOpenedHook([&](const QString&) {
+        if (std::exchange(swapped, true))
+            return;
+        ASSERT_TRUE(other.Lock());
+        other.Unlock();
+        ASSERT_TRUE(other.Lock()); // a new lock file, held
+    });
+    struct TUnhook
+    {
+        ~TUnhook() { core::ini_detail::SetLockFileOpenedHook({}); }
+    } unhook;
+
+    TFastMemIniFile ini(path);
+    bool locked = false;
+    try {
+        locked = ini.Lock();
+    } catch (const platform::EFOpenError& e) {
+        EXPECT_TRUE(e.Message().contains(u"używa go inny program")) << e.Message().toStdString();
+    }
+    ASSERT_TRUE(swapped);
+    EXPECT_FALSE(locked) << "the lock of a removed lock file was taken while another process holds the file";
+    if (locked)
+        ini.Unlock();
+
+    other.Unlock();
+    ASSERT_TRUE(ini.Lock()) << "released, the file is free";
+    ini.Unlock();
+}
+
 // --- Crashes and full disks ---------------------------------------------------------------
 
 void PutInto(TFastMemIniFile& ini, const testsupport::TIniGenerations& generations, int generation)
@@ -1568,7 +1610,9 @@ TEST_F(FastMemIniFileTest, ASaveOnAFullDiskFailsAndLeavesTheOldFileWhole)
     });
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.report, "Stream write error, changes kept");
+    EXPECT_EQ(result.report, (QStringLiteral("Nie można zapisać pliku \"") + path + "\": " + platform::ErrnoText(EFBIG)
+                              + ", changes kept")
+                                 .toStdString());
     EXPECT_EQ(ReadFile("full.ini"), old);
     EXPECT_EQ(testsupport::TIniGenerations::Temporaries(path), 0);
 }

@@ -17,6 +17,7 @@
 #include "tests/support/recording_ui.h"
 #include "tests/support/testkit.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -590,7 +591,8 @@ TEST_F(IniDataBaseTest, AWriteThatFailsSendsTheChangesToACopy)
     EXPECT_FALSE(saved);
     ASSERT_EQ(ui_.Boxes.size(), 2);
     EXPECT_EQ(ui_.Boxes[0].Text,
-              QStringLiteral("Wystąpił błąd zapisu: Stream write error\n\nCzy powtórzyć próbę zapisu?"));
+              QStringLiteral("Wystąpił błąd zapisu: Nie można zapisać pliku \"") + DataDir() + kTable + "\": " + platform::ErrnoText(EFBIG)
+                  + "\n\nCzy powtórzyć próbę zapisu?");
     EXPECT_TRUE(ui_.Boxes[1].Text.startsWith(QStringLiteral("Pliki: tabela.dta zostały zapisane")));
     EXPECT_TRUE(db->GetTemporaryMode());
     // The new text never reached the name: the table is as it was, and the failed

@@ -462,7 +462,7 @@ TEST_F(StringListIntfFiles, NewListsWriteWindows1250UnlessCharactersWouldBeLost)
 TEST_F(StringListIntfFiles, FileErrorsAndRelativeNames)
 {
     EXPECT_EQ(Load(*list_, Path("missing.txt")), STRLIST_E_FOPEN);
-    EXPECT_TRUE(StringListErrorMessage().startsWith(u"Cannot open file \""_qs));
+    EXPECT_TRUE(StringListErrorMessage().startsWith(u"Nie można otworzyć pliku \""_qs));
     EXPECT_EQ(Save(*list_, Path("no/such/folder/x.txt")), STRLIST_E_FCREATE);
     EXPECT_THROW(CheckStringList(Save(*list_, Path("no/such/folder/x.txt"))), EFCreateError);
 

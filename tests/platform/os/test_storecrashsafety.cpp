@@ -9,6 +9,7 @@
 #include "platform/runtime/stringlist.h"
 #include "tests/support/crashsafety.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,7 +236,8 @@ TEST_F(StoreCrashSafety, AStringListSavedOnAFullDiskReportsItAndKeepsTheOldFile)
         }
     });
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.report, "write error: Stream write error");
+    EXPECT_EQ(result.report,
+              "write error: " + Std(QStringLiteral("Nie można zapisać pliku \"") + file + "\": " + ErrnoText(EFBIG)));
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(Temporaries(dir_.path()), 0);
 }

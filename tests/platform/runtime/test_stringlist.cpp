@@ -808,7 +808,7 @@ TEST_F(StringListFiles, FileErrorsRaiseWithTheFileName)
         list.LoadFromFile(missing);
         FAIL() << "no error";
     } catch (const EFOpenError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Cannot open file \"" + missing + "\". ")) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie można otworzyć pliku \"") + missing + "\": ")) << e.what();
     }
     EXPECT_EQ(Items(list), QStringList({"keep"})); // nothing lost
     const QString badDir = dir_.filePath("no/such/dir/out.txt");
@@ -816,6 +816,6 @@ TEST_F(StringListFiles, FileErrorsRaiseWithTheFileName)
         list.SaveToFile(badDir);
         FAIL() << "no error";
     } catch (const EFCreateError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + badDir + "\". ")) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie można utworzyć pliku \"") + badDir + "\": ")) << e.what();
     }
 }

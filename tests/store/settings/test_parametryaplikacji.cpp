@@ -6,6 +6,7 @@
 #include "core/registry/reginifile.h"
 #include "core/registry/registry.h"
 #include "core/text/packedstring.h"
+#include "platform/os/fileio.h"
 #include "platform/os/regstore.h"
 #include "platform/os/secretstore.h"
 #include "platform/runtime/exception.h"
@@ -17,6 +18,7 @@
 #include "tests/support/recording_ui.h"
 #include "tests/support/testkit.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -620,7 +622,9 @@ TEST_F(Settings, AFullDiskKeepsTheOldSettingsFile)
         }
     });
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.report, "Stream write error");
+    EXPECT_EQ(result.report,
+              (QStringLiteral("Nie można zapisać pliku \"") + ConfigFile() + "\": " + platform::ErrnoText(EFBIG))
+                  .toStdString());
     EXPECT_EQ(Bytes(ConfigFile()), old);
 }
 
