@@ -40,7 +40,7 @@ TEST(UnreadableIniFile, TellsTextWithSectionsFromWhatElseAFileHolds)
         {"large, its first section past the first megabyte", "k=" + big + "\r\n[S]\r\nk=v\r\n", false},
         {"large, no section at all", "k=" + big + "\r\n", true},
         {"large, a header cut at the first megabyte", QByteArray((1 << 20) - 4, 'y') + "\n[S]" + big, true},
-        {"large, UTF-16", UnreadableUtf16Le(QStringLiteral("[S]\r\nk=") + QString::fromLatin1(big) + u"\r\n"), false},
+        {"large, UTF-16", UnreadableUtf16Le(QStringLiteral("[S]\r\nk=") + QString::fromLatin1(big) + QStringLiteral("\r\n")), false},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
