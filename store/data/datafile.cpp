@@ -405,6 +405,36 @@ QString TFormularzeZUV_DataFile::RecordNameFault(TFormularzeZUV_DataDoc& Doc)
     return QStringLiteral("Nie można zapisać dokumentu \"%1\" formularza %2: %3").arg(id, Doc.GetFormulSymbol(), fault);
 }
 
+QString TFormularzeZUV_DataFile::RecordValueFault(TFormularzeZUV_DataDoc& Doc)
+{
+    // Values are packed as UTF-16, two bytes a character, and a reader unpacks no value
+    // beyond MaxUnpackedStringBytes and no record beyond its table's budget, the smallest
+    // being that of a table of one record. What is refused here would be written and
+    // then never read back.
+    const qsizetype budget = UnpackBudgetForRecords(1);
+    qsizetype total = 0;
+    QString fault;
+    const auto add = [&](const QString& Field, const QString& Value) {
+        const qsizetype bytes = Value.size() * qsizetype(sizeof(char16_t));
+        total += bytes;
+        if (fault.isEmpty() && bytes > core::MaxUnpackedStringBytes)
+            fault = QStringLiteral("wartość %1 ma ponad %2 MB i nie dałaby się odczytać.")
+                        .arg(Field)
+                        .arg(core::MaxUnpackedStringBytes / (1024 * 1024));
+    };
+    add(QStringLiteral("Data"), Doc.GetData());
+    add(QStringLiteral("Notes"), Doc.GetNotes());
+    for (const QString& name : Doc.DataExNames())
+        add(QStringLiteral("DataEx_") + name, Doc.GetDataEx(name));
+    if (fault.isEmpty() && total > budget)
+        fault = QStringLiteral("wartości dokumentu mają razem ponad %1 MB i nie dałyby się odczytać.")
+                    .arg(QString::number(double(budget) / (1024 * 1024), 'g', 6));
+    if (fault.isEmpty())
+        return QString();
+    return QStringLiteral("Nie można zapisać dokumentu \"%1\" formularza %2: %3")
+        .arg(Doc.GetID(), Doc.GetFormulSymbol(), fault);
+}
+
 bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
 {
     if (!FIniDB) {
@@ -432,6 +462,8 @@ bool TFormularzeZUV_DataFile::SaveDocs(bool TakeDateCreate, bool TakeDateModify)
             QString fault = doc ? RecordNameFault(*doc) : core::IniKeyFault(slot->ID);
             if (fault.isEmpty() && !doc)
                 fault = core::IniKeyFault(slot->Symbol);
+            if (fault.isEmpty() && doc && doc->IsModified())
+                fault = RecordValueFault(*doc);
             // Only a record made or changed here is refused: one read from the table and
             // left alone stays there as it was, like an untouched one, and does not
             // fail the saves of the others.

@@ -158,6 +158,10 @@ private:
     // Why the record cannot be stored (a name the database could not read back: its
     // ID, symbol, extra data names or hidden-info lines); empty when it can.
     static QString RecordNameFault(TFormularzeZUV_DataDoc& Doc);
+    // The reason a changed record's values would not read back (a value beyond what a
+    // reader unpacks, or a record beyond the budget of a table of one record), naming the
+    // field; empty when they would.
+    static QString RecordValueFault(TFormularzeZUV_DataDoc& Doc);
     // Kept for GetErrors and logged.
     void AddError(const QString& Text);
     TSlot* SlotByID(const QString& AID);

@@ -300,6 +300,36 @@ TEST_F(UnpackBudgetTest, WhatTheProgramWritesItReadsBack)
     EXPECT_EQ(core::PackStringWithinRatio(QStringLiteral("abc"), true), core::PackString(QStringLiteral("abc"), true));
 }
 
+// A record the readers would refuse whatever else its table held is not written: Post
+// answers false naming it, and the table's other records are saved and read back.
+TEST_F(UnpackBudgetTest, ARecordNoReaderWouldTakeBackIsRefusedAtItsSave)
+{
+    store::StoreLimits().UnpackBudgetBytes = 1024 * 1024;
+    store::StoreLimits().UnpackBudgetPerRecordBytes = 0;
+    {
+        auto db = Manager();
+        auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+        // 400,000 characters are 800,000 bytes unpacked: each value alone fits, not both.
+        auto big = file->NewDataDoc(QStringLiteral("B"), QStringLiteral("PIT"));
+        big->SetData(UnpackBudgetPlainText(400000, 1));
+        big->SetNotes(UnpackBudgetPlainText(400000, 2));
+        auto small = file->NewDataDoc(QStringLiteral("C"), QStringLiteral("PIT"));
+        small->SetData(QStringLiteral("x=1"));
+        EXPECT_FALSE(file->Post(false));
+        EXPECT_TRUE(file->GetErrors().contains(
+            u"Nie można zapisać dokumentu \"B\" formularza PIT: wartości dokumentu mają razem ponad 1 MB"_qs))
+            << file->GetErrors().toStdString();
+        db->Flush();
+    }
+    auto db = Manager();
+    const auto file = db->GetDataFile(QStringLiteral("PIT"), QString(), QString());
+    EXPECT_TRUE(file->DataOK());
+    EXPECT_EQ(file->DataDocCount(), 1);
+    ASSERT_TRUE(file->DataDocByID(QStringLiteral("C")));
+    EXPECT_EQ(file->DataDocByID(QStringLiteral("C"))->GetData(), QStringLiteral("x=1"));
+    store::StoreLimits() = store::TStoreLimits();
+}
+
 TEST_F(UnpackBudgetTest, OneFileStoreBeyondTheBudgetRefusesTheRecordAndIsLeftAsItWas)
 {
     auto main = Manager();
