@@ -362,6 +362,26 @@ void TINIDataBase::SaveTable(TTable& Table)
 // ---------------------------------------------------------------------------
 // Tables
 
+namespace {
+
+// The file of a table in Dir. Tables are named without regard to case, as on the
+// system the data comes from, but this file system tells D_PIT-37.dta from
+// D_PiT-37.dta: a table whose file exists under another case is that file, so that
+// documents stored under one spelling of a symbol are found under every other.
+QString TableFilePath(const QString& Dir, const QString& Name)
+{
+    const QString exact = Dir + Name;
+    if (Name.isEmpty() || QFileInfo::exists(exact))
+        return exact;
+    const QString folder = Dir.isEmpty() ? QStringLiteral(".") : Dir;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (platform::AnsiSameText(entry, Name))
+            return Dir + entry;
+    return exact;
+}
+
+} // namespace
+
 TINIDataBase::TTable& TINIDataBase::Table(const QString& Name)
 {
     for (const auto& table : FTabeleBazy)
@@ -379,7 +399,7 @@ TINIDataBase::TTable& TINIDataBase::Table(const QString& Name)
         FTabeleBazy.push_back(std::move(table));
         return *FTabeleBazy.back();
     }
-    auto file = std::make_unique<TFastMemIniFile>(FDir + Name, false, platform::TTextEncoding::UTF8);
+    auto file = std::make_unique<TFastMemIniFile>(TableFilePath(FDir, Name), false, platform::TTextEncoding::UTF8);
     file->SetMemoryMode(FMemoryMode);
     file->SetFormatSettings(FFormatSettings);
     table->File = file.get();
@@ -408,7 +428,7 @@ QString TINIDataBase::RecoveryFolder(const QString& TableFile)
 
 QString TINIDataBase::RecoveryCopyFileName(const QString& Name)
 {
-    QString file = platform::NativePath(FDir + Name);
+    QString file = platform::NativePath(TableFilePath(FDir, Name));
     for (const auto& table : FTabeleBazy)
         if (table->File && platform::AnsiSameText(table->Name, Name))
             file = platform::NativePath(table->File->FileName()); // an open table keeps its file

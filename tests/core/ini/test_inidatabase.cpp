@@ -233,6 +233,27 @@ TEST_F(IniDataBaseTest, TablesOpenOnFirstUseAndStayOpen)
     Close(db);
 }
 
+// Table names do not tell case apart: a table stored under one spelling of its name is
+// found and written under any other, on a file system that tells them apart.
+TEST_F(IniDataBaseTest, ATableStoredUnderAnotherCaseIsThatFile)
+{
+    auto db = NewDb(DataDir());
+    db->WriteString(QStringLiteral("D_PiT-37.dta"), kSection, QStringLiteral("K"), QStringLiteral("v"));
+    Close(db);
+    ASSERT_TRUE(QFile::exists(DataDir() + QStringLiteral("D_PiT-37.dta")));
+
+    db = NewDb(DataDir());
+    EXPECT_EQ(db->ReadString(QStringLiteral("D_PIT-37.dta"), kSection, QStringLiteral("K"), QString()),
+              QStringLiteral("v"));
+    db->WriteString(QStringLiteral("D_PIT-37.dta"), kSection, QStringLiteral("L"), QStringLiteral("w"));
+    Close(db);
+    EXPECT_FALSE(QFile::exists(DataDir() + QStringLiteral("D_PIT-37.dta"))) << "no second file";
+    db = NewDb(DataDir());
+    EXPECT_EQ(db->ReadString(QStringLiteral("d_pit-37.DTA"), kSection, QStringLiteral("L"), QString()),
+              QStringLiteral("w"));
+    Close(db);
+}
+
 TEST_F(IniDataBaseTest, SectionOperationsOfFileTables)
 {
     auto db = NewDb(DataDir());
