@@ -23,7 +23,8 @@ constexpr std::array kSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Made ready at installation: nothing is allocated inside the handler.
 char g_reportPath[4096];
-char g_partPath[4096 + 8];
+char g_partPath[4096 + 32];
+char g_folderPath[4096];
 char g_header[512];
 volatile sig_atomic_t g_installed = 0;
 
@@ -61,12 +62,25 @@ const char* NumberText(int Value, char* Buffer)
     return Buffer;
 }
 
+// A new file of this process's own for the report; a file of that name left by an
+// earlier process of the same number that was killed while writing is removed first.
+int CreatePart()
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int fd = ::open(g_partPath, flags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(g_partPath) == 0)
+        fd = ::open(g_partPath, flags, 0600);
+    return fd;
+}
+
 void OnFatalSignal(int Signal)
 {
-    // Written beside the report and renamed over it, as every whole file is replaced: a report
-    // cut short (a second crash, a full disk) never takes the place of a whole one. The
-    // platform's replace allocates; open, write, fsync and rename are safe in a handler.
-    const int fd = ::open(g_partPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The platform's atomic replace (TFileReplacement) allocates, which a handler of a crash
+    // must not; its steps are done here by hand with calls that are safe in a handler: a new
+    // file beside the report, named for this process (two programs crashing at once never
+    // write into one file), written, flushed, renamed over the report and the folder flushed.
+    // A report cut short (a second crash, a full disk) never takes the place of a whole one.
+    const int fd = CreatePart();
     if (fd >= 0) {
         char number[16];
         WriteText(fd, g_header);
@@ -84,10 +98,15 @@ void OnFatalSignal(int Signal)
         ::backtrace_symbols_fd(frames, count, fd);
         const bool whole = ::fsync(fd) == 0;
         ::close(fd);
-        if (whole)
-            ::rename(g_partPath, g_reportPath);
-        else
+        if (whole && ::rename(g_partPath, g_reportPath) == 0) {
+            const int folder = ::open(g_folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder >= 0) {
+                ::fsync(folder);
+                ::close(folder);
+            }
+        } else {
             ::unlink(g_partPath);
+        }
     }
     // The default action ends the process as the signal would have.
     ::signal(Signal, SIG_DFL);
@@ -106,15 +125,19 @@ bool InstallCrashReport(const QString& Folder, const QString& Version)
     if (!QDir().mkpath(Folder))
         return false;
     const QByteArray path = QFile::encodeName(CrashReportFileName(Folder));
+    const QByteArray folder = QFile::encodeName(QFileInfo(CrashReportFileName(Folder)).path());
+    const QByteArray part = path + '.' + QByteArray::number(::getpid()) + ".part";
     const QByteArray header =
         QStringLiteral("Program %1 w wersji %2 zakończył się awarią.\n")
             .arg(QFileInfo(ProgramFileName()).fileName(), Version)
             .toUtf8();
-    if (size_t(path.size()) >= sizeof g_reportPath || size_t(header.size()) >= sizeof g_header)
+    if (size_t(path.size()) >= sizeof g_reportPath || size_t(part.size()) >= sizeof g_partPath
+        || size_t(folder.size()) >= sizeof g_folderPath
+        || size_t(header.size()) >= sizeof g_header)
         return false;
     std::memcpy(g_reportPath, path.constData(), size_t(path.size()) + 1);
-    std::memcpy(g_partPath, path.constData(), size_t(path.size()));
-    std::memcpy(g_partPath + path.size(), ".part", 6);
+    std::memcpy(g_partPath, part.constData(), size_t(part.size()) + 1);
+    std::memcpy(g_folderPath, folder.constData(), size_t(folder.size()) + 1);
     std::memcpy(g_header, header.constData(), size_t(header.size()) + 1);
     // The first backtrace loads what it needs; inside the handler nothing is loaded.
     void* frames[2];

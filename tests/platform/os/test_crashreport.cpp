@@ -59,6 +59,46 @@ TEST(CrashReport, AFatalSignalLeavesAReportThatTheNextStartTakesOnce)
     }
 }
 
+// The report is written into a file of the crashing process's own beside it: a file
+// another process is writing stays as it is, one of the same name left by a process
+// killed while writing is replaced, and only a whole report takes the report's place.
+TEST(CrashReport, EachProcessWritesItsOwnFileBesideTheReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const QString report = platform::CrashReportFileName(folder);
+    const QString foreign = report + QStringLiteral(".1.part");
+    for (const QString& file : {report, foreign}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("inny proces\n");
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What a process of this number killed while writing left behind.
+        QFile stale(report + u'.' + QString::number(::getpid()) + QStringLiteral(".part"));
+        if (!stale.open(QIODevice::WriteOnly) || stale.write(QByteArray(100000, 'x')) != 100000)
+            ::_exit(3);
+        stale.close();
+        if (!platform::InstallCrashReport(folder, QStringLiteral("2.0")))
+            ::_exit(3);
+        ::raise(SIGSEGV);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const QByteArray written = Read(report);
+    EXPECT_TRUE(written.startsWith("Program ")) << written.left(200).constData();
+    EXPECT_FALSE(written.contains("xxx")) << "nothing of the file left behind";
+    EXPECT_EQ(Read(foreign), QByteArray("inny proces\n")) << "another process's file untouched";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("awaria.txt"), QStringLiteral("awaria.txt.1.part")}));
+}
+
 TEST(CrashReport, AFolderThatCannotBeMadeInstallsNothing)
 {
     QTemporaryDir dir;
