@@ -120,6 +120,36 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
     }
 
+    // The settings dialog the modal answer is given, shown as the user sees it; null
+    // (and a failure) for another dialog.
+    static app::TApplicationParamsForm* ShownParams(QDialog* Dialog)
+    {
+        auto* params = dynamic_cast<app::TApplicationParamsForm*>(Dialog);
+        EXPECT_TRUE(params) << "the settings dialog";
+        if (!params)
+            return nullptr;
+        params->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(params));
+        return params;
+    }
+    // Clicks the settings dialog's tab of this title.
+    static void ClickParamsTab(app::TApplicationParamsForm& Params, const QString& Title)
+    {
+        QTabBar* tabs = Params.Tabs->tabBar();
+        int index = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == Title)
+                index = i;
+        ASSERT_GE(index, 0) << Title.toStdString();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+    }
+    // Clicks a check box of the dialog once it shows.
+    static void ClickParamsBox(QCheckBox* Box)
+    {
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Box->isVisible(); }, 2000)) << Box->text().toStdString();
+        QTest::mouseClick(Box, Qt::LeftButton, Qt::NoModifier, QPoint(8, Box->height() / 2));
+    }
+
     QPointer<app::TFendoZUVForm> form;
     editor::TFMPagesViewer* viewer = nullptr;
     platform::IntfPtr<app::IMojDokument> document;
@@ -297,23 +327,14 @@ TEST_F(WindowTyping, TheSettingsAppliedInOpenFormsReachTheOpenDocument)
 
     // "Właściwości programu": amounts without grosze, applied in the open forms.
     ui.ModalAnswers << [](QDialog* Dialog) {
-        auto* params = dynamic_cast<app::TApplicationParamsForm*>(Dialog);
-        EXPECT_TRUE(params) << "the settings dialog";
+        app::TApplicationParamsForm* params = ShownParams(Dialog);
         if (!params)
             return int(QDialog::Rejected);
-        params->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(params));
-        QTabBar* tabs = params->Tabs->tabBar();
-        int display = -1;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == u"Wyświetlanie")
-                display = i;
-        EXPECT_GE(display, 0);
-        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(display).center());
+        ClickParamsTab(*params, QStringLiteral("Wyświetlanie"));
         EXPECT_TRUE(testsupport::WaitUntil([&] { return params->cApplyInOpenForms->isVisible(); }, 2000));
         EXPECT_TRUE(params->cApplyInOpenForms->isEnabled()) << "offered while documents are open";
         for (QCheckBox* box : {params->cZakKwotBezDec, params->cApplyInOpenForms})
-            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+            ClickParamsBox(box);
         EXPECT_TRUE(params->cZakKwotBezDec->isChecked());
         EXPECT_TRUE(params->cApplyInOpenForms->isChecked());
         QTest::mouseClick(params->Button1, Qt::LeftButton);
@@ -340,31 +361,18 @@ TEST_F(WindowTyping, TheSettingsAppliedInOpenFormsReachTheFieldBeingTyped)
     ASSERT_FALSE(editor->ThousandSeparator.isNull());
 
     ui.ModalAnswers << [](QDialog* Dialog) {
-        auto* params = dynamic_cast<app::TApplicationParamsForm*>(Dialog);
-        EXPECT_TRUE(params) << "the settings dialog";
+        app::TApplicationParamsForm* params = ShownParams(Dialog);
         if (!params)
             return int(QDialog::Rejected);
-        params->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(params));
-        QTabBar* tabs = params->Tabs->tabBar();
-        auto clickTab = [&](const QString& Text) {
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->tabText(i) == Text)
-                    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
-        };
-        auto clickBox = [](QCheckBox* Box) {
-            EXPECT_TRUE(testsupport::WaitUntil([&] { return Box->isVisible(); }, 2000)) << Box->text().toStdString();
-            QTest::mouseClick(Box, Qt::LeftButton, Qt::NoModifier, QPoint(8, Box->height() / 2));
-        };
-        clickTab(QStringLiteral("Edytowanie"));
+        ClickParamsTab(*params, QStringLiteral("Edytowanie"));
         EXPECT_TRUE(params->cUseThousandSeparatorInEditing->isChecked());
-        clickBox(params->cUseThousandSeparatorInEditing);
+        ClickParamsBox(params->cUseThousandSeparatorInEditing);
         EXPECT_FALSE(params->cUseThousandSeparatorInEditing->isChecked());
         // Amounts without grosze too: the open documents are calculated anew.
-        clickTab(QStringLiteral("Wyświetlanie"));
-        clickBox(params->cZakKwotBezDec);
+        ClickParamsTab(*params, QStringLiteral("Wyświetlanie"));
+        ClickParamsBox(params->cZakKwotBezDec);
         EXPECT_TRUE(params->cZakKwotBezDec->isChecked());
-        clickBox(params->cApplyInOpenForms);
+        ClickParamsBox(params->cApplyInOpenForms);
         EXPECT_TRUE(params->cApplyInOpenForms->isChecked());
         QTest::mouseClick(params->Button1, Qt::LeftButton);
         return params->result();
